@@ -1,0 +1,8 @@
+// The exported entry routine the engine calls after loading libApp.so.
+#include "main/AppEntry.h"
+
+#include <QtCore/qglobal.h>
+
+extern "C" Q_DECL_EXPORT int velico_app_start(QWidget *view, int argc, char **argv) {
+    return app::startApplication(view, argc, argv);
+}

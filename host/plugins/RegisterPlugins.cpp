@@ -1,0 +1,7 @@
+#include "RegisterPlugins.h"
+
+#include <engine/PluginRegistry.h>
+
+void registerNativePlugins() {
+    // Filled in by the plugins.
+}

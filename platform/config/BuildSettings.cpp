@@ -1,0 +1,19 @@
+#include "platform/config/BuildSettings.h"
+
+namespace platform {
+namespace {
+QString envOr(const char *name, const char *fallback) {
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString::fromUtf8(fallback) : v;
+}
+} // namespace
+
+QString BuildSettings::backendUrl() { return envOr("VELICO_BACKEND_URL", VELICO_BACKEND_URL_DEFAULT); }
+QString BuildSettings::backendAnonKey() { return envOr("VELICO_BACKEND_ANON_KEY", VELICO_BACKEND_ANON_KEY_DEFAULT); }
+QString BuildSettings::credentialSalt() { return envOr("VELICO_CREDENTIAL_SALT", VELICO_CREDENTIAL_SALT_DEFAULT); }
+QString BuildSettings::demoPhone() { return envOr("VELICO_DEMO_PHONE", VELICO_DEMO_PHONE_DEFAULT); }
+QString BuildSettings::demoPassword() { return envOr("VELICO_DEMO_PASSWORD", VELICO_DEMO_PASSWORD_DEFAULT); }
+QString BuildSettings::appVersion() { return QStringLiteral(VELICO_VERSION); }
+int BuildSettings::buildNumber() { return QStringLiteral(VELICO_BUILD_NUMBER).toInt(); }
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+// Settings of a deployment, fixed at build time, each with an environment override for development and tests.
+#include <QString>
+
+namespace platform {
+
+struct BuildSettings {
+    static QString backendUrl();      // VELICO_BACKEND_URL
+    static QString backendAnonKey();  // VELICO_BACKEND_ANON_KEY
+    static QString credentialSalt();  // VELICO_CREDENTIAL_SALT
+    static QString demoPhone();       // VELICO_DEMO_PHONE; empty: no demo account
+    static QString demoPassword();    // VELICO_DEMO_PASSWORD
+    static QString appVersion();
+    static int buildNumber();
+};
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// Running coroutines to completion inside tests.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <qcoro/qcorotask.h>
+
+namespace testsupport {
+
+namespace detail {
+template <typename T>
+struct RunState {
+    std::optional<T> out;
+    std::exception_ptr err;
+    bool done = false;
+};
+// The state is shared so a task that outlives a time-out never writes into a dead frame.
+template <typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<RunState<T>> st) {
+    try {
+        st->out = co_await task;
+    } catch (...) {
+        st->err = std::current_exception();
+    }
+    st->done = true;
+}
+inline QCoro::Task<> driveVoid(QCoro::Task<> task, std::shared_ptr<RunState<bool>> st) {
+    try {
+        co_await task;
+    } catch (...) {
+        st->err = std::current_exception();
+    }
+    st->done = true;
+}
+} // namespace detail
+
+// Spins the event loop until `done()` or the time-out. Returns whether `done()` became true.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Spins the event loop for the given time.
+inline void spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs a task to completion; rethrows its exception; throws std::runtime_error on time-out.
+template <typename T>
+T runSync(QCoro::Task<T> task, int timeoutMs = 30000) {
+    auto st = std::make_shared<detail::RunState<T>>();
+    detail::drive<T>(std::move(task), st);
+    if (!waitUntil([&] { return st->done; }, timeoutMs)) throw std::runtime_error("runSync: time-out");
+    if (st->err) std::rethrow_exception(st->err);
+    return std::move(*st->out);
+}
+
+inline void runSync(QCoro::Task<> task, int timeoutMs = 30000) {
+    auto st = std::make_shared<detail::RunState<bool>>();
+    detail::driveVoid(std::move(task), st);
+    if (!waitUntil([&] { return st->done; }, timeoutMs)) throw std::runtime_error("runSync: time-out");
+    if (st->err) std::rethrow_exception(st->err);
+}
+
+} // namespace testsupport

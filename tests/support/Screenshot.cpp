@@ -1,0 +1,20 @@
+#include "support/Screenshot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+namespace testsupport {
+
+QString saveScreenshot(QWidget *widget, const QString &name) {
+    QString dir = qEnvironmentVariable("VELICO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) dir = QStringLiteral(VELICO_BUILD_DIR "/screenshots");
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    widget->grab().save(path, "PNG");
+    return path;
+}
+
+} // namespace testsupport
