@@ -43,6 +43,8 @@ std::optional<QStringList> mixedColumns(const Json &values) {
     return all;
 }
 
+QCoro::Task<Json> dataOf(QCoro::Task<QueryResult> result) { co_return (co_await result).data; }
+
 std::optional<qint64> totalFromContentRange(const QByteArray &contentRange) {
     const int slash = contentRange.lastIndexOf('/');
     if (slash < 0) return std::nullopt;
@@ -249,9 +251,7 @@ HttpRequest QueryBuilder::buildRequest() const {
     return req;
 }
 
-QCoro::Task<Json> QueryBuilder::execute() const {
-    return [](QCoro::Task<QueryResult> t) -> QCoro::Task<Json> { co_return (co_await t).data; }(executeWithCount());
-}
+QCoro::Task<Json> QueryBuilder::execute() const { return dataOf(executeWithCount()); }
 
 QCoro::Task<QueryResult> QueryBuilder::executeWithCount() const {
     return run(m_core, buildRequest(), m_maybeSingle, m_verb == Verb::Read);

@@ -90,12 +90,22 @@ TEST_F(Rest, EmptyAnswersErrorsAndFunctions) {
     server.onHttp = [](const FakeRequest &r) {
         if (r.path.endsWith("/rpc/next_number")) return FakeReply::json(200, 42);
         if (r.path.endsWith("/rpc/void_fn")) return FakeReply{204, {}, {}, false};
+        if (r.path.endsWith("/private"))
+            return FakeReply::json(401, {{"code", "PGRST301"}, {"message", "Expected 3 parts in JWT; got 1"}},
+                                   {{"WWW-Authenticate", "Bearer error=\"invalid_token\""}});
         if (r.method == "POST")
             return FakeReply::json(409, {{"code", "23505"}, {"message", "duplicate key"}, {"details", "Key (id)"}, {"hint", nullptr}});
         return FakeReply{204, {}, {}, false};
     };
     EXPECT_EQ(runSync(sb.rpc("next_number", {{"p_store_id", "s"}}).execute()), Json(42));
     EXPECT_EQ(runSync(sb.rpc("void_fn").execute()), Json(nullptr));
+    try {
+        runSync(sb.from("private").execute());
+        ADD_FAILURE() << "no error";
+    } catch (const BackendError &e) {
+        EXPECT_EQ(e.status(), 401);
+        EXPECT_EQ(e.code(), QStringLiteral("PGRST301"));
+    }
     EXPECT_EQ(runSync(sb.from("t").update({{"a", 1}}).eq("id", 1).execute()), Json(nullptr));
     EXPECT_EQ(server.requests.back().json(), Json({{"a", 1}}));
     try {
