@@ -75,8 +75,14 @@ QString RealtimeClient::accessToken() const { return m_core->bearerToken(); }
 void RealtimeClient::ensureConnected() {
     m_idleTimer.stop();
     if (m_open || m_connecting || m_reconnectTimer.isActive()) return;
+    // A close still in progress (idle or heartbeat) is cut short.
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_closingOnPurpose = true;  // the old socket's "disconnected" is not a failure of the new one
+        m_socket->abort();
+    } else {
+        m_closingOnPurpose = false;
+    }
     m_connecting = true;
-    m_closingOnPurpose = false;
     m_socket->open(endpointUrl());
 }
 
@@ -84,9 +90,33 @@ void RealtimeClient::disconnectSocket() {
     m_reconnectTimer.stop();
     m_idleTimer.stop();
     if (!m_open && !m_connecting) return;
+    const bool wasConnecting = m_connecting;
+    markClosed();
     m_closingOnPurpose = true;
-    m_socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("client disconnect"));
-    if (m_connecting) m_socket->abort();
+    if (wasConnecting)
+        m_socket->abort();
+    else
+        closeSocket(QStringLiteral("client disconnect"));
+}
+
+void RealtimeClient::closeSocket(const QString &reason) {
+    m_socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
+    // A peer that never answers the close is cut off.
+    QPointer<QWebSocket> socket = m_socket;
+    QTimer::singleShot(1000, this, [socket] {
+        if (socket && socket->state() == QAbstractSocket::ClosingState) socket->abort();
+    });
+}
+
+void RealtimeClient::markClosed() {
+    const bool wasOpen = m_open;
+    m_open = false;
+    m_connecting = false;
+    m_heartbeatTimer.stop();
+    m_pendingHeartbeat.reset();
+    m_pending.clear();
+    for (const auto &ch : liveChannels()) ch->socketLost();
+    if (wasOpen) emit disconnected();
 }
 
 void RealtimeClient::push(const PhoenixMessage &message) {
@@ -123,22 +153,18 @@ void RealtimeClient::onConnected() {
 }
 
 void RealtimeClient::onSocketLost() {
-    const bool wasOpen = m_open;
-    if (!m_open && !m_connecting) return;
-    m_open = false;
-    m_connecting = false;
-    m_heartbeatTimer.stop();
-    m_pendingHeartbeat.reset();
-    m_pending.clear();
-    for (const auto &ch : liveChannels()) ch->socketLost();
-    if (wasOpen) emit disconnected();
     if (m_closingOnPurpose) {
         m_closingOnPurpose = false;
         return;
     }
-    bool wanted = false;
-    for (const auto &ch : liveChannels()) wanted = wanted || ch->wantsJoin();
-    if (wanted) scheduleReconnect();
+    if (!m_open && !m_connecting) return;
+    markClosed();
+    for (const auto &ch : liveChannels()) {
+        if (ch->wantsJoin()) {
+            scheduleReconnect();
+            break;
+        }
+    }
 }
 
 void RealtimeClient::scheduleReconnect() {
@@ -153,8 +179,15 @@ void RealtimeClient::sendHeartbeat() {
     if (!m_open) return;
     if (m_pendingHeartbeat) {
         // The last heartbeat was never answered: the connection is dead.
-        m_pendingHeartbeat.reset();
-        m_socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("heartbeat timeout"));
+        markClosed();
+        m_closingOnPurpose = true;
+        closeSocket(QStringLiteral("heartbeat timeout"));
+        for (const auto &ch : liveChannels()) {
+            if (ch->wantsJoin()) {
+                scheduleReconnect();
+                break;
+            }
+        }
         return;
     }
     PhoenixMessage m;
@@ -166,6 +199,7 @@ void RealtimeClient::sendHeartbeat() {
 }
 
 void RealtimeClient::onText(const QString &text) {
+    if (!m_open) return;  // what a closing socket still delivers
     const auto message = PhoenixMessage::decode(text.toUtf8());
     if (!message) return;
     if (message->event == QLatin1String(phoenix::kReply) && message->ref) {

@@ -80,6 +80,8 @@ private:
 
     void onConnected();
     void onSocketLost();
+    void markClosed();
+    void closeSocket(const QString &reason);
     void onText(const QString &text);
     void sendHeartbeat();
     void scheduleReconnect();

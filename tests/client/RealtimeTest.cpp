@@ -240,6 +240,16 @@ TEST_F(Realtime, DroppingTheChannelLeavesSilentlyAndTheIdleSocketCloses) {
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(log.statuses, (QList<ChannelStatus>{ChannelStatus::Subscribed, ChannelStatus::PostgresReady}));
     EXPECT_EQ(sb.realtime().channelCount(), 0);
+
+    // A channel made while the socket is still closing connects again.
+    auto again = sb.channel("t2");
+    again->subscribe();
+    ASSERT_TRUE(waitUntil([&] { return again->isJoined(); }));
+    sb.realtime().disconnectSocket();
+    auto third = sb.channel("t3");
+    third->subscribe();
+    ASSERT_TRUE(waitUntil([&] { return third->isJoined(); }));
+    EXPECT_EQ(server.connectionCount(), 3);
 }
 
 } // namespace
