@@ -5,7 +5,9 @@
 #include <velico/Channels.h>
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -24,7 +26,26 @@ struct AudioPlugin::Player {
     }
 };
 
-AudioPlugin::AudioPlugin() = default;
+namespace {
+
+// Qt 6.4's GStreamer backend crashes while building a player when GStreamer's base elements are not
+// installed. The FFmpeg backend has no such dependency: prefer it on Linux when it is there, unless
+// QT_MEDIA_BACKEND chooses otherwise. Must run before the first player exists.
+void preferSafeMediaBackend() {
+#ifdef Q_OS_LINUX
+    if (!qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) return;
+    for (const QString &root : QCoreApplication::libraryPaths()) {
+        if (!QDir(root + QStringLiteral("/multimedia")).entryList({QStringLiteral("*ffmpegmediaplugin*")}).isEmpty()) {
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+            return;
+        }
+    }
+#endif
+}
+
+} // namespace
+
+AudioPlugin::AudioPlugin() { preferSafeMediaBackend(); }
 AudioPlugin::~AudioPlugin() = default;
 
 AudioPlugin::Player &AudioPlugin::player(const QString &id) {

@@ -24,8 +24,8 @@ QCoro::Task<QStringList> runDialog(QFileDialog::FileMode mode, QFileDialog::Acce
 }
 
 QCoro::Task<QStringList> systemOpen(QString title, QString dir, QStringList filters, bool multiple) {
-    co_return co_await runDialog(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile,
-                                 QFileDialog::AcceptOpen, title, dir, filters);
+    const auto mode = multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile;
+    co_return co_await runDialog(mode, QFileDialog::AcceptOpen, title, dir, filters);
 }
 
 QCoro::Task<QString> systemSave(QString title, QString suggested, QStringList filters) {
@@ -35,7 +35,8 @@ QCoro::Task<QString> systemSave(QString title, QString suggested, QStringList fi
 }
 
 QCoro::Task<QString> systemDirectory(QString title, QString dir) {
-    const QStringList files = co_await runDialog(QFileDialog::Directory, QFileDialog::AcceptOpen, title, dir, {});
+    const QStringList files =
+        co_await runDialog(QFileDialog::Directory, QFileDialog::AcceptOpen, title, dir, QStringList());
     co_return files.value(0);
 }
 

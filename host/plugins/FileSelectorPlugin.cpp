@@ -60,9 +60,11 @@ ImageLimits imageLimits(const Json &args) {
 }
 
 QCoro::Task<Json> openFile(FileDialogs dialogs, Json args, bool multiple) {
-    const QStringList files =
-        co_await dialogs.open(multiple ? QStringLiteral("Chọn tệp") : QStringLiteral("Chọn một tệp"),
-                              engine::argStringOr(args, "initialDirectory", {}), nameFilters(args), multiple);
+    // Arguments of a co_await are named first: g++ 12 may destroy temporaries there twice.
+    const QString title = multiple ? QStringLiteral("Chọn tệp") : QStringLiteral("Chọn một tệp");
+    const QString start = engine::argStringOr(args, "initialDirectory", {});
+    const QStringList filters = nameFilters(args);
+    const QStringList files = co_await dialogs.open(title, start, filters, multiple);
     if (multiple) {
         Json out = Json::array();
         for (const QString &f : files) out.push_back(f.toStdString());
@@ -75,12 +77,17 @@ QCoro::Task<Json> saveLocation(FileDialogs dialogs, Json args) {
     QString start = engine::argStringOr(args, "initialDirectory", velico::paths::documentsDir());
     const QString name = engine::argStringOr(args, "suggestedName", {});
     if (!name.isEmpty()) start += QLatin1Char('/') + name;
-    co_return stringOrNull(co_await dialogs.save(QStringLiteral("Lưu tệp"), start, nameFilters(args)));
+    const QString title = QStringLiteral("Lưu tệp");
+    const QStringList filters = nameFilters(args);
+    const QString chosen = co_await dialogs.save(title, start, filters);
+    co_return stringOrNull(chosen);
 }
 
 QCoro::Task<Json> directoryPath(FileDialogs dialogs, Json args) {
-    co_return stringOrNull(
-        co_await dialogs.directory(QStringLiteral("Chọn thư mục"), engine::argStringOr(args, "initialDirectory", {})));
+    const QString title = QStringLiteral("Chọn thư mục");
+    const QString start = engine::argStringOr(args, "initialDirectory", {});
+    const QString chosen = co_await dialogs.directory(title, start);
+    co_return stringOrNull(chosen);
 }
 
 QStringList imageFilters() { return {QStringLiteral("Ảnh (*.jpg *.jpeg *.png *.webp *.bmp *.gif)")}; }
@@ -92,7 +99,9 @@ QCoro::Task<Json> pickImage(FileDialogs dialogs, Json args, QString tempFolder) 
     }
     if (source != QLatin1String("gallery")) badArgument("source");
     const ImageLimits limits = imageLimits(args);
-    const QStringList files = co_await dialogs.open(QStringLiteral("Chọn ảnh"), {}, imageFilters(), false);
+    const QString title = QStringLiteral("Chọn ảnh");
+    const QStringList filters = imageFilters();
+    const QStringList files = co_await dialogs.open(title, QString(), filters, false);
     if (files.isEmpty()) co_return Json(nullptr);
     co_return prepareImage(files.first(), limits, tempFolder.isEmpty() ? velico::paths::tempDir() : tempFolder)
         .toStdString();

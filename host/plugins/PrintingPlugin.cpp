@@ -82,8 +82,9 @@ QCoro::Task<Json> sharePdf(FileDialogs dialogs, Json args) {
     const QByteArray bytes = argPdf(args);
     const QString suggested =
         velico::paths::documentsDir() + QLatin1Char('/') + pdfFileName(engine::argStringOr(args, "filename", {}));
-    const QString target =
-        co_await dialogs.save(QStringLiteral("Chia sẻ PDF"), suggested, QStringList(QStringLiteral("PDF (*.pdf)")));
+    const QString title = QStringLiteral("Chia sẻ PDF");
+    const QStringList filters{QStringLiteral("PDF (*.pdf)")};
+    const QString target = co_await dialogs.save(title, suggested, filters);
     if (target.isEmpty()) co_return false;
     SharePlugin::writeFile(target, bytes);
     co_return true;

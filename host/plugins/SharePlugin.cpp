@@ -39,13 +39,14 @@ QCoro::Task<Json> shareFiles(FileDialogs dialogs, Json args) {
     const QString title = engine::argStringOr(args, "subject", QStringLiteral("Chia sẻ"));
     if (paths.size() == 1) {
         const QString suggested = velico::paths::documentsDir() + QLatin1Char('/') + QFileInfo(paths[0]).fileName();
-        const QString target = co_await dialogs.save(title, suggested, {});
+        const QString target = co_await dialogs.save(title, suggested, QStringList());
         if (target.isEmpty()) co_return status(false);
         if (QFileInfo(target).absoluteFilePath() != QFileInfo(paths[0]).absoluteFilePath())
             SharePlugin::writeFile(target, readSource(paths[0]));
         co_return status(true);
     }
-    const QString folder = co_await dialogs.directory(title, velico::paths::documentsDir());
+    const QString documents = velico::paths::documentsDir();
+    const QString folder = co_await dialogs.directory(title, documents);
     if (folder.isEmpty()) co_return status(false);
     for (const QString &p : paths)
         SharePlugin::writeFile(SharePlugin::freeName(folder, QFileInfo(p).fileName()), readSource(p));
@@ -56,9 +57,10 @@ QCoro::Task<Json> shareText(FileDialogs dialogs, Json args) {
     const QString text = engine::argString(args, "text");
     const QString subject = engine::argStringOr(args, "subject", {});
     const QString suggested = velico::paths::documentsDir() + QStringLiteral("/chia_se.txt");
-    const QString target =
-        co_await dialogs.save(subject.isEmpty() ? QStringLiteral("Chia sẻ") : subject, suggested,
-                              QStringList(QStringLiteral("Văn bản (*.txt)")));
+    // Arguments of a co_await are named first: g++ 12 may destroy temporaries there twice.
+    const QString title = subject.isEmpty() ? QStringLiteral("Chia sẻ") : subject;
+    const QStringList filters{QStringLiteral("Văn bản (*.txt)")};
+    const QString target = co_await dialogs.save(title, suggested, filters);
     if (target.isEmpty()) co_return status(false);
     SharePlugin::writeFile(target, text.toUtf8());
     co_return status(true);
