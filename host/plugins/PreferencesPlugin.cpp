@@ -66,7 +66,9 @@ Json PreferencesPlugin::commit(Json next) {
     QSaveFile file(m_file);
     QByteArray bytes = velico::dumpJson(next);
     bytes.append('\n');
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Session keys live here: readable by this user only.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         throw ChannelError(ChannelError::kFailed,
                            QStringLiteral("Không lưu được cài đặt: %1").arg(file.errorString()));
     }

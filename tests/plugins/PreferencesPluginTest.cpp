@@ -48,6 +48,7 @@ TEST_F(PreferencesPluginTest, ValuesSurviveARestartWithTheirTypes) {
     EXPECT_EQ(all["recent"], Json({"a", "b"}));
     EXPECT_FALSE(all.contains("gone"));
     EXPECT_EQ(velico::paths::preferencesFile(), dir() + "/shared_preferences.json");
+    EXPECT_EQ(QFile::permissions(velico::paths::preferencesFile()) & (QFile::ReadOther | QFile::ReadGroup), 0);
 
     call(kPreferences, "clear");
     engine::PluginRegistry::instance().clear();

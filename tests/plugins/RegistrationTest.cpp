@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "support/FakePlugins.h"
 
 #include "plugins/RegisterPlugins.h"
 
@@ -21,6 +22,17 @@ TEST_F(RegistrationTest, NinePluginsInTheirOrderEachOnItsChannel) {
     EXPECT_EQ(engine::PluginRegistry::instance().pluginKeys(), expected);
     EXPECT_EQ(expected.first(), "app_links");
     EXPECT_EQ(expected.last(), "url_launcher");
+}
+
+TEST_F(RegistrationTest, InstalledFakesReplaceTheNativePlugins) {
+    registerNativePlugins();
+    auto &fake = testsupport::FakePlugins::install();
+    fake.prefs = {{"from", "fake"}};
+    EXPECT_EQ(engine::PluginRegistry::instance().pluginKeys().size(), 9);
+    EXPECT_EQ(call(velico::channels::kPreferences, "getAll"), fake.prefs);
+    EXPECT_TRUE(call(velico::channels::kUrlLauncher, "launch", {{"url", "http://127.0.0.1:9/"}}).get<bool>());
+    EXPECT_EQ(fake.launchedUrls, QStringList{"http://127.0.0.1:9/"});
+    EXPECT_EQ(fake.count("getAll"), 1);
 }
 
 TEST_F(RegistrationTest, UnknownMethodOnEveryChannelIsAClearError) {
