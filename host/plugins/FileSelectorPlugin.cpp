@@ -103,8 +103,8 @@ QCoro::Task<Json> pickImage(FileDialogs dialogs, Json args, QString tempFolder) 
     const QStringList filters = imageFilters();
     const QStringList files = co_await dialogs.open(title, QString(), filters, false);
     if (files.isEmpty()) co_return Json(nullptr);
-    co_return prepareImage(files.first(), limits, tempFolder.isEmpty() ? velico::paths::tempDir() : tempFolder)
-        .toStdString();
+    const QString folder = tempFolder.isEmpty() ? velico::paths::tempDir() : tempFolder;
+    co_return prepareImage(files.first(), limits, folder).toStdString();
 }
 
 } // namespace
