@@ -2,6 +2,7 @@
 
 #include "platform/backend/OneShot.h"
 #include "platform/errors/AppError.h"
+#include "platform/facades/Prefs.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -12,8 +13,10 @@ BackendClient &sb() { return BackendClient::instance(); }
 
 QCoro::Task<std::optional<QString>> storeId() {
     auto source = storeIdSource();
-    std::optional<QString> id = co_await source->preference(QStringLiteral("auth_store_id"));
-    if (!id) id = co_await source->preference(QStringLiteral("store_id"));
+    const QString current = QStringLiteral("auth_store_id");
+    const QString legacy = QStringLiteral("store_id");
+    std::optional<QString> id = co_await source->preference(current);
+    if (!id) id = co_await source->preference(legacy);
     co_return id;
 }
 
@@ -27,8 +30,9 @@ QList<Json> rowsOf(const Json &body) {
 }
 
 QCoro::Task<QList<Json>> fetchRows(QString table, QString storeId) {
-    auto &client = sb();
-    const Json body = co_await client.from(table).select().eq(QStringLiteral("store_id"), storeId.toStdString()).execute();
+    QueryBuilder query = sb().from(table);
+    query.select().eq(QStringLiteral("store_id"), Json(storeId.toStdString()));
+    const Json body = co_await query.execute();
     co_return rowsOf(body);
 }
 
@@ -148,21 +152,20 @@ QCoro::Task<> detail::runRobustStream(std::shared_ptr<RobustContext> ctx) {
     }
 }
 
-QCoro::Task<std::optional<QString>> MemoryStoreIdSource::preference(QString key) {
-    auto it = m_values.constFind(key);
-    if (it == m_values.constEnd()) co_return std::nullopt;
-    co_return *it;
+QCoro::Task<std::optional<QString>> PrefsStoreIdSource::preference(QString key) {
+    Prefs *prefs = co_await Prefs::instance();
+    co_return prefs->getString(key);
 }
 
 namespace {
 std::shared_ptr<StoreIdSource> &installedSource() {
-    static std::shared_ptr<StoreIdSource> source = std::make_shared<MemoryStoreIdSource>();
+    static std::shared_ptr<StoreIdSource> source = std::make_shared<PrefsStoreIdSource>();
     return source;
 }
 } // namespace
 
 void setStoreIdSource(std::shared_ptr<StoreIdSource> source) {
-    installedSource() = source ? std::move(source) : std::make_shared<MemoryStoreIdSource>();
+    installedSource() = source ? std::move(source) : std::make_shared<PrefsStoreIdSource>();
 }
 
 std::shared_ptr<StoreIdSource> storeIdSource() { return installedSource(); }

@@ -1,7 +1,6 @@
 #pragma once
-// Where the repositories read the current store from: the device's local preferences. The application wires
-// its preferences in at start-up (setStoreIdSource); until then, and in tests, an in-memory map stands in.
-#include <QHash>
+// Where the repositories read the current store from: the device's local preferences (Prefs). Tests of code
+// that must not touch preferences may install another source.
 #include <QString>
 #include <memory>
 #include <optional>
@@ -16,18 +15,13 @@ public:
     virtual QCoro::Task<std::optional<QString>> preference(QString key) = 0;
 };
 
-// Preferences held in memory (tests, and the time before the real preferences are wired).
-class MemoryStoreIdSource : public StoreIdSource {
+// The local preferences through the Prefs facade (the default source).
+class PrefsStoreIdSource : public StoreIdSource {
 public:
     QCoro::Task<std::optional<QString>> preference(QString key) override;
-    void set(const QString &key, const QString &value) { m_values.insert(key, value); }
-    void remove(const QString &key) { m_values.remove(key); }
-    void clear() { m_values.clear(); }
-
-private:
-    QHash<QString, QString> m_values;
 };
 
+// nullptr puts the preferences back.
 void setStoreIdSource(std::shared_ptr<StoreIdSource> source);
 std::shared_ptr<StoreIdSource> storeIdSource();
 

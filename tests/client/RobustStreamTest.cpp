@@ -1,10 +1,12 @@
 // The repositories' shared members: the client getter, the current store and the robust row stream.
 #include "Printers.h"
 #include "support/Async.h"
+#include "support/FakePlugins.h"
 #include "support/LogCapture.h"
 
 #include "platform/async/Delay.h"
 #include "platform/backend/RepositoryBase.h"
+#include "platform/facades/Prefs.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -69,13 +71,15 @@ struct Collected {
 class RobustStream : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto mem = std::make_shared<MemoryStoreIdSource>();
-        prefs = mem.get();
-        setStoreIdSource(mem);
+        testsupport::FakePlugins::install();
+        platform::Prefs::resetForTests();
+        prefs = runSync(platform::Prefs::instance());
         options.source = source;
         options.pollWaitMs = 40;
     }
-    void TearDown() override { setStoreIdSource(nullptr); }
+    void TearDown() override { platform::Prefs::resetForTests(); }
+
+    void setPref(const QString &key, const QString &value) { runSync(prefs->setString(key, value)); }
 
     platform::Subscription listen(Collected &out, std::function<int(const QList<Json> &)> convert = countRows) {
         return robustStream<int>("orders", "s1", convert, options)
@@ -83,7 +87,7 @@ protected:
     }
     static int countRows(const QList<Json> &rows) { return int(rows.size()); }
 
-    MemoryStoreIdSource *prefs = nullptr;
+    platform::Prefs *prefs = nullptr;
     std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
     RobustStreamOptions options;
     LogCapture log;
@@ -91,11 +95,11 @@ protected:
 
 TEST_F(RobustStream, CurrentStoreComesFromTheSessionKeyThenTheLegacyKey) {
     EXPECT_EQ(runSync(storeId()), std::nullopt);
-    prefs->set("store_id", "legacy");
+    setPref("store_id", "legacy");
     EXPECT_EQ(runSync(storeId()), QStringLiteral("legacy"));
-    prefs->set("auth_store_id", "current");
+    setPref("auth_store_id", "current");
     EXPECT_EQ(runSync(storeId()), QStringLiteral("current"));
-    prefs->remove("auth_store_id");  // read anew on every call
+    runSync(prefs->remove("auth_store_id"));  // read anew on every call
     EXPECT_EQ(runSync(storeId()), QStringLiteral("legacy"));
 }
 
@@ -109,7 +113,7 @@ TEST_F(RobustStream, NoStoreGivesOneEmptyListAndNoRequest) {
     EXPECT_EQ(lists, QList<QList<Json>>{QList<Json>{}});
     EXPECT_TRUE(source->events.isEmpty());
 
-    prefs->set("store_id", "s1");  // only the legacy key
+    setPref("store_id", "s1");  // only the legacy key
     Collected got;
     auto live = storeRowStream<int>("orders", countRows, options).listen([&](int n) { got.sizes << n; });
     ASSERT_TRUE(waitUntil([&] { return got.sizes.size() == 2; }));
