@@ -100,6 +100,9 @@ private:
     void onStatus(ChannelStatus status, const QString &message) {
         switch (status) {
         case ChannelStatus::Subscribed:
+            // (Re)joined: a read from before is stale; read again once the subscription is live.
+            ++m_generation;
+            m_fetching = false;
             m_waitingReady = true;
             m_buffer.clear();
             m_readyTimer.start(m_spec.options.readyWaitMs);
