@@ -6,6 +6,7 @@
 #include "platform/backend/TableStream.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <set>
 
 namespace platform::backend {
@@ -255,6 +256,41 @@ QCoro::Task<Json> QueryBuilder::execute() const { return dataOf(executeWithCount
 
 QCoro::Task<QueryResult> QueryBuilder::executeWithCount() const {
     return run(m_core, buildRequest(), m_maybeSingle, m_verb == Verb::Read);
+}
+
+QCoro::Task<QList<Json>> QueryBuilder::executeAll(QStringList tiebreak, int pageSize) const {
+    QueryBuilder query = *this;
+    const bool bounded = std::any_of(m_params.begin(), m_params.end(), [](const auto &p) {
+        return p.first == QLatin1String("limit") || p.first == QLatin1String("offset");
+    });
+    if (bounded || pageSize <= 0) pageSize = 0;
+    QString existing;
+    for (const auto &p : m_params)
+        if (p.first == QLatin1String("order")) existing = p.second;
+    const QStringList ordered = existing.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const auto &col : tiebreak) {
+        const bool present = std::any_of(ordered.begin(), ordered.end(), [&](const QString &item) {
+            return item.section(QLatin1Char('.'), 0, 0) == col;
+        });
+        if (!present && pageSize > 0) query.order(col, OrderOptions{.ascending = true});
+    }
+    return readPages(std::move(query), pageSize);
+}
+
+QCoro::Task<QList<Json>> QueryBuilder::readPages(QueryBuilder query, int pageSize) {
+    QList<Json> rows;
+    for (int offset = 0;; offset += pageSize) {
+        QueryBuilder page = query;
+        if (pageSize > 0) page.range(offset, offset + pageSize - 1);
+        const QueryResult result = co_await run(page.m_core, page.buildRequest(), false, true);
+        qsizetype got = 0;
+        if (result.data.is_array()) {
+            got = qsizetype(result.data.size());
+            for (const auto &r : result.data) rows.append(r);
+        }
+        if (pageSize <= 0 || got < pageSize) break;
+    }
+    co_return rows;
 }
 
 QCoro::Task<QueryResult> QueryBuilder::run(std::shared_ptr<detail::ClientCore> core, HttpRequest request,

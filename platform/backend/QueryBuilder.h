@@ -103,6 +103,10 @@ public:
     // the server sends nothing back. Throws BackendError / NetworkError.
     QCoro::Task<Json> execute() const;
     QCoro::Task<QueryResult> executeWithCount() const;
+    // A read of every matching row, page by page: one answer of the server holds at most `pageSize` (1000)
+    // rows. The `tiebreak` columns (the primary key) are added to the order so pages neither overlap nor skip.
+    // With limit() or range() set it is one plain read.
+    QCoro::Task<QList<Json>> executeAll(QStringList tiebreak = {QStringLiteral("id")}, int pageSize = 1000) const;
 
 private:
     enum class Verb { Read, Insert, Update, Upsert, Delete, Rpc };
@@ -111,6 +115,7 @@ private:
     void addPrefer(const QString &value);
     QueryBuilder &op(const QString &column, const char *name, const QString &value);
 
+    static QCoro::Task<QList<Json>> readPages(QueryBuilder query, int pageSize);
     static QCoro::Task<QueryResult> run(std::shared_ptr<detail::ClientCore> core, HttpRequest request,
                                         bool maybeSingle, bool isRead);
 

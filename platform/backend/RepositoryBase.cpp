@@ -22,18 +22,12 @@ QCoro::Task<std::optional<QString>> storeId() {
 
 namespace {
 
-QList<Json> rowsOf(const Json &body) {
-    QList<Json> rows;
-    if (body.is_array())
-        for (const auto &r : body) rows.append(r);
-    return rows;
-}
-
 QCoro::Task<QList<Json>> fetchRows(QString table, QString storeId) {
     QueryBuilder query = sb().from(table);
     query.select().eq(QStringLiteral("store_id"), Json(storeId.toStdString()));
-    const Json body = co_await query.execute();
-    co_return rowsOf(body);
+    const QStringList primaryKey{QStringLiteral("id")};
+    QList<Json> rows = co_await query.executeAll(primaryKey);
+    co_return rows;
 }
 
 class BackendRowSource : public RowSource {

@@ -134,14 +134,15 @@ private:
         if (m_spec.orderColumn) query.order(*m_spec.orderColumn, OrderOptions{.ascending = m_spec.ascending});
         if (m_spec.limit) query.limit(*m_spec.limit);
         m_fetching = true;
-        read(weak_from_this(), ++m_generation, std::move(query));
+        read(weak_from_this(), ++m_generation, std::move(query), m_spec.primaryKey);
     }
 
-    static QCoro::Task<> read(std::weak_ptr<TableStreamSession> weak, int generation, QueryBuilder query) {
-        Json rows;
+    static QCoro::Task<> read(std::weak_ptr<TableStreamSession> weak, int generation, QueryBuilder query,
+                              QStringList primaryKey) {
+        QList<Json> rows;
         std::exception_ptr error;
         try {
-            rows = co_await query.execute();
+            rows = co_await query.executeAll(primaryKey);
         } catch (...) {
             error = std::current_exception();
         }
@@ -151,14 +152,12 @@ private:
             self->fail(error);
             co_return;
         }
-        self->snapshot(rows);
+        self->snapshot(std::move(rows));
     }
 
-    void snapshot(const Json &rows) {
+    void snapshot(QList<Json> rows) {
         m_fetching = false;
-        m_rows.clear();
-        if (rows.is_array())
-            for (const auto &r : rows) m_rows.append(r);
+        m_rows = std::move(rows);
         // Changes that arrived while reading; applying them by primary key again is harmless.
         const auto pending = std::move(m_buffer);
         m_buffer.clear();

@@ -5,6 +5,7 @@
 //   Subscription sub = client.from("orders").stream({"id"}).eq("store_id", storeId).toStream()
 //                          .listen([](QList<Json> rows) { ... }, [](std::exception_ptr e) { ... });
 //
+// The read takes every matching row (page by page, past the server's 1000-row answers).
 // It waits until the server reports the row-change subscription live before reading, reads again after every
 // rejoin (reconnect), and changes that arrive during a read are kept and applied on top of it. Channel errors
 // and time-outs end the stream with a RealtimeError; a failed read ends it with that error; a channel closed

@@ -52,6 +52,34 @@ TEST_F(Rest, ValuesSurviveTheTripAndCountsAreRead) {
     EXPECT_EQ(runSync(sb.from("orders").executeWithCount()).count, std::nullopt);
 }
 
+TEST_F(Rest, ReadingEveryRowGoesPageByPage) {
+    Json table = Json::array();
+    for (int i = 1; i <= 5; ++i) table.push_back({{"id", i}});
+    server.onHttp = [&table](const FakeRequest &r) {
+        const int offset = r.param("offset").toInt();
+        const int limit = r.param("limit").isEmpty() ? 1000 : r.param("limit").toInt();
+        Json page = Json::array();
+        for (int i = offset; i < std::min<int>(int(table.size()), offset + limit); ++i) page.push_back(table[i]);
+        return FakeReply::json(200, page);
+    };
+    const QList<Json> all = runSync(sb.from("stock_movements").eq("store_id", "s1").order("created_at").executeAll({"id"}, 2));
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.last()["id"], 5);
+    ASSERT_EQ(server.requests.size(), 3);
+    EXPECT_EQ(server.requests[0].param("order"), QStringLiteral("created_at.desc.nullslast,id.asc.nullslast"));
+    EXPECT_EQ(server.requests[2].param("offset"), QStringLiteral("4"));
+    EXPECT_EQ(server.requests[2].param("limit"), QStringLiteral("2"));
+
+    // A full last page costs one more (empty) read; a read with its own limit is one request.
+    table.erase(table.begin());
+    server.requests.clear();
+    EXPECT_EQ(runSync(sb.from("t").executeAll({"id"}, 2)).size(), 4);
+    EXPECT_EQ(server.requests.size(), 3);
+    server.requests.clear();
+    EXPECT_EQ(runSync(sb.from("t").limit(3).executeAll({"id"}, 2)).size(), 3);
+    EXPECT_EQ(server.requests.size(), 1);
+}
+
 TEST_F(Rest, SingleAndMaybeSingle) {
     Json rows = Json::array();
     server.onHttp = [&rows](const FakeRequest &r) {
