@@ -68,9 +68,13 @@ private:
     }
 
     static QCoro::Task<T> wait(std::shared_ptr<State> st) {
-        co_await Awaiter{st};
+        if (!st->done) {
+            Awaiter awaiter{st};
+            co_await awaiter;
+        }
         if (st->error) std::rethrow_exception(st->error);
-        co_return *st->value;
+        // A copy: QCoro moves from an lvalue handed to co_return, which would empty the shared value.
+        co_return T(*st->value);
     }
 
     std::shared_ptr<State> m_st;
