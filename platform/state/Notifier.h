@@ -15,7 +15,8 @@
 //   };
 //   inline const AsyncNotifierProvider<NavSlotsNotifier> navSlotsProvider;
 //
-// One notifier object per cell; when a watched cell changes, build() runs again on the same object.
+// One notifier object per cell; when a watched cell changes, build() runs again on the same object
+// (state() there still gives the previous state). An async build watches its cells before its first co_await.
 // A notifier method that awaits must check `ref().mounted()` (or hold what it needs) after each co_await
 // only when its cell can be disposed (auto-dispose or container end); otherwise the object lives for the run.
 #include "platform/state/Providers.h"

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 #include <algorithm>
 
 namespace platform::state {
@@ -106,6 +107,7 @@ ProviderContainer::Scope::~Scope() {
 }
 
 detail::ElementBase &ProviderContainer::ensure(const std::shared_ptr<const detail::ProviderBase> &def) {
+    Q_ASSERT_X(QThread::currentThread() == thread(), "ProviderContainer", "state cells live on the UI thread");
     const detail::ProviderBase *key = def.get();
     auto it = m_elements.find(key);
     if (it != m_elements.end()) {

@@ -62,13 +62,15 @@ public:
         return element(provider).notifier();
     }
 
-    // State cells.
+    // State cells (StateProvider); notifier cells change through their notifier.
     template <typename P>
     void set(const P &provider, typename P::Value value) {
+        static_assert(requires { P::settable; }, "only state cells are set from outside");
         element(provider).setValue(std::move(value));
     }
     template <typename P, typename F>
     void update(const P &provider, F fn) {
+        static_assert(requires { P::settable; }, "only state cells are updated from outside");
         auto &e = element(provider);
         e.setValue(fn(e.value()));
     }
