@@ -1,7 +1,7 @@
 #include "platform/backend/RealtimeChannel.h"
 
 #include "platform/backend/BackendError.h"
-#include "platform/backend/OneShot.h"
+#include "platform/async/Completer.h"
 #include "platform/backend/PhoenixMessage.h"
 #include "platform/backend/RealtimeClient.h"
 
@@ -354,20 +354,20 @@ QCoro::Task<> RealtimeChannel::sendVia(std::shared_ptr<RealtimeChannel> self, st
         client->push(m);
         co_return;
     }
-    auto answer = detail::OneShot<Json>::create();
+    platform::Completer<Json> answer;
     const QString ref = *m.ref;
-    client->expectReply(ref, [answer](const Json &reply) { answer->resolve(reply); });
+    client->expectReply(ref, [answer](const Json &reply) { answer.complete(reply); });
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [answer] {
-        answer->reject(std::make_exception_ptr(
+        answer.completeError(std::make_exception_ptr(
             RealtimeError(RealtimeError::Kind::TimedOut, QStringLiteral("Hết thời gian chờ máy chủ xác nhận"))));
     });
     timer.start(client->options().pushTimeoutMs);
     client->push(m);
     Json reply;
     try {
-        reply = co_await *answer;
+        reply = co_await answer.future();
     } catch (...) {
         if (client) client->dropReply(ref);
         throw;

@@ -2,7 +2,7 @@
 
 #include "platform/backend/BackendError.h"
 #include "platform/backend/ClientCore.h"
-#include "platform/backend/OneShot.h"
+#include "platform/async/Completer.h"
 #include "platform/backend/PhoenixMessage.h"
 #include "platform/backend/QueryEncoding.h"
 
@@ -249,26 +249,26 @@ QCoro::Task<> RealtimeClient::broadcastTemporary(QPointer<RealtimeClient> self, 
                                                  Json payload) {
     if (!self) throw RealtimeError(RealtimeError::Kind::NotJoined, QStringLiteral("Kênh realtime đã đóng"));
     auto channel = self->channel(channelName, ChannelOptions{.broadcastAck = true});
-    auto joined = detail::OneShot<bool>::create();
+    platform::Completer<bool> joined;
     channel->subscribe([joined](ChannelStatus status, const QString &message) {
         switch (status) {
-        case ChannelStatus::Subscribed: joined->resolve(true); break;
+        case ChannelStatus::Subscribed: joined.complete(true); break;
         case ChannelStatus::ChannelError:
-            joined->reject(std::make_exception_ptr(RealtimeError(RealtimeError::Kind::ChannelError, message)));
+            joined.completeError(std::make_exception_ptr(RealtimeError(RealtimeError::Kind::ChannelError, message)));
             break;
         case ChannelStatus::TimedOut:
-            joined->reject(std::make_exception_ptr(
+            joined.completeError(std::make_exception_ptr(
                 RealtimeError(RealtimeError::Kind::TimedOut, QStringLiteral("Hết thời gian chờ kênh realtime"))));
             break;
         case ChannelStatus::Closed:
-            joined->reject(std::make_exception_ptr(
+            joined.completeError(std::make_exception_ptr(
                 RealtimeError(RealtimeError::Kind::Closed, QStringLiteral("Kênh realtime đã đóng"))));
             break;
         case ChannelStatus::PostgresReady: break;
         }
     });
     try {
-        co_await *joined;
+        co_await joined.future();
         co_await channel->send(std::move(event), std::move(payload));
     } catch (...) {
         channel->unsubscribe();

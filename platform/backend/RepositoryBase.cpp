@@ -1,6 +1,6 @@
 #include "platform/backend/RepositoryBase.h"
 
-#include "platform/backend/OneShot.h"
+#include "platform/async/Completer.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
 
@@ -55,16 +55,16 @@ struct Outcome {
     Wake wake = Wake::Done;
     QString message;
 };
-using Waiter = detail::OneShot<Outcome>;
+using Waiter = platform::Completer<Outcome>;
 
-QCoro::Task<> pause(std::shared_ptr<std::shared_ptr<Waiter>> current, int ms) {
-    auto waiter = Waiter::create();
+QCoro::Task<> pause(std::shared_ptr<Waiter> current, int ms) {
+    Waiter waiter;
     *current = waiter;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [waiter] { waiter->resolve(Outcome{Wake::Timer, {}}); });
+    QObject::connect(&timer, &QTimer::timeout, [waiter] { waiter.complete(Outcome{Wake::Timer, {}}); });
     timer.start(std::max(0, ms));
-    co_await *waiter;
+    co_await waiter.future();
 }
 
 // A read whose failure (or failing conversion) is ignored.
@@ -92,11 +92,11 @@ QCoro::Task<> detail::runRobustStream(std::shared_ptr<RobustContext> ctx) {
     auto source = ctx->options.source ? ctx->options.source : backendRowSource();
     const QString table = ctx->table;
     // The wait in progress and the live list; cancelling the listener ends both at once.
-    auto current = std::make_shared<std::shared_ptr<Waiter>>();
+    auto current = std::make_shared<Waiter>();
     auto live = std::make_shared<platform::Subscription>();
     ctx->onCancel([current, live] {
         live->cancel();
-        if (*current) (*current)->resolve(Outcome{Wake::Cancelled, {}});
+        current->complete(Outcome{Wake::Cancelled, {}});
     });
 
     try {
@@ -113,24 +113,24 @@ QCoro::Task<> detail::runRobustStream(std::shared_ptr<RobustContext> ctx) {
     }
 
     while (!ctx->cancelled()) {
-        auto waiter = Waiter::create();
+        Waiter waiter;
         *current = waiter;
         *live = source->watchStoreRows(ctx->table, ctx->storeId)
                                           .listen(
                                               [ctx, waiter](QList<Json> rows) {
-                                                  if (waiter->isDone()) return;
+                                                  if (waiter.isCompleted()) return;
                                                   try {
                                                       ctx->deliver(rows);
                                                   } catch (...) {
-                                                      waiter->resolve(Outcome{
+                                                      waiter.complete(Outcome{
                                                           Wake::Failed, platform::errorText(std::current_exception())});
                                                   }
                                               },
                                               [waiter](std::exception_ptr error) {
-                                                  waiter->resolve(Outcome{Wake::Failed, platform::errorText(error)});
+                                                  waiter.complete(Outcome{Wake::Failed, platform::errorText(error)});
                                               },
-                                              [waiter] { waiter->resolve(Outcome{Wake::Done, {}}); });
-        const Outcome outcome = co_await *waiter;
+                                              [waiter] { waiter.complete(Outcome{Wake::Done, {}}); });
+        const Outcome outcome = co_await waiter.future();
         live->cancel();
         if (ctx->cancelled() || outcome.wake == Wake::Cancelled) co_return;
         if (outcome.wake == Wake::Done) continue;
