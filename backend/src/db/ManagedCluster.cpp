@@ -154,7 +154,8 @@ void ManagedCluster::start() {
     QStringList args{QStringLiteral("-D"), clusterDir(), QStringLiteral("-k"), m_socketDir,
                      QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-c"),
                      QStringLiteral("listen_addresses="), QStringLiteral("-c"),
-                     QStringLiteral("unix_socket_permissions=0700")};
+                     QStringLiteral("unix_socket_permissions=0700"), QStringLiteral("-c"),
+                     QStringLiteral("timezone=UTC"), QStringLiteral("-c"), QStringLiteral("log_timezone=UTC")};
     for (const QString &opt : m_pgOptions) args << QStringLiteral("-c") << opt;
 
     const QString logPath = m_dataDir + QStringLiteral("/postgres.log");

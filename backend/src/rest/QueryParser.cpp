@@ -188,6 +188,7 @@ SelectItem selectItem(Cursor &c) {
         name = fieldName(c);
     }
     if (c.peek() == '(' && name == "count" && c.peek(1) == ')') {
+        c.accept("()");
         item.kind = SelectItem::Kind::Aggregate;
         return item;
     }
