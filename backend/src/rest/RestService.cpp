@@ -1,5 +1,6 @@
 #include "rest/RestService.h"
 
+#include <QDateTime>
 #include <QtConcurrent>
 #include "db/RequestTransaction.h"
 #include "http/ApiError.h"
@@ -114,6 +115,11 @@ bool RestService::reloadIfCatalogChanged() {
             if (version >= 0 && current && version == current->version) {
                 // Someone else may have reloaded meanwhile; the caller retries with whatever is current.
                 return schema() != current;
+            }
+            if (version < 0) {
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                if (now - m_lastBlindReload < 1000) return false;
+                m_lastBlindReload = now;
             }
         }
         reloadSchema();

@@ -45,6 +45,7 @@ private:
     QMutex m_reloadMutex;
     std::unique_ptr<db::PgConnection> m_reloadConn;
     std::unique_ptr<db::PgListener> m_listener;
+    qint64 m_lastBlindReload = 0; // without a catalog counter, reload on a miss at most once a second
 };
 
 } // namespace backend::rest
