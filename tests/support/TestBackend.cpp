@@ -1,6 +1,7 @@
 #include "TestBackend.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,7 +25,11 @@ std::unique_ptr<TestBackend> g_instance;
 
 std::runtime_error failure(const QString &text) { return std::runtime_error(text.toStdString()); }
 
-QString testDataRoot() { return QStringLiteral(VELICO_BUILD_DIR "/testdata"); }
+// Under the temp folder (which the postgres user can always pass through), one per build folder.
+QString testDataRoot() {
+    const QByteArray key = QCryptographicHash::hash(VELICO_BUILD_DIR, QCryptographicHash::Sha1).toHex().left(10);
+    return QDir::tempPath() + QStringLiteral("/velico-tests-") + QString::fromLatin1(key);
+}
 QString backendBinary() { return QStringLiteral(VELICO_BIN_DIR "/velico_backend"); }
 
 QByteArray readTrimmed(const QString &path) {

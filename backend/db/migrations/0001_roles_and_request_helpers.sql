@@ -142,6 +142,15 @@ END
 $$;
 REVOKE ALL ON FUNCTION private.capture_change() FROM PUBLIC;
 
+-- Delivered changes are only needed for a short while: the server prunes older ones regularly.
+CREATE INDEX IF NOT EXISTS change_outbox_commit_timestamp_idx ON private.change_outbox (commit_timestamp);
+CREATE OR REPLACE FUNCTION private.prune_change_outbox(keep interval DEFAULT interval '1 hour') RETURNS bigint
+LANGUAGE sql AS $$
+    WITH gone AS (DELETE FROM private.change_outbox WHERE commit_timestamp < now() - keep RETURNING 1)
+    SELECT count(*) FROM gone
+$$;
+REVOKE ALL ON FUNCTION private.prune_change_outbox(interval) FROM PUBLIC;
+
 -- Attaches the change trigger to a table (idempotent).
 CREATE OR REPLACE FUNCTION private.track_changes(tbl regclass) RETURNS void
 LANGUAGE plpgsql AS $$

@@ -1,6 +1,7 @@
 #include "app/BackendApp.h"
 
 #include <QFile>
+#include <QtConcurrent>
 #include <libpq-fe.h>
 #include <stdexcept>
 #include "db/Migrator.h"
@@ -49,6 +50,12 @@ void BackendApp::start() {
     m_rest->listenForReloads();
     m_server->route(QStringLiteral("/rest/v1"), m_rest->handler());
 
+    // Changes realtime has long delivered are dropped from the outbox every ten minutes.
+    m_pruneTimer.setInterval(10 * 60 * 1000);
+    connect(&m_pruneTimer, &QTimer::timeout, this, &BackendApp::pruneOutbox);
+    m_pruneTimer.start();
+    pruneOutbox();
+
     m_port = m_server->listenLocal(m_options.port);
     if (m_port == 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
 }
@@ -72,7 +79,19 @@ void BackendApp::prepareDatabase() {
     admin->exec("ALTER ROLE authenticator WITH LOGIN NOINHERIT PASSWORD " + literal);
 }
 
+void BackendApp::pruneOutbox() {
+    const db::ConnSpec spec = m_adminSpec;
+    (void)QtConcurrent::run(&m_workers, [spec] {
+        try {
+            db::PgConnection::connect(spec)->exec("SELECT private.prune_change_outbox()");
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[Backend] outbox pruning failed:" << e.what();
+        }
+    });
+}
+
 void BackendApp::shutdown() {
+    m_pruneTimer.stop();
     if (m_server) {
         const auto servers = m_server->servers();
         for (QTcpServer *s : servers) s->close();

@@ -3,6 +3,7 @@
 // the gateway and the HTTP server with its services. Realtime and storage attach here through the accessors.
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 #include "auth/Gateway.h"
 #include "config/Options.h"
@@ -42,6 +43,7 @@ public:
 
 private:
     void prepareDatabase();
+    void pruneOutbox();
 
     config::Options m_options;
     config::Secrets m_secrets;
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<rest::RestService> m_rest;
     QThreadPool m_workers;
     quint16 m_port = 0;
+    QTimer m_pruneTimer;
 };
 
 } // namespace backend::app

@@ -98,8 +98,30 @@ void ManagedCluster::takeOwnership(const QString &path) const {
     }
 }
 
+// Whether the postgres user can pass through every folder above `dir` (owner, group or other execute bit).
+bool ManagedCluster::postgresCanReach(const QString &dir) const {
+    QString path = QDir(dir).absolutePath();
+    QStringList ancestors;
+    while (!path.isEmpty() && path != QStringLiteral("/")) {
+        path = QFileInfo(path).path();
+        ancestors << path;
+    }
+    for (const QString &a : ancestors) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(a).constData(), &st) != 0) return false;
+        const bool ok = (st.st_uid == m_uid && (st.st_mode & S_IXUSR)) || (st.st_gid == m_gid && (st.st_mode & S_IXGRP)) ||
+                        (st.st_mode & S_IXOTH);
+        if (!ok) return false;
+    }
+    return true;
+}
+
 void ManagedCluster::ensureInitialised() {
     QDir().mkpath(m_dataDir);
+    if (m_asRoot && !postgresCanReach(m_dataDir))
+        throw failure(QStringLiteral("PostgreSQL runs as the postgres user, which cannot reach %1: choose a data folder "
+                                     "whose parent folders others may pass through (chmod o+x), e.g. under /var/lib "
+                                     "or /tmp").arg(m_dataDir));
     // The postgres user must be able to pass through the data folder; the secrets in it stay 0600.
     if (m_asRoot) ::chmod(QFile::encodeName(m_dataDir).constData(), 0711);
     if (QFile::exists(clusterDir() + QStringLiteral("/PG_VERSION"))) return;

@@ -33,6 +33,7 @@ private:
     void prepareProcess(QProcess &p) const;
     void takeOwnership(const QString &path) const;
     void stopOrphan();
+    bool postgresCanReach(const QString &dir) const;
     QString postgresBinary(const QString &name) const;
 
     QString m_dataDir;
