@@ -90,6 +90,14 @@ TEST(Security, MembersReachTheirStoresAndTheHeaderGrantsNothing) {
     EXPECT_EQ(names(Api::user(w.carolToken).with("x-store-id", w.s1.toUtf8()).get(both + "&store_id=eq." + w.s1.toUtf8())),
               QStringList{"sec-one"});
     EXPECT_EQ(names(Api::service().get(both)), (QStringList{"sec-one", "sec-two"}));
+    // the header narrows reads to one store, and only to a store the user belongs to
+    EXPECT_EQ(names(Api::user(w.carolToken).with("x-store-id", w.s2.toUtf8()).get(both)), QStringList{"sec-two"});
+    EXPECT_EQ(names(Api::user(w.aliceToken).with("x-store-id", w.s2.toUtf8()).get(both)), QStringList{});
+    EXPECT_EQ(names(Api::user(w.aliceToken).with("x-store-id", "not-a-store").get(both)), QStringList{});
+    // writes follow membership, whatever store the header still names
+    const auto seeded = Api::user(w.aliceToken).with("x-store-id", w.s2.toUtf8())
+                            .post("/t_products", R"({"store_id":")" + w.s1.toUtf8() + R"(","name":"sec-seed"})");
+    EXPECT_EQ(seeded.status, 201) << seeded.body.constData();
     // a member may write into her own store; the embedded child rows follow their parent
     EXPECT_EQ(Api::user(w.aliceToken).patch("/t_products?id=eq." + r.product1.toUtf8(), R"({"qty":1})").status, 204);
     const auto items = Api::user(w.aliceToken).get("/t_orders?select=t_order_items(id)&id=eq." + r.order1.toUtf8());
@@ -121,7 +129,9 @@ TEST(Security, AnonHasNoStoreDataAndSecretsStayUnreadable) {
     for (const auto &c : cases) {
         const auto res = c.api.send(c.method, c.path, c.body, {});
         EXPECT_EQ(res.status, c.status) << c.path.constData() << " " << res.body.constData();
-        if (!c.code.empty()) EXPECT_EQ(res.json()["code"], c.code) << c.path.constData();
+        if (!c.code.empty()) {
+            EXPECT_EQ(res.json()["code"], c.code) << c.path.constData();
+        }
     }
     // visible account columns, only for people who share a store
     const auto accounts = alice.get("/user_accounts?select=display_name&order=display_name");

@@ -7,7 +7,11 @@
 -- of stores they are a member of (select, insert, update, delete; inserts and updates cannot move a row into a
 -- store they are not a member of), grants the table to authenticated (nothing to anon; service_role has
 -- everything and bypasses RLS) and attaches the change trigger that feeds realtime. Calling again is harmless.
--- The x-store-id header takes no part: membership alone decides (see backend/README.md).
+-- The x-store-id header scopes but never grants: when a request carries it, reads see only that store's rows
+-- (and only if the user is its member); writes are decided by membership alone, so a client can still write the
+-- first rows of a store it has just created before it switches its header. Child tables check their parent
+-- through the parent's own policies, so the parent's read scope applies to them in every command.
+-- Realtime sends no headers, so its checks see membership alone.
 
 CREATE OR REPLACE FUNCTION private.grant_table_to_members(tbl regclass) RETURNS void
 LANGUAGE plpgsql AS $$
@@ -27,7 +31,7 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE FUNCTION private.apply_member_policies(tbl regclass, scope text) RETURNS void
+CREATE OR REPLACE FUNCTION private.apply_member_policies(tbl regclass, scope text, read_scope text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', tbl);
@@ -36,7 +40,7 @@ BEGIN
     EXECUTE format('DROP POLICY IF EXISTS member_insert ON %s', tbl);
     EXECUTE format('DROP POLICY IF EXISTS member_update ON %s', tbl);
     EXECUTE format('DROP POLICY IF EXISTS member_delete ON %s', tbl);
-    EXECUTE format('CREATE POLICY member_select ON %s FOR SELECT TO authenticated USING (%s)', tbl, scope);
+    EXECUTE format('CREATE POLICY member_select ON %s FOR SELECT TO authenticated USING (%s)', tbl, read_scope);
     EXECUTE format('CREATE POLICY member_insert ON %s FOR INSERT TO authenticated WITH CHECK (%s)', tbl, scope);
     EXECUTE format('CREATE POLICY member_update ON %s FOR UPDATE TO authenticated USING (%s) WITH CHECK (%s)',
                    tbl, scope, scope);
@@ -55,7 +59,10 @@ BEGIN
         RAISE EXCEPTION 'secure_store_table: % has no column %', tbl, store_column;
     END IF;
     PERFORM private.apply_member_policies(tbl,
-        format('%I.%I = ANY ((SELECT public.member_store_ids())::uuid[])', rel, store_column));
+        format('%I.%I = ANY ((SELECT public.member_store_ids())::uuid[])', rel, store_column),
+        format('%1$I.%2$I = ANY ((SELECT public.member_store_ids())::uuid[])'
+               ' AND ((SELECT public.request_store_id()) IS NULL OR %1$I.%2$I::text = (SELECT public.request_store_id()))',
+               rel, store_column));
 END
 $$;
 
@@ -65,6 +72,7 @@ RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     rel       name := (SELECT relname FROM pg_class WHERE oid = tbl);
     parent_pk name;
+    scope     text;
 BEGIN
     SELECT a.attname INTO parent_pk
     FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0]
@@ -79,12 +87,13 @@ BEGIN
                    AND NOT attisdropped) THEN
         RAISE EXCEPTION 'secure_child_table: % has no column %', parent, parent_store_column;
     END IF;
-    PERFORM private.apply_member_policies(tbl,
-        format('EXISTS (SELECT 1 FROM %s p WHERE p.%I = %I.%I AND p.%I = ANY ((SELECT public.member_store_ids())::uuid[]))',
-               parent, parent_pk, rel, fk_column, parent_store_column));
+    -- The parent's own policies apply inside the subquery, so its header scope carries over to the children.
+    scope := format('EXISTS (SELECT 1 FROM %s p WHERE p.%I = %I.%I AND p.%I = ANY ((SELECT public.member_store_ids())::uuid[]))',
+                    parent, parent_pk, rel, fk_column, parent_store_column);
+    PERFORM private.apply_member_policies(tbl, scope, scope);
 END
 $$;
 
-REVOKE ALL ON FUNCTION private.grant_table_to_members(regclass), private.apply_member_policies(regclass, text),
+REVOKE ALL ON FUNCTION private.grant_table_to_members(regclass), private.apply_member_policies(regclass, text, text),
     private.secure_store_table(regclass, name), private.secure_child_table(regclass, regclass, name, name)
     FROM PUBLIC;
