@@ -4,3 +4,4 @@ set(VELICO_BACKEND_ANON_KEY "" CACHE STRING "Public (anon) key of the back end; 
 set(VELICO_CREDENTIAL_SALT "zk_rda_5813_mixw" CACHE STRING "Fixed salt of the credential hash")
 set(VELICO_DEMO_PHONE "" CACHE STRING "Demo account phone (absent unless configured)")
 set(VELICO_DEMO_PASSWORD "" CACHE STRING "Demo account password (absent unless configured)")
+set(VELICO_VIETQR_URL "https://img.vietqr.io" CACHE STRING "Address of the VietQR image service")

@@ -10,6 +10,7 @@ struct BuildSettings {
     static QString credentialSalt();  // VELICO_CREDENTIAL_SALT
     static QString demoPhone();       // VELICO_DEMO_PHONE; empty: no demo account
     static QString demoPassword();    // VELICO_DEMO_PASSWORD
+    static QString vietQrBaseUrl();   // VELICO_VIETQR_URL; the VietQR image service, without a trailing "/"
     static QString appVersion();
     static int buildNumber();
 };

@@ -1,0 +1,34 @@
+#pragma once
+// Search that ignores Vietnamese accents and letter case, and also matches initials and scattered words.
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// Every accented Vietnamese vowel becomes its plain vowel of the same case, "đ"/"Đ" become "d"/"D", and every
+// "y" (plain or accented) becomes "i" ("Y" → "I"). Decomposed input (base letter + combining marks) is
+// composed first, so it folds the same way; any other character stays as it is.
+QString removeDiacritics(const QString &text);
+
+// True when `text` matches the user's `query`: an empty query; the folded query inside the folded text; the
+// folded query inside the initials of the text's words; or, for two or more query words, every word somewhere
+// in the text.
+bool containsSearch(const QString &text, const QString &query);
+
+// The same test with the query folded once, for filtering long lists.
+class SearchQuery {
+public:
+    explicit SearchQuery(const QString &query);
+    bool matches(const QString &text) const;
+    bool isEmpty() const { return m_empty; }
+
+private:
+    bool m_empty = true;
+    QString m_folded;
+    QStringList m_words;
+};
+
+// Lower-cased and folded: the form both sides of a search are compared in.
+QString foldForSearch(const QString &text);
+
+} // namespace app

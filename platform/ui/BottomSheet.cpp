@@ -1,0 +1,149 @@
+#include "platform/ui/BottomSheet.h"
+
+#include "platform/ui/ModalLayer.h"
+#include "platform/ui/Motion.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace platform::ui {
+
+namespace {
+
+class SheetLayer : public ModalLayer {
+public:
+    SheetLayer(QFrame *panel, QWidget *content, SheetOptions options)
+        : ModalLayer(panel, options.scrim), m_content(content), m_options(options) {
+        setObjectName(QStringLiteral("bottomSheetLayer"));
+        content->installEventFilter(this);
+    }
+
+    void animateIn() override {
+        ModalLayer::animateIn();
+        const QRect end = panelGeometry(rect());
+        anim::slide(panel(), QPoint(end.x(), height()), end.topLeft(), 250, QEasingCurve::OutCubic);
+    }
+
+    QAbstractAnimation *animateOut() override {
+        auto *group = new QParallelAnimationGroup(this);
+        auto *move = new QPropertyAnimation(panel(), "pos", group);
+        move->setStartValue(panel()->pos());
+        move->setEndValue(QPoint(panel()->x(), height()));
+        move->setDuration(Motion::duration(200));
+        move->setEasingCurve(QEasingCurve::InCubic);
+        auto *fade = new QPropertyAnimation(this, "scrimOpacity", group);
+        fade->setStartValue(scrimOpacity());
+        fade->setEndValue(0.0);
+        fade->setDuration(Motion::duration(200));
+        group->addAnimation(move);
+        group->addAnimation(fade);
+        group->start(QAbstractAnimation::DeleteWhenStopped);
+        return group;
+    }
+
+protected:
+    QRect panelGeometry(const QRect &area) const override {
+        const int width = m_options.maxWidth > 0 ? qMin(m_options.maxWidth, area.width()) : area.width();
+        int height;
+        if (m_options.heightFactor > 0) {
+            height = int(area.height() * qMin(1.0, m_options.heightFactor));
+        } else {
+            const int maxHeight = m_options.scrollControlled ? area.height() : area.height() * 9 / 16;
+            const int inner = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                             : m_content->sizeHint().height();
+            const QMargins m = panel()->contentsMargins();
+            height = qMin(maxHeight, inner + m.top() + m.bottom());
+        }
+        const int x = area.x() + (area.width() - width) / 2;
+        return QRect(x, area.bottom() + 1 - height + m_drag, width, height);
+    }
+
+    bool panelPressed(QPoint at) override {
+        if (!m_options.enableDrag) return false;
+        m_pressY = at.y();
+        m_drag = 0;
+        return true;
+    }
+    void panelDragged(QPoint at) override {
+        m_drag = qMax(0, at.y() - m_pressY);
+        relayout();
+    }
+    void panelReleased(QPoint) override {
+        const bool far = m_drag > panel()->height() / 3;
+        m_drag = 0;
+        // Dragging away follows the same guard as going back.
+        auto *nav = Navigator::of(this);
+        if (far && nav && nav->isCurrent(this) && nav->closeIfAllowed(this)) return;
+        relayout();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_content && event->type() == QEvent::LayoutRequest) relayout();
+        return ModalLayer::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_content;
+    SheetOptions m_options;
+    int m_pressY = 0;
+    int m_drag = 0;
+};
+
+} // namespace
+
+QCoro::Task<std::any> showBottomSheet(QWidget *context, QWidget *content, SheetOptions options) {
+    Navigator *nav = Navigator::rootOf(context);
+    if (!nav) {
+        qWarning().noquote() << "[Navigator] không tìm thấy navigator cho bottom sheet";
+        delete content;
+        return [](std::any v) -> QCoro::Task<std::any> { co_return v; }(std::any());
+    }
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("bottomSheetPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    const QString bg = options.transparentBackground ? QStringLiteral("transparent") : options.background.name(QColor::HexArgb);
+    panel->setStyleSheet(QStringLiteral("#bottomSheetPanel { background: %1; border-top-left-radius: %2px; "
+                                        "border-top-right-radius: %2px; }")
+                             .arg(bg)
+                             .arg(options.transparentBackground ? 0 : options.topRadius));
+    auto *scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("bottomSheetScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#bottomSheetScroll, #bottomSheetScroll > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    auto *layer = new SheetLayer(panel, content, options);
+    RouteOptions route;
+    route.opaque = false;
+    route.barrierDismissible = options.dismissible;
+    route.backDismissible = options.backDismissible.value_or(options.dismissible);
+    return nav->pushRoute(layer, RouteSettings{}, route);
+}
+
+bool closeSheet(const QWidget *widget, std::any result) {
+    Navigator *nav = Navigator::of(widget);
+    return nav && nav->closeRoute(widget, std::move(result));
+}
+
+QWidget *makeDragHandle(QWidget *parent) {
+    auto *holder = new QWidget(parent);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 10, 0, 6);
+    auto *bar = new QFrame(holder);
+    bar->setObjectName(QStringLiteral("sheetDragHandle"));
+    bar->setFixedSize(40, 4);
+    bar->setStyleSheet(QStringLiteral("#sheetDragHandle { background: #D0C8BC; border-radius: 2px; }"));
+    layout->addWidget(bar, 0, Qt::AlignHCenter);
+    return holder;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,39 @@
+#pragma once
+// Modal bottom sheets: a panel rising from the bottom over a scrim, scrollable when its content is taller
+// than the room it gets. The result is what the sheet closes with (empty when dismissed).
+//
+//   auto *form = new CreateStoreForm;                    // closes itself with closeSheet(this, membership)
+//   std::any r = co_await showBottomSheet(this, form, {.scrollControlled = true});
+//   if (auto m = resultAs<StoreMembership>(r)) ...
+//
+// A tap outside, Escape and dragging the panel down close it unless the options (or a back guard set
+// with Navigator::setBackGuard on the content) say otherwise.
+#include "platform/ui/Navigator.h"
+
+#include <QColor>
+#include <optional>
+
+namespace platform::ui {
+
+struct SheetOptions {
+    bool dismissible = true;               // a tap outside closes it
+    std::optional<bool> backDismissible;   // Escape closes it (default: as `dismissible`)
+    bool enableDrag = true;                // dragging it down closes it
+    bool scrollControlled = false;         // may take the full height; otherwise at most 9/16 of it
+    double heightFactor = 0;               // a fixed share of the height (0: as tall as the content)
+    bool transparentBackground = false;    // the content draws its own card
+    QColor background = Qt::white;
+    int topRadius = 16;
+    int maxWidth = 0;                      // 0: the full width
+    QColor scrim = QColor(0, 0, 0, 138);
+};
+
+QCoro::Task<std::any> showBottomSheet(QWidget *context, QWidget *content, SheetOptions options = {});
+
+// Closes the sheet (or dialog, or page) that holds `widget` with `result`.
+bool closeSheet(const QWidget *widget, std::any result = {});
+
+// The small grey bar at the top of a sheet.
+QWidget *makeDragHandle(QWidget *parent = nullptr);
+
+} // namespace platform::ui

@@ -1,0 +1,161 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/ui/ModalLayer.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Palette.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace platform::ui {
+
+namespace {
+
+class DialogLayer : public ModalLayer {
+public:
+    DialogLayer(QFrame *panel, QWidget *content, DialogOptions options)
+        : ModalLayer(panel, options.scrim), m_content(content), m_options(options) {
+        setObjectName(QStringLiteral("dialogLayer"));
+    }
+
+    void animateIn() override {
+        ModalLayer::animateIn();
+        anim::fade(panel(), 0.0, 1.0, 150, QEasingCurve::OutCubic);
+    }
+
+    QAbstractAnimation *animateOut() override {
+        anim::fade(panel(), anim::opacity(panel()), 0.0, 120, QEasingCurve::InCubic);
+        return ModalLayer::animateOut();
+    }
+
+protected:
+    QRect panelGeometry(const QRect &area) const override {
+        const QMargins m = panel()->contentsMargins();
+        int width = qMin(m_options.maxWidth, area.width() - 80);
+        width = qMax(width, qMin(area.width(), m_content->minimumSizeHint().width() + m.left() + m.right()));
+        const int innerWidth = width - m.left() - m.right();
+        const int inner = m_content->hasHeightForWidth() ? m_content->heightForWidth(innerWidth)
+                                                         : m_content->sizeHint().height();
+        const int height = qMin(area.height() - 48, inner + m.top() + m.bottom());
+        return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height);
+    }
+
+private:
+    QWidget *m_content;
+    DialogOptions m_options;
+};
+
+QString buttonStyle(AlertDialog::ActionStyle style, QColor color) {
+    if (!color.isValid()) color = style == AlertDialog::Destructive ? palette::red() : palette::navy();
+    if (style == AlertDialog::Text)
+        return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 14px;"
+                              " font-weight: 600; } QPushButton:disabled { color: #9E9E9E; }")
+            .arg(color.name());
+    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
+                          " padding: 8px 16px; font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
+        .arg(color.name());
+}
+
+} // namespace
+
+QCoro::Task<std::any> showDialog(QWidget *context, QWidget *content, DialogOptions options) {
+    Navigator *nav = Navigator::rootOf(context);
+    if (!nav) {
+        qWarning().noquote() << "[Navigator] không tìm thấy navigator cho hộp thoại";
+        delete content;
+        return [](std::any v) -> QCoro::Task<std::any> { co_return v; }(std::any());
+    }
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("dialogPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#dialogPanel { background: white; border-radius: 16px; }"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+
+    auto *layer = new DialogLayer(panel, content, options);
+    RouteOptions route;
+    route.opaque = false;
+    route.barrierDismissible = options.barrierDismissible;
+    route.backDismissible = options.backDismissible.value_or(options.barrierDismissible);
+    return nav->pushRoute(layer, RouteSettings{}, route);
+}
+
+AlertDialog::AlertDialog(const QString &title, const QString &message, QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("alertDialog"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 22, 16, 12);
+    outer->setSpacing(14);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("alertTitle"));
+    m_title->setWordWrap(true);
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(palette::ink().name()));
+    m_title->setVisible(!title.isEmpty());
+    outer->addWidget(m_title);
+
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 8, 0);
+    m_message = new QLabel(message, this);
+    m_message->setObjectName(QStringLiteral("alertMessage"));
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("font-size: 14px; color: #4A4036;"));
+    m_message->setVisible(!message.isEmpty());
+    m_body->addWidget(m_message);
+    outer->addLayout(m_body);
+
+    m_actions = new QHBoxLayout;
+    m_actions->setSpacing(8);
+    m_actions->addStretch(1);
+    outer->addLayout(m_actions);
+}
+
+void AlertDialog::setTitle(const QString &title) {
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+}
+
+void AlertDialog::setMessage(const QString &message) {
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty() && !m_content);
+}
+
+void AlertDialog::setContent(QWidget *content) {
+    if (m_content) m_content->deleteLater();
+    m_content = content;
+    m_message->hide();
+    m_body->addWidget(content);
+}
+
+QPushButton *AlertDialog::addButton(const QString &label, ActionStyle style, QColor color) {
+    auto *button = new QPushButton(label, this);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(buttonStyle(style, color));
+    m_actions->addWidget(button);
+    return button;
+}
+
+QPushButton *AlertDialog::addAction(const QString &label, std::any result, ActionStyle style, QColor color) {
+    QPushButton *button = addButton(label, style, color);
+    auto shared = std::make_shared<std::any>(std::move(result));
+    connect(button, &QPushButton::clicked, this, [this, shared]() {
+        if (auto *nav = Navigator::of(this)) nav->closeRoute(this, *shared);
+    });
+    return button;
+}
+
+QCoro::Task<bool> confirm(QWidget *context, QString title, QString message, QString actionLabel,
+                          ConfirmOptions options) {
+    auto *dialog = new AlertDialog(title, message);
+    dialog->addAction(options.cancelLabel, false, AlertDialog::Text, palette::muted());
+    dialog->addAction(actionLabel, true, options.destructive ? AlertDialog::Destructive : AlertDialog::Primary,
+                      options.actionColor);
+    DialogOptions dialogOptions;
+    dialogOptions.barrierDismissible = options.barrierDismissible;
+    const std::any answer = co_await showDialog(context, dialog, dialogOptions);
+    co_return resultAs<bool>(answer).value_or(false);
+}
+
+} // namespace platform::ui

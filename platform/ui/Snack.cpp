@@ -1,0 +1,150 @@
+#include "platform/ui/Snack.h"
+
+#include "platform/ui/Motion.h"
+#include "platform/ui/Palette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform::ui {
+
+namespace {
+
+const char *kSnackName = "velicoSnack";
+
+class SnackWidget : public QFrame {
+public:
+    SnackWidget(QWidget *window, const QString &text, const SnackOptions &options) : QFrame(window) {
+        setObjectName(QString::fromLatin1(kSnackName));
+        setAttribute(Qt::WA_StyledBackground);
+        m_bottomMargin = options.bottomMargin;
+        const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
+        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 12, options.actionLabel.isEmpty() ? 16 : 8, 12);
+        row->setSpacing(10);
+        if (!options.icon.isNull()) {
+            auto *icon = new QLabel(this);
+            icon->setPixmap(options.icon.pixmap(20, 20));
+            row->addWidget(icon, 0, Qt::AlignVCenter);
+        }
+        m_text = new QLabel(text, this);
+        m_text->setObjectName(QStringLiteral("snackText"));
+        m_text->setWordWrap(true);
+        QString style = QStringLiteral("color: white;");
+        if (options.bold) style += QStringLiteral(" font-weight: 700;");
+        if (options.pointSize > 0) style += QStringLiteral(" font-size: %1pt;").arg(options.pointSize);
+        m_text->setStyleSheet(style);
+        row->addWidget(m_text, 1);
+        if (!options.actionLabel.isEmpty()) {
+            auto *action = new QPushButton(options.actionLabel, this);
+            action->setObjectName(QStringLiteral("snackAction"));
+            action->setCursor(Qt::PointingHandCursor);
+            action->setStyleSheet(QStringLiteral("QPushButton { color: #FFD54F; background: transparent; border: none;"
+                                                 " font-weight: 700; padding: 6px 10px; }"));
+            auto onAction = options.onAction;
+            connect(action, &QPushButton::clicked, this, [this, onAction]() {
+                if (onAction) onAction();
+                dismiss();
+            });
+            row->addWidget(action, 0, Qt::AlignVCenter);
+        }
+        window->installEventFilter(this);
+        place();
+        show();
+        raise();
+        anim::fade(this, 0.0, 1.0, 150, QEasingCurve::OutCubic);
+        QTimer::singleShot(qMax(0, options.durationMs), this, [this]() { dismiss(); });
+    }
+
+    QString text() const { return m_text->text(); }
+
+    // Fades out, then goes away; it no longer counts as the message on show.
+    void dismiss() {
+        if (m_leaving) return;
+        m_leaving = true;
+        setObjectName(QString());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QAbstractAnimation *out = anim::fade(this, anim::opacity(this), 0.0, 150, QEasingCurve::InCubic);
+        connect(out, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
+    void place() {
+        QWidget *window = parentWidget();
+        const int width = qMin(window->width() - 32, 720);
+        const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+        setGeometry((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
+    }
+
+    QLabel *m_text;
+    int m_bottomMargin = 16;
+    bool m_leaving = false;
+};
+
+SnackWidget *findSnack(QWidget *context) {
+    if (!context) return nullptr;
+    QWidget *window = context->window();
+    for (QObject *child : window->children()) {
+        if (child->objectName() == QLatin1String(kSnackName))
+            if (auto *s = dynamic_cast<SnackWidget *>(child)) return s;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QColor Snack::colorFor(SnackKind kind) {
+    switch (kind) {
+    case SnackKind::Error: return palette::red();
+    case SnackKind::Success: return palette::green();
+    case SnackKind::Neutral: break;
+    }
+    return palette::navy();
+}
+
+QWidget *Snack::show(QWidget *context, const QString &text, SnackOptions options) {
+    if (!context) return nullptr;
+    // One at a time: the one on show leaves at once.
+    if (SnackWidget *old = findSnack(context)) {
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
+    return new SnackWidget(context->window(), text, options);
+}
+
+QWidget *Snack::error(QWidget *context, const QString &text, int durationMs) {
+    return show(context, text, SnackOptions{.kind = SnackKind::Error, .durationMs = durationMs});
+}
+
+QWidget *Snack::success(QWidget *context, const QString &text, int durationMs) {
+    return show(context, text, SnackOptions{.kind = SnackKind::Success, .durationMs = durationMs});
+}
+
+QWidget *Snack::info(QWidget *context, const QString &text, int durationMs) {
+    return show(context, text, SnackOptions{.kind = SnackKind::Neutral, .durationMs = durationMs});
+}
+
+void Snack::hide(QWidget *context) {
+    if (SnackWidget *s = findSnack(context)) s->dismiss();
+}
+
+QWidget *Snack::current(QWidget *context) { return findSnack(context); }
+
+QString Snack::currentText(QWidget *context) {
+    SnackWidget *s = findSnack(context);
+    return s ? s->text() : QString();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,61 @@
+#pragma once
+// The floating message at the bottom of the window ("snack"). One at a time: a new one replaces the one
+// on show. Red for errors, green for success, the theme's navy for neutral notices.
+//
+//   Snack::error(this, "Lỗi: " + platform::errorText(e));                  // red, 4 s
+//   Snack::success(this, "✅ Đã lưu", SnackDuration::Short);                // green, 2 s
+//   Snack::show(this, "Đã thêm 2 món vào giỏ", {.durationMs = SnackDuration::Short, .icon = cartIcon});
+//
+// The message belongs to the window, so it stays in view when the page that showed it closes.
+#include <QColor>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace platform::ui {
+
+enum class SnackKind { Neutral, Success, Error };
+
+// How long messages stay (milliseconds).
+namespace SnackDuration {
+inline constexpr int Standard = 4000;          // most messages
+inline constexpr int Short = 2000;             // short confirmations
+inline constexpr int KitchenReady = 5000;      // the kitchen-ready notice
+inline constexpr int TableError = 6000;        // table-service errors
+inline constexpr int KitchenSendFailed = 8000; // the counter's failed kitchen send
+} // namespace SnackDuration
+
+struct SnackOptions {
+    SnackKind kind = SnackKind::Neutral;
+    int durationMs = SnackDuration::Standard;
+    std::optional<QColor> background;   // instead of the kind's colour (orange notices …)
+    QIcon icon;                         // shown before the text
+    bool bold = false;
+    int pointSize = 0;                  // 0: the default size
+    int bottomMargin = 16;              // distance from the bottom edge
+    QString actionLabel;                // an optional button at the end …
+    std::function<void()> onAction;     // … which also closes the message
+};
+
+class Snack {
+public:
+    static QColor colorFor(SnackKind kind);
+
+    // Shows `text` over the window of `context`, replacing the message on show. Returns the message widget.
+    static QWidget *show(QWidget *context, const QString &text, SnackOptions options = {});
+    static QWidget *error(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
+    static QWidget *success(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
+    static QWidget *info(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
+    // Hides the message on show in the window of `context`, if any.
+    static void hide(QWidget *context);
+    // The message on show in the window of `context`, or nullptr.
+    static QWidget *current(QWidget *context);
+    // Its text (tests and diagnostics).
+    static QString currentText(QWidget *context);
+};
+
+} // namespace platform::ui

@@ -1,0 +1,137 @@
+// Floating messages (replacement, duration, colours) and the Vietnamese date and time pickers.
+#include "UiFixture.h"
+
+#include "support/Async.h"
+#include "support/Screenshot.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalLayer.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/Snack.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace platform::ui;
+using testsupport::waitUntil;
+using uitest::track;
+
+namespace {
+
+class SnackTest : public uitest::UiTest {};
+
+TEST_F(SnackTest, NewMessageReplacesTheOldOneAndLeavesAfterItsDuration) {
+    nav->start("/home");
+    QWidget *home = nav->currentRoute();
+    Snack::info(home, "Đang đồng bộ…", 60'000);
+    QWidget *first = Snack::current(home);
+    ASSERT_TRUE(first);
+    QPointer<QWidget> firstGuard(first);
+    Snack::error(home, "Lỗi: Mất kết nối", 80);
+    EXPECT_EQ(Snack::currentText(home), "Lỗi: Mất kết nối");
+    ASSERT_TRUE(waitUntil([&] { return firstGuard.isNull(); }));
+    EXPECT_EQ(root->findChildren<QFrame *>("velicoSnack").size(), 1);
+
+    // Still there right after showing; gone once its (shortened) duration has passed.
+    EXPECT_NE(Snack::current(home), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return Snack::current(home) == nullptr; }, 2000));
+
+    // It belongs to the window: closing the page that showed it keeps it in view.
+    nav->pushNamed("/detail");
+    Snack::success(nav->currentRoute(), "Đã huỷ phiếu và hoàn kho", 60'000);
+    nav->pop();
+    EXPECT_EQ(Snack::currentText(home), "Đã huỷ phiếu và hoàn kho");
+    Snack::hide(home);
+    EXPECT_EQ(Snack::current(home), nullptr);
+}
+
+TEST_F(SnackTest, KindsHaveTheirColoursAndScreenshots) {
+    nav->start("/home");
+    QWidget *home = nav->currentRoute();
+    EXPECT_EQ(SnackDuration::Standard, 4000);
+    EXPECT_EQ(SnackDuration::Short, 2000);
+    EXPECT_EQ(SnackDuration::KitchenReady, 5000);
+    EXPECT_EQ(SnackDuration::TableError, 6000);
+    EXPECT_EQ(SnackDuration::KitchenSendFailed, 8000);
+    const struct {
+        SnackKind kind;
+        QRgb rgb;
+        const char *text;
+        const char *shot;
+    } kinds[] = {
+        {SnackKind::Error, 0xFFC62828, "❌ Lỗi thanh toán: Mất kết nối", "ui_snack_error"},
+        {SnackKind::Success, 0xFF2E7D32, "✅ Đã lưu thiết kế hoá đơn", "ui_snack_success"},
+        {SnackKind::Neutral, 0xFF1E1C5E, "🔄 Vai trò của bạn đã đổi sang: cashier", "ui_snack_neutral"},
+    };
+    for (const auto &k : kinds) {
+        QWidget *snack = Snack::show(home, QString::fromUtf8(k.text), {.kind = k.kind, .durationMs = 60'000});
+        QApplication::processEvents();
+        const QImage img = snack->grab().toImage();
+        EXPECT_EQ(img.pixelColor(img.width() / 2, 3).rgb(), k.rgb) << k.shot;
+        testsupport::saveScreenshot(root.get(), k.shot);
+    }
+}
+
+class PickerTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        nav->start("/home");
+        home = nav->currentRoute();
+    }
+    QPushButton *button(const char *name) { return nav->currentRoute()->findChild<QPushButton *>(name); }
+    QWidget *home = nullptr;
+};
+
+TEST_F(PickerTest, DatePickerIsVietnameseClampsAndReturnsTheChoice) {
+    auto r = track(showDatePicker(home, {.initialDate = QDate(2019, 6, 1), .firstDate = QDate(2020, 1, 1),
+                                         .lastDate = QDate(2020, 3, 31)}));
+    QWidget *layer = nav->currentRoute();
+    auto *cal = layer->findChild<QCalendarWidget *>("pickerCalendar");
+    ASSERT_TRUE(cal);
+    EXPECT_EQ(cal->selectedDate(), QDate(2020, 1, 1));  // moved into the range
+    EXPECT_EQ(layer->findChild<QLabel *>("pickerMonth")->text(), "Tháng 1, 2020");
+    EXPECT_EQ(layer->findChild<QLabel *>("pickerValue")->text(), "Thứ Tư, 01/01/2020");
+    EXPECT_EQ(layer->findChild<QLabel *>("pickerHelp")->text(), "Chọn ngày");
+    EXPECT_EQ(button("pickerCancel")->text(), "Huỷ");
+    EXPECT_FALSE(layer->findChild<QToolButton *>("pickerPrevMonth")->isEnabled());
+    QTest::mouseClick(layer->findChild<QToolButton *>("pickerNextMonth"), Qt::LeftButton);
+    EXPECT_EQ(layer->findChild<QLabel *>("pickerMonth")->text(), "Tháng 2, 2020");
+    cal->setSelectedDate(QDate(2020, 2, 29));
+    testsupport::saveScreenshot(root.get(), "ui_date_picker");
+    QTest::mouseClick(button("pickerConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return r->done; }));
+    EXPECT_EQ(*r->value, QDate(2020, 2, 29));
+
+    auto cancelled = track(showDatePicker(home));
+    QTest::mouseClick(button("pickerCancel"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
+    EXPECT_FALSE(cancelled->value->has_value());
+}
+
+TEST_F(PickerTest, TimeAndRangePickers) {
+    auto t = track(showTimePicker(home, {.initialTime = QTime(9, 30)}));
+    auto *hour = nav->currentRoute()->findChild<QSpinBox *>("pickerHour");
+    ASSERT_TRUE(hour);
+    EXPECT_EQ(hour->value(), 9);
+    hour->setValue(17);
+    QTest::mouseClick(button("pickerConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return t->done; }));
+    EXPECT_EQ(*t->value, QTime(17, 30));
+
+    auto range = track(showDateRangePicker(home, {.firstDate = QDate(2025, 1, 1), .lastDate = QDate(2025, 12, 31)}));
+    auto *cal = nav->currentRoute()->findChild<QCalendarWidget *>("pickerCalendar");
+    EXPECT_FALSE(button("pickerConfirm")->isEnabled());
+    emit cal->clicked(QDate(2025, 3, 10));
+    emit cal->clicked(QDate(2025, 3, 4));   // before the start: a new start
+    emit cal->clicked(QDate(2025, 3, 12));
+    EXPECT_EQ(nav->currentRoute()->findChild<QLabel *>("pickerValue")->text(), "04/03/2025 – 12/03/2025");
+    QTest::mouseClick(button("pickerConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return range->done; }));
+    EXPECT_EQ(*range->value, (DateRange{QDate(2025, 3, 4), QDate(2025, 3, 12)}));
+}
+
+} // namespace

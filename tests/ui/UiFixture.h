@@ -1,0 +1,70 @@
+#pragma once
+// A shown root view with a navigator filling it, animations off; and a way to keep an awaited result.
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace uitest {
+
+// Holds the outcome of a task once it finishes.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    bool done = false;
+};
+
+template <typename T>
+QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) {
+    out->value = co_await task;
+    out->done = true;
+}
+
+template <typename T>
+std::shared_ptr<Outcome<T>> track(QCoro::Task<T> task) {
+    auto out = std::make_shared<Outcome<T>>();
+    keep<T>(std::move(task), out);
+    return out;
+}
+
+inline QWidget *page(const QString &text) {
+    auto *w = new QLabel(text);
+    w->setObjectName(text);
+    w->setAlignment(Qt::AlignCenter);
+    w->setStyleSheet(QStringLiteral("background: #FAF7F2; font-size: 22px;"));
+    return w;
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ui::Motion::setInstant(true);
+        root = std::make_unique<QWidget>();
+        root->resize(800, 600);
+        auto *layout = new QVBoxLayout(root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new platform::ui::Navigator(root.get());
+        layout->addWidget(nav);
+        for (const char *name : {"/", "/auth", "/store_picker", "/home", "/detail"}) {
+            const QString n = QString::fromLatin1(name);
+            nav->addRoute(n, [n](const platform::ui::RouteSettings &) { return page(n); });
+        }
+        root->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        root.reset();
+        platform::ui::Motion::setInstant(false);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<QWidget> root;
+    platform::ui::Navigator *nav = nullptr;
+};
+
+} // namespace uitest
