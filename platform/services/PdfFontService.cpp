@@ -6,12 +6,14 @@
 
 #include <velico/Paths.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -40,7 +42,7 @@ PdfFontService &PdfFontService::instance() {
 }
 
 PdfFontService::PdfFontService() = default;
-PdfFontService::~PdfFontService() = default;
+PdfFontService::~PdfFontService() { delete m_network; }
 
 QList<PdfFont> PdfFontService::all() {
     return {PdfFont::NotoSansRegular, PdfFont::NotoSansBold, PdfFont::RobotoRegular, PdfFont::RobotoBold};
@@ -166,15 +168,18 @@ QCoro::Task<QByteArray> PdfFontService::download(QString url) {
     const QUrl target(url);
     if (!target.isValid() || !(target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http")))
         co_return QByteArray();
-    if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
+    // Owned by the application object, so it goes before the application does.
+    if (!m_network) m_network = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkRequest request(target);
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 got, qint64) {
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [r = reply.data()](qint64 got, qint64) {
         if (got > kMaxFontBytes) r->abort();
     });
-    co_await reply.get();
+    co_await reply.data();
+    if (!reply) co_return QByteArray();
+    reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) co_return QByteArray();
     QByteArray body = reply->readAll();

@@ -10,12 +10,13 @@
 // PDF work asks again when it needs a font.
 #include <QByteArray>
 #include <QHash>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
-
-class QNetworkAccessManager;
 
 namespace platform {
 
@@ -63,7 +64,7 @@ private:
     QString m_cacheDir;
     std::optional<QStringList> m_systemDirs;
     int m_timeoutMs = 20000;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkAccessManager> m_network;
 };
 
 } // namespace platform
