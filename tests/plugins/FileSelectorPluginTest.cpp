@@ -62,7 +62,8 @@ TEST_F(FileSelectorPluginTest, PickedPhotoIsScaledDownToTheLimitsAndSavedAsJpeg)
         EXPECT_EQ(reader.format(), "jpeg");
         const QImage out = reader.read();
         EXPECT_EQ(out.size(), c.size);
-        EXPECT_EQ(QColor(out.pixel(0, 0)).lightness(), 255);  // transparency became white
+        // transparency became white (JPEG may ring a little next to the random pixels)
+        EXPECT_GE(QColor(out.pixel(0, 0)).lightness(), 240);
     }
     // Quality is applied: a lower quality gives a smaller file for the same size.
     const auto low = runSync(platform::FilePicker::pickImage(platform::ImageSource::Gallery, {800, {}, 30}));

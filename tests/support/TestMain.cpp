@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTemporaryDir>
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Ho_Chi_Minh");
+    // Each test program gets its own device data folder, so programs running side by side never share files.
+    QTemporaryDir dataDir;
+    if (qEnvironmentVariableIsEmpty("VELICO_DATA_DIR")) qputenv("VELICO_DATA_DIR", dataDir.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velico_pos_tests"));
     QApplication::setOrganizationName(QStringLiteral("Velico"));

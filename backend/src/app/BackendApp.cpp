@@ -1,0 +1,107 @@
+#include "app/BackendApp.h"
+
+#include <QFile>
+#include <QtConcurrent>
+#include <libpq-fe.h>
+#include <stdexcept>
+#include "db/Migrator.h"
+#include "rest/RestService.h"
+
+namespace backend::app {
+
+BackendApp::BackendApp(config::Options options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
+
+BackendApp::~BackendApp() { shutdown(); }
+
+void BackendApp::start() {
+    m_secrets = config::Secrets::loadOrCreate(m_options.dataDir, m_options.jwtSecretFile);
+    if (m_options.dbUrl.isEmpty()) {
+        m_cluster = std::make_unique<db::ManagedCluster>(m_options.dataDir, m_options.pgOptions);
+        m_cluster->ensureInitialised();
+        if (m_options.initOnly) return;
+        m_cluster->start();
+        m_adminSpec = m_cluster->superuserSpec();
+        m_poolSpec = m_adminSpec;
+        m_poolSpec.set("user", "authenticator");
+        // For scripts and the test fixture: how to reach the cluster as its superuser.
+        QByteArray info;
+        for (const auto &p : m_adminSpec.params) info += p.first + '=' + p.second + ' ';
+        config::writeFileWithMode(m_options.dataDir + QStringLiteral("/admin_conninfo"), info.trimmed() + '\n', 0600);
+    } else {
+        if (m_options.initOnly) return;
+        m_adminSpec.set("dbname", m_options.dbUrl.toUtf8()).set("application_name", "velico_backend");
+        m_poolSpec = m_adminSpec;
+    }
+    m_poolSpec.set("user", "authenticator").set("password", m_secrets.authenticatorPassword)
+        .set("application_name", "velico_backend_pool");
+
+    prepareDatabase();
+
+    m_pool = std::make_unique<db::ConnectionPool>(m_poolSpec, m_options.poolSize);
+    m_workers.setMaxThreadCount(m_options.poolSize);
+    m_workers.setExpiryTimeout(-1);
+    m_gateway = std::make_unique<auth::Gateway>(
+        auth::KeySet{m_secrets.jwtSecret, m_secrets.anonKey, m_secrets.serviceKey});
+
+    m_server = std::make_unique<http::Server>();
+    m_server->setMaxBodyBytes(m_options.maxBodyBytes);
+    m_rest = std::make_unique<rest::RestService>(*m_pool, *m_gateway, m_workers, m_adminSpec);
+    m_rest->reloadSchema();
+    m_rest->listenForReloads();
+    m_server->route(QStringLiteral("/rest/v1"), m_rest->handler());
+
+    // Changes realtime has long delivered are dropped from the outbox every ten minutes.
+    m_pruneTimer.setInterval(10 * 60 * 1000);
+    connect(&m_pruneTimer, &QTimer::timeout, this, &BackendApp::pruneOutbox);
+    m_pruneTimer.start();
+    pruneOutbox();
+
+    m_port = m_server->listenLocal(m_options.port);
+    if (m_port == 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
+}
+
+void BackendApp::prepareDatabase() {
+    auto admin = db::PgConnection::connect(m_adminSpec);
+    db::Migrator(m_options.migrationsDir).apply(*admin);
+
+    admin->execParams("INSERT INTO private.jwt_settings (id, secret, user_token_lifetime)"
+                      " VALUES (1, $1, make_interval(days => $2::int))"
+                      " ON CONFLICT (id) DO UPDATE SET secret = EXCLUDED.secret,"
+                      " user_token_lifetime = EXCLUDED.user_token_lifetime",
+                      {m_secrets.jwtSecret, QByteArray::number(m_options.tokenLifetimeDays)});
+
+    // The login role gets the password from the data folder, sent as a SCRAM verifier (never in the clear).
+    char *verifier = PQencryptPasswordConn(admin->raw(), m_secrets.authenticatorPassword.constData(), "authenticator",
+                                           "scram-sha-256");
+    if (!verifier) throw std::runtime_error("cannot prepare the password of the login role");
+    const QByteArray literal = admin->quoteLiteral(QByteArray(verifier));
+    PQfreemem(verifier);
+    admin->exec("ALTER ROLE authenticator WITH LOGIN NOINHERIT PASSWORD " + literal);
+}
+
+void BackendApp::pruneOutbox() {
+    const db::ConnSpec spec = m_adminSpec;
+    (void)QtConcurrent::run(&m_workers, [spec] {
+        try {
+            db::PgConnection::connect(spec)->exec("SELECT private.prune_change_outbox()");
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[Backend] outbox pruning failed:" << e.what();
+        }
+    });
+}
+
+void BackendApp::shutdown() {
+    m_pruneTimer.stop();
+    if (m_server) {
+        const auto servers = m_server->servers();
+        for (QTcpServer *s : servers) s->close();
+    }
+    if (m_pool) m_pool->close();
+    m_workers.waitForDone(30000);
+    m_rest.reset();
+    m_server.reset();
+    m_pool.reset();
+    if (m_cluster) m_cluster->stop();
+}
+
+} // namespace backend::app

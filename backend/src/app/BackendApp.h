@@ -1,0 +1,62 @@
+#pragma once
+// Wires the back end together: secrets, the database (own cluster or --db-url), migrations, the connection pool,
+// the gateway and the HTTP server with its services. Realtime and storage attach here through the accessors.
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <memory>
+#include "auth/Gateway.h"
+#include "config/Options.h"
+#include "config/Secrets.h"
+#include "db/ConnectionPool.h"
+#include "db/ManagedCluster.h"
+#include "http/Server.h"
+
+namespace backend::rest {
+class RestService;
+}
+
+namespace backend::app {
+
+class BackendApp : public QObject {
+    Q_OBJECT
+public:
+    explicit BackendApp(config::Options options, QObject *parent = nullptr);
+    ~BackendApp() override;
+
+    // Prepares the database, applies migrations and starts listening. Throws std::runtime_error / db::DbError.
+    // With --init-only it stops after creating the cluster.
+    void start();
+    // Stops listening, closes the pool and stops the managed cluster.
+    void shutdown();
+
+    quint16 port() const { return m_port; }
+    const config::Options &options() const { return m_options; }
+    http::Server &server() { return *m_server; }
+    db::ConnectionPool &pool() { return *m_pool; }
+    const auth::Gateway &gateway() const { return *m_gateway; }
+    // Worker threads for database work (as many as pool connections).
+    QThreadPool &workers() { return m_workers; }
+    // The administrator's connection (migrations, LISTEN); not for client requests.
+    const db::ConnSpec &adminSpec() const { return m_adminSpec; }
+    rest::RestService &rest() { return *m_rest; }
+
+private:
+    void prepareDatabase();
+    void pruneOutbox();
+
+    config::Options m_options;
+    config::Secrets m_secrets;
+    std::unique_ptr<db::ManagedCluster> m_cluster;
+    db::ConnSpec m_adminSpec;
+    db::ConnSpec m_poolSpec;
+    std::unique_ptr<db::ConnectionPool> m_pool;
+    std::unique_ptr<auth::Gateway> m_gateway;
+    std::unique_ptr<http::Server> m_server;
+    std::unique_ptr<rest::RestService> m_rest;
+    QThreadPool m_workers;
+    quint16 m_port = 0;
+    QTimer m_pruneTimer;
+};
+
+} // namespace backend::app

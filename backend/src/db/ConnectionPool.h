@@ -1,0 +1,48 @@
+#pragma once
+// A fixed-size pool of libpq connections shared by the worker threads. A lease returns its connection on
+// destruction; a broken connection is dropped and replaced on the next acquire.
+#include <QMutex>
+#include <QWaitCondition>
+#include <memory>
+#include <vector>
+#include "db/PgConnection.h"
+
+namespace backend::db {
+
+class ConnectionPool {
+public:
+    ConnectionPool(ConnSpec spec, int size);
+    ~ConnectionPool();
+
+    class Lease {
+    public:
+        Lease(ConnectionPool *pool, std::unique_ptr<PgConnection> conn) : m_pool(pool), m_conn(std::move(conn)) {}
+        Lease(Lease &&) = default;
+        ~Lease();
+        PgConnection &operator*() const { return *m_conn; }
+        PgConnection *operator->() const { return m_conn.get(); }
+
+    private:
+        ConnectionPool *m_pool;
+        std::unique_ptr<PgConnection> m_conn;
+    };
+
+    // Waits for a free connection (opening one when fewer than `size` exist). Throws DbError when it cannot connect.
+    Lease acquire();
+    int size() const { return m_size; }
+    // Closes idle connections and refuses new leases (leases in use close when returned).
+    void close();
+
+private:
+    void release(std::unique_ptr<PgConnection> conn);
+
+    ConnSpec m_spec;
+    int m_size;
+    QMutex m_mutex;
+    QWaitCondition m_available;
+    std::vector<std::unique_ptr<PgConnection>> m_idle;
+    int m_open = 0;
+    bool m_closed = false;
+};
+
+} // namespace backend::db

@@ -1,0 +1,47 @@
+#pragma once
+// A PostgreSQL cluster of the back end's own, kept in its data folder: initdb on first start, the server on a
+// unix socket only, stopped with the back end. As root, PostgreSQL's processes run as the `postgres` user.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include "db/PgConnection.h"
+
+namespace backend::db {
+
+class ManagedCluster {
+public:
+    // `pgOptions` are extra "name=value" server settings (e.g. fsync=off for throw-away test clusters).
+    ManagedCluster(QString dataDir, QStringList pgOptions = {});
+    ~ManagedCluster();
+
+    QString clusterDir() const;
+    QString socketDir() const;
+
+    // Runs initdb when the cluster folder holds no cluster yet. Throws std::runtime_error.
+    void ensureInitialised();
+    // Starts the server and waits until it accepts connections. Throws std::runtime_error.
+    void start();
+    // Fast shutdown; waits for the server to end.
+    void stop();
+    bool isRunning() const;
+
+    // The superuser connection over the unix socket.
+    ConnSpec superuserSpec() const;
+
+private:
+    void prepareProcess(QProcess &p) const;
+    void takeOwnership(const QString &path) const;
+    void stopOrphan();
+    bool postgresCanReach(const QString &dir) const;
+    QString postgresBinary(const QString &name) const;
+
+    QString m_dataDir;
+    QString m_socketDir;
+    QStringList m_pgOptions;
+    std::unique_ptr<QProcess> m_server;
+    bool m_asRoot = false;
+    unsigned m_uid = 0, m_gid = 0;
+};
+
+} // namespace backend::db

@@ -1,0 +1,132 @@
+#include "db/PgConnection.h"
+
+#include <libpq-fe.h>
+#include <vector>
+
+namespace backend::db {
+
+DbError::DbError(std::string sqlstate, std::string message, std::string detail, std::string hint)
+    : std::runtime_error(message), m_sqlstate(std::move(sqlstate)), m_message(std::move(message)),
+      m_detail(std::move(detail)), m_hint(std::move(hint)) {}
+
+ConnSpec &ConnSpec::set(const QByteArray &key, const QByteArray &value) {
+    for (auto &p : params) {
+        if (p.first == key) {
+            p.second = value;
+            return *this;
+        }
+    }
+    params.append({key, value});
+    return *this;
+}
+
+QByteArray ConnSpec::value(const QByteArray &key) const {
+    for (const auto &p : params)
+        if (p.first == key) return p.second;
+    return {};
+}
+
+PgResult::PgResult(pg_result *r) : m_res(r, PQclear) {}
+int PgResult::rows() const { return m_res ? PQntuples(m_res.get()) : 0; }
+int PgResult::columns() const { return m_res ? PQnfields(m_res.get()) : 0; }
+bool PgResult::isNull(int row, int col) const { return PQgetisnull(m_res.get(), row, col) != 0; }
+QByteArray PgResult::value(int row, int col) const {
+    return QByteArray(PQgetvalue(m_res.get(), row, col), PQgetlength(m_res.get(), row, col));
+}
+QByteArray PgResult::columnName(int col) const { return QByteArray(PQfname(m_res.get(), col)); }
+long long PgResult::affectedRows() const { return m_res ? QByteArray(PQcmdTuples(m_res.get())).toLongLong() : 0; }
+
+namespace {
+std::string field(const PGresult *r, int code) {
+    const char *v = PQresultErrorField(r, code);
+    return v ? std::string(v) : std::string();
+}
+} // namespace
+
+std::unique_ptr<PgConnection> PgConnection::connect(const ConnSpec &spec) {
+    std::vector<const char *> keys, values;
+    for (const auto &p : spec.params) {
+        keys.push_back(p.first.constData());
+        values.push_back(p.second.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *c = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!c) throw DbError("08001", "out of memory while connecting");
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string msg = PQerrorMessage(c);
+        PQfinish(c);
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        throw DbError("08001", msg);
+    }
+    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+    return std::unique_ptr<PgConnection>(new PgConnection(c));
+}
+
+PgConnection::~PgConnection() {
+    if (m_conn) PQfinish(m_conn);
+}
+
+PgResult PgConnection::check(pg_result *r) {
+    if (!r) {
+        std::string msg = PQerrorMessage(m_conn);
+        throw DbError("08006", msg.empty() ? std::string("connection lost") : msg);
+    }
+    const auto st = PQresultStatus(r);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return PgResult(r);
+    std::string state = field(r, PG_DIAG_SQLSTATE);
+    std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    std::string detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    std::string hint = field(r, PG_DIAG_MESSAGE_HINT);
+    if (message.empty()) message = PQresultErrorMessage(r);
+    PQclear(r);
+    if (state.empty()) state = PQstatus(m_conn) == CONNECTION_OK ? "XX000" : "08006";
+    throw DbError(state, message, detail, hint);
+}
+
+PgResult PgConnection::exec(const QByteArray &sql) { return check(PQexec(m_conn, sql.constData())); }
+
+PgResult PgConnection::execParams(const QByteArray &sql, const Params &params) {
+    std::vector<const char *> values;
+    values.reserve(size_t(params.size()));
+    for (const auto &p : params) values.push_back(p ? p->constData() : nullptr);
+    return check(PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+}
+
+bool PgConnection::isHealthy() const { return PQstatus(m_conn) == CONNECTION_OK; }
+
+bool PgConnection::inTransaction() const { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+
+int PgConnection::socket() const { return PQsocket(m_conn); }
+
+QList<PgConnection::Notification> PgConnection::takeNotifications() {
+    QList<Notification> out;
+    PQconsumeInput(m_conn);
+    while (PGnotify *n = PQnotifies(m_conn)) {
+        out.append({QByteArray(n->relname), QByteArray(n->extra)});
+        PQfreemem(n);
+    }
+    return out;
+}
+
+QByteArray PgConnection::quoteLiteral(const QByteArray &text) const {
+    char *q = PQescapeLiteral(m_conn, text.constData(), size_t(text.size()));
+    if (!q) throw DbError("22000", PQerrorMessage(m_conn));
+    QByteArray out(q);
+    PQfreemem(q);
+    return out;
+}
+
+QByteArray quoteIdent(const QByteArray &name) {
+    QByteArray out;
+    out.reserve(name.size() + 2);
+    out.append('"');
+    for (char c : name) {
+        if (c == '"') out.append('"');
+        out.append(c);
+    }
+    out.append('"');
+    return out;
+}
+
+} // namespace backend::db

@@ -1,0 +1,90 @@
+#pragma once
+// A thin RAII layer over libpq: connections, results and database errors.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct pg_conn;
+struct pg_result;
+
+namespace backend::db {
+
+// A failure reported by PostgreSQL (or by libpq, then with an "08006"-style connection state).
+class DbError : public std::runtime_error {
+public:
+    DbError(std::string sqlstate, std::string message, std::string detail = {}, std::string hint = {});
+    const std::string &sqlstate() const { return m_sqlstate; }
+    const std::string &message() const { return m_message; }
+    const std::string &detail() const { return m_detail; }
+    const std::string &hint() const { return m_hint; }
+
+private:
+    std::string m_sqlstate, m_message, m_detail, m_hint;
+};
+
+// Connection settings as libpq keyword/value pairs; a "dbname" holding a URL or conninfo string is expanded.
+struct ConnSpec {
+    QList<QPair<QByteArray, QByteArray>> params;
+    ConnSpec &set(const QByteArray &key, const QByteArray &value);
+    QByteArray value(const QByteArray &key) const;
+};
+
+class PgResult {
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result *r);
+    int rows() const;
+    int columns() const;
+    bool isNull(int row, int col) const;
+    QByteArray value(int row, int col) const;
+    QByteArray columnName(int col) const;
+    // Rows affected by INSERT/UPDATE/DELETE (0 for other commands).
+    long long affectedRows() const;
+
+private:
+    std::shared_ptr<pg_result> m_res;
+};
+
+using Params = QList<std::optional<QByteArray>>; // text-format values; nullopt is SQL NULL
+
+class PgConnection {
+public:
+    // Throws DbError (class 08) when the connection cannot be made.
+    static std::unique_ptr<PgConnection> connect(const ConnSpec &spec);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    // Runs one or more statements without parameters. Throws DbError.
+    PgResult exec(const QByteArray &sql);
+    // Runs one statement with text parameters of unknown type. Throws DbError.
+    PgResult execParams(const QByteArray &sql, const Params &params);
+
+    bool isHealthy() const;
+    bool inTransaction() const;
+    int socket() const;
+    // Delivers pending notifications (after input was read from the socket).
+    struct Notification {
+        QByteArray channel;
+        QByteArray payload;
+    };
+    QList<Notification> takeNotifications();
+    // Quotes a string as an SQL literal (for statements that take no parameters, e.g. ALTER ROLE).
+    QByteArray quoteLiteral(const QByteArray &text) const;
+    pg_conn *raw() const { return m_conn; }
+
+private:
+    explicit PgConnection(pg_conn *c) : m_conn(c) {}
+    PgResult check(pg_result *r);
+    pg_conn *m_conn = nullptr;
+};
+
+// Double-quotes an identifier for SQL ("a""b").
+QByteArray quoteIdent(const QByteArray &name);
+inline QByteArray quoteIdent(const std::string &name) { return quoteIdent(QByteArray::fromStdString(name)); }
+
+} // namespace backend::db

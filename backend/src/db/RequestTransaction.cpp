@@ -1,0 +1,70 @@
+#include "db/RequestTransaction.h"
+
+namespace backend::db {
+
+Json headersJson(const http::HeaderList &headers) {
+    Json out = Json::object();
+    for (const auto &h : headers) {
+        const std::string name = h.first.toLower().toStdString();
+        if (name == "cookie") continue;
+        const std::string value = QString::fromUtf8(h.second).toStdString();
+        auto it = out.find(name);
+        if (it == out.end())
+            out[name] = value;
+        else
+            *it = it->get<std::string>() + ", " + value;
+    }
+    return out;
+}
+
+RequestSettings RequestSettings::from(const http::HttpRequest &request, const auth::AuthContext &auth,
+                                      const QString &path) {
+    RequestSettings s;
+    s.role = auth.role;
+    s.claims = auth.claims;
+    s.method = request.method;
+    s.path = path;
+    s.headers = headersJson(request.headers);
+    return s;
+}
+
+RequestTransaction::RequestTransaction(PgConnection &conn, const RequestSettings &settings, bool readOnly)
+    : m_conn(conn) {
+    m_conn.exec(readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"
+                         : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE");
+    m_open = true;
+    const auto sub = settings.claims.find("sub");
+    std::optional<QByteArray> subText;
+    if (sub != settings.claims.end() && sub->is_string()) subText = QByteArray::fromStdString(sub->get<std::string>());
+    m_conn.execParams("SELECT set_config('search_path', $1, true), set_config('role', $2, true),"
+                      " set_config('request.jwt.claims', $3, true), set_config('request.jwt.claim.role', $2, true),"
+                      " set_config('request.jwt.claim.sub', coalesce($4, ''), true),"
+                      " set_config('request.method', $5, true), set_config('request.path', $6, true),"
+                      " set_config('request.headers', $7, true)",
+                      {QByteArray("public, extensions"), QByteArray::fromStdString(settings.role),
+                       velico::dumpJson(settings.claims), subText, settings.method, settings.path.toUtf8(),
+                       velico::dumpJson(settings.headers)});
+}
+
+RequestTransaction::~RequestTransaction() {
+    if (m_open) {
+        try {
+            rollback();
+        } catch (const DbError &) {
+        }
+    }
+}
+
+PgResult RequestTransaction::exec(const QByteArray &sql, const Params &params) { return m_conn.execParams(sql, params); }
+
+void RequestTransaction::commit() {
+    m_open = false;
+    m_conn.exec("COMMIT");
+}
+
+void RequestTransaction::rollback() {
+    m_open = false;
+    if (m_conn.isHealthy()) m_conn.exec("ROLLBACK");
+}
+
+} // namespace backend::db

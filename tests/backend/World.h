@@ -1,0 +1,48 @@
+#pragma once
+// Shared test world of the REST tests: test tables (secured with the table helpers), two stores, three users,
+// and a small HTTP wrapper that sends the gateway headers.
+#include <QByteArray>
+#include <QString>
+#include "support/HttpClient.h"
+#include "support/TestBackend.h"
+
+namespace world {
+
+using testsupport::Headers;
+using testsupport::HttpResult;
+
+struct World {
+    QString s1, s2;            // stores
+    QString alice, bob, carol; // alice owns S1, bob owns S2, carol works in both
+    QByteArray aliceToken, bobToken, carolToken;
+    static World &get();
+};
+
+class Api {
+public:
+    static Api service();
+    static Api anon();
+    static Api user(const QByteArray &token);
+    Api with(const QByteArray &header, const QByteArray &value) const;
+
+    // `pathAndQuery` below /rest/v1, already percent-encoded: "/t_products?select=id&name=eq.x".
+    HttpResult get(const QByteArray &pathAndQuery, const Headers &headers = {}) const;
+    HttpResult head(const QByteArray &pathAndQuery, const Headers &headers = {}) const;
+    HttpResult post(const QByteArray &pathAndQuery, const QByteArray &body, const Headers &headers = {}) const;
+    HttpResult patch(const QByteArray &pathAndQuery, const QByteArray &body, const Headers &headers = {}) const;
+    HttpResult del(const QByteArray &pathAndQuery, const Headers &headers = {}) const;
+    HttpResult send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &body,
+                    const Headers &headers) const;
+
+private:
+    Headers m_headers;
+};
+
+// Percent-encodes a query value.
+QByteArray enc(const QString &value);
+// The names in a JSON array of rows, sorted.
+QStringList names(const Json &rows, const char *key = "name");
+// Superuser count of rows matching a WHERE clause.
+int countRows(const QString &table, const QString &where = QStringLiteral("true"));
+
+} // namespace world
