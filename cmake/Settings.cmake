@@ -10,3 +10,4 @@ set(VELICO_DEMO_STORE_ID "00000000-0000-0000-0000-00000000d3e1" CACHE STRING "De
 set(VELICO_DEMO_STORE_NAME "Quán dùng thử" CACHE STRING "Demo store name")
 set(VELICO_DEMO_STORE_CODE "VL-DEMO" CACHE STRING "Demo store code")
 set(VELICO_VIETQR_URL "https://img.vietqr.io" CACHE STRING "Address of the VietQR image service")
+set(VELICO_FONT_URL "" CACHE STRING "Web-font source of the PDF fonts (a folder holding NotoSans-Regular.ttf, NotoSans-Bold.ttf, Roboto-Regular.ttf, Roboto-Bold.ttf); empty: the installed fonts only")

@@ -16,6 +16,8 @@ struct BuildSettings {
     static QString demoStoreName();   // VELICO_DEMO_STORE_NAME
     static QString demoStoreCode();   // VELICO_DEMO_STORE_CODE
     static QString vietQrBaseUrl();   // VELICO_VIETQR_URL; the VietQR image service, without a trailing "/"
+    static QString fontBaseUrl();     // VELICO_FONT_URL; the web-font source of the PDF fonts, without a trailing "/";
+                                      // empty: none (the installed fonts serve)
     static QString appVersion();
     static int buildNumber();
 };
