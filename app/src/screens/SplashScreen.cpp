@@ -69,7 +69,8 @@ QCoro::Task<> runSequence(QPointer<SplashScreen> self) {
     }
     if (!self) co_return;
     platform::ui::Navigator *nav = platform::ui::Navigator::of(self);
-    if (!nav) co_return;
+    // Replaced meanwhile (its widget may not be deleted yet): nothing more to do.
+    if (!nav || !nav->isCurrent(self)) co_return;
     if (!session) {
         nav->pushReplacementNamed(QStringLiteral("/auth"));
         co_return;
@@ -77,7 +78,7 @@ QCoro::Task<> runSequence(QPointer<SplashScreen> self) {
     if (!hasToken && !demoSession(*session)) {
         // A session kept from before signed tokens: the back end would refuse every request.
         co_await UserAuthService::dropExpiredSession();
-        if (!self) co_return;
+        if (!self || !nav->isCurrent(self)) co_return;
         nav->pushReplacementNamed(QStringLiteral("/auth"), AuthScreenArgs{UserAuthService::kSessionExpiredMessage});
         co_return;
     }
