@@ -74,7 +74,6 @@ QCoro::Task<> runRegistration(QPointer<AuthScreen> screen, QString name, QString
 
 AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent) {
     setObjectName(QStringLiteral("authScreen"));
-    setStyleSheet(QString::fromLatin1(kFieldStyle));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -86,11 +85,11 @@ AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent) {
     outer->addWidget(scroll);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turned it on; the screen paints the background
     auto *center = new QHBoxLayout(content);
     auto *column = new QWidget(content);
+    column->setStyleSheet(QString::fromLatin1(kFieldStyle));
     column->setMaximumWidth(440);
     center->addStretch();
     center->addWidget(column, 1);

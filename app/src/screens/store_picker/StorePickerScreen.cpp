@@ -190,7 +190,6 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroll->viewport()->setAutoFillBackground(false);
         auto *list = new QWidget;
-        list->setAttribute(Qt::WA_TranslucentBackground);
         auto *l = new QVBoxLayout(list);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(12);
@@ -202,6 +201,7 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
         }
         l->addStretch();
         scroll->setWidget(list);
+        list->setAutoFillBackground(false);  // setWidget turned it on; the screen paints the background
         col->addWidget(scroll, 1);
     }
     col->addSpacing(20);
