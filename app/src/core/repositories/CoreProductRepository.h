@@ -35,7 +35,8 @@ public:
 
     // The store's products that are not hidden, by name descending, read again every refresh interval for as
     // long as the listener stays. No store: one empty list and the end. A failed first read prints a line and
-    // gives an empty list; later failed reads are skipped (the listener keeps the last list).
+    // is passed on as an error (never as an empty catalogue); later failed reads are skipped (the listener
+    // keeps the last list) and the reads go on.
     platform::Stream<QList<ProductModel>> watchAll() const;
 
     // Inserts a product of the current store and answers its id. Prices and the minimum stock are rounded to
