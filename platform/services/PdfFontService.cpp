@@ -135,7 +135,8 @@ QCoro::Task<QByteArray> PdfFontService::fetch(PdfFontService *self, PdfFont font
         }
         const QString base = self->baseUrl();
         if (data.isEmpty() && !base.isEmpty()) {
-            QByteArray fetched = co_await self->download(base + QLatin1Char('/') + name);
+            const QString url = base + QLatin1Char('/') + name;
+            QByteArray fetched = co_await self->download(url);
             if (looksLikeFont(fetched)) {
                 data = fetched;
                 QDir().mkpath(self->cacheDir());

@@ -4,6 +4,7 @@
 
 #include <velico/Paths.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -64,6 +65,12 @@ void writeQueued() {
 
 void scheduleWrite() {
     auto &s = state();
+    // Lines still queued when the application ends are written on the way out.
+    static const bool exitHook = [] {
+        qAddPostRoutine([] { writeQueued(); });
+        return true;
+    }();
+    Q_UNUSED(exitHook);
     if (s.drainScheduled) return;
     s.drainScheduled = true;
     QTimer::singleShot(0, [] { writeQueued(); });
