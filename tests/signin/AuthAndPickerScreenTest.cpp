@@ -130,29 +130,32 @@ TEST_F(Screens, PickerGreetingListAndSheetChecks) {
     EXPECT_TRUE(at("/store_picker") || nav()->depth() == 2);
 }
 
-TEST_F(Screens, ARefusedTokenSignsOutOnce) {
+TEST_F(Screens, ARefusedTokenOpensTheLoginOverThePagesOnce) {
     fake->prefs = {{"auth_user_id", "u1"}, {"auth_store_id", "s1"}, {"auth_access_token", "tok"},
                    {"auth_role", "owner"}, {"nav_slots_v2", "0,1,2,11"}, {"device_id", "d-1"}};
     start();
     ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+    QWidget *home = nav()->currentRoute();
     app::SessionExpiry expiry(nav());
     int signedOut = 0;
     QObject::connect(&expiry, &app::SessionExpiry::signedOut, [&] { ++signedOut; });
     expiry.tokenRejected(QStringLiteral("PGRST303"));
     expiry.tokenRejected(QStringLiteral("PGRST303"));
     ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
-    EXPECT_EQ(nav()->depth(), 1);
+    EXPECT_EQ(nav()->depth(), 2);  // the page below stays as it was
+    EXPECT_EQ(nav()->routeNames().front(), QStringLiteral("/home"));
+    EXPECT_EQ(nav()->currentRoute() != home, true);
+    EXPECT_FALSE(nav()->maybePop());  // it cannot be dismissed
     EXPECT_EQ(page<app::AuthScreen>()->errorText(), app::UserAuthService::kSessionExpiredMessage);
-    EXPECT_FALSE(ProviderContainer::instance().read(app::sessionProvider).has_value());
     for (const char *gone : {"auth_user_id", "auth_store_id", "auth_access_token", "auth_role"})
         EXPECT_FALSE(fake->prefs.contains(gone)) << gone;
     EXPECT_EQ(fake->prefs["nav_slots_v2"], "0,1,2,11");
     EXPECT_EQ(fake->prefs["device_id"], "d-1");
+    EXPECT_EQ(client->accessToken(), QStringLiteral("anon"));
     // on the login screen, whatever is typed stays
     page<app::AuthScreen>()->loginPhone()->edit()->setText(QStringLiteral("0901"));
     expiry.tokenRejected(QStringLiteral("PGRST303"));
     testsupport::spin(50);
     EXPECT_EQ(page<app::AuthScreen>()->loginPhone()->text(), QStringLiteral("0901"));
     EXPECT_EQ(signedOut, 1);
-    EXPECT_EQ(client->accessToken(), QStringLiteral("anon"));
 }

@@ -119,6 +119,25 @@ TEST_F(SignInRoad, RegisterCreateStoreRestartAndLogout) {
     EXPECT_EQ(pref("auth_store_id"), *withStore->storeId);
     EXPECT_EQ(be->scalar(QStringLiteral("SELECT name FROM stores WHERE id = $1"), {*withStore->storeId}),
               QStringLiteral("Quán Hoa"));
+
+    // The back end refuses the token: the login opens over the shell, and the same account carries on there.
+    QWidget *shell = nav()->currentRoute();
+    client->setAccessToken(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJl"));
+    EXPECT_FALSE(testsupport::runSync(UserAuthService::hasQuickPin()));
+    ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+    EXPECT_EQ(nav()->depth(), 2);
+    auth = page<app::AuthScreen>();
+    EXPECT_EQ(auth->errorText(), QStringLiteral("Phiên đăng nhập đã hết hạn. Vui lòng đăng nhập lại."));
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_session_expired"));
+    type(auth->loginPhone()->edit(), phone);
+    type(auth->loginPassword()->edit(), QStringLiteral("hoa12345"));
+    QTest::mouseClick(auth->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+    EXPECT_EQ(nav()->currentRoute(), shell);
+    EXPECT_EQ(ProviderContainer::instance().read(app::sessionProvider), withStore);
+    ASSERT_TRUE(waitUntil([&] { return pref("auth_store_id") == *withStore->storeId; }));
+    EXPECT_TRUE(testsupport::runSync(UserAuthService::fetchStoreMembership(withStore->userId)).has_value());
+
     const QString token = pref("auth_access_token");
     ASSERT_FALSE(token.isEmpty());
 

@@ -1,17 +1,23 @@
 #pragma once
-// Signs the user out when the back end refuses their token (expired or not valid): the stored session keys
-// and the token are dropped, the session cell is cleared, and the navigator goes to "/auth" with
-// "Phiên đăng nhập đã hết hạn. Vui lòng đăng nhập lại.". Everything else on the device stays as it was.
-// Requests that fail together are handled once (later answers refer to a token that is no longer set), and
-// nothing happens while the login screen is already shown.
+// Signs the user out when the back end refuses their token (expired or not valid): the token and the stored
+// session keys are dropped and the login screen opens over the pages with "Phiên đăng nhập đã hết hạn. Vui
+// lòng đăng nhập lại.". It cannot be dismissed. Signing in again as the same account closes it and the pages
+// below carry on as they were (nothing typed there is lost); another account starts afresh at the store
+// picker. Requests that fail together are handled once (later answers refer to a token that is no longer
+// set), and nothing happens while a login screen is already shown.
+#include "core/providers/SessionData.h"
+
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 namespace platform::ui {
 class Navigator;
 }
 
 namespace app {
+
+struct AuthResult;
 
 class SessionExpiry : public QObject {
     Q_OBJECT
@@ -27,6 +33,9 @@ signals:
     void signedOut();
 
 private:
+    static void signedInAgain(QPointer<platform::ui::Navigator> nav, std::optional<SessionData> previous,
+                              QWidget *screen, const AuthResult &result);
+
     QPointer<platform::ui::Navigator> m_navigator;
     bool m_running = false;
 };

@@ -27,8 +27,9 @@ const char *kFieldStyle =
     " selection-background-color: #E85D20; }"
     "QLineEdit:focus { border: 1px solid #E85D20; }";
 
-// Installs the signed-in account (and its one store, if any) and moves on to the store picker.
-void enterStorePicker(AuthScreen *screen, const AuthResult &r) {
+} // namespace
+
+void AuthScreen::installSession(const AuthResult &r) {
     SessionData s;
     s.userId = r.userId.value_or(QString());
     s.phone = r.phone.value_or(QString());
@@ -41,9 +42,20 @@ void enterStorePicker(AuthScreen *screen, const AuthResult &r) {
         s.isOwner = r.selectedStore->isOwner;
     }
     platform::state::ProviderContainer::instance().notifier(sessionProvider).setSession(s);
-    if (platform::ui::Navigator *nav = platform::ui::Navigator::of(screen))
-        nav->pushReplacementNamed(QStringLiteral("/store_picker"), StorePickerArgs{r.stores, s.userId, s.userName});
 }
+
+void AuthScreen::signedIn(const AuthResult &r) {
+    if (m_onSignedIn) {
+        m_onSignedIn(this, r);
+        return;
+    }
+    installSession(r);
+    if (platform::ui::Navigator *nav = platform::ui::Navigator::of(this))
+        nav->pushReplacementNamed(QStringLiteral("/store_picker"),
+                                  StorePickerArgs{r.stores, r.userId.value_or(QString()), r.displayName.value_or(QString())});
+}
+
+namespace {
 
 QCoro::Task<> runLogin(QPointer<AuthScreen> screen, QString phone, QString password) {
     const AuthResult r = co_await UserAuthService::login(phone, password);
@@ -53,7 +65,7 @@ QCoro::Task<> runLogin(QPointer<AuthScreen> screen, QString phone, QString passw
         screen->setError(r.errorMessage.value_or(QString()));
         co_return;
     }
-    enterStorePicker(screen, r);
+    screen->signedIn(r);
 }
 
 QCoro::Task<> runRegistration(QPointer<AuthScreen> screen, QString name, QString phone, QString password) {
@@ -67,12 +79,12 @@ QCoro::Task<> runRegistration(QPointer<AuthScreen> screen, QString name, QString
     AuthResult signedIn = r;
     signedIn.stores.clear();
     signedIn.selectedStore.reset();
-    enterStorePicker(screen, signedIn);
+    screen->signedIn(signedIn);
 }
 
 } // namespace
 
-AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent) {
+AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent), m_onSignedIn(std::move(args.onSignedIn)) {
     setObjectName(QStringLiteral("authScreen"));
 
     auto *scroll = new QScrollArea(this);

@@ -5,6 +5,7 @@
 // forms stay filled.
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QStackedWidget;
 
@@ -15,15 +16,25 @@ class ActionBtn;
 class ErrorBox;
 class TabSwitch;
 
-// Route arguments of "/auth": a message to show at once (e.g. after the back end refused the session).
+struct AuthResult;
+
+// Route arguments of "/auth": a message to show at once (e.g. after the back end refused the session), and
+// what to do after a successful login or registration instead of going on to the store picker (the screen
+// that signs a user in again over the pages they were working on).
 struct AuthScreenArgs {
     QString message;
+    std::function<void(QWidget *screen, const AuthResult &result)> onSignedIn;
 };
 
 class AuthScreen : public QWidget {
     Q_OBJECT
 public:
     explicit AuthScreen(QWidget *parent = nullptr, AuthScreenArgs args = {});
+
+    // Installs the signed-in account (and its one store, if any) in the session cell.
+    static void installSession(const AuthResult &result);
+    // After a successful call: the onSignedIn action, or the store picker in place of this screen.
+    void signedIn(const AuthResult &result);
 
     enum Tab { Login = 0, Register = 1 };
     Tab tab() const { return m_tab; }
@@ -58,6 +69,7 @@ private:
     QWidget *buildRegisterForm();
     void toggleShowPassword();
 
+    std::function<void(QWidget *, const AuthResult &)> m_onSignedIn;
     Tab m_tab = Login;
     bool m_busy = false;
     bool m_showPassword = false;
