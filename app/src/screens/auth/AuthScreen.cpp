@@ -147,6 +147,7 @@ AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent), 
     m_forms = new QStackedWidget(column);
     m_forms->addWidget(buildLoginForm());
     m_forms->addWidget(buildRegisterForm());
+    fitFormsToCurrent();
     col->addWidget(m_forms);
 
     m_error = new ErrorBox(column);
@@ -180,7 +181,6 @@ QWidget *AuthScreen::buildLoginForm() {
     col->addWidget(m_loginPassword);
     col->addSpacing(8);
     col->addWidget(m_loginButton);
-    col->addStretch(1);
     return form;
 }
 
@@ -212,7 +212,6 @@ QWidget *AuthScreen::buildRegisterForm() {
     for (AuthField *f : {m_regName, m_regPhone, m_regPassword, m_regConfirm}) col->addWidget(f);
     col->addSpacing(8);
     col->addWidget(m_registerButton);
-    col->addStretch(1);
     return form;
 }
 
@@ -222,8 +221,19 @@ void AuthScreen::selectTab(Tab tab) {
     m_tab = tab;
     m_tabs->setCurrent(tab);
     m_forms->setCurrentIndex(tab);
+    fitFormsToCurrent();
     platform::ui::anim::fade(m_forms->currentWidget(), 0.0, 1.0, platform::ui::Motion::duration(220),
                              QEasingCurve::InOutQuad);
+}
+
+// The stack takes the height of the shown form, so the message sits right under it.
+void AuthScreen::fitFormsToCurrent() {
+    for (int i = 0; i < m_forms->count(); ++i) {
+        QWidget *form = m_forms->widget(i);
+        form->setSizePolicy(QSizePolicy::Preferred, i == m_forms->currentIndex() ? QSizePolicy::Preferred
+                                                                                 : QSizePolicy::Ignored);
+    }
+    m_forms->updateGeometry();
 }
 
 void AuthScreen::toggleShowPassword() {

@@ -68,6 +68,7 @@ private:
     QWidget *buildLoginForm();
     QWidget *buildRegisterForm();
     void toggleShowPassword();
+    void fitFormsToCurrent();
 
     std::function<void(QWidget *, const AuthResult &)> m_onSignedIn;
     Tab m_tab = Login;
