@@ -49,7 +49,11 @@ QCoro::Task<> runSubmit(QPointer<StoreSheet> sheet, StoreSheet::Kind kind, QStri
 }
 
 QCoro::Task<> showSheet(QWidget *context, StoreSheet::Kind kind, std::function<void()> onSuccess) {
-    auto *sheet = new StoreSheet(kind, std::move(onSuccess));
+    StoreSheet *sheet = nullptr;
+    if (kind == StoreSheet::Kind::Create)
+        sheet = new CreateStoreSheet(std::move(onSuccess));
+    else
+        sheet = new JoinStoreSheet(std::move(onSuccess));
     platform::ui::SheetOptions options;
     options.scrollControlled = true;
     options.transparentBackground = true;

@@ -45,6 +45,20 @@ private:
     bool m_busy = false;
 };
 
+class CreateStoreSheet : public StoreSheet {
+    Q_OBJECT
+public:
+    explicit CreateStoreSheet(std::function<void()> onSuccess = {}, QWidget *parent = nullptr)
+        : StoreSheet(Kind::Create, std::move(onSuccess), parent) {}
+};
+
+class JoinStoreSheet : public StoreSheet {
+    Q_OBJECT
+public:
+    explicit JoinStoreSheet(std::function<void()> onSuccess = {}, QWidget *parent = nullptr)
+        : StoreSheet(Kind::Join, std::move(onSuccess), parent) {}
+};
+
 // Open the sheet as a modal bottom sheet that may take the full height; complete when it closes.
 QCoro::Task<> showCreateStoreSheet(QWidget *context, std::function<void()> onSuccess = {});
 QCoro::Task<> showJoinStoreSheet(QWidget *context, std::function<void()> onSuccess = {});
