@@ -61,6 +61,8 @@ QCoro::Task<CreateStoreResult> UserAuthService::createStore(QString storeName, Q
                                 QStringLiteral("owner"), true};
         Prefs *prefs = co_await Prefs::instance();
         co_await _applyMembershipToPrefs(prefs, m);
+        // The new store's default data (categories, settings, roles) is seeded here, awaited, once its service
+        // exists; its failures never reach this result.
         co_return CreateStoreResult::success(m.storeCode, m.storeId, m.name);
     } catch (const NetworkError &) {
         co_return CreateStoreResult::error(kNoServer);
