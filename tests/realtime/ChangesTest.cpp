@@ -389,3 +389,37 @@ TEST(RealtimeChanges, ManySubscribersOfOneChange) {
     insertItem(w.s1, QStringLiteral("for everyone"));
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(clients[size_t(i)]->next(change(topics[size_t(i)], QStringLiteral("INSERT")))) << i;
 }
+
+TEST(RealtimeChanges, AccessIsDecidedWhenEachChangeIsSent) {
+    const RtWorld &w = RtWorld::get();
+    auto &be = TestBackend::instance();
+    const QString erin = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    sql(QStringLiteral("INSERT INTO public.user_accounts (id, phone) VALUES ('%1', '0905');"
+                       "INSERT INTO public.store_members (user_id, store_id) VALUES ('%1', '%2');"
+                       "CREATE TABLE public.rt_policy (id serial PRIMARY KEY, store_id uuid NOT NULL, label text);"
+                       "SELECT private.secure_store_table('public.rt_policy')")
+            .arg(erin, w.s1));
+    RtClient c;
+    ASSERT_TRUE(c.open());
+    const QString items = freshTopic(), policy = freshTopic();
+    const QByteArray token = be.mintUserToken(erin);
+    ASSERT_EQ(subscribe(c, items, Json::array({binding("rt_items", "store_id=eq." + w.s1)}), token)["status"], "ok");
+    ASSERT_EQ(subscribe(c, policy, Json::array({binding("rt_policy")}), token)["status"], "ok");
+
+    insertItem(w.s1, QStringLiteral("while a member"));
+    sql(QStringLiteral("INSERT INTO public.rt_policy (store_id, label) VALUES ('%1', 'visible')").arg(w.s1));
+    EXPECT_TRUE(c.next(change(items, QStringLiteral("INSERT"))));
+    EXPECT_TRUE(c.next(change(policy, QStringLiteral("INSERT"))));
+
+    // A policy changed by DDL applies to the next change…
+    sql(QStringLiteral("ALTER POLICY member_select ON public.rt_policy USING (false)"));
+    sql(QStringLiteral("INSERT INTO public.rt_policy (store_id, label) VALUES ('%1', 'hidden')").arg(w.s1));
+    insertItem(w.s1, QStringLiteral("still a member"));
+    EXPECT_TRUE(c.next(change(items, QStringLiteral("INSERT"))));
+    EXPECT_TRUE(c.collect(change(policy), 300).empty());
+
+    // … and so does a membership that ends.
+    sql(QStringLiteral("DELETE FROM public.store_members WHERE user_id = '%1'").arg(erin));
+    insertItem(w.s1, QStringLiteral("after leaving"));
+    EXPECT_TRUE(c.collect(change(items), 800).empty());
+}

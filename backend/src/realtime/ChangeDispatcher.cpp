@@ -7,6 +7,7 @@
 #include "realtime/ChangeQuery.h"
 #include "realtime/Protocol.h"
 #include "realtime/StoreTopics.h"
+#include "schema/SchemaLoader.h"
 
 namespace backend::realtime {
 
@@ -26,10 +27,8 @@ WHERE s.id = ANY ($1::uuid[]) AND s.owner_user_id IS DISTINCT FROM $2::uuid
   AND NOT EXISTS (SELECT 1 FROM public.store_members m WHERE m.store_id = s.id AND m.user_id = $2::uuid)
 )SQL";
 
-const char *kIdentitySql =
-    "SELECT pg_catalog.set_config('search_path', 'public, extensions', true), pg_catalog.set_config('role', $1, true),"
-    " pg_catalog.set_config('request.jwt.claims', $2, true), pg_catalog.set_config('request.jwt.claim.role', $1, true),"
-    " pg_catalog.set_config('request.jwt.claim.sub', $3, true)";
+const char *kVersionSql = "SELECT CASE WHEN pg_catalog.to_regclass('private.schema_version') IS NULL THEN -1"
+                          " ELSE (SELECT last_value FROM private.schema_version) END";
 
 std::string unableMessage(const Binding &b) {
     return "Unable to subscribe to changes with given parameters. Please check Realtime is enabled for the given "
@@ -63,6 +62,19 @@ struct ChangeDispatcher::Image {
     QList<bool> checks;
 };
 
+struct ChangeDispatcher::Check {
+    const TableInfo *table = nullptr;
+    const RoleAccess *access = nullptr;
+    std::vector<const Change *> changes;
+    std::vector<SubscriptionPtr> subscribers;
+    std::vector<std::string> filterKeys;     // distinct filters, in the order of the result's bool[]
+    std::vector<std::pair<int, int>> imageOf; // per change: its row, the old row of an update (-1: none)
+    std::vector<Image> images;
+    QByteArray identitySql;
+    QByteArray statement; // the check, with $1 for the rows
+    QByteArray input;     // the rows, as a literal
+};
+
 ChangeDispatcher::ChangeDispatcher(db::ConnSpec adminSpec, db::ConnSpec loginSpec, const SubscriptionRegistry &registry)
     : m_adminSpec(std::move(adminSpec)), m_loginSpec(std::move(loginSpec)), m_registry(registry) {
     m_adminSpec.set("application_name", "velico_realtime");
@@ -74,21 +86,39 @@ ChangeDispatcher::~ChangeDispatcher() = default;
 db::PgConnection &ChangeDispatcher::admin() {
     if (!m_admin || !m_admin->isHealthy()) {
         m_admin.reset();
-        m_catalog.clear();
         auto conn = db::PgConnection::connect(m_adminSpec);
         // Policies are read back with every name schema-qualified.
         conn->exec("SELECT pg_catalog.set_config('search_path', '', false)");
+        conn->exec(QByteArray("PREPARE velico_rt_version AS ") + kVersionSql);
+        conn->exec(QByteArray("PREPARE velico_rt_outbox(bigint[]) AS ") + kOutboxSql);
         m_admin = std::move(conn);
     }
     return *m_admin;
 }
 
-db::PgConnection &ChangeDispatcher::login() {
-    if (!m_login || !m_login->isHealthy()) {
-        m_login.reset();
-        m_login = db::PgConnection::connect(m_loginSpec);
+void ChangeDispatcher::refreshCatalog(long long version) {
+    if (!m_catalog.refresh(version)) return;
+    // Statements built from the old catalog go with it.
+    for (Login &lane : m_logins) {
+        if (lane.conn && lane.conn->isHealthy() && !lane.prepared.empty()) {
+            try {
+                lane.conn->exec("DEALLOCATE ALL");
+            } catch (const db::DbError &) {
+            }
+        }
+        lane.prepared.clear();
     }
-    return *m_login;
+}
+
+ChangeDispatcher::Login &ChangeDispatcher::login(size_t lane) {
+    if (m_logins.size() <= lane) m_logins.resize(lane + 1);
+    Login &l = m_logins[lane];
+    if (!l.conn || !l.conn->isHealthy()) {
+        l.conn.reset();
+        l.prepared.clear();
+        l.conn = db::PgConnection::connect(m_loginSpec);
+    }
+    return l;
 }
 
 QList<qint64> ChangeDispatcher::idsAfter(qint64 afterId) {
@@ -102,12 +132,15 @@ QList<qint64> ChangeDispatcher::idsAfter(qint64 afterId) {
 std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
     const std::vector<SubscriptionPtr> subs = m_registry.snapshot();
     if (subs.empty() || ids.isEmpty()) return {};
-    m_catalog.refresh(admin());
 
+    // One round trip: the catalog version and the changes.
     QByteArray idArray = "{";
     for (qint64 id : ids) idArray += (idArray.size() > 1 ? "," : "") + QByteArray::number(id);
     idArray += '}';
-    const db::PgResult r = admin().execParams(kOutboxSql, {idArray});
+    const QList<db::PgResult> fetched =
+        admin().execAll("EXECUTE velico_rt_version; EXECUTE velico_rt_outbox('" + idArray + "')");
+    refreshCatalog(fetched[0].value(0, 0).toLongLong());
+    const db::PgResult &r = fetched[1];
 
     std::vector<Change> changes(size_t(r.rows()));
     for (int i = 0; i < r.rows(); ++i) {
@@ -121,43 +154,35 @@ std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
         c.timestamp = r.value(i, 5);
     }
 
-    // One pass per table, in order of first appearance; frames are put back in commit order at the end.
-    std::vector<std::pair<std::pair<std::string, std::string>, std::vector<const Change *>>> groups;
+    // One check per table and subscriber identity (one identity serves all its channels).
+    std::vector<Check> checks;
+    std::vector<std::vector<const Change *>> groups;
     for (const Change &c : changes) {
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&c](const auto &g) { return g.first.first == c.schema && g.first.second == c.table; });
-        if (it == groups.end()) {
-            groups.push_back({{c.schema, c.table}, {}});
-            it = groups.end() - 1;
-        }
-        it->second.push_back(&c);
+        auto it = std::find_if(groups.begin(), groups.end(), [&c](const auto &g) {
+            return g.front()->schema == c.schema && g.front()->table == c.table;
+        });
+        if (it == groups.end())
+            groups.push_back({&c});
+        else
+            it->push_back(&c);
     }
+    for (const auto &g : groups) plan(g, subs, checks);
+    if (checks.empty()) return {};
+    runChecks(checks);
 
     std::vector<std::pair<size_t, Outgoing>> out;
-    for (const auto &g : groups) dispatchTable(g.second, subs, out);
-    if (m_login && m_login->inTransaction()) {
-        try {
-            m_login->exec("COMMIT");
-        } catch (const db::DbError &) {
-        }
-    }
-
+    for (const Check &check : checks) frames(check, out);
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<Outgoing> frames;
-    frames.reserve(out.size());
-    for (auto &o : out) frames.push_back(std::move(o.second));
-    return frames;
+    std::vector<Outgoing> result;
+    result.reserve(out.size());
+    for (auto &o : out) result.push_back(std::move(o.second));
+    return result;
 }
 
-void ChangeDispatcher::dispatchTable(const std::vector<const Change *> &changes,
-                                     const std::vector<SubscriptionPtr> &subs,
-                                     std::vector<std::pair<size_t, Outgoing>> &out) {
+void ChangeDispatcher::plan(const std::vector<const Change *> &changes, const std::vector<SubscriptionPtr> &subs,
+                            std::vector<Check> &checks) {
     const std::string &schemaName = changes.front()->schema;
     const std::string &tableName = changes.front()->table;
-    const TableInfo *info = m_catalog.table(admin(), schemaName, tableName);
-    if (!info) return;
-
-    // Subscribers of this table, by identity: one check per identity serves all its channels.
     std::map<std::string, std::vector<SubscriptionPtr>> byIdentity;
     for (const auto &s : subs)
         for (const auto &b : s->bindings)
@@ -166,30 +191,32 @@ void ChangeDispatcher::dispatchTable(const std::vector<const Change *> &changes,
                 break;
             }
     if (byIdentity.empty()) return;
+    const TableInfo *info = m_catalog.table(admin(), schemaName, tableName);
+    if (!info) return;
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QByteArray schemaJson = jsonString(schemaName);
-    const QByteArray tableJson = jsonString(tableName);
-
-    for (const auto &[key, group] : byIdentity) {
+    for (auto &[key, group] : byIdentity) {
         const Identity &identity = *group.front()->identity;
         if (identity.exp <= now) continue; // its channels are being closed
         const RoleAccess &access = m_catalog.access(admin(), *info, identity.role);
         if (!access.canSelect()) continue;
 
-        std::vector<std::string> filterKeys;
+        Check check;
+        check.table = info;
+        check.access = &access;
+        check.changes = changes;
+        check.subscribers = std::move(group);
         std::vector<const std::vector<FilterCondition> *> filters;
-        for (const auto &s : group)
+        for (const auto &s : check.subscribers)
             for (const auto &b : s->bindings)
                 if (b.matchesTable(schemaName, tableName) && !b.filter.empty() &&
-                    std::find(filterKeys.begin(), filterKeys.end(), b.filterText) == filterKeys.end()) {
-                    filterKeys.push_back(b.filterText);
+                    std::find(check.filterKeys.begin(), check.filterKeys.end(), b.filterText) == check.filterKeys.end()) {
+                    check.filterKeys.push_back(b.filterText);
                     filters.push_back(&b.filter);
                 }
 
         // The row each change is checked on (new row; old row of a delete), plus the old row of an update.
         QByteArray input = "[";
-        std::vector<std::pair<int, int>> imageOf; // per change: main image, old image (-1: none)
         int n = 0;
         for (const Change *c : changes) {
             const bool isDelete = c->type == "DELETE";
@@ -201,92 +228,152 @@ void ChangeDispatcher::dispatchTable(const std::vector<const Change *> &changes,
                 input += "," + (c->oldRecord.isEmpty() ? QByteArray("{}") : c->oldRecord);
                 oldIndex = n++;
             }
-            imageOf.push_back({mainIndex, oldIndex});
+            check.imageOf.push_back({mainIndex, oldIndex});
         }
         input += ']';
+        check.images.resize(size_t(n));
 
-        ChangeQuery query = ChangeQuery::build(*info, access, filters);
-        query.params[0] = input;
-        std::vector<Image> images(static_cast<size_t>(n));
+        db::PgConnection &conn = *login(0).conn;
+        const auto quote = [&conn](const QByteArray &v) { return conn.quoteLiteral(v); };
+        check.identitySql = "SELECT pg_catalog.set_config('search_path', 'public, extensions', true), "
+                            "pg_catalog.set_config('role', " + quote(QByteArray::fromStdString(identity.role)) + ", true), "
+                            "pg_catalog.set_config('request.jwt.claims', " + quote(QByteArray::fromStdString(identity.claimsText)) + ", true), "
+                            "pg_catalog.set_config('request.jwt.claim.role', " + quote(QByteArray::fromStdString(identity.role)) + ", true), "
+                            "pg_catalog.set_config('request.jwt.claim.sub', " + quote(QByteArray::fromStdString(identity.userId())) + ", true)";
+        check.statement = changeQuery(*info, access, filters, "$1", quote);
+        check.input = quote(input);
+        checks.push_back(std::move(check));
+    }
+}
+
+QByteArray ChangeDispatcher::execute(Login &lane, const Check &check) {
+    // Prepared once per connection, table, role and filters: later checks skip parsing and planning.
+    auto it = lane.prepared.find(check.statement);
+    if (it == lane.prepared.end()) {
+        const QByteArray name = "velico_rt_" + QByteArray::number(++m_preparedCount);
+        lane.conn->exec("PREPARE " + name + "(json) AS " + check.statement);
+        it = lane.prepared.emplace(check.statement, name).first;
+    }
+    return check.identitySql + ";\n" + "EXECUTE " + it->second + "(" + check.input + ")";
+}
+
+void ChangeDispatcher::readImages(const db::PgResult &r, Check &check) {
+    const int n = int(check.images.size());
+    for (int i = 0; i < r.rows(); ++i) {
+        const int at = r.value(i, 0).toInt() - 1;
+        if (at < 0 || at >= n) continue;
+        Image &img = check.images[size_t(at)];
+        img.visible = r.value(i, 1) == "t";
+        img.record = r.value(i, 2);
+        img.key = r.value(i, 3);
+        img.checks = boolArray(r.value(i, 4));
+    }
+}
+
+void ChangeDispatcher::runChecks(std::vector<Check> &checks) {
+    // The checks are shared out over a few connections that work at once; each connection runs its share in
+    // one round trip, in one read-only transaction, every check switching role and claims first.
+    const size_t lanes = std::clamp<size_t>((checks.size() + 2) / 3, 1, kLanes);
+    std::vector<std::vector<Check *>> share(lanes);
+    for (size_t i = 0; i < checks.size(); ++i) share[i % lanes].push_back(&checks[i]);
+
+    std::vector<bool> failed(lanes, false);
+    for (size_t k = 0; k < lanes; ++k) {
         try {
-            db::PgConnection &conn = login();
-            if (!conn.inTransaction()) conn.exec("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY");
-            const std::string sub = identity.userId();
-            conn.execParams(kIdentitySql, {QByteArray::fromStdString(identity.role),
-                                           QByteArray::fromStdString(identity.claimsText),
-                                           QByteArray::fromStdString(sub)});
-            const db::PgResult r = conn.execParams(query.sql, query.params);
-            for (int i = 0; i < r.rows(); ++i) {
-                const int at = r.value(i, 0).toInt() - 1;
-                if (at < 0 || at >= n) continue;
-                Image &img = images[size_t(at)];
-                img.visible = r.value(i, 1) == "t";
-                img.record = r.value(i, 2);
-                img.key = r.value(i, 3);
-                img.checks = boolArray(r.value(i, 4));
-            }
+            Login &lane = login(k);
+            QByteArray script = "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY;\n";
+            for (const Check *c : share[k]) script += execute(lane, *c) + ";\n";
+            lane.conn->sendAll(script + "COMMIT");
         } catch (const db::DbError &e) {
-            // Nothing of this table reaches these subscribers for this batch.
-            qWarning().noquote() << "[Realtime] change check failed for" << QString::fromStdString(tableName) << ":"
-                                 << e.what();
-            if (m_login && m_login->isHealthy() && m_login->inTransaction()) {
-                try {
-                    m_login->exec("ROLLBACK");
-                } catch (const db::DbError &) {
-                }
-            }
-            continue;
+            qWarning().noquote() << "[Realtime] change check failed:" << e.what();
+            failed[k] = true;
         }
-
-        for (size_t ci = 0; ci < changes.size(); ++ci) {
-            const Change &c = *changes[ci];
-            const Image &main = images[size_t(imageOf[ci].first)];
-            if (!main.visible) continue;
-
-            QByteArray data = "{\"schema\":" + schemaJson + ",\"table\":" + tableJson +
-                              ",\"type\":" + jsonString(c.type) + ",\"commit_timestamp\":" + jsonString(c.timestamp.toStdString()) +
-                              ",\"columns\":" + access.columnsJson;
-            QByteArray errors = "null";
-            auto keyOf = [&](const Image &img) {
-                if (info->primaryKey.empty()) errors = "[\"Error 400: Bad Request, no primary key\"]";
-                return img.key;
-            };
-            if (c.type == "INSERT") {
-                data += ",\"record\":" + main.record;
-            } else if (c.type == "UPDATE") {
-                const Image &old = images[size_t(imageOf[ci].second)];
-                data += ",\"record\":" + main.record + ",\"old_record\":" +
-                        (info->replicaFull && old.visible ? old.record : keyOf(old));
-            } else {
-                data += ",\"old_record\":" + (info->replicaFull && !info->rowSecurity ? main.record : keyOf(main));
+    }
+    for (size_t k = 0; k < lanes; ++k) {
+        if (failed[k]) continue;
+        Login &lane = m_logins[k];
+        try {
+            const QList<db::PgResult> results = lane.conn->receiveAll();
+            for (size_t i = 0; i < share[k].size(); ++i) readImages(results[qsizetype(2 + 2 * i)], *share[k][i]);
+        } catch (const db::DbError &) {
+            failed[k] = true;
+            if (lane.conn->isHealthy() && lane.conn->inTransaction()) lane.conn->exec("ROLLBACK");
+        }
+    }
+    // A check failed (a policy that errors for some claims, say): run that share one by one, so the others
+    // still go out.
+    for (size_t k = 0; k < lanes; ++k) {
+        if (!failed[k]) continue;
+        for (Check *c : share[k]) {
+            try {
+                Login &lane = login(k);
+                const QList<db::PgResult> results = lane.conn->execAll(
+                    "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY;\n" + execute(lane, *c) + ";\nCOMMIT");
+                readImages(results[2], *c);
+            } catch (const db::DbError &e) {
+                qWarning().noquote() << "[Realtime] change check failed for" << QString::fromStdString(c->table->name)
+                                     << ":" << e.what();
+                Login &lane = m_logins[k];
+                if (lane.conn && lane.conn->isHealthy() && lane.conn->inTransaction()) lane.conn->exec("ROLLBACK");
             }
-            data += ",\"errors\":" + errors + '}';
+        }
+    }
+}
 
-            for (const auto &s : group) {
-                QByteArray ids;
-                for (const auto &b : s->bindings) {
-                    if (!b.matchesTable(schemaName, tableName) || !b.matchesEvent(c.type)) continue;
-                    if (!b.filter.empty()) {
-                        const auto fi = std::find(filterKeys.begin(), filterKeys.end(), b.filterText) - filterKeys.begin();
-                        if (fi >= main.checks.size() || !main.checks[fi]) continue;
-                    }
-                    const QByteArray id = QByteArray::number(b.id);
-                    if (("," + ids + ",").contains("," + id + ",")) continue;
-                    ids += (ids.isEmpty() ? "" : ",") + id;
+void ChangeDispatcher::frames(const Check &check, std::vector<std::pair<size_t, Outgoing>> &out) {
+    const TableInfo &info = *check.table;
+    const QByteArray schemaJson = jsonString(info.schema);
+    const QByteArray tableJson = jsonString(info.name);
+    for (size_t ci = 0; ci < check.changes.size(); ++ci) {
+        const Change &c = *check.changes[ci];
+        const Image &main = check.images[size_t(check.imageOf[ci].first)];
+        if (!main.visible) continue;
+
+        QByteArray errors = "null";
+        auto keyOf = [&](const Image &img) {
+            if (info.primaryKey.empty()) errors = "[\"Error 400: Bad Request, no primary key\"]";
+            return img.key;
+        };
+        QByteArray data = "{\"schema\":" + schemaJson + ",\"table\":" + tableJson + ",\"type\":" + jsonString(c.type) +
+                          ",\"commit_timestamp\":" + jsonString(c.timestamp.toStdString()) +
+                          ",\"columns\":" + check.access->columnsJson;
+        if (c.type == "INSERT") {
+            data += ",\"record\":" + main.record;
+        } else if (c.type == "UPDATE") {
+            const Image &old = check.images[size_t(check.imageOf[ci].second)];
+            data += ",\"record\":" + main.record +
+                    ",\"old_record\":" + (info.replicaFull && old.visible ? old.record : keyOf(old));
+        } else {
+            data += ",\"old_record\":" + (info.replicaFull && !info.rowSecurity ? main.record : keyOf(main));
+        }
+        data += ",\"errors\":" + errors + '}';
+
+        for (const auto &s : check.subscribers) {
+            QByteArray ids;
+            std::vector<qint64> seen;
+            for (const auto &b : s->bindings) {
+                if (!b.matchesTable(info.schema, info.name) || !b.matchesEvent(c.type)) continue;
+                if (!b.filter.empty()) {
+                    const auto fi = std::find(check.filterKeys.begin(), check.filterKeys.end(), b.filterText) -
+                                    check.filterKeys.begin();
+                    if (fi >= main.checks.size() || !main.checks[fi]) continue;
                 }
-                if (ids.isEmpty()) continue;
-                const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + data + '}';
-                out.push_back({c.index, Outgoing{s->connection, s->topic, s->joinRef,
-                                                 encodeFrameRaw(s->vsn, s->topic, events::kPostgresChanges, payload,
-                                                                std::nullopt)}});
+                if (std::find(seen.begin(), seen.end(), b.id) != seen.end()) continue;
+                seen.push_back(b.id);
+                ids += (ids.isEmpty() ? "" : ",") + QByteArray::number(b.id);
             }
+            if (ids.isEmpty()) continue;
+            const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + data + '}';
+            out.push_back({c.index, Outgoing{s->connection, s->topic, s->joinRef,
+                                             encodeFrameRaw(s->vsn, s->topic, events::kPostgresChanges, payload,
+                                                            std::nullopt)}});
         }
     }
 }
 
 SetupResult ChangeDispatcher::prepare(const std::string &role, std::vector<Binding> bindings) {
     SetupResult result;
-    m_catalog.refresh(admin());
+    refreshCatalog(schema::catalogVersion(admin()));
     for (Binding &b : bindings) {
         try {
             b.filter = parseFilter(b.filterText);
@@ -323,7 +410,7 @@ SetupResult ChangeDispatcher::prepare(const std::string &role, std::vector<Bindi
                 return result;
             }
         }
-        const ChangeQuery check = filterCheckQuery(*info, b.filter);
+        const FilterCheck check = filterCheckQuery(*info, b.filter);
         try {
             admin().execParams(check.sql, check.params);
         } catch (const db::DbError &e) {

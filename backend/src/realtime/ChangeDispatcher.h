@@ -5,6 +5,7 @@
 // (outbox, catalog, memberships) and the login role's (the per-subscriber checks, under the subscriber's role).
 #include <QByteArray>
 #include <QList>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,17 +46,32 @@ public:
 private:
     struct Change;
     struct Image;
+    struct Check;
+    // A login-role connection and the check statements prepared on it.
+    struct Login {
+        std::unique_ptr<db::PgConnection> conn;
+        std::map<QByteArray, QByteArray> prepared; // statement text → name
+    };
+    static constexpr size_t kLanes = 4;
+
     db::PgConnection &admin();
-    db::PgConnection &login();
-    void dispatchTable(const std::vector<const Change *> &changes, const std::vector<SubscriptionPtr> &subs,
-                       std::vector<std::pair<size_t, Outgoing>> &out);
+    Login &login(size_t lane);
+    void plan(const std::vector<const Change *> &changes, const std::vector<SubscriptionPtr> &subs,
+              std::vector<Check> &checks);
+    void runChecks(std::vector<Check> &checks);
+    void refreshCatalog(long long version);
+    // The statements that run a check on a connection (preparing its statement there on first use).
+    QByteArray execute(Login &lane, const Check &check);
+    static void readImages(const db::PgResult &result, Check &check);
+    static void frames(const Check &check, std::vector<std::pair<size_t, Outgoing>> &out);
 
     db::ConnSpec m_adminSpec;
     db::ConnSpec m_loginSpec;
     const SubscriptionRegistry &m_registry;
     std::unique_ptr<db::PgConnection> m_admin;
-    std::unique_ptr<db::PgConnection> m_login;
+    std::vector<Login> m_logins;
     TableCatalog m_catalog;
+    int m_preparedCount = 0;
 };
 
 } // namespace backend::realtime

@@ -8,20 +8,17 @@ QByteArray columnRef(const QByteArray &alias, const std::string &column) {
     return alias + '.' + db::quoteIdent(column);
 }
 
-// (cond AND cond …), values appended to params.
-QByteArray filterSql(const QByteArray &alias, const std::vector<FilterCondition> &filter, db::Params &params) {
+// (cond AND cond …)
+QByteArray filterSql(const QByteArray &alias, const std::vector<FilterCondition> &filter, const BindValue &bind) {
     if (filter.empty()) return "true";
     QByteArray sql = "(";
     for (size_t i = 0; i < filter.size(); ++i) {
         const FilterCondition &c = filter[i];
         if (i) sql += " AND ";
-        if (c.op == "in") {
-            params.append(QByteArray::fromStdString(arrayLiteral(c.values)));
-            sql += columnRef(alias, c.column) + " = ANY ($" + QByteArray::number(params.size()) + ")";
-        } else {
-            params.append(QByteArray::fromStdString(c.values.front()));
-            sql += columnRef(alias, c.column) + ' ' + sqlOperator(c.op) + " $" + QByteArray::number(params.size());
-        }
+        if (c.op == "in")
+            sql += columnRef(alias, c.column) + " = ANY (" + bind(QByteArray::fromStdString(arrayLiteral(c.values))) + ")";
+        else
+            sql += columnRef(alias, c.column) + ' ' + sqlOperator(c.op) + ' ' + bind(QByteArray::fromStdString(c.values.front()));
     }
     return sql + ")";
 }
@@ -43,12 +40,10 @@ QByteArray renderSql(const QByteArray &alias, const std::vector<std::string> &co
 
 } // namespace
 
-ChangeQuery ChangeQuery::build(const TableInfo &table, const RoleAccess &access,
-                               const std::vector<const std::vector<FilterCondition> *> &filters) {
-    ChangeQuery q;
-    q.params.append(QByteArray()); // $1, set per call
+QByteArray changeQuery(const TableInfo &table, const RoleAccess &access,
+                       const std::vector<const std::vector<FilterCondition> *> &filters, const QByteArray &rowsSql,
+                       const BindValue &bind) {
     const QByteArray alias = db::quoteIdent(table.name);
-
     std::vector<std::string> key;
     for (const auto &k : table.primaryKey)
         if (access.selects(k)) key.push_back(k);
@@ -56,23 +51,25 @@ ChangeQuery ChangeQuery::build(const TableInfo &table, const RoleAccess &access,
     QByteArray checks = "ARRAY[";
     for (size_t i = 0; i < filters.size(); ++i) {
         if (i) checks += ", ";
-        checks += "coalesce(" + filterSql(alias, *filters[i], q.params) + ", false)";
+        checks += "coalesce(" + filterSql(alias, *filters[i], bind) + ", false)";
     }
     checks += "]::boolean[]";
 
-    q.sql = "SELECT velico_rt_in.velico_rt_ord, coalesce((" + QByteArray::fromStdString(access.predicate) +
-            "), false), " + renderSql(alias, access.columns, "velico_rt_row") + ", " +
-            renderSql(alias, key, "velico_rt_key") + ", " + checks +
-            " FROM pg_catalog.json_array_elements($1::json) WITH ORDINALITY AS velico_rt_in(velico_rt_rec, velico_rt_ord)"
-            " CROSS JOIN LATERAL " + rowSource(table, alias, "velico_rt_in.velico_rt_rec") +
-            " ORDER BY velico_rt_in.velico_rt_ord";
-    return q;
+    return "SELECT velico_rt_in.velico_rt_ord, coalesce((" + QByteArray::fromStdString(access.predicate) +
+           "), false), " + renderSql(alias, access.columns, "velico_rt_row") + ", " +
+           renderSql(alias, key, "velico_rt_key") + ", " + checks + " FROM pg_catalog.json_array_elements(" +
+           rowsSql + "::json) WITH ORDINALITY AS velico_rt_in(velico_rt_rec, velico_rt_ord)" +
+           " CROSS JOIN LATERAL " + rowSource(table, alias, "velico_rt_in.velico_rt_rec") +
+           " ORDER BY velico_rt_in.velico_rt_ord";
 }
 
-ChangeQuery filterCheckQuery(const TableInfo &table, const std::vector<FilterCondition> &filter) {
-    ChangeQuery q;
+FilterCheck filterCheckQuery(const TableInfo &table, const std::vector<FilterCondition> &filter) {
+    FilterCheck q;
     const QByteArray alias = db::quoteIdent(table.name);
-    const QByteArray where = filterSql(alias, filter, q.params);
+    const QByteArray where = filterSql(alias, filter, [&q](const QByteArray &value) {
+        q.params.append(value);
+        return "$" + QByteArray::number(q.params.size());
+    });
     q.sql = "SELECT 1 FROM " + rowSource(table, alias, "'{}'::json") + " WHERE " + where;
     return q;
 }

@@ -7,6 +7,7 @@
 // Result columns per input row: ordinality, visible (bool), record (json text), key (json text of the primary
 // key columns), filter results (bool[] in the order of `filters`).
 #include <QByteArray>
+#include <functional>
 #include <vector>
 #include "db/PgConnection.h"
 #include "realtime/ChangeFilter.h"
@@ -14,16 +15,22 @@
 
 namespace backend::realtime {
 
-struct ChangeQuery {
-    QByteArray sql;
-    db::Params params; // $1 (the JSON array of rows) first, then the filter values
+// Puts a value into a statement: a quoted literal, or a parameter placeholder.
+using BindValue = std::function<QByteArray(const QByteArray &value)>;
 
-    static ChangeQuery build(const TableInfo &table, const RoleAccess &access,
-                             const std::vector<const std::vector<FilterCondition> *> &filters);
+// The check statement over `rowsSql` (an expression for the JSON array of captured rows, e.g. "$1" of a
+// prepared statement); filter values bound through `bind`.
+QByteArray changeQuery(const TableInfo &table, const RoleAccess &access,
+                       const std::vector<const std::vector<FilterCondition> *> &filters, const QByteArray &rowsSql,
+                       const BindValue &bind);
+
+struct FilterCheck {
+    QByteArray sql;
+    db::Params params;
 };
 
-// A statement that fails when the filter does not fit the table (unknown operator for the column's type, a
-// value that does not convert). Its params are the filter values.
-ChangeQuery filterCheckQuery(const TableInfo &table, const std::vector<FilterCondition> &filter);
+// A statement that fails when the filter does not fit the table (no such operator for the column's type, a
+// value that does not convert). Its values are parameters.
+FilterCheck filterCheckQuery(const TableInfo &table, const std::vector<FilterCondition> &filter);
 
 } // namespace backend::realtime

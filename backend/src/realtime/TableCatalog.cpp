@@ -1,7 +1,6 @@
 #include "realtime/TableCatalog.h"
 
 #include <velico/Json.h>
-#include "schema/SchemaLoader.h"
 
 namespace backend::realtime {
 
@@ -57,11 +56,12 @@ bool RoleAccess::selects(const std::string &column) const {
     return false;
 }
 
-void TableCatalog::refresh(db::PgConnection &admin) {
-    const long long version = schema::catalogVersion(admin);
+bool TableCatalog::refresh(long long version) {
     // Without a version counter nothing tells us about DDL: keep nothing between batches.
-    if (version != m_version || version < 0) clear();
+    const bool changed = version != m_version || version < 0;
+    if (changed) clear();
     m_version = version;
+    return changed;
 }
 
 void TableCatalog::clear() {

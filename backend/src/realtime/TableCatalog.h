@@ -43,8 +43,9 @@ struct RoleAccess {
 
 class TableCatalog {
 public:
-    // Drops everything when the catalog changed since the last call. Throws db::DbError.
-    void refresh(db::PgConnection &admin);
+    // Drops everything when the catalog version (private.schema_version) moved since the last call; answers
+    // whether it did.
+    bool refresh(long long version);
     void clear();
 
     // nullptr when there is no such table. `admin` must run with an empty search_path (names come back
