@@ -154,6 +154,33 @@ TEST(RealtimeRobustness, AClientThatStopsReadingDoesNotHoldUpTheOthers) {
     }, 20000)) << got;
 }
 
+TEST(RealtimeRobustness, ALostChangeFeedMakesSubscribersJoinAgain) {
+    const RtWorld &w = RtWorld::get();
+    RtClient c;
+    ASSERT_TRUE(c.open());
+    const QString topic = itemsTopic();
+    const QString room = QStringLiteral("realtime:robust-room");
+    ASSERT_TRUE(subscribeItems(c, topic, w.aliceToken, w.s1));
+    ASSERT_EQ(c.join(room)["status"], "ok");
+    const QString joinRef = c.joinRef(topic);
+
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query = 'LISTEN \"velico_changes\"'"));
+    const auto error = c.next(event(topic, QStringLiteral("phx_error")));
+    ASSERT_TRUE(error);
+    EXPECT_EQ((*error)["ref"], joinRef.toStdString());
+    // a channel without changes stays
+    const QString ping = c.push(room, QStringLiteral("presence"), {{"type", "presence"}});
+    EXPECT_EQ(c.replyTo(ping)["status"], "ok");
+
+    // Once the feed is back, a new join follows changes again.
+    const QString again = itemsTopic();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        if (!subscribeItems(c, again, w.aliceToken, w.s1)) return false;
+        insertItem(w.s1, QStringLiteral("after the feed came back"));
+        return bool(c.next(change(again, QStringLiteral("INSERT")), 500));
+    }, 10000));
+}
+
 TEST(RealtimeRobustness, ABackEndRestartStartsClean) {
     const RtWorld &w = RtWorld::get();
     RtClient before;

@@ -121,14 +121,6 @@ ChangeDispatcher::Login &ChangeDispatcher::login(size_t lane) {
     return l;
 }
 
-QList<qint64> ChangeDispatcher::idsAfter(qint64 afterId) {
-    QList<qint64> ids;
-    const db::PgResult r = admin().execParams("SELECT id FROM private.change_outbox WHERE id > $1 ORDER BY id",
-                                              {QByteArray::number(afterId)});
-    for (int i = 0; i < r.rows(); ++i) ids.append(r.value(i, 0).toLongLong());
-    return ids;
-}
-
 std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
     const std::vector<SubscriptionPtr> subs = m_registry.snapshot();
     if (subs.empty() || ids.isEmpty()) return {};

@@ -35,8 +35,6 @@ public:
 
     // The frames for the outbox rows with these ids (in the order given: commit order).
     std::vector<Outgoing> dispatch(const QList<qint64> &ids);
-    // Outbox ids after `afterId` (to catch up after the notification connection was lost).
-    QList<qint64> idsAfter(qint64 afterId);
     // Checks the bindings of a join for the role: the tables exist and feed realtime, the filters parse, name
     // columns the role may read and fit their types.
     SetupResult prepare(const std::string &role, std::vector<Binding> bindings);

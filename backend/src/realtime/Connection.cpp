@@ -286,11 +286,16 @@ void Connection::completeJoin(PendingJoin join) {
     });
 }
 
-void Connection::onSubscriptionReady(const std::string &topic, quint64 serial, bool ok, const std::string &message,
+void Connection::onSubscriptionReady(const std::string &topic, quint64 serial, bool ok, std::string message,
                                      std::vector<Binding> bindings) {
     auto it = m_channels.find(topic);
     if (it == m_channels.end() || it->second.serial != serial) return;
     Channel &ch = it->second;
+    if (ok && !m_service.feedLive()) {
+        // Changes would not reach it until the feed is back: let the client try again.
+        ok = false;
+        message = "Unable to subscribe to changes: the change feed is reconnecting";
+    }
     if (ok) {
         auto sub = std::make_shared<Subscription>();
         sub->connection = m_id;
@@ -300,6 +305,7 @@ void Connection::onSubscriptionReady(const std::string &topic, quint64 serial, b
         sub->identity = ch.identity;
         sub->bindings = std::move(bindings);
         m_service.registry().put(std::move(sub));
+        ch.following = true;
     }
     pushSystem(ch, events::kPostgresChanges, ok, message);
 }
@@ -364,6 +370,17 @@ void Connection::endChannel(const std::string &topic, bool notify) {
     m_service.left(topic, m_id);
     m_channels.erase(it);
     if (notify) push(topic, events::kClose, Json::object(), joinRef);
+}
+
+void Connection::dropChangeChannels() {
+    std::vector<std::string> topics;
+    for (const auto &entry : m_channels)
+        if (entry.second.following || !entry.second.bindings.empty()) topics.push_back(entry.first);
+    for (const auto &topic : topics) {
+        const std::string joinRef = m_channels[topic].joinRef;
+        endChannel(topic, false);
+        push(topic, events::kError, Json::object(), joinRef);
+    }
 }
 
 void Connection::failChannel(const std::string &topic, const std::string &message) {

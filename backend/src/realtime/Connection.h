@@ -34,6 +34,9 @@ public:
     bool broadcastsToSelf(const std::string &topic) const;
 
     void send(const QByteArray &frame);
+    // The change feed broke: channels that follow changes end with phx_error, so their clients join again and
+    // read afresh instead of silently missing changes.
+    void dropChangeChannels();
     // Closes the socket; `closed` follows.
     void close(QWebSocketProtocol::CloseCode code, const QString &reason);
 
@@ -49,6 +52,7 @@ private:
         bool broadcastSelf = false;
         bool broadcastAck = false;
         std::vector<Binding> bindings;
+        bool following = false; // its postgres_changes subscription is live
         std::unique_ptr<QTimer> expiry;
     };
     struct PendingJoin {
@@ -66,7 +70,7 @@ private:
     void onLeave(const Frame &frame);
     void onAccessToken(Channel &channel, const Frame &frame);
     void onBroadcast(Channel &channel, const Frame &frame);
-    void onSubscriptionReady(const std::string &topic, quint64 serial, bool ok, const std::string &message,
+    void onSubscriptionReady(const std::string &topic, quint64 serial, bool ok, std::string message,
                              std::vector<Binding> bindings);
 
     void reply(const Frame &to, const Json &payload, const std::optional<std::string> &joinRef = {});

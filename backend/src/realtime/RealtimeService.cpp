@@ -68,7 +68,7 @@ void RealtimeService::connectFeed() {
     connect(m_listener.get(), &db::PgListener::lost, this, [this] {
         qWarning().noquote() << "[Realtime] lost the change feed; reconnecting";
         m_listener.release()->deleteLater();
-        m_catchUp = true;
+        dropChangeChannels();
         m_relisten.start();
     });
 }
@@ -196,28 +196,17 @@ void RealtimeService::startFeed() {
         return;
     }
     qInfo().noquote() << "[Realtime] change feed restored";
-    if (!m_catchUp || m_lastId <= 0) return;
-    m_catchUp = false;
-    // Changes committed while the feed was down.
-    const qint64 after = m_lastId;
-    m_dispatch->post([this, after](ChangeDispatcher &d) {
-        QList<qint64> ids;
-        try {
-            ids = d.idsAfter(after);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "[Realtime] catching up failed:" << e.what();
-        }
-        QMetaObject::invokeMethod(this, [this, ids] {
-            for (qint64 id : ids) onNotification(QByteArray::number(id));
-        }, Qt::QueuedConnection);
-    });
+}
+
+void RealtimeService::dropChangeChannels() {
+    m_pendingIds.clear();
+    for (auto &entry : m_connections) entry.second->dropChangeChannels();
 }
 
 void RealtimeService::onNotification(const QByteArray &payload) {
     bool ok = false;
     const qint64 id = payload.trimmed().toLongLong(&ok);
     if (!ok) return;
-    m_lastId = std::max(m_lastId, id);
     if (m_registry.size() == 0) return; // nobody listens
     m_pendingIds.append(id);
     if (m_flushQueued || m_dispatching) return;
@@ -234,13 +223,18 @@ void RealtimeService::flushChanges() {
     m_dispatching = true;
     m_dispatch->post([this, ids](ChangeDispatcher &d) {
         std::vector<Outgoing> frames;
+        bool failed = false;
         try {
             frames = d.dispatch(ids);
         } catch (const std::exception &e) {
             qWarning().noquote() << "[Realtime] delivering changes failed:" << e.what();
+            failed = true;
         }
-        QMetaObject::invokeMethod(this, [this, frames = std::move(frames)]() mutable { deliver(std::move(frames)); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, failed, frames = std::move(frames)]() mutable {
+            // Changes that could not be sent would leave the subscribers silently behind.
+            if (failed) dropChangeChannels();
+            deliver(std::move(frames));
+        }, Qt::QueuedConnection);
     });
 }
 

@@ -49,6 +49,7 @@ public:
     int idleMs() const { return m_options.idleMs; }
     qint64 maxBacklogBytes() const { return m_options.maxBacklogBytes; }
     qint64 maxMessageBytes() const { return m_options.maxMessageBytes; }
+    bool feedLive() const { return m_listener != nullptr; }
     void joined(const std::string &topic, quint64 connection);
     void left(const std::string &topic, quint64 connection);
     // Sends a broadcast payload to the members of the topic; the sender (0: none) only with broadcast.self.
@@ -72,6 +73,7 @@ private:
     void onNotification(const QByteArray &payload);
     void flushChanges();
     void deliver(std::vector<Outgoing> frames);
+    void dropChangeChannels();
 
     const auth::Gateway &m_gateway;
     db::ConnSpec m_adminSpec;
@@ -87,8 +89,6 @@ private:
     QList<qint64> m_pendingIds;
     bool m_flushQueued = false;
     bool m_dispatching = false;
-    qint64 m_lastId = 0;
-    bool m_catchUp = false;
     bool m_shutDown = false;
 };
 
