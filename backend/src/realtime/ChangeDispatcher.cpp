@@ -186,6 +186,28 @@ void ChangeDispatcher::plan(const std::vector<const Change *> &changes, const st
     const TableInfo *info = m_catalog.table(admin(), schemaName, tableName);
     if (!info) return;
 
+    // The row each change is checked on (new row; old row of a delete), plus the old row of an update; the
+    // same rows for every identity.
+    QByteArray input = "[";
+    std::vector<std::pair<int, int>> imageOf;
+    int n = 0;
+    for (const Change *c : changes) {
+        const bool isDelete = c->type == "DELETE";
+        const QByteArray &main = isDelete ? c->oldRecord : c->record;
+        input += (n ? "," : "") + (main.isEmpty() ? QByteArray("{}") : main);
+        const int mainIndex = n++;
+        int oldIndex = -1;
+        if (c->type == "UPDATE") {
+            input += "," + (c->oldRecord.isEmpty() ? QByteArray("{}") : c->oldRecord);
+            oldIndex = n++;
+        }
+        imageOf.push_back({mainIndex, oldIndex});
+    }
+    input += ']';
+    db::PgConnection &conn = *login(0).conn;
+    const auto quote = [&conn](const QByteArray &v) { return conn.quoteLiteral(v); };
+    const QByteArray inputLiteral = quote(input);
+
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (auto &[key, group] : byIdentity) {
         const Identity &identity = *group.front()->identity;
@@ -206,34 +228,15 @@ void ChangeDispatcher::plan(const std::vector<const Change *> &changes, const st
                     check.filterKeys.push_back(b.filterText);
                     filters.push_back(&b.filter);
                 }
-
-        // The row each change is checked on (new row; old row of a delete), plus the old row of an update.
-        QByteArray input = "[";
-        int n = 0;
-        for (const Change *c : changes) {
-            const bool isDelete = c->type == "DELETE";
-            const QByteArray &main = isDelete ? c->oldRecord : c->record;
-            input += (n ? "," : "") + (main.isEmpty() ? QByteArray("{}") : main);
-            const int mainIndex = n++;
-            int oldIndex = -1;
-            if (c->type == "UPDATE") {
-                input += "," + (c->oldRecord.isEmpty() ? QByteArray("{}") : c->oldRecord);
-                oldIndex = n++;
-            }
-            check.imageOf.push_back({mainIndex, oldIndex});
-        }
-        input += ']';
+        check.imageOf = imageOf;
         check.images.resize(size_t(n));
-
-        db::PgConnection &conn = *login(0).conn;
-        const auto quote = [&conn](const QByteArray &v) { return conn.quoteLiteral(v); };
         check.identitySql = "SELECT pg_catalog.set_config('search_path', 'public, extensions', true), "
                             "pg_catalog.set_config('role', " + quote(QByteArray::fromStdString(identity.role)) + ", true), "
                             "pg_catalog.set_config('request.jwt.claims', " + quote(QByteArray::fromStdString(identity.claimsText)) + ", true), "
                             "pg_catalog.set_config('request.jwt.claim.role', " + quote(QByteArray::fromStdString(identity.role)) + ", true), "
                             "pg_catalog.set_config('request.jwt.claim.sub', " + quote(QByteArray::fromStdString(identity.userId())) + ", true)";
         check.statement = changeQuery(*info, access, filters, "$1", quote);
-        check.input = quote(input);
+        check.input = inputLiteral;
         checks.push_back(std::move(check));
     }
 }
