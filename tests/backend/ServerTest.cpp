@@ -12,6 +12,13 @@
 using namespace world;
 
 namespace {
+// As many as there are migration files: each applied once.
+QString migrationCount() {
+    const QStringList files = QDir(QStringLiteral(VELICO_SOURCE_DIR "/backend/db/migrations"))
+                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]_*.sql")}, QDir::Files);
+    return QString::number(files.size());
+}
+
 QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();

@@ -23,6 +23,11 @@ namespace {
 
 std::unique_ptr<TestBackend> g_instance;
 
+QStringList &extraArguments() {
+    static QStringList args;
+    return args;
+}
+
 std::runtime_error failure(const QString &text) { return std::runtime_error(text.toStdString()); }
 
 // Under the temp folder (which the postgres user can always pass through), one per build folder.
@@ -89,6 +94,8 @@ TestBackend &TestBackend::instance() {
     return *g_instance;
 }
 
+void TestBackend::setExtraArguments(const QStringList &arguments) { extraArguments() = arguments; }
+
 TestBackend::TestBackend() {
     const QString pgTemplate = templateCluster();
     const QString runs = testDataRoot() + QStringLiteral("/runs");
@@ -118,11 +125,12 @@ void TestBackend::start() {
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The back end (and with it PostgreSQL) ends when this test program ends, however it ends.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process->start(backendBinary(),
-                     {QStringLiteral("--data-dir"), m_dataDir, QStringLiteral("--port"), QString::number(m_port),
-                      QStringLiteral("--pool-size"), QStringLiteral("8"), QStringLiteral("--pg-option"),
-                      QStringLiteral("fsync=off"), QStringLiteral("--pg-option"), QStringLiteral("synchronous_commit=off"),
-                      QStringLiteral("--pg-option"), QStringLiteral("full_page_writes=off")});
+    QStringList args{QStringLiteral("--data-dir"), m_dataDir, QStringLiteral("--port"), QString::number(m_port),
+                     QStringLiteral("--pool-size"), QStringLiteral("8"), QStringLiteral("--pg-option"),
+                     QStringLiteral("fsync=off"), QStringLiteral("--pg-option"), QStringLiteral("synchronous_commit=off"),
+                     QStringLiteral("--pg-option"), QStringLiteral("full_page_writes=off")};
+    args += extraArguments();
+    m_process->start(backendBinary(), args);
     if (!m_process->waitForStarted(10000)) throw failure(QStringLiteral("cannot start velico_backend"));
 
     QElapsedTimer t;

@@ -25,6 +25,8 @@ class TestBackend {
 public:
     // Starts the back end on first use; later calls return the same one. Throws std::runtime_error.
     static TestBackend &instance();
+    // Extra velico_backend flags (e.g. a short --realtime-idle-ms); set before the first instance().
+    static void setExtraArguments(const QStringList &arguments);
     ~TestBackend();
 
     QString baseUrl() const;  // http://127.0.0.1:<port>

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <stdexcept>
 #include "db/Migrator.h"
+#include "realtime/RealtimeService.h"
 #include "rest/RestService.h"
 
 namespace backend::app {
@@ -49,6 +50,10 @@ void BackendApp::start() {
     m_rest->reloadSchema();
     m_rest->listenForReloads();
     m_server->route(QStringLiteral("/rest/v1"), m_rest->handler());
+    realtime::RealtimeOptions realtimeOptions;
+    realtimeOptions.idleMs = m_options.realtimeIdleMs;
+    m_realtime = std::make_unique<realtime::RealtimeService>(*m_gateway, m_adminSpec, m_poolSpec, realtimeOptions);
+    m_realtime->attach(*m_server);
 
     // Changes realtime has long delivered are dropped from the outbox every ten minutes.
     m_pruneTimer.setInterval(10 * 60 * 1000);
@@ -96,8 +101,10 @@ void BackendApp::shutdown() {
         const auto servers = m_server->servers();
         for (QTcpServer *s : servers) s->close();
     }
+    if (m_realtime) m_realtime->shutdown();
     if (m_pool) m_pool->close();
     m_workers.waitForDone(30000);
+    m_realtime.reset();
     m_rest.reset();
     m_server.reset();
     m_pool.reset();

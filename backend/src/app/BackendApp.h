@@ -15,6 +15,9 @@
 namespace backend::rest {
 class RestService;
 }
+namespace backend::realtime {
+class RealtimeService;
+}
 
 namespace backend::app {
 
@@ -39,7 +42,10 @@ public:
     QThreadPool &workers() { return m_workers; }
     // The administrator's connection (migrations, LISTEN); not for client requests.
     const db::ConnSpec &adminSpec() const { return m_adminSpec; }
+    // The login role's connection (requests switch role inside their transaction).
+    const db::ConnSpec &loginSpec() const { return m_poolSpec; }
     rest::RestService &rest() { return *m_rest; }
+    realtime::RealtimeService &realtime() { return *m_realtime; }
 
 private:
     void prepareDatabase();
@@ -54,6 +60,7 @@ private:
     std::unique_ptr<auth::Gateway> m_gateway;
     std::unique_ptr<http::Server> m_server;
     std::unique_ptr<rest::RestService> m_rest;
+    std::unique_ptr<realtime::RealtimeService> m_realtime;
     QThreadPool m_workers;
     quint16 m_port = 0;
     QTimer m_pruneTimer;

@@ -19,7 +19,9 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     const QCommandLineOption bodyO(QStringLiteral("max-body-mb"), QStringLiteral("Largest accepted request body"), QStringLiteral("MiB"));
     const QCommandLineOption pgO(QStringLiteral("pg-option"), QStringLiteral("PostgreSQL setting of the managed cluster"), QStringLiteral("name=value"));
     const QCommandLineOption initO(QStringLiteral("init-only"), QStringLiteral("Create the cluster, then exit"));
-    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, lifeO, bodyO, pgO, initO});
+    const QCommandLineOption idleO(QStringLiteral("realtime-idle-ms"),
+                                   QStringLiteral("Close realtime sockets silent this long"), QStringLiteral("ms"));
+    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, lifeO, bodyO, pgO, initO, idleO});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return false;
@@ -58,6 +60,9 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     v = maxBodyBytes / (1024 * 1024);
     if (!number(bodyO, 1, 4096, v)) return false;
     maxBodyBytes = v * 1024 * 1024;
+    v = realtimeIdleMs;
+    if (!number(idleO, 100, 3600000, v)) return false;
+    realtimeIdleMs = int(v);
     return true;
 }
 

@@ -16,6 +16,7 @@ struct Options {
     qint64 maxBodyBytes = 10 * 1024 * 1024; // --max-body-mb
     QStringList pgOptions;     // --pg-option name=value (repeatable), settings of the managed cluster
     bool initOnly = false;     // --init-only: create the cluster and stop
+    int realtimeIdleMs = 60000;// --realtime-idle-ms: a realtime socket silent this long is closed
 
     // Parses the arguments; on a usage error prints it and returns false.
     bool parse(const QStringList &arguments, QString *error);

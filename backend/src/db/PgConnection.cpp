@@ -93,6 +93,34 @@ PgResult PgConnection::execParams(const QByteArray &sql, const Params &params) {
     return check(PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
 }
 
+QList<PgResult> PgConnection::execAll(const QByteArray &sql) {
+    sendAll(sql);
+    return receiveAll();
+}
+
+void PgConnection::sendAll(const QByteArray &sql) {
+    if (!PQsendQuery(m_conn, sql.constData())) check(nullptr);
+}
+
+QList<PgResult> PgConnection::receiveAll() {
+    QList<PgResult> results;
+    std::optional<DbError> failure;
+    while (pg_result *r = PQgetResult(m_conn)) {
+        if (failure) {
+            PQclear(r);
+            continue;
+        }
+        try {
+            results.append(check(r));
+        } catch (const DbError &e) {
+            failure = e;
+        }
+    }
+    if (failure) throw *failure;
+    if (!isHealthy()) check(nullptr);
+    return results;
+}
+
 bool PgConnection::isHealthy() const { return PQstatus(m_conn) == CONNECTION_OK; }
 
 bool PgConnection::inTransaction() const { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }

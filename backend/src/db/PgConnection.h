@@ -63,6 +63,12 @@ public:
     PgResult exec(const QByteArray &sql);
     // Runs one statement with text parameters of unknown type. Throws DbError.
     PgResult execParams(const QByteArray &sql, const Params &params);
+    // Runs several statements (no parameters) in one round trip and returns the result of each. PostgreSQL
+    // stops at the first failure: that one is thrown (DbError) once the connection is ready again.
+    QList<PgResult> execAll(const QByteArray &sql);
+    // The same in two steps, so that several connections can work at once: send, then collect the results.
+    void sendAll(const QByteArray &sql);
+    QList<PgResult> receiveAll();
 
     bool isHealthy() const;
     bool inTransaction() const;
