@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include "db/Migrator.h"
 #include "rest/RestService.h"
+#include "storage/StorageService.h"
 
 namespace backend::app {
 
@@ -49,6 +50,13 @@ void BackendApp::start() {
     m_rest->reloadSchema();
     m_rest->listenForReloads();
     m_server->route(QStringLiteral("/rest/v1"), m_rest->handler());
+    const QString storageDir =
+        m_options.storageDir.isEmpty() ? m_options.dataDir + QStringLiteral("/storage") : m_options.storageDir;
+    m_storage = std::make_unique<storage::StorageService>(*m_pool, *m_gateway, m_workers, m_adminSpec,
+                                                          storage::StorageSettings{storageDir, m_options.maxObjectBytes});
+    m_storage->attach(*m_server, QStringLiteral("/storage/v1"));
+    // Files of versions replaced or removed before a stop.
+    (void)QtConcurrent::run(&m_workers, [storage = m_storage.get()] { storage->collectGarbage(); });
 
     // Changes realtime has long delivered are dropped from the outbox every ten minutes.
     m_pruneTimer.setInterval(10 * 60 * 1000);
@@ -99,6 +107,7 @@ void BackendApp::shutdown() {
     if (m_pool) m_pool->close();
     m_workers.waitForDone(30000);
     m_rest.reset();
+    m_storage.reset();
     m_server.reset();
     m_pool.reset();
     if (m_cluster) m_cluster->stop();

@@ -15,6 +15,9 @@
 namespace backend::rest {
 class RestService;
 }
+namespace backend::storage {
+class StorageService;
+}
 
 namespace backend::app {
 
@@ -40,6 +43,7 @@ public:
     // The administrator's connection (migrations, LISTEN); not for client requests.
     const db::ConnSpec &adminSpec() const { return m_adminSpec; }
     rest::RestService &rest() { return *m_rest; }
+    storage::StorageService &storage() { return *m_storage; }
 
 private:
     void prepareDatabase();
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<auth::Gateway> m_gateway;
     std::unique_ptr<http::Server> m_server;
     std::unique_ptr<rest::RestService> m_rest;
+    std::unique_ptr<storage::StorageService> m_storage;
     QThreadPool m_workers;
     quint16 m_port = 0;
     QTimer m_pruneTimer;
