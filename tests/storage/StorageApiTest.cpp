@@ -65,7 +65,8 @@ TEST(StorageUploadTest, UploadServesBackBytesTypeCacheControlAndEtag) {
 
     // Without a content type and cache-control the server's defaults are kept; PUT overwrites.
     const QString plain = staffPath(w().s1, QStringLiteral("plain.bin"));
-    ASSERT_EQ(alice().send("PUT", "/object/staff-photos/" + encodePath(plain), "x").status, 200);
+    ASSERT_EQ(rawRequest("PUT", "/storage/v1/object/staff-photos/" + encodePath(plain), "x",
+                         {{"Authorization", "Bearer " + w().aliceToken}}).status, 200);
     const HttpResult p = getPublic(QStringLiteral("staff-photos"), plain);
     EXPECT_EQ(p.header("content-type"), "application/octet-stream");
     EXPECT_EQ(p.header("cache-control"), "no-cache");
