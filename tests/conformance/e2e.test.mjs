@@ -34,10 +34,13 @@ describe('supabase-js end to end', { skip }, () => {
         if (i >= 0) rows[i] = next; else rows.push(next);
       } else if (eventType === 'DELETE') rows = rows.filter((r) => r.id !== old.id);
     };
+    let live = false;
     const channel = supabase.channel('stream-products')
       .on('postgres_changes', { event: '*', schema: 'public', table: 'c_products', filter: `store_id=eq.${WORLD.s1}` },
-        apply);
+        apply)
+      .on('system', {}, (p) => { live ||= p.extension === 'postgres_changes' && p.status === 'ok'; });
     await subscribed(channel);
+    await waitFor(() => live, 'the postgres_changes system message');
     const snapshot = await supabase.from('c_products').select('*').eq('store_id', WORLD.s1);
     assert.equal(snapshot.error, null);
     rows = snapshot.data;
@@ -52,11 +55,15 @@ describe('supabase-js end to end', { skip }, () => {
     for (const [i, step] of steps.entries()) {
       const { error } = await step();
       assert.equal(error, null);
-      // Deletes under a store filter may not be delivered (the old row's key only); the others must arrive.
-      if (i < 2) await waitFor(() => changes === i + 1, `change ${i + 1}`);
-      else await new Promise((r) => setTimeout(r, 300));
-      const expected = await fresh();
-      if (i < 2) assert.deepEqual([...rows].sort(bySku), expected);
+      if (i < 2) {
+        await waitFor(() => changes === i + 1, `change ${i + 1}`);
+      } else {
+        // A delete under a non-key filter may not be delivered (the old row's key only is known); when it is,
+        // the stream must drop the row.
+        await new Promise((r) => setTimeout(r, 500));
+        if (changes < 3) break;
+      }
+      assert.deepEqual([...rows].sort(bySku), await fresh());
     }
   });
 });

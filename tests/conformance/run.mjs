@@ -5,7 +5,8 @@
 //   node tests/conformance/run.mjs --backend build/bin/velico_backend [test files…]
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync,
+  writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -34,6 +35,26 @@ function ensureModules() {
   const r = spawnSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: here, stdio: 'inherit' });
   if (r.status !== 0) throw new Error(`npm ci failed (${r.error ? r.error.message : `exit ${r.status}`})`);
   writeFileSync(stamp, hash + '\n');
+}
+
+// An initdb'd cluster made once per back-end binary under the temp folder (where the cluster's own user can
+// reach it); each run copies it instead of running initdb again. Made aside and renamed into place, so a
+// half-made template is never used.
+function templateCluster(binary) {
+  const root = join(tmpdir(), `velico-conformance-${createHash('sha1').update(binary).digest('hex').slice(0, 10)}`);
+  const ready = join(root, 'template', 'pg', 'PG_VERSION');
+  if (existsSync(ready)) return join(root, 'template', 'pg');
+  mkdirSync(root, { recursive: true });
+  chmodSync(root, 0o755);
+  const making = join(root, `making-${process.pid}`);
+  const r = spawnSync(binary, ['--init-only', '--data-dir', making], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`velico_backend --init-only failed: ${r.stdout}${r.stderr}`);
+  try {
+    renameSync(making, join(root, 'template'));
+  } catch {
+    rmSync(making, { recursive: true, force: true }); // another run made it meanwhile
+  }
+  return join(root, 'template', 'pg');
 }
 
 function psqlBinary() {
@@ -91,6 +112,8 @@ async function main() {
 
   const dataDir = mkdtempSync(join(tmpdir(), 'velico-conformance-'));
   chmodSync(dataDir, 0o711); // the cluster's own user must pass through
+  const copy = spawnSync('cp', ['-a', templateCluster(args.backend), join(dataDir, 'pg')], { encoding: 'utf8' });
+  if (copy.status !== 0) throw new Error(`cannot copy the template cluster: ${copy.stderr}`);
   let backend;
   const cleanUp = () => {
     if (backend) backend.child.kill('SIGTERM');
