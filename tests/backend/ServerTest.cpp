@@ -64,12 +64,6 @@ TEST(Server, KeepsSecretsPrivateAndSignsKeysWithThem) {
     EXPECT_FALSE(log.contains(readFile(dir + "/authenticator_password")));
 }
 
-// Every migration file of the repository, applied once.
-static QString migrationCount() {
-    return QString::number(QDir(QStringLiteral(VELICO_SOURCE_DIR "/backend/db/migrations"))
-                               .entryList({QStringLiteral("*.sql")}, QDir::Files).size());
-}
-
 TEST(Server, AppliesMigrationsOnceAndLogsInAsAnUnprivilegedRole) {
     auto &be = testsupport::TestBackend::instance();
     EXPECT_EQ(be.scalar("SELECT count(*) FROM private.schema_migrations"), migrationCount());
