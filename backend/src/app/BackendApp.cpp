@@ -7,6 +7,7 @@
 #include "db/Migrator.h"
 #include "realtime/RealtimeService.h"
 #include "rest/RestService.h"
+#include "storage/StorageService.h"
 
 namespace backend::app {
 
@@ -54,6 +55,13 @@ void BackendApp::start() {
     realtimeOptions.idleMs = m_options.realtimeIdleMs;
     m_realtime = std::make_unique<realtime::RealtimeService>(*m_gateway, m_adminSpec, m_poolSpec, realtimeOptions);
     m_realtime->attach(*m_server);
+    const QString storageDir =
+        m_options.storageDir.isEmpty() ? m_options.dataDir + QStringLiteral("/storage") : m_options.storageDir;
+    m_storage = std::make_unique<storage::StorageService>(*m_pool, *m_gateway, m_workers, m_adminSpec,
+                                                          storage::StorageSettings{storageDir, m_options.maxObjectBytes});
+    m_storage->attach(*m_server, QStringLiteral("/storage/v1"));
+    // Files of versions replaced or removed before a stop.
+    (void)QtConcurrent::run(&m_workers, [storage = m_storage.get()] { storage->collectGarbage(); });
 
     // Changes realtime has long delivered are dropped from the outbox every ten minutes.
     m_pruneTimer.setInterval(10 * 60 * 1000);
@@ -106,6 +114,7 @@ void BackendApp::shutdown() {
     m_workers.waitForDone(30000);
     m_realtime.reset();
     m_rest.reset();
+    m_storage.reset();
     m_server.reset();
     m_pool.reset();
     if (m_cluster) m_cluster->stop();

@@ -18,6 +18,9 @@ class RestService;
 namespace backend::realtime {
 class RealtimeService;
 }
+namespace backend::storage {
+class StorageService;
+}
 
 namespace backend::app {
 
@@ -46,6 +49,7 @@ public:
     const db::ConnSpec &loginSpec() const { return m_poolSpec; }
     rest::RestService &rest() { return *m_rest; }
     realtime::RealtimeService &realtime() { return *m_realtime; }
+    storage::StorageService &storage() { return *m_storage; }
 
 private:
     void prepareDatabase();
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<http::Server> m_server;
     std::unique_ptr<rest::RestService> m_rest;
     std::unique_ptr<realtime::RealtimeService> m_realtime;
+    std::unique_ptr<storage::StorageService> m_storage;
     QThreadPool m_workers;
     quint16 m_port = 0;
     QTimer m_pruneTimer;

@@ -17,11 +17,13 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     const QCommandLineOption poolO(QStringLiteral("pool-size"), QStringLiteral("Database connections for requests"), QStringLiteral("n"));
     const QCommandLineOption lifeO(QStringLiteral("token-lifetime-days"), QStringLiteral("Lifetime of user tokens"), QStringLiteral("days"));
     const QCommandLineOption bodyO(QStringLiteral("max-body-mb"), QStringLiteral("Largest accepted request body"), QStringLiteral("MiB"));
+    const QCommandLineOption storageO(QStringLiteral("storage-dir"), QStringLiteral("Folder of the stored objects"), QStringLiteral("dir"));
+    const QCommandLineOption objectO(QStringLiteral("max-object-mb"), QStringLiteral("Largest stored object"), QStringLiteral("MiB"));
     const QCommandLineOption pgO(QStringLiteral("pg-option"), QStringLiteral("PostgreSQL setting of the managed cluster"), QStringLiteral("name=value"));
     const QCommandLineOption initO(QStringLiteral("init-only"), QStringLiteral("Create the cluster, then exit"));
     const QCommandLineOption idleO(QStringLiteral("realtime-idle-ms"),
                                    QStringLiteral("Close realtime sockets silent this long"), QStringLiteral("ms"));
-    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, lifeO, bodyO, pgO, initO, idleO});
+    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, lifeO, bodyO, storageO, objectO, pgO, initO, idleO});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return false;
@@ -46,6 +48,7 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     dbUrl = p.value(dbUrlO);
     migrationsDir = p.isSet(migO) ? p.value(migO) : QStringLiteral(VELICO_BACKEND_MIGRATIONS_DIR);
     jwtSecretFile = p.isSet(secretO) ? p.value(secretO) : dataDir + QStringLiteral("/jwt_secret");
+    storageDir = QDir(p.isSet(storageO) ? p.value(storageO) : dataDir + QStringLiteral("/storage")).absolutePath();
     pgOptions = p.values(pgO);
     initOnly = p.isSet(initO);
     qint64 v = port;
@@ -63,6 +66,9 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     v = realtimeIdleMs;
     if (!number(idleO, 100, 3600000, v)) return false;
     realtimeIdleMs = int(v);
+    v = maxObjectBytes / (1024 * 1024);
+    if (!number(objectO, 1, 4096, v)) return false;
+    maxObjectBytes = v * 1024 * 1024;
     return true;
 }
 

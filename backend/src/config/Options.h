@@ -14,6 +14,8 @@ struct Options {
     int poolSize = 10;         // --pool-size: database connections (and worker threads) for requests
     int tokenLifetimeDays = 30;// --token-lifetime-days: lifetime of user tokens minted by the database
     qint64 maxBodyBytes = 10 * 1024 * 1024; // --max-body-mb
+    QString storageDir;        // --storage-dir: object files; default <data>/storage
+    qint64 maxObjectBytes = 10 * 1024 * 1024; // --max-object-mb: largest stored object
     QStringList pgOptions;     // --pg-option name=value (repeatable), settings of the managed cluster
     bool initOnly = false;     // --init-only: create the cluster and stop
     int realtimeIdleMs = 60000;// --realtime-idle-ms: a realtime socket silent this long is closed

@@ -35,8 +35,8 @@ bool underPrefix(const QString &path, const QString &prefix) {
 
 Server::Server(QObject *parent) : QAbstractHttpServer(parent) {}
 
-void Server::route(const QString &prefix, Handler handler, qint64 maxBodyBytes) {
-    m_routes.append({prefix, std::move(handler), maxBodyBytes});
+void Server::route(const QString &prefix, Handler handler, qint64 maxBodyBytes, TooLarge tooLarge) {
+    m_routes.append({prefix, std::move(handler), maxBodyBytes, std::move(tooLarge)});
     std::sort(m_routes.begin(), m_routes.end(),
               [](const Route &a, const Route &b) { return a.prefix.size() > b.prefix.size(); });
 }
@@ -81,6 +81,10 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         if (!underPrefix(req.path, r.prefix)) continue;
         const qint64 limit = r.maxBody > 0 ? r.maxBody : m_maxBody;
         if (req.body.size() > limit) {
+            if (r.tooLarge) {
+                answer(request, socket, QtFuture::makeReadyFuture(r.tooLarge(req.body.size(), limit)), head);
+                return true;
+            }
             const auto err = ApiError::rest(413, "PGRST413", "Payload Too Large",
                                             "The request body has " + std::to_string(req.body.size()) +
                                                 " bytes; at most " + std::to_string(limit) + " are accepted.");
@@ -142,7 +146,8 @@ void Server::answer(const QHttpServerRequest &request, QTcpSocket *socket, QFutu
 void writeResponse(QHttpServerResponder &responder, const HttpResponse &response, bool head) {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
     for (const auto &h : response.headers) responder.writeHeader(h.first, h.second);
-    responder.writeHeader("Content-Length", QByteArray::number(head ? 0 : response.body.size()));
+    // A HEAD answer announces the length the GET body would have, without sending it.
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
     responder.writeBody(head ? QByteArray() : response.body);
 }
 

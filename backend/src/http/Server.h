@@ -20,11 +20,13 @@ public:
     using Handler = std::function<QFuture<HttpResponse>(HttpRequest)>;
     // Decides a websocket upgrade: nullopt takes the socket (see newWebSocketConnection), a response refuses it.
     using UpgradeCheck = std::function<std::optional<HttpResponse>(const HttpRequest &)>;
+    // The answer to a body above a route's limit (body size, limit); the default is REST's 413 PGRST413.
+    using TooLarge = std::function<HttpResponse(qint64, qint64)>;
 
     explicit Server(QObject *parent = nullptr);
 
     // Requests whose path is `prefix` or starts with `prefix` + "/" go to the handler (longest prefix wins).
-    void route(const QString &prefix, Handler handler, qint64 maxBodyBytes = 0);
+    void route(const QString &prefix, Handler handler, qint64 maxBodyBytes = 0, TooLarge tooLarge = {});
     void setWebSocketPath(const QString &path, UpgradeCheck check);
     // Bodies above this size are answered 413 without reaching a handler (0 = the default of 10 MiB).
     void setMaxBodyBytes(qint64 bytes) { m_maxBody = bytes; }
@@ -43,6 +45,7 @@ private:
         QString prefix;
         Handler handler;
         qint64 maxBody;
+        TooLarge tooLarge;
     };
     void answer(const QHttpServerRequest &request, QTcpSocket *socket, QFuture<HttpResponse> future, bool head);
 
