@@ -6,7 +6,8 @@
 //   co_await client.from("app_settings").upsert(row, {.onConflict = "store_id,key"}).execute();
 //   QueryResult r = co_await client.from("orders").select("id").count().range(0, 9).executeWithCount();
 //
-// Without a verb the request is a read of all columns. Writes return no rows unless select() is called after
+// Without a verb the request is a read of all columns. The rows of one insert or upsert may have different keys:
+// a key a row leaves out takes the column's default. Writes return no rows unless select() is called after
 // the verb. Values are percent-encoded and `in` lists quoted so commas, parentheses, quotes and "+" arrive intact.
 // C++ keywords get a trailing underscore: delete_(), not_(), or_().
 #include "platform/backend/HttpTypes.h"
