@@ -5,3 +5,4 @@ set(VELICO_CREDENTIAL_SALT "zk_rda_5813_mixw" CACHE STRING "Fixed salt of the cr
 set(VELICO_DEMO_PHONE "" CACHE STRING "Demo account phone (absent unless configured)")
 set(VELICO_DEMO_PASSWORD "" CACHE STRING "Demo account password (absent unless configured)")
 set(VELICO_VIETQR_URL "https://img.vietqr.io" CACHE STRING "Address of the VietQR image service")
+set(VELICO_FONT_URL "" CACHE STRING "Web-font source of the PDF fonts (a folder holding NotoSans-Regular.ttf, NotoSans-Bold.ttf, Roboto-Regular.ttf, Roboto-Bold.ttf); empty: the installed fonts only")

@@ -18,6 +18,11 @@ QString BuildSettings::vietQrBaseUrl() {
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
     return url;
 }
+QString BuildSettings::fontBaseUrl() {
+    QString url = envOr("VELICO_FONT_URL", VELICO_FONT_URL_DEFAULT).trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
 QString BuildSettings::appVersion() { return QStringLiteral(VELICO_VERSION); }
 int BuildSettings::buildNumber() { return QStringLiteral(VELICO_BUILD_NUMBER).toInt(); }
 

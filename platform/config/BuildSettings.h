@@ -11,6 +11,8 @@ struct BuildSettings {
     static QString demoPhone();       // VELICO_DEMO_PHONE; empty: no demo account
     static QString demoPassword();    // VELICO_DEMO_PASSWORD
     static QString vietQrBaseUrl();   // VELICO_VIETQR_URL; the VietQR image service, without a trailing "/"
+    static QString fontBaseUrl();     // VELICO_FONT_URL; the web-font source of the PDF fonts, without a trailing "/";
+                                      // empty: none (the installed fonts serve)
     static QString appVersion();
     static int buildNumber();
 };

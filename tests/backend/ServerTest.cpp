@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <sys/stat.h>
 #include "World.h"
@@ -14,6 +15,12 @@ namespace {
 QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+// Every migration in the folder is applied once.
+QString migrationCount() {
+    const QStringList files = QDir(QStringLiteral(VELICO_SOURCE_DIR "/backend/db/migrations"))
+                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]_*.sql")}, QDir::Files);
+    return QString::number(files.size());
 }
 int mode(const QString &path) {
     struct stat st {};
@@ -59,7 +66,7 @@ TEST(Server, KeepsSecretsPrivateAndSignsKeysWithThem) {
 
 TEST(Server, AppliesMigrationsOnceAndLogsInAsAnUnprivilegedRole) {
     auto &be = testsupport::TestBackend::instance();
-    EXPECT_EQ(be.scalar("SELECT count(*) FROM private.schema_migrations"), "4");
+    EXPECT_EQ(be.scalar("SELECT count(*) FROM private.schema_migrations"), migrationCount());
     const Json role = be.query("SELECT rolsuper, rolbypassrls, rolcreaterole, rolcreatedb FROM pg_roles"
                                " WHERE rolname = 'authenticator'");
     EXPECT_EQ(role[0], Json::parse(R"({"rolsuper":false,"rolbypassrls":false,"rolcreaterole":false,"rolcreatedb":false})"));
@@ -98,7 +105,7 @@ TEST(Server, RestartKeepsKeysAndData) {
     EXPECT_EQ(be.port(), port);
     EXPECT_EQ(be.anonKey(), anon);
     EXPECT_EQ(be.serviceKey(), service);
-    EXPECT_EQ(be.scalar("SELECT count(*) FROM private.schema_migrations"), "4");
+    EXPECT_EQ(be.scalar("SELECT count(*) FROM private.schema_migrations"), migrationCount());
     const auto r = Api::user(w.aliceToken).get("/t_kept?select=v");
     ASSERT_EQ(r.status, 200) << r.body.constData();
     EXPECT_EQ(r.json(), Json::parse(R"([{"v":"kept"}])"));

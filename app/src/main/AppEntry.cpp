@@ -1,17 +1,39 @@
 #include "main/AppEntry.h"
 
-#include <QLabel>
+#include "core/services/SupabaseService.h"
+#include "core/theme/AppTheme.h"
+#include "main/VelicoPOSApp.h"
+#include "main/VietnameseQtTexts.h"
+#include "platform/services/PdfFontService.h"
+#include "platform/state/State.h"
+
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace app {
 
+// Nothing here waits for the network: the fonts load in the background and the client is created without
+// asking the back end.
 int startApplication(QWidget *view, int, char **) {
-    auto *layout = new QVBoxLayout(view);
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) AppTheme::apply(application);
+
+    platform::PdfFontService::instance().preloadAll();
+
+    // Dates, numbers and the toolkit's own texts in Vietnamese.
+    QLocale::setDefault(VelicoPOSApp::appLocale());
+    VietnameseQtTexts::install();
+
+    // Completes at once: creating the client needs no answer from the back end.
+    SupabaseService::initialize();
+
+    // The registry of shared state for the whole run.
+    platform::state::ProviderContainer::instance();
+
+    auto *layout = view->layout() ? view->layout() : new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *root = new QLabel(QStringLiteral("Velico POS"), view);
-    root->setObjectName(QStringLiteral("rootView"));
-    root->setAlignment(Qt::AlignCenter);
+    auto *root = new VelicoPOSApp(view);
     layout->addWidget(root);
+    if (QWidget *window = view->window()) window->setWindowTitle(VelicoPOSApp::title());
     return 0;
 }
 

@@ -1,0 +1,70 @@
+#include "core/providers/SessionProvider.h"
+
+#include "core/services/SupabaseService.h"
+#include "core/utils/AppLogger.h"
+#include "platform/errors/AppError.h"
+#include "platform/facades/Prefs.h"
+
+#include <QDebug>
+
+namespace app {
+
+namespace {
+
+void mirror(const std::optional<QString> &storeId, const std::optional<QString> &staffName) {
+    AppLogger::storeId = storeId;
+    AppLogger::staffName = staffName;
+    SupabaseService::setStoreHeader(storeId);
+}
+
+QCoro::Task<> saveStore(StoreMembership m) {
+    try {
+        platform::Prefs *prefs = co_await platform::Prefs::instance();
+        const QList<QPair<QString, QString>> writes = {{QStringLiteral("auth_store_id"), m.storeId},
+                                                       {QStringLiteral("auth_store_code"), m.storeCode},
+                                                       {QStringLiteral("auth_store_name"), m.name},
+                                                       {QStringLiteral("auth_role"), m.role}};
+        for (const auto &w : writes) {
+            const bool ok = co_await prefs->setString(w.first, w.second);
+            if (!ok) throw platform::AppError(QStringLiteral("không ghi được ") + w.first);
+        }
+    } catch (...) {
+        qInfo().noquote() << "[SessionNotifier] Failed to save store info to prefs: " +
+                                 platform::errorText(std::current_exception());
+    }
+}
+
+// Steps after the cell has changed; runs without the notifier, so it may outlive it.
+QCoro::Task<> finishStoreSwitch(StoreMembership m, QString userName) {
+    co_await saveStore(m);
+    mirror(m.storeId, userName);
+}
+
+} // namespace
+
+void SessionNotifier::setSession(SessionData session) {
+    const std::optional<QString> store = session.storeId;
+    const QString name = session.userName;
+    setState(std::move(session));
+    mirror(store, name);
+}
+
+QCoro::Task<> SessionNotifier::updateStore(StoreMembership membership) {
+    const std::optional<SessionData> current = state();
+    if (!current) return []() -> QCoro::Task<> { co_return; }();
+    SessionData next = *current;
+    next.storeId = membership.storeId;
+    next.storeName = membership.name;
+    next.storeCode = membership.storeCode;
+    next.role = membership.role;
+    next.isOwner = membership.isOwner;
+    setState(next);
+    return finishStoreSwitch(std::move(membership), current->userName);
+}
+
+void SessionNotifier::clear() {
+    setState(std::nullopt);
+    mirror(std::nullopt, std::nullopt);
+}
+
+} // namespace app

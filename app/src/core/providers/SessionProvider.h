@@ -1,0 +1,41 @@
+#pragma once
+// The session cell and its mirrors. Every change also sets the audit logger's context (store id, staff name)
+// and the back-end client's default header "x-store-id"; only updateStore writes the preferences.
+//
+//   auto &session = ProviderContainer::instance().notifier(sessionProvider);
+//   session.setSession(s);                      // login, registration, splash, role changes
+//   co_await session.updateStore(membership);   // store picker sheets, dashboard
+//   session.clear();                            // after logout
+#include "core/providers/SessionData.h"
+#include "core/services/StoreMembership.h"
+#include "platform/state/State.h"
+
+#include <optional>
+
+namespace app {
+
+class SessionNotifier : public platform::state::Notifier<std::optional<SessionData>> {
+public:
+    std::optional<SessionData> build() override { return std::nullopt; }
+
+    // Installs a complete session (nothing is written to the preferences).
+    void setSession(SessionData session);
+    // Switches the current session to another store; does nothing while signed out. Writes "auth_store_id",
+    // "auth_store_code", "auth_store_name" and "auth_role" (a failed write skips the rest and is printed),
+    // then sets the logger context and the header. Never fails.
+    QCoro::Task<> updateStore(StoreMembership membership);
+    // Signs out in memory.
+    void clear();
+};
+
+inline const platform::state::NotifierProvider<SessionNotifier> sessionProvider({.name = "sessionProvider"});
+
+// A session with a store (an empty store id counts as a store).
+inline const platform::state::Provider<bool> hasStoreProvider(
+    [](platform::state::Ref ref) {
+        const std::optional<SessionData> session = ref.watch(sessionProvider);
+        return session.has_value() && session->storeId.has_value();
+    },
+    {.name = "hasStoreProvider"});
+
+} // namespace app

@@ -1,0 +1,123 @@
+#include "core/repositories/AppSettingsRepository.h"
+
+#include <QUuid>
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+std::string text(const QString &s) { return s.toStdString(); }
+} // namespace
+
+std::optional<double> AppSettingsRepository::parseNumber(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const std::string s = t.toStdString();
+    double value = 0;
+    const char *first = s.data();
+    const char *last = s.data() + s.size();
+    if (*first == '+') {  // a leading "+" is accepted, like a leading "-"
+        ++first;
+        if (first == last || *first == '-') return std::nullopt;
+    }
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+QString AppSettingsRepository::numberText(double value) {
+    if (!std::isfinite(value)) return QString::number(value);
+    char buf[64];
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
+    const auto result = std::to_chars(buf, buf + sizeof buf, value,
+                                      plain ? std::chars_format::fixed : std::chars_format::scientific);
+    QString out = QString::fromLatin1(buf, int(result.ptr - buf));
+    if (plain && !out.contains(QLatin1Char('.'))) out += QStringLiteral(".0");
+    return out;
+}
+
+QCoro::Task<std::optional<QString>> AppSettingsRepository::get(QString key) const {
+    const std::optional<QString> store = co_await storeId();
+    if (!store) co_return std::nullopt;
+    auto query = sb().from(table());
+    query.select(QStringLiteral("value")).eq(QStringLiteral("store_id"), Json(text(*store)))
+        .eq(QStringLiteral("key"), Json(text(key))).maybeSingle();
+    const Json row = co_await query.execute();
+    if (!row.is_object()) co_return std::nullopt;
+    const auto it = row.find("value");
+    if (it == row.end() || !it->is_string()) co_return std::nullopt;
+    co_return QString::fromStdString(it->get<std::string>());
+}
+
+QCoro::Task<> AppSettingsRepository::set(QString key, QString value) const {
+    const std::optional<QString> store = co_await storeId();
+    if (!store) co_return;
+    Json row = Json::object();
+    row["id"] = text(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    row["store_id"] = text(*store);
+    row["key"] = text(key);
+    row["value"] = text(value);
+    platform::backend::UpsertOptions options;
+    options.onConflict = QStringLiteral("store_id,key");
+    auto query = sb().from(table());
+    query.upsert(std::move(row), options);
+    co_await query.execute();
+}
+
+QCoro::Task<QString> AppSettingsRepository::getOrDefault(QString key, QString defaultValue) const {
+    const std::optional<QString> value = co_await get(key);
+    co_return value ? *value : defaultValue;
+}
+
+QCoro::Task<double> AppSettingsRepository::getDouble(QString key, double defaultValue) const {
+    const std::optional<QString> value = co_await get(key);
+    co_return parseNumber(value.value_or(QString())).value_or(defaultValue);
+}
+
+QCoro::Task<QString> AppSettingsRepository::shopName() const {
+    return getOrDefault(QStringLiteral("shop_name"), QStringLiteral("Velico"));
+}
+QCoro::Task<QString> AppSettingsRepository::billFooter() const {
+    return getOrDefault(QStringLiteral("bill_footer"), QStringLiteral("Cảm ơn quý khách!"));
+}
+QCoro::Task<QString> AppSettingsRepository::shopAddress() const {
+    return getOrDefault(QStringLiteral("shop_address"), QString());
+}
+QCoro::Task<QString> AppSettingsRepository::shopPhone() const {
+    return getOrDefault(QStringLiteral("shop_phone"), QString());
+}
+QCoro::Task<double> AppSettingsRepository::loyaltyRate() const {
+    return getDouble(QStringLiteral("loyalty_rate"), 10000);
+}
+
+namespace {
+QCoro::Task<std::optional<double>> optionalNumber(const AppSettingsRepository *repo, QString key) {
+    const std::optional<QString> value = co_await repo->get(key);
+    co_return AppSettingsRepository::parseNumber(value.value_or(QString()));
+}
+} // namespace
+
+QCoro::Task<std::optional<double>> AppSettingsRepository::attendanceLat() const {
+    return optionalNumber(this, QStringLiteral("attendance_latitude"));
+}
+QCoro::Task<std::optional<double>> AppSettingsRepository::attendanceLng() const {
+    return optionalNumber(this, QStringLiteral("attendance_longitude"));
+}
+QCoro::Task<double> AppSettingsRepository::attendanceRadius() const {
+    return getDouble(QStringLiteral("attendance_radius"), 200);
+}
+QCoro::Task<std::optional<QString>> AppSettingsRepository::attendanceAddress() const {
+    return get(QStringLiteral("attendance_address"));
+}
+
+QCoro::Task<> AppSettingsRepository::saveAttendanceConfig(QString address, double latitude, double longitude,
+                                                          double radius) const {
+    co_await set(QStringLiteral("attendance_latitude"), numberText(latitude));
+    co_await set(QStringLiteral("attendance_longitude"), numberText(longitude));
+    co_await set(QStringLiteral("attendance_address"), address);
+    co_await set(QStringLiteral("attendance_radius"), numberText(radius));
+}
+
+} // namespace app

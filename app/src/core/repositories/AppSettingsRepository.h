@@ -1,0 +1,46 @@
+#pragma once
+// The store's key/value settings (table app_settings, one row per store and key; value as text).
+// Each call reads the current store anew. Without a store reads answer none / their default and writes do
+// nothing. Failures are not caught: a failed read throws instead of answering a default, so a screen never
+// saves a default back over a value it could not read.
+#include "platform/backend/RepositoryBase.h"
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace app {
+
+class AppSettingsRepository : public platform::backend::RepositoryBase {
+public:
+    QCoro::Task<std::optional<QString>> get(QString key) const;
+    // Upsert on (store_id, key) with a new row id.
+    QCoro::Task<> set(QString key, QString value) const;
+    // An empty text is a value: only a missing key (or a null value) gives the default.
+    QCoro::Task<QString> getOrDefault(QString key, QString defaultValue) const;
+    // The default when the key is missing or its text is not a (finite) number.
+    QCoro::Task<double> getDouble(QString key, double defaultValue) const;
+
+    QCoro::Task<QString> shopName() const;     // "shop_name", default "Velico"
+    QCoro::Task<QString> billFooter() const;   // "bill_footer", default "Cảm ơn quý khách!"
+    QCoro::Task<QString> shopAddress() const;  // "shop_address", default empty
+    QCoro::Task<QString> shopPhone() const;    // "shop_phone", default empty
+    QCoro::Task<double> loyaltyRate() const;   // "loyalty_rate", default 10000
+    QCoro::Task<std::optional<double>> attendanceLat() const;  // "attendance_latitude"
+    QCoro::Task<std::optional<double>> attendanceLng() const;  // "attendance_longitude"
+    QCoro::Task<double> attendanceRadius() const;               // "attendance_radius", default 200
+    QCoro::Task<std::optional<QString>> attendanceAddress() const;
+
+    // Writes latitude, longitude, address and radius, in this order, each after the previous one; a failed
+    // write stops the sequence.
+    QCoro::Task<> saveAttendanceConfig(QString address, double latitude, double longitude, double radius) const;
+
+    // Setting texts of numbers: parsed with surrounding white space ignored; written as the shortest text that
+    // reads back to the same value, with ".0" after a whole number (200 → "200.0", 10.7626 → "10.7626").
+    static std::optional<double> parseNumber(const QString &text);
+    static QString numberText(double value);
+
+    static QString table() { return QStringLiteral("app_settings"); }
+};
+
+} // namespace app

@@ -1,0 +1,57 @@
+#include "main/VelicoPOSApp.h"
+
+#include "main/PlaceholderScreen.h"
+#include "platform/ui/Navigator.h"
+#include "screens/SplashScreen.h"
+
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QVBoxLayout>
+
+namespace app {
+
+using platform::ui::Navigator;
+using platform::ui::RouteSettings;
+
+QList<QLocale> VelicoPOSApp::supportedLocales() {
+    return {appLocale(), QLocale(QLocale::English, QLocale::UnitedStates)};
+}
+
+QStringList VelicoPOSApp::routeNames() {
+    return {QStringLiteral("/"), QStringLiteral("/onboarding"), QStringLiteral("/auth"),
+            QStringLiteral("/store_picker"), QStringLiteral("/home")};
+}
+
+void VelicoPOSApp::installScrollBehavior() {
+    QScrollerProperties props = QScrollerProperties();
+    const QVariant off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
+    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, off);
+    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, off);
+    props.setScrollMetric(QScrollerProperties::OvershootDragDistanceFactor, 0.0);
+    props.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.0);
+    props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.0);
+    QScrollerProperties::setDefaultScrollerProperties(props);
+}
+
+VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new Navigator(this)) {
+    setObjectName(QStringLiteral("velicoPosApp"));
+    setWindowTitle(title());
+    setLocale(appLocale());
+    installScrollBehavior();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+
+    auto placeholder = [](const QString &name) {
+        return [name](const RouteSettings &) -> QWidget * { return new PlaceholderScreen(name); };
+    };
+    m_navigator->addRoute(QStringLiteral("/"), [](const RouteSettings &) -> QWidget * { return new SplashScreen; });
+    m_navigator->addRoute(QStringLiteral("/onboarding"), placeholder(QStringLiteral("Màn hình giới thiệu")));
+    m_navigator->addRoute(QStringLiteral("/auth"), placeholder(QStringLiteral("Màn hình đăng nhập")));
+    m_navigator->addRoute(QStringLiteral("/store_picker"), placeholder(QStringLiteral("Màn hình chọn cửa hàng")));
+    m_navigator->addRoute(QStringLiteral("/home"), placeholder(QStringLiteral("Màn hình chính")));
+    m_navigator->start(QStringLiteral("/"));
+}
+
+} // namespace app

@@ -1,0 +1,140 @@
+// The application started the way the host starts it, offscreen, with a back end and a font source that never
+// answer.
+#include "support/HttpRecorder.h"
+
+#include "core/providers/SessionProvider.h"
+#include "core/services/SupabaseService.h"
+#include "main/AppEntry.h"
+#include "main/PlaceholderScreen.h"
+#include "main/VelicoPOSApp.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/facades/Prefs.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "support/Async.h"
+#include "support/FakePlugins.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QScrollerProperties>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace app;
+using testsupport::HttpRecorder;
+using testsupport::Reply;
+using testsupport::waitUntil;
+
+namespace {
+
+// One silent back end and one silent font source for the whole program: the shared client is made once.
+HttpRecorder &silentServer() {
+    static HttpRecorder *server = [] {
+        auto *s = new HttpRecorder;
+        s->onRequest = [](const testsupport::Recorded &) { return Reply{.hold = true}; };
+        return s;
+    }();
+    return *server;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dataDir.isValid());
+        qputenv("VELICO_DATA_DIR", dataDir.path().toUtf8());
+        const QByteArray silent = silentServer().url().toString().toUtf8();
+        qputenv("VELICO_BACKEND_URL", silent);
+        qputenv("VELICO_FONT_URL", silent + "/fonts");
+        fake = &testsupport::FakePlugins::install();
+        platform::Prefs::resetForTests();
+        platform::ui::Motion::setInstant(true);
+        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
+        view = std::make_unique<QWidget>();
+        view->resize(1024, 700);
+    }
+    void TearDown() override {
+        view.reset();
+        scope.reset();
+        platform::Prefs::resetForTests();
+        qunsetenv("VELICO_DATA_DIR");
+    }
+
+    platform::ui::Navigator *startAndShow() {
+        EXPECT_EQ(startApplication(view.get(), 0, nullptr), 0);
+        view->show();
+        auto *root = view->findChild<VelicoPOSApp *>();
+        return root ? root->navigator() : nullptr;
+    }
+    QString shownText(platform::ui::Navigator *nav) const {
+        auto *page = qobject_cast<PlaceholderScreen *>(nav->currentRoute());
+        return page ? page->text() : QString();
+    }
+
+    QTemporaryDir dataDir;
+    testsupport::FakePlugins *fake = nullptr;
+    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
+    std::unique_ptr<QWidget> view;
+};
+
+} // namespace
+
+TEST_F(StartupTest, WithoutAStoredUserTheLoginRouteShowsWhileTheNetworkIsSilent) {
+    platform::ui::Navigator *nav = startAndShow();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->currentName(), "/");
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
+    EXPECT_EQ(shownText(nav), "Màn hình đăng nhập — đang xây dựng");
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(view->window()->windowTitle(), "Velico POS");
+    EXPECT_EQ(QLocale().name(), "vi_VN");
+    EXPECT_TRUE(SupabaseService::isInitialized());
+    EXPECT_FALSE(scope->container().read(sessionProvider).has_value());
+    testsupport::saveScreenshot(view.get(), QStringLiteral("appstart_auth"));
+}
+
+TEST_F(StartupTest, AStoredSessionIsInstalledAndTheShellRouteShows) {
+    fake->prefs = {{"auth_user_id", "u-1"}, {"auth_user_name", "Lan"}, {"auth_role", "cashier"}};
+    platform::ui::Navigator *nav = startAndShow();
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/home"; }, 3000));
+    EXPECT_EQ(shownText(nav), "Màn hình chính — đang xây dựng");
+    const std::optional<SessionData> session = scope->container().read(sessionProvider);
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->userName, "Lan");
+    EXPECT_FALSE(session->storeId.has_value());  // the shell opens without a store too
+    testsupport::saveScreenshot(view.get(), QStringLiteral("appstart_home"));
+}
+
+TEST_F(StartupTest, EveryRouteOpensByNameIncludingOnboarding) {
+    platform::ui::Navigator *nav = startAndShow();
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
+    for (const QString &name : VelicoPOSApp::routeNames()) EXPECT_TRUE(nav->hasRoute(name)) << name.toStdString();
+    nav->pushNamed(QStringLiteral("/onboarding"));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/onboarding"; }, 3000));
+    EXPECT_EQ(shownText(nav), "Màn hình giới thiệu — đang xây dựng");
+    nav->pushNamed(QStringLiteral("/store_picker"));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/store_picker"; }, 3000));
+}
+
+TEST_F(StartupTest, TheClientIsInitialisedOnceAndScrollingClampsAtTheEnds) {
+    startAndShow();
+    platform::backend::BackendClient *first = SupabaseService::client();
+    ASSERT_NE(first, nullptr);
+    testsupport::runSync(SupabaseService::initialize());
+    EXPECT_EQ(SupabaseService::client(), first);
+    EXPECT_EQ(first->projectUrl(), silentServer().url());
+
+    const QScrollerProperties props;
+    using P = QScrollerProperties;
+    EXPECT_EQ(props.scrollMetric(P::VerticalOvershootPolicy).value<P::OvershootPolicy>(), P::OvershootAlwaysOff);
+    EXPECT_EQ(props.scrollMetric(P::HorizontalOvershootPolicy).value<P::OvershootPolicy>(), P::OvershootAlwaysOff);
+    EXPECT_EQ(props.scrollMetric(P::OvershootDragDistanceFactor).toDouble(), 0.0);
+}
+
+TEST(VietnameseQtTexts, StandardButtonsSpeakVietnamese) {
+    QWidget view;
+    startApplication(&view, 0, nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Huỷ");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "Có");
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste"), "Dán");
+    EXPECT_EQ(QCoreApplication::translate("Other", "Cancel"), "Cancel");
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A tiny HTTP server on 127.0.0.1 that records every request and answers through a handler (or holds the
+// request open, like a back end that never answers).
+#include <velico/Json.h>
+
+#include <QAbstractHttpServer>
+#include <QHttpServerResponder>
+#include <QList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+struct Recorded {
+    QByteArray method;
+    QString path;
+    QString query;  // decoded
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const;
+    Json json() const { return Json::parse(body.toStdString(), nullptr, false); }
+};
+
+struct Reply {
+    int status = 200;
+    QByteArray body = "[]";
+    QByteArray contentType = "application/json";
+    bool hold = false;  // never answered while the server lives
+
+    static Reply json(const Json &value, int status = 200) { return {status, QByteArray::fromStdString(value.dump())}; }
+};
+
+class HttpRecorder : public QAbstractHttpServer {
+public:
+    HttpRecorder();
+    QUrl url() const;
+
+    std::function<Reply(const Recorded &)> onRequest;
+    QList<Recorded> requests;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    QList<std::shared_ptr<QHttpServerResponder>> m_held;
+};
+
+} // namespace testsupport
