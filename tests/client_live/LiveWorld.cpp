@@ -76,6 +76,8 @@ CREATE FUNCTION public.cl_fail(msg text) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     RAISE EXCEPTION '%', msg USING DETAIL = 'chi tiết', HINT = 'gợi ý';
 END $$;
+CREATE FUNCTION public.cl_sleep(seconds double precision) RETURNS integer LANGUAGE sql AS
+    'SELECT 1 FROM (SELECT pg_sleep(seconds)) AS s';
 CREATE FUNCTION public.cl_whoami() RETURNS jsonb LANGUAGE sql STABLE AS $$
     SELECT jsonb_build_object('uid', auth.uid(), 'role', auth.role(), 'store', public.request_store_id(),
                               'headers', current_setting('request.headers', true)::jsonb)
