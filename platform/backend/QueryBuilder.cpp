@@ -126,6 +126,8 @@ QueryBuilder &QueryBuilder::or_(const QString &filters, const QString &reference
     return *this;
 }
 
+QString QueryBuilder::quoted(const Json &value) { return encoding::listElement(value); }
+
 QueryBuilder &QueryBuilder::filter(const QString &column, const QString &opName, const Json &value) {
     const QString text = opName == QLatin1String("in") ? encoding::inList(value) : encoding::scalarText(value);
     appendParam(column, opName + QLatin1Char('.') + text);

@@ -179,6 +179,13 @@ TEST(LiveRead, AwkwardValuesArriveIntactInEqAndInLists) {
         expected.sort();
         EXPECT_EQ(column(in), expected);
 
+        const Json either = runSync(sb->from("cl_products")
+                                        .select("name")
+                                        .eq("store_id", s1())
+                                        .or_("name.eq." + QueryBuilder::quoted(v) + ",sku.eq.CF")
+                                        .execute());
+        EXPECT_EQ(column(either), expected);
+
         const Json notIn = runSync(
             sb->from("cl_products").select("name").eq("store_id", s1()).not_("name", "in", Json{v}).execute());
         EXPECT_EQ(int(notIn.size()), 3 + c.awkwardCount - 1);
