@@ -126,6 +126,8 @@ QueryBuilder &QueryBuilder::or_(const QString &filters, const QString &reference
     return *this;
 }
 
+QString QueryBuilder::quoted(const Json &value) { return encoding::listElement(value); }
+
 QueryBuilder &QueryBuilder::filter(const QString &column, const QString &opName, const Json &value) {
     const QString text = opName == QLatin1String("in") ? encoding::inList(value) : encoding::scalarText(value);
     appendParam(column, opName + QLatin1Char('.') + text);
@@ -212,11 +214,15 @@ HttpRequest QueryBuilder::buildRequest() const {
         params.append({QStringLiteral("select"), m_select.value_or(QStringLiteral("*"))});
     else if (m_select && (m_returning || isRpc))
         params.append({QStringLiteral("select"), *m_select});
+    // Rows with different keys name every column; a key a row leaves out takes the column's default, as it
+    // does in a single-row insert (the server would otherwise write null).
+    bool missingDefault = false;
     if (m_verb == Verb::Insert || m_verb == Verb::Upsert) {
         if (auto cols = mixedColumns(m_body)) {
             QStringList quoted;
             for (const auto &c : *cols) quoted << QLatin1Char('"') + c + QLatin1Char('"');
             params.append({QStringLiteral("columns"), quoted.join(QLatin1Char(','))});
+            missingDefault = true;
         }
     }
     params.append(m_params);
@@ -241,6 +247,7 @@ HttpRequest QueryBuilder::buildRequest() const {
     req.headers = m_core->defaultHeaders();
     QStringList prefer = m_prefer;
     if (m_returning) prefer.prepend(QStringLiteral("return=representation"));
+    if (missingDefault) prefer.append(QStringLiteral("missing=default"));
     if (!prefer.isEmpty()) setHeader(req.headers, "Prefer", prefer.join(QLatin1Char(',')).toUtf8());
     const bool objectAccept = m_single || (m_maybeSingle && m_verb != Verb::Read);
     setHeader(req.headers, "Accept", objectAccept ? kObjectMime : "application/json");

@@ -6,7 +6,8 @@
 //   co_await client.from("app_settings").upsert(row, {.onConflict = "store_id,key"}).execute();
 //   QueryResult r = co_await client.from("orders").select("id").count().range(0, 9).executeWithCount();
 //
-// Without a verb the request is a read of all columns. Writes return no rows unless select() is called after
+// Without a verb the request is a read of all columns. The rows of one insert or upsert may have different keys:
+// a key a row leaves out takes the column's default. Writes return no rows unless select() is called after
 // the verb. Values are percent-encoded and `in` lists quoted so commas, parentheses, quotes and "+" arrive intact.
 // C++ keywords get a trailing underscore: delete_(), not_(), or_().
 #include "platform/backend/HttpTypes.h"
@@ -73,8 +74,12 @@ public:
     QueryBuilder &is(const QString &column, const Json &value);
     // column=not.<op>.<value>; op is any filter operator ("eq", "in", "is" ...).
     QueryBuilder &not_(const QString &column, const QString &op, const Json &value);
-    // or=(<filters>) with the server's own syntax, e.g. "status.eq.open,total.gt.0".
+    // or=(<filters>) with the server's own syntax, e.g. "status.eq.open,total.gt.0". Values from outside go
+    // through quoted(): or_("name.ilike." + QueryBuilder::quoted("*" + text + "*") + ",phone.eq." + …).
     QueryBuilder &or_(const QString &filters, const QString &referencedTable = {});
+    // A value for an or_() condition: text double-quoted with backslash and double quote escaped, so commas,
+    // parentheses, dots and quotes stay part of the value; numbers, booleans and null bare.
+    static QString quoted(const Json &value);
     // column=<op>.<value> for any operator.
     QueryBuilder &filter(const QString &column, const QString &op, const Json &value);
 

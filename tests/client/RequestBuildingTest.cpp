@@ -132,9 +132,10 @@ TEST(RequestBuilding, VerbsPreferAndAccept) {
     EXPECT_EQ(returning.header("Prefer"), "return=representation");
     EXPECT_EQ(serverView(returning.url), (Params{{"select", "*"}}));
 
-    // Rows with different keys name every column, so missing ones are sent as null.
+    // Rows with different keys name every column; a key left out takes the column's default.
     auto mixed = sb.from("products").insert(Json::array({{{"a", 1}}, {{"a", 2}, {"b", 3}}})).buildRequest();
     EXPECT_EQ(serverView(mixed.url), (Params{{"columns", "\"a\",\"b\""}}));
+    EXPECT_EQ(mixed.header("Prefer"), "missing=default");
 
     auto upsert = sb.from("app_settings").upsert(row, {.onConflict = "store_id,key"}).select("id").buildRequest();
     EXPECT_EQ(upsert.method, "POST");

@@ -1,0 +1,28 @@
+#pragma once
+// The client against a real velico_backend: test tables secured like the application's, two stores, three
+// users, and clients signed in as each of them.
+#include "platform/backend/BackendClient.h"
+#include "support/TestBackend.h"
+
+#include <QString>
+#include <memory>
+
+namespace live {
+
+struct LiveWorld {
+    QString s1, s2;            // stores
+    QString alice, bob, carol; // alice owns S1, bob owns S2, carol works in both
+    QByteArray aliceToken, bobToken, carolToken;
+    static LiveWorld &get();
+};
+
+// A new client on the test back end with the public key, signed in with `token` when given.
+std::unique_ptr<platform::backend::BackendClient> client(const QByteArray &token = {});
+// A client that carries the service key (bypasses row security), for seeding through the client itself.
+std::unique_ptr<platform::backend::BackendClient> serviceClient();
+
+QString uuid();
+// Sorted values of `key` in an array of rows.
+QStringList column(const Json &rows, const char *key = "name");
+
+} // namespace live
