@@ -6,3 +6,6 @@ set(VELICO_DEMO_PHONE "" CACHE STRING "Demo account phone (absent unless configu
 set(VELICO_DEMO_PASSWORD "" CACHE STRING "Demo account password (absent unless configured)")
 set(VELICO_VIETQR_URL "https://img.vietqr.io" CACHE STRING "Address of the VietQR image service")
 set(VELICO_FONT_URL "" CACHE STRING "Web-font source of the PDF fonts (a folder holding NotoSans-Regular.ttf, NotoSans-Bold.ttf, Roboto-Regular.ttf, Roboto-Bold.ttf); empty: the installed fonts only")
+set(VELICO_DRIVE_API_URL "https://www.googleapis.com" CACHE STRING "Address of the photo drive's REST interface (version 3 paths below it)")
+set(VELICO_DRIVE_TOKEN_URL "" CACHE STRING "Token endpoint of the photo drive; empty: the token_uri of the store's service-account key")
+set(VELICO_OTP_SALT "zerbalo_kimp_" CACHE STRING "Fixed salt prefix of the PIN recovery code digest")

@@ -3,6 +3,7 @@
 #include "main/PlaceholderScreen.h"
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
+#include "screens/onboarding/OnboardingScreen.h"
 
 #include <QScroller>
 #include <QScrollerProperties>
@@ -47,7 +48,8 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
         return [name](const RouteSettings &) -> QWidget * { return new PlaceholderScreen(name); };
     };
     m_navigator->addRoute(QStringLiteral("/"), [](const RouteSettings &) -> QWidget * { return new SplashScreen; });
-    m_navigator->addRoute(QStringLiteral("/onboarding"), placeholder(QStringLiteral("Màn hình giới thiệu")));
+    m_navigator->addRoute(QStringLiteral("/onboarding"),
+                          [](const RouteSettings &) -> QWidget * { return new OnboardingScreen; });
     m_navigator->addRoute(QStringLiteral("/auth"), placeholder(QStringLiteral("Màn hình đăng nhập")));
     m_navigator->addRoute(QStringLiteral("/store_picker"), placeholder(QStringLiteral("Màn hình chọn cửa hàng")));
     m_navigator->addRoute(QStringLiteral("/home"), placeholder(QStringLiteral("Màn hình chính")));
