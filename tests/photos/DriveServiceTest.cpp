@@ -65,7 +65,7 @@ TEST_F(DriveServiceTest, FirstUploadOfAMonthMakesTheFolderAndTheSecondReusesIt) 
     EXPECT_EQ(drive.item(second->fileId)->parent, month);
     EXPECT_EQ(drive.count("POST", QStringLiteral("/drive/v3/files")), 1);  // one folder made in all
     EXPECT_EQ(drive.childNames(rootId), QStringList{"2025-03"});
-    // Each operation signs in anew with the key (and its own client).
+    // Each operation signs in once with the key (its own client keeps the token).
     EXPECT_EQ(drive.tokensIssued, 2);
     EXPECT_TRUE(drive.tokenErrors.isEmpty());
     EXPECT_TRUE(drive.queries.first().startsWith("name='2025-03' and '" + rootId + "' in parents and "

@@ -3,6 +3,7 @@
 // keeps app_settings rows in memory (GET with store_id/key filters, POST upserts); a shown root view with a
 // navigator for the screens; animations off.
 #include "core/services/BrevoService.h"
+#include "core/theme/AppTheme.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
 #include "platform/state/State.h"
@@ -72,6 +73,11 @@ private:
 class PhotosTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        static const bool themed = [] {  // screenshots as the application looks
+            app::AppTheme::apply(qApp);
+            return true;
+        }();
+        (void)themed;
         platform::ui::Motion::setInstant(true);
         fake = &testsupport::FakePlugins::install();
         fake->prefs["auth_store_id"] = kStore.toStdString();

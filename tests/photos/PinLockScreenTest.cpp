@@ -18,6 +18,7 @@ using namespace photostest;
 using app::PinLockScreen;
 using app::PinMode;
 using platform::ui::Snack;
+using testsupport::runSync;
 using testsupport::waitUntil;
 
 namespace {
@@ -49,7 +50,11 @@ protected:
         for (const QChar c : pin) QTest::mouseClick(s->keypad()->key(QString(c)), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !s || s->entriesHandled() > before; }, 3000));
     }
-    QWidget *openDialog(const char *name) { return root->findChild<QWidget *>(QString::fromLatin1(name)); }
+    // A dialog of that name on top (a closed route's widget may linger until deferred deletion).
+    QWidget *openDialog(const char *name) {
+        QWidget *top = nav->currentRoute();
+        return top ? top->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    }
 
     std::shared_ptr<std::any> sheet;
     std::shared_ptr<bool> done;
@@ -81,8 +86,8 @@ TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecover
     // The recovery prompt lives on after the PIN screen.
     ASSERT_TRUE(waitUntil([&] { return openDialog("recoveryEmailPrompt") != nullptr; }, 3000));
     testsupport::saveScreenshot(root.get(), QStringLiteral("pin_recovery_prompt"));
-    auto *field = root->findChild<QLineEdit *>(QStringLiteral("recoveryEmailField"));
-    auto *save = root->findChild<QPushButton *>(QStringLiteral("saveRecoveryEmail"));
+    auto *field = qobject_cast<QLineEdit *>(openDialog("recoveryEmailField"));
+    auto *save = openDialog("saveRecoveryEmail");
     for (const char *refused : {"khong-co-a-cong", "   "}) {
         field->setText(QString::fromLatin1(refused));
         QTest::mouseClick(save, Qt::LeftButton);
@@ -148,7 +153,7 @@ TEST_F(PinLockScreenTest, VerifyModeLocksAfterFiveWrongEntries) {
     enter(s, QStringLiteral("0000"));
     ASSERT_TRUE(waitUntil([&] { return openDialog("tooManyTriesDialog") != nullptr; }, 3000));
     testsupport::saveScreenshot(root.get(), QStringLiteral("pin_verify_locked"));
-    auto *retry = root->findChild<QPushButton *>(QStringLiteral("retryButton"));
+    auto *retry = qobject_cast<QPushButton *>(openDialog("retryButton"));
     EXPECT_FALSE(retry->isEnabled());  // the 30-second wait the message promises
     s->pressKey(QStringLiteral("4"));
     EXPECT_EQ(s->digits(), "");  // the keypad rests while the dialog is up
@@ -206,7 +211,7 @@ TEST_F(PinLockScreenTest, WideWindowShowsTheCentredCard) {
     QApplication::processEvents();
     auto *card = s->findChild<QWidget *>(QStringLiteral("pinCard"));
     EXPECT_EQ(card->size(), QSize(420, 680));
-    EXPECT_EQ(card->geometry().center().x(), s->width() / 2);
+    EXPECT_EQ(card->geometry().left(), (s->width() - 420) / 2);
     testsupport::saveScreenshot(root.get(), QStringLiteral("pin_verify_wide"));
 }
 

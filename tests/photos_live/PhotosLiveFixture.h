@@ -2,6 +2,7 @@
 // A real back end with two stores: Lan works in store A, Minh in store B. Each test gets in-memory plugins, a
 // fresh state registry and a client signed in as Lan with store A selected; animations are off.
 #include "core/services/BrevoService.h"
+#include "core/theme/AppTheme.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
 #include "platform/state/State.h"
@@ -44,6 +45,11 @@ struct People {
 class LiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        static const bool themed = [] {  // screenshots as the application looks
+            app::AppTheme::apply(qApp);
+            return true;
+        }();
+        (void)themed;
         platform::ui::Motion::setInstant(true);
         be = &testsupport::TestBackend::instance();
         people = &People::get();

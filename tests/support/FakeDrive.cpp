@@ -270,7 +270,7 @@ FakeDrive::Answer FakeDrive::token(const QByteArray &body) {
 FakeDrive::Answer FakeDrive::list(const QUrlQuery &query) {
     const QString q = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
     queries << q;
-    if (query.queryItemValue(QStringLiteral("spaces")) != QLatin1String("drive"))
+    if (query.queryItemValue(QStringLiteral("spaces"), QUrl::FullyDecoded) != QLatin1String("drive"))
         return {400, driveError(400, QStringLiteral("spaces"))};
     const auto filter = QueryParser(q).parse();
     const QStringList fields = fileFields(query.queryItemValue(QStringLiteral("fields"), QUrl::FullyDecoded));
@@ -293,7 +293,7 @@ FakeDrive::Answer FakeDrive::list(const QUrlQuery &query) {
 
 FakeDrive::Answer FakeDrive::create(const QUrlQuery &query, const QByteArray &body) {
     const Json meta = Json::parse(body.toStdString(), nullptr, false);
-    if (query.queryItemValue(QStringLiteral("fields")) != QLatin1String("id") || !meta.is_object() ||
+    if (query.queryItemValue(QStringLiteral("fields"), QUrl::FullyDecoded) != QLatin1String("id") || !meta.is_object() ||
         !meta.contains("parents") || !meta["parents"].is_array() || meta["parents"].size() != 1)
         return {400, driveError(400, QStringLiteral("Invalid folder request"))};
     Item folder;
@@ -308,8 +308,8 @@ FakeDrive::Answer FakeDrive::create(const QUrlQuery &query, const QByteArray &bo
 
 FakeDrive::Answer FakeDrive::upload(const QUrlQuery &query, const QByteArray &contentType, const QByteArray &body) {
     if (failUploads) return {500, driveError(500, QStringLiteral("Backend Error"))};
-    if (query.queryItemValue(QStringLiteral("uploadType")) != QLatin1String("multipart") ||
-        query.queryItemValue(QStringLiteral("fields")) != QLatin1String("id,webViewLink"))
+    if (query.queryItemValue(QStringLiteral("uploadType"), QUrl::FullyDecoded) != QLatin1String("multipart") ||
+        query.queryItemValue(QStringLiteral("fields"), QUrl::FullyDecoded) != QLatin1String("id,webViewLink"))
         return {400, driveError(400, QStringLiteral("Invalid upload request"))};
     static const QRegularExpression boundaryRe(QStringLiteral("^multipart/related;\\s*boundary=(.+)$"));
     const auto m = boundaryRe.match(QString::fromLatin1(contentType));

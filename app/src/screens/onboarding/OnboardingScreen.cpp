@@ -203,8 +203,7 @@ QWidget *OnboardingScreen::buildForm() {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     auto *body = new QWidget;
     body->setAutoFillBackground(false);
     auto *outer = new QHBoxLayout(body);
@@ -253,6 +252,9 @@ QWidget *OnboardingScreen::buildForm() {
     outer->addWidget(form, 6);
     outer->addStretch(1);
     scroll->setWidget(body);
+    // The dark frame shows through the form.
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     return scroll;
 }
 

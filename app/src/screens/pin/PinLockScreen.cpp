@@ -181,7 +181,7 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent) : QWidget(parent), m
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("pinCard"));
     auto *layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(24, 32, 24, 24);
+    layout->setContentsMargins(24, 28, 24, 20);
     layout->setSpacing(0);
 
     auto *icon = new AppIconView(72, m_card);
@@ -198,13 +198,13 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent) : QWidget(parent), m
     connect(m_keypad, &PinKeypad::keyPressed, this, &PinLockScreen::pressKey);
 
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
+    layout->addSpacing(10);
     layout->addWidget(title);
-    layout->addSpacing(18);
+    layout->addSpacing(14);
     layout->addWidget(m_label);
-    layout->addSpacing(18);
+    layout->addSpacing(14);
     layout->addWidget(m_dots);
-    layout->addSpacing(28);
+    layout->addSpacing(22);
     layout->addWidget(m_keypad, 0, Qt::AlignHCenter);
     if (mode == PinMode::verify) {
         m_forgot = new QPushButton(QStringLiteral("Quên PIN?"), m_card);
@@ -213,7 +213,7 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent) : QWidget(parent), m
         connect(m_forgot, &QPushButton::clicked, this, [this] {
             if (auto *nav = platform::ui::Navigator::of(this)) nav->push(new ForgotPinScreen);
         });
-        layout->addSpacing(12);
+        layout->addSpacing(8);
         layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
     }
     layout->addStretch(1);

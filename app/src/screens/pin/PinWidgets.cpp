@@ -147,7 +147,7 @@ PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *par
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(spacing);
-    grid->setVerticalSpacing(spacing * 3 / 4);
+    grid->setVerticalSpacing(spacing * 3 / 5);
     const QStringList rows[4] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"", "0", kBackspaceKey}};
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {

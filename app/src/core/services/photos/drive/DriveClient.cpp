@@ -130,7 +130,7 @@ QCoro::Task<DriveClient::Reply> DriveClient::sendChecked(QByteArray method, QUrl
 }
 
 QCoro::Task<QString> DriveClient::accessToken() {
-    if (!m_token.isEmpty()) co_return m_token;
+    if (!m_token.isEmpty()) co_return QString(m_token);  // a copy: co_return would move from the member
     const QString tokenUrl = tokenUrlFor(m_key);
     const QUrl url = checkedUrl(tokenUrl);
     const QByteArray assertion = signedAssertion(m_key, scope(), tokenUrl, QDateTime::currentDateTimeUtc());
