@@ -73,6 +73,10 @@ void BackendClient::setAccessToken(const QString &token) {
 
 QString BackendClient::accessToken() const { return m_core->bearerToken(); }
 
+void BackendClient::setAuthRejectedHandler(std::function<void(const QString &code)> handler) {
+    m_core->authRejected = std::move(handler);
+}
+
 int BackendClient::requestTimeoutMs() const { return m_core->requestTimeoutMs(); }
 void BackendClient::setRequestTimeoutMs(int ms) { m_core->setRequestTimeoutMs(ms); }
 

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace platform::backend {
@@ -50,6 +51,9 @@ public:
     // The signed-in user's token (empty: back to the public key), for REST, storage and realtime.
     void setAccessToken(const QString &token);
     QString accessToken() const;
+    // Called once per refused request (from the event loop) when the server answers 401 "PGRST301"/"PGRST303"
+    // to the token set above; the root view signs the user out. nullptr: nobody is told.
+    void setAuthRejectedHandler(std::function<void(const QString &code)> handler);
 
     int requestTimeoutMs() const;
     void setRequestTimeoutMs(int ms);

@@ -37,6 +37,17 @@ void ClientCore::setDefaultHeader(const QByteArray &name, const QByteArray &valu
 
 void ClientCore::removeDefaultHeader(const QByteArray &name) { platform::backend::removeHeader(m_headers, name); }
 
+void ClientCore::reportAuthRejection(const HttpRequest &request, const HttpResponse &response) {
+    if (m_accessToken.isEmpty() || !authRejected) return;
+    QByteArray sent;
+    for (const auto &h : request.headers)
+        if (h.first.compare("Authorization", Qt::CaseInsensitive) == 0) sent = h.second;
+    if (sent != "Bearer " + m_accessToken.toUtf8()) return;
+    const QString code = BackendError::fromResponse(response.status, response.body).code();
+    if (code != QLatin1String("PGRST301") && code != QLatin1String("PGRST303")) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [handler = authRejected, code] { handler(code); });
+}
+
 QNetworkAccessManager *ClientCore::network() {
     if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
     return m_network.get();
@@ -82,6 +93,7 @@ QCoro::Task<HttpResponse> ClientCore::send(std::shared_ptr<ClientCore> core, Htt
     response.status = statusAttr.toInt();
     response.body = reply->readAll();
     for (const auto &h : reply->rawHeaderPairs()) response.headers.append({h.first, h.second});
+    if (response.status == 401) core->reportAuthRejection(request, response);
     co_return response;
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -44,11 +45,17 @@ public:
 
     QPointer<RealtimeClient> realtime;
 
+    // Told (from the event loop, after the request has failed) when the server refuses the signed-in user's
+    // current token: 401 with "PGRST301" (invalid) or "PGRST303" (expired). Answers to an older token are not told.
+    std::function<void(const QString &code)> authRejected;
+
     // Sends a request as it is (headers included); answers any HTTP status. A missing answer or a time-out
     // throws NetworkError.
     static QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest request);
 
 private:
+    void reportAuthRejection(const HttpRequest &request, const HttpResponse &response);
+
     QUrl m_baseUrl;
     QString m_anonKey;
     QString m_accessToken;

@@ -13,6 +13,11 @@ QString BuildSettings::backendAnonKey() { return envOr("VELICO_BACKEND_ANON_KEY"
 QString BuildSettings::credentialSalt() { return envOr("VELICO_CREDENTIAL_SALT", VELICO_CREDENTIAL_SALT_DEFAULT); }
 QString BuildSettings::demoPhone() { return envOr("VELICO_DEMO_PHONE", VELICO_DEMO_PHONE_DEFAULT); }
 QString BuildSettings::demoPassword() { return envOr("VELICO_DEMO_PASSWORD", VELICO_DEMO_PASSWORD_DEFAULT); }
+QString BuildSettings::demoUserId() { return envOr("VELICO_DEMO_USER_ID", VELICO_DEMO_USER_ID_DEFAULT); }
+QString BuildSettings::demoName() { return envOr("VELICO_DEMO_NAME", VELICO_DEMO_NAME_DEFAULT); }
+QString BuildSettings::demoStoreId() { return envOr("VELICO_DEMO_STORE_ID", VELICO_DEMO_STORE_ID_DEFAULT); }
+QString BuildSettings::demoStoreName() { return envOr("VELICO_DEMO_STORE_NAME", VELICO_DEMO_STORE_NAME_DEFAULT); }
+QString BuildSettings::demoStoreCode() { return envOr("VELICO_DEMO_STORE_CODE", VELICO_DEMO_STORE_CODE_DEFAULT); }
 QString BuildSettings::vietQrBaseUrl() {
     QString url = envOr("VELICO_VIETQR_URL", VELICO_VIETQR_URL_DEFAULT).trimmed();
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);

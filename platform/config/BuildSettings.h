@@ -10,6 +10,11 @@ struct BuildSettings {
     static QString credentialSalt();  // VELICO_CREDENTIAL_SALT
     static QString demoPhone();       // VELICO_DEMO_PHONE; empty: no demo account
     static QString demoPassword();    // VELICO_DEMO_PASSWORD
+    static QString demoUserId();      // VELICO_DEMO_USER_ID; the rest of the demo account and its one store
+    static QString demoName();        // VELICO_DEMO_NAME
+    static QString demoStoreId();     // VELICO_DEMO_STORE_ID
+    static QString demoStoreName();   // VELICO_DEMO_STORE_NAME
+    static QString demoStoreCode();   // VELICO_DEMO_STORE_CODE
     static QString vietQrBaseUrl();   // VELICO_VIETQR_URL; the VietQR image service, without a trailing "/"
     static QString fontBaseUrl();     // VELICO_FONT_URL; the web-font source of the PDF fonts, without a trailing "/";
                                       // empty: none (the installed fonts serve)

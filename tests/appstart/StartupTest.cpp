@@ -7,6 +7,8 @@
 #include "main/AppEntry.h"
 #include "main/PlaceholderScreen.h"
 #include "main/VelicoPOSApp.h"
+#include "screens/SplashScreen.h"
+#include "screens/auth/AuthScreen.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Motion.h"
@@ -49,6 +51,7 @@ protected:
         fake = &testsupport::FakePlugins::install();
         platform::Prefs::resetForTests();
         platform::ui::Motion::setInstant(true);
+        SplashScreen::timings() = {8, 42, 28, 220};  // a tenth of the real waits
         scope = std::make_unique<platform::state::ProviderContainer::Scope>();
         view = std::make_unique<QWidget>();
         view->resize(1024, 700);
@@ -56,6 +59,7 @@ protected:
     void TearDown() override {
         view.reset();
         scope.reset();
+        SplashScreen::timings() = {};
         platform::Prefs::resetForTests();
         qunsetenv("VELICO_DATA_DIR");
     }
@@ -84,7 +88,7 @@ TEST_F(StartupTest, WithoutAStoredUserTheLoginRouteShowsWhileTheNetworkIsSilent)
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->currentName(), "/");
     ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
-    EXPECT_EQ(shownText(nav), "Màn hình đăng nhập — đang xây dựng");
+    EXPECT_NE(qobject_cast<AuthScreen *>(nav->currentRoute()), nullptr);
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(view->window()->windowTitle(), "Velico POS");
     EXPECT_EQ(QLocale().name(), "vi_VN");
@@ -94,7 +98,8 @@ TEST_F(StartupTest, WithoutAStoredUserTheLoginRouteShowsWhileTheNetworkIsSilent)
 }
 
 TEST_F(StartupTest, AStoredSessionIsInstalledAndTheShellRouteShows) {
-    fake->prefs = {{"auth_user_id", "u-1"}, {"auth_user_name", "Lan"}, {"auth_role", "cashier"}};
+    fake->prefs = {{"auth_user_id", "u-1"}, {"auth_user_name", "Lan"}, {"auth_role", "cashier"},
+                   {"auth_access_token", "token-1"}};
     platform::ui::Navigator *nav = startAndShow();
     ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/home"; }, 3000));
     EXPECT_EQ(shownText(nav), "Màn hình chính — đang xây dựng");

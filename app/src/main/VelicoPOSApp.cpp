@@ -1,9 +1,12 @@
 #include "main/VelicoPOSApp.h"
 
 #include "main/PlaceholderScreen.h"
+#include "main/SessionExpiry.h"
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
+#include "screens/auth/AuthScreen.h"
 #include "screens/onboarding/OnboardingScreen.h"
+#include "screens/store_picker/StorePickerScreen.h"
 
 #include <QScroller>
 #include <QScrollerProperties>
@@ -50,9 +53,15 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
     m_navigator->addRoute(QStringLiteral("/"), [](const RouteSettings &) -> QWidget * { return new SplashScreen; });
     m_navigator->addRoute(QStringLiteral("/onboarding"),
                           [](const RouteSettings &) -> QWidget * { return new OnboardingScreen; });
-    m_navigator->addRoute(QStringLiteral("/auth"), placeholder(QStringLiteral("Màn hình đăng nhập")));
-    m_navigator->addRoute(QStringLiteral("/store_picker"), placeholder(QStringLiteral("Màn hình chọn cửa hàng")));
+    m_navigator->addRoute(QStringLiteral("/auth"), [](const RouteSettings &s) -> QWidget * {
+        return new AuthScreen(nullptr, platform::ui::resultAs<AuthScreenArgs>(s.arguments).value_or(AuthScreenArgs{}));
+    });
+    m_navigator->addRoute(QStringLiteral("/store_picker"), [](const RouteSettings &s) -> QWidget * {
+        return new StorePickerScreen(platform::ui::resultAs<StorePickerArgs>(s.arguments).value_or(StorePickerArgs{}));
+    });
     m_navigator->addRoute(QStringLiteral("/home"), placeholder(QStringLiteral("Màn hình chính")));
+    // A token the back end refuses signs the user out, once.
+    new SessionExpiry(m_navigator);
     m_navigator->start(QStringLiteral("/"));
 }
 

@@ -1,0 +1,98 @@
+#include "core/repositories/CoreCustomerRepository.h"
+
+#include "core/repositories/RepositoryHelpers.h"
+#include "platform/errors/AppError.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace app {
+
+using platform::backend::QueryBuilder;
+using platform::backend::sb;
+using rows::text;
+using rows::textOrNull;
+
+namespace {
+
+QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, std::optional<QString> email,
+                                    std::optional<QString> note) {
+    const std::optional<QString> stored = co_await platform::backend::storeId();
+    const std::optional<QString> store = rows::usableStore(stored);
+    if (!store) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
+
+    const QString id = rows::newId();
+    const Json now = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["store_id"] = text(*store);
+    row["name"] = text(name);
+    row["phone"] = textOrNull(phone);
+    row["email"] = textOrNull(email);
+    row["note"] = textOrNull(note);
+    row["loyalty_pts"] = 0;
+    row["total_spent"] = 0;
+    row["visit_count"] = 0;
+    row["is_deleted"] = false;
+    row["created_at"] = now;
+    row["updated_at"] = now;
+
+    QueryBuilder insert = sb().from(QStringLiteral("customers"));
+    insert.insert(std::move(row));
+    co_await insert.execute();
+    co_return id;
+}
+
+QCoro::Task<> updateCustomer(QString id, Json fields) {
+    if (!rows::isRowId(id)) co_return;
+    Json values = fields.is_object() ? std::move(fields) : Json::object();
+    values["updated_at"] = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
+    QueryBuilder query = sb().from(QStringLiteral("customers"));
+    query.update(std::move(values)).eq(QStringLiteral("id"), text(id));
+    co_await query.execute();
+}
+
+QCoro::Task<std::optional<CustomerModel>> readCustomer(QString id) {
+    if (!rows::isRowId(id)) co_return std::nullopt;
+    QueryBuilder query = sb().from(QStringLiteral("customers"));
+    query.select().eq(QStringLiteral("id"), text(id)).maybeSingle();
+    const Json row = co_await query.execute();
+    if (row.is_null()) co_return std::nullopt;
+    co_return CustomerModel::fromMap(row);
+}
+
+QCoro::Task<> creditPurchase(QString customerId, double amount, double pointsEarned, double pointsUsed) {
+    if (!std::isfinite(amount) || !std::isfinite(pointsEarned) || !std::isfinite(pointsUsed))
+        throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
+    if (!rows::isRowId(customerId)) co_return;
+    Json args = Json::object();
+    args["p_customer_id"] = text(customerId);
+    args["p_amount"] = rows::number(amount);
+    args["p_points_earned"] = rows::number(pointsEarned);
+    args["p_points_used"] = rows::number(pointsUsed);
+    // The client is taken now, before the first wait.
+    QueryBuilder call = sb().rpc(QStringLiteral("record_customer_purchase"), std::move(args));
+    co_await call.execute();
+}
+
+} // namespace
+
+QCoro::Task<QString> CoreCustomerRepository::create(QString name, std::optional<QString> phone,
+                                                    std::optional<QString> email, std::optional<QString> note) const {
+    return createCustomer(std::move(name), std::move(phone), std::move(email), std::move(note));
+}
+
+QCoro::Task<> CoreCustomerRepository::update(QString id, Json fields) const {
+    return updateCustomer(std::move(id), std::move(fields));
+}
+
+QCoro::Task<std::optional<CustomerModel>> CoreCustomerRepository::getById(QString id) const {
+    return readCustomer(std::move(id));
+}
+
+QCoro::Task<> CoreCustomerRepository::recordPurchase(QString customerId, double amount, double pointsEarned,
+                                                     double pointsUsed) const {
+    return creditPurchase(std::move(customerId), amount, pointsEarned, pointsUsed);
+}
+
+} // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// Line icons drawn from small SVG shapes in any colour (24 × 24 design grid).
+//
+//   edit->addAction(AppIcons::icon("phone", AppColors::color(AppColors::mutedGrey)), QLineEdit::LeadingPosition);
+//   button->setIcon(AppIcons::icon("add", Qt::white));
+//
+// Names: phone, lock, person, eye, eye_off, store, link, add, logout, key, qr_scanner, login, error,
+// chevron_right.
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace app {
+
+class AppIcons {
+public:
+    static QIcon icon(const QString &name, const QColor &color, int size = 24);
+    static QPixmap pixmap(const QString &name, const QColor &color, int size = 24, qreal dpr = 1.0);
+    static bool has(const QString &name);
+};
+
+} // namespace app

@@ -1,0 +1,160 @@
+#include "screens/auth/AuthWidgets.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "core/widgets/ProgressRing.h"
+#include "platform/ui/Motion.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+const QColor kMutedOnDark(255, 255, 255, 150);
+}
+
+TabBtn::TabBtn(const QString &label, QWidget *parent) : QPushButton(label, parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    setMinimumHeight(40);
+    setSelected(false);
+}
+
+void TabBtn::setSelected(bool selected) {
+    m_selected = selected;
+    setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; font-size: 15px;"
+                                 " color: %1; font-weight: %2; }")
+                      .arg(selected ? QStringLiteral("white") : QStringLiteral("rgba(255,255,255,0.6)"),
+                           selected ? QStringLiteral("700") : QStringLiteral("500")));
+}
+
+TabSwitch::TabSwitch(const QString &first, const QString &second, QWidget *parent)
+    : QWidget(parent), m_first(new TabBtn(first, this)), m_second(new TabBtn(second, this)),
+      m_anim(new QVariantAnimation(this)) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(0);
+    row->addWidget(m_first);
+    row->addWidget(m_second);
+    m_first->setSelected(true);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_pos = v.toDouble();
+        update();
+    });
+    connect(m_first, &QPushButton::clicked, this, [this] { emit tapped(0); });
+    connect(m_second, &QPushButton::clicked, this, [this] { emit tapped(1); });
+}
+
+void TabSwitch::setCurrent(int index) {
+    m_current = index;
+    m_first->setSelected(index == 0);
+    m_second->setSelected(index == 1);
+    m_anim->stop();
+    const int ms = platform::ui::Motion::duration(200);
+    if (ms <= 0) {
+        m_pos = index;
+        update();
+        return;
+    }
+    m_anim->setDuration(ms);
+    m_anim->setStartValue(m_pos);
+    m_anim->setEndValue(double(index));
+    m_anim->start();
+}
+
+void TabSwitch::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 20));
+    p.drawRoundedRect(QRectF(rect()), 14, 14);
+    const double half = (width() - 8) / 2.0;
+    const QRectF pill(4 + m_pos * half, 4, half, height() - 8);
+    p.setBrush(AppColors::color(AppColors::orange));
+    p.drawRoundedRect(pill, 11, 11);
+}
+
+AuthField::AuthField(const QString &label, const QString &hint, const QString &icon, QWidget *parent)
+    : QWidget(parent), m_label(new QLabel(label, this)), m_edit(new QLineEdit(this)) {
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    m_label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.75); font-size: 13px; font-weight: 600;"));
+    m_edit->setPlaceholderText(hint);
+    m_edit->setMinimumHeight(48);
+    m_edit->addAction(AppIcons::icon(icon, kMutedOnDark, 20), QLineEdit::LeadingPosition);
+    col->addWidget(m_label);
+    col->addWidget(m_edit);
+}
+
+QString AuthField::text() const { return m_edit->text(); }
+
+void AuthField::setPassword(bool hidden) { m_edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
+
+void AuthField::addEyeButton() {
+    m_eye = m_edit->addAction(AppIcons::icon(QStringLiteral("eye_off"), kMutedOnDark, 20), QLineEdit::TrailingPosition);
+    m_eye->setObjectName(QStringLiteral("eyeButton"));
+    m_eye->setToolTip(QStringLiteral("Hiện/ẩn mật khẩu"));
+    connect(m_eye, &QAction::triggered, this, &AuthField::eyeToggled);
+}
+
+void AuthField::setEyeOpen(bool open) {
+    if (m_eye) m_eye->setIcon(AppIcons::icon(open ? QStringLiteral("eye") : QStringLiteral("eye_off"), kMutedOnDark, 20));
+}
+
+ActionBtn::ActionBtn(const QString &label, QColor color, QWidget *parent)
+    : QPushButton(label, parent), m_label(label), m_ring(new ProgressRing(22, Qt::white, this)) {
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(52);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
+                                 " font-size: 16px; font-weight: 700; }"
+                                 "QPushButton:disabled { background: %2; }")
+                      .arg(color.name(), color.darker(130).name()));
+    m_ring->hide();
+}
+
+void ActionBtn::setBusy(bool busy) {
+    m_busy = busy;
+    setEnabled(!busy);
+    setText(busy ? QString() : m_label);
+    m_ring->setVisible(busy);
+}
+
+void ActionBtn::resizeEvent(QResizeEvent *e) {
+    QPushButton::resizeEvent(e);
+    m_ring->move((width() - m_ring->width()) / 2, (height() - m_ring->height()) / 2);
+}
+
+ErrorBox::ErrorBox(QWidget *parent) : QFrame(parent), m_text(new QLabel(this)) {
+    setObjectName(QStringLiteral("authError"));
+    setStyleSheet(QStringLiteral("#authError { background: rgba(198,40,40,0.18); border: 1px solid rgba(239,83,80,0.6);"
+                                 " border-radius: 12px; }"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), QColor(0xEF, 0x53, 0x50), 20, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: #FFCDD2; font-size: 14px; background: transparent; border: none;"));
+    row->addWidget(icon);
+    row->addWidget(m_text, 1);
+    hide();
+}
+
+void ErrorBox::setText(const QString &text) {
+    m_text->setText(text);
+    setVisible(!text.isEmpty());
+}
+
+QString ErrorBox::text() const { return m_text->text(); }
+
+} // namespace app

@@ -1,0 +1,271 @@
+#include "screens/store_picker/StorePickerScreen.h"
+
+#include "core/providers/SessionProvider.h"
+#include "core/services/UserAuthService.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "platform/ui/Navigator.h"
+#include "screens/store_picker/StoreSheets.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+using platform::state::ProviderContainer;
+
+QColor white(double alpha) {
+    QColor c(Qt::white);
+    c.setAlphaF(alpha);
+    return c;
+}
+
+void replaceWith(QPointer<StorePickerScreen> picker, const QString &route) {
+    if (!picker) return;
+    if (platform::ui::Navigator *nav = platform::ui::Navigator::of(picker)) nav->pushReplacementNamed(route);
+}
+
+QCoro::Task<> runEnter(QPointer<StorePickerScreen> picker, StoreMembership m) {
+    co_await UserAuthService::selectStore(m);
+    co_await ProviderContainer::instance().notifier(sessionProvider).updateStore(m);
+    replaceWith(picker, QStringLiteral("/home"));
+}
+
+QCoro::Task<> runLogout(QPointer<StorePickerScreen> picker) {
+    co_await UserAuthService::logout();
+    ProviderContainer::instance().notifier(sessionProvider).clear();
+    replaceWith(picker, QStringLiteral("/auth"));
+}
+
+} // namespace
+
+QString StoreCard::badgeText(const QString &role) {
+    if (role == QLatin1String("owner")) return QStringLiteral("Chủ quán");
+    if (role == QLatin1String("manager")) return QStringLiteral("Quản lý");
+    if (role == QLatin1String("cashier")) return QStringLiteral("Thu ngân");
+    if (role == QLatin1String("waiter")) return QStringLiteral("Phục vụ");
+    if (role == QLatin1String("kitchen")) return QStringLiteral("Bếp");
+    if (role == QLatin1String("stock")) return QStringLiteral("Kho");
+    return role;
+}
+
+QColor StoreCard::badgeColor(const QString &role) {
+    if (role == QLatin1String("owner")) return QColor::fromRgba(0xFFFFB347);
+    if (role == QLatin1String("manager")) return QColor::fromRgba(0xFF4F9EFF);
+    if (role == QLatin1String("cashier")) return QColor::fromRgba(0xFF2DD4BF);
+    if (role == QLatin1String("waiter")) return QColor::fromRgba(0xFFA78BFA);
+    if (role == QLatin1String("kitchen")) return QColor::fromRgba(0xFFFF6B6B);
+    if (role == QLatin1String("stock")) return QColor::fromRgba(0xFF86EFAC);
+    return white(0.54);
+}
+
+StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(parent), m_membership(std::move(membership)) {
+    setObjectName(QStringLiteral("storeCard"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QStringLiteral("#storeCard { background: rgba(255,255,255,0.07); border: 1px solid rgba(255,255,255,0.12);"
+                                 " border-radius: 16px; }"
+                                 "#storeCard:focus { border: 1px solid #E85D20; }"
+                                 "QLabel { background: transparent; }"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(14);
+
+    auto *icon = new QLabel(this);
+    icon->setFixedSize(44, 44);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: rgba(232,93,32,0.18); border-radius: 12px;"));
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), AppColors::color(AppColors::orange), 24, devicePixelRatioF()));
+    row->addWidget(icon);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto *name = new QLabel(m_membership.name, this);
+    name->setObjectName(QStringLiteral("storeName"));
+    name->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 700;"));
+    auto *meta = new QHBoxLayout;
+    meta->setSpacing(8);
+    const QColor c = badgeColor(m_membership.role);
+    auto *badge = new QLabel(badgeText(m_membership.role), this);
+    badge->setObjectName(QStringLiteral("roleBadge"));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,0.16); border-radius: 8px;"
+                                        " padding: 2px 8px; font-size: 12px; font-weight: 700;")
+                             .arg(c.name(QColor::HexArgb))
+                             .arg(c.red())
+                             .arg(c.green())
+                             .arg(c.blue()));
+    auto *code = new QLabel(m_membership.storeCode, this);
+    code->setObjectName(QStringLiteral("storeCode"));
+    code->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.5); font-size: 12px; letter-spacing: 1px;"));
+    meta->addWidget(badge);
+    meta->addWidget(code);
+    meta->addStretch();
+    texts->addWidget(name);
+    texts->addLayout(meta);
+    row->addLayout(texts, 1);
+
+    auto *enter = new QLabel(this);
+    enter->setPixmap(AppIcons::pixmap(QStringLiteral("login"), white(0.6), 22, devicePixelRatioF()));
+    row->addWidget(enter);
+}
+
+void StoreCard::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void StoreCard::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit tapped();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
+    : QWidget(parent), m_stores(std::move(args.stores)) {
+    setObjectName(QStringLiteral("storePickerScreen"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(this);
+    column->setMaximumWidth(520);
+    outer->addStretch();
+    outer->addWidget(column, 1);
+    outer->addStretch();
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(24, 48, 24, 24);
+    col->setSpacing(0);
+
+    m_greeting = new QLabel(column);
+    m_greeting->setObjectName(QStringLiteral("greeting"));
+    m_greeting->setWordWrap(true);
+    m_greeting->setStyleSheet(QStringLiteral("color: white; font-family: Outfit; font-size: 26px; font-weight: 800;"));
+    auto *question = new QLabel(QStringLiteral("Bạn muốn thực hiện thao tác nào hôm nay?"), column);
+    question->setWordWrap(true);
+    question->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6); font-size: 15px;"));
+    col->addWidget(m_greeting);
+    col->addSpacing(8);
+    col->addWidget(question);
+    col->addSpacing(32);
+
+    if (m_stores.isEmpty()) {
+        auto *empty = new QWidget(column);
+        empty->setObjectName(QStringLiteral("emptyStores"));
+        auto *e = new QVBoxLayout(empty);
+        e->setSpacing(10);
+        auto *icon = new QLabel(empty);
+        icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), white(0.35), 64, devicePixelRatioF()));
+        icon->setAlignment(Qt::AlignCenter);
+        auto *title = new QLabel(QStringLiteral("Bạn chưa tham gia quán nào"), empty);
+        title->setAlignment(Qt::AlignCenter);
+        title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
+        auto *hint = new QLabel(QStringLiteral("Nhập mã kết nối hoặc tạo quán mới ở bên dưới."), empty);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.55); font-size: 14px;"));
+        e->addStretch();
+        e->addWidget(icon);
+        e->addWidget(title);
+        e->addWidget(hint);
+        e->addStretch();
+        col->addWidget(empty, 1);
+    } else {
+        auto *heading = new QLabel(QStringLiteral("VÀO QUÁN ĐÃ CÓ"), column);
+        heading->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.5); font-size: 12px; font-weight: 700;"
+                                              " letter-spacing: 1.5px;"));
+        col->addWidget(heading);
+        col->addSpacing(12);
+        auto *scroll = new QScrollArea(column);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *list = new QWidget;
+        auto *l = new QVBoxLayout(list);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(12);
+        for (const StoreMembership &m : m_stores) {
+            auto *card = new StoreCard(m, list);
+            connect(card, &StoreCard::tapped, this, [this, m] { enterStore(m); });
+            m_cards.append(card);
+            l->addWidget(card);
+        }
+        l->addStretch();
+        scroll->setWidget(list);
+        list->setAutoFillBackground(false);  // setWidget turned it on; the screen paints the background
+        col->addWidget(scroll, 1);
+    }
+    col->addSpacing(20);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *join = new QPushButton(AppIcons::icon(QStringLiteral("link"), Qt::white, 20), QStringLiteral("Kết nối quán"), column);
+    join->setObjectName(QStringLiteral("joinStoreButton"));
+    join->setMinimumHeight(52);
+    join->setCursor(Qt::PointingHandCursor);
+    join->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1.5px solid rgba(255,255,255,0.4);"
+                                       " border-radius: 14px; font-size: 15px; font-weight: 700; }"
+                                       "QPushButton:hover { border-color: white; }"));
+    auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("Tạo quán mới"), column);
+    create->setObjectName(QStringLiteral("createStoreButton"));
+    create->setMinimumHeight(52);
+    create->setCursor(Qt::PointingHandCursor);
+    create->setStyleSheet(QStringLiteral("QPushButton { background: #E85D20; color: white; border: none; border-radius: 14px;"
+                                         " font-size: 15px; font-weight: 700; }"));
+    connect(join, &QPushButton::clicked, this, &StorePickerScreen::openJoinSheet);
+    connect(create, &QPushButton::clicked, this, &StorePickerScreen::openCreateSheet);
+    buttons->addWidget(join, 1);
+    buttons->addWidget(create, 1);
+    col->addLayout(buttons);
+    col->addSpacing(12);
+
+    auto *logout = new QPushButton(AppIcons::icon(QStringLiteral("logout"), white(0.6), 18),
+                                   QStringLiteral("Đăng xuất tài khoản"), column);
+    logout->setObjectName(QStringLiteral("logoutButton"));
+    logout->setCursor(Qt::PointingHandCursor);
+    logout->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: rgba(255,255,255,0.6); border: none;"
+                                         " font-size: 14px; padding: 10px; }"));
+    connect(logout, &QPushButton::clicked, this, &StorePickerScreen::logout);
+    col->addWidget(logout, 0, Qt::AlignHCenter);
+
+    ProviderContainer::instance().watch(this, sessionProvider, [this](const std::optional<SessionData> &s) {
+        m_greeting->setText(QStringLiteral("Xin chào, ") + (s ? s->userName : QString()) + QStringLiteral("!"));
+    });
+}
+
+QString StorePickerScreen::greeting() const { return m_greeting->text(); }
+
+void StorePickerScreen::enterStore(const StoreMembership &membership) {
+    runEnter(QPointer<StorePickerScreen>(this), membership);
+}
+
+void StorePickerScreen::openJoinSheet() {
+    QPointer<StorePickerScreen> self(this);
+    showJoinStoreSheet(this, [self] { replaceWith(self, QStringLiteral("/home")); });
+}
+
+void StorePickerScreen::openCreateSheet() {
+    QPointer<StorePickerScreen> self(this);
+    showCreateStoreSheet(this, [self] { replaceWith(self, QStringLiteral("/home")); });
+}
+
+void StorePickerScreen::logout() { runLogout(QPointer<StorePickerScreen>(this)); }
+
+void StorePickerScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x1E, 0x1C, 0x5E));
+    g.setColorAt(1, QColor(0x0C, 0x0B, 0x26));
+    p.fillRect(rect(), g);
+}
+
+} // namespace app

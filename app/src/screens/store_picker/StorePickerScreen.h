@@ -1,0 +1,66 @@
+#pragma once
+// The screen of "/store_picker": the account's stores (enter one), join another by its code, create a new
+// one, or log out. Every way out except logout ends in "/home".
+#include "core/services/StoreMembership.h"
+
+#include <QList>
+#include <QString>
+#include <QFrame>
+#include <QWidget>
+
+class QVBoxLayout;
+class QLabel;
+
+namespace app {
+
+// Route arguments of "/store_picker" (only `stores` is read).
+struct StorePickerArgs {
+    QList<StoreMembership> stores;
+    QString userId;
+    QString name;
+};
+
+// A store of the list: icon, name, role badge with the code beside it, and an enter icon.
+class StoreCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit StoreCard(StoreMembership membership, QWidget *parent = nullptr);
+    const StoreMembership &membership() const { return m_membership; }
+    // Badge text and colour of a raw role word (custom roles show their own text in white at 54 %).
+    static QString badgeText(const QString &role);
+    static QColor badgeColor(const QString &role);
+
+signals:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    StoreMembership m_membership;
+};
+
+class StorePickerScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit StorePickerScreen(StorePickerArgs args = {}, QWidget *parent = nullptr);
+
+    QString greeting() const;
+    QList<StoreCard *> cards() const { return m_cards; }
+
+    void enterStore(const StoreMembership &membership);
+    void openJoinSheet();
+    void openCreateSheet();
+    void logout();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QList<StoreMembership> m_stores;
+    QList<StoreCard *> m_cards;
+    QLabel *m_greeting = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,240 @@
+// The whole road offscreen, driven like a user: splash → login screen → register → store picker → create a
+// store → "/home"; a restart goes straight to "/home" without a request; logout returns to "/auth" with every
+// session key removed.
+#include "LiveFixture.h"
+
+#include "core/providers/SessionProvider.h"
+#include "core/theme/AppTheme.h"
+#include "main/VelicoPOSApp.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "screens/SplashScreen.h"
+#include "screens/auth/AuthScreen.h"
+#include "screens/auth/AuthWidgets.h"
+#include "screens/store_picker/StorePickerScreen.h"
+#include "screens/store_picker/StoreSheets.h"
+#include "support/Screenshot.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QTcpServer>
+#include <QTest>
+
+using app::UserAuthService;
+using platform::state::ProviderContainer;
+using testsupport::waitUntil;
+
+namespace {
+
+class SignInRoad : public livetest::LiveFixture {
+protected:
+    void SetUp() override {
+        LiveFixture::SetUp();
+        platform::ui::Motion::setInstant(true);
+        app::AppTheme::apply(qobject_cast<QApplication *>(QCoreApplication::instance()));
+        app::SplashScreen::timings() = {1, 1, 1, 1};
+    }
+    void TearDown() override {
+        root.reset();
+        scope.reset();
+        app::SplashScreen::timings() = {};
+        LiveFixture::TearDown();
+    }
+    // A fresh run of the application: new state registry, preferences loaded again from the device.
+    void start() {
+        root.reset();
+        scope = std::make_unique<ProviderContainer::Scope>();
+        platform::Prefs::resetForTests();
+        root = std::make_unique<app::VelicoPOSApp>();
+        root->resize(420, 860);
+        root->show();
+    }
+    platform::ui::Navigator *nav() const { return root->navigator(); }
+    bool at(const char *route) const { return nav()->currentName() == QLatin1String(route); }
+    template <typename T>
+    T *page() const {
+        return qobject_cast<T *>(nav()->currentRoute());
+    }
+    // Key by key, as typed (letters outside ASCII as key events carrying their text).
+    static void type(QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+
+    std::unique_ptr<ProviderContainer::Scope> scope;
+    std::unique_ptr<app::VelicoPOSApp> root;
+};
+
+} // namespace
+
+TEST_F(SignInRoad, RegisterCreateStoreRestartAndLogout) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+    auto *auth = page<app::AuthScreen>();
+    ASSERT_NE(auth, nullptr);
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_login"));
+
+    QTest::mouseClick(auth->tabSwitch()->button(1), Qt::LeftButton);
+    EXPECT_EQ(auth->tab(), app::AuthScreen::Register);
+    const QString phone = freshPhone();
+    type(auth->registerName()->edit(), QStringLiteral("Trần Thị Hoa"));
+    type(auth->registerPhone()->edit(), phone);
+    type(auth->registerPassword()->edit(), QStringLiteral("hoa12345"));
+    type(auth->registerConfirm()->edit(), QStringLiteral("hoa12345"));
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_register"));
+    QTest::mouseClick(auth->registerButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return at("/store_picker"); }));
+    auto *picker = page<app::StorePickerScreen>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->greeting(), QStringLiteral("Xin chào, Trần Thị Hoa!"));
+    EXPECT_TRUE(picker->cards().isEmpty());
+    EXPECT_NE(picker->findChild<QWidget *>(QStringLiteral("emptyStores")), nullptr);
+    const auto session = ProviderContainer::instance().read(app::sessionProvider);
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->phone, normalised(phone));
+    EXPECT_FALSE(session->storeId.has_value());
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_store_picker_empty"));
+
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("createStoreButton")), Qt::LeftButton);
+    app::StoreSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->findChild<app::StoreSheet *>()) != nullptr; }));
+    type(sheet->field(), QStringLiteral("quán hoa"));
+    EXPECT_EQ(sheet->field()->text(), QStringLiteral("Quán Hoa"));  // each word capitalised
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_create_store_sheet"));
+    QTest::mouseClick(sheet->button(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+    const auto withStore = ProviderContainer::instance().read(app::sessionProvider);
+    ASSERT_TRUE(withStore && withStore->storeId);
+    EXPECT_EQ(withStore->storeName, QStringLiteral("Quán Hoa"));
+    EXPECT_EQ(withStore->role, QStringLiteral("owner"));
+    EXPECT_TRUE(withStore->isOwner);
+    EXPECT_EQ(pref("auth_store_id"), *withStore->storeId);
+    EXPECT_EQ(be->scalar(QStringLiteral("SELECT name FROM stores WHERE id = $1"), {*withStore->storeId}),
+              QStringLiteral("Quán Hoa"));
+
+    // The back end refuses the token: the login opens over the shell, and the same account carries on there.
+    QWidget *shell = nav()->currentRoute();
+    client->setAccessToken(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJl"));
+    EXPECT_FALSE(testsupport::runSync(UserAuthService::hasQuickPin()));
+    ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+    EXPECT_EQ(nav()->depth(), 2);
+    auth = page<app::AuthScreen>();
+    EXPECT_EQ(auth->errorText(), QStringLiteral("Phiên đăng nhập đã hết hạn. Vui lòng đăng nhập lại."));
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_session_expired"));
+    type(auth->loginPhone()->edit(), phone);
+    type(auth->loginPassword()->edit(), QStringLiteral("hoa12345"));
+    QTest::mouseClick(auth->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+    EXPECT_EQ(nav()->currentRoute(), shell);
+    EXPECT_EQ(ProviderContainer::instance().read(app::sessionProvider), withStore);
+    ASSERT_TRUE(waitUntil([&] { return pref("auth_store_id") == *withStore->storeId; }));
+    EXPECT_TRUE(testsupport::runSync(UserAuthService::fetchStoreMembership(withStore->userId)).has_value());
+
+    const QString token = pref("auth_access_token");
+    ASSERT_FALSE(token.isEmpty());
+
+    // Restart with a back end that would notice any request: the splash goes straight to "/home".
+    QTcpServer watcher;
+    ASSERT_TRUE(watcher.listen(QHostAddress::LocalHost, 0));
+    auto offline = std::make_unique<platform::backend::BackendClient>(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(watcher.serverPort())), QString::fromUtf8(be->anonKey()));
+    platform::backend::BackendClient::setInstanceForTests(offline.get());
+    start();
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+    const auto restored = ProviderContainer::instance().read(app::sessionProvider);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->storeId, withStore->storeId);
+    EXPECT_EQ(restored->userName, QStringLiteral("Trần Thị Hoa"));
+    EXPECT_EQ(offline->accessToken(), token);
+    testsupport::spin(100);
+    EXPECT_FALSE(watcher.hasPendingConnections());
+
+    // Logout from the store picker.
+    nav()->pushReplacementNamed(QStringLiteral("/store_picker"));
+    ASSERT_TRUE(waitUntil([&] { return at("/store_picker"); }));
+    QTest::mouseClick(page<app::StorePickerScreen>()->findChild<QPushButton *>(QStringLiteral("logoutButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+    for (const QString &key : UserAuthService::sessionKeys())
+        EXPECT_FALSE(fake->prefs.contains(key.toStdString())) << key.toStdString();
+    EXPECT_FALSE(ProviderContainer::instance().read(app::sessionProvider).has_value());
+    EXPECT_EQ(offline->accessToken(), offline->anonKey());
+    platform::backend::BackendClient::setInstanceForTests(client.get());
+}
+
+TEST_F(SignInRoad, LoginWithStoresEnterJoinAndFailures) {
+    // An owner with a store, and a member who will join it through the sheet.
+    const livetest::Account owner = registerAccount(QStringLiteral("Chủ Quán"));
+    actAs(owner);
+    const app::CreateStoreResult store = testsupport::runSync(UserAuthService::createStore(QStringLiteral("Quán Phở"), owner.id));
+    ASSERT_TRUE(store.isSuccess);
+    const livetest::Account member = registerAccount(QStringLiteral("Lan"));
+    actAs({});
+
+    start();
+    ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+    auto *auth = page<app::AuthScreen>();
+    // wrong password, then the right one
+    type(auth->loginPhone()->edit(), member.phone);
+    type(auth->loginPassword()->edit(), QStringLiteral("sai-mat-khau"));
+    QTest::mouseClick(auth->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !auth->isBusy(); }));
+    EXPECT_EQ(auth->errorText(), QStringLiteral("Mật khẩu không đúng."));
+    EXPECT_EQ(auth->loginPhone()->text(), member.phone);  // the form stays filled
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_login_error"));
+    auth->loginPassword()->edit()->clear();
+    type(auth->loginPassword()->edit(), member.password);
+    QTest::mouseClick(auth->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/store_picker"); }));
+
+    // join: spaces only, an unknown code, then the store's code in lower case
+    QTest::mouseClick(page<app::StorePickerScreen>()->findChild<QPushButton *>(QStringLiteral("joinStoreButton")),
+                      Qt::LeftButton);
+    app::StoreSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->findChild<app::StoreSheet *>()) != nullptr; }));
+    type(sheet->field(), QStringLiteral("   "));
+    QTest::mouseClick(sheet->button(), Qt::LeftButton);
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("Vui lòng nhập mã quán"));
+    EXPECT_FALSE(sheet->isBusy());
+    sheet->field()->setText(QStringLiteral("vl-zz0z"));
+    QTest::mouseClick(sheet->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("Mã quán \"VL-ZZ0Z\" không tồn tại.\nVui lòng kiểm tra lại hoặc hỏi chủ quán."));
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_join_store_sheet"));
+    sheet->field()->setText(QStringLiteral(" ") + store.storeCode->toLower());
+    QTest::mouseClick(sheet->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+    auto s = ProviderContainer::instance().read(app::sessionProvider);
+    ASSERT_TRUE(s && s->storeId);
+    EXPECT_EQ(*s->storeId, *store.storeId);
+    EXPECT_EQ(s->role, QStringLiteral("waiter"));
+    EXPECT_EQ(s->storeName, QStringLiteral("Quán Phở"));
+    EXPECT_EQ(pref("auth_store_name"), QStringLiteral("Quán Phở"));
+
+    // the next login lists the store; one membership is installed at once and tapping its card enters it
+    start();
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+    nav()->pushReplacementNamed(QStringLiteral("/auth"));
+    ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+    auth = page<app::AuthScreen>();
+    type(auth->loginPhone()->edit(), owner.phone);
+    type(auth->loginPassword()->edit(), owner.password);
+    QTest::mouseClick(auth->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/store_picker"); }));
+    auto *picker = page<app::StorePickerScreen>();
+    ASSERT_EQ(picker->cards().size(), 1);
+    s = ProviderContainer::instance().read(app::sessionProvider);
+    ASSERT_TRUE(s && s->storeId);
+    EXPECT_EQ(*s->storeId, *store.storeId);
+    testsupport::saveScreenshot(root.get(), QStringLiteral("signin_store_picker"));
+    QTest::mouseClick(picker->cards().front(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+}
