@@ -28,6 +28,13 @@ QString BuildSettings::fontBaseUrl() {
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
     return url;
 }
+QString BuildSettings::driveApiUrl() {
+    QString url = envOr("VELICO_DRIVE_API_URL", VELICO_DRIVE_API_URL_DEFAULT).trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
+QString BuildSettings::driveTokenUrl() { return envOr("VELICO_DRIVE_TOKEN_URL", VELICO_DRIVE_TOKEN_URL_DEFAULT).trimmed(); }
+QString BuildSettings::otpSalt() { return envOr("VELICO_OTP_SALT", VELICO_OTP_SALT_DEFAULT); }
 QString BuildSettings::appVersion() { return QStringLiteral(VELICO_VERSION); }
 int BuildSettings::buildNumber() { return QStringLiteral(VELICO_BUILD_NUMBER).toInt(); }
 

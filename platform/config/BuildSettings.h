@@ -18,6 +18,9 @@ struct BuildSettings {
     static QString vietQrBaseUrl();   // VELICO_VIETQR_URL; the VietQR image service, without a trailing "/"
     static QString fontBaseUrl();     // VELICO_FONT_URL; the web-font source of the PDF fonts, without a trailing "/";
                                       // empty: none (the installed fonts serve)
+    static QString driveApiUrl();     // VELICO_DRIVE_API_URL; the photo drive's REST address, without a trailing "/"
+    static QString driveTokenUrl();   // VELICO_DRIVE_TOKEN_URL; empty: the token_uri of the service-account key
+    static QString otpSalt();         // VELICO_OTP_SALT; salt prefix of the PIN recovery code digest
     static QString appVersion();
     static int buildNumber();
 };

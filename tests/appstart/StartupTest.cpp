@@ -13,6 +13,7 @@
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "screens/onboarding/OnboardingScreen.h"
 #include "support/Async.h"
 #include "support/FakePlugins.h"
 #include "support/Screenshot.h"
@@ -115,7 +116,7 @@ TEST_F(StartupTest, EveryRouteOpensByNameIncludingOnboarding) {
     for (const QString &name : VelicoPOSApp::routeNames()) EXPECT_TRUE(nav->hasRoute(name)) << name.toStdString();
     nav->pushNamed(QStringLiteral("/onboarding"));
     ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/onboarding"; }, 3000));
-    EXPECT_EQ(shownText(nav), "Màn hình giới thiệu — đang xây dựng");
+    EXPECT_TRUE(qobject_cast<OnboardingScreen *>(nav->currentRoute()));
     nav->pushNamed(QStringLiteral("/store_picker"));
     ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/store_picker"; }, 3000));
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"
+#include "screens/onboarding/OnboardingScreen.h"
 #include "screens/store_picker/StorePickerScreen.h"
 
 #include <QScroller>
@@ -50,7 +51,8 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
         return [name](const RouteSettings &) -> QWidget * { return new PlaceholderScreen(name); };
     };
     m_navigator->addRoute(QStringLiteral("/"), [](const RouteSettings &) -> QWidget * { return new SplashScreen; });
-    m_navigator->addRoute(QStringLiteral("/onboarding"), placeholder(QStringLiteral("Màn hình giới thiệu")));
+    m_navigator->addRoute(QStringLiteral("/onboarding"),
+                          [](const RouteSettings &) -> QWidget * { return new OnboardingScreen; });
     m_navigator->addRoute(QStringLiteral("/auth"), [](const RouteSettings &s) -> QWidget * {
         return new AuthScreen(nullptr, platform::ui::resultAs<AuthScreenArgs>(s.arguments).value_or(AuthScreenArgs{}));
     });

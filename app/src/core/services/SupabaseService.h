@@ -23,6 +23,13 @@ public:
     // The default header "x-store-id": set to the store, removed for none. Ignored without a client.
     static void setStoreHeader(const std::optional<QString> &storeId);
 
+    // Registers the onboarding's shop (upsert on the lower-cased, trimmed e-mail; texts trimmed). True when
+    // it was stored; false without a client or on any failure (not printed).
+    static QCoro::Task<bool> registerShop(QString city, QString email, QString ownerName, QString phone,
+                                          QString shopName);
+    // The device's local date and time as ISO-8601 with fractional seconds and no zone offset.
+    static QString localTimestamp();
+
     // Tests: forget the once-only flag (the client itself belongs to the client library).
     static void resetForTests();
 };

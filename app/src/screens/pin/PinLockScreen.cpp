@@ -1,0 +1,332 @@
+#include "screens/pin/PinLockScreen.h"
+
+#include "core/providers/AppProviders.h"
+#include "core/providers/PinEnabledProvider.h"
+#include "core/services/pin/PinDigest.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppTheme.h"
+#include "platform/async/Delay.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Snack.h"
+#include "screens/pin/ForgotPinScreen.h"
+#include "screens/pin/PinWidgets.h"
+#include "screens/pin/RecoveryEmailPrompt.h"
+#include "shared/widgets/LineIcon.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+using platform::ui::Snack;
+
+struct PinLockFlow {
+    static std::shared_ptr<AppSettingsRepository> repo() {
+        return platform::state::ProviderContainer::instance().read(settingsRepositoryProvider);
+    }
+
+    // Shakes the dots for the screen's shake time; false when the screen went away meanwhile.
+    static QCoro::Task<bool> shake(QPointer<PinLockScreen> s) {
+        const int ms = s->shakeMs;
+        s->m_dots->shake(ms);
+        co_await platform::delay(platform::ui::Motion::instant() ? 0 : ms);
+        co_return !s.isNull();
+    }
+
+    static void finish(QPointer<PinLockScreen> s) {
+        if (!s) return;
+        s->m_handling = false;
+        ++s->m_handled;
+    }
+
+    static QCoro::Task<> handle(QPointer<PinLockScreen> s) {
+        if (!s || s->m_handling || s->m_digits.size() != 4) co_return;
+        const QString entry = s->m_digits;
+        s->m_handling = true;
+        switch (s->m_mode) {
+        case PinMode::set:
+            co_await handleSet(s, entry);
+            break;
+        case PinMode::change:
+            co_await handleChange(s, entry);
+            break;
+        case PinMode::verify:
+            co_await handleVerify(s, entry);
+            break;
+        }
+        finish(s);
+    }
+
+    static QCoro::Task<> handleSet(QPointer<PinLockScreen> s, QString entry) {
+        if (s->m_step == 0) {
+            s->m_first = entry;
+            s->setDigits({});
+            s->setStep(1);
+            co_return;
+        }
+        if (entry != s->m_first) {
+            if (!co_await shake(s)) co_return;
+            s->m_first.clear();
+            s->setDigits({});
+            s->setStep(0);
+            Snack::error(s, QStringLiteral("PIN không khớp, vui lòng thử lại"));
+            co_return;
+        }
+        try {
+            // Without a store nothing would be written: never report a PIN as set then.
+            const std::optional<QString> store = co_await platform::backend::storeId();
+            if (!store) {
+                if (s) Snack::error(s, QStringLiteral("Chưa chọn quán"));
+                co_return;
+            }
+            const auto settings = repo();
+            const QString stored = PinDigest::make(entry);
+            co_await settings->set(QStringLiteral("app_pin"), stored);
+            co_await settings->set(QStringLiteral("pin_enabled"), QStringLiteral("true"));
+        } catch (...) {
+            co_return;  // the entry stays; the user may delete digits and try again
+        }
+        platform::state::ProviderContainer::instance().invalidate(pinEnabledProvider);
+        if (!s) co_return;
+        QPointer<QWidget> root = platform::ui::Navigator::rootOf(s);
+        if (!root) root = s->window();
+        platform::ui::closeSheet(s, std::any(true));
+        if (!root) co_return;
+        Snack::success(root, QStringLiteral("✅ Đã đặt PIN thành công!"));
+        RecoveryEmailPrompt::open(root);
+    }
+
+    static QCoro::Task<> handleChange(QPointer<PinLockScreen> s, QString entry) {
+        if (s->m_step == 0) {
+            std::optional<QString> stored;
+            try {
+                stored = co_await repo()->get(QStringLiteral("app_pin"));
+            } catch (...) {
+                co_return;
+            }
+            if (!s) co_return;
+            if (PinDigest::matches(stored, entry)) {
+                s->setDigits({});
+                s->setStep(1);
+                co_return;
+            }
+            if (!co_await shake(s)) co_return;
+            s->setDigits({});
+            co_return;
+        }
+        if (s->m_step == 1) {
+            s->m_first = entry;
+            s->setDigits({});
+            s->setStep(2);
+            co_return;
+        }
+        if (entry != s->m_first) {
+            if (!co_await shake(s)) co_return;
+            s->m_first.clear();
+            s->setDigits({});
+            s->setStep(1);
+            co_return;
+        }
+        try {
+            const std::optional<QString> store = co_await platform::backend::storeId();
+            if (!store) {
+                if (s) Snack::error(s, QStringLiteral("Chưa chọn quán"));
+                co_return;
+            }
+            const QString stored = PinDigest::make(entry);
+            co_await repo()->set(QStringLiteral("app_pin"), stored);
+        } catch (...) {
+            co_return;
+        }
+        if (!s) co_return;
+        QPointer<QWidget> root = platform::ui::Navigator::rootOf(s);
+        if (!root) root = s->window();
+        platform::ui::closeSheet(s, std::any(true));
+        if (root) Snack::success(root, QStringLiteral("✅ Đã đổi PIN thành công!"));
+    }
+
+    static QCoro::Task<> handleVerify(QPointer<PinLockScreen> s, QString entry) {
+        std::optional<QString> stored;
+        try {
+            stored = co_await repo()->get(QStringLiteral("app_pin"));
+        } catch (...) {
+            co_return;
+        }
+        if (!s) co_return;
+        if (PinDigest::matches(stored, entry)) {
+            platform::ui::closeSheet(s, std::any(true));
+            co_return;
+        }
+        s->m_wrong += 1;
+        if (!co_await shake(s)) co_return;
+        s->setDigits({});
+        if (s->m_wrong >= 5) s->showTooManyTries();
+    }
+};
+
+PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent) : QWidget(parent), m_mode(mode) {
+    setObjectName(QStringLiteral("pinLockScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+
+    m_card = new QWidget(this);
+    m_card->setObjectName(QStringLiteral("pinCard"));
+    auto *layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(24, 28, 24, 20);
+    layout->setSpacing(0);
+
+    auto *icon = new AppIconView(72, m_card);
+    auto *title = new QLabel(QStringLiteral("Velico POS"), m_card);
+    title->setObjectName(QStringLiteral("pinTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: 800; background: transparent;"));
+    m_label = new QLabel(labelFor(mode, 0), m_card);
+    m_label->setObjectName(QStringLiteral("pinStepLabel"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.78); font-size: 16px; background: transparent;"));
+    m_dots = new PinDots(AppColors::color(AppColors::orange), QColor(255, 255, 255, 110), m_card);
+    m_keypad = new PinKeypad(PinKey::Round, 76, 24, m_card);
+    connect(m_keypad, &PinKeypad::keyPressed, this, &PinLockScreen::pressKey);
+
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+    layout->addWidget(title);
+    layout->addSpacing(14);
+    layout->addWidget(m_label);
+    layout->addSpacing(14);
+    layout->addWidget(m_dots);
+    layout->addSpacing(22);
+    layout->addWidget(m_keypad, 0, Qt::AlignHCenter);
+    if (mode == PinMode::verify) {
+        m_forgot = new QPushButton(QStringLiteral("Quên PIN?"), m_card);
+        m_forgot->setObjectName(QStringLiteral("forgotPinButton"));
+        AppTheme::setRole(m_forgot, AppTheme::Role::TextButton);
+        connect(m_forgot, &QPushButton::clicked, this, [this] {
+            if (auto *nav = platform::ui::Navigator::of(this)) nav->push(new ForgotPinScreen);
+        });
+        layout->addSpacing(8);
+        layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+}
+
+QString PinLockScreen::labelFor(PinMode mode, int step) {
+    switch (mode) {
+    case PinMode::verify:
+        return QStringLiteral("Nhập mã PIN");
+    case PinMode::set:
+        return step == 0 ? QStringLiteral("Tạo PIN mới") : QStringLiteral("Xác nhận PIN");
+    case PinMode::change:
+        if (step == 0) return QStringLiteral("Nhập PIN hiện tại");
+        return step == 1 ? QStringLiteral("Tạo PIN mới") : QStringLiteral("Xác nhận PIN mới");
+    }
+    return {};
+}
+
+QString PinLockScreen::label() const { return m_label->text(); }
+
+void PinLockScreen::setDigits(QString digits) {
+    m_digits = std::move(digits);
+    m_dots->setCount(int(m_digits.size()));
+}
+
+void PinLockScreen::setStep(int step) {
+    m_step = step;
+    const QString text = labelFor(m_mode, step);
+    if (text == m_label->text()) return;
+    m_label->setText(text);
+    platform::ui::anim::fade(m_label, 0.0, 1.0, 200);
+}
+
+void PinLockScreen::pressKey(const QString &key) {
+    if (m_locked) return;
+    if (key == kBackspaceKey) {
+        if (m_digits.isEmpty()) return;
+        setDigits(m_digits.left(m_digits.size() - 1));
+        return;
+    }
+    if (key.size() != 1 || !key[0].isDigit() || m_digits.size() >= 4) return;
+    setDigits(m_digits + key);
+    if (m_digits.size() == 4) {
+        QPointer<PinLockScreen> self(this);
+        QTimer::singleShot(handleDelayMs, this, [self] { PinLockFlow::handle(self); });
+    }
+}
+
+void PinLockScreen::showTooManyTries() {
+    m_locked = true;
+    auto *dialog = new platform::ui::AlertDialog(QStringLiteral("Quá nhiều lần sai"),
+                                                 QStringLiteral("Bạn đã nhập sai PIN 5 lần. Vui lòng thử lại sau 30 giây."));
+    dialog->setObjectName(QStringLiteral("tooManyTriesDialog"));
+    QPushButton *retry = dialog->addButton(QStringLiteral("Thử lại"), platform::ui::AlertDialog::Primary);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    // The message promises a 30-second wait: "Thử lại" opens only then.
+    retry->setEnabled(false);
+    QTimer::singleShot(lockoutMs, retry, [retry] { retry->setEnabled(true); });
+    QPointer<PinLockScreen> self(this);
+    QPointer<platform::ui::AlertDialog> dlg(dialog);
+    connect(retry, &QPushButton::clicked, dialog, [self, dlg] {
+        if (dlg) platform::ui::closeSheet(dlg);
+        if (!self) return;
+        self->m_locked = false;
+        self->m_wrong = 0;
+        self->setDigits({});
+    });
+    platform::ui::DialogOptions options;
+    options.barrierDismissible = false;
+    platform::ui::showDialog(this, dialog, options);
+}
+
+void PinLockScreen::keyPressEvent(QKeyEvent *event) {
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) {
+        pressKey(QString(QChar(u'0' + (event->key() - Qt::Key_0))));
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace) {
+        pressKey(kBackspaceKey);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PinLockScreen::layoutCard() {
+    if (width() > 600) {
+        const int w = 420;
+        const int h = qMin(680, height());
+        m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    } else {
+        m_card->setGeometry(rect());
+    }
+}
+
+void PinLockScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutCard();
+}
+
+void PinLockScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient page(0, 0, 0, height());
+    page.setColorAt(0, QColor(0x1E1C5E));
+    page.setColorAt(1, QColor(0x0D0C2B));
+    p.fillRect(rect(), page);
+    if (width() > 600) {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(m_card->geometry()), 28, 28);
+        p.fillPath(card, QColor(255, 255, 255, 18));
+        p.setPen(QPen(QColor(255, 255, 255, 30), 1));
+        p.drawPath(card);
+    }
+}
+
+} // namespace app

@@ -1,0 +1,78 @@
+#pragma once
+// The app PIN screen in one of three modes: set a new PIN, change it, or verify it. A keypad and four dots
+// walk the user through the mode's steps; the PIN is stored as "app_pin" in its digest form (PinDigest),
+// the set mode also stores "pin_enabled" = "true" and then offers the recovery e-mail prompt.
+//
+//   co_await showBottomSheet(this, new PinLockScreen(PinMode::set), {.scrollControlled = true,
+//                                                                     .heightFactor = 0.92});
+//
+// The screen closes itself (with `true`) when the set or change mode finishes or the verify mode matches.
+// In the verify mode five wrong entries show "Quá nhiều lần sai"; its "Thử lại" opens after 30 s.
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace app {
+
+class PinDots;
+class PinKeypad;
+
+enum class PinMode { verify, set, change };
+
+class PinLockScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PinLockScreen(PinMode mode, QWidget *parent = nullptr);
+
+    PinMode mode() const { return m_mode; }
+    // One key: "0"–"9" or "⌫".
+    void pressKey(const QString &key);
+
+    QString digits() const { return m_digits; }
+    int step() const { return m_step; }
+    QString label() const;
+    int wrongCount() const { return m_wrong; }
+    bool isHandling() const { return m_handling; }
+    bool isLocked() const { return m_locked; }
+    int entriesHandled() const { return m_handled; }
+    PinKeypad *keypad() const { return m_keypad; }
+    PinDots *dots() const { return m_dots; }
+
+    // Timings (tests shorten them).
+    int handleDelayMs = 120;
+    int shakeMs = 400;
+    int lockoutMs = 30000;
+
+    static QString labelFor(PinMode mode, int step);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend struct PinLockFlow;
+    void setDigits(QString digits);
+    void setStep(int step);
+    void showTooManyTries();
+    void layoutCard();
+
+    PinMode m_mode;
+    QString m_digits;
+    QString m_first;
+    int m_step = 0;
+    int m_wrong = 0;
+    bool m_handling = false;
+    bool m_locked = false;  // the too-many-tries dialog is up
+    int m_handled = 0;
+
+    QWidget *m_card;
+    QLabel *m_label;
+    PinDots *m_dots;
+    PinKeypad *m_keypad;
+    QPushButton *m_forgot = nullptr;
+};
+
+} // namespace app

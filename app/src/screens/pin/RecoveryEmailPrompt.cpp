@@ -1,0 +1,77 @@
+#include "screens/pin/RecoveryEmailPrompt.h"
+
+#include "core/providers/AppProviders.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Snack.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+using platform::ui::Snack;
+
+QCoro::Task<> save(QPointer<platform::ui::AlertDialog> dialog, QPointer<QWidget> context, QString email) {
+    try {
+        const std::optional<QString> store = co_await platform::backend::storeId();
+        if (!store) {
+            if (context) Snack::error(context, QStringLiteral("Chưa chọn quán"));
+            co_return;
+        }
+        const auto repo = platform::state::ProviderContainer::instance().read(settingsRepositoryProvider);
+        co_await repo->set(QStringLiteral("recovery_email"), email);
+    } catch (...) {
+        if (context) Snack::error(context, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
+        co_return;
+    }
+    if (dialog) platform::ui::closeSheet(dialog);
+    if (context) Snack::success(context, QStringLiteral("✅ Email khôi phục đã lưu"));
+}
+
+} // namespace
+
+bool RecoveryEmailPrompt::acceptable(const QString &text) {
+    const QString t = text.trimmed();
+    return !t.isEmpty() && t.contains(QLatin1Char('@'));
+}
+
+QCoro::Task<> RecoveryEmailPrompt::open(QWidget *context) {
+    QPointer<QWidget> ctx(context);
+    auto *dialog = new platform::ui::AlertDialog(QStringLiteral("Đặt email khôi phục"));
+    dialog->setObjectName(QStringLiteral("recoveryEmailPrompt"));
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *text = new QLabel(
+        QStringLiteral("Thêm email để lấy lại PIN khi quên.\n(Bạn có thể bỏ qua và đặt sau trong Cài đặt)"), content);
+    text->setWordWrap(true);
+    auto *field = new QLineEdit(content);
+    field->setObjectName(QStringLiteral("recoveryEmailField"));
+    field->setPlaceholderText(QStringLiteral("vidu@gmail.com"));
+    field->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    layout->addWidget(text);
+    layout->addWidget(field);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("Bỏ qua"), std::any());
+    QPushButton *saveButton = dialog->addButton(QStringLiteral("Lưu email"), platform::ui::AlertDialog::Primary);
+    saveButton->setObjectName(QStringLiteral("saveRecoveryEmail"));
+    QPointer<platform::ui::AlertDialog> dlg(dialog);
+    QObject::connect(saveButton, &QPushButton::clicked, dialog, [dlg, ctx, field] {
+        if (!acceptable(field->text())) return;
+        save(dlg, ctx, field->text().trimmed());
+    });
+    platform::ui::DialogOptions options;
+    options.barrierDismissible = true;
+    co_await platform::ui::showDialog(context, dialog, options);
+}
+
+} // namespace app

@@ -1,0 +1,131 @@
+#pragma once
+// A device with in-memory plugins, a fresh state registry, a store selected and a stand-in back end that
+// keeps app_settings rows in memory (GET with store_id/key filters, POST upserts); a shown root view with a
+// navigator for the screens; animations off.
+#include "core/services/BrevoService.h"
+#include "core/theme/AppTheme.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/facades/Prefs.h"
+#include "platform/state/State.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "support/Async.h"
+#include "support/FakePlugins.h"
+#include "support/HttpRecorder.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace photostest {
+
+inline const QString kStore = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a55-0d3b2f7e8a11");
+
+// app_settings in memory, keyed by (store id, key).
+class FakeSettings {
+public:
+    FakeSettings() {
+        server.onRequest = [this](const testsupport::Recorded &r) { return answer(r); };
+    }
+    std::optional<QString> value(const QString &key, const QString &store = kStore) const {
+        const auto it = rows.find({store, key});
+        return it == rows.end() ? std::nullopt : std::optional<QString>(*it);
+    }
+    void set(const QString &key, const QString &value, const QString &store = kStore) { rows[{store, key}] = value; }
+    int writes() const {
+        int n = 0;
+        for (const auto &r : server.requests) n += r.method == "POST" ? 1 : 0;
+        return n;
+    }
+
+    testsupport::HttpRecorder server;
+    QMap<QPair<QString, QString>, QString> rows;
+    bool failing = false;
+
+private:
+    testsupport::Reply answer(const testsupport::Recorded &r) {
+        if (failing) return testsupport::Reply::json({{"message", "boom"}}, 503);
+        if (r.path != QLatin1String("/rest/v1/app_settings")) return testsupport::Reply::json({{"message", "no"}}, 404);
+        if (r.method == "GET") {
+            const QUrlQuery q(r.query);
+            const QString store = q.queryItemValue(QStringLiteral("store_id")).mid(3);
+            const QString key = q.queryItemValue(QStringLiteral("key")).mid(3);
+            Json out = Json::array();
+            const auto it = rows.find({store, key});
+            if (it != rows.end()) out.push_back({{"value", it->toStdString()}});
+            return testsupport::Reply::json(out);
+        }
+        if (r.method == "POST") {
+            Json body = r.json();
+            if (body.is_object()) body = Json::array({body});
+            for (const Json &row : body)
+                rows[{QString::fromStdString(row["store_id"].get<std::string>()),
+                      QString::fromStdString(row["key"].get<std::string>())}] =
+                    QString::fromStdString(row["value"].get<std::string>());
+            return {201, QByteArray()};
+        }
+        return testsupport::Reply::json({{"message", "method"}}, 405);
+    }
+};
+
+class PhotosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool themed = [] {  // screenshots as the application looks
+            app::AppTheme::apply(qApp);
+            return true;
+        }();
+        (void)themed;
+        platform::ui::Motion::setInstant(true);
+        fake = &testsupport::FakePlugins::install();
+        fake->prefs["auth_store_id"] = kStore.toStdString();
+        platform::Prefs::resetForTests();
+        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
+        client = std::make_unique<platform::backend::BackendClient>(settings.server.url(), QStringLiteral("anon"));
+        platform::backend::BackendClient::setInstanceForTests(client.get());
+    }
+    void TearDown() override {
+        root.reset();
+        app::BrevoService::setSender(nullptr);
+        platform::backend::BackendClient::setInstanceForTests(nullptr);
+        client.reset();
+        scope.reset();
+        platform::Prefs::resetForTests();
+        platform::ui::Motion::setInstant(false);
+        QApplication::processEvents();
+    }
+
+    // A shown root view whose navigator starts on a plain page.
+    platform::ui::Navigator *showRoot(QSize size = {420, 820}) {
+        root = std::make_unique<QWidget>();
+        root->resize(size);
+        auto *layout = new QVBoxLayout(root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new platform::ui::Navigator(root.get());
+        layout->addWidget(nav);
+        for (const char *name : {"/", "/auth"}) {
+            const QString n = QString::fromLatin1(name);
+            nav->addRoute(n, [n](const platform::ui::RouteSettings &) {
+                auto *w = new QWidget;
+                w->setObjectName(n);
+                return w;
+            });
+        }
+        nav->start(QStringLiteral("/"));
+        root->show();
+        QApplication::setActiveWindow(root.get());
+        QApplication::processEvents();
+        return nav;
+    }
+
+    FakeSettings settings;
+    testsupport::FakePlugins *fake = nullptr;
+    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
+    std::unique_ptr<platform::backend::BackendClient> client;
+    std::unique_ptr<QWidget> root;
+    platform::ui::Navigator *nav = nullptr;
+};
+
+} // namespace photostest
