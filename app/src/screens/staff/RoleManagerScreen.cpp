@@ -366,7 +366,7 @@ void RoleCard::refresh() {
         const roles::ModuleEntry &m = roles::moduleCatalogue().at(i);
         const bool on = m_modules.contains(m.key);
         m_tiles[i]->setProperty("allowed", on);
-        m_tiles[i]->setText(m.glyph + QLatin1Char('\n') + m.label + QStringLiteral(on ? "  ✓" : "  −"));
+        m_tiles[i]->setText(m.glyph + QLatin1Char('\n') + m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
         m_tiles[i]->setStyleSheet(on ? QStringLiteral("background: %1; color: white; border-radius: 10px;").arg(color)
                                      : QStringLiteral("background: #FAF7F2; color: #9E9085; border-radius: 10px;"));
     }
