@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include "platform/ui/BottomSheet.h"
 
 using namespace stafftest;
 
