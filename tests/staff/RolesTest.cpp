@@ -101,7 +101,7 @@ TEST(StoreRoleRow, ColourFromHexOrNavy) {
         QRgb expected;
     };
     const Case cases[] = {{"#1E40AF", 0xFF1E40AF}, {"1e40af", 0xFF1E40AF}, {"##065F46", 0xFF065F46},
-                          {"blue", 0xFF1C2151},    {"", 0xFF1C2151}};
+                          {"blue", 0xFF1C2151},    {"#zz", 0xFF1C2151}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         app::StoreRole role;

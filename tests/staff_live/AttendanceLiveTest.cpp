@@ -63,7 +63,7 @@ TEST_F(StaffFixture, ForgottenShiftOfYesterdayIsClosedAtMostEightHoursAfterItBeg
         SCOPED_TRACE(c.name);
         be->exec(QStringLiteral("DELETE FROM public.staff_shifts WHERE store_id = '%1'").arg(storeId));
         be->query(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in, note) "
-                                 "VALUES ($1, $2, $3::timestamptz, $4)"),
+                                 "VALUES ($1, $2, $3::timestamptz, $4) RETURNING id"),
                   {owner.id, storeId, c.opened.toUTC().toString(Qt::ISODate), c.oldNote ? QString::fromUtf8(c.oldNote) : QString()});
         const QDateTime now = c.now;
         StaffService::setClockForTests([now] { return now; });
