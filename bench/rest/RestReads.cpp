@@ -23,25 +23,15 @@
 #include <thread>
 #include <vector>
 #include "support/TestBackend.h"
+#include "common/Stats.h"
 
 using testsupport::TestBackend;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-QString cpuModel() {
-    QFile f(QStringLiteral("/proc/cpuinfo"));
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("model name")) return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-    return QStringLiteral("unknown");
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
+using bench::cpuModel;
+using bench::percentile;
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
