@@ -38,7 +38,8 @@ struct PinLockFlow {
     static QCoro::Task<bool> shake(QPointer<PinLockScreen> s) {
         const int ms = s->shakeMs;
         s->m_dots->shake(ms);
-        co_await platform::delay(platform::ui::Motion::instant() ? 0 : ms);
+        const int wait = platform::ui::Motion::instant() ? 0 : ms;
+        co_await platform::delay(wait);
         co_return !s.isNull();
     }
 

@@ -395,7 +395,8 @@ QCoro::Task<> RoleCard::saveModules(QPointer<RoleCard> self, QStringList modules
     QPointer<QWidget> window(self->window());
     try {
         co_await StoreRoleService::updateRole(modules, roleId);
-        co_await StaffSyncService::broadcastPermsChanged(name, self ? self->m_storeId : QString());
+        const QString storeId = self ? self->m_storeId : QString();
+        co_await StaffSyncService::broadcastPermsChanged(name, storeId);
         if (!self) co_return;
         self->m_saving = false;
         self->refresh();
