@@ -5,7 +5,8 @@
 //
 //   auto &sb = BackendClient::instance();
 //   Json rows = co_await sb.from("products").select().eq("store_id", storeId).execute();
-//   Json total = co_await sb.rpc("add_session_items", {{"p_store_id", s}, ...}).execute();
+//   Json args = {{"p_store_id", s}, ...};      // named first: g++ 12 miscompiles braced Json in co_await
+//   Json total = co_await sb.rpc("add_session_items", args).execute();
 //   sb.setHeader("x-store-id", storeId);   // every later request carries it
 #include "platform/backend/BackendError.h"
 #include "platform/backend/QueryBuilder.h"
