@@ -2,6 +2,7 @@
 
 #include "main/PlaceholderScreen.h"
 #include "main/SessionExpiry.h"
+#include "main/shell/MainShell.h"
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"
@@ -59,7 +60,7 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
     m_navigator->addRoute(QStringLiteral("/store_picker"), [](const RouteSettings &s) -> QWidget * {
         return new StorePickerScreen(platform::ui::resultAs<StorePickerArgs>(s.arguments).value_or(StorePickerArgs{}));
     });
-    m_navigator->addRoute(QStringLiteral("/home"), placeholder(QStringLiteral("Màn hình chính")));
+    m_navigator->addRoute(QStringLiteral("/home"), [](const RouteSettings &) -> QWidget * { return new MainShell; });
     // A token the back end refuses signs the user out, once.
     new SessionExpiry(m_navigator);
     m_navigator->start(QStringLiteral("/"));
