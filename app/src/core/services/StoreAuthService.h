@@ -4,6 +4,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+namespace platform::backend {
+class BackendClient;
+}
+
 namespace app {
 
 // Keys "store_id", "store_code", "store_name", "device_id", "device_role"; each value text or none.
@@ -22,6 +26,9 @@ class StoreAuthService {
 public:
     // A fallback key is read only when the first key is missing (an empty text is a value).
     static QCoro::Task<StoreInfo> getStoreInfo();
+    // A new store's default categories, settings and roles, written by the server (only what is missing, so a
+    // run that stopped can be repeated). Never fails; nothing is reported. Called by store creation.
+    static QCoro::Task<> seedDefaults(platform::backend::BackendClient *client, QString storeId);
 };
 
 } // namespace app

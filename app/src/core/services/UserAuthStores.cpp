@@ -1,5 +1,6 @@
 // UserAuthService: creating, joining and selecting stores, and the account's first membership.
 #include "core/services/AuthErrors.h"
+#include "core/services/StoreAuthService.h"
 #include "core/services/UserAuthService.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
@@ -61,8 +62,8 @@ QCoro::Task<CreateStoreResult> UserAuthService::createStore(QString storeName, Q
                                 QStringLiteral("owner"), true};
         Prefs *prefs = co_await Prefs::instance();
         co_await _applyMembershipToPrefs(prefs, m);
-        // The new store's default data (categories, settings, roles) is seeded here, awaited, once its service
-        // exists; its failures never reach this result.
+        // The new store's default data (categories, settings, roles); its failures never reach this result.
+        co_await StoreAuthService::seedDefaults(db, m.storeId);
         co_return CreateStoreResult::success(m.storeCode, m.storeId, m.name);
     } catch (const NetworkError &) {
         co_return CreateStoreResult::error(kNoServer);

@@ -1,0 +1,208 @@
+// StaffService: canonical roles, action permissions and module permissions of a role.
+#include "core/models/StoreRole.h"
+#include "core/services/staff/StaffService.h"
+#include "core/services/staff/StaffSyncService.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/errors/AppError.h"
+
+#include <QDebug>
+
+namespace app {
+
+using platform::backend::BackendClient;
+
+namespace {
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+QString lowerTrimmed(const QString &role) { return role.toLower().trimmed(); }
+
+bool containsAny(const QString &text, std::initializer_list<const char16_t *> words) {
+    for (const char16_t *w : words)
+        if (text.contains(QString::fromUtf16(w))) return true;
+    return false;
+}
+
+QStringList uniqueKeys(const QStringList &keys) {
+    QStringList out;
+    for (const QString &k : keys)
+        if (!out.contains(k)) out.append(k);
+    return out;
+}
+
+QStringList jsonTextList(const Json &array) {
+    QStringList out;
+    for (const Json &v : array)
+        if (v.is_string()) out.append(QString::fromStdString(v.get<std::string>()));
+    return out;
+}
+
+QString settingText(const Json &row) {
+    const auto it = row.find("value");
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// The fire-and-forget save that completes a cashier's stored keys; a refusal is only printed.
+QCoro::Task<> completeCashierPerms(QStringList keys, QString role, QString storeId) {
+    try {
+        co_await StaffService::setActionPermissions(keys, role, storeId);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+const QStringList &allActionPermissionKeys() {
+    static const QStringList keys = {
+        QStringLiteral("pos.cancel_bill"),      QStringLiteral("pos.apply_discount"), QStringLiteral("pos.edit_price"),
+        QStringLiteral("pos.view_history"),     QStringLiteral("pos.checkout"),       QStringLiteral("ban.manage_structure"),
+        QStringLiteral("kho.edit_quantity"),    QStringLiteral("kho.delete_item"),    QStringLiteral("finance.view_all"),
+        QStringLiteral("report.view")};
+    return keys;
+}
+
+const QStringList &allRoleModuleKeys() {
+    static const QStringList keys = {
+        QStringLiteral("pos"),     QStringLiteral("kho"),     QStringLiteral("kho_pro"), QStringLiteral("ban"),
+        QStringLiteral("kitchen"), QStringLiteral("finance"), QStringLiteral("report"),  QStringLiteral("loyalty"),
+        QStringLiteral("staff"),   QStringLiteral("chamcong"), QStringLiteral("tinhluong"), QStringLiteral("tarq_ops")};
+    return keys;
+}
+
+QString StaffService::canonicalRole(const QString &role) {
+    const QString r = lowerTrimmed(role);
+    struct Rule {
+        const char16_t *keyword;
+        const char *canonical;
+    };
+    static const Rule rules[] = {
+        {u"owner", "owner"},     {u"chủ quán", "owner"},  {u"chủ", "owner"},          {u"manager", "manager"},
+        {u"quản lý", "manager"}, {u"cashier", "cashier"}, {u"thu ngân", "cashier"},   {u"quầy", "cashier"},
+        {u"waiter", "waiter"},   {u"phục vụ", "waiter"},  {u"chạy bàn", "waiter"},    {u"kitchen", "kitchen"},
+        {u"bếp", "kitchen"},     {u"stock", "stock"},     {u"kho", "stock"},
+    };
+    for (const Rule &rule : rules)
+        if (r.contains(QString::fromUtf16(rule.keyword))) return QString::fromLatin1(rule.canonical);
+    return role;
+}
+
+QStringList StaffService::guessDefaultPermsForRole(const QString &role) {
+    const QString r = lowerTrimmed(role);
+    if (containsAny(r, {u"thu ngân", u"cashier", u"quầy"}))
+        return {QStringLiteral("pos.apply_discount"), QStringLiteral("pos.view_history"), QStringLiteral("pos.checkout")};
+    if (containsAny(r, {u"quản lý", u"manager", u"trưởng", u"giám sát"})) return allActionPermissionKeys();
+    if (containsAny(r, {u"kho", u"stock", u"tồn kho"})) return {QStringLiteral("kho.edit_quantity")};
+    return {};
+}
+
+QStringList StaffService::builtInModules(const QString &canonical) {
+    if (canonical == QLatin1String("owner")) return allRoleModuleKeys();
+    if (canonical == QLatin1String("manager"))
+        return {QStringLiteral("pos"),     QStringLiteral("kho"),     QStringLiteral("kho_pro"),
+                QStringLiteral("ban"),     QStringLiteral("kitchen"), QStringLiteral("finance"),
+                QStringLiteral("report"),  QStringLiteral("tinhluong"), QStringLiteral("tarq_ops")};
+    if (canonical == QLatin1String("cashier"))
+        return {QStringLiteral("pos"), QStringLiteral("ban"), QStringLiteral("tarq_ops")};
+    if (canonical == QLatin1String("waiter"))
+        return {QStringLiteral("ban"), QStringLiteral("kitchen"), QStringLiteral("tarq_ops")};
+    if (canonical == QLatin1String("kitchen")) return {QStringLiteral("kitchen"), QStringLiteral("tarq_ops")};
+    if (canonical == QLatin1String("stock"))
+        return {QStringLiteral("kho"), QStringLiteral("kho_pro"), QStringLiteral("tarq_ops")};
+    return {};
+}
+
+QCoro::Task<QStringList> StaffService::getActionPermissions(QString storeId, QString role) {
+    const QString canon = canonicalRole(role);
+    if (canon == QLatin1String("owner") || canon == QLatin1String("manager")) co_return allActionPermissionKeys();
+    BackendClient *db = _db();
+    if (!db) co_return guessDefaultPermsForRole(role);
+    QStringList keys;
+    try {
+        const Json row = co_await db->from(QStringLiteral("app_settings"))
+                             .select(QStringLiteral("value"))
+                             .eq(QStringLiteral("store_id"), s(storeId))
+                             .eq(QStringLiteral("key"), s(QStringLiteral("action_perms_") + role))
+                             .maybeSingle()
+                             .execute();
+        if (row.is_null()) co_return guessDefaultPermsForRole(role);
+        const Json value = Json::parse(settingText(row).toStdString(), nullptr, false);
+        if (value.is_discarded() || !value.is_array())
+            throw platform::AppError(QStringLiteral("Quyền đã lưu của vai trò không đọc được."));
+        keys = uniqueKeys(jsonTextList(value));
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[StaffService] getActionPermissions error: " + platform::errorText(e);
+        throw;
+    }
+    if (canon == QLatin1String("cashier") && !keys.contains(QLatin1String("pos.checkout"))) {
+        keys.append(QStringLiteral("pos.checkout"));
+        completeCashierPerms(keys, role, storeId);
+    }
+    co_return keys;
+}
+
+QCoro::Task<> StaffService::setActionPermissions(QStringList keys, QString role, QString storeId,
+                                                 QString changedByUserId) {
+    BackendClient *db = _db();
+    if (!db || role == QLatin1String("owner")) co_return;
+    const QStringList unique = uniqueKeys(keys);
+    Json array = Json::array();
+    for (const QString &k : unique) array.push_back(s(k));
+    try {
+        const Json row = {{"store_id", s(storeId)},
+                          {"key", s(QStringLiteral("action_perms_") + role)},
+                          {"value", array.dump()}};
+        platform::backend::UpsertOptions onKey{.onConflict = QStringLiteral("store_id,key")};
+        co_await db->from(QStringLiteral("app_settings")).upsert(row, onKey).execute();
+    } catch (const std::exception &e) {
+        // Nothing was saved: no log line, no broadcast, and the caller hears of it.
+        qInfo().noquote() << "[StaffService] setActionPermissions error: " + platform::errorText(e);
+        throw;
+    }
+    const Json detail = {{"role", s(role)}, {"actions", array}};
+    co_await _logPermChange(QStringLiteral("action_perm_change"), changedByUserId, detail, storeId, std::nullopt);
+    StaffSyncService::broadcastPermsChanged(role, storeId);
+}
+
+QCoro::Task<QStringList> StaffService::getModulePermissions(QString storeId, QString role) {
+    const QString canon = canonicalRole(role);
+    BackendClient *db = _db();
+    if (!db) co_return builtInModules(canon);
+    try {
+        db->setHeader("x-store-id", storeId.toUtf8());
+    } catch (...) {
+    }
+    try {
+        const Json roleRow = co_await db->from(QStringLiteral("store_roles"))
+                                 .select(QStringLiteral("modules"))
+                                 .eq(QStringLiteral("store_id"), s(storeId))
+                                 .eq(QStringLiteral("name"), s(role))
+                                 .maybeSingle()
+                                 .execute();
+        if (roleRow.is_object()) {
+            const Json &modules = roleRow.value("modules", Json());
+            if (modules.is_array()) co_return jsonTextList(modules);
+            if (modules.is_string()) {
+                const auto list = modulesFromJsonText(QString::fromStdString(modules.get<std::string>()));
+                if (!list) throw platform::AppError(QStringLiteral("modules không hợp lệ"));
+                co_return *list;
+            }
+        }
+        const Json permRow = co_await db->from(QStringLiteral("app_settings"))
+                                 .select(QStringLiteral("value"))
+                                 .eq(QStringLiteral("store_id"), s(storeId))
+                                 .eq(QStringLiteral("key"), s(QStringLiteral("perm_") + role))
+                                 .maybeSingle()
+                                 .execute();
+        if (permRow.is_object()) {
+            const auto list = modulesFromJsonText(settingText(permRow));
+            if (!list) throw platform::AppError(QStringLiteral("perm_ không hợp lệ"));
+            co_return *list;
+        }
+        co_return builtInModules(canon);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[StaffService] getModulePermissions error: " + platform::errorText(e);
+        co_return builtInModules(canon);
+    }
+}
+
+} // namespace app
