@@ -10,7 +10,7 @@
 #include "main/shell/NavTabs.h"
 #include "main/shell/RoleWatcher.h"
 #include "main/shell/ShellNavigation.h"
-#include "main/shell/ShellStaffSources.h"
+#include "core/providers/StoreRolesProvider.h"
 #include "main/shell/SlotPickerSheet.h"
 #include "main/shell/TinhLuongRouteScreen.h"
 #include "modules/settings/UpdateCheckerService.h"
@@ -99,6 +99,9 @@ QWidget *MainShell::page(int tab) const {
     return m_pages[tab];
 }
 
+BottomBar *MainShell::bottomBar() const { return m_bottomBar.data(); }
+SideBar *MainShell::sideBar() const { return m_sideBar.data(); }
+
 bool MainShell::gateShown() const { return m_bodyLayout->currentWidget() == m_gate; }
 
 void MainShell::createPages() {
@@ -152,16 +155,19 @@ void MainShell::watchShift(bool needed) {
     }
     if (m_shiftSub) return;
     QPointer<MainShell> self(this);
-    m_shiftSub.emplace(ProviderContainer::instance().listen(
+    m_subscribing = true;
+    platform::Subscription sub = ProviderContainer::instance().listen(
         openShiftCCProvider,
         [self](const AsyncValue<OpenShift> &v) {
             if (!self) return;
             const bool has = !v.isLoading() && v.hasValue() && v.value().has_value();
             if (has == self->m_hasShift) return;
             self->m_hasShift = has;
-            self->updateBody();
+            if (!self->m_subscribing) self->updateBody();
         },
-        true));
+        true);
+    m_shiftSub.emplace(std::move(sub));
+    m_subscribing = false;
 }
 
 void MainShell::updateBody() {

@@ -38,14 +38,14 @@ public:
 
     int currentIndex() const { return m_tab; }
     QSet<int> allowedTabs() const { return m_allowed; }
-    QList<int> slots() const { return m_slots; }
+    QList<int> slotList() const { return m_slots; }
     bool gateShown() const;
     bool isWideLayout() const { return m_wide; }
     // The page of a tab while the pages exist (null behind the gate).
     QWidget *page(int tab) const;
     QWidget *gateScreen() const { return m_gate; }
-    BottomBar *bottomBar() const { return m_bottomBar; }
-    SideBar *sideBar() const { return m_sideBar; }
+    BottomBar *bottomBar() const;
+    SideBar *sideBar() const;
     RoleWatcher *roleWatcher() const { return m_roleWatcher; }
     // How many times the page set was built.
     int pageBuilds() const { return m_pageBuilds; }
@@ -85,6 +85,7 @@ private:
     // The open shift while the gate applies (watching keeps the cell alive).
     std::optional<platform::Subscription> m_shiftSub;
     bool m_hasShift = false;
+    bool m_subscribing = false;
 
     QBoxLayout *m_root = nullptr;
     QWidget *m_bodyHost = nullptr;

@@ -11,13 +11,13 @@ namespace app {
 
 QList<int> NavSlotsNotifier::parse(const std::optional<QString> &stored) {
     if (!stored) return defaultSlots();
-    QList<int> slots;
+    QList<int> slotList;
     for (const QString &piece : stored->split(QLatin1Char(','))) {
         bool ok = false;
         const int n = piece.trimmed().toInt(&ok);
-        if (ok) slots << n;
+        if (ok) slotList << n;
     }
-    return slots.size() == 4 ? slots : defaultSlots();
+    return slotList.size() == 4 ? slotList : defaultSlots();
 }
 
 QCoro::Task<QList<int>> NavSlotsNotifier::build() {
@@ -45,16 +45,16 @@ QCoro::Task<> drainWrites(std::shared_ptr<NavSlotsNotifier::WriteQueue> queue) {
 } // namespace
 
 QCoro::Task<> NavSlotsNotifier::updateSlot(int index, int tab) {
-    QList<int> slots = defaultSlots();
+    QList<int> slotList = defaultSlots();
     try {
-        if (const QList<int> *current = state().valueOrNull()) slots = *current;
+        if (const QList<int> *current = state().valueOrNull()) slotList = *current;
     } catch (...) {
     }
-    if (index < 0 || index >= slots.size()) co_return;
-    slots[index] = tab;
-    setData(slots);
+    if (index < 0 || index >= slotList.size()) co_return;
+    slotList[index] = tab;
+    setData(slotList);
     QStringList parts;
-    for (int s : slots) parts << QString::number(s);
+    for (int s : slotList) parts << QString::number(s);
     m_writes->pending = parts.join(QLatin1Char(','));
     co_await drainWrites(m_writes);
 }

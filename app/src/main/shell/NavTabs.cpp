@@ -48,8 +48,8 @@ QList<int> sorted(const QSet<int> &tabs) {
     return list;
 }
 
-QList<int> padSlots(const QList<int> &slots, const QSet<int> &allowed) {
-    QList<int> out = slots;
+QList<int> padSlots(const QList<int> &slotList, const QSet<int> &allowed) {
+    QList<int> out = slotList;
     for (int t : sorted(allowed)) {
         if (out.size() >= 4) break;
         if (!out.contains(t)) out << t;

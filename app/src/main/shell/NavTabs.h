@@ -35,7 +35,7 @@ QSet<int> allTabs();
 QList<int> sorted(const QSet<int> &tabs);
 
 // Exactly four entries: the slots, then allowed tabs (ascending) not yet present, then repeats of the first.
-QList<int> padSlots(const QList<int> &slots, const QSet<int> &allowed);
+QList<int> padSlots(const QList<int> &slotList, const QSet<int> &allowed);
 // Members without the owner flag whose role text is neither exactly "owner" nor exactly "manager".
 bool hasFixedSlots(bool isOwner, const QString &rawRole);
 // [0, 6, X, 13]: X the lowest allowed tab other than 0, 6 and 13, or 6.

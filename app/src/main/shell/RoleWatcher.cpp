@@ -33,6 +33,7 @@ void RoleWatcher::stop() {
     if (m_channel) m_channel->unsubscribe();
     m_channel.reset();
     m_name.clear();
+    m_ready = false;
 }
 
 void RoleWatcher::start() {
@@ -56,7 +57,8 @@ void RoleWatcher::start() {
         channel->onPostgresChanges(filter, [self](const platform::backend::PostgresChange &change) {
             if (self) self->handleChange(change);
         });
-        channel->subscribe([](platform::backend::ChannelStatus status, const QString &message) {
+        channel->subscribe([self](platform::backend::ChannelStatus status, const QString &message) {
+            if (status == platform::backend::ChannelStatus::PostgresReady && self) self->m_ready = true;
             if (status == platform::backend::ChannelStatus::ChannelError)
                 qInfo().noquote() << "[RoleWatcher] subscribe error: " + message;
         });

@@ -29,6 +29,8 @@ public:
     void start();
     void stop();
     bool isWatching() const { return bool(m_channel); }
+    // The back end confirmed the row-change subscription.
+    bool isReady() const { return m_ready; }
     QString channelName() const { return m_name; }
     bool retryPending() const;
     // Applies one change of the row (what the channel delivers).
@@ -41,6 +43,7 @@ private:
     QString m_userId;
     QString m_storeId;
     QTimer *m_retry;
+    bool m_ready = false;
 };
 
 } // namespace app

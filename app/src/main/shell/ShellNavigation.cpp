@@ -202,15 +202,15 @@ void TamuButton::paintEvent(QPaintEvent *) {
 
 // ---- BottomBar ---------------------------------------------------------------------------------------------
 
-BottomBar::BottomBar(const QList<int> &slots, int currentTab, QWidget *parent) : QWidget(parent) {
+BottomBar::BottomBar(const QList<int> &slotList, int currentTab, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bottomBar"));
     setFixedHeight(kHeight + 16);  // the arch rises above the bar's top edge
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 16, 4, 4);
     row->setSpacing(0);
-    for (int i = 0; i < slots.size(); ++i) {
+    for (int i = 0; i < slotList.size(); ++i) {
         if (i == 2) row->addSpacing(96);
-        auto *item = new NavSlotItem(slots[i], slots[i] == currentTab, this);
+        auto *item = new NavSlotItem(slotList[i], slotList[i] == currentTab, this);
         m_items << item;
         row->addWidget(item, 1);
         connect(item, &NavSlotItem::tapped, this, &BottomBar::tabSelected);

@@ -67,7 +67,7 @@ private:
 class BottomBar : public QWidget {
     Q_OBJECT
 public:
-    BottomBar(const QList<int> &slots, int currentTab, QWidget *parent = nullptr);
+    BottomBar(const QList<int> &slotList, int currentTab, QWidget *parent = nullptr);
     QList<NavSlotItem *> items() const { return m_items; }
     static constexpr int kHeight = 72;
 

@@ -124,7 +124,11 @@ SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *pare
 }
 
 void SlotPickerSheet::render(const QList<int> &stored) {
-    qDeleteAll(m_tiles);
+    if (m_chosen) return;  // closing: the tiles stay as they are
+    for (SlotTabTile *t : std::as_const(m_tiles)) {
+        t->hide();
+        t->deleteLater();
+    }
     m_tiles.clear();
     int n = 0;
     for (int t : NavTabs::sorted(m_allowed)) {

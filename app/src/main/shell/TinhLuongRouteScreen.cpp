@@ -23,14 +23,14 @@ TinhLuongRouteScreen::TinhLuongRouteScreen(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     platform::state::ProviderContainer::instance().watch(
-        this, sessionProvider, [this](const std::optional<SessionData> &s) { show(viewFor(s)); });
+        this, sessionProvider, [this](const std::optional<SessionData> &s) { showView(viewFor(s)); });
 }
 
-void TinhLuongRouteScreen::show(View view) {
+void TinhLuongRouteScreen::showView(View view) {
     if (m_shown && view == m_view) return;
     m_shown = true;
     m_view = view;
-    delete m_child;
+    if (m_child) m_child->deleteLater();
     switch (view) {
     case View::Loading: {
         auto *box = new QWidget(this);

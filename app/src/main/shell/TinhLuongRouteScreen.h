@@ -20,7 +20,7 @@ public:
     View view() const { return m_view; }
 
 private:
-    void show(View view);
+    void showView(View view);
     View m_view = View::Loading;
     bool m_shown = false;
     QPointer<QWidget> m_child;
