@@ -1,6 +1,5 @@
 #include "main/VelicoPOSApp.h"
 
-#include "main/PlaceholderScreen.h"
 #include "main/SessionExpiry.h"
 #include "main/shell/MainShell.h"
 #include "platform/ui/Navigator.h"
@@ -48,9 +47,6 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
 
-    auto placeholder = [](const QString &name) {
-        return [name](const RouteSettings &) -> QWidget * { return new PlaceholderScreen(name); };
-    };
     m_navigator->addRoute(QStringLiteral("/"), [](const RouteSettings &) -> QWidget * { return new SplashScreen; });
     m_navigator->addRoute(QStringLiteral("/onboarding"),
                           [](const RouteSettings &) -> QWidget * { return new OnboardingScreen; });
