@@ -178,16 +178,16 @@ CREATE POLICY role_perms_delete ON public.app_settings AS RESTRICTIVE FOR DELETE
 CREATE FUNCTION public.find_account_for_store(p_store_id uuid, p_phone text) RETURNS json
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
-    found public.user_accounts%ROWTYPE;
+    acct public.user_accounts%ROWTYPE;
 BEGIN
     IF p_store_id IS NULL OR NOT public.can_manage_staff(p_store_id) THEN
         RAISE EXCEPTION 'only the store''s owner or a manager may add members' USING ERRCODE = '42501';
     END IF;
-    SELECT * INTO found FROM public.user_accounts WHERE phone = p_phone;
+    SELECT * INTO acct FROM public.user_accounts WHERE phone = p_phone;
     IF NOT FOUND THEN
         RETURN NULL;
     END IF;
-    RETURN json_build_object('id', found.id, 'display_name', found.display_name, 'phone', found.phone);
+    RETURN json_build_object('id', acct.id, 'display_name', acct.display_name, 'phone', acct.phone);
 END
 $$;
 REVOKE ALL ON FUNCTION public.find_account_for_store(uuid, text) FROM PUBLIC;

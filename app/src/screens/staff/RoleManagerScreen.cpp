@@ -47,7 +47,11 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
 
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->setProperty("discarded", true);
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }
@@ -124,6 +128,9 @@ void RoleManagerScreen::render() {
     };
 
     if (value.isLoading() && !value.hasValue()) {
+        // A reload keeps the cards on screen until the new list arrives.
+        for (RoleCard *card : findChildren<RoleCard *>())
+            if (!card->property("discarded").toBool()) return;
         clearLayout(m_body);
         auto *progress = busyIndicator(this);
         progress->setObjectName(QStringLiteral("rolesLoading"));
@@ -171,8 +178,11 @@ void RoleManagerScreen::render() {
 
     // Keep the cards (and their expanded state) of roles that are still there.
     QHash<QString, RoleCard *> existing;
-    for (RoleCard *card : findChildren<RoleCard *>())
-        if (!card->property("discarded").toBool()) existing.insert(card->role().id, card);
+    for (RoleCard *card : findChildren<RoleCard *>()) {
+        if (card->property("discarded").toBool()) continue;
+        m_body->removeWidget(card);
+        existing.insert(card->role().id, card);
+    }
     clearLayout(m_body);
     auto *heading = new QLabel(QStringLiteral("Vai trò trong quán"), this);
     QFont f = heading->font();
@@ -183,7 +193,6 @@ void RoleManagerScreen::render() {
     for (const StoreRole &role : roles) {
         RoleCard *card = existing.take(role.id);
         if (card) {
-            card->setParent(nullptr);
             card->setRole(role);
         } else {
             card = new RoleCard(role, store, reloadFn);
@@ -366,7 +375,7 @@ void RoleCard::refresh() {
         const roles::ModuleEntry &m = roles::moduleCatalogue().at(i);
         const bool on = m_modules.contains(m.key);
         m_tiles[i]->setProperty("allowed", on);
-        m_tiles[i]->setText(m.glyph + QLatin1Char('\n') + m.label + QStringLiteral(on ? "  ✓" : "  −"));
+        m_tiles[i]->setText(m.glyph + QLatin1Char('\n') + m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
         m_tiles[i]->setStyleSheet(on ? QStringLiteral("background: %1; color: white; border-radius: 10px;").arg(color)
                                      : QStringLiteral("background: #FAF7F2; color: #9E9085; border-radius: 10px;"));
     }

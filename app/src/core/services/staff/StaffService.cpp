@@ -97,7 +97,8 @@ QCoro::Task<QList<StaffMember>> StaffService::getStaffList(QString storeId) {
             member.isOwner = row.boolean("is_owner", false);
             member.shiftConfigId = row.optionalText("shift_config_id");
             if (profiles.contains(member.id)) {
-                const RowReader p(profiles.value(member.id), "staff_profiles");
+                const Json profile = profiles.value(member.id);  // RowReader keeps a reference to the row
+                const RowReader p(profile, "staff_profiles");
                 member.hourlyRate = p.number("hourly_rate");
                 member.baseSalary = p.number("base_salary");
                 member.jobDesc = p.text("job_desc", QString());

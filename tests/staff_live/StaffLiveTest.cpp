@@ -1,0 +1,192 @@
+// Members by phone, role changes seen by the member's device, removal, and who may do these.
+#include "core/services/staff/StaffSyncService.h"
+#include "core/services/staff/StoreRoleService.h"
+#include "staff_live/StaffFixture.h"
+#include "support/LogCapture.h"
+
+using namespace stafftest;
+using app::StaffService;
+
+namespace {
+
+// The member's own device: its own client, token and listener.
+struct MemberDevice {
+    MemberDevice(testsupport::TestBackend *be, const livetest::Account &a, const QString &storeId, const QString &role) {
+        client = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromUtf8(be->anonKey()));
+        client->setAccessToken(a.token);
+        sync = std::make_unique<app::StaffSyncService>(
+            storeId, a.id, role, [this](QString r) { roles.append(r); }, [this] { ++perms; }, [this] { ++removed; },
+            client.get());
+        testsupport::runSync(sync->start());
+    }
+    std::unique_ptr<platform::backend::BackendClient> client;
+    std::unique_ptr<app::StaffSyncService> sync;
+    QStringList roles;
+    int perms = 0;
+    int removed = 0;
+};
+
+} // namespace
+
+TEST_F(StaffFixture, AddByPhoneUnknownSuccessAndAlreadyMember) {
+    const QString unknown = freshPhone();
+    app::AddStaffResult r =
+        testsupport::runSync(StaffService::addStaffByPhone(owner.id, unknown, QStringLiteral("cashier"), storeId));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, QStringLiteral("Không tìm thấy tài khoản với số ") + unknown +
+                           QString::fromUtf8(".\nNhân viên cần tự đăng ký tài khoản trước."));
+
+    const livetest::Account lan = registerAccount(QString::fromUtf8("Lan"));
+    client->setAccessToken(owner.token);
+    // Typed with spaces and the country code without "+".
+    const QString typed = QStringLiteral("84 ") + lan.phone.mid(1, 3) + QStringLiteral(" ") + lan.phone.mid(4);
+    r = testsupport::runSync(StaffService::addStaffByPhone(owner.id, typed, QStringLiteral("cashier"), storeId));
+    ASSERT_TRUE(r.success) << r.error.toStdString();
+    EXPECT_EQ(r.displayName, "Lan");
+    EXPECT_EQ(sql(QStringLiteral("SELECT role || ':' || is_owner FROM public.store_members WHERE store_id = $1 "
+                                 "AND user_id = '%1'").arg(lan.id)),
+              "cashier:false");
+    EXPECT_EQ(sql(QStringLiteral("SELECT job_desc FROM public.staff_profiles WHERE store_id = $1 AND user_id = '%1'")
+                      .arg(lan.id)),
+              QString::fromUtf8("Tiếp nhận đơn hàng, thanh toán và chăm sóc khách hàng tại quầy."));
+    EXPECT_EQ(count("staff_perm_logs", "AND action = 'add_staff'"), 1);
+
+    r = testsupport::runSync(StaffService::addStaffByPhone(owner.id, lan.phone, QStringLiteral("waiter"), storeId));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, QString::fromUtf8("Lan đã là thành viên của quán này."));
+    EXPECT_EQ(count("store_members"), 2);
+
+    r = testsupport::runSync(StaffService::addStaffByPhone(owner.id, lan.phone, QStringLiteral("OwNer"), storeId));
+    EXPECT_EQ(r.error, QString::fromUtf8("Không thể gán vai trò Chủ quán cho nhân viên mới."));
+
+    const QList<app::StaffMember> staff = testsupport::runSync(StaffService::getStaffList(storeId));
+    ASSERT_EQ(staff.size(), 2);
+    const auto lanRow = std::find_if(staff.begin(), staff.end(), [&](const auto &m) { return m.id == lan.id; });
+    ASSERT_NE(lanRow, staff.end());
+    EXPECT_EQ(lanRow->phone, normalised(lan.phone));
+    EXPECT_TRUE(lanRow->startDate.has_value());
+    EXPECT_FALSE(lanRow->isOnShift);
+}
+
+TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
+    const livetest::Account lan = member(QString::fromUtf8("Lan"), QStringLiteral("waiter"));
+    MemberDevice device(be, lan, storeId, QStringLiteral("waiter"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return device.sync->isSubscribed(); }));
+
+    testsupport::runSync(StaffService::updateRole(owner.id, QString::fromUtf8("Thu ngân"), QStringLiteral("waiter"),
+                                                  storeId, lan.id));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !device.roles.isEmpty(); }));
+    EXPECT_EQ(device.roles, QStringList{QString::fromUtf8("Thu ngân")});
+    EXPECT_EQ(count("staff_perm_logs", "AND action = 'role_change'"), 1);
+
+    // A forged event whose role is not the stored one is read back and ignored.
+    testsupport::runSync(app::StaffSyncService::broadcastRoleChanged(QStringLiteral("manager"), storeId, lan.id));
+    testsupport::spin(300);
+    EXPECT_EQ(device.roles.size(), 1);
+
+    // "owner" in any case is never written.
+    testsupport::runSync(StaffService::updateRole(owner.id, QStringLiteral("Owner"), QString::fromUtf8("Thu ngân"),
+                                                  storeId, lan.id));
+    EXPECT_EQ(sql(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'")
+                      .arg(lan.id)),
+              QString::fromUtf8("Thu ngân"));
+    EXPECT_EQ(count("staff_perm_logs", "AND action = 'role_change'"), 1);
+
+    // Permission changes for the listener's role text only (exact), or without a role.
+    testsupport::runSync(app::StaffSyncService::broadcastPermsChanged(QStringLiteral("Waiter"), storeId));
+    testsupport::runSync(app::StaffSyncService::broadcastPermsChanged(QStringLiteral("waiter"), storeId));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return device.perms == 1; }));
+    testsupport::spin(200);
+    EXPECT_EQ(device.perms, 1);
+
+    testsupport::runSync(StaffService::removeStaff(owner.id, QString::fromUtf8("Lan"), storeId, lan.id));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return device.removed == 1; }));
+    EXPECT_EQ(count("store_members", QStringLiteral("AND user_id = '%1'").arg(lan.id)), 0);
+    EXPECT_EQ(count("staff_perm_logs", "AND action = 'remove_staff'"), 1);
+}
+
+TEST_F(StaffFixture, OnlyOwnerAndManagersChangeStaffAndOnlyTheOwnerGivesOwnerRoles) {
+    const livetest::Account waiter = member(QStringLiteral("Bồi"), QStringLiteral("waiter"));
+    const livetest::Account cook = member(QStringLiteral("Bếp"), QStringLiteral("kitchen"));
+    const livetest::Account boss = member(QStringLiteral("Quản lý Hà"), QString::fromUtf8("Quản lý"));
+    const auto roleOf = [&](const livetest::Account &a) {
+        return sql(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'").arg(a.id));
+    };
+
+    client->setAccessToken(waiter.token);
+    EXPECT_ANY_THROW(testsupport::runSync(
+        StaffService::updateRole(waiter.id, QStringLiteral("manager"), QStringLiteral("kitchen"), storeId, cook.id)));
+    EXPECT_ANY_THROW(testsupport::runSync(
+        StaffService::updateRole(waiter.id, QStringLiteral("manager"), QStringLiteral("waiter"), storeId, waiter.id)));
+    EXPECT_ANY_THROW(testsupport::runSync(StaffService::removeStaff(waiter.id, "Bếp", storeId, cook.id)));
+    EXPECT_ANY_THROW(testsupport::runSync(app::StoreRoleService::createRole("#000000", "badge", {}, "X", storeId)));
+    EXPECT_ANY_THROW(testsupport::runSync(
+        StaffService::setActionPermissions({"pos.checkout"}, QStringLiteral("waiter"), storeId, waiter.id)));
+    EXPECT_EQ(roleOf(cook), "kitchen");
+    EXPECT_EQ(roleOf(waiter), "waiter");
+    EXPECT_EQ(count("app_settings", "AND key = 'action_perms_waiter'"), 0);
+
+    // A manager manages the staff but gives no owner-level role and cannot touch the owner.
+    client->setAccessToken(boss.token);
+    testsupport::runSync(
+        StaffService::updateRole(boss.id, QStringLiteral("cashier"), QStringLiteral("kitchen"), storeId, cook.id));
+    EXPECT_EQ(roleOf(cook), "cashier");
+    EXPECT_ANY_THROW(testsupport::runSync(
+        StaffService::updateRole(boss.id, QString::fromUtf8("Chủ quán"), QStringLiteral("cashier"), storeId, cook.id)));
+    EXPECT_EQ(roleOf(cook), "cashier");
+    EXPECT_ANY_THROW(testsupport::runSync(StaffService::removeStaff(boss.id, "Chủ", storeId, owner.id)));
+    EXPECT_ANY_THROW(testsupport::runSync(
+        StaffService::updateRole(boss.id, QStringLiteral("waiter"), QStringLiteral("owner"), storeId, owner.id)));
+    EXPECT_EQ(roleOf(owner), "owner");
+
+    // The owner may give owner-level roles, but cannot demote or remove itself either.
+    client->setAccessToken(owner.token);
+    testsupport::runSync(
+        StaffService::updateRole(owner.id, QString::fromUtf8("Chủ quán 2"), QStringLiteral("cashier"), storeId, cook.id));
+    EXPECT_EQ(roleOf(cook), QString::fromUtf8("Chủ quán 2"));
+    EXPECT_ANY_THROW(testsupport::runSync(
+        StaffService::updateRole(owner.id, QStringLiteral("waiter"), QStringLiteral("owner"), storeId, owner.id)));
+    EXPECT_ANY_THROW(testsupport::runSync(StaffService::removeStaff(owner.id, "Chủ", storeId, owner.id)));
+    EXPECT_EQ(count("store_members"), 4);
+}
+
+TEST_F(StaffFixture, ActionPermissionsStoredDefaultsAndFailedReads) {
+    // Owner and manager: all ten without a read; no row: the guess.
+    EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, QStringLiteral("Quản lý"))).size(), 10);
+    EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Bếp trưởng"))).size(), 10);
+    EXPECT_TRUE(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Phục vụ"))).isEmpty());
+
+    testsupport::runSync(StaffService::setActionPermissions({"pos.apply_discount", "pos.apply_discount"},
+                                                            QString::fromUtf8("Thu ngân"), storeId, owner.id));
+    EXPECT_EQ(sql("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'action_perms_Thu ngân'"),
+              "[\"pos.apply_discount\"]");
+    // A cashier's stored set always holds the checkout, and the row is completed.
+    EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Thu ngân"))),
+              QStringList({"pos.apply_discount", "pos.checkout"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return sql("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'action_perms_Thu ngân'") ==
+               "[\"pos.apply_discount\",\"pos.checkout\"]";
+    }));
+
+    // "owner" exactly is never written; "Owner" is written like any role.
+    testsupport::runSync(StaffService::setActionPermissions({"pos.checkout"}, QStringLiteral("owner"), storeId));
+    testsupport::runSync(StaffService::setActionPermissions({"pos.checkout"}, QStringLiteral("Owner"), storeId));
+    EXPECT_EQ(count("app_settings", "AND key = 'action_perms_owner'"), 0);
+    EXPECT_EQ(count("app_settings", "AND key = 'action_perms_Owner'"), 1);
+
+    // A stored value that cannot be read is an error, not the defaults.
+    be->exec(QStringLiteral("UPDATE public.app_settings SET value = 'oops' WHERE store_id = '%1' "
+                            "AND key = 'action_perms_Thu ngân'").arg(storeId));
+    EXPECT_ANY_THROW(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Thu ngân"))));
+
+    // Module permissions: the role's row, then "perm_" + name, then the built-in list.
+    be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'Ca kho', NULL); "
+                            "INSERT INTO public.app_settings (store_id, key, value) VALUES ('%1', 'perm_Ca kho', '[\"kho\"]')")
+                 .arg(storeId));
+    EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QString::fromUtf8("Thu ngân"))),
+              QStringList({"pos", "ban", "report"}));
+    EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QStringLiteral("Ca kho"))),
+              QStringList({"kho"}));
+    EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QStringLiteral("Thủ kho"))),
+              QStringList({"kho", "kho_pro", "tarq_ops"}));
+}
