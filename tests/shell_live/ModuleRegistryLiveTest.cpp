@@ -94,6 +94,7 @@ TEST_F(ModulesLive, ActivationsAtTheSameMomentAreAllKept) {
 
     // Without a store: the catalogue's defaults, and no change anywhere.
     fake->prefs.erase("auth_store_id");
+    platform::Prefs::resetForTests();
     EXPECT_EQ(activeKeys(runSync(repo.getAll())), (QStringList{"pos", "chamcong", "tinhluong", "log_viewer"}));
     runSync(repo.activate(QStringLiteral("staff")));
     EXPECT_FALSE(ModuleRepository::decodeKeys(stored(store)).contains(QStringLiteral("staff")));
