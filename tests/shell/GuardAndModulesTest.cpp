@@ -66,13 +66,13 @@ TEST_F(Guard, RefusesWhileTheKeysLoadOrFailAndAllowsOnceTheyArrive) {
     EXPECT_NEAR(platform::ui::anim::opacity(greyed->child()), 0.35, 0.01);
 }
 
-TEST(UserActionPerms, OwnersGetEveryKeyWithoutAReadAndMembersWithoutRoleNone) {
+TEST(UserActionPerms, OwnersGetEveryKeyWithoutAReadOthersWithoutStoreOrRoleNone) {
     // No client is installed: an owner's keys must not need the back end.
     platform::state::ProviderContainer::Scope scope;
     const QSet<QString> owner = testsupport::runSync(readUserActionPerms(shelltest::member(QStringLiteral("waiter"), true)));
     EXPECT_EQ(owner.size(), 10);
     EXPECT_TRUE(owner.contains(QStringLiteral("report.view")));
-    EXPECT_EQ(testsupport::runSync(readUserActionPerms(std::nullopt)).size(), 10);
+    EXPECT_TRUE(testsupport::runSync(readUserActionPerms(std::nullopt)).isEmpty());  // signed out: refused
     EXPECT_TRUE(testsupport::runSync(readUserActionPerms(shelltest::member(QString()))).isEmpty());
     SessionData noStore = shelltest::member(QStringLiteral("cashier"));
     noStore.storeId.reset();

@@ -5,7 +5,8 @@
 namespace app {
 
 QCoro::Task<QSet<QString>> readUserActionPerms(std::optional<SessionData> session) {
-    if (!session || session->isOwner) {
+    if (!session) co_return QSet<QString>{};  // signed out: nothing is allowed
+    if (session->isOwner) {
         const QStringList all = allActionPermissionKeys();
         co_return QSet<QString>(all.begin(), all.end());
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The signed-in member's action permission keys. No session or the owner flag: all ten. A store and a role:
-// the role's keys (StaffService::getActionPermissions). Otherwise none. Recomputed on every session change and
+// The signed-in member's action permission keys. The owner flag: all ten, without a read. A store and a role:
+// the role's keys (StaffService::getActionPermissions). Otherwise (also without a session) none. Recomputed on every session change and
 // when invalidated (the staff screen does so when permissions change).
 //
 // Fail closed: while the set loads, after a failed read and without a store or role, canDo answers false.

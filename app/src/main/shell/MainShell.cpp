@@ -194,10 +194,17 @@ void MainShell::updateNavigation() {
     m_navKey = key;
     m_navBuilt = true;
 
-    delete m_bottomBar.data();
-    delete m_sideBar.data();
-    delete m_divider.data();
-    delete m_tamu.data();
+    // The old views may be inside their own event handler (a tap that switched the tab): retire them later.
+    for (QWidget *old : {static_cast<QWidget *>(m_bottomBar.data()), static_cast<QWidget *>(m_sideBar.data()),
+                         m_divider.data(), static_cast<QWidget *>(m_tamu.data())}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
+    m_bottomBar = nullptr;
+    m_sideBar = nullptr;
+    m_divider = nullptr;
+    m_tamu = nullptr;
     // Detach the body from the old arrangement.
     m_bodyHost->setParent(this);
     delete m_root;
