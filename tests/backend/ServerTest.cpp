@@ -23,12 +23,6 @@ QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
-// Every migration in the folder is applied once.
-QString migrationCount() {
-    const QStringList files = QDir(QStringLiteral(VELICO_SOURCE_DIR "/backend/db/migrations"))
-                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]_*.sql")}, QDir::Files);
-    return QString::number(files.size());
-}
 int mode(const QString &path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
