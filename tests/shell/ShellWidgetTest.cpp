@@ -7,6 +7,7 @@
 #include "main/shell/SlotPickerSheet.h"
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/ui/Snack.h"
+#include "support/LogCapture.h"
 #include "support/Screenshot.h"
 
 #include <QPushButton>
@@ -220,4 +221,19 @@ TEST_F(Shell, TheRoleWatcherFollowsOnlyTheCurrentStoresRow) {
     EXPECT_FALSE(watcher->isWatching());
     EXPECT_FALSE(watcher->retryPending());
     RoleWatcher::retryMs() = 2000;
+}
+
+TEST_F(Shell, NoUpdateCheckOnceTheShellIsClosed) {
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    MainShell::updateCheckDelayMs() = 80;
+    testsupport::LogCapture log;
+    openShell();
+    delete root;  // closed within the wait
+    root = nullptr;
+    testsupport::spin(200);
+    EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
+
+    openShell();  // left open: the check runs (and fails quietly on a back end that is not there)
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Error: ")) == 1; }, 5000));
+    EXPECT_EQ(nav->depth(), 1);
 }
