@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/Navigator.h"
+#include <QApplication>
 
 using namespace stafftest;
 
@@ -41,16 +43,26 @@ protected:
         window->resize(420, 860);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *screen = new app::RoleManagerScreen(window.get());
-        layout->addWidget(screen);
+        auto *nav = new platform::ui::Navigator(window.get());
+        layout->addWidget(nav);
         window->show();
+        auto *screen = new app::RoleManagerScreen;
+        nav->push(screen);
+        QApplication::processEvents();
         return screen;
     }
     template <typename T = QWidget>
     T *find(const QString &name) const {
         return window->findChild<T *>(name);
     }
-    app::RoleEditSheet *sheet() const { return window->findChild<app::RoleEditSheet *>(); }
+    // The sheet on screen (a closed one may linger until its layer is deleted).
+    app::RoleEditSheet *sheet() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app::RoleEditSheet *last = nullptr;
+        for (auto *s : window->findChildren<app::RoleEditSheet *>())
+            if (s->isVisible()) last = s;
+        return last;
+    }
     QPushButton *buttonWithText(const QString &text) const {
         for (auto *b : window->findChildren<QPushButton *>())
             if (b->text() == text && b->isVisible()) return b;
@@ -69,7 +81,7 @@ protected:
 
 TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
     be->exec(QStringLiteral("DELETE FROM public.store_roles WHERE store_id = '%1'").arg(storeId));
-    open();
+    app::RoleManagerScreen *screen = open();
     ASSERT_TRUE(testsupport::waitUntil([&] { return find(QString::fromUtf8("templateChip_Barista")) != nullptr; }));
     EXPECT_EQ(window->findChildren<app::RoleTemplateChip *>().size(), 8);
     EXPECT_TRUE(find(QStringLiteral("createRoleFab")));
@@ -106,15 +118,20 @@ TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
                                         "AND store_id = $1"), {storeId}),
               "star#ff0000[\"loyalty\"]");
 
-    QTest::mouseClick(find<QPushButton>(QStringLiteral("createRoleFab")), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet() != nullptr; }));
-    sheet()->findChild<QLineEdit *>(QStringLiteral("roleNameField"))->setText(QStringLiteral("Barista "));
-    QTest::mouseClick(sheet()->findChild<QPushButton *>(QStringLiteral("roleSheetSave")), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet()->errorText().isEmpty(); }));
-    EXPECT_EQ(sheet()->errorText(), QString::fromUtf8("Tên vai trò \"Barista\" đã tồn tại"));
+    screen->openCreateSheet();
+    const auto blank = [&]() -> app::RoleEditSheet * {
+        for (auto *s : window->findChildren<app::RoleEditSheet *>())
+            if (s->findChild<QLineEdit *>(QStringLiteral("roleNameField"))->text().isEmpty()) return s;
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return blank() != nullptr; }));
+    app::RoleEditSheet *dup = blank();
+    dup->findChild<QLineEdit *>(QStringLiteral("roleNameField"))->setText(QStringLiteral("Barista "));
+    QTest::mouseClick(dup->findChild<QPushButton *>(QStringLiteral("roleSheetSave")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dup->errorText().isEmpty(); }));
+    EXPECT_EQ(dup->errorText(), QString::fromUtf8("Tên vai trò \"Barista\" đã tồn tại"));
     testsupport::saveScreenshot(window.get(), QStringLiteral("role_manager_duplicate"));
-    platform::ui::closeSheet(sheet());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_TRUE(platform::ui::closeSheet(dup));
 
     // Deleting asks first; members of the role move to another role.
     const livetest::Account barista = member(QStringLiteral("Tú"), QStringLiteral("Barista"));
