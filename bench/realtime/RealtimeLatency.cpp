@@ -16,10 +16,14 @@
 #include <velico/Json.h>
 #include "support/Async.h"
 #include "support/TestBackend.h"
+#include "common/Stats.h"
 
 using testsupport::TestBackend;
 
 namespace {
+
+using bench::cpuModel;
+using bench::percentile;
 
 QElapsedTimer g_clock;
 
@@ -29,20 +33,6 @@ struct Subscriber {
     bool ready = false;
     std::vector<qint64> arrivals; // ns of each change event
 };
-
-QString cpuModel() {
-    QFile f(QStringLiteral("/proc/cpuinfo"));
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("model name")) return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-    return QStringLiteral("unknown");
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 struct Result {
     double median, p95, max;

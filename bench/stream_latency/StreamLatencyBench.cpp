@@ -7,6 +7,7 @@
 #include "platform/backend/BackendClient.h"
 #include "support/Async.h"
 #include "support/TestBackend.h"
+#include "common/Stats.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,24 +24,10 @@ using platform::backend::BackendClient;
 
 namespace {
 
+using bench::cpuModel;
+using bench::percentile;
+
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-QString cpuModel() {
-    QFile f(QStringLiteral("/proc/cpuinfo"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("model name")) return QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
-    return QSysInfo::currentCpuArchitecture();
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) return 0;
-    const double rank = p * double(v.size() - 1);
-    const auto lo = size_t(rank);
-    const size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (rank - double(lo));
-}
 
 struct Listener {
     QList<Json> rows;

@@ -8,6 +8,7 @@
 #include "support/Async.h"
 #include "support/FakePlugins.h"
 #include "support/TestBackend.h"
+#include "support/TwoStores.h"
 
 #include <QTemporaryDir>
 #include <QUuid>
@@ -15,27 +16,12 @@
 
 namespace appcorelive {
 
-struct People {
-    QString storeA, storeB, lan, minh;
-    QByteArray lanToken, minhToken;
-
+struct People : testsupport::TwoOwners {
     static People &get() {
         static People *p = nullptr;
-        if (p) return *p;
-        auto &be = testsupport::TestBackend::instance();
-        auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-        p = new People{uuid(), uuid(), uuid(), uuid(), {}, {}};
-        be.query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES"
-                                " ($1, '+84911000001', 'Lan'), ($2, '+84911000002', 'Minh') RETURNING id"),
-                 {p->lan, p->minh});
-        be.query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                                " ($1, 'Quán A', 'VL-AAA1', $3), ($2, 'Quán B', 'VL-BBB2', $4) RETURNING id"),
-                 {p->storeA, p->storeB, p->lan, p->minh});
-        be.query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                                " ($1, $3, 'owner', true), ($2, $4, 'owner', true) RETURNING id"),
-                 {p->lan, p->minh, p->storeA, p->storeB});
-        p->lanToken = be.mintUserToken(p->lan);
-        p->minhToken = be.mintUserToken(p->minh);
+        if (!p)
+            p = new People{testsupport::TwoOwners::seed(QStringLiteral("VL-AAA1"), QStringLiteral("VL-BBB2"),
+                                                         QStringLiteral("+8491100000"))};
         return *p;
     }
 };

@@ -5,16 +5,15 @@
 #include <QString>
 #include "support/HttpClient.h"
 #include "support/TestBackend.h"
+#include "support/TwoStores.h"
 
 namespace world {
 
 using testsupport::Headers;
 using testsupport::HttpResult;
 
-struct World {
-    QString s1, s2;            // stores
-    QString alice, bob, carol; // alice owns S1, bob owns S2, carol works in both
-    QByteArray aliceToken, bobToken, carolToken;
+// alice owns S1, bob owns S2, carol works in both
+struct World : testsupport::TwoStores {
     static World &get();
 };
 

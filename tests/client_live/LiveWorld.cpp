@@ -86,7 +86,7 @@ $$;
 
 } // namespace
 
-QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString uuid() { return testsupport::newUuid(); }
 
 LiveWorld &LiveWorld::get() {
     static LiveWorld *w = nullptr;
@@ -94,25 +94,7 @@ LiveWorld &LiveWorld::get() {
     auto &be = testsupport::TestBackend::instance();
     be.exec(QString::fromUtf8(kSchema));
     w = new LiveWorld();
-    w->alice = uuid();
-    w->bob = uuid();
-    w->carol = uuid();
-    w->s1 = uuid();
-    w->s2 = uuid();
-    be.query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES"
-                            " ($1, '+84910000001', 'Alice'), ($2, '+84910000002', 'Bob'),"
-                            " ($3, '+84910000003', 'Carol') RETURNING id"),
-             {w->alice, w->bob, w->carol});
-    be.query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                            " ($1, 'Quán Một', 'CL-ONE1', $3), ($2, 'Quán Hai', 'CL-TWO2', $4) RETURNING id"),
-             {w->s1, w->s2, w->alice, w->bob});
-    be.query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                            " ($1, $4, 'owner', true), ($2, $5, 'owner', true),"
-                            " ($3, $4, 'waiter', false), ($3, $5, 'waiter', false) RETURNING id"),
-             {w->alice, w->bob, w->carol, w->s1, w->s2});
-    w->aliceToken = be.mintUserToken(w->alice);
-    w->bobToken = be.mintUserToken(w->bob);
-    w->carolToken = be.mintUserToken(w->carol);
+    static_cast<testsupport::TwoStores &>(*w) = testsupport::TwoStores::seed(QStringLiteral("CL"), '1');
     return *w;
 }
 

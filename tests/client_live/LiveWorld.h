@@ -3,16 +3,15 @@
 // users, and clients signed in as each of them.
 #include "platform/backend/BackendClient.h"
 #include "support/TestBackend.h"
+#include "support/TwoStores.h"
 
 #include <QString>
 #include <memory>
 
 namespace live {
 
-struct LiveWorld {
-    QString s1, s2;            // stores
-    QString alice, bob, carol; // alice owns S1, bob owns S2, carol works in both
-    QByteArray aliceToken, bobToken, carolToken;
+// alice owns S1, bob owns S2, carol works in both
+struct LiveWorld : testsupport::TwoStores {
     static LiveWorld &get();
 };
 

@@ -74,7 +74,9 @@ describe('rest reads', () => {
 
   test('x-store-id scopes reads to a store the user belongs to', async () => {
     const carol = (store) => rest(cfg.carolToken, store ? { 'x-store-id': store } : {});
-    const codes = async (client) => (await client.from('c_orders').select('code').order('code')).data.map((o) => o.code);
+    // The fixture's orders only: the realtime file, running alongside, adds 'RT-' orders to both stores.
+    const codes = async (client) =>
+      (await client.from('c_orders').select('code').not('code', 'like', 'RT-%').order('code')).data.map((o) => o.code);
     assert.equal((await codes(carol(WORLD.s1))).length, 12);
     assert.deepEqual(await codes(carol(WORLD.s2)), ['S2-001']);
     assert.equal((await codes(carol())).length, 13);

@@ -140,7 +140,8 @@ async function main() {
     const files = args.files.length
       ? args.files
       : readdirSync(here).filter((f) => f.endsWith('.test.mjs')).sort().map((f) => join(here, f));
-    const r = spawnSync(process.execPath, ['--test', ...files], { cwd: here, env, stdio: 'inherit' });
+    // One file at a time: the files share the seeded rows, and some of them add rows of their own.
+    const r = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...files], { cwd: here, env, stdio: 'inherit' });
     status = r.status ?? 1;
   } finally {
     if (backend) await stopBackend(backend.child);

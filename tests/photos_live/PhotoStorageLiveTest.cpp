@@ -80,6 +80,9 @@ TEST_F(BucketTest, AnUnsafeNameStaysInsideTheStoreFolderAndOtherStoresAreRefused
 
 TEST_F(BucketTest, CleanupRemovesPhotosDatedBeforeTheCutoffInOneRequest) {
     const QString store = people->storeA;
+    // Only this test's photos in the folder (the tests above leave theirs in the same store).
+    be->exec(QStringLiteral("DELETE FROM storage.objects WHERE bucket_id = 'staff-photos' AND name LIKE 'staff-photos/%1/%'")
+                 .arg(store));
     for (const char *name : {"2025-01-05_08-00_An.jpg", "2025-01-04_17-30_Binh.jpg", "2025-04-01_08-00_Chi.jpg",
                              "short.jpg", "ab-2025-01-01.jpg", "2025-13-01_bad.jpg"})
         ASSERT_TRUE(upload(QString::fromLatin1(name), "p", store).has_value()) << name;

@@ -38,7 +38,7 @@ CREATE TABLE public.rt_untracked (id integer PRIMARY KEY);
 GRANT SELECT ON public.rt_untracked TO authenticated;
 )SQL";
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() { return testsupport::newUuid(); }
 
 // Silent sockets are closed after 2 s here (60 s in production); the test clients send heartbeats.
 const bool kShortIdle = [] {
@@ -63,25 +63,9 @@ RtWorld &RtWorld::get() {
         auto *x = new RtWorld;
         auto &be = testsupport::TestBackend::instance();
         be.exec(QString::fromUtf8(kSchema));
-        x->alice = newId();
-        x->bob = newId();
-        x->carol = newId();
+        static_cast<testsupport::TwoStores &>(*x) = testsupport::TwoStores::seed(QStringLiteral("RT"));
         x->dave = newId();
-        x->s1 = newId();
-        x->s2 = newId();
-        be.exec(QStringLiteral("INSERT INTO public.user_accounts (id, phone) VALUES ('%1', '0901'), ('%2', '0902'),"
-                               " ('%3', '0903'), ('%4', '0904')")
-                    .arg(x->alice, x->bob, x->carol, x->dave));
-        be.exec(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                               " ('%1', 'S1', 'RT-S1', '%3'), ('%2', 'S2', 'RT-S2', '%4')")
-                    .arg(x->s1, x->s2, x->alice, x->bob));
-        be.exec(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                               " ('%1', '%3', 'owner', true), ('%2', '%4', 'owner', true),"
-                               " ('%5', '%3', 'waiter', false), ('%5', '%4', 'waiter', false)")
-                    .arg(x->alice, x->bob, x->s1, x->s2, x->carol));
-        x->aliceToken = be.mintUserToken(x->alice);
-        x->bobToken = be.mintUserToken(x->bob);
-        x->carolToken = be.mintUserToken(x->carol);
+        be.exec(QStringLiteral("INSERT INTO public.user_accounts (id, phone) VALUES ('%1', '0904')").arg(x->dave));
         x->daveToken = be.mintUserToken(x->dave);
         return x;
     }();

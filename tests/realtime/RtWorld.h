@@ -5,13 +5,13 @@
 #include <QByteArray>
 #include <QString>
 #include <velico/Json.h>
+#include "support/TwoStores.h"
 
 namespace rt {
 
-struct RtWorld {
-    QString s1, s2;
-    QString alice, bob, carol, dave;
-    QByteArray aliceToken, bobToken, carolToken, daveToken;
+struct RtWorld : testsupport::TwoStores {
+    QString dave;
+    QByteArray daveToken;
     static RtWorld &get();
 };
 

@@ -1,0 +1,228 @@
+// bench_rest: (a) one single-row REST read against the same SELECT over libpq, as a ratio of medians taken in one
+// run; (b) REST reads per second with 1, 8 and 32 concurrent clients (keep-alive connections, one thread each).
+// Starts a throw-away back end (tests/support/TestBackend) and prints a Markdown section for bench/RESULTS.md.
+//
+//   build/bin/bench_rest [requests] [seconds]
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+#include <arpa/inet.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+#include "support/TestBackend.h"
+#include "common/Stats.h"
+
+using testsupport::TestBackend;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using bench::cpuModel;
+using bench::percentile;
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// One keep-alive HTTP/1.1 connection to the back end; get() returns the status code.
+class HttpConnection {
+public:
+    HttpConnection(quint16 port, std::string request) : m_request(std::move(request)) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("cannot connect to the back end");
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~HttpConnection() { ::close(m_fd); }
+    HttpConnection(const HttpConnection &) = delete;
+    HttpConnection &operator=(const HttpConnection &) = delete;
+
+    int get() {
+        for (size_t sent = 0; sent < m_request.size();) {
+            const ssize_t n = ::send(m_fd, m_request.data() + sent, m_request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) throw std::runtime_error("send failed");
+            sent += size_t(n);
+        }
+        m_buffer.clear();
+        size_t headerEnd = std::string::npos;
+        size_t total = 0;
+        char chunk[16384];
+        while (true) {
+            if (headerEnd == std::string::npos) {
+                headerEnd = m_buffer.find("\r\n\r\n");
+                if (headerEnd != std::string::npos) {
+                    const size_t at = lowerFind("\r\ncontent-length:");
+                    if (at == std::string::npos) throw std::runtime_error("response without Content-Length");
+                    total = headerEnd + 4 + std::stoul(m_buffer.substr(at + 17, 20));
+                }
+            }
+            if (headerEnd != std::string::npos && m_buffer.size() >= total) break;
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0) throw std::runtime_error("connection closed");
+            m_buffer.append(chunk, size_t(n));
+        }
+        return std::stoi(m_buffer.substr(9, 3));
+    }
+
+private:
+    size_t lowerFind(const char *needle) const {
+        std::string lower = m_buffer;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return lower.find(needle);
+    }
+
+    int m_fd = -1;
+    std::string m_request;
+    std::string m_buffer;
+};
+
+struct Latency {
+    double median, p95;
+};
+
+Latency restLatency(quint16 port, const std::string &request, int requests) {
+    HttpConnection http(port, request);
+    std::vector<double> ms;
+    for (int i = 0; i < requests + 50; ++i) {
+        const auto t = Clock::now();
+        if (http.get() != 200) throw std::runtime_error("REST read failed");
+        if (i >= 50) ms.push_back(msSince(t));
+    }
+    return {percentile(ms, 0.5), percentile(ms, 0.95)};
+}
+
+// The SELECT a REST read runs, straight over libpq: once bare, once inside a transaction that sets the role and
+// claims as every REST request does.
+Latency libpqLatency(const QByteArray &conninfo, const QString &user, const QString &id, bool asUser, int requests) {
+    PGconn *db = PQconnectdb(conninfo.constData());
+    if (PQstatus(db) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(db));
+    const QByteArray idText = id.toUtf8();
+    const QByteArray claims = QStringLiteral(R"({"sub":"%1","role":"authenticated"})").arg(user).toUtf8();
+    const char *select = "SELECT id, store_id, name, qty, created_at FROM public.bench_items WHERE id = $1";
+    auto run = [&](const char *sql, int n, const char *const *values) {
+        PGresult *r = PQexecParams(db, sql, n, nullptr, values, nullptr, nullptr, 0);
+        const ExecStatusType s = PQresultStatus(r);
+        PQclear(r);
+        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) throw std::runtime_error(PQerrorMessage(db));
+    };
+    std::vector<double> ms;
+    for (int i = 0; i < requests + 50; ++i) {
+        const auto t = Clock::now();
+        const char *values[] = {idText.constData()};
+        if (asUser) {
+            const char *settings[] = {claims.constData()};
+            run("BEGIN READ ONLY", 0, nullptr);
+            run("SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)", 1,
+                settings);
+            run(select, 1, values);
+            run("COMMIT", 0, nullptr);
+        } else {
+            run(select, 1, values);
+        }
+        if (i >= 50) ms.push_back(msSince(t));
+    }
+    PQfinish(db);
+    return {percentile(ms, 0.5), percentile(ms, 0.95)};
+}
+
+double readsPerSecond(quint16 port, const std::string &request, int clients, double seconds) {
+    std::atomic<long> done{0};
+    std::atomic<bool> failed{false};
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            try {
+                HttpConnection http(port, request);
+                while (Clock::now() < until) {
+                    if (http.get() != 200) failed = true;
+                    ++done;
+                }
+            } catch (const std::exception &) {
+                failed = true;
+            }
+        });
+    for (auto &t : threads) t.join();
+    if (failed) throw std::runtime_error("a concurrent REST read failed");
+    return double(done) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const int requests = argc > 1 ? std::max(100, atoi(argv[1])) : 2000;
+    const double seconds = argc > 2 ? std::max(1.0, atof(argv[2])) : 5.0;
+    auto &be = TestBackend::instance();
+    const QString owner = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString store = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString row = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    be.exec(QStringLiteral(
+                "CREATE TABLE public.bench_items (id uuid PRIMARY KEY DEFAULT gen_random_uuid(),"
+                " store_id uuid NOT NULL REFERENCES public.stores (id), name text, qty integer NOT NULL DEFAULT 0,"
+                " created_at timestamptz NOT NULL DEFAULT now());"
+                "SELECT private.secure_store_table('public.bench_items');"
+                "INSERT INTO public.user_accounts (id, phone) VALUES ('%1', 'bench');"
+                "INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES ('%2', 'Bench', 'BENCH', '%1');"
+                "INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES ('%1', '%2', 'owner', true);"
+                "INSERT INTO public.bench_items (id, store_id, name, qty)"
+                " SELECT CASE WHEN g = 1 THEN '%3'::uuid ELSE gen_random_uuid() END, '%2', 'Món ' || g, g"
+                " FROM generate_series(1, 1000) g;"
+                "NOTIFY pgrst, 'reload schema'")
+                .arg(owner, store, row));
+    QThread::msleep(500); // the schema reload
+    const QByteArray token = be.mintUserToken(owner);
+    const std::string request =
+        "GET /rest/v1/bench_items?select=id,store_id,name,qty,created_at&id=eq." + row.toStdString() +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json\r\napikey: " + be.anonKey().toStdString() +
+        "\r\nAuthorization: Bearer " + token.toStdString() + "\r\n\r\n";
+    QFile infoFile(be.dataDir() + QStringLiteral("/admin_conninfo"));
+    if (!infoFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no admin_conninfo");
+    const QByteArray conninfo = infoFile.readAll().trimmed();
+
+    const Latency rest = restLatency(be.port(), request, requests);
+    const Latency plain = libpqLatency(conninfo, owner, row, false, requests);
+    const Latency asUser = libpqLatency(conninfo, owner, row, true, requests);
+
+    std::printf("## REST: single-row read against the same SELECT over libpq (loopback)\n\n");
+    std::printf("Machine: %s, %d cores. %d reads each after 50 warm-up reads; one keep-alive connection; a table "
+                "secured with secure_store_table holding 1000 rows, read by primary key as the store's owner.\n\n",
+                qPrintable(cpuModel()), QThread::idealThreadCount(), requests);
+    std::printf("| path | median (ms) | p95 (ms) |\n|---|---:|---:|\n");
+    std::printf("| REST `GET /rest/v1/bench_items?id=eq.…` | %.3f | %.3f |\n", rest.median, rest.p95);
+    std::printf("| libpq, the SELECT alone (unix socket) | %.3f | %.3f |\n", plain.median, plain.p95);
+    std::printf("| libpq, the SELECT as the user (transaction, role and claims) | %.3f | %.3f |\n", asUser.median,
+                asUser.p95);
+    std::printf("\nRatio of medians REST / libpq SELECT: **%.2f×** (against the SELECT as the user: %.2f×).\n\n",
+                rest.median / plain.median, rest.median / asUser.median);
+    std::fflush(stdout);
+
+    std::printf("## REST: reads per second with concurrent clients (loopback)\n\n");
+    std::printf("Each client is a thread with its own keep-alive connection reading the same row for %.0f s.\n\n",
+                seconds);
+    std::printf("| clients | reads/s |\n|---:|---:|\n");
+    for (int clients : {1, 8, 32}) {
+        std::printf("| %d | %.0f |\n", clients, readsPerSecond(be.port(), request, clients, seconds));
+        std::fflush(stdout);
+    }
+    return 0;
+}
