@@ -7,6 +7,7 @@
 #include "main/AppEntry.h"
 #include "main/PlaceholderScreen.h"
 #include "main/VelicoPOSApp.h"
+#include "main/shell/MainShell.h"
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"
 #include "platform/backend/BackendClient.h"
@@ -102,7 +103,7 @@ TEST_F(StartupTest, AStoredSessionIsInstalledAndTheShellRouteShows) {
                    {"auth_access_token", "token-1"}};
     platform::ui::Navigator *nav = startAndShow();
     ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/home"; }, 3000));
-    EXPECT_EQ(shownText(nav), "Màn hình chính — đang xây dựng");
+    EXPECT_TRUE(qobject_cast<MainShell *>(nav->currentRoute()));
     const std::optional<SessionData> session = scope->container().read(sessionProvider);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->userName, "Lan");

@@ -1,5 +1,5 @@
 // The whole road offscreen, driven like a user: splash → login screen → register → store picker → create a
-// store → "/home"; a restart goes straight to "/home" without a request; logout returns to "/auth" with every
+// store → "/home"; a restart goes straight to "/home" without waiting for the back end; logout returns to "/auth" with every
 // session key removed.
 #include "LiveFixture.h"
 
@@ -141,7 +141,8 @@ TEST_F(SignInRoad, RegisterCreateStoreRestartAndLogout) {
     const QString token = pref("auth_access_token");
     ASSERT_FALSE(token.isEmpty());
 
-    // Restart with a back end that would notice any request: the splash goes straight to "/home".
+    // Restart with a back end that takes connections and never answers: the splash goes straight to "/home"
+    // without waiting for it (the shell's own reads start once it is open).
     QTcpServer watcher;
     ASSERT_TRUE(watcher.listen(QHostAddress::LocalHost, 0));
     auto offline = std::make_unique<platform::backend::BackendClient>(
@@ -154,8 +155,6 @@ TEST_F(SignInRoad, RegisterCreateStoreRestartAndLogout) {
     EXPECT_EQ(restored->storeId, withStore->storeId);
     EXPECT_EQ(restored->userName, QStringLiteral("Trần Thị Hoa"));
     EXPECT_EQ(offline->accessToken(), token);
-    testsupport::spin(100);
-    EXPECT_FALSE(watcher.hasPendingConnections());
 
     // Logout from the store picker.
     nav()->pushReplacementNamed(QStringLiteral("/store_picker"));

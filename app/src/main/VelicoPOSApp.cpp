@@ -1,7 +1,7 @@
 #include "main/VelicoPOSApp.h"
 
-#include "main/PlaceholderScreen.h"
 #include "main/SessionExpiry.h"
+#include "main/shell/MainShell.h"
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"
@@ -47,9 +47,6 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
 
-    auto placeholder = [](const QString &name) {
-        return [name](const RouteSettings &) -> QWidget * { return new PlaceholderScreen(name); };
-    };
     m_navigator->addRoute(QStringLiteral("/"), [](const RouteSettings &) -> QWidget * { return new SplashScreen; });
     m_navigator->addRoute(QStringLiteral("/onboarding"),
                           [](const RouteSettings &) -> QWidget * { return new OnboardingScreen; });
@@ -59,7 +56,7 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
     m_navigator->addRoute(QStringLiteral("/store_picker"), [](const RouteSettings &s) -> QWidget * {
         return new StorePickerScreen(platform::ui::resultAs<StorePickerArgs>(s.arguments).value_or(StorePickerArgs{}));
     });
-    m_navigator->addRoute(QStringLiteral("/home"), placeholder(QStringLiteral("Màn hình chính")));
+    m_navigator->addRoute(QStringLiteral("/home"), [](const RouteSettings &) -> QWidget * { return new MainShell; });
     // A token the back end refuses signs the user out, once.
     new SessionExpiry(m_navigator);
     m_navigator->start(QStringLiteral("/"));

@@ -48,6 +48,74 @@ const QHash<QString, QString> &shapes() {
         {QStringLiteral("error"),
          QStringLiteral(R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M12 7v6.2" stroke="#FFFFFF" stroke-width="2.2" stroke-linecap="round"/>)"
                         R"(<circle cx="12" cy="16.6" r="1.3" fill="#FFFFFF"/>)")},
+        {QStringLiteral("home"),
+         QStringLiteral(R"(<path d="M3 11.2L12 3.5l9 7.7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"
+                        R"(<path d="M5.5 10v10.5h5v-6h3v6h5V10" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
+        {QStringLiteral("cart"),
+         QStringLiteral(R"(<path d="M2.5 3.5h3l2.4 11.2h10.4l2.2-8H7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"
+                        R"(<circle cx="9.5" cy="19" r="1.7" fill="C"/><circle cx="17" cy="19" r="1.7" fill="C"/>)")},
+        {QStringLiteral("boxes"),
+         QStringLiteral(R"(<rect x="3" y="12.5" width="8" height="8" rx="1" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<rect x="13" y="12.5" width="8" height="8" rx="1" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<rect x="8" y="3.5" width="8" height="8" rx="1" fill="none" stroke="C" stroke-width="2"/>)")},
+        {QStringLiteral("wallet"),
+         QStringLiteral(R"(<rect x="3" y="6" width="18" height="14" rx="2.5" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M5 6l10-3 1.2 3" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><circle cx="16.5" cy="13" r="1.5" fill="C"/>)")},
+        {QStringLiteral("loyalty"),
+         QStringLiteral(R"(<path d="M3 12.5V4h8.5l9 9-8.5 8.5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<path d="M12.5 17l-3.2-3.1a1.7 1.7 0 0 1 2.5-2.4l.7.7.7-.7a1.7 1.7 0 0 1 2.5 2.4z" fill="C"/><circle cx="7" cy="8" r="1.5" fill="C"/>)")},
+        {QStringLiteral("bar_chart"),
+         QStringLiteral(R"(<path d="M5 20V11M12 20V4M19 20v-6" stroke="C" stroke-width="3" stroke-linecap="round"/>)")},
+        {QStringLiteral("settings"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="3.2" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)")},
+        {QStringLiteral("table"),
+         QStringLiteral(R"(<path d="M3 8.5h18M6 8.5V20M18 8.5V20M6 14h12" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)"
+                        R"(<path d="M5 4.5h14" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("flame"),
+         QStringLiteral(R"(<path d="M12 2.5c1 3.5 5.5 6 5.5 11a5.5 5.5 0 0 1-11 0c0-2.6 1.4-4.2 2.6-5.4.2 1.6 1 2.6 2.1 3.1C10.8 8.6 11 5.5 12 2.5z" fill="C"/>)")},
+        {QStringLiteral("badge"),
+         QStringLiteral(R"(<rect x="3" y="6" width="18" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M9 3.5h6v4H9z" fill="C"/><circle cx="9" cy="12.5" r="2" fill="C"/><path d="M6 17.5c.5-1.8 1.6-2.6 3-2.6s2.5.8 3 2.6M14 11.5h4M14 15h4" stroke="C" stroke-width="1.8" stroke-linecap="round" fill="none"/>)")},
+        {QStringLiteral("fingerprint"),
+         QStringLiteral(R"(<path d="M6.5 7.5a7 7 0 0 1 11 0M5 12a7 7 0 0 1 14 0v1.5M8 20c-.8-1.6-1.2-3.6-1.2-6a5.2 5.2 0 0 1 10.4 0c0 1.5-.2 3-.6 4.3" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"
+                        R"(<path d="M12 13.5c0 3 .6 5.3 1.6 7M9.6 14c0-1.4 1-2.4 2.4-2.4s2.4 1 2.4 2.4" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)")},
+        {QStringLiteral("menu_book"),
+         QStringLiteral(R"(<path d="M3 5.5c3-1.2 6-1.2 9 .5 3-1.7 6-1.7 9-.5V19c-3-1.2-6-1.2-9 .5-3-1.7-6-1.7-9-.5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<path d="M12 6v13.5" stroke="C" stroke-width="2"/>)")},
+        {QStringLiteral("payments"),
+         QStringLiteral(R"(<rect x="2.5" y="6" width="17" height="11" rx="1.5" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<circle cx="11" cy="11.5" r="2.4" fill="C"/><path d="M6 20h15.5V9.5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("checklist"),
+         QStringLiteral(R"(<path d="M3.5 6.5l1.8 1.8 3.2-3.3M3.5 13.5l1.8 1.8 3.2-3.3" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"
+                        R"(<path d="M11.5 7h9M11.5 14h9M4.5 20h16" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("history"),
+         QStringLiteral(R"(<path d="M5 4h11.5A2.5 2.5 0 0 1 19 6.5V20H7.5A2.5 2.5 0 0 1 5 17.5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<path d="M5 17.5A2.5 2.5 0 0 1 7.5 15H19M12 7.5v3l2 1.3" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)")},
+        {QStringLiteral("storefront"),
+         QStringLiteral(R"(<path d="M3 9.5L5 4h14l2 5.5a2.5 2.5 0 0 1-4.5 1.4 2.6 2.6 0 0 1-4.5 0 2.6 2.6 0 0 1-4.5 0A2.5 2.5 0 0 1 3 9.5z" fill="C"/>)"
+                        R"(<path d="M5 12.5v8h14v-8M10 20.5v-5h4v5" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
+        {QStringLiteral("inventory"),
+         QStringLiteral(R"(<rect x="3" y="3.5" width="18" height="5" rx="1" fill="C"/><path d="M4.5 8.5V20h15V8.5M9.5 12.5h5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("card_giftcard"),
+         QStringLiteral(R"(<rect x="2.5" y="7.5" width="19" height="13" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M2.5 12.5h19M12 7.5v13M12 7.5c-1-3-5-4-5-1.5S12 7.5 12 7.5zM12 7.5c1-3 5-4 5-1.5S12 7.5 12 7.5z" fill="none" stroke="C" stroke-width="1.8"/>)")},
+        {QStringLiteral("print"),
+         QStringLiteral(R"(<path d="M7 8V3.5h10V8" fill="none" stroke="C" stroke-width="2"/><rect x="3" y="8" width="18" height="9" rx="2" fill="C"/>)"
+                        R"(<rect x="7" y="13.5" width="10" height="7" fill="#FFFFFF" stroke="C" stroke-width="2"/>)")},
+        {QStringLiteral("clock_lock"),
+         QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="7.5" fill="none" stroke="C" stroke-width="2"/><path d="M10.5 6.5v4.2l2.6 1.6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)"
+                        R"(<rect x="14.5" y="16" width="7" height="5.5" rx="1" fill="C"/><path d="M16 16v-1.5a2 2 0 0 1 4 0V16" fill="none" stroke="C" stroke-width="1.6"/>)")},
+        {QStringLiteral("construction"),
+         QStringLiteral(R"(<path d="M3 20.5h18M5 20.5l3-11h8l3 11M7 15h10M12 3.5v6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("check"),
+         QStringLiteral(R"(<path d="M4.5 12.5l4.8 4.8L19.5 7" fill="none" stroke="C" stroke-width="2.8" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("add_chart"),
+         QStringLiteral(R"(<path d="M5 20v-7M10 20V9M15 20v-4" stroke="C" stroke-width="2.6" stroke-linecap="round"/><path d="M18.5 3v7M15 6.5h7" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)")},
+        {QStringLiteral("remove"),
+         QStringLiteral(R"(<path d="M5 12h14" stroke="C" stroke-width="3" stroke-linecap="round"/>)")},
+        {QStringLiteral("arrow_back"),
+         QStringLiteral(R"(<path d="M20 12H5M11 5.5L4.5 12l6.5 6.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
         {QStringLiteral("chevron_right"),
          QStringLiteral(R"(<path d="M9 5.5l6.5 6.5L9 18.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
     };

@@ -5,7 +5,9 @@
 //   button->setIcon(AppIcons::icon("add", Qt::white));
 //
 // Names: phone, lock, person, eye, eye_off, store, link, add, logout, key, qr_scanner, login, error,
-// chevron_right.
+// chevron_right; navigation and module pictures: home, cart, boxes, wallet, loyalty, bar_chart, settings, table,
+// flame, badge, fingerprint, menu_book, payments, checklist, history, storefront, inventory, card_giftcard, print,
+// clock_lock, construction, check, add_chart, remove, arrow_back.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>

@@ -1,0 +1,352 @@
+#include "main/shell/MainShell.h"
+
+#include "core/providers/SessionProvider.h"
+#include "core/services/EventBridgeService.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "core/utils/Responsive.h"
+#include "main/PlaceholderScreen.h"
+#include "main/shell/NavAccess.h"
+#include "main/shell/NavTabs.h"
+#include "main/shell/RoleWatcher.h"
+#include "main/shell/ShellNavigation.h"
+#include "core/providers/StoreRolesProvider.h"
+#include "main/shell/SlotPickerSheet.h"
+#include "main/shell/TinhLuongRouteScreen.h"
+#include "modules/settings/UpdateCheckerService.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Motion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+using platform::state::AsyncValue;
+using platform::state::ProviderContainer;
+
+MainShell::PageBuilder &MainShell::pageBuilder() {
+    static PageBuilder builder = &MainShell::defaultPage;
+    return builder;
+}
+
+QWidget *MainShell::defaultPage(int tab) {
+    if (tab == 12) return new TinhLuongRouteScreen;
+    return new PlaceholderScreen(NavTabs::tab(tab).label);
+}
+
+int &MainShell::updateCheckDelayMs() {
+    static int ms = 2000;
+    return ms;
+}
+
+MainShell::MainShell(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("mainShell"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+
+    m_bodyHost = new QWidget(this);
+    m_bodyHost->setObjectName(QStringLiteral("shellBody"));
+    m_bodyLayout = new QStackedLayout(m_bodyHost);
+    m_stack = new QStackedWidget(m_bodyHost);
+    m_stack->setObjectName(QStringLiteral("shellPages"));
+    m_bodyLayout->addWidget(m_stack);
+    m_gate = buildGate();
+    m_gate->setParent(m_bodyHost);
+    m_bodyLayout->addWidget(m_gate);
+    m_roleWatcher = new RoleWatcher(this);
+
+    createPages();
+
+    auto &c = ProviderContainer::instance();
+    m_tab = c.read(navTabProvider);
+    c.watch(this, sessionProvider, [this](const std::optional<SessionData> &s) {
+        const bool scopeChanged = !m_session || !s || m_session->userId != s->userId ||
+                                  m_session->storeId != s->storeId || m_session->isOwner != s->isOwner;
+        m_session = s;
+        rebuild();
+        if (m_firstFrameDone && scopeChanged) m_roleWatcher->start();
+    });
+    c.watch(this, navTabProvider, [this](int tab) {
+        m_tab = tab;
+        rebuild();
+    });
+    c.watch(this, navSlotsProvider, [this](const AsyncValue<QList<int>> &v) {
+        m_storedSlots = v.valueOr(NavSlotsNotifier::loadingSlots());
+        rebuild();
+    });
+    c.watch(this, storeRolesProvider, [this](const AsyncValue<QList<StoreRole>> &v) {
+        // Loading or failed: no store roles (the fallback by canonical role applies).
+        m_storeRoles = (v.hasValue() && !v.hasError()) ? v.value() : QList<StoreRole>{};
+        rebuild();
+    });
+}
+
+MainShell::~MainShell() {
+    m_shiftSub.reset();
+    if (m_roleWatcher) m_roleWatcher->stop();
+}
+
+QWidget *MainShell::page(int tab) const {
+    if (tab < 0 || tab >= m_pages.size()) return nullptr;
+    return m_pages[tab];
+}
+
+BottomBar *MainShell::bottomBar() const { return m_bottomBar.data(); }
+SideBar *MainShell::sideBar() const { return m_sideBar.data(); }
+
+bool MainShell::gateShown() const { return m_bodyLayout->currentWidget() == m_gate; }
+
+void MainShell::createPages() {
+    ++m_pageBuilds;
+    m_pages.clear();
+    for (int t = 0; t < NavTabs::kCount; ++t) {
+        QWidget *p = pageBuilder()(t);
+        p->setObjectName(p->objectName().isEmpty() ? QStringLiteral("page%1").arg(t) : p->objectName());
+        p->setProperty("shellTab", t);
+        m_stack->addWidget(p);
+        m_pages << p;
+    }
+    m_stack->setCurrentIndex(qBound(0, m_tab, NavTabs::kCount - 1));
+}
+
+void MainShell::dropPages() {
+    for (const QPointer<QWidget> &p : std::as_const(m_pages)) {
+        if (!p) continue;
+        m_stack->removeWidget(p);
+        delete p.data();
+    }
+    m_pages.clear();
+}
+
+void MainShell::rebuild() {
+    const QString raw = m_session ? m_session->role : QString();
+    const std::optional<QString> role = (m_session && !raw.isEmpty()) ? std::optional<QString>(raw) : std::nullopt;
+    m_allowed = NavTabs::allowedTabs(role, m_storeRoles, m_session && m_session->isOwner);
+    m_slots = NavTabs::barSlots(m_allowed, m_storedSlots, m_session && m_session->isOwner, raw);
+
+    // A member on a tab they may not open moves to the first slot, once the store's roles are known.
+    if (!m_storeRoles.isEmpty() && !m_allowed.contains(m_tab) && !m_slots.isEmpty() && !m_correctionPending) {
+        m_correctionPending = true;
+        QPointer<MainShell> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->m_correctionPending = false;
+            if (!self->m_storeRoles.isEmpty() && !self->m_allowed.contains(self->m_tab) && !self->m_slots.isEmpty())
+                ProviderContainer::instance().set(navTabProvider, self->m_slots.first());
+        });
+    }
+    updateNavigation();
+    updateBody();
+}
+
+void MainShell::watchShift(bool needed) {
+    if (!needed) {
+        m_shiftSub.reset();
+        m_hasShift = false;
+        return;
+    }
+    if (m_shiftSub) return;
+    QPointer<MainShell> self(this);
+    m_subscribing = true;
+    platform::Subscription sub = ProviderContainer::instance().listen(
+        openShiftCCProvider,
+        [self](const AsyncValue<OpenShift> &v) {
+            if (!self) return;
+            const bool has = !v.isLoading() && v.hasValue() && v.value().has_value();
+            if (has == self->m_hasShift) return;
+            self->m_hasShift = has;
+            if (!self->m_subscribing) self->updateBody();
+        },
+        true);
+    m_shiftSub.emplace(std::move(sub));
+    m_subscribing = false;
+}
+
+void MainShell::updateBody() {
+    const bool applies = NavTabs::gateApplies(m_session, m_tab);
+    watchShift(applies);
+    const bool gate = applies && !m_hasShift;
+    if (gate) {
+        if (!m_pages.isEmpty()) dropPages();
+        m_bodyLayout->setCurrentWidget(m_gate);
+        return;
+    }
+    if (m_pages.isEmpty()) createPages();
+    const int index = qBound(0, m_tab, NavTabs::kCount - 1);
+    if (m_stack->currentIndex() != index) m_stack->setCurrentIndex(index);
+    m_bodyLayout->setCurrentWidget(m_stack);
+}
+
+void MainShell::updateNavigation() {
+    m_wide = Responsive::isTablet(this);
+    QList<int> key;
+    key << (m_wide ? 1 : 0) << m_tab;
+    key += m_wide ? NavTabs::sorted(m_allowed) : m_slots;
+    if (m_navBuilt && key == m_navKey) return;
+    m_navKey = key;
+    m_navBuilt = true;
+
+    // The old views may be inside their own event handler (a tap that switched the tab): retire them later.
+    for (QWidget *old : {static_cast<QWidget *>(m_bottomBar.data()), static_cast<QWidget *>(m_sideBar.data()),
+                         m_divider.data(), static_cast<QWidget *>(m_tamu.data())}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
+    m_bottomBar = nullptr;
+    m_sideBar = nullptr;
+    m_divider = nullptr;
+    m_tamu = nullptr;
+    // Detach the body from the old arrangement.
+    m_bodyHost->setParent(this);
+    delete m_root;
+
+    if (m_wide) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        m_root = row;
+        m_sideBar = new SideBar(NavTabs::sorted(m_allowed), m_tab, this);
+        connect(m_sideBar, &SideBar::tabSelected, this, &MainShell::_setTab);
+        connect(m_sideBar, &SideBar::assistantTapped, this, &MainShell::_showTamuSheet);
+        auto *divider = new QFrame(this);
+        divider->setFixedWidth(1);
+        divider->setStyleSheet(QStringLiteral("background:#EEEBE6;"));
+        m_divider = divider;
+        row->addWidget(m_sideBar);
+        row->addWidget(divider);
+        row->addWidget(m_bodyHost, 1);
+    } else {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        m_root = col;
+        m_bottomBar = new BottomBar(m_slots, m_tab, this);
+        connect(m_bottomBar, &BottomBar::tabSelected, this, &MainShell::_setTab);
+        connect(m_bottomBar, &BottomBar::slotLongPressed, this, &MainShell::_showSlotPicker);
+        col->addWidget(m_bodyHost, 1);
+        col->addWidget(m_bottomBar);
+        m_tamu = new TamuButton(this);
+        connect(m_tamu, &TamuButton::tapped, this, &MainShell::_showTamuSheet);
+        m_tamu->show();
+        m_tamu->raise();
+        placeTamuButton();
+    }
+    m_bodyHost->show();
+}
+
+void MainShell::placeTamuButton() {
+    if (!m_tamu || !m_bottomBar) return;
+    // Docked in the middle of the bar's top edge.
+    const int barTop = height() - m_bottomBar->height() + 16;
+    m_tamu->move((width() - m_tamu->width()) / 2, barTop - m_tamu->height() / 2 - 4);
+    m_tamu->raise();
+}
+
+void MainShell::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (Responsive::isTablet(this) != m_wide) {
+        updateNavigation();
+    }
+    placeTamuButton();
+    QTimer::singleShot(0, this, [this] { placeTamuButton(); });
+}
+
+void MainShell::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::color(AppColors::cream));
+}
+
+void MainShell::_setTab(int tab) {
+    if (tab == m_tab) return;
+    ProviderContainer::instance().set(navTabProvider, tab);
+    // The new page fades in from 35 % (the rest of a 150-ms ease-out run).
+    platform::ui::anim::fade(m_bodyHost, 0.35, 1.0, 98, QEasingCurve::OutCubic);
+}
+
+void MainShell::_showSlotPicker(int slotIndex) {
+    auto *sheet = new SlotPickerSheet(slotIndex, m_allowed);
+    platform::ui::SheetOptions options;
+    options.transparentBackground = true;
+    options.scrollControlled = true;
+    platform::ui::showBottomSheet(this, sheet, options);
+}
+
+void MainShell::_showTamuSheet() {
+    platform::ui::SheetOptions options;
+    options.transparentBackground = true;
+    platform::ui::showBottomSheet(this, new TamuComingSoonSheet, options);
+}
+
+QWidget *MainShell::buildGate() {
+    auto *gate = new QWidget;
+    gate->setObjectName(QStringLiteral("clockInGate"));
+    gate->setAutoFillBackground(true);
+    QPalette pal = gate->palette();
+    pal.setColor(QPalette::Window, AppColors::color(AppColors::cream));
+    gate->setPalette(pal);
+    auto *col = new QVBoxLayout(gate);
+    col->setContentsMargins(32, 32, 32, 32);
+    col->setSpacing(16);
+    col->addStretch(1);
+    auto *picture = new QLabel(gate);
+    picture->setFixedSize(112, 112);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setStyleSheet(QStringLiteral("background:#FDE7DC;border-radius:56px;"));
+    picture->setPixmap(AppIcons::pixmap(QStringLiteral("clock_lock"), AppColors::color(AppColors::orange), 56,
+                                        devicePixelRatioF()));
+    col->addWidget(picture, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(QStringLiteral("YÊU CẦU CHẤM CÔNG"), gate);
+    title->setObjectName(QStringLiteral("gateTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color:#1C2151;font-size:22px;font-weight:800;"));
+    col->addWidget(title);
+    auto *text = new QLabel(QStringLiteral("Tính năng này tạm khóa vì bạn chưa vào ca làm việc.\n"
+                                           "Vui lòng hoàn thành chấm công để mở khóa các module của quán."),
+                            gate);
+    text->setObjectName(QStringLiteral("gateText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:#5C5248;font-size:15px;"));
+    col->addWidget(text);
+    auto *button = new QPushButton(QStringLiteral("Đi chấm công ngay"), gate);
+    button->setObjectName(QStringLiteral("gateButton"));
+    button->setIcon(AppIcons::icon(QStringLiteral("fingerprint"), Qt::white));
+    button->setMinimumHeight(48);
+    connect(button, &QPushButton::clicked, this,
+            [] { ProviderContainer::instance().set(navTabProvider, NavTabs::kTimeClock); });
+    col->addWidget(button, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    return gate;
+}
+
+void MainShell::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_firstFrameDone) return;
+    m_firstFrameDone = true;
+    QPointer<MainShell> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->afterFirstFrame();
+    });
+}
+
+void MainShell::afterFirstFrame() {
+    ProviderContainer::instance().read(eventBridgeProvider);
+    m_roleWatcher->start();
+    const int delay = updateCheckDelayMs();
+    if (delay < 0) return;
+    QPointer<MainShell> self(this);
+    QTimer::singleShot(delay, this, [self] {
+        if (self) UpdateCheckerService::checkForUpdate(QPointer<QWidget>(self.data()));
+    });
+}
+
+} // namespace app

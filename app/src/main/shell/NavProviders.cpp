@@ -1,0 +1,79 @@
+#include "main/shell/NavProviders.h"
+
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
+#include "platform/facades/Prefs.h"
+
+#include <QDebug>
+#include <QStringList>
+
+namespace app {
+
+QList<int> NavSlotsNotifier::parse(const std::optional<QString> &stored) {
+    if (!stored) return defaultSlots();
+    QList<int> slotList;
+    for (const QString &piece : stored->split(QLatin1Char(','))) {
+        bool ok = false;
+        const int n = piece.trimmed().toInt(&ok);
+        if (ok) slotList << n;
+    }
+    return slotList.size() == 4 ? slotList : defaultSlots();
+}
+
+QCoro::Task<QList<int>> NavSlotsNotifier::build() {
+    platform::Prefs *prefs = co_await platform::Prefs::instance();
+    co_return parse(prefs->getString(QString::fromLatin1(kPrefsKey)));
+}
+
+namespace {
+// Writes the newest text; updates made while a write runs are written after it, the last one last.
+QCoro::Task<> drainWrites(std::shared_ptr<NavSlotsNotifier::WriteQueue> queue) {
+    if (queue->writing) co_return;
+    queue->writing = true;
+    while (queue->pending) {
+        const QString text = *queue->pending;
+        queue->pending.reset();
+        try {
+            platform::Prefs *prefs = co_await platform::Prefs::instance();
+            co_await prefs->setString(QString::fromLatin1(NavSlotsNotifier::kPrefsKey), text);
+        } catch (const std::exception &e) {
+            qInfo().noquote() << "[NavSlots] write failed: " + platform::errorText(e);
+        }
+    }
+    queue->writing = false;
+}
+} // namespace
+
+QCoro::Task<> NavSlotsNotifier::updateSlot(int index, int tab) {
+    QList<int> slotList = defaultSlots();
+    try {
+        if (const QList<int> *current = state().valueOrNull()) slotList = *current;
+    } catch (...) {
+    }
+    if (index < 0 || index >= slotList.size()) co_return;
+    slotList[index] = tab;
+    setData(slotList);
+    QStringList parts;
+    for (int s : slotList) parts << QString::number(s);
+    m_writes->pending = parts.join(QLatin1Char(','));
+    co_await drainWrites(m_writes);
+}
+
+QCoro::Task<OpenShift> readOpenShift(std::optional<SessionData> session) {
+    if (!session) co_return std::nullopt;
+    try {
+        auto query = platform::backend::sb().from(QStringLiteral("staff_shifts"));
+        query.select(QStringLiteral("id,clock_in"))
+            .eq(QStringLiteral("user_id"), Json(session->userId.toStdString()))
+            .eq(QStringLiteral("store_id"), Json(session->storeId.value_or(QString()).toStdString()))
+            .is(QStringLiteral("clock_out"), Json(nullptr))
+            .maybeSingle();
+        const Json row = co_await query.execute();
+        if (!row.is_object()) co_return std::nullopt;
+        co_return OpenShift(row);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,94 @@
+#include "main/shell/RoleWatcher.h"
+
+#include "core/providers/SessionProvider.h"
+#include "platform/backend/RealtimeChannel.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
+#include "platform/ui/Snack.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QWidget>
+
+namespace app {
+
+using platform::state::ProviderContainer;
+
+int &RoleWatcher::retryMs() {
+    static int ms = 2000;
+    return ms;
+}
+
+RoleWatcher::RoleWatcher(QWidget *shell) : QObject(shell), m_shell(shell), m_retry(new QTimer(this)) {
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &RoleWatcher::start);
+}
+
+RoleWatcher::~RoleWatcher() { stop(); }
+
+bool RoleWatcher::retryPending() const { return m_retry->isActive(); }
+
+void RoleWatcher::stop() {
+    m_retry->stop();
+    if (m_channel) m_channel->unsubscribe();
+    m_channel.reset();
+    m_name.clear();
+    m_ready = false;
+}
+
+void RoleWatcher::start() {
+    stop();
+    const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
+    if (!session || session->isOwner) return;
+    if (session->userId.isEmpty() || session->storeId.value_or(QString()).isEmpty()) {
+        m_retry->start(retryMs());
+        return;
+    }
+    m_userId = session->userId;
+    m_storeId = *session->storeId;
+    m_name = QStringLiteral("role_watch_") + m_userId + QStringLiteral("_") + m_storeId;
+    try {
+        auto channel = platform::backend::sb().channel(m_name);
+        platform::backend::PostgresChangeFilter filter;
+        filter.event = QStringLiteral("UPDATE");
+        filter.table = QStringLiteral("store_members");
+        filter.filter = QStringLiteral("user_id=eq.") + m_userId + QStringLiteral(",store_id=eq.") + m_storeId;
+        QPointer<RoleWatcher> self(this);
+        channel->onPostgresChanges(filter, [self](const platform::backend::PostgresChange &change) {
+            if (self) self->handleChange(change);
+        });
+        channel->subscribe([self](platform::backend::ChannelStatus status, const QString &message) {
+            if (status == platform::backend::ChannelStatus::PostgresReady && self) self->m_ready = true;
+            if (status == platform::backend::ChannelStatus::ChannelError)
+                qInfo().noquote() << "[RoleWatcher] subscribe error: " + message;
+        });
+        m_channel = std::move(channel);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[RoleWatcher] subscribe error: " + platform::errorText(e);
+        m_channel.reset();
+    }
+}
+
+void RoleWatcher::handleChange(const platform::backend::PostgresChange &change) {
+    const auto it = change.record.find("role");
+    if (it == change.record.end() || !it->is_string()) return;
+    const QString newRole = QString::fromStdString(it->get<std::string>());
+    if (!m_shell) return;
+    // The row must be the member's row of the store this watcher was started for.
+    const auto user = change.record.find("user_id");
+    const auto store = change.record.find("store_id");
+    if (user == change.record.end() || !user->is_string() || QString::fromStdString(user->get<std::string>()) != m_userId)
+        return;
+    if (store == change.record.end() || !store->is_string() ||
+        QString::fromStdString(store->get<std::string>()) != m_storeId)
+        return;
+    auto &container = ProviderContainer::instance();
+    const std::optional<SessionData> session = container.read(sessionProvider);
+    if (!session || session->storeId.value_or(QString()) != m_storeId || session->userId != m_userId) return;
+    if (newRole == session->role) return;
+    qInfo().noquote() << "[RoleWatcher] role changed: " + session->role + " → " + newRole;
+    container.notifier(sessionProvider).setSession(session->withRole(newRole));
+    if (m_shell) platform::ui::Snack::show(m_shell, QStringLiteral("🔄 Vai trò của bạn đã đổi sang: ") + newRole);
+}
+
+} // namespace app

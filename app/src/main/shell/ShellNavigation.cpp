@@ -1,0 +1,415 @@
+#include "main/shell/ShellNavigation.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "main/shell/NavTabs.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Motion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QColor c(QRgb rgb) { return AppColors::color(rgb); }
+
+QFont outfit(qreal pixelSize, QFont::Weight weight) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Outfit")});
+    f.setPixelSize(qRound(pixelSize));
+    f.setWeight(weight);
+    return f;
+}
+
+void drawLogo(QPainter &p, const QRectF &box) {
+    static const QPixmap logo(QStringLiteral(":/app/assets/branding/logo_head.png"));
+    QPainterPath clip;
+    clip.addEllipse(box);
+    p.save();
+    p.setClipPath(clip);
+    if (!logo.isNull()) {
+        p.drawPixmap(box.toRect(), logo);
+    } else {
+        p.fillPath(clip, c(AppColors::warmOrange));
+    }
+    p.restore();
+}
+
+} // namespace
+
+QPainterPath archOuterPath(const QRectF &host, const std::optional<QRectF> &guest) {
+    const qreal L = host.left(), T = host.top(), R = host.right(), B = host.bottom();
+    QPainterPath path;
+    if (!guest || !guest->intersects(host)) {
+        path.moveTo(L, B);
+        path.lineTo(L, T + 22);
+        path.quadTo(L, T, L + 22, T);
+        path.lineTo(R - 22, T);
+        path.quadTo(R, T, R, T + 22);
+        path.lineTo(R, B);
+        path.closeSubpath();
+        return path;
+    }
+    const qreal cx = guest->center().x();
+    const qreal r = guest->width() / 2 + 12;
+    path.moveTo(L, B);
+    path.lineTo(L, T + 22);
+    path.quadTo(L, T, L + 22, T);
+    path.lineTo(cx - r - 20, T);
+    path.cubicTo(cx - r, T, cx - r, T - 16, cx, T - 16);
+    path.cubicTo(cx + r, T - 16, cx + r, T, cx + r + 20, T);
+    path.lineTo(R - 22, T);
+    path.quadTo(R, T, R, T + 22);
+    path.lineTo(R, B);
+    path.closeSubpath();
+    return path;
+}
+
+// ---- NavSlotItem -------------------------------------------------------------------------------------------
+
+NavSlotItem::NavSlotItem(int tab, bool active, QWidget *parent)
+    : QWidget(parent), m_tab(tab), m_active(active), m_longPress(new QTimer(this)) {
+    setObjectName(QStringLiteral("navSlot%1").arg(tab));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(56);
+    setToolTip(NavTabs::tab(tab).label);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(kLongPressMs);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        m_longFired = true;
+        setPressed(false);
+        emit longPressed(m_tab);
+    });
+}
+
+void NavSlotItem::setPressed(bool pressed) {
+    const qreal target = pressed ? 0.8 : 1.0;
+    if (platform::ui::Motion::instant()) {
+        m_scale = target;
+        update();
+        return;
+    }
+    auto *a = new QVariantAnimation(this);
+    a->setStartValue(m_scale);
+    a->setEndValue(target);
+    a->setDuration(pressed ? 100 : 200);
+    a->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_scale = v.toReal();
+        update();
+    });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void NavSlotItem::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_longFired = false;
+    setPressed(true);
+    m_longPress->start();
+}
+
+void NavSlotItem::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_longPress->stop();
+    if (m_longFired) return;
+    setPressed(false);
+    if (rect().contains(e->position().toPoint())) emit tapped(m_tab);
+}
+
+void NavSlotItem::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(m_scale, m_scale);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    const NavTab &t = NavTabs::tab(m_tab);
+    const QRectF pill(width() / 2.0 - 24, 6, 48, 30);
+    if (m_active) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c(AppColors::warmOrange));
+        p.drawRoundedRect(pill, 15, 15);
+    }
+    QColor iconColor = Qt::white;
+    if (!m_active) iconColor.setAlphaF(0.7);
+    p.drawPixmap(QPointF(width() / 2.0 - 11, pill.center().y() - 11), AppIcons::pixmap(t.icon, iconColor, 22,
+                                                                                    devicePixelRatioF()));
+    QColor textColor = Qt::white;
+    if (!m_active) textColor.setAlphaF(0.65);
+    p.setPen(textColor);
+    p.setFont(outfit(10, m_active ? QFont::Bold : QFont::Normal));
+    const QRectF textBox(2, pill.bottom() + 2, width() - 4, 16);
+    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop,
+               p.fontMetrics().elidedText(t.label, Qt::ElideRight, int(textBox.width())));
+}
+
+// ---- TamuButton --------------------------------------------------------------------------------------------
+
+TamuButton::TamuButton(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tamuButton"));
+    setFixedSize(kSize + 16, kSize + 16);  // room for the glow
+    setCursor(Qt::PointingHandCursor);
+    if (!platform::ui::Motion::instant()) {
+        m_breathing = new QVariantAnimation(this);
+        m_breathing->setStartValue(0.0);
+        m_breathing->setKeyValueAt(0.5, 1.0);
+        m_breathing->setEndValue(0.0);
+        m_breathing->setDuration(6000);  // 3 s forth, 3 s back
+        m_breathing->setEasingCurve(QEasingCurve::InOutSine);
+        m_breathing->setLoopCount(-1);
+        connect(m_breathing, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_breath = v.toReal();
+            update();
+        });
+        m_breathing->start();
+    }
+}
+
+void TamuButton::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit tapped();
+}
+
+void TamuButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = 1.0 + 0.04 * m_breath;
+    const qreal glow = 0.25 + 0.25 * m_breath;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal radius = kSize / 2.0 * scale;
+    QColor halo = c(AppColors::warmOrange);
+    halo.setAlphaF(0.4 * glow);
+    QColor shadow = c(AppColors::deepNavy);
+    shadow.setAlphaF(glow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(centre, radius + 7, radius + 7);
+    p.setBrush(shadow);
+    p.drawEllipse(centre + QPointF(0, 3), radius + 1, radius + 1);
+    p.setBrush(Qt::white);
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(QPen(c(AppColors::warmOrange), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, radius - 1.5, radius - 1.5);
+    drawLogo(p, QRectF(centre.x() - radius + 5, centre.y() - radius + 5, 2 * radius - 10, 2 * radius - 10));
+}
+
+// ---- BottomBar ---------------------------------------------------------------------------------------------
+
+BottomBar::BottomBar(const QList<int> &slotList, int currentTab, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("bottomBar"));
+    setFixedHeight(kHeight + 16);  // the arch rises above the bar's top edge
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 16, 4, 4);
+    row->setSpacing(0);
+    for (int i = 0; i < slotList.size(); ++i) {
+        if (i == 2) row->addSpacing(96);
+        auto *item = new NavSlotItem(slotList[i], slotList[i] == currentTab, this);
+        m_items << item;
+        row->addWidget(item, 1);
+        connect(item, &NavSlotItem::tapped, this, &BottomBar::tabSelected);
+        connect(item, &NavSlotItem::longPressed, this, [this, i](int) { emit slotLongPressed(i); });
+    }
+}
+
+void BottomBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF host(0, 16, width(), height() - 16);
+    const qreal guestSize = TamuButton::kSize + 12;  // the button with the notch margin
+    const QRectF guest(width() / 2.0 - guestSize / 2, host.top() - guestSize / 2, guestSize, guestSize);
+    p.fillPath(archOuterPath(host, guest), c(AppColors::deepNavy));
+}
+
+// ---- SideBar -----------------------------------------------------------------------------------------------
+
+namespace {
+
+class SideBarItem : public QWidget {
+public:
+    SideBarItem(int tab, bool active, QWidget *parent) : QWidget(parent), m_tab(tab), m_active(active) {
+        setObjectName(QStringLiteral("sideItem%1").arg(tab));
+        setFixedHeight(64);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(NavTabs::tab(tab).label);
+    }
+    std::function<void(int)> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap(m_tab);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const NavTab &t = NavTabs::tab(m_tab);
+        QColor navy = c(AppColors::deepNavy);
+        if (m_active) {
+            QColor bg = navy;
+            bg.setAlphaF(0.08);
+            p.fillRect(rect(), bg);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c(AppColors::warmOrange));
+            p.drawRoundedRect(QRectF(width() / 2.0 - 11, 3, 22, 3), 1.5, 1.5);
+            QColor square = navy;
+            square.setAlphaF(0.10);
+            p.setBrush(square);
+            p.drawRoundedRect(QRectF(width() / 2.0 - 17, 9, 34, 34), 10, 10);
+        }
+        const QColor iconColor = m_active ? navy : QColor(0xBD, 0xBD, 0xBD);
+        p.drawPixmap(QPointF(width() / 2.0 - 10, 16), AppIcons::pixmap(t.icon, iconColor, 20, devicePixelRatioF()));
+        p.setPen(m_active ? navy : QColor(0x9E, 0x9E, 0x9E));
+        p.setFont(outfit(9, m_active ? QFont::Bold : QFont::Normal));
+        const QRectF box(2, 45, width() - 4, 16);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
+                   p.fontMetrics().elidedText(t.label, Qt::ElideRight, int(box.width())));
+    }
+
+private:
+    int m_tab;
+    bool m_active;
+};
+
+class AssistantBadge : public QWidget {
+public:
+    explicit AssistantBadge(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("assistantBadge"));
+        setFixedHeight(92);
+        setCursor(Qt::PointingHandCursor);
+    }
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && onTap) onTap();
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(width() / 2.0 - 32, 4, 64, 64);
+        QLinearGradient g(ring.topLeft(), ring.bottomRight());
+        g.setColorAt(0, c(AppColors::navy));
+        g.setColorAt(1, c(AppColors::orange));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(ring);
+        p.setBrush(Qt::white);
+        p.drawEllipse(ring.adjusted(3, 3, -3, -3));
+        drawLogo(p, ring.adjusted(6, 6, -6, -6));
+        p.setPen(c(AppColors::deepNavy));
+        p.setFont(outfit(10, QFont::Bold));
+        p.drawText(QRectF(0, 70, width(), 18), Qt::AlignCenter, QStringLiteral("Tamu AI"));
+    }
+};
+
+QFrame *fadingDivider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 transparent,"
+                                       " stop:0.5 #E0D8CC, stop:1 transparent);"));
+    return line;
+}
+
+} // namespace
+
+SideBar::SideBar(const QList<int> &allowedSorted, int currentTab, QWidget *parent)
+    : QFrame(parent), m_tabs(allowedSorted), m_current(currentTab) {
+    setObjectName(QStringLiteral("sideBar"));
+    setFixedWidth(kWidth);
+    setStyleSheet(QStringLiteral("#sideBar{background:white;}"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 12, 0, 12);
+    col->setSpacing(6);
+    auto *badge = new AssistantBadge(this);
+    badge->onTap = [this] { emit assistantTapped(); };
+    col->addWidget(badge);
+    col->addWidget(fadingDivider(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // scrolls by wheel and drag
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto *list = new QWidget(scroll);
+    list->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto *listCol = new QVBoxLayout(list);
+    listCol->setContentsMargins(0, 0, 0, 0);
+    listCol->setSpacing(0);
+    for (int t : allowedSorted) {
+        auto *item = new SideBarItem(t, t == currentTab, list);
+        item->onTap = [this](int tab) { emit tabSelected(tab); };
+        listCol->addWidget(item);
+    }
+    listCol->addStretch(1);
+    scroll->setWidget(list);
+    col->addWidget(scroll, 1);
+
+    col->addWidget(fadingDivider(this));
+    auto *store = new QLabel(this);
+    store->setPixmap(AppIcons::pixmap(QStringLiteral("storefront"), c(AppColors::mutedGrey), 28, devicePixelRatioF()));
+    store->setAlignment(Qt::AlignCenter);
+    col->addWidget(store);
+}
+
+// ---- TamuComingSoonSheet ----------------------------------------------------------------------------------
+
+namespace {
+class LogoCircle : public QWidget {
+public:
+    explicit LogoCircle(QWidget *parent) : QWidget(parent) { setFixedSize(100, 100); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c(AppColors::deepNavy), 3));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(1.5, 1.5, 97, 97));
+        drawLogo(p, QRectF(8, 8, 84, 84));
+    }
+};
+} // namespace
+
+TamuComingSoonSheet::TamuComingSoonSheet(QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("tamuSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 12, 24, 32);
+    col->setSpacing(14);
+    col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
+    col->addWidget(new LogoCircle(this), 0, Qt::AlignHCenter);
+    auto *title = new QLabel(QStringLiteral("Xin chào! Mình là Tamu 👋"), this);
+    title->setObjectName(QStringLiteral("tamuTitle"));
+    title->setFont(outfit(22, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color:#1C2151;"));
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    auto *text = new QLabel(
+        QStringLiteral("Mình là trợ lý AI thông minh của Velico. Đang được xây dựng và sẽ sớm ra mắt!"), this);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(outfit(15, QFont::Normal));
+    col->addWidget(text);
+    auto *pill = new QLabel(QStringLiteral("🚧 Đang xây dựng — Sắp ra mắt!"), this);
+    pill->setObjectName(QStringLiteral("tamuPill"));
+    pill->setStyleSheet(QStringLiteral("background:#FF6B35;color:white;border-radius:16px;padding:8px 16px;"
+                                       "font-weight:600;"));
+    col->addWidget(pill, 0, Qt::AlignHCenter);
+}
+
+void TamuComingSoonSheet::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c(AppColors::cream));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 28), 28, 28);
+}
+
+} // namespace app

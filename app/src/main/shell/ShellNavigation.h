@@ -1,0 +1,113 @@
+#pragma once
+// The shell's navigation views: the bottom bar with its four slots around the assistant button (narrow windows),
+// the side bar listing every allowed tab (wide windows), and the assistant's "coming soon" sheet.
+#include <QFrame>
+#include <QList>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QTimer;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace app {
+
+// The bar's outline: the top edge rises in an arch 16 px high around the centre button.
+QPainterPath archOuterPath(const QRectF &host, const std::optional<QRectF> &guest);
+
+// One slot of the bottom bar: picture over label; a tap selects, a long press opens the slot picker.
+class NavSlotItem : public QWidget {
+    Q_OBJECT
+public:
+    NavSlotItem(int tab, bool active, QWidget *parent = nullptr);
+    int tab() const { return m_tab; }
+    bool isActive() const { return m_active; }
+    static constexpr int kLongPressMs = 500;
+
+signals:
+    void tapped(int tab);
+    void longPressed(int tab);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    void setPressed(bool pressed);
+    int m_tab;
+    bool m_active;
+    qreal m_scale = 1.0;
+    bool m_longFired = false;
+    QTimer *m_longPress;
+};
+
+// The assistant's round button; breathes slowly.
+class TamuButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit TamuButton(QWidget *parent = nullptr);
+    static constexpr int kSize = 80;
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    qreal m_breath = 0;  // 0…1
+    QVariantAnimation *m_breathing = nullptr;
+};
+
+// The deep-navy bar, 72 high: slot 0, slot 1, a 96-wide gap, slot 2, slot 3.
+class BottomBar : public QWidget {
+    Q_OBJECT
+public:
+    BottomBar(const QList<int> &slotList, int currentTab, QWidget *parent = nullptr);
+    QList<NavSlotItem *> items() const { return m_items; }
+    static constexpr int kHeight = 72;
+
+signals:
+    void tabSelected(int tab);
+    void slotLongPressed(int slotIndex);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QList<NavSlotItem *> m_items;
+};
+
+// The side bar of wide windows: the assistant badge, every allowed tab, a storefront picture.
+class SideBar : public QFrame {
+    Q_OBJECT
+public:
+    SideBar(const QList<int> &allowedSorted, int currentTab, QWidget *parent = nullptr);
+    QList<int> tabs() const { return m_tabs; }
+    int activeTab() const { return m_current; }
+    static constexpr int kWidth = 88;
+
+signals:
+    void tabSelected(int tab);
+    void assistantTapped();
+
+private:
+    QList<int> m_tabs;
+    int m_current;
+};
+
+// "Xin chào! Mình là Tamu 👋": the assistant is announced, not built.
+class TamuComingSoonSheet : public QFrame {
+    Q_OBJECT
+public:
+    explicit TamuComingSoonSheet(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+} // namespace app

@@ -1,0 +1,173 @@
+#include "main/shell/SlotPickerSheet.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "main/shell/NavProviders.h"
+#include "main/shell/NavTabs.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Motion.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app {
+
+using platform::state::ProviderContainer;
+
+SlotTabTile::SlotTabTile(int tab, bool current, bool taken, QWidget *parent)
+    : QFrame(parent), m_tab(tab), m_current(current), m_taken(taken) {
+    setObjectName(QStringLiteral("slotTile%1").arg(tab));
+    setMinimumSize(90, 100);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(104);
+    if (!taken) setCursor(Qt::PointingHandCursor);
+}
+
+void SlotTabTile::mousePressEvent(QMouseEvent *e) {
+    if (m_taken || e->button() != Qt::LeftButton) return;
+    m_pressed = true;
+    update();
+}
+
+void SlotTabTile::mouseReleaseEvent(QMouseEvent *e) {
+    if (m_taken || e->button() != Qt::LeftButton) return;
+    m_pressed = false;
+    update();
+    if (rect().contains(e->position().toPoint())) emit chosen(m_tab);
+}
+
+void SlotTabTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_taken) p.setOpacity(0.3);
+    const NavTab &t = NavTabs::tab(m_tab);
+    const QColor accent = AppColors::color(t.accent);
+    const qreal s = m_pressed ? 0.93 : 1.0;
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(s, s);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    if (m_current) {
+        QColor tint = accent;
+        tint.setAlphaF(0.08);
+        p.setBrush(tint);
+        p.setPen(QPen(accent, 2));
+    } else {
+        p.setBrush(Qt::white);
+        p.setPen(QPen(QColor(0, 0, 0, 14), 1));
+    }
+    p.drawRoundedRect(box, 18, 18);
+    const QRectF circle(width() / 2.0 - 24, 12, 48, 48);
+    QColor circleFill = accent;
+    if (!m_current) circleFill.setAlphaF(0.10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(circleFill);
+    p.drawEllipse(circle);
+    p.drawPixmap(QPointF(circle.center().x() - 11, circle.center().y() - 11),
+                 AppIcons::pixmap(t.icon, m_current ? QColor(Qt::white) : accent, 22, devicePixelRatioF()));
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setWeight(m_current ? QFont::Bold : QFont::Medium);
+    p.setFont(f);
+    QColor label = AppColors::color(AppColors::deepNavy);
+    if (!m_current) label.setAlphaF(0.75);
+    p.setPen(m_current ? accent : label);
+    const QRectF textBox(6, 66, width() - 12, 16);
+    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop,
+               p.fontMetrics().elidedText(t.label, Qt::ElideRight, int(textBox.width())));
+    if (m_current) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawRoundedRect(QRectF(width() / 2.0 - 10, 86, 20, 3), 1.5, 1.5);
+    }
+}
+
+SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *parent)
+    : QFrame(parent), m_slot(slotIndex), m_allowed(std::move(allowed)) {
+    setObjectName(QStringLiteral("slotPicker"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 12, 20, 24);
+    col->setSpacing(10);
+    col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
+    auto *head = new QHBoxLayout;
+    auto *pill = new QLabel(QStringLiteral("Ô %1").arg(slotIndex + 1), this);
+    pill->setObjectName(QStringLiteral("slotPill"));
+    pill->setStyleSheet(QStringLiteral("background:#1C2151;color:white;border-radius:10px;padding:3px 10px;"
+                                       "font-weight:700;"));
+    auto *title = new QLabel(QStringLiteral("Chọn mục hiển thị"), this);
+    title->setStyleSheet(QStringLiteral("color:#1C2151;font-size:18px;font-weight:700;"));
+    head->addWidget(pill);
+    head->addSpacing(8);
+    head->addWidget(title, 1);
+    col->addLayout(head);
+    auto *hint = new QLabel(QStringLiteral("Giữ lâu vào ô để thay đổi"), this);
+    hint->setStyleSheet(QStringLiteral("color:#9E9085;"));
+    col->addWidget(hint);
+    auto *divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background:#E0D8CC;"));
+    col->addWidget(divider);
+    m_grid = new QGridLayout;
+    m_grid->setSpacing(10);
+    col->addLayout(m_grid);
+
+    auto &container = ProviderContainer::instance();
+    container.watch(this, navSlotsProvider, [this](const platform::state::AsyncValue<QList<int>> &v) {
+        render(v.valueOr(NavSlotsNotifier::loadingSlots()));
+    });
+}
+
+void SlotPickerSheet::render(const QList<int> &stored) {
+    if (m_chosen) return;  // closing: the tiles stay as they are
+    for (SlotTabTile *t : std::as_const(m_tiles)) {
+        t->hide();
+        t->deleteLater();
+    }
+    m_tiles.clear();
+    int n = 0;
+    for (int t : NavTabs::sorted(m_allowed)) {
+        if (t < 0 || t >= NavTabs::kCount) continue;
+        const bool current = m_slot < stored.size() && stored[m_slot] == t;
+        bool taken = false;
+        for (int j = 0; j < stored.size(); ++j)
+            if (j != m_slot && stored[j] == t) taken = true;
+        auto *tile = new SlotTabTile(t, current, taken, this);
+        connect(tile, &SlotTabTile::chosen, this, &SlotPickerSheet::choose);
+        m_grid->addWidget(tile, n / 3, n % 3);
+        m_tiles << tile;
+        // Entrance by tab number: 40 + 35 × n ms, 380 ms, fading in.
+        platform::ui::anim::fade(tile, 0.0, 1.0, 380, QEasingCurve::OutCubic, 40 + 35 * t);
+        ++n;
+    }
+}
+
+SlotTabTile *SlotPickerSheet::tile(int tab) const {
+    for (SlotTabTile *t : m_tiles)
+        if (t->tab() == tab) return t;
+    return nullptr;
+}
+
+void SlotPickerSheet::choose(int tab) {
+    if (m_chosen) return;
+    SlotTabTile *t = tile(tab);
+    if (!t || t->isTaken()) return;
+    m_chosen = true;
+    ProviderContainer::instance().notifier(navSlotsProvider).updateSlot(m_slot, tab);
+    platform::ui::closeSheet(this);
+}
+
+void SlotPickerSheet::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::color(AppColors::cream));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 28), 28, 28);
+}
+
+} // namespace app

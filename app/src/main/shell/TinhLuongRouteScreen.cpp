@@ -1,0 +1,55 @@
+#include "main/shell/TinhLuongRouteScreen.h"
+
+#include "core/providers/SessionProvider.h"
+#include "core/services/staff/StaffService.h"
+#include "main/PlaceholderScreen.h"
+#include "shared/widgets/BusyRing.h"
+
+#include <QVBoxLayout>
+
+namespace app {
+
+TinhLuongRouteScreen::View TinhLuongRouteScreen::viewFor(const std::optional<SessionData> &session) {
+    if (!session) return View::Loading;
+    if (session->isOwner) return View::Management;
+    const QString canonical = StaffService::canonicalRole(session->role);
+    static const QStringList managers = {QStringLiteral("owner"), QStringLiteral("manager"),
+                                         QStringLiteral("accountant"), QStringLiteral("ketoan")};
+    return managers.contains(canonical) ? View::Management : View::MyPayslips;
+}
+
+TinhLuongRouteScreen::TinhLuongRouteScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tinhLuongRoute"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    platform::state::ProviderContainer::instance().watch(
+        this, sessionProvider, [this](const std::optional<SessionData> &s) { showView(viewFor(s)); });
+}
+
+void TinhLuongRouteScreen::showView(View view) {
+    if (m_shown && view == m_view) return;
+    m_shown = true;
+    m_view = view;
+    if (m_child) m_child->deleteLater();
+    switch (view) {
+    case View::Loading: {
+        auto *box = new QWidget(this);
+        auto *col = new QVBoxLayout(box);
+        col->addWidget(new BusyRing(QColor(0xE85D20), 32, box), 0, Qt::AlignCenter);
+        m_child = box;
+        break;
+    }
+    case View::Management:
+        m_child = new PlaceholderScreen(QStringLiteral("Tính lương"), this);
+        break;
+    case View::MyPayslips:
+        m_child = new PlaceholderScreen(QStringLiteral("Phiếu lương của tôi"), this);
+        break;
+    }
+    m_child->setObjectName(view == View::Management   ? QStringLiteral("tinhLuongScreen")
+                           : view == View::MyPayslips ? QStringLiteral("myPayslipScreen")
+                                                      : QStringLiteral("tinhLuongLoading"));
+    layout()->addWidget(m_child);
+}
+
+} // namespace app

@@ -1,0 +1,184 @@
+#include "modules/settings/UpdateCheckerService.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppTheme.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
+#include "platform/facades/PackageInfo.h"
+#include "platform/facades/UrlLauncher.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QString textField(const Json &row, const char *key) {
+    const auto it = row.find(key);
+    if (it == row.end() || it->is_null()) return {};
+    if (!it->is_string()) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: ") + QLatin1String(key));
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+PublishedVersion PublishedVersion::fromRow(const Json &row) {
+    PublishedVersion v;
+    const auto build = row.find("build_number");
+    if (build != row.end() && !build->is_null()) {
+        if (!build->is_number()) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: build_number"));
+        const double d = build->get<double>();
+        if (!std::isfinite(d)) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: build_number"));
+        v.buildNumber = qint64(std::trunc(d));
+    }
+    v.versionName = textField(row, "version_name");
+    v.downloadUrl = textField(row, "download_url");
+    v.changelog = textField(row, "changelog");
+    const auto force = row.find("is_force_update");
+    if (force != row.end() && !force->is_null()) {
+        if (!force->is_boolean()) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: is_force_update"));
+        v.isForceUpdate = force->get<bool>();
+    }
+    return v;
+}
+
+qint64 UpdateCheckerService::installedBuild(const QString &buildNumber) {
+    bool ok = false;
+    const qint64 n = buildNumber.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+bool UpdateCheckerService::isOpenableLink(const QString &url) {
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid()) return false;
+    const QString scheme = u.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+}
+
+QCoro::Task<> UpdateCheckerService::checkForUpdate(QPointer<QWidget> context) {
+    try {
+        const platform::PackageInfo info = co_await platform::PackageInfo::fromPlatform();
+        const qint64 installed = installedBuild(info.buildNumber);
+        const QString platformWord = _getPlatform();
+        auto query = platform::backend::sb().from(QStringLiteral("app_versions"));
+        query.select().eq(QStringLiteral("platform"), Json(platformWord.toStdString()))
+            .order(QStringLiteral("build_number"))
+            .limit(1)
+            .maybeSingle();
+        const Json row = co_await query.execute();
+        if (!row.is_object()) co_return;
+        const PublishedVersion latest = PublishedVersion::fromRow(row);
+        if (installed >= latest.buildNumber) co_return;
+        if (!context) co_return;
+        _showUpdateDialog(context, latest.changelog, info.version, latest.downloadUrl, latest.isForceUpdate,
+                          latest.versionName);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[UpdateChecker] Error: " + platform::errorText(e);
+    } catch (...) {
+        qInfo().noquote() << "[UpdateChecker] Error: unknown";
+    }
+}
+
+void UpdateCheckerService::_showUpdateDialog(QWidget *context, QString changelog, QString currentVersion,
+                                             QString downloadUrl, bool isForceUpdate, QString newVersion) {
+    if (!context) return;
+    auto *dialog = new UpdateDialog(changelog, currentVersion, downloadUrl, isForceUpdate, newVersion);
+    const bool closable = !dialog->isForced();
+    if (!closable) platform::ui::Navigator::setBackGuard(dialog, [] { return false; });
+    platform::ui::DialogOptions options;
+    options.barrierDismissible = closable;
+    options.backDismissible = closable;
+    options.maxWidth = 380;
+    platform::ui::showDialog(context, dialog, options);  // returns when closed; nothing waits for it
+}
+
+QCoro::Task<> UpdateCheckerService::_openDownloadUrl(QString url) {
+    if (url.isEmpty()) co_return;
+    try {
+        if (!isOpenableLink(url)) throw platform::AppError(QStringLiteral("unsupported link: ") + url);
+        const bool can = co_await platform::UrlLauncher::canLaunch(url);
+        if (!can) co_return;
+        co_await platform::UrlLauncher::launch(url);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[UpdateChecker] Cannot open URL: " + platform::errorText(e);
+    } catch (...) {
+        qInfo().noquote() << "[UpdateChecker] Cannot open URL: unknown";
+    }
+}
+
+UpdateDialog::UpdateDialog(QString changelog, QString currentVersion, QString downloadUrl, bool isForceUpdate,
+                           QString newVersion, QWidget *parent)
+    : QFrame(parent) {
+    const bool usable = UpdateCheckerService::isOpenableLink(downloadUrl);
+    // A forced update whose link cannot be opened would leave the user stuck behind the dialog for good.
+    m_forced = isForceUpdate && usable;
+    if (isForceUpdate && !usable)
+        qInfo().noquote() << "[UpdateChecker] Forced update without a usable link; the dialog can be closed";
+
+    setObjectName(QStringLiteral("updateDialog"));
+    AppTheme::setRole(this, AppTheme::Role::Dialog);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+
+    auto *head = new QHBoxLayout;
+    auto *icon = new QLabel(QStringLiteral("⬆"), this);
+    icon->setStyleSheet(QStringLiteral("color:#E85D20;font-size:22px;"));
+    auto *title = new QLabel(QStringLiteral("Có bản cập nhật mới!"), this);
+    title->setObjectName(QStringLiteral("updateTitle"));
+    AppTheme::setRole(title, AppTheme::Role::DialogTitle);
+    head->addWidget(icon);
+    head->addWidget(title, 1);
+    layout->addLayout(head);
+
+    auto *badge = new QLabel(QStringLiteral("v") + currentVersion + QStringLiteral(" → v") + newVersion, this);
+    badge->setObjectName(QStringLiteral("updateBadge"));
+    badge->setStyleSheet(QStringLiteral("background:#FDEBE3;color:#E85D20;border-radius:10px;padding:4px 10px;"
+                                        "font-weight:600;"));
+    layout->addWidget(badge, 0, Qt::AlignLeft);
+
+    if (!changelog.isEmpty()) {
+        auto *box = new QFrame(this);
+        box->setObjectName(QStringLiteral("updateChangelog"));
+        box->setStyleSheet(QStringLiteral("#updateChangelog{background:#F5F1EA;border-radius:12px;}"));
+        auto *boxLayout = new QVBoxLayout(box);
+        auto *head2 = new QLabel(QStringLiteral("Có gì mới:"), box);
+        head2->setStyleSheet(QStringLiteral("font-weight:700;"));
+        auto *text = new QLabel(changelog, box);
+        text->setWordWrap(true);
+        text->setTextFormat(Qt::PlainText);
+        boxLayout->addWidget(head2);
+        boxLayout->addWidget(text);
+        layout->addWidget(box);
+    }
+    if (m_forced) {
+        auto *warn = new QLabel(QStringLiteral("Bắt buộc cập nhật để tiếp tục sử dụng"), this);
+        warn->setObjectName(QStringLiteral("updateForced"));
+        warn->setStyleSheet(QStringLiteral("color:#C62828;font-weight:600;"));
+        layout->addWidget(warn);
+    }
+
+    m_update = new QPushButton(QStringLiteral("Cập nhật ngay"), this);
+    m_update->setObjectName(QStringLiteral("updateNow"));
+    m_update->setMinimumHeight(44);
+    layout->addWidget(m_update);
+    connect(m_update, &QPushButton::clicked, this,
+            [downloadUrl] { UpdateCheckerService::_openDownloadUrl(downloadUrl); });
+    if (!m_forced) {
+        m_later = new QPushButton(QStringLiteral("Để sau"), this);
+        m_later->setObjectName(QStringLiteral("updateLater"));
+        AppTheme::setRole(m_later, AppTheme::Role::TextButton);
+        layout->addWidget(m_later);
+        connect(m_later, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    }
+}
+
+} // namespace app

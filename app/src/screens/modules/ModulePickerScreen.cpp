@@ -1,0 +1,284 @@
+#include "screens/modules/ModulePickerScreen.h"
+
+#include "core/providers/AppProviders.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "core/utils/Responsive.h"
+#include "platform/async/Delay.h"
+#include "platform/errors/AppError.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Snack.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+// ---- PickerCard --------------------------------------------------------------------------------------------
+
+QColor PickerCard::darker75(const QColor &c) {
+    return QColor(qRound(c.red() * 0.75), qRound(c.green() * 0.75), qRound(c.blue() * 0.75));
+}
+
+PickerCard::PickerCard(ModuleTileData tile, int position, QWidget *parent) : QFrame(parent), m_tile(std::move(tile)) {
+    setObjectName(QStringLiteral("pickerCard_") + m_tile.key);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumSize(120, 120);
+    platform::ui::anim::fade(this, 0.0, 1.0, 300, QEasingCurve::OutCubic, position * 70);
+}
+
+void PickerCard::setAdded(bool added) {
+    m_added = added;
+    setCursor(added ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+void PickerCard::mousePressEvent(QMouseEvent *e) {
+    if (m_added || e->button() != Qt::LeftButton) return;
+    m_pressed = true;
+    update();
+}
+
+void PickerCard::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return;
+    const bool was = m_pressed;
+    m_pressed = false;
+    update();
+    if (!m_added && was && rect().contains(e->position().toPoint())) emit chosen(this);
+}
+
+void PickerCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -8);
+    p.translate(box.center());
+    const qreal s = m_pressed ? 0.94 : 1.0;
+    p.scale(s, s);
+    p.translate(-box.center());
+    const QColor base = m_added ? QColor(0x2E, 0x7D, 0x32) : m_tile.qcolor();
+    QPainterPath shape;
+    shape.addRoundedRect(box, 22, 22);
+    QColor shadow = base;
+    shadow.setAlphaF(0.25);
+    p.fillPath(shape.translated(0, 5), shadow);
+    QLinearGradient g(box.topLeft(), box.bottomRight());
+    g.setColorAt(0, m_added ? QColor(0x38, 0x8E, 0x3C) : base);
+    g.setColorAt(1, darker75(base));
+    p.fillPath(shape, g);
+
+    const QRectF sq(box.left() + 14, box.top() + 14, 44, 44);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 51));
+    p.drawRoundedRect(sq, 12, 12);
+    p.drawPixmap(QPointF(sq.center().x() - 13, sq.center().y() - 13),
+                 AppIcons::pixmap(m_added ? QStringLiteral("check") : m_tile.icon, Qt::white, 26, devicePixelRatioF()));
+
+    QFont f = font();
+    const QRectF pill(box.left() + 14, box.bottom() - 14 - 24, m_added ? 92 : 70, 24);
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawRoundedRect(pill, 12, 12);
+    f.setPixelSize(12);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pill, Qt::AlignCenter, m_added ? QStringLiteral("✓ Đã thêm") : QStringLiteral("+ Thêm"));
+
+    f.setPixelSize(12);
+    f.setBold(false);
+    p.setFont(f);
+    const qreal subH = p.fontMetrics().height();
+    const QRectF sub(box.left() + 14, pill.top() - 8 - subH, box.width() - 28, subH);
+    QColor subColor = Qt::white;
+    subColor.setAlphaF(0.85);
+    p.setPen(subColor);
+    const QString subtitle = m_added ? QStringLiteral("Đã thêm vào dashboard!") : m_tile.subtitle;
+    p.drawText(sub, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(subtitle, Qt::ElideRight, int(sub.width())));
+    f.setPixelSize(16);
+    f.setBold(true);
+    p.setFont(f);
+    const qreal titleH = p.fontMetrics().height();
+    const QRectF title(box.left() + 14, sub.top() - 2 - titleH, box.width() - 28, titleH);
+    p.setPen(Qt::white);
+    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(m_tile.title, Qt::ElideRight, int(title.width())));
+}
+
+// ---- ModulePickerScreen ------------------------------------------------------------------------------------
+
+int &ModulePickerScreen::firstWaitMs() {
+    static int ms = 80;
+    return ms;
+}
+
+int &ModulePickerScreen::secondWaitMs() {
+    static int ms = 350;
+    return ms;
+}
+
+int ModulePickerScreen::columnsFor(int w) {
+    if (w > 1200) return 6;
+    if (w > 900) return 5;
+    if (w > 600) return 4;
+    return 2;
+}
+
+double ModulePickerScreen::aspectFor(int w) {
+    if (w > 1200) return 1.2;
+    if (w > 900) return 1.15;
+    if (w > 600) return 1.1;
+    return 0.88;
+}
+
+ModulePickerScreen::ModulePickerScreen(QStringList activeKeys, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("modulePicker"));
+    for (const ModuleTileData &t : moduleTileRegistry())
+        if (!activeKeys.contains(t.key)) m_offered << t;
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *header = new QFrame(this);
+    header->setObjectName(QStringLiteral("pickerHeader"));
+    header->setStyleSheet(QStringLiteral("#pickerHeader{background:#1C2151;}"));
+    header->setMinimumHeight(56);
+    auto *headCol = new QVBoxLayout(header);
+    headCol->setContentsMargins(8, 8, 16, 14);
+    auto *back = new QPushButton(header);
+    back->setObjectName(QStringLiteral("pickerBack"));
+    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), Qt::white));
+    back->setFlat(true);
+    back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;min-height:36px;}"));
+    back->setFixedWidth(44);
+    connect(back, &QPushButton::clicked, this, [this] { platform::ui::Navigator::of(this)->pop(); });
+    headCol->addWidget(back, 0, Qt::AlignLeft);
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel(header);
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("add_chart"), Qt::white, 24, devicePixelRatioF()));
+    auto *title = new QLabel(QStringLiteral("Thêm Modules"), header);
+    title->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:800;"));
+    titleRow->addSpacing(8);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    headCol->addLayout(titleRow);
+    auto *count = new QLabel(countText(), header);
+    count->setObjectName(QStringLiteral("pickerCount"));
+    count->setStyleSheet(QStringLiteral("color:rgba(255,255,255,180);font-size:14px;margin-left:8px;"));
+    headCol->addWidget(count);
+    col->addWidget(header);
+
+    if (m_offered.isEmpty()) {
+        auto *empty = new QWidget(this);
+        empty->setObjectName(QStringLiteral("pickerEmpty"));
+        auto *ec = new QVBoxLayout(empty);
+        ec->addStretch(1);
+        auto *check = new QLabel(empty);
+        check->setPixmap(AppIcons::pixmap(QStringLiteral("check"), AppColors::color(AppColors::green), 64,
+                                          devicePixelRatioF()));
+        check->setAlignment(Qt::AlignCenter);
+        ec->addWidget(check);
+        auto *t1 = new QLabel(QStringLiteral("Tất cả bật rồi! 🎉"), empty);
+        t1->setAlignment(Qt::AlignCenter);
+        t1->setStyleSheet(QStringLiteral("color:#1C2151;font-size:20px;font-weight:700;"));
+        ec->addWidget(t1);
+        auto *t2 = new QLabel(QStringLiteral("Không còn module nào để thêm"), empty);
+        t2->setAlignment(Qt::AlignCenter);
+        t2->setStyleSheet(QStringLiteral("color:#9E9085;"));
+        ec->addWidget(t2);
+        ec->addStretch(1);
+        col->addWidget(empty, 1);
+        return;
+    }
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *gridHost = new QWidget(scroll);
+    gridHost->setObjectName(QStringLiteral("pickerGrid"));
+    m_grid = new QGridLayout(gridHost);
+    m_grid->setContentsMargins(16, 16, 16, 16);
+    m_grid->setSpacing(16);
+    for (int i = 0; i < m_offered.size(); ++i) {
+        auto *card = new PickerCard(m_offered[i], i, gridHost);
+        connect(card, &PickerCard::chosen, this, &ModulePickerScreen::choose);
+        m_cards << card;
+    }
+    scroll->setWidget(gridHost);
+    col->addWidget(scroll, 1);
+    layoutCards();
+}
+
+QString ModulePickerScreen::countText() const {
+    return QString::number(m_offered.size()) + QStringLiteral(" tính năng có thể thêm");
+}
+
+PickerCard *ModulePickerScreen::card(const QString &key) const {
+    for (PickerCard *c : m_cards)
+        if (c->tile().key == key) return c;
+    return nullptr;
+}
+
+void ModulePickerScreen::layoutCards() {
+    if (!m_grid) return;
+    const int w = Responsive::windowWidth(this);
+    const int cols = columnsFor(w);
+    const int available = qMax(200, width()) - 32 - 16 * (cols - 1);
+    const int cardHeight = int(available / cols / aspectFor(w));
+    if (cols != m_columns) {
+        m_columns = cols;
+        for (PickerCard *c : m_cards) m_grid->removeWidget(c);
+        for (int i = 0; i < m_cards.size(); ++i) m_grid->addWidget(m_cards[i], i / cols, i % cols);
+        for (int c = 0; c < 6; ++c) m_grid->setColumnStretch(c, c < cols ? 1 : 0);
+    }
+    for (PickerCard *c : m_cards) c->setFixedHeight(qMax(120, cardHeight));
+}
+
+void ModulePickerScreen::resizeEvent(QResizeEvent *) { layoutCards(); }
+
+void ModulePickerScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::color(AppColors::cream));
+}
+
+namespace {
+QCoro::Task<> runChoice(QPointer<ModulePickerScreen> screen, QPointer<PickerCard> card, QString key) {
+    co_await platform::delay(ModulePickerScreen::firstWaitMs());
+    co_await platform::delay(ModulePickerScreen::secondWaitMs());
+    if (!screen) co_return;
+    try {
+        const std::shared_ptr<ModuleRepository> repo =
+            platform::state::ProviderContainer::instance().read(moduleRepositoryProvider);
+        co_await repo->activate(key);
+    } catch (const std::exception &e) {
+        if (!screen) co_return;
+        if (card) card->setAdded(false);
+        platform::ui::Snack::error(screen, QStringLiteral("Lỗi: ") + platform::errorText(e));
+        screen->setProperty("pickerBusy", false);
+        co_return;
+    }
+    if (!screen) co_return;
+    platform::ui::Navigator *nav = platform::ui::Navigator::of(screen);
+    if (nav && nav->isCurrent(screen)) nav->closeRoute(screen, std::any(key));
+}
+} // namespace
+
+void ModulePickerScreen::choose(PickerCard *card) {
+    if (!card || card->isAdded()) return;
+    // A second choice while the first one runs is ignored: the page closes once, with the first key.
+    if (property("pickerBusy").toBool()) return;
+    setProperty("pickerBusy", true);
+    card->setAdded(true);
+    runChoice(QPointer<ModulePickerScreen>(this), QPointer<PickerCard>(card), card->tile().key);
+}
+
+} // namespace app

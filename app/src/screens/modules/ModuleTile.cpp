@@ -1,0 +1,341 @@
+#include "screens/modules/ModuleTile.h"
+
+#include "core/theme/AppIcons.h"
+#include "core/utils/Responsive.h"
+#include "platform/ui/Motion.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QtMath>
+
+namespace app {
+
+namespace {
+
+class RemoveBadge : public QWidget {
+public:
+    explicit RemoveBadge(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("removeBadge"));
+        setFixedSize(28, 28);
+        setCursor(Qt::PointingHandCursor);
+    }
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && onTap) onTap();
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(QColor(0xC6, 0x28, 0x28));
+        p.drawEllipse(QRectF(1, 1, 26, 26));
+        p.drawPixmap(QPointF(6, 6), AppIcons::pixmap(QStringLiteral("remove"), Qt::white, 16, devicePixelRatioF()));
+    }
+};
+
+} // namespace
+
+int &ModuleTile::tapDelayMs() {
+    static int ms = 160;
+    return ms;
+}
+
+QColor ModuleTile::lighten(const QColor &c) {
+    float h, s, l, a;
+    c.getHslF(&h, &s, &l, &a);
+    return QColor::fromHslF(h, qBound(0.0f, s + 0.05f, 1.0f), qBound(0.0f, l + 0.22f, 1.0f), a);
+}
+
+QColor ModuleTile::darken(const QColor &c) {
+    float h, s, l, a;
+    c.getHslF(&h, &s, &l, &a);
+    return QColor::fromHslF(h, s, qBound(0.0f, l - 0.18f, 1.0f), a);
+}
+
+ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget *parent)
+    : QWidget(parent), m_data(std::move(data)), m_editing(false), m_isEven(isEven) {
+    setObjectName(QStringLiteral("moduleTile_") + m_data.key);
+    setMinimumSize(120, 110);
+    auto *badge = new RemoveBadge(this);
+    badge->onTap = [this] { emit removeRequested(); };
+    badge->hide();
+    m_badge = badge;
+    setEditing(isEditing);
+}
+
+ModuleTile::~ModuleTile() = default;
+
+QRectF ModuleTile::tileRect() const {
+    return QRectF(0, kBadgeOverlap, width() - kBadgeOverlap, height() - kBadgeOverlap);
+}
+
+qreal ModuleTile::rotation() const { return 0.048 * qSin(2 * M_PI * m_jiggleValue); }
+
+void ModuleTile::setJiggle(qreal v) {
+    m_jiggleValue = v;
+    update();
+}
+
+void ModuleTile::setEditing(bool editing) {
+    if (editing == m_editing) return;
+    m_editing = editing;
+    m_badge->setVisible(editing);
+    if (editing) {
+        m_pressed = false;
+        startJiggle();
+    } else {
+        stopJiggle();
+    }
+    update();
+}
+
+void ModuleTile::startJiggle() {
+    if (m_jiggle) m_jiggle->stop();
+    delete m_jiggle;
+    m_jiggle = nullptr;
+    if (!m_isEven) setJiggle(0.5);
+    if (platform::ui::Motion::instant()) return;
+    // From v to 1, then 0 → 1 without end.
+    auto *first = new QVariantAnimation(this);
+    first->setStartValue(m_jiggleValue);
+    first->setEndValue(1.0);
+    first->setDuration(int(380 * (1.0 - m_jiggleValue)));
+    connect(first, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setJiggle(v.toReal()); });
+    connect(first, &QVariantAnimation::finished, this, [this, first] {
+        if (!m_editing || m_jiggle != first) return;
+        auto *loop = new QVariantAnimation(this);
+        loop->setStartValue(0.0);
+        loop->setEndValue(1.0);
+        loop->setDuration(380);
+        loop->setLoopCount(-1);
+        connect(loop, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setJiggle(v.toReal()); });
+        m_jiggle = loop;
+        first->deleteLater();
+        loop->start();
+    });
+    m_jiggle = first;
+    first->start();
+}
+
+void ModuleTile::stopJiggle() {
+    if (m_jiggle) m_jiggle->stop();
+    delete m_jiggle;
+    m_jiggle = nullptr;
+    const qreal target = settleTarget(m_jiggleValue);
+    if (platform::ui::Motion::instant()) {
+        setJiggle(0);
+        return;
+    }
+    auto *settle = new QVariantAnimation(this);
+    settle->setStartValue(m_jiggleValue);
+    settle->setEndValue(target);
+    settle->setDuration(200);
+    settle->setEasingCurve(QEasingCurve::OutCubic);
+    connect(settle, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setJiggle(v.toReal()); });
+    connect(settle, &QVariantAnimation::finished, this, [this] { setJiggle(0); });
+    settle->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModuleTile::animateScale(qreal to, int ms) {
+    if (platform::ui::Motion::instant()) {
+        m_scale = to;
+        update();
+        return;
+    }
+    auto *a = new QVariantAnimation(this);
+    a->setStartValue(m_scale);
+    a->setEndValue(to);
+    a->setDuration(ms);
+    a->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_scale = v.toReal();
+        update();
+    });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModuleTile::mousePressEvent(QMouseEvent *e) {
+    if (m_editing || e->button() != Qt::LeftButton) return;
+    m_pressActive = true;
+    animateScale(0.84, 100);
+    m_tapPoint = e->position();
+    m_pressed = true;
+    delete m_rippleAnim;
+    m_rippleAnim = new QVariantAnimation(this);
+    m_rippleAnim->setStartValue(0.0);
+    m_rippleAnim->setEndValue(1.0);
+    m_rippleAnim->setDuration(platform::ui::Motion::duration(400));
+    m_rippleAnim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_rippleAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_ripple = v.toReal();
+        update();
+    });
+    m_rippleAnim->start();
+    QPointer<ModuleTile> self(this);
+    QTimer::singleShot(250, this, [self] {
+        if (!self) return;
+        self->m_pressed = false;
+        self->update();
+    });
+    update();
+}
+
+void ModuleTile::mouseMoveEvent(QMouseEvent *e) {
+    if (!m_pressActive || rect().contains(e->position().toPoint())) return;
+    // The finger slid away: cancel.
+    m_pressActive = false;
+    animateScale(1.0, 300);
+    if (m_rippleAnim) m_rippleAnim->stop();
+    m_pressed = false;
+    update();
+}
+
+void ModuleTile::mouseReleaseEvent(QMouseEvent *e) {
+    if (m_editing || e->button() != Qt::LeftButton || !m_pressActive) return;
+    m_pressActive = false;
+    animateScale(1.0, 300);
+    if (!rect().contains(e->position().toPoint())) {
+        m_pressed = false;
+        update();
+        return;
+    }
+    QPointer<ModuleTile> self(this);
+    QTimer::singleShot(tapDelayMs(), this, [self] {
+        if (self && !self->m_editing) emit self->tapped();
+    });
+}
+
+void ModuleTile::resizeEvent(QResizeEvent *) {
+    m_badge->move(width() - m_badge->width(), 0);
+}
+
+void ModuleTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = tileRect();
+    p.translate(box.center());
+    if (m_editing) {
+        p.scale(0.92, 0.92);
+        p.rotate(qRadiansToDegrees(rotation()));
+    } else {
+        p.scale(m_scale, m_scale);
+    }
+    p.translate(-box.center());
+
+    const QColor base = m_data.qcolor();
+    QPainterPath shape;
+    shape.addRoundedRect(box.adjusted(4, 2, -4, -10), 26, 26);
+    QColor shadow = base;
+    shadow.setAlphaF(0.42 * 0.5);
+    p.fillPath(shape.translated(0, 7), shadow);
+    QLinearGradient g(box.topLeft(), box.bottomRight());
+    g.setColorAt(0, lighten(base));
+    g.setColorAt(1, darken(base));
+    p.fillPath(shape, g);
+
+    p.save();
+    p.setClipPath(shape);
+    const QRectF inner = shape.boundingRect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 22));
+    p.drawEllipse(QPointF(inner.right() - 10, inner.top() + 12), inner.width() * 0.35, inner.width() * 0.35);
+    p.drawEllipse(QPointF(inner.right() - 30, inner.bottom() + 10), inner.width() * 0.25, inner.width() * 0.25);
+
+    const bool large = largeFor(Responsive::windowWidth(this));
+    const qreal square = large ? 62 : 48, icon = large ? 36 : 26, title = large ? 22 : 18, subtitle = large ? 13.5 : 12;
+    const qreal corner = large ? 18 : 14;
+    const QMarginsF pad = large ? QMarginsF(20, 20, 20, 16) : QMarginsF(14, 14, 14, 12);
+    const QRectF content = inner.marginsRemoved(pad);
+    const QRectF sq(content.topLeft(), QSizeF(square, square));
+    p.setBrush(QColor(255, 255, 255, 51));
+    p.setPen(QPen(QColor(255, 255, 255, 89), 1));
+    p.drawRoundedRect(sq, corner, corner);
+    p.drawPixmap(QPointF(sq.center().x() - icon / 2, sq.center().y() - icon / 2),
+                 AppIcons::pixmap(m_data.icon, Qt::white, int(icon), devicePixelRatioF()));
+    QFont f = font();
+    f.setPixelSize(int(subtitle));
+    f.setBold(true);
+    p.setFont(f);
+    const qreal subH = p.fontMetrics().height();
+    const QRectF subBox(content.left(), content.bottom() - subH, content.width(), subH);
+    QColor sub = Qt::white;
+    sub.setAlphaF(0.85);
+    p.setPen(sub);
+    p.drawText(subBox, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(m_data.subtitle, Qt::ElideRight, int(subBox.width())));
+    f.setPixelSize(int(title));
+    f.setWeight(QFont::Black);
+    p.setFont(f);
+    const qreal titleH = p.fontMetrics().height();
+    const QRectF titleBox(content.left(), subBox.top() - 4 - titleH, content.width(), titleH);
+    p.setPen(Qt::white);
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(m_data.title, Qt::ElideRight, int(titleBox.width())));
+
+    if (m_ripple > 0) {
+        QPointF centre = m_tapPoint;
+        if (!qIsFinite(centre.x()) || !qIsFinite(centre.y())) centre = inner.center();
+        const qreal radius = 0.85 * qMax(inner.width(), inner.height()) * m_ripple;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, int(255 * qBound(0.0, 0.35 * (1 - m_ripple), 1.0))));
+        p.drawEllipse(centre, radius, radius);
+    }
+    if (m_pressed) p.fillPath(shape, QColor(255, 255, 255, int(255 * 0.32)));
+    p.restore();
+}
+
+// ---- AddModuleTile -----------------------------------------------------------------------------------------
+
+AddModuleTile::AddModuleTile(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("addModuleTile"));
+    setMinimumSize(120, 110);
+    setCursor(Qt::PointingHandCursor);
+    platform::ui::anim::fade(this, 0.0, 1.0, 200, QEasingCurve::OutCubic, 80);
+}
+
+void AddModuleTile::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_pressed = true;
+    update();
+}
+
+void AddModuleTile::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return;
+    const bool was = m_pressed;
+    m_pressed = false;
+    update();
+    if (was && rect().contains(e->position().toPoint())) emit tapped();
+}
+
+void AddModuleTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(4, ModuleTile::kBadgeOverlap + 2, -4 - ModuleTile::kBadgeOverlap, -10);
+    p.translate(box.center());
+    const qreal s = m_pressed ? 0.93 : 1.0;
+    p.scale(s, s);
+    p.translate(-box.center());
+    p.setPen(QPen(QColor(0xE0, 0xD8, 0xCC), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(box, 26, 26);
+    const QRectF sq(box.center().x() - 26, box.center().y() - 36, 52, 52);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xF3, 0xEE, 0xE6));
+    p.drawRoundedRect(sq, 16, 16);
+    p.drawPixmap(QPointF(sq.center().x() - 14, sq.center().y() - 14),
+                 AppIcons::pixmap(QStringLiteral("add"), QColor(0x9E, 0x90, 0x85), 28, devicePixelRatioF()));
+    p.setPen(QColor(0x9E, 0x90, 0x85));
+    QFont f = font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(box.left(), sq.bottom() + 8, box.width(), 22), Qt::AlignCenter, QStringLiteral("Thêm"));
+}
+
+} // namespace app

@@ -1,0 +1,93 @@
+#pragma once
+// The dashboard's coloured module tile and the add tile. A tap runs onTap 160 ms after the finger lifts; in edit
+// mode the tile rocks (even and odd positions half a cycle apart), ignores taps and shows a remove badge.
+#include "core/modules/ModuleConfig.h"
+
+#include <QPointF>
+#include <QWidget>
+
+class QTimer;
+class QVariantAnimation;
+
+namespace app {
+
+class ModuleTile : public QWidget {
+    Q_OBJECT
+public:
+    static int &tapDelayMs();  // 160
+    static constexpr int kBadgeOverlap = 9;
+
+    ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget *parent = nullptr);
+    ~ModuleTile() override;
+
+    const ModuleTileData &data() const { return m_data; }
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool editing);
+    qreal jiggleValue() const { return m_jiggleValue; }
+    // Lean in radians: 0.048 × sin(2π v).
+    qreal rotation() const;
+    qreal pressScale() const { return m_scale; }
+    bool flashShown() const { return m_pressed; }
+    QWidget *removeBadge() const { return m_badge; }
+    // Where a stopped rocking settles: 0 below 0.5, else 1.
+    static qreal settleTarget(qreal v) { return v < 0.5 ? 0.0 : 1.0; }
+    // Sizes by the window width (large from 450).
+    static bool largeFor(int windowWidth) { return windowWidth >= 450; }
+    // The lighter and darker shades of the gradient.
+    static QColor lighten(const QColor &c);
+    static QColor darken(const QColor &c);
+
+    QSize sizeHint() const override { return {200, 180}; }
+
+signals:
+    void tapped();
+    void removeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void startJiggle();
+    void stopJiggle();
+    void setJiggle(qreal v);
+    void animateScale(qreal to, int ms);
+    QRectF tileRect() const;
+
+    ModuleTileData m_data;
+    bool m_editing;
+    bool m_isEven;
+    qreal m_jiggleValue = 0;
+    qreal m_scale = 1.0;
+    qreal m_ripple = 0;
+    QPointF m_tapPoint;
+    bool m_pressed = false;
+    bool m_pressActive = false;
+    QVariantAnimation *m_jiggle = nullptr;
+    QVariantAnimation *m_rippleAnim = nullptr;
+    QWidget *m_badge = nullptr;
+};
+
+class AddModuleTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddModuleTile(QWidget *parent = nullptr);
+    bool isPressed() const { return m_pressed; }
+    QSize sizeHint() const override { return {200, 180}; }
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    bool m_pressed = false;
+};
+
+} // namespace app

@@ -1,0 +1,152 @@
+#pragma once
+// The shell offscreen: in-memory plugins, animations off, a client on a loopback port nobody answers, a fresh
+// state registry with the store roles, the open shift and the action keys played by the test.
+#include "core/permissions/UserActionPerms.h"
+#include "core/providers/SessionProvider.h"
+#include "core/providers/StoreRolesProvider.h"
+#include "core/services/SupabaseService.h"
+#include "core/theme/AppTheme.h"
+#include "main/shell/MainShell.h"
+#include "main/shell/NavProviders.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/errors/AppError.h"
+#include "platform/async/Delay.h"
+#include "platform/facades/Prefs.h"
+#include "platform/state/State.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "support/Async.h"
+#include "support/FakePlugins.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QTcpServer>
+#include <QVBoxLayout>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace shelltest {
+
+enum class Shift { Loading, None, Open, Fails };
+
+struct World {
+    QList<app::StoreRole> roles;
+    Shift shift = Shift::None;
+    std::optional<QSet<QString>> perms;  // none: the read fails
+    static World &get() {
+        static World w;
+        return w;
+    }
+};
+
+inline QCoro::Task<QList<app::StoreRole>> fakeRoles() { co_return World::get().roles; }
+inline QCoro::Task<app::OpenShift> fakeShift() {
+    switch (World::get().shift) {
+    case Shift::Loading:
+        co_await platform::delay(60000);
+        co_return std::nullopt;
+    case Shift::Open:
+        co_return app::OpenShift(Json{{"id", "shift-1"}, {"clock_in", "2026-12-14T01:00:00Z"}});
+    case Shift::Fails:
+        throw platform::AppError(QStringLiteral("Không đọc được ca"));
+    case Shift::None:
+        break;
+    }
+    co_return std::nullopt;
+}
+inline QCoro::Task<QSet<QString>> fakePerms() {
+    if (!World::get().perms) throw platform::AppError(QStringLiteral("Không đọc được quyền"));
+    co_return *World::get().perms;
+}
+
+inline const platform::state::FutureProvider<QList<app::StoreRole>> fakeRolesProvider(
+    [](platform::state::Ref ref) {
+        ref.watch(app::sessionProvider);
+        return fakeRoles();
+    },
+    {.name = "fakeStoreRoles"});
+inline const platform::state::FutureProvider<app::OpenShift> fakeShiftProvider(
+    [](platform::state::Ref ref) {
+        ref.watch(app::sessionProvider);
+        return fakeShift();
+    },
+    {.name = "fakeOpenShift", .autoDispose = true});
+inline const platform::state::FutureProvider<QSet<QString>> fakePermsProvider(
+    [](platform::state::Ref ref) {
+        ref.watch(app::sessionProvider);
+        return fakePerms();
+    },
+    {.name = "fakePerms"});
+
+inline app::SessionData member(const QString &role, bool owner = false) {
+    app::SessionData s;
+    s.userId = QStringLiteral("11111111-1111-1111-1111-111111111111");
+    s.userName = QStringLiteral("Lan");
+    s.storeId = QStringLiteral("22222222-2222-2222-2222-222222222222");
+    s.storeName = QStringLiteral("Quán Cà Phê Sen");
+    s.role = role;
+    s.isOwner = owner;
+    return s;
+}
+
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake = &testsupport::FakePlugins::install();
+        app::AppTheme::apply(qobject_cast<QApplication *>(QCoreApplication::instance()));
+        platform::Prefs::resetForTests();
+        platform::ui::Motion::setInstant(true);
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        client = std::make_unique<platform::backend::BackendClient>(
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QStringLiteral("anon"));
+        client->setRequestTimeoutMs(2000);
+        platform::backend::BackendClient::setInstanceForTests(client.get());
+        World::get() = World{};
+        World::get().perms = QSet<QString>{};
+        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
+        auto &c = scope->container();
+        c.overrideWith(app::storeRolesProvider, fakeRolesProvider);
+        c.overrideWith(app::openShiftCCProvider, fakeShiftProvider);
+        c.overrideWith(app::userActionPermsProvider, fakePermsProvider);
+        app::MainShell::updateCheckDelayMs() = -1;
+    }
+    void TearDown() override {
+        delete root;
+        scope.reset();
+        platform::backend::BackendClient::setInstanceForTests(nullptr);
+        app::MainShell::updateCheckDelayMs() = 2000;
+        platform::Prefs::resetForTests();
+    }
+    platform::state::ProviderContainer &container() { return scope->container(); }
+    void signIn(const app::SessionData &s) { container().notifier(app::sessionProvider).setSession(s); }
+
+    // A root view holding a navigator whose first page is the shell.
+    app::MainShell *openShell(int width = 420, int height = 860) {
+        root = new QWidget;
+        auto *layout = new QVBoxLayout(root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new platform::ui::Navigator(root);
+        layout->addWidget(nav);
+        nav->addRoute(QStringLiteral("/home"), [](const platform::ui::RouteSettings &) -> QWidget * {
+            return new app::MainShell;
+        });
+        root->resize(width, height);
+        nav->start(QStringLiteral("/home"));
+        root->show();
+        auto *shell = qobject_cast<app::MainShell *>(nav->currentRoute());
+        testsupport::waitUntil([] { return false; }, 50);
+        return shell;
+    }
+
+    testsupport::FakePlugins *fake = nullptr;
+    std::unique_ptr<platform::backend::BackendClient> client;
+    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
+    QWidget *root = nullptr;
+    platform::ui::Navigator *nav = nullptr;
+};
+
+} // namespace shelltest

@@ -1,0 +1,239 @@
+// The shell's pages, gate, tab correction, bottom bar and side bar, slot picker and role watcher, offscreen.
+#include "ShellFixture.h"
+
+#include "main/shell/NavTabs.h"
+#include "main/shell/RoleWatcher.h"
+#include "main/shell/ShellNavigation.h"
+#include "main/shell/SlotPickerSheet.h"
+#include "platform/backend/RealtimeChannel.h"
+#include "platform/ui/Snack.h"
+#include "support/LogCapture.h"
+#include "support/Screenshot.h"
+
+#include <QPushButton>
+
+using namespace app;
+using shelltest::Shift;
+using shelltest::World;
+using testsupport::waitUntil;
+
+namespace {
+
+class Shell : public shelltest::ShellFixture {
+protected:
+    QList<int> barTabs(MainShell *shell) {
+        QList<int> tabs;
+        if (!shell->bottomBar()) return tabs;
+        for (NavSlotItem *item : shell->bottomBar()->items()) tabs << item->tab();
+        return tabs;
+    }
+    void press(QWidget *w) {
+        QTest::mousePress(w, Qt::LeftButton, {}, w->rect().center());
+        QTest::mouseRelease(w, Qt::LeftButton, {}, w->rect().center());
+    }
+};
+
+} // namespace
+
+TEST_F(Shell, PagesAreCreatedOnceAndKeptAcrossTabs) {
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    QPointer<QWidget> first = shell->page(1);
+    for (int t = 0; t < NavTabs::kCount; ++t) ASSERT_TRUE(shell->page(t)) << t;
+    shell->_setTab(1);
+    shell->_setTab(5);
+    shell->_setTab(1);
+    EXPECT_EQ(shell->page(1), first.data());
+    EXPECT_EQ(shell->pageBuilds(), 1);
+    EXPECT_EQ(container().read(navTabProvider), 1);
+    EXPECT_FALSE(shell->gateShown());
+    EXPECT_EQ(barTabs(shell), (QList<int>{0, 1, 2, 11}));
+    testsupport::saveScreenshot(root, QStringLiteral("shell_narrow_owner"));
+}
+
+TEST_F(Shell, WaiterWithoutShiftSeesTheGateExceptOnDashboardAndTimeClock) {
+    World::get().shift = Shift::None;
+    signIn(shelltest::member(QStringLiteral("waiter")));
+    MainShell *shell = openShell();
+    EXPECT_EQ(barTabs(shell), (QList<int>{0, 6, 7, 13}));
+    for (int t : {6, 7, 8, 13}) {
+        container().set(navTabProvider, t);
+        ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000)) << t;
+        EXPECT_FALSE(shell->page(t));  // the pages are taken down behind the gate
+    }
+    testsupport::saveScreenshot(root, QStringLiteral("shell_clock_in_gate"));
+    for (int t : {0, 10}) {
+        container().set(navTabProvider, t);
+        EXPECT_FALSE(shell->gateShown()) << t;
+        EXPECT_TRUE(shell->page(t));
+    }
+    // The gate's button goes to the time clock.
+    container().set(navTabProvider, 7);
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));
+    QTest::mouseClick(shell->gateScreen()->findChild<QPushButton *>(QStringLiteral("gateButton")), Qt::LeftButton);
+    EXPECT_EQ(container().read(navTabProvider), 10);
+    EXPECT_FALSE(shell->gateShown());
+}
+
+TEST_F(Shell, TheGateLiftsWhenAShiftIsReadAndStaysOnAFailedRead) {
+    World::get().shift = Shift::Fails;
+    signIn(shelltest::member(QStringLiteral("cashier")));
+    container().set(navTabProvider, 1);
+    MainShell *shell = openShell();
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));
+    const int builds = shell->pageBuilds();
+
+    container().invalidate(openShiftCCProvider);  // a failed read again: still gated
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(shell->gateShown());
+
+    World::get().shift = Shift::Open;  // the time clock wrote a shift and invalidates the cell
+    container().invalidate(openShiftCCProvider);
+    ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }, 2000));
+    EXPECT_EQ(shell->pageBuilds(), builds + 1);  // the pages are built again
+    EXPECT_TRUE(shell->page(1));
+
+    // Managers are never gated, also while the shift is loading.
+    World::get().shift = Shift::Loading;
+    signIn(shelltest::member(QStringLiteral("Quản lý")));
+    EXPECT_FALSE(shell->gateShown());
+    signIn(shelltest::member(QStringLiteral("waiter")));
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));  // loading counts as no shift
+}
+
+TEST_F(Shell, AMemberOnAForbiddenTabMovesToTheFirstSlotOnceRolesAreKnown) {
+    World::get().shift = Shift::Open;
+    signIn(shelltest::member(QStringLiteral("cashier")));
+    MainShell *shell = openShell();
+    // No store roles yet: the page of tab 11 stays.
+    container().set(navTabProvider, 11);
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(container().read(navTabProvider), 11);
+
+    StoreRole r;
+    r.id = QStringLiteral("r1");
+    r.name = QStringLiteral("Phục vụ");
+    r.modules = {QStringLiteral("ban")};
+    World::get().roles = {r};
+    container().invalidate(storeRolesProvider);
+    ASSERT_TRUE(waitUntil([&] { return container().read(navTabProvider) == 0; }, 2000));
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 13}));
+}
+
+TEST_F(Shell, OwnersChooseTheirSlotsOthersKeepTheFixedOnes) {
+    fake->prefs["nav_slots_v2"] = "0,1,2,11";
+    signIn(shelltest::member(QStringLiteral("manager")));
+    MainShell *shell = openShell();
+    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 1, 2, 11}; }, 2000));
+
+    shell->_showSlotPicker(2);
+    auto *picker = qobject_cast<SlotPickerSheet *>(nav->currentRoute()->findChild<SlotPickerSheet *>());
+    ASSERT_TRUE(picker);
+    testsupport::saveScreenshot(root, QStringLiteral("shell_slot_picker"));
+    for (int t : {0, 1, 11}) EXPECT_TRUE(picker->tile(t)->isTaken()) << t;
+    EXPECT_TRUE(picker->tile(2)->isCurrent());
+    EXPECT_EQ(picker->tile(14)->tab(), 14);
+    press(picker->tile(1));  // taken: nothing
+    EXPECT_TRUE(nav->currentRoute()->findChild<SlotPickerSheet *>());
+    press(picker->tile(5));
+    ASSERT_TRUE(waitUntil([&] { return velico::jsonString(fake->prefs, "nav_slots_v2") == "0,1,5,11"; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 1, 5, 11}; }, 2000));
+
+    // A cashier's picker lists the cashier tabs and stores the choice; the bar keeps the fixed slots.
+    signIn(shelltest::member(QStringLiteral("cashier")));
+    World::get().shift = Shift::Open;
+    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 6, 1, 13}; }, 2000));
+    shell->_showSlotPicker(0);
+    picker = nav->currentRoute()->findChild<SlotPickerSheet *>();
+    ASSERT_TRUE(picker);
+    QList<int> listed;
+    for (SlotTabTile *t : picker->tiles()) listed << t->tab();
+    EXPECT_EQ(listed, (QList<int>{0, 1, 6, 7, 13}));
+    press(picker->tile(7));
+    ASSERT_TRUE(waitUntil([&] { return velico::jsonString(fake->prefs, "nav_slots_v2") == "7,1,5,11"; }, 2000));
+    EXPECT_EQ(barTabs(shell), (QList<int>{0, 6, 1, 13}));
+}
+
+TEST_F(Shell, WideWindowsListEveryAllowedTabInTheSideBar) {
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    container().set(navTabProvider, 9);  // opened by the dashboard, not one of the slots
+    MainShell *shell = openShell(600, 800);
+    ASSERT_TRUE(shell->isWideLayout());
+    ASSERT_TRUE(shell->sideBar());
+    EXPECT_FALSE(shell->bottomBar());
+    EXPECT_EQ(shell->sideBar()->tabs().size(), 15);
+    EXPECT_EQ(shell->sideBar()->activeTab(), 9);
+    testsupport::saveScreenshot(root, QStringLiteral("shell_wide_owner"));
+    QPointer<QWidget> page = shell->page(9);
+    root->resize(599, 800);
+    ASSERT_TRUE(waitUntil([&] { return shell->bottomBar() != nullptr; }, 2000));
+    EXPECT_FALSE(shell->sideBar());
+    EXPECT_EQ(shell->page(9), page.data());  // the pages move with the layout
+    press(shell->bottomBar()->items().at(1));
+    EXPECT_EQ(container().read(navTabProvider), 1);
+}
+
+TEST_F(Shell, TheAssistantSheetOpensFromTheCentreButton) {
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    MainShell *shell = openShell();
+    auto *tamu = shell->findChild<TamuButton *>();
+    ASSERT_TRUE(tamu);
+    press(tamu);
+    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->findChild<TamuComingSoonSheet *>() != nullptr; }, 2000));
+}
+
+TEST_F(Shell, TheRoleWatcherFollowsOnlyTheCurrentStoresRow) {
+    RoleWatcher::retryMs() = 20;
+    SessionData noStore = shelltest::member(QStringLiteral("waiter"));
+    noStore.storeId.reset();
+    signIn(noStore);
+    MainShell *shell = openShell();
+    RoleWatcher *watcher = shell->roleWatcher();
+    ASSERT_TRUE(waitUntil([&] { return watcher->retryPending(); }, 2000));  // no store: tries again
+    EXPECT_FALSE(watcher->isWatching());
+
+    signIn(shelltest::member(QStringLiteral("waiter")));
+    ASSERT_TRUE(waitUntil([&] { return watcher->isWatching(); }, 2000));
+    const SessionData s = shelltest::member(QStringLiteral("waiter"));
+    EXPECT_EQ(watcher->channelName(), QStringLiteral("role_watch_") + s.userId + "_" + *s.storeId);
+
+    auto change = [&](const QString &store, const QString &role) {
+        platform::backend::PostgresChange c;
+        c.eventType = QStringLiteral("UPDATE");
+        c.table = QStringLiteral("store_members");
+        c.record = Json{{"user_id", s.userId.toStdString()}, {"store_id", store.toStdString()}, {"role", role.toStdString()}};
+        watcher->handleChange(c);
+    };
+    change(QStringLiteral("33333333-3333-3333-3333-333333333333"), QStringLiteral("manager"));  // another store
+    EXPECT_EQ(container().read(sessionProvider)->role, QStringLiteral("waiter"));
+    change(*s.storeId, QStringLiteral("waiter"));  // same role: no message
+    EXPECT_TRUE(platform::ui::Snack::currentText(shell).isEmpty());
+    change(*s.storeId, QStringLiteral("cashier"));
+    EXPECT_EQ(container().read(sessionProvider)->role, QStringLiteral("cashier"));
+    EXPECT_EQ(platform::ui::Snack::currentText(shell), QStringLiteral("🔄 Vai trò của bạn đã đổi sang: cashier"));
+    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 13}));
+
+    // Owners are not watched.
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    watcher->start();
+    EXPECT_FALSE(watcher->isWatching());
+    EXPECT_FALSE(watcher->retryPending());
+    RoleWatcher::retryMs() = 2000;
+}
+
+TEST_F(Shell, NoUpdateCheckOnceTheShellIsClosed) {
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    MainShell::updateCheckDelayMs() = 80;
+    testsupport::LogCapture log;
+    openShell();
+    delete root;  // closed within the wait
+    root = nullptr;
+    testsupport::spin(200);
+    EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
+
+    openShell();  // left open: the check runs (and fails quietly on a back end that is not there)
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Error: ")) == 1; }, 5000));
+    EXPECT_EQ(nav->depth(), 1);
+}
