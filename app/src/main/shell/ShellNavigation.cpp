@@ -1,5 +1,6 @@
 #include "main/shell/ShellNavigation.h"
 
+#include "shared/widgets/TapArea.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "main/shell/NavTabs.h"
@@ -276,19 +277,14 @@ private:
     bool m_active;
 };
 
-class AssistantBadge : public QWidget {
+class AssistantBadge : public TapArea {
 public:
-    explicit AssistantBadge(QWidget *parent) : QWidget(parent) {
+    explicit AssistantBadge(QWidget *parent) : TapArea(parent) {
         setObjectName(QStringLiteral("assistantBadge"));
         setFixedHeight(92);
-        setCursor(Qt::PointingHandCursor);
     }
-    std::function<void()> onTap;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onTap) onTap();
-    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,6 @@
 #include "screens/modules/ModuleTile.h"
 
+#include "shared/widgets/TapArea.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/Responsive.h"
 #include "platform/ui/Motion.h"
@@ -16,19 +17,14 @@ namespace app {
 
 namespace {
 
-class RemoveBadge : public QWidget {
+class RemoveBadge : public TapArea {
 public:
-    explicit RemoveBadge(QWidget *parent) : QWidget(parent) {
+    explicit RemoveBadge(QWidget *parent) : TapArea(parent) {
         setObjectName(QStringLiteral("removeBadge"));
         setFixedSize(28, 28);
-        setCursor(Qt::PointingHandCursor);
     }
-    std::function<void()> onTap;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onTap) onTap();
-    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
