@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
+#include <vector>
 #include <algorithm>
 
 namespace platform::state {
@@ -12,6 +13,8 @@ namespace platform::state {
 namespace {
 ProviderContainer *s_current = nullptr;
 ProviderContainer *s_appWide = nullptr;
+// Live scopes, oldest first; the newest one's container is the current one, whatever order they end in.
+std::vector<ProviderContainer::Scope *> s_scopes;
 
 QString cellName(const detail::ElementBase &e) { return e.name(); }
 } // namespace
@@ -97,12 +100,14 @@ ProviderContainer &ProviderContainer::instance() {
     return *s_current;
 }
 
-ProviderContainer::Scope::Scope() : m_container(std::make_unique<ProviderContainer>()), m_previous(s_current) {
+ProviderContainer::Scope::Scope() : m_container(std::make_unique<ProviderContainer>()) {
+    s_scopes.push_back(this);
     s_current = m_container.get();
 }
 
 ProviderContainer::Scope::~Scope() {
-    s_current = m_previous;
+    std::erase(s_scopes, this);
+    s_current = s_scopes.empty() ? s_appWide : &s_scopes.back()->container();
     m_container.reset();
 }
 

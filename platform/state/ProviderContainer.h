@@ -47,7 +47,6 @@ public:
 
     private:
         std::unique_ptr<ProviderContainer> m_container;
-        ProviderContainer *m_previous;
     };
 
     // Current value (async cells: their AsyncValue). Rethrows the error of a failed computed cell.

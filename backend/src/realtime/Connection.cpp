@@ -362,7 +362,9 @@ void Connection::armExpiry(Channel &channel) {
     channel.expiry->start(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
 }
 
-void Connection::endChannel(const std::string &topic, bool notify) {
+void Connection::endChannel(const std::string &topicRef, bool notify) {
+    // A copy: callers may pass the channel's own topic, which the erase below frees.
+    const std::string topic = topicRef;
     auto it = m_channels.find(topic);
     if (it == m_channels.end()) return;
     const std::string joinRef = it->second.joinRef;
