@@ -123,3 +123,16 @@ TEST(NotifierCell, ContainerEndRunsCleanUpsAndListenersKeepOrder) {
 }
 
 } // namespace
+
+// A test that replaces its scope makes the new one before the old one ends: the newest live scope stays the
+// current container, and when all have ended the app-wide one is current again (never a freed one).
+TEST(StateScope, ScopesEndingOutOfOrderLeaveTheNewestCurrent) {
+    using platform::state::ProviderContainer;
+    ProviderContainer *appWide = &ProviderContainer::instance();
+    auto first = std::make_unique<ProviderContainer::Scope>();
+    auto second = std::make_unique<ProviderContainer::Scope>();
+    first.reset();
+    EXPECT_EQ(&ProviderContainer::instance(), &second->container());
+    second.reset();
+    EXPECT_EQ(&ProviderContainer::instance(), appWide);
+}
