@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
@@ -555,6 +556,10 @@ void RoleEditSheet::setHsl(double hue, double saturation, double lightness) {
     m_hue = hue;
     m_saturation = saturation;
     m_lightness = lightness;
+    const QSignalBlocker h(m_hueSlider), sat(m_satSlider), l(m_lightSlider);
+    m_hueSlider->setValue(int(std::lround(hue)));
+    m_satSlider->setValue(int(std::lround(saturation * 100)));
+    m_lightSlider->setValue(int(std::lround(lightness * 100)));
     refreshColor();
 }
 
@@ -571,6 +576,36 @@ void RoleEditSheet::refreshColor() {
                                   : QStringLiteral("border: 1px solid #E0D8CC; border-radius: 8px;"));
     }
     m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(color));
+    refreshSliderTracks();
+}
+
+namespace {
+
+QString hsl(double hue, double saturation, double lightness) {
+    return QColor::fromHslF(float(std::fmod(hue, 360.0) / 360.0), float(saturation), float(lightness)).name();
+}
+
+// A slider whose groove shows the colours its values give (stops at 0…1 along the track).
+QString trackStyle(const QList<QPair<double, QString>> &stops) {
+    QString gradient = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0");
+    for (const auto &stop : stops) gradient += QStringLiteral(", stop:%1 %2").arg(stop.first).arg(stop.second);
+    gradient += QLatin1Char(')');
+    return QStringLiteral("QSlider::groove:horizontal { height: 10px; border-radius: 5px; background: %1; }"
+                          "QSlider::handle:horizontal { width: 18px; margin: -5px 0; border-radius: 9px;"
+                          " background: white; border: 1px solid #9E9E9E; }")
+        .arg(gradient);
+}
+
+} // namespace
+
+void RoleEditSheet::refreshSliderTracks() {
+    QList<QPair<double, QString>> hues;
+    for (int h = 0; h <= 360; h += 60) hues.append({h / 360.0, hsl(h, 0.8, 0.5)});
+    m_hueSlider->setStyleSheet(trackStyle(hues));
+    m_satSlider->setStyleSheet(
+        trackStyle({{0.0, hsl(m_hue, 0.0, m_lightness)}, {1.0, hsl(m_hue, 1.0, m_lightness)}}));
+    m_lightSlider->setStyleSheet(trackStyle(
+        {{0.0, QStringLiteral("#000000")}, {0.5, hsl(m_hue, m_saturation, 0.5)}, {1.0, QStringLiteral("#FFFFFF")}}));
 }
 
 void RoleEditSheet::save() {

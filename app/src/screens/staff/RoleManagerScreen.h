@@ -107,6 +107,7 @@ public:
 private:
     static QCoro::Task<> saveFlow(QPointer<RoleEditSheet> self);
     void refreshColor();
+    void refreshSliderTracks();
     QString m_storeId;
     std::optional<StoreRole> m_role;
     std::function<void()> m_onSaved;
