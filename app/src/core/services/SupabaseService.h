@@ -19,6 +19,8 @@ public:
     static bool isInitialized();
     // The shared client, or nullptr when initialize has not succeeded.
     static platform::backend::BackendClient *client();
+    // What callers report when there is no client.
+    static inline const QString kNoServerMessage = QStringLiteral("Không kết nối được server.");
 
     // The default header "x-store-id": set to the store, removed for none. Ignored without a client.
     static void setStoreHeader(const std::optional<QString> &storeId);

@@ -21,7 +21,7 @@ using platform::backend::NetworkError;
 
 namespace {
 
-const QString kNoServer = QStringLiteral("Không kết nối được server.");
+const QString &kNoServer = SupabaseService::kNoServerMessage;
 
 QString text(const Json &obj, const char *key) {
     auto it = obj.find(key);

@@ -2,6 +2,7 @@
 #include "core/services/AuthErrors.h"
 #include "core/services/StoreAuthService.h"
 #include "core/services/UserAuthService.h"
+#include "core/services/SupabaseService.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
@@ -17,7 +18,7 @@ using platform::backend::NetworkError;
 
 namespace {
 
-const QString kNoServer = QStringLiteral("Không kết nối được server.");
+const QString &kNoServer = SupabaseService::kNoServerMessage;
 
 QString requiredText(const Json &obj, const char *key) {
     if (!obj.is_object()) throw std::runtime_error("dòng không hợp lệ");

@@ -117,7 +117,7 @@ QCoro::Task<QList<StaffMember>> StaffService::getStaffList(QString storeId) {
 QCoro::Task<AddStaffResult> StaffService::addStaffByPhone(QString byUserId, QString phone, QString role,
                                                           QString storeId) {
     BackendClient *db = _db();
-    if (!db) co_return AddStaffResult::failed(QStringLiteral("Không kết nối được server."));
+    if (!db) co_return AddStaffResult::failed(SupabaseService::kNoServerMessage);
     if (role.toLower() == QLatin1String("owner"))
         co_return AddStaffResult::failed(QStringLiteral("Không thể gán vai trò Chủ quán cho nhân viên mới."));
     const QString normalized = _normalizeStaffPhone(phone);

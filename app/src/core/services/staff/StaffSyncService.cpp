@@ -23,7 +23,7 @@ QString payloadText(const Json &payload, const char *key, bool *present = nullpt
 
 QCoro::Task<> sendEvent(QString storeId, QString event, Json payload) {
     BackendClient *db = SupabaseService::client();
-    if (!db) throw platform::AppError(QStringLiteral("Không kết nối được server."));
+    if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
     co_await db->realtime().broadcastOnce(StaffSyncService::channelName(storeId), event, std::move(payload));
 }
 
@@ -75,7 +75,7 @@ BackendClient *StaffSyncService::client() const { return m_client ? m_client : S
 QCoro::Task<> StaffSyncService::start() {
     try {
         BackendClient *db = client();
-        if (!db) throw platform::AppError(QStringLiteral("Không kết nối được server."));
+        if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
         QPointer<StaffSyncService> self(this);
 
         m_staffChannel = db->channel(channelName(m_storeId));
@@ -138,7 +138,7 @@ void StaffSyncService::handleBroadcast(const QString &event, const Json &payload
 
 QCoro::Task<Json> StaffSyncService::readMembership() {
     BackendClient *db = client();
-    if (!db) throw platform::AppError(QStringLiteral("Không kết nối được server."));
+    if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
     co_return co_await db->from(QStringLiteral("store_members"))
         .select(QStringLiteral("role"))
         .eq(QStringLiteral("store_id"), m_storeId.toStdString())
