@@ -11,6 +11,8 @@ using app::CoreCustomerRepository;
 using app::CustomerModel;
 using live::db;
 using live::seedCustomer;
+using live::Tally;
+using live::tally;
 using testsupport::runSync;
 using testsupport::waitUntil;
 
@@ -80,19 +82,6 @@ TEST_F(Customers, APurchaseCreditsSpendVisitsAndPointsNeverBelowZero) {
     // An unknown customer is skipped without an error.
     EXPECT_NO_THROW(runSync(repo.recordPurchase(live::newId(), 1000, 1, 0)));
     EXPECT_NO_THROW(runSync(repo.recordPurchase("khong-phai-uuid", 1000, 1, 0)));
-}
-
-struct Tally {
-    int done = 0;
-    int failed = 0;
-};
-QCoro::Task<> tally(QCoro::Task<> task, std::shared_ptr<Tally> t) {
-    try {
-        co_await task;
-    } catch (...) {
-        ++t->failed;
-    }
-    ++t->done;
 }
 
 TEST_F(Customers, ConcurrentPurchasesFromTwoDevicesAllCount) {

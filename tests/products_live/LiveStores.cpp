@@ -87,4 +87,13 @@ void LiveTest::actAs(BackendClient &client, const std::optional<QString> &store)
     testsupport::FixedStoreSource::install(store);
 }
 
+QCoro::Task<> tally(QCoro::Task<> task, std::shared_ptr<Tally> t) {
+    try {
+        co_await task;
+    } catch (...) {
+        ++t->failed;
+    }
+    ++t->done;
+}
+
 } // namespace live

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 namespace live {
 
@@ -32,6 +33,13 @@ QString newId();
 // A product / customer written with superuser SQL (no row security).
 QString seedProduct(const QString &store, const QString &name, const QString &stockQty = QStringLiteral("0"));
 QString seedCustomer(const QString &store, const QString &name, const QString &points = QStringLiteral("0"));
+
+// Counts finished tasks without stopping at the first failure.
+struct Tally {
+    int done = 0;
+    int failed = 0;
+};
+QCoro::Task<> tally(QCoro::Task<> task, std::shared_ptr<Tally> t);
 
 class LiveTest : public ::testing::Test {
 protected:

@@ -17,6 +17,8 @@ using app::ProductCreateOptions;
 using app::ProductModel;
 using live::db;
 using live::seedProduct;
+using live::Tally;
+using live::tally;
 using testsupport::runSync;
 using testsupport::spin;
 using testsupport::waitUntil;
@@ -194,20 +196,6 @@ TEST_F(Products, StockChangeOfAMissingProductWritesNothingAndRaisesNothing) {
     // A delta that is not a number never reaches the row.
     EXPECT_THROW(runSync(repo.updateStockQty(other, std::nan(""))), platform::AppError);
     EXPECT_EQ(column(other, "stock_qty::text"), "4");
-}
-
-// Counts finished tasks without stopping at the first failure.
-struct Tally {
-    int done = 0;
-    int failed = 0;
-};
-QCoro::Task<> tally(QCoro::Task<> task, std::shared_ptr<Tally> t) {
-    try {
-        co_await task;
-    } catch (...) {
-        ++t->failed;
-    }
-    ++t->done;
 }
 
 TEST_F(Products, ConcurrentStockChangesFromTwoDevicesAllCount) {
