@@ -5,7 +5,7 @@
 #include "core/providers/SessionProvider.h"
 #include "core/services/SupabaseService.h"
 #include "main/AppEntry.h"
-#include "main/PlaceholderScreen.h"
+#include "shared/widgets/PlaceholderScreen.h"
 #include "main/VelicoPOSApp.h"
 #include "main/shell/MainShell.h"
 #include "screens/SplashScreen.h"

@@ -6,7 +6,7 @@
 #include "core/services/UserAuthService.h"
 #include "main/SessionExpiry.h"
 #include "screens/auth/AuthScreen.h"
-#include "screens/auth/AuthWidgets.h"
+#include "shared/widgets/AuthWidgets.h"
 #include "screens/store_picker/StorePickerScreen.h"
 #include "screens/store_picker/StoreSheets.h"
 

@@ -10,7 +10,7 @@
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"
-#include "screens/auth/AuthWidgets.h"
+#include "shared/widgets/AuthWidgets.h"
 #include "screens/store_picker/StorePickerScreen.h"
 #include "screens/store_picker/StoreSheets.h"
 #include "support/Screenshot.h"

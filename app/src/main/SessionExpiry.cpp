@@ -6,7 +6,7 @@
 #include "platform/backend/BackendClient.h"
 #include "platform/ui/Navigator.h"
 #include "screens/auth/AuthScreen.h"
-#include "screens/store_picker/StorePickerScreen.h"
+#include "screens/store_picker/StorePickerArgs.h"
 
 #include <QDebug>
 

@@ -5,7 +5,7 @@
 // below carry on as they were (nothing typed there is lost); another account starts afresh at the store
 // picker. Requests that fail together are handled once (later answers refer to a token that is no longer
 // set), and nothing happens while a login screen is already shown.
-#include "core/providers/SessionData.h"
+#include "core/models/SessionData.h"
 
 #include <QObject>
 #include <QPointer>

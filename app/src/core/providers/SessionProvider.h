@@ -6,8 +6,8 @@
 //   session.setSession(s);                      // login, registration, splash, role changes
 //   co_await session.updateStore(membership);   // store picker sheets, dashboard
 //   session.clear();                            // after logout
-#include "core/providers/SessionData.h"
-#include "core/services/StoreMembership.h"
+#include "core/models/SessionData.h"
+#include "core/models/StoreMembership.h"
 #include "platform/state/State.h"
 
 #include <optional>

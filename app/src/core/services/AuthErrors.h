@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the account operations: the back end's attempt limit and membership rows.
-#include "core/services/StoreMembership.h"
+#include "core/models/StoreMembership.h"
 #include "platform/backend/BackendError.h"
 
 #include <QList>

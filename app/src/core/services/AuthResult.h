@@ -1,6 +1,6 @@
 #pragma once
 // Results of the account and store operations: returned, never thrown.
-#include "core/services/StoreMembership.h"
+#include "core/models/StoreMembership.h"
 
 #include <QList>
 #include <QString>

@@ -9,9 +9,9 @@
 //
 // A successful login or registration also keeps the user's signed token: on the shared client (every request
 // and realtime carry it) and in the preferences under kAccessTokenKey, removed again at logout.
-#include "core/providers/SessionData.h"
+#include "core/models/SessionData.h"
 #include "core/services/AuthResult.h"
-#include "core/services/StoreMembership.h"
+#include "core/models/StoreMembership.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/Responsive.h"
-#include "main/PlaceholderScreen.h"
+#include "shared/widgets/PlaceholderScreen.h"
 #include "main/shell/NavAccess.h"
 #include "main/shell/NavTabs.h"
 #include "main/shell/RoleWatcher.h"

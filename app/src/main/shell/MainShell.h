@@ -3,7 +3,7 @@
 // (bottom bar or side bar by the window width), the tab access from the member's role and the store's roles, the
 // clock-in gate, the role watcher and one update check two seconds after the shell is first shown.
 #include "core/models/StoreRole.h"
-#include "core/providers/SessionData.h"
+#include "core/models/SessionData.h"
 #include "main/shell/NavProviders.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's fixed tabs (0–14) and the rules that do not depend on the store's roles: slot completion, fixed
 // slots and the clock-in gate.
-#include "core/providers/SessionData.h"
+#include "core/models/SessionData.h"
 
 #include <QList>
 #include <QRgb>

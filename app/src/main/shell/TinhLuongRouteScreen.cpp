@@ -2,7 +2,7 @@
 
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/StaffService.h"
-#include "main/PlaceholderScreen.h"
+#include "shared/widgets/PlaceholderScreen.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QVBoxLayout>

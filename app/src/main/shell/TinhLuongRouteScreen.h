@@ -1,7 +1,7 @@
 #pragma once
 // The page of tab 12: payroll management for owners, managers and accountants, the member's own payslips for
 // everyone else; a progress ring while signed out.
-#include "core/providers/SessionData.h"
+#include "core/models/SessionData.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,8 +5,8 @@
 #include "core/theme/AppColors.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
-#include "screens/auth/AuthWidgets.h"
-#include "screens/store_picker/StorePickerScreen.h"
+#include "shared/widgets/AuthWidgets.h"
+#include "screens/store_picker/StorePickerArgs.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,8 @@
 #pragma once
 // The screen of "/store_picker": the account's stores (enter one), join another by its code, create a new
 // one, or log out. Every way out except logout ends in "/home".
-#include "core/services/StoreMembership.h"
+#include "core/models/StoreMembership.h"
+#include "screens/store_picker/StorePickerArgs.h"
 
 #include <QList>
 #include <QString>
@@ -12,13 +13,6 @@ class QVBoxLayout;
 class QLabel;
 
 namespace app {
-
-// Route arguments of "/store_picker" (only `stores` is read).
-struct StorePickerArgs {
-    QList<StoreMembership> stores;
-    QString userId;
-    QString name;
-};
 
 // A store of the list: icon, name, role badge with the code beside it, and an enter icon.
 class StoreCard : public QFrame {

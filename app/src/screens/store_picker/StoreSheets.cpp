@@ -5,7 +5,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "platform/ui/BottomSheet.h"
-#include "screens/auth/AuthWidgets.h"
+#include "shared/widgets/AuthWidgets.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "screens/auth/AuthWidgets.h"
+#include "shared/widgets/AuthWidgets.h"
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"

@@ -1,4 +1,4 @@
-#include "main/PlaceholderScreen.h"
+#include "shared/widgets/PlaceholderScreen.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "core/providers/SessionData.h"
+#include "core/models/SessionData.h"
 
 #include "platform/facades/Prefs.h"
 
