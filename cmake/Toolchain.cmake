@@ -9,10 +9,25 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Debug CACHE STRING "Build type" FORCE)
 endif()
 
+# ccache, set up by the build so that it works with the precompiled headers whatever the user's settings:
+# the PCH needs the pch_defines/time_macros sloppiness, and a header made in the same build is "too new" for
+# ccache without the include_file_* ones. Paths are rewritten relative to the common folder of source and
+# build tree, so another build folder beside this one hits the same cache.
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+option(VELICO_CCACHE "Compile through ccache when it is installed" ON)
+if(CCACHE_PROGRAM AND VELICO_CCACHE)
+  set(base ${CMAKE_SOURCE_DIR})
+  cmake_path(IS_PREFIX base ${CMAKE_BINARY_DIR} NORMALIZE inside)
+  while(NOT inside)
+    cmake_path(GET base PARENT_PATH base)
+    cmake_path(IS_PREFIX base ${CMAKE_BINARY_DIR} NORMALIZE inside)
+  endwhile()
+  set(launcher ${CMAKE_COMMAND} -E env
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    CCACHE_BASEDIR=${base} CCACHE_NOHASHDIR=1
+    ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 endif()
 
 # Debug builds stay light: -Og keeps compile times low and the code debuggable.
@@ -23,26 +38,21 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_BUILD_RPATH "$ORIGIN")
 
-function(velico_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
-endfunction()
+# Precompiled headers: the class headers most files include, not the umbrella ones. Each list is compiled once
+# by its carrier target (cmake/Pch.cmake) and reused by every target of that layer.
+set(VELICO_PCH_STD <memory> <string> <vector> <functional> <optional> <map>)
+set(VELICO_PCH_BASE_HEADERS
+  <QString> <QStringList> <QList> <QHash> <QSet> <QByteArray> <QDateTime> <QDebug> <QObject> <QPointer>
+  <QTimer> <QUuid> <QUrl> <QVariant>
+  <qcoro/qcorotask.h> <nlohmann/json.hpp> "${CMAKE_SOURCE_DIR}/common/include/velico/Json.h"
+  ${VELICO_PCH_STD})
+set(VELICO_PCH_UI_HEADERS ${VELICO_PCH_BASE_HEADERS}
+  <QWidget> <QFrame> <QLabel> <QPushButton> <QLineEdit> <QVBoxLayout> <QHBoxLayout> <QPainter> <QColor>
+  <QApplication>)
+set(VELICO_PCH_TEST_HEADERS ${VELICO_PCH_UI_HEADERS} <gtest/gtest.h> <gmock/gmock.h> <QTest>)
+set(VELICO_PCH_BACKEND_HEADERS
+  <QString> <QStringList> <QList> <QByteArray> <QDateTime> <QDebug> <QObject> <QPointer> <QFile> <QDir>
+  <nlohmann/json.hpp> "${CMAKE_SOURCE_DIR}/common/include/velico/Json.h" ${VELICO_PCH_STD})
 
-# Precompiled headers: Qt, QCoro and JSON are the heavy includes everywhere.
-set(VELICO_PCH_HEADERS
-  <QtCore/QtCore>
-  <QtNetwork/QtNetwork>
-  <QtWidgets/QtWidgets>
-  <qcoro/qcorotask.h>
-  <nlohmann/json.hpp>
-  <memory> <string> <vector> <functional> <optional>)
-
-# Adds all sources below the given folders (recursively) to a target.
-function(velico_glob_sources out)
-  set(files)
-  foreach(dir ${ARGN})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-      ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
-    list(APPEND files ${found})
-  endforeach()
-  set(${out} ${files} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Checks.cmake)

@@ -23,6 +23,14 @@ struct BuildSettings {
     static QString otpSalt();         // VELICO_OTP_SALT; salt prefix of the PIN recovery code digest
     static QString appVersion();
     static int buildNumber();
+
+    enum class Setting {
+        BackendUrl, BackendAnonKey, CredentialSalt, DemoPhone, DemoPassword, DemoUserId, DemoName, DemoStoreId,
+        DemoStoreName, DemoStoreCode, VietQrUrl, FontUrl, DriveApiUrl, DriveTokenUrl, OtpSalt, AppVersion,
+        BuildNumber
+    };
+    // The value fixed at build time (before any environment override).
+    static const char *builtIn(Setting setting);
 };
 
 } // namespace platform

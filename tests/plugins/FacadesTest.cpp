@@ -1,5 +1,6 @@
 // The application's facades against the in-memory plugins (and Prefs against the real store).
 #include "PluginTestSupport.h"
+#include "platform/config/BuildSettings.h"
 #include "support/FakePlugins.h"
 
 #include "plugins/PreferencesPlugin.h"
@@ -153,7 +154,7 @@ TEST_F(FacadesTest, PickersLocationAndPackageInfo) {
     EXPECT_EQ(errorCodeOf(Location::getCurrentPosition()), "timeout");
 
     const PackageInfo info = runSync(PackageInfo::fromPlatform());
-    EXPECT_EQ(info.version, VELICO_VERSION);
+    EXPECT_EQ(info.version, platform::BuildSettings::appVersion());
 
     fake.initialLink = "velico://join?code=AB12";
     EXPECT_EQ(runSync(AppLinks::getInitialLink()), QString("velico://join?code=AB12"));

@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "platform/config/BuildSettings.h"
 #include "support/FakePlugins.h"
 
 #include "plugins/RegisterPlugins.h"
@@ -49,9 +50,9 @@ TEST_F(RegistrationTest, UnknownMethodOnEveryChannelIsAClearError) {
 TEST_F(RegistrationTest, PackageInfoReportsTheProjectVersion) {
     registerNativePlugins();
     const platform::PackageInfo info = testsupport::runSync(platform::PackageInfo::fromPlatform());
-    // VELICO_VERSION and VELICO_BUILD_NUMBER come from the CMake project (project() and its cache).
-    EXPECT_EQ(info.version, VELICO_VERSION);
-    EXPECT_EQ(info.buildNumber, VELICO_BUILD_NUMBER);
+    // Version and build number come from the CMake project (project() and its cache).
+    EXPECT_EQ(info.version, platform::BuildSettings::appVersion());
+    EXPECT_EQ(info.buildNumber, platform::BuildSettings::builtIn(platform::BuildSettings::Setting::BuildNumber));
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(info.version).hasMatch());
     EXPECT_EQ(info.packageName, QCoreApplication::applicationName());
     EXPECT_FALSE(info.appName.isEmpty());

@@ -2,7 +2,7 @@
 #include "main/shell/NavAccess.h"
 #include "main/shell/NavProviders.h"
 #include "main/shell/NavTabs.h"
-#include "main/shell/TinhLuongRouteScreen.h"
+#include "modules/tinhluong/TinhLuongRouteScreen.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "support/FakePlugins.h"
+#include "platform/config/BuildSettings.h"
 
 #include "platform/async/Delay.h"
 
@@ -256,8 +257,8 @@ engine::MethodTable appLinksTable(FakePlugins &s) {
 FakePlugins::FakePlugins() {
     packageInfo = Json{{"appName", "Velico POS"},
                        {"packageName", "velico_pos"},
-                       {"version", VELICO_VERSION},
-                       {"buildNumber", VELICO_BUILD_NUMBER}};
+                       {"version", platform::BuildSettings::builtIn(platform::BuildSettings::Setting::AppVersion)},
+                       {"buildNumber", platform::BuildSettings::builtIn(platform::BuildSettings::Setting::BuildNumber)}};
 }
 
 FakePlugins &FakePlugins::state() {

@@ -1,5 +1,6 @@
 // gtest main with the application object every widget and timer needs.
 #include <gtest/gtest.h>
+#include "core/modules/ModuleRegistry.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,6 +15,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velico_pos_tests"));
     QApplication::setOrganizationName(QStringLiteral("Velico"));
+    app::registerAllModules();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

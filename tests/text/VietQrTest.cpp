@@ -75,7 +75,7 @@ TEST(VietQr, RefusesBadBinOrAccount) {
 
 TEST(VietQr, BaseAddressIsASetting) {
     qunsetenv("VELICO_VIETQR_URL");
-    EXPECT_EQ(platform::BuildSettings::vietQrBaseUrl(), QStringLiteral(VELICO_VIETQR_URL_DEFAULT));
+    EXPECT_EQ(platform::BuildSettings::vietQrBaseUrl(), QString::fromUtf8(platform::BuildSettings::builtIn(platform::BuildSettings::Setting::VietQrUrl)));
     qputenv("VELICO_VIETQR_URL", "http://127.0.0.1:9/qr/");
     EXPECT_EQ(platform::BuildSettings::vietQrBaseUrl(), QStringLiteral("http://127.0.0.1:9/qr"));
     EXPECT_EQ(VietQrService::generateUrl({u8("970422"), u8("1"), QString(), std::nullopt, std::nullopt}),

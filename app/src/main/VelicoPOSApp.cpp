@@ -1,5 +1,6 @@
 #include "main/VelicoPOSApp.h"
 
+#include "core/modules/ModuleRegistry.h"
 #include "main/SessionExpiry.h"
 #include "main/shell/MainShell.h"
 #include "platform/ui/Navigator.h"
@@ -22,8 +23,11 @@ QList<QLocale> VelicoPOSApp::supportedLocales() {
 }
 
 QStringList VelicoPOSApp::routeNames() {
-    return {QStringLiteral("/"), QStringLiteral("/onboarding"), QStringLiteral("/auth"),
-            QStringLiteral("/store_picker"), QStringLiteral("/home")};
+    QStringList names{QStringLiteral("/"), QStringLiteral("/onboarding"), QStringLiteral("/auth"),
+                      QStringLiteral("/store_picker"), QStringLiteral("/home")};
+    for (const QString &name : ModuleRegistry::instance().routes().keys())
+        if (!names.contains(name)) names << name;
+    return names;
 }
 
 void VelicoPOSApp::installScrollBehavior() {
@@ -57,6 +61,9 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
         return new StorePickerScreen(platform::ui::resultAs<StorePickerArgs>(s.arguments).value_or(StorePickerArgs{}));
     });
     m_navigator->addRoute(QStringLiteral("/home"), [](const RouteSettings &) -> QWidget * { return new MainShell; });
+    const auto &moduleRoutes = ModuleRegistry::instance().routes();
+    for (auto it = moduleRoutes.begin(); it != moduleRoutes.end(); ++it)
+        if (!m_navigator->hasRoute(it.key())) m_navigator->addRoute(it.key(), it.value());
     // A token the back end refuses signs the user out, once.
     new SessionExpiry(m_navigator);
     m_navigator->start(QStringLiteral("/"));

@@ -1,6 +1,7 @@
 #include "app/BackendApp.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QtConcurrent>
 #include <libpq-fe.h>
 #include <stdexcept>

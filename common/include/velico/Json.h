@@ -6,19 +6,19 @@
 
 using Json = nlohmann::ordered_json;
 
+// Instantiated once, in common/src/Json.cpp.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace velico {
 
 inline std::string toStd(const QString &s) { return s.toStdString(); }
 inline QString toQ(const std::string &s) { return QString::fromStdString(s); }
 
 // Parses bytes as JSON; throws Json::parse_error on bad input.
-inline Json parseJson(const QByteArray &bytes) {
-    return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-}
+Json parseJson(const QByteArray &bytes);
 
-inline QByteArray dumpJson(const Json &j) {
-    return QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+// Compact JSON text; invalid UTF-8 in strings is replaced.
+QByteArray dumpJson(const Json &j);
 
 // Reads a string member, or a default when absent or not a string.
 inline QString jsonString(const Json &obj, const char *key, const QString &fallback = {}) {

@@ -1,5 +1,6 @@
 #include "main/shell/MainShell.h"
 
+#include "core/modules/ModuleRegistry.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/EventBridgeService.h"
 #include "core/theme/AppColors.h"
@@ -12,8 +13,6 @@
 #include "main/shell/ShellNavigation.h"
 #include "core/providers/StoreRolesProvider.h"
 #include "main/shell/SlotPickerSheet.h"
-#include "main/shell/TinhLuongRouteScreen.h"
-#include "modules/settings/UpdateCheckerService.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
 
@@ -31,13 +30,8 @@ namespace app {
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
 
-MainShell::PageBuilder &MainShell::pageBuilder() {
-    static PageBuilder builder = &MainShell::defaultPage;
-    return builder;
-}
-
-QWidget *MainShell::defaultPage(int tab) {
-    if (tab == 12) return new TinhLuongRouteScreen;
+QWidget *MainShell::buildPage(int tab) {
+    if (const auto builder = ModuleRegistry::instance().page(tab)) return builder();
     return new PlaceholderScreen(NavTabs::tab(tab).label);
 }
 
@@ -108,7 +102,7 @@ void MainShell::createPages() {
     ++m_pageBuilds;
     m_pages.clear();
     for (int t = 0; t < NavTabs::kCount; ++t) {
-        QWidget *p = pageBuilder()(t);
+        QWidget *p = buildPage(t);
         p->setObjectName(p->objectName().isEmpty() ? QStringLiteral("page%1").arg(t) : p->objectName());
         p->setProperty("shellTab", t);
         m_stack->addWidget(p);
@@ -345,7 +339,10 @@ void MainShell::afterFirstFrame() {
     if (delay < 0) return;
     QPointer<MainShell> self(this);
     QTimer::singleShot(delay, this, [self] {
-        if (self) UpdateCheckerService::checkForUpdate(QPointer<QWidget>(self.data()));
+        for (const auto &task : ModuleRegistry::instance().shellTasks()) {
+            if (!self) return;
+            task(QPointer<QWidget>(self.data()));
+        }
     });
 }
 

@@ -26,11 +26,9 @@ class RoleWatcher;
 class MainShell : public QWidget {
     Q_OBJECT
 public:
-    // Makes the page of a tab; modules that exist replace the labelled placeholders here.
-    using PageBuilder = std::function<QWidget *(int tab)>;
-    static PageBuilder &pageBuilder();
-    static QWidget *defaultPage(int tab);
-    // Wait before the update check (2 s; tests shorten it). Negative: no check.
+    // The page a module registered for the tab, else the labelled placeholder.
+    static QWidget *buildPage(int tab);
+    // Wait before the modules' shell tasks, the update check among them (2 s; tests shorten it). Negative: none.
     static int &updateCheckDelayMs();
 
     explicit MainShell(QWidget *parent = nullptr);

@@ -23,9 +23,20 @@ namespace NavTabs {
 
 inline constexpr int kCount = 15;
 inline constexpr int kDashboard = 0;
+inline constexpr int kPos = 1;
+inline constexpr int kInventory = 2;
+inline constexpr int kFinance = 3;
+inline constexpr int kLoyalty = 4;
+inline constexpr int kReports = 5;
 inline constexpr int kSettings = 6;
+inline constexpr int kTables = 7;
+inline constexpr int kKitchen = 8;
+inline constexpr int kStaff = 9;
 inline constexpr int kTimeClock = 10;
+inline constexpr int kRecipes = 11;
+inline constexpr int kPayroll = 12;
 inline constexpr int kOps = 13;
+inline constexpr int kActivityLog = 14;
 
 const QList<NavTab> &catalog();
 const NavTab &tab(int index);  // an index outside 0–14 gives tab 0

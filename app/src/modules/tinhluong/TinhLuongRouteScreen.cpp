@@ -1,4 +1,4 @@
-#include "main/shell/TinhLuongRouteScreen.h"
+#include "modules/tinhluong/TinhLuongRouteScreen.h"
 
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/StaffService.h"

@@ -1,0 +1,65 @@
+# Helpers that give every target the same shape: sources globbed per folder, warnings, the shared precompiled
+# header, and moc only where a source declares Q_OBJECT.
+
+# Adds all sources below the given folders (recursively) to a target.
+function(velico_glob_sources out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(velico_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+endfunction()
+
+# Runs moc on a target only when one of its sources declares a meta-object (no empty moc units).
+# A source that gains its first Q_OBJECT needs a re-run of cmake (scripts/build does it when sources change).
+function(velico_automoc target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(needed OFF)
+  foreach(src ${sources})
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${dir}/${src})
+    endif()
+    if(src MATCHES "\\.(h|cpp)$" AND EXISTS ${src})
+      file(STRINGS ${src} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(hits)
+        set(needed ON)
+        break()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${needed})
+endfunction()
+
+# The usual settings of a C++ target of this project; `pch` names the precompiled header it reuses:
+# base (no widgets), ui, test, backend, or none.
+function(velico_target target pch)
+  velico_warnings(${target})
+  velico_automoc(${target})
+  if(NOT pch STREQUAL "none")
+    target_precompile_headers(${target} REUSE_FROM velico_pch_${pch})
+  endif()
+endfunction()
+
+# A module of the application: app/src/modules/<name>/CMakeLists.txt holds
+#   velico_module(<name> [DEPENDS <module> ...])
+# It becomes velico_module_<name> (its folder's sources, linking the app core and the modules it calls), and
+# its `app::<name>::registerModule(ModuleRegistry &)` is called by registerAllModules().
+function(velico_module name)
+  cmake_parse_arguments(M "" "" "DEPENDS" ${ARGN})
+  velico_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(velico_module_${name} STATIC ${sources})
+  target_link_libraries(velico_module_${name} PUBLIC velico_appcore)
+  foreach(dep ${M_DEPENDS})
+    target_link_libraries(velico_module_${name} PUBLIC velico_module_${dep})
+  endforeach()
+  velico_target(velico_module_${name} ui)
+  set_property(GLOBAL APPEND PROPERTY VELICO_MODULES ${name})
+  set_property(GLOBAL PROPERTY VELICO_MODULE_DEPENDS_${name} "${M_DEPENDS}")
+endfunction()
