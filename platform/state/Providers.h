@@ -1,20 +1,26 @@
 #pragma once
-// The kinds of cells. Define providers once, at namespace scope, and read them through a container:
+// The kinds of cells. A cell is declared `extern` in its group's header and defined once, at namespace scope,
+// in the group's .cpp (a definition in a header compiles its build function into every file that includes it):
 //
+//   // KhoProviders.h
+//   extern const Provider<std::shared_ptr<KhoRepository>> khoRepositoryProvider;
+//
+//   // KhoProviders.cpp
 //   // computed: re-runs when a watched cell changes
-//   inline const Provider<std::shared_ptr<KhoRepository>> khoRepositoryProvider(
+//   const Provider<std::shared_ptr<KhoRepository>> khoRepositoryProvider(
 //       [](Ref ref) { return std::make_shared<KhoRepository>(ref.watch(productRepositoryProvider)); },
 //       {.name = "khoRepositoryProvider"});
 //   // state: a value with set/update
-//   inline const StateProvider<int> navTabProvider([](Ref) { return 0; }, {.name = "navTabProvider"});
+//   const StateProvider<int> navTabProvider([](Ref) { return 0; }, {.name = "navTabProvider"});
 //   // future: loading → data / error
-//   inline const FutureProvider<QString> shopNameProvider(
+//   const FutureProvider<QString> shopNameProvider(
 //       [](Ref ref) -> QCoro::Task<QString> { co_return co_await ref.read(settingsRepositoryProvider)->shopName(); });
 //   // stream: every emitted value; the subscription ends when the cell re-runs or is disposed
-//   inline const StreamProvider<QList<Product>> allProductsProvider([](Ref ref) { ... return stream; });
+//   const StreamProvider<QList<Product>> allProductsProvider([](Ref ref) { ... return stream; });
 //
 // Build functions that are coroutines take their parameters by value and must not capture anything the
-// provider does not own (a captureless lambda is the safe form).
+// provider does not own (a captureless lambda is the safe form). A cell read while other globals are still
+// being constructed is not supported: cells are read at run time only.
 #include "platform/async/Stream.h"
 #include "platform/state/AsyncValue.h"
 #include "platform/state/Family.h"

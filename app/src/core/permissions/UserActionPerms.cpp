@@ -28,4 +28,8 @@ bool canDo(const QString &key) {
 }
 
 } // namespace PermissionRef
+const platform::state::FutureProvider<QSet<QString>> userActionPermsProvider(
+    [](platform::state::Ref ref) { return readUserActionPerms(ref.watch(sessionProvider)); },
+    {.name = "userActionPermsProvider"});
+
 } // namespace app

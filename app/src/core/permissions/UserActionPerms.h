@@ -14,9 +14,7 @@ namespace app {
 
 QCoro::Task<QSet<QString>> readUserActionPerms(std::optional<SessionData> session);
 
-inline const platform::state::FutureProvider<QSet<QString>> userActionPermsProvider(
-    [](platform::state::Ref ref) { return readUserActionPerms(ref.watch(sessionProvider)); },
-    {.name = "userActionPermsProvider"});
+extern const platform::state::FutureProvider<QSet<QString>> userActionPermsProvider;
 
 namespace PermissionRef {
 // Whether the member may do `key` now: false while loading or after a failed read.

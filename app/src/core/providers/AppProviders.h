@@ -11,20 +11,12 @@
 
 namespace app {
 
-inline const platform::state::Provider<std::shared_ptr<AppSettingsRepository>> settingsRepositoryProvider(
-    [](platform::state::Ref) { return std::make_shared<AppSettingsRepository>(); },
-    {.name = "settingsRepositoryProvider"});
+extern const platform::state::Provider<std::shared_ptr<AppSettingsRepository>> settingsRepositoryProvider;
 
-inline const platform::state::Provider<std::shared_ptr<CoreProductRepository>> productRepositoryProvider(
-    [](platform::state::Ref) { return std::make_shared<CoreProductRepository>(); },
-    {.name = "productRepositoryProvider"});
+extern const platform::state::Provider<std::shared_ptr<CoreProductRepository>> productRepositoryProvider;
 
-inline const platform::state::Provider<std::shared_ptr<CoreCustomerRepository>> customerRepositoryProvider(
-    [](platform::state::Ref) { return std::make_shared<CoreCustomerRepository>(); },
-    {.name = "customerRepositoryProvider"});
+extern const platform::state::Provider<std::shared_ptr<CoreCustomerRepository>> customerRepositoryProvider;
 
-inline const platform::state::Provider<std::shared_ptr<ModuleRepository>> moduleRepositoryProvider(
-    [](platform::state::Ref) { return std::make_shared<ModuleRepository>(); },
-    {.name = "moduleRepositoryProvider"});
+extern const platform::state::Provider<std::shared_ptr<ModuleRepository>> moduleRepositoryProvider;
 
 } // namespace app

@@ -6,13 +6,6 @@
 
 namespace app {
 
-inline const platform::state::FutureProvider<bool> pinEnabledProvider(
-    [](platform::state::Ref ref) -> QCoro::Task<bool> {
-        ref.watch(currentStoreIdProvider);
-        const std::shared_ptr<AppSettingsRepository> repo = ref.read(settingsRepositoryProvider);
-        const std::optional<QString> value = co_await repo->get(QStringLiteral("pin_enabled"));
-        co_return value && *value == QLatin1String("true");
-    },
-    {.name = "pinEnabledProvider"});
+extern const platform::state::FutureProvider<bool> pinEnabledProvider;
 
 } // namespace app

@@ -67,4 +67,13 @@ void SessionNotifier::clear() {
     mirror(std::nullopt, std::nullopt);
 }
 
+const platform::state::NotifierProvider<SessionNotifier> sessionProvider({.name = "sessionProvider"});
+
+const platform::state::Provider<bool> hasStoreProvider(
+    [](platform::state::Ref ref) {
+        const std::optional<SessionData> session = ref.watch(sessionProvider);
+        return session.has_value() && session->storeId.has_value();
+    },
+    {.name = "hasStoreProvider"});
+
 } // namespace app

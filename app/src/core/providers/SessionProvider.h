@@ -28,14 +28,9 @@ public:
     void clear();
 };
 
-inline const platform::state::NotifierProvider<SessionNotifier> sessionProvider({.name = "sessionProvider"});
+extern const platform::state::NotifierProvider<SessionNotifier> sessionProvider;
 
 // A session with a store (an empty store id counts as a store).
-inline const platform::state::Provider<bool> hasStoreProvider(
-    [](platform::state::Ref ref) {
-        const std::optional<SessionData> session = ref.watch(sessionProvider);
-        return session.has_value() && session->storeId.has_value();
-    },
-    {.name = "hasStoreProvider"});
+extern const platform::state::Provider<bool> hasStoreProvider;
 
 } // namespace app

@@ -11,62 +11,24 @@
 
 namespace app {
 
-inline const platform::state::FutureProvider<QString> shopNameProvider(
-    [](platform::state::Ref ref) -> QCoro::Task<QString> {
-        ref.watch(currentStoreIdProvider);
-        const std::shared_ptr<AppSettingsRepository> repo = ref.read(settingsRepositoryProvider);
-        co_return co_await repo->shopName();
-    },
-    {.name = "shopNameProvider"});
+extern const platform::state::FutureProvider<QString> shopNameProvider;
 
-inline const platform::state::FutureProvider<double> loyaltyRateProvider(
-    [](platform::state::Ref ref) -> QCoro::Task<double> {
-        ref.watch(currentStoreIdProvider);
-        const std::shared_ptr<AppSettingsRepository> repo = ref.read(settingsRepositoryProvider);
-        co_return co_await repo->loyaltyRate();
-    },
-    {.name = "loyaltyRateProvider"});
+extern const platform::state::FutureProvider<double> loyaltyRateProvider;
 
 // The store's products that are not hidden (by name, descending), refreshed by the repository's stream.
-inline const platform::state::StreamProvider<QList<ProductModel>> allProductsProvider(
-    [](platform::state::Ref ref) {
-        ref.watch(sessionProvider);
-        return ref.read(productRepositoryProvider)->watchAll();
-    },
-    {.name = "allProductsProvider"});
+extern const platform::state::StreamProvider<QList<ProductModel>> allProductsProvider;
 
 // Active, available, not an ingredient (category "Nguyên liệu" or type "ingredient").
 bool isSellableProduct(const ProductModel &product);
 QList<ProductModel> sellableProducts(const QList<ProductModel> &products);
 
-inline const platform::state::Provider<platform::state::AsyncValue<QList<ProductModel>>> posProductsProvider(
-    [](platform::state::Ref ref) {
-        using V = platform::state::AsyncValue<QList<ProductModel>>;
-        const V all = ref.watch(allProductsProvider);
-        if (const QList<ProductModel> *list = all.valueOrNull()) {
-            if (all.isLoading()) return V::reloading(V::data(sellableProducts(*list)));
-            return V::data(sellableProducts(*list));
-        }
-        if (all.hasError()) return V::error(all.error());
-        return V::loading();
-    },
-    {.name = "posProductsProvider"});
+extern const platform::state::Provider<platform::state::AsyncValue<QList<ProductModel>>> posProductsProvider;
 
 QCoro::Task<QList<ModuleConfig>> readAllModules(std::shared_ptr<ModuleRepository> repo);
 QCoro::Task<QList<ModuleConfig>> readActiveModules(std::shared_ptr<ModuleRepository> repo);
 
-inline const platform::state::FutureProvider<QList<ModuleConfig>> allModulesProvider(
-    [](platform::state::Ref ref) {
-        ref.watch(sessionProvider);
-        return readAllModules(ref.read(moduleRepositoryProvider));
-    },
-    {.name = "allModulesProvider"});
+extern const platform::state::FutureProvider<QList<ModuleConfig>> allModulesProvider;
 
-inline const platform::state::FutureProvider<QList<ModuleConfig>> activeModulesProvider(
-    [](platform::state::Ref ref) {
-        ref.watch(sessionProvider);
-        return readActiveModules(ref.read(moduleRepositoryProvider));
-    },
-    {.name = "activeModulesProvider"});
+extern const platform::state::FutureProvider<QList<ModuleConfig>> activeModulesProvider;
 
 } // namespace app

@@ -8,12 +8,6 @@
 
 namespace app {
 
-inline const platform::state::FutureProvider<QList<StoreRole>> storeRolesProvider(
-    [](platform::state::Ref ref) -> QCoro::Task<QList<StoreRole>> {
-        const std::optional<SessionData> session = ref.watch(sessionProvider);
-        if (!session || !session->storeId) co_return QList<StoreRole>{};
-        co_return co_await StoreRoleService::getRoles(*session->storeId);
-    },
-    {.name = "storeRolesProvider"});
+extern const platform::state::FutureProvider<QList<StoreRole>> storeRolesProvider;
 
 } // namespace app

@@ -8,12 +8,6 @@ namespace app {
 
 class EventBridgeService {};
 
-inline const platform::state::Provider<std::shared_ptr<EventBridgeService>> eventBridgeProvider(
-    [](platform::state::Ref ref) {
-        auto service = std::make_shared<EventBridgeService>();
-        ref.onDispose([] {});
-        return service;
-    },
-    {.name = "eventBridgeProvider"});
+extern const platform::state::Provider<std::shared_ptr<EventBridgeService>> eventBridgeProvider;
 
 } // namespace app

@@ -76,4 +76,13 @@ QCoro::Task<OpenShift> readOpenShift(std::optional<SessionData> session) {
     }
 }
 
+const platform::state::StateProvider<int> navTabProvider([](platform::state::Ref) { return 0; },
+                                                                {.name = "navTabProvider"});
+
+const platform::state::AsyncNotifierProvider<NavSlotsNotifier> navSlotsProvider({.name = "navSlotsProvider"});
+
+const platform::state::FutureProvider<OpenShift> openShiftCCProvider(
+    [](platform::state::Ref ref) { return readOpenShift(ref.watch(sessionProvider)); },
+    {.name = "openShiftCCProvider", .autoDispose = true});
+
 } // namespace app

@@ -11,8 +11,7 @@
 namespace app {
 
 // The current tab (0–14); kept for the run, so a new shell opens on the last tab.
-inline const platform::state::StateProvider<int> navTabProvider([](platform::state::Ref) { return 0; },
-                                                                {.name = "navTabProvider"});
+extern const platform::state::StateProvider<int> navTabProvider;
 
 // The four bottom-bar slots of this device ("nav_slots_v2", the numbers joined with ",").
 class NavSlotsNotifier : public platform::state::AsyncNotifier<QList<int>> {
@@ -37,14 +36,12 @@ private:
     std::shared_ptr<WriteQueue> m_writes = std::make_shared<WriteQueue>();
 };
 
-inline const platform::state::AsyncNotifierProvider<NavSlotsNotifier> navSlotsProvider({.name = "navSlotsProvider"});
+extern const platform::state::AsyncNotifierProvider<NavSlotsNotifier> navSlotsProvider;
 
 // The member's open shift in the current store ({id, clock_in}), or none. Any failed read counts as none.
 // Dropped when nothing watches it; the time clock invalidates it after each clock-in and clock-out.
 using OpenShift = std::optional<Json>;
 QCoro::Task<OpenShift> readOpenShift(std::optional<SessionData> session);
-inline const platform::state::FutureProvider<OpenShift> openShiftCCProvider(
-    [](platform::state::Ref ref) { return readOpenShift(ref.watch(sessionProvider)); },
-    {.name = "openShiftCCProvider", .autoDispose = true});
+extern const platform::state::FutureProvider<OpenShift> openShiftCCProvider;
 
 } // namespace app
