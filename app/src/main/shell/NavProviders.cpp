@@ -1,6 +1,6 @@
 #include "main/shell/NavProviders.h"
 
-#include "platform/backend/RepositoryBase.h"
+#include "core/services/staff/StaffService.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
 
@@ -62,13 +62,7 @@ QCoro::Task<> NavSlotsNotifier::updateSlot(int index, int tab) {
 QCoro::Task<OpenShift> readOpenShift(std::optional<SessionData> session) {
     if (!session) co_return std::nullopt;
     try {
-        auto query = platform::backend::sb().from(QStringLiteral("staff_shifts"));
-        query.select(QStringLiteral("id,clock_in"))
-            .eq(QStringLiteral("user_id"), Json(session->userId.toStdString()))
-            .eq(QStringLiteral("store_id"), Json(session->storeId.value_or(QString()).toStdString()))
-            .is(QStringLiteral("clock_out"), Json(nullptr))
-            .maybeSingle();
-        const Json row = co_await query.execute();
+        const Json row = co_await StaffService::getOpenShift(session->userId, session->storeId.value_or(QString()));
         if (!row.is_object()) co_return std::nullopt;
         co_return OpenShift(row);
     } catch (...) {

@@ -1,8 +1,7 @@
 #include "main/shell/RoleWatcher.h"
 
 #include "core/providers/SessionProvider.h"
-#include "platform/backend/RealtimeChannel.h"
-#include "platform/backend/RepositoryBase.h"
+#include "core/services/staff/RoleWatchChannel.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/Snack.h"
 
@@ -46,23 +45,17 @@ void RoleWatcher::start() {
     }
     m_userId = session->userId;
     m_storeId = *session->storeId;
-    m_name = QStringLiteral("role_watch_") + m_userId + QStringLiteral("_") + m_storeId;
+    m_name = RoleWatchChannel::channelName(m_userId, m_storeId);
     try {
-        auto channel = platform::backend::sb().channel(m_name);
-        platform::backend::PostgresChangeFilter filter;
-        filter.event = QStringLiteral("UPDATE");
-        filter.table = QStringLiteral("store_members");
-        filter.filter = QStringLiteral("user_id=eq.") + m_userId + QStringLiteral(",store_id=eq.") + m_storeId;
         QPointer<RoleWatcher> self(this);
-        channel->onPostgresChanges(filter, [self](const platform::backend::PostgresChange &change) {
-            if (self) self->handleChange(change);
-        });
-        channel->subscribe([self](platform::backend::ChannelStatus status, const QString &message) {
-            if (status == platform::backend::ChannelStatus::PostgresReady && self) self->m_ready = true;
-            if (status == platform::backend::ChannelStatus::ChannelError)
-                qInfo().noquote() << "[RoleWatcher] subscribe error: " + message;
-        });
-        m_channel = std::move(channel);
+        m_channel = RoleWatchChannel::subscribe(
+            m_userId, m_storeId,
+            [self](const platform::backend::PostgresChange &change) {
+                if (self) self->handleChange(change);
+            },
+            [self] {
+                if (self) self->m_ready = true;
+            });
     } catch (const std::exception &e) {
         qInfo().noquote() << "[RoleWatcher] subscribe error: " + platform::errorText(e);
         m_channel.reset();

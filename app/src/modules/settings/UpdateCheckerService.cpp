@@ -2,7 +2,6 @@
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
-#include "platform/backend/RepositoryBase.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/PackageInfo.h"
 #include "platform/facades/UrlLauncher.h"
@@ -15,40 +14,8 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace app {
-
-namespace {
-
-QString textField(const Json &row, const char *key) {
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null()) return {};
-    if (!it->is_string()) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: ") + QLatin1String(key));
-    return QString::fromStdString(it->get<std::string>());
-}
-
-} // namespace
-
-PublishedVersion PublishedVersion::fromRow(const Json &row) {
-    PublishedVersion v;
-    const auto build = row.find("build_number");
-    if (build != row.end() && !build->is_null()) {
-        if (!build->is_number()) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: build_number"));
-        const double d = build->get<double>();
-        if (!std::isfinite(d)) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: build_number"));
-        v.buildNumber = qint64(std::trunc(d));
-    }
-    v.versionName = textField(row, "version_name");
-    v.downloadUrl = textField(row, "download_url");
-    v.changelog = textField(row, "changelog");
-    const auto force = row.find("is_force_update");
-    if (force != row.end() && !force->is_null()) {
-        if (!force->is_boolean()) throw platform::AppError(QStringLiteral("Giá trị không hợp lệ: is_force_update"));
-        v.isForceUpdate = force->get<bool>();
-    }
-    return v;
-}
 
 qint64 UpdateCheckerService::installedBuild(const QString &buildNumber) {
     bool ok = false;
@@ -67,15 +34,9 @@ QCoro::Task<> UpdateCheckerService::checkForUpdate(QPointer<QWidget> context) {
     try {
         const platform::PackageInfo info = co_await platform::PackageInfo::fromPlatform();
         const qint64 installed = installedBuild(info.buildNumber);
-        const QString platformWord = _getPlatform();
-        auto query = platform::backend::sb().from(QStringLiteral("app_versions"));
-        query.select().eq(QStringLiteral("platform"), Json(platformWord.toStdString()))
-            .order(QStringLiteral("build_number"))
-            .limit(1)
-            .maybeSingle();
-        const Json row = co_await query.execute();
-        if (!row.is_object()) co_return;
-        const PublishedVersion latest = PublishedVersion::fromRow(row);
+        const std::optional<PublishedVersion> found = co_await AppVersionRepository::latest(_getPlatform());
+        if (!found) co_return;
+        const PublishedVersion latest = *found;
         if (installed >= latest.buildNumber) co_return;
         if (!context) co_return;
         _showUpdateDialog(context, latest.changelog, info.version, latest.downloadUrl, latest.isForceUpdate,

@@ -2,7 +2,7 @@
 // Offers a newer published build: reads the newest `app_versions` row of this platform and, when its build number
 // is above the installed one, shows the update dialog. A forced update cannot be dismissed, unless its link cannot
 // be opened at all (then the dialog says so and can be closed: an unusable link never locks the user out).
-#include <velico/Json.h>
+#include "modules/settings/AppVersionRepository.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -13,17 +13,6 @@
 class QPushButton;
 
 namespace app {
-
-struct PublishedVersion {
-    qint64 buildNumber = 0;  // truncated to a whole number; 0 when missing
-    QString versionName;
-    QString downloadUrl;
-    QString changelog;
-    bool isForceUpdate = false;
-
-    // Throws AppError when a value has another type.
-    static PublishedVersion fromRow(const Json &row);
-};
 
 class UpdateCheckerService {
 public:

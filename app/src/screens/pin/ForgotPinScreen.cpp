@@ -1,12 +1,9 @@
 #include "screens/pin/ForgotPinScreen.h"
 
-#include "core/providers/AppProviders.h"
-#include "core/providers/PinEnabledProvider.h"
 #include "core/services/pin/OtpService.h"
-#include "core/services/pin/PinDigest.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
-#include "platform/backend/RepositoryBase.h"
+#include "core/services/pin/PinStoreService.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Motion.h"
@@ -91,10 +88,6 @@ public:
 } // namespace
 
 struct ForgotPinFlow {
-    static std::shared_ptr<AppSettingsRepository> repo() {
-        return platform::state::ProviderContainer::instance().read(settingsRepositoryProvider);
-    }
-
     static QCoro::Task<> send(QPointer<ForgotPinScreen> s) {
         if (!s || s->m_busy) co_return;
         const QString email = s->m_email->text().trimmed();
@@ -104,7 +97,7 @@ struct ForgotPinFlow {
         }
         std::optional<QString> registered;
         try {
-            registered = co_await repo()->get(QStringLiteral("recovery_email"));
+            registered = co_await PinStoreService::recoveryEmail();
         } catch (...) {
             co_return;  // a failed read stops without a message
         }
@@ -203,23 +196,18 @@ struct ForgotPinFlow {
         s->m_busy = true;
         try {
             // Without a store nothing would be written: never report the PIN as saved then.
-            const std::optional<QString> store = co_await platform::backend::storeId();
-            if (!store) {
+            const bool saved = co_await PinStoreService::savePin(pin, true);
+            if (!saved) {
                 if (s) {
                     s->m_busy = false;
                     s->setError(QStringLiteral("Chưa chọn quán"));
                 }
                 co_return;
             }
-            const auto settings = repo();
-            const QString stored = PinDigest::make(pin);
-            co_await settings->set(QStringLiteral("app_pin"), stored);
-            co_await settings->set(QStringLiteral("pin_enabled"), QStringLiteral("true"));
         } catch (...) {
             if (s) s->m_busy = false;  // the full confirmation stays; the user deletes digits and retries
             co_return;
         }
-        platform::state::ProviderContainer::instance().invalidate(pinEnabledProvider);
         if (!s) co_return;
         s->m_busy = false;
         s->setStep(3);
@@ -228,7 +216,7 @@ struct ForgotPinFlow {
     static QCoro::Task<> prefill(QPointer<ForgotPinScreen> s) {
         std::optional<QString> saved;
         try {
-            saved = co_await repo()->get(QStringLiteral("recovery_email"));
+            saved = co_await PinStoreService::recoveryEmail();
         } catch (...) {
             co_return;
         }

@@ -1,12 +1,9 @@
 #include "screens/pin/PinLockScreen.h"
 
-#include "core/providers/AppProviders.h"
-#include "core/providers/PinEnabledProvider.h"
-#include "core/services/pin/PinDigest.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
 #include "platform/async/Delay.h"
-#include "platform/backend/RepositoryBase.h"
+#include "core/services/pin/PinStoreService.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Motion.h"
@@ -30,10 +27,6 @@ namespace app {
 using platform::ui::Snack;
 
 struct PinLockFlow {
-    static std::shared_ptr<AppSettingsRepository> repo() {
-        return platform::state::ProviderContainer::instance().read(settingsRepositoryProvider);
-    }
-
     // Shakes the dots for the screen's shake time; false when the screen went away meanwhile.
     static QCoro::Task<bool> shake(QPointer<PinLockScreen> s) {
         const int ms = s->shakeMs;
@@ -84,19 +77,14 @@ struct PinLockFlow {
         }
         try {
             // Without a store nothing would be written: never report a PIN as set then.
-            const std::optional<QString> store = co_await platform::backend::storeId();
-            if (!store) {
+            const bool saved = co_await PinStoreService::savePin(entry, true);
+            if (!saved) {
                 if (s) Snack::error(s, QStringLiteral("Chưa chọn quán"));
                 co_return;
             }
-            const auto settings = repo();
-            const QString stored = PinDigest::make(entry);
-            co_await settings->set(QStringLiteral("app_pin"), stored);
-            co_await settings->set(QStringLiteral("pin_enabled"), QStringLiteral("true"));
         } catch (...) {
             co_return;  // the entry stays; the user may delete digits and try again
         }
-        platform::state::ProviderContainer::instance().invalidate(pinEnabledProvider);
         if (!s) co_return;
         QPointer<QWidget> root = platform::ui::Navigator::rootOf(s);
         if (!root) root = s->window();
@@ -108,14 +96,14 @@ struct PinLockFlow {
 
     static QCoro::Task<> handleChange(QPointer<PinLockScreen> s, QString entry) {
         if (s->m_step == 0) {
-            std::optional<QString> stored;
+            bool matches = false;
             try {
-                stored = co_await repo()->get(QStringLiteral("app_pin"));
+                matches = co_await PinStoreService::verify(entry);
             } catch (...) {
                 co_return;
             }
             if (!s) co_return;
-            if (PinDigest::matches(stored, entry)) {
+            if (matches) {
                 s->setDigits({});
                 s->setStep(1);
                 co_return;
@@ -138,13 +126,11 @@ struct PinLockFlow {
             co_return;
         }
         try {
-            const std::optional<QString> store = co_await platform::backend::storeId();
-            if (!store) {
+            const bool saved = co_await PinStoreService::savePin(entry, false);
+            if (!saved) {
                 if (s) Snack::error(s, QStringLiteral("Chưa chọn quán"));
                 co_return;
             }
-            const QString stored = PinDigest::make(entry);
-            co_await repo()->set(QStringLiteral("app_pin"), stored);
         } catch (...) {
             co_return;
         }
@@ -156,14 +142,14 @@ struct PinLockFlow {
     }
 
     static QCoro::Task<> handleVerify(QPointer<PinLockScreen> s, QString entry) {
-        std::optional<QString> stored;
+        bool matches = false;
         try {
-            stored = co_await repo()->get(QStringLiteral("app_pin"));
+            matches = co_await PinStoreService::verify(entry);
         } catch (...) {
             co_return;
         }
         if (!s) co_return;
-        if (PinDigest::matches(stored, entry)) {
+        if (matches) {
             platform::ui::closeSheet(s, std::any(true));
             co_return;
         }

@@ -1,7 +1,6 @@
 #include "screens/pin/RecoveryEmailPrompt.h"
 
-#include "core/providers/AppProviders.h"
-#include "platform/backend/RepositoryBase.h"
+#include "core/services/pin/PinStoreService.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
@@ -21,13 +20,11 @@ using platform::ui::Snack;
 
 QCoro::Task<> save(QPointer<platform::ui::AlertDialog> dialog, QPointer<QWidget> context, QString email) {
     try {
-        const std::optional<QString> store = co_await platform::backend::storeId();
-        if (!store) {
+        const bool saved = co_await PinStoreService::saveRecoveryEmail(email);
+        if (!saved) {
             if (context) Snack::error(context, QStringLiteral("Chưa chọn quán"));
             co_return;
         }
-        const auto repo = platform::state::ProviderContainer::instance().read(settingsRepositoryProvider);
-        co_await repo->set(QStringLiteral("recovery_email"), email);
     } catch (...) {
         if (context) Snack::error(context, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
         co_return;

@@ -3,6 +3,7 @@
 #include "core/services/staff/StaffService.h"
 #include "core/utils/AppLogger.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/backend/RepositoryBase.h"
 #include "platform/errors/AppError.h"
 
 #include <QDebug>
@@ -55,6 +56,10 @@ QCoro::Task<Json> readOpenShift(BackendClient *db, QString userId, QString store
 }
 
 } // namespace
+
+QCoro::Task<Json> StaffService::getOpenShift(QString userId, QString storeId) {
+    co_return co_await readOpenShift(&platform::backend::sb(), userId, storeId);
+}
 
 void StaffService::setClockForTests(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
 

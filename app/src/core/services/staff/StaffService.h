@@ -72,6 +72,8 @@ public:
                                                        std::optional<QString> photoUrl);
     // Closes an open row; a row that is already closed is left as it is.
     static QCoro::Task<> clockOut(QString shiftId);
+    // The member's open shift in the store ({id, clock_in, note}), or null. Throws on a failed read.
+    static QCoro::Task<Json> getOpenShift(QString userId, QString storeId);
     static QCoro::Task<QList<ShiftRecord>> getShifts(int limit, QString storeId, std::optional<QString> userId);
 
     // The marker note of a shift closed by the next day's clock-in.
