@@ -84,7 +84,7 @@ QCoro::Task<> runRegistration(QPointer<AuthScreen> screen, QString name, QString
 
 } // namespace
 
-AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent), m_onSignedIn(std::move(args.onSignedIn)) {
+AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : GradientBackdrop(parent), m_onSignedIn(std::move(args.onSignedIn)) {
     setObjectName(QStringLiteral("authScreen"));
 
     auto *scroll = new QScrollArea(this);
@@ -268,14 +268,6 @@ void AuthScreen::submitRegistration() {
     setBusy(true);
     setError(QString());
     runRegistration(QPointer<AuthScreen>(this), m_regName->text(), m_regPhone->text(), m_regPassword->text());
-}
-
-void AuthScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0x1E, 0x1C, 0x5E));
-    g.setColorAt(1, QColor(0x0C, 0x0B, 0x26));
-    p.fillRect(rect(), g);
 }
 
 } // namespace app

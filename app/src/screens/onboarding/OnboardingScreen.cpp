@@ -116,7 +116,7 @@ struct OnboardingFlow {
     }
 };
 
-OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent) {
+OnboardingScreen::OnboardingScreen(QWidget *parent) : GradientBackdrop(parent, AppColors::nightSoft, 0.4) {
     setObjectName(QStringLiteral("onboardingScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -371,14 +371,6 @@ void OnboardingScreen::animateSuccess() {
     fade(m_successParts[1], 0, 1, 400, QEasingCurve::OutCubic, 300);
     fade(m_successParts[2], 0, 1, 400, QEasingCurve::OutCubic, 500);
     static_cast<Transition *>(m_successParts[3])->fadeSlideIn({0, 0.4}, 400, QEasingCurve::OutCubic, 700);
-}
-
-void OnboardingScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    QLinearGradient g(0, 0, width() * 0.4, height());
-    g.setColorAt(0, QColor(0x1E1C5E));
-    g.setColorAt(1, QColor(0x0D0C2B));
-    p.fillRect(rect(), g);
 }
 
 } // namespace app

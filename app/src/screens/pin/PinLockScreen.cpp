@@ -174,7 +174,8 @@ struct PinLockFlow {
     }
 };
 
-PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent) : QWidget(parent), m_mode(mode) {
+PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent)
+    : GradientBackdrop(parent, AppColors::nightSoft), m_mode(mode) {
     setObjectName(QStringLiteral("pinLockScreen"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -314,18 +315,15 @@ void PinLockScreen::resizeEvent(QResizeEvent *event) {
     layoutCard();
 }
 
-void PinLockScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient page(0, 0, 0, height());
-    page.setColorAt(0, QColor(0x1E1C5E));
-    page.setColorAt(1, QColor(0x0D0C2B));
-    p.fillRect(rect(), page);
+void PinLockScreen::paintEvent(QPaintEvent *event) {
+    GradientBackdrop::paintEvent(event);
     if (width() > 600) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(m_card->geometry()), 28, 28);
-        p.fillPath(card, QColor(255, 255, 255, 18));
-        p.setPen(QPen(QColor(255, 255, 255, 30), 1));
+        p.fillPath(card, AppColors::translucent(AppColors::white, 18));
+        p.setPen(QPen(AppColors::translucent(AppColors::white, 30), 1));
         p.drawPath(card);
     }
 }

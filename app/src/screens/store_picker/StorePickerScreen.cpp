@@ -132,7 +132,7 @@ void StoreCard::keyPressEvent(QKeyEvent *event) {
 }
 
 StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
-    : QWidget(parent), m_stores(std::move(args.stores)) {
+    : GradientBackdrop(parent), m_stores(std::move(args.stores)) {
     setObjectName(QStringLiteral("storePickerScreen"));
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -259,13 +259,5 @@ void StorePickerScreen::openCreateSheet() {
 }
 
 void StorePickerScreen::logout() { runLogout(QPointer<StorePickerScreen>(this)); }
-
-void StorePickerScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0x1E, 0x1C, 0x5E));
-    g.setColorAt(1, QColor(0x0C, 0x0B, 0x26));
-    p.fillRect(rect(), g);
-}
 
 } // namespace app
