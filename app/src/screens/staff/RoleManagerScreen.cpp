@@ -4,6 +4,8 @@
 #include "core/providers/StoreRolesProvider.h"
 #include "core/services/staff/StaffSyncService.h"
 #include "core/services/staff/StoreRoleService.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
 #include "core/theme/AppTheme.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/State.h"
@@ -38,11 +40,12 @@ QProgressBar *busyIndicator(QWidget *parent) {
     return bar;
 }
 
+// Role icons and module pictures come from the emoji font.
+constexpr int kGlyphBesideText = 18;
+
 QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     auto *label = new QLabel(glyph, parent);
-    QFont f = label->font();
-    f.setPixelSize(size);
-    label->setFont(f);
+    label->setFont(AppEmoji::font(size));
     return label;
 }
 
@@ -225,7 +228,9 @@ RoleTemplateChip::RoleTemplateChip(const roles::RoleTemplate &tpl, QString store
 
 void RoleTemplateChip::setBusy(bool busy) {
     m_busy = busy;
-    setText(busy ? QStringLiteral("…") : roles::iconGlyph(m_icon) + QStringLiteral("  ") + m_name);
+    setText(busy ? QStringLiteral("…") : m_name);
+    setIcon(busy ? QIcon() : AppEmoji::icon(roles::iconGlyph(m_icon), kGlyphBesideText));
+    setIconSize(QSize(kGlyphBesideText, kGlyphBesideText));
     setEnabled(!busy);
 }
 
@@ -314,6 +319,15 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
         tile->setObjectName(QStringLiteral("moduleTile_") + m.key);
         tile->setProperty("moduleKey", m.key);
         tile->setMinimumHeight(64);
+        auto *tileLayout = new QVBoxLayout(tile);
+        tileLayout->setContentsMargins(4, 6, 4, 6);
+        tileLayout->setSpacing(2);
+        for (QLabel *part : {glyphLabel(m.glyph, kGlyphBesideText, tile), new QLabel(tile)}) {
+            part->setAlignment(Qt::AlignCenter);
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            tileLayout->addWidget(part);
+        }
+        tileLayout->itemAt(1)->widget()->setObjectName(QStringLiteral("moduleLabel"));
         const QString key = m.key;
         connect(tile, &QPushButton::clicked, this, [this, key] { toggleModule(key); });
         grid->addWidget(tile, i / 3, i % 3);
@@ -376,9 +390,11 @@ void RoleCard::refresh() {
         const roles::ModuleEntry &m = roles::moduleCatalogue().at(i);
         const bool on = m_modules.contains(m.key);
         m_tiles[i]->setProperty("allowed", on);
-        m_tiles[i]->setText(m.glyph + QLatin1Char('\n') + m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
-        m_tiles[i]->setStyleSheet(on ? QStringLiteral("background: %1; color: white; border-radius: 10px;").arg(color)
-                                     : QStringLiteral("background: #FAF7F2; color: #9E9085; border-radius: 10px;"));
+        m_tiles[i]->findChild<QLabel *>(QStringLiteral("moduleLabel"))
+            ->setText(m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
+        m_tiles[i]->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border-radius: 10px; } QLabel { color: %2; background: transparent; }")
+                .arg(on ? color : AppColors::css(AppColors::cream), AppColors::css(on ? AppColors::white : AppColors::mutedGrey)));
     }
     m_saveButton->setVisible(!m_saving);
     m_saveButton->setEnabled(!m_saving);
@@ -479,6 +495,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     for (const QString &key : roles::iconKeys()) {
         auto *b = new QPushButton(roles::iconGlyph(key), this);
         b->setObjectName(QStringLiteral("iconChoice_") + key);
+        b->setFont(AppEmoji::font(kGlyphBesideText));
         b->setFixedSize(40, 40);
         connect(b, &QPushButton::clicked, this, [this, key] {
             m_icon = key;
@@ -529,7 +546,9 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
 
     section(QStringLiteral("Quyền truy cập module"));
     for (const roles::ModuleEntry &m : roles::moduleCatalogue()) {
-        auto *check = new QCheckBox(m.glyph + QStringLiteral("  ") + m.label, this);
+        auto *check = new QCheckBox(m.label, this);
+        check->setIcon(AppEmoji::icon(m.glyph, kGlyphBesideText));
+        check->setIconSize(QSize(kGlyphBesideText, kGlyphBesideText));
         check->setObjectName(QStringLiteral("moduleCheck_") + m.key);
         check->setChecked(m_modules.contains(m.key));
         const QString key = m.key;
