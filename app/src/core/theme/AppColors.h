@@ -26,7 +26,7 @@ inline constexpr QRgb warmOrange = 0xFFFF6B35;  // accents of many screens
 
 // ---- light surfaces and greys
 inline constexpr QRgb sand = 0xFFF3EEE6;        // inner square of the dashboard's "add module" tile
-inline constexpr QRgb keyPressed = 0xFFECE6DC;  // pressed face of a light PIN key
+inline constexpr QRgb pressedFace = 0xFFECE6DC; // pressed face of a light PIN key
 inline constexpr QRgb paleLine = 0xFFEEEBE6;    // divider beside the wide shell's side bar
 inline constexpr QRgb peach = 0xFFFDE7DC;       // picture circle of the time-clock gate
 inline constexpr QRgb orangeTint = 0xFFFDEBE3;  // version badge of the update dialog

@@ -194,8 +194,9 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent)
     m_label = new QLabel(labelFor(mode, 0), m_card);
     m_label->setObjectName(QStringLiteral("pinStepLabel"));
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.78); font-size: 16px; background: transparent;"));
-    m_dots = new PinDots(AppColors::color(AppColors::orange), QColor(255, 255, 255, 110), m_card);
+    m_label->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; background: transparent;")
+                               .arg(AppColors::css(AppColors::white, 0.78)));
+    m_dots = new PinDots(AppColors::color(AppColors::orange), AppColors::translucent(AppColors::white, 110), m_card);
     m_keypad = new PinKeypad(PinKey::Round, 76, 24, m_card);
     connect(m_keypad, &PinKeypad::keyPressed, this, &PinLockScreen::pressKey);
 
