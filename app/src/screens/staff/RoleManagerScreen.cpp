@@ -283,7 +283,7 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
     remove->setObjectName(QStringLiteral("deleteRoleButton"));
     remove->setToolTip(QStringLiteral("Xoá"));
     AppTheme::setRole(remove, AppTheme::Role::TextButton);
-    remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::red)));
     headerLayout->addWidget(icon);
     headerLayout->addLayout(texts, 1);
     headerLayout->addWidget(edit);
@@ -456,7 +456,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     setObjectName(QStringLiteral("roleEditSheet"));
     m_icon = m_role ? m_role->icon : QStringLiteral("badge");
     m_modules = m_role ? m_role->modules : QStringList();
-    const QColor start = m_role ? m_role->colorValue() : colorFromHex(QStringLiteral("#1C2151"));
+    const QColor start = m_role ? m_role->colorValue() : AppColors::color(AppColors::deepNavy);
     m_hue = std::max<qreal>(0, start.hslHueF()) * 360.0;
     m_saturation = start.hslSaturationF();
     m_lightness = start.lightnessF();
@@ -484,7 +484,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     layout->addWidget(m_name);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("roleSheetError"));
-    m_error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::red)));
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);
@@ -592,7 +592,7 @@ void RoleEditSheet::refreshColor() {
         const bool selected = b->objectName() == QStringLiteral("iconChoice_") + m_icon;
         b->setProperty("selected", selected);
         b->setStyleSheet(selected ? QStringLiteral("border: 2px solid %1; border-radius: 8px;").arg(color)
-                                  : QStringLiteral("border: 1px solid #E0D8CC; border-radius: 8px;"));
+                                  : QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(AppColors::css(AppColors::line)));
     }
     m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(color));
     refreshSliderTracks();
@@ -611,8 +611,8 @@ QString trackStyle(const QList<QPair<double, QString>> &stops) {
     gradient += QLatin1Char(')');
     return QStringLiteral("QSlider::groove:horizontal { height: 10px; border-radius: 5px; background: %1; }"
                           "QSlider::handle:horizontal { width: 18px; margin: -5px 0; border-radius: 9px;"
-                          " background: white; border: 1px solid #9E9E9E; }")
-        .arg(gradient);
+                          " background: white; border: 1px solid %2; }")
+        .arg(gradient, AppColors::css(AppColors::neutralGrey));
 }
 
 } // namespace
@@ -624,7 +624,7 @@ void RoleEditSheet::refreshSliderTracks() {
     m_satSlider->setStyleSheet(
         trackStyle({{0.0, hsl(m_hue, 0.0, m_lightness)}, {1.0, hsl(m_hue, 1.0, m_lightness)}}));
     m_lightSlider->setStyleSheet(trackStyle(
-        {{0.0, QStringLiteral("#000000")}, {0.5, hsl(m_hue, m_saturation, 0.5)}, {1.0, QStringLiteral("#FFFFFF")}}));
+        {{0.0, hsl(m_hue, m_saturation, 0.0)}, {0.5, hsl(m_hue, m_saturation, 0.5)}, {1.0, hsl(m_hue, m_saturation, 1.0)}}));
 }
 
 void RoleEditSheet::save() {
