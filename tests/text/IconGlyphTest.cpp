@@ -5,12 +5,14 @@
 #include "core/theme/AppIcons.h"
 #include "screens/staff/RoleCatalog.h"
 #include "screens/staff/RoleManagerScreen.h"
+#include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -68,6 +70,7 @@ TEST(IconGlyphs, EveryRoleIconAndModulePictureIsOnePictureOfTheEmojiFont) {
     // Without merging, the metrics answer for the emoji font alone (not for fonts that would stand in).
     QFont font = AppEmoji::font(24);
     font.setStyleStrategy(QFont::NoFontMerging);
+    ASSERT_EQ(QFontInfo(font).family(), QString::fromLatin1(AppEmoji::kFamily));
     const QFontMetricsF metrics(font);
     ASSERT_FALSE(metrics.inFontUcs4(U'A'));
     const QList<Glyph> glyphs = allGlyphs();
@@ -86,7 +89,21 @@ TEST(IconGlyphs, EveryRoleIconAndModulePictureIsOnePictureOfTheEmojiFont) {
 }
 
 TEST(IconGlyphs, PicturesAreDrawnInColour) {
-    for (const Glyph &g : allGlyphs()) {
+    // Every picture on one page, as the role manager draws them (a look at the font offscreen).
+    QWidget page;
+    page.setStyleSheet(QStringLiteral("background: white;"));
+    auto *grid = new QGridLayout(&page);
+    const QList<Glyph> glyphs = allGlyphs();
+    for (int i = 0; i < glyphs.size(); ++i) {
+        auto *cell = new QLabel(glyphs[i].text, &page);
+        cell->setFont(AppEmoji::font(28));
+        cell->setToolTip(glyphs[i].where);
+        grid->addWidget(cell, i / 12, i % 12);
+    }
+    page.show();
+    testsupport::saveScreenshot(&page, QStringLiteral("icon_glyphs"));
+
+    for (const Glyph &g : glyphs) {
         const QImage image = AppEmoji::pixmap(g.text, 24).toImage();
         EXPECT_GT(opaquePixels(image), 24 * 24 / 8) << g.where.toStdString();
     }
