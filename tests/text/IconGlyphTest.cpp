@@ -28,7 +28,8 @@ struct Glyph {
 
 QList<Glyph> allGlyphs() {
     QList<Glyph> out;
-    for (const QString &key : roles::iconKeys()) out.append({QStringLiteral("role icon ") + key, roles::iconGlyph(key)});
+    for (const QString &key : roles::iconKeys())
+        out.append({QStringLiteral("role icon ") + key, roles::iconGlyph(key)});
     for (const roles::ModuleEntry &m : roles::moduleCatalogue())
         out.append({QStringLiteral("role module ") + m.key, m.glyph});
     for (const ModuleConfig &m : moduleCatalog()) out.append({QStringLiteral("module ") + m.id, m.icon});
@@ -80,10 +81,12 @@ TEST(IconGlyphs, EveryRoleIconAndModulePictureIsOnePictureOfTheEmojiFont) {
         const QList<uint> points = g.text.toUcs4();
         for (const uint cp : points) {
             if (shapedAway(cp)) continue;
-            EXPECT_TRUE(metrics.inFontUcs4(cp)) << g.where.toStdString() << ": U+" << QString::number(cp, 16).toStdString();
+            EXPECT_TRUE(metrics.inFontUcs4(cp))
+                << g.where.toStdString() << ": U+" << QString::number(cp, 16).toStdString();
         }
         // A joined sequence the font does not know would show as its parts side by side.
-        const qreal one = metrics.horizontalAdvance(QString::fromUcs4(reinterpret_cast<const char32_t *>(points.data()), 1));
+        const char32_t first = points.first();
+        const qreal one = metrics.horizontalAdvance(QString::fromUcs4(&first, 1));
         EXPECT_LE(metrics.horizontalAdvance(g.text), one * 1.2) << g.where.toStdString();
     }
 }

@@ -16,7 +16,8 @@ inline constexpr const char *kFamily = "Noto Color Emoji";
 
 // The emoji font alone at a pixel size.
 QFont font(int pixelSize);
-// `base` with the emoji font behind its own (resolved) family: words keep their font, pictures come from the emoji font.
+// `base` with the emoji font behind its own (resolved) family: words keep their font, pictures come from
+// the emoji font.
 QFont withFallback(const QFont &base);
 // The glyph drawn centred in a square of `size` logical pixels.
 QPixmap pixmap(const QString &glyph, int size, qreal dpr = 1.0);

@@ -307,7 +307,8 @@ QWidget *MainShell::buildGate() {
     auto *title = new QLabel(QStringLiteral("YÊU CẦU CHẤM CÔNG"), gate);
     title->setObjectName(QStringLiteral("gateTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:%1;font-size:22px;font-weight:800;").arg(AppColors::css(AppColors::deepNavy)));
+    title->setStyleSheet(QStringLiteral("color:%1;font-size:22px;font-weight:800;")
+                         .arg(AppColors::css(AppColors::deepNavy)));
     col->addWidget(title);
     auto *text = new QLabel(QStringLiteral("Tính năng này tạm khóa vì bạn chưa vào ca làm việc.\n"
                                            "Vui lòng hoàn thành chấm công để mở khóa các module của quán."),

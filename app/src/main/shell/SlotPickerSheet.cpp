@@ -102,7 +102,8 @@ SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *pare
                                        "font-weight:700;")
                             .arg(AppColors::css(AppColors::deepNavy)));
     auto *title = new QLabel(QStringLiteral("Chọn mục hiển thị"), this);
-    title->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(AppColors::css(AppColors::deepNavy)));
+    title->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;")
+                         .arg(AppColors::css(AppColors::deepNavy)));
     head->addWidget(pill);
     head->addSpacing(8);
     head->addWidget(title, 1);

@@ -148,7 +148,8 @@ UpdateDialog::UpdateDialog(QString changelog, QString currentVersion, QString do
     if (!changelog.isEmpty()) {
         auto *box = new QFrame(this);
         box->setObjectName(QStringLiteral("updateChangelog"));
-        box->setStyleSheet(QStringLiteral("#updateChangelog{background:%1;border-radius:12px;}").arg(AppColors::css(AppColors::parchment)));
+        box->setStyleSheet(QStringLiteral("#updateChangelog{background:%1;border-radius:12px;}")
+                           .arg(AppColors::css(AppColors::parchment)));
         auto *boxLayout = new QVBoxLayout(box);
         auto *head2 = new QLabel(QStringLiteral("Có gì mới:"), box);
         head2->setStyleSheet(QStringLiteral("font-weight:700;"));

@@ -87,7 +87,8 @@ QCoro::Task<> runRegistration(QPointer<AuthScreen> screen, QString name, QString
 
 } // namespace
 
-AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : GradientBackdrop(parent), m_onSignedIn(std::move(args.onSignedIn)) {
+AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args)
+    : GradientBackdrop(parent), m_onSignedIn(std::move(args.onSignedIn)) {
     setObjectName(QStringLiteral("authScreen"));
 
     auto *scroll = new QScrollArea(this);

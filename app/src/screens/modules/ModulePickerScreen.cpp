@@ -191,7 +191,8 @@ ModulePickerScreen::ModulePickerScreen(QStringList activeKeys, QWidget *parent) 
         auto *t1 = new QLabel(QStringLiteral("Tất cả bật rồi! 🎉"), empty);
         t1->setAlignment(Qt::AlignCenter);
         t1->setFont(AppEmoji::withFallback(t1->font()));
-        t1->setStyleSheet(QStringLiteral("color:%1;font-size:20px;font-weight:700;").arg(AppColors::css(AppColors::deepNavy)));
+        t1->setStyleSheet(QStringLiteral("color:%1;font-size:20px;font-weight:700;")
+                          .arg(AppColors::css(AppColors::deepNavy)));
         ec->addWidget(t1);
         auto *t2 = new QLabel(QStringLiteral("Không còn module nào để thêm"), empty);
         t2->setAlignment(Qt::AlignCenter);

@@ -326,7 +326,8 @@ void AddModuleTile::paintEvent(QPaintEvent *) {
     p.setBrush(AppColors::color(AppColors::sand));
     p.drawRoundedRect(sq, 16, 16);
     p.drawPixmap(QPointF(sq.center().x() - 14, sq.center().y() - 14),
-                 AppIcons::pixmap(QStringLiteral("add"), AppColors::color(AppColors::mutedGrey), 28, devicePixelRatioF()));
+                 AppIcons::pixmap(QStringLiteral("add"), AppColors::color(AppColors::mutedGrey), 28,
+                                  devicePixelRatioF()));
     p.setPen(AppColors::color(AppColors::mutedGrey));
     QFont f = font();
     f.setPixelSize(15);

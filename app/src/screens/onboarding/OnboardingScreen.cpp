@@ -227,8 +227,8 @@ QWidget *OnboardingScreen::buildForm() {
     v->addSpacing(14);
     for (int i = 0; i < 5; ++i) {
         const FieldSpec &spec = kFields[i];
-        auto *caption = label(spec.label, QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(css(white, 0.85)),
-                              form);
+        auto *caption =
+            label(spec.label, QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(css(white, 0.85)), form);
         caption->setAlignment(Qt::AlignLeft);
         auto *edit = new QLineEdit(form);
         edit->setObjectName(QStringLiteral("field%1").arg(i));
@@ -247,7 +247,8 @@ QWidget *OnboardingScreen::buildForm() {
         m_fields << edit;
         m_errors << error;
     }
-    auto *note = label(QStringLiteral("* Bắt buộc"), QStringLiteral("color: %1; font-size: 12px;").arg(css(white, 0.55)), form);
+    auto *note =
+        label(QStringLiteral("* Bắt buộc"), QStringLiteral("color: %1; font-size: 12px;").arg(css(white, 0.55)), form);
     note->setAlignment(Qt::AlignLeft);
     v->addWidget(note);
     v->addStretch(1);

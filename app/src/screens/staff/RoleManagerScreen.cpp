@@ -392,9 +392,11 @@ void RoleCard::refresh() {
         m_tiles[i]->setProperty("allowed", on);
         m_tiles[i]->findChild<QLabel *>(QStringLiteral("moduleLabel"))
             ->setText(m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
-        m_tiles[i]->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border-radius: 10px; } QLabel { color: %2; background: transparent; }")
-                .arg(on ? color : AppColors::css(AppColors::cream), AppColors::css(on ? AppColors::white : AppColors::mutedGrey)));
+        const QString background = on ? color : AppColors::css(AppColors::cream);
+        const QString text = AppColors::css(on ? AppColors::white : AppColors::mutedGrey);
+        m_tiles[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; }"
+                                                 " QLabel { color: %2; background: transparent; }")
+                                      .arg(background, text));
     }
     m_saveButton->setVisible(!m_saving);
     m_saveButton->setEnabled(!m_saving);
@@ -591,8 +593,9 @@ void RoleEditSheet::refreshColor() {
     for (QPushButton *b : m_iconButtons) {
         const bool selected = b->objectName() == QStringLiteral("iconChoice_") + m_icon;
         b->setProperty("selected", selected);
-        b->setStyleSheet(selected ? QStringLiteral("border: 2px solid %1; border-radius: 8px;").arg(color)
-                                  : QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(AppColors::css(AppColors::line)));
+        b->setStyleSheet(QStringLiteral("border: %1px solid %2; border-radius: 8px;")
+                             .arg(selected ? 2 : 1)
+                             .arg(selected ? color : AppColors::css(AppColors::line)));
     }
     m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(color));
     refreshSliderTracks();

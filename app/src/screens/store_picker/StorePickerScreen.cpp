@@ -85,7 +85,8 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     auto *icon = new QLabel(this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(AppColors::css(AppColors::orange, 0.18)));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                        .arg(AppColors::css(AppColors::orange, 0.18)));
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), AppColors::color(AppColors::orange), 24, devicePixelRatioF()));
     row->addWidget(icon);
 
@@ -104,7 +105,8 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
                              .arg(c.name(QColor::HexArgb), AppColors::css(c.rgb(), 0.16)));
     auto *code = new QLabel(m_membership.storeCode, this);
     code->setObjectName(QStringLiteral("storeCode"));
-    code->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; letter-spacing: 1px;").arg(AppColors::css(AppColors::white, 0.5)));
+    code->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; letter-spacing: 1px;")
+                        .arg(AppColors::css(AppColors::white, 0.5)));
     meta->addWidget(badge);
     meta->addWidget(code);
     meta->addStretch();

@@ -89,7 +89,8 @@ StoreSheet::StoreSheet(Kind kind, std::function<void()> onSuccess, QWidget *pare
     icon->setAlignment(Qt::AlignCenter);
     auto *title = new QLabel(create ? QStringLiteral("Tạo quán của bạn") : QStringLiteral("Kết nối vào quán"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-family: Outfit; font-size: 22px; font-weight: 800;").arg(css(deepNavy)));
+    title->setStyleSheet(QStringLiteral("color: %1; font-family: Outfit; font-size: 22px; font-weight: 800;")
+                         .arg(css(deepNavy)));
     auto *line = new QLabel(create ? QStringLiteral("Bạn sẽ là chủ quán và quản lý toàn bộ hệ thống")
                                    : QStringLiteral("Nhập mã quán do chủ quán cung cấp (ví dụ: VL-XXXX)"),
                             this);

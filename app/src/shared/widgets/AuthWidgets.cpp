@@ -142,7 +142,8 @@ ErrorBox::ErrorBox(QWidget *parent) : QFrame(parent), m_text(new QLabel(this)) {
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), AppColors::color(AppColors::errorOnDark), 20, devicePixelRatioF()));
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("error"), AppColors::color(AppColors::errorOnDark), 20, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; background: transparent; border: none;")
