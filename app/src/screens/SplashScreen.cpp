@@ -178,9 +178,10 @@ void SplashScreen::paintEvent(QPaintEvent *) {
 void SplashScreen::paintBackground(QPainter &p) {
     const double t = curve(QEasingCurve::InOutQuad, m_bg);
     QRadialGradient g(QPointF(0, 0), 1.6 * qMax(width(), height()));
-    g.setColorAt(0.0, mix(QColor(0x2B, 0x27, 0x7A), QColor(0x3A, 0x2A, 0x86), t));
-    g.setColorAt(0.5, mix(QColor(0x1E, 0x1C, 0x5E), QColor(0x17, 0x1A, 0x58), t));
-    g.setColorAt(1.0, QColor(0x0C, 0x0B, 0x26));
+    using namespace AppColors;
+    g.setColorAt(0.0, mix(color(splashGlow), color(splashGlowLate), t));
+    g.setColorAt(0.5, mix(color(navy), color(splashMidLate), t));
+    g.setColorAt(1.0, color(night));
     p.fillRect(rect(), g);
 }
 
@@ -279,7 +280,7 @@ void SplashScreen::paintBar(QPainter &p) {
     p.setOpacity(barOpacity());
     const QRectF track(48, height() * 0.80, width() - 96, 3);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 30));
+    p.setBrush(AppColors::translucent(AppColors::white, 30));
     p.drawRoundedRect(track, 1.5, 1.5);
     const double progress = barProgress();
     if (progress > 0) {
@@ -287,7 +288,7 @@ void SplashScreen::paintBar(QPainter &p) {
         fill.setWidth(track.width() * progress);
         QLinearGradient g(track.topLeft(), track.topRight());
         g.setColorAt(0, AppColors::color(AppColors::orange));
-        g.setColorAt(1, QColor(0xFF, 0xB3, 0x47));
+        g.setColorAt(1, AppColors::color(AppColors::amber));
         p.setBrush(g);
         p.drawRoundedRect(fill, 1.5, 1.5);
     }
@@ -304,7 +305,7 @@ void SplashScreen::paintFooter(QPainter &p) {
     const QRectF pill((width() - logoW - 28) / 2.0, bottom - logoH - 12, logoW + 28, logoH + 12);
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 18));
+        p.setBrush(AppColors::translucent(AppColors::black, 18));
         p.drawRoundedRect(pill.adjusted(-i, -i + 2, i, i + 2), pill.height() / 2 + i, pill.height() / 2 + i);
     }
     p.setBrush(Qt::white);

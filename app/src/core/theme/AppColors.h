@@ -1,9 +1,15 @@
 #pragma once
-// The palette of the application's theme, and the colours screens use by role.
+// The palette of the application's theme, and the colours screens use by role. Screens take their colours from
+// here (no colour literals in screens and widgets); a colour with a new role gets a named token below.
+//
+//   p.setBrush(AppColors::translucent(AppColors::white, 51));
+//   label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::white, 0.6)));
 #include <QColor>
+#include <QString>
 
 namespace app::AppColors {
 
+// ---- the theme
 inline constexpr QRgb navy = 0xFF1E1C5E;        // primary; app bars, snack bars, neutral notices
 inline constexpr QRgb orange = 0xFFE85D20;      // secondary; elevated buttons, text buttons, FAB
 inline constexpr QRgb cream = 0xFFFAF7F2;       // surface; page and dialog background
@@ -13,10 +19,95 @@ inline constexpr QRgb labelBrown = 0xFF5C5248;  // input labels
 inline constexpr QRgb line = 0xFFE0D8CC;        // borders and dividers
 inline constexpr QRgb red = 0xFFC62828;         // errors and decreases
 inline constexpr QRgb white = 0xFFFFFFFF;
+inline constexpr QRgb black = 0xFF000000;       // shadows (always translucent)
 inline constexpr QRgb green = 0xFF2E7D32;       // success and increases
 inline constexpr QRgb deepNavy = 0xFF1C2151;    // headings and body text of many screens
 inline constexpr QRgb warmOrange = 0xFFFF6B35;  // accents of many screens
 
+// ---- light surfaces and greys
+inline constexpr QRgb sand = 0xFFF3EEE6;        // inner square of the dashboard's "add module" tile
+inline constexpr QRgb pressedFace = 0xFFECE6DC; // pressed face of a light PIN key
+inline constexpr QRgb paleLine = 0xFFEEEBE6;    // divider beside the wide shell's side bar
+inline constexpr QRgb peach = 0xFFFDE7DC;       // picture circle of the time-clock gate
+inline constexpr QRgb orangeTint = 0xFFFDEBE3;  // version badge of the update dialog
+inline constexpr QRgb parchment = 0xFFF5F1EA;   // change-log box of the update dialog
+inline constexpr QRgb errorTint = 0xFFFDECEA;   // error banner on light pages
+inline constexpr QRgb neutralGrey = 0xFF9E9E9E; // inactive bottom-bar labels; slider handle rims
+inline constexpr QRgb lightGrey = 0xFFBDBDBD;   // inactive bottom-bar icons
+inline constexpr QRgb addedGreen = 0xFF388E3C;  // top of a module card's gradient once added (green below)
+
+// ---- the night backdrop of the sign-in screens, and what sits on it
+inline constexpr QRgb night = 0xFF0C0B26;          // bottom of the sign-in backdrop; the splash's rim
+inline constexpr QRgb nightSoft = 0xFF0D0C2B;      // bottom of the PIN and onboarding backdrop
+inline constexpr QRgb splashGlow = 0xFF2B277A;     // centre of the splash's glow as it starts
+inline constexpr QRgb splashGlowLate = 0xFF3A2A86; // centre of the splash's glow once it has drifted
+inline constexpr QRgb splashMidLate = 0xFF171A58;  // middle of the splash's glow once drifted (navy at the start)
+inline constexpr QRgb amber = 0xFFFFB347;          // warm end of the splash's progress bar
+inline constexpr QRgb errorOnDark = 0xFFEF5350;    // error icon and rim on dark screens
+inline constexpr QRgb errorTextOnDark = 0xFFFFCDD2; // error banner text on dark screens
+inline constexpr QRgb fieldErrorOnDark = 0xFFFF8A80; // field error lines of the onboarding form
+inline constexpr QRgb fieldBlue = 0xFF3B82F6;      // onboarding field icon: owner name
+inline constexpr QRgb fieldViolet = 0xFF8B5CF6;    // onboarding field icon: e-mail
+
+// ---- role badges of the store picker (on the night backdrop)
+namespace storeRole {
+inline constexpr QRgb owner = amber;
+inline constexpr QRgb manager = 0xFF4F9EFF;
+inline constexpr QRgb cashier = 0xFF2DD4BF;
+inline constexpr QRgb waiter = 0xFFA78BFA;
+inline constexpr QRgb kitchen = 0xFFFF6B6B;
+inline constexpr QRgb stock = 0xFF86EFAC;
+} // namespace storeRole
+
+// ---- colours the role manager's templates give new roles
+namespace roleTemplate {
+inline constexpr QRgb cashier = 0xFF1D4ED8;
+inline constexpr QRgb waiter = 0xFF065F46;
+inline constexpr QRgb kitchen = 0xFFDC2626;
+inline constexpr QRgb stock = 0xFF92400E;
+inline constexpr QRgb manager = 0xFF7C3AED;
+inline constexpr QRgb barista = 0xFFB45309;
+inline constexpr QRgb guard = 0xFF374151;
+inline constexpr QRgb delivery = 0xFF0369A1;
+} // namespace roleTemplate
+
+// ---- accents of the navigation tabs (slot picker)
+namespace tabAccent {
+inline constexpr QRgb home = deepNavy;
+inline constexpr QRgb sales = 0xFFE07B39;
+inline constexpr QRgb stock = 0xFF00796B;
+inline constexpr QRgb finance = green;
+inline constexpr QRgb loyalty = 0xFFAD1457;
+inline constexpr QRgb report = 0xFF6A1B9A;
+inline constexpr QRgb settings = 0xFF455A64;
+inline constexpr QRgb tables = 0xFFF57F17;
+inline constexpr QRgb kitchen = red;
+inline constexpr QRgb staff = 0xFF1565C0;
+inline constexpr QRgb timeClock = 0xFF283593;
+inline constexpr QRgb recipes = 0xFF00838F;
+inline constexpr QRgb payroll = 0xFF558B2F;
+inline constexpr QRgb ops = 0xFF4527A0;
+inline constexpr QRgb log = deepNavy;
+} // namespace tabAccent
+
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
+// The token's colour with an alpha of 0–255.
+inline QColor translucent(QRgb rgb, int alpha) {
+    QColor c = QColor::fromRgb(rgb);
+    c.setAlpha(alpha);
+    return c;
+}
+
+// For style sheets: "#rrggbb", or rgba() with an alpha of 0–255 for a translucent value.
+inline QString css(const QColor &c) {
+    if (c.alpha() == 255) return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+inline QString css(QRgb argb) { return css(color(argb)); }
+// rgba() with an opacity of 0–1.
+inline QString css(QRgb rgb, double opacity) {
+    const QColor c = QColor::fromRgb(rgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
 
 } // namespace app::AppColors

@@ -17,12 +17,6 @@ namespace {
 
 using namespace AppColors;
 
-QString css(QRgb argb) {
-    const QColor c = color(argb);
-    if (c.alpha() == 255) return c.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 QRgb withAlpha(QRgb argb, double opacity) { return (argb & 0x00FFFFFFu) | (QRgb(qRound(opacity * 255)) << 24); }
 
 QString buildStyleSheet() {

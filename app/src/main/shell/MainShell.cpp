@@ -213,7 +213,7 @@ void MainShell::updateNavigation() {
         connect(m_sideBar, &SideBar::assistantTapped, this, &MainShell::_showTamuSheet);
         auto *divider = new QFrame(this);
         divider->setFixedWidth(1);
-        divider->setStyleSheet(QStringLiteral("background:#EEEBE6;"));
+        divider->setStyleSheet(QStringLiteral("background:%1;").arg(AppColors::css(AppColors::paleLine)));
         m_divider = divider;
         row->addWidget(m_sideBar);
         row->addWidget(divider);
@@ -294,14 +294,15 @@ QWidget *MainShell::buildGate() {
     auto *picture = new QLabel(gate);
     picture->setFixedSize(112, 112);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("background:#FDE7DC;border-radius:56px;"));
+    picture->setStyleSheet(QStringLiteral("background:%1;border-radius:56px;").arg(AppColors::css(AppColors::peach)));
     picture->setPixmap(AppIcons::pixmap(QStringLiteral("clock_lock"), AppColors::color(AppColors::orange), 56,
                                         devicePixelRatioF()));
     col->addWidget(picture, 0, Qt::AlignHCenter);
     auto *title = new QLabel(QStringLiteral("YÊU CẦU CHẤM CÔNG"), gate);
     title->setObjectName(QStringLiteral("gateTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:#1C2151;font-size:22px;font-weight:800;"));
+    title->setStyleSheet(QStringLiteral("color:%1;font-size:22px;font-weight:800;")
+                         .arg(AppColors::css(AppColors::deepNavy)));
     col->addWidget(title);
     auto *text = new QLabel(QStringLiteral("Tính năng này tạm khóa vì bạn chưa vào ca làm việc.\n"
                                            "Vui lòng hoàn thành chấm công để mở khóa các module của quán."),
@@ -309,7 +310,7 @@ QWidget *MainShell::buildGate() {
     text->setObjectName(QStringLiteral("gateText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:#5C5248;font-size:15px;"));
+    text->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(AppColors::css(AppColors::labelBrown)));
     col->addWidget(text);
     auto *button = new QPushButton(QStringLiteral("Đi chấm công ngay"), gate);
     button->setObjectName(QStringLiteral("gateButton"));

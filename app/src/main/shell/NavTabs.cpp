@@ -1,28 +1,31 @@
 #include "main/shell/NavTabs.h"
 
+#include "core/theme/AppColors.h"
+
 #include <algorithm>
 
 namespace app::NavTabs {
 
 const QList<NavTab> &catalog() {
+    namespace accent = AppColors::tabAccent;
     static const QList<NavTab> tabs = {
-        {0, QStringLiteral("Trang chủ"), QStringLiteral("home"), {}, 0xFF1C2151},
-        {1, QStringLiteral("Bán hàng"), QStringLiteral("cart"), QStringLiteral("pos"), 0xFFE07B39},
-        {2, QStringLiteral("Kho"), QStringLiteral("boxes"), QStringLiteral("kho"), 0xFF00796B},
-        {3, QStringLiteral("Thu Chi"), QStringLiteral("wallet"), QStringLiteral("finance"), 0xFF2E7D32},
+        {0, QStringLiteral("Trang chủ"), QStringLiteral("home"), {}, accent::home},
+        {1, QStringLiteral("Bán hàng"), QStringLiteral("cart"), QStringLiteral("pos"), accent::sales},
+        {2, QStringLiteral("Kho"), QStringLiteral("boxes"), QStringLiteral("kho"), accent::stock},
+        {3, QStringLiteral("Thu Chi"), QStringLiteral("wallet"), QStringLiteral("finance"), accent::finance},
         {4, QStringLiteral("Khách Hàng - Giảm Giá - Khuyến mãi"), QStringLiteral("loyalty"), QStringLiteral("loyalty"),
-         0xFFAD1457},
-        {5, QStringLiteral("Báo cáo"), QStringLiteral("bar_chart"), QStringLiteral("report"), 0xFF6A1B9A},
-        {6, QStringLiteral("Cài đặt"), QStringLiteral("settings"), {}, 0xFF455A64},
-        {7, QStringLiteral("Bàn"), QStringLiteral("table"), QStringLiteral("ban"), 0xFFF57F17},
-        {8, QStringLiteral("Bếp"), QStringLiteral("flame"), QStringLiteral("kitchen"), 0xFFC62828},
-        {9, QStringLiteral("Nhân viên"), QStringLiteral("badge"), QStringLiteral("staff"), 0xFF1565C0},
-        {10, QStringLiteral("Chấm công"), QStringLiteral("fingerprint"), QStringLiteral("chamcong"), 0xFF283593},
-        {11, QStringLiteral("Kho CN"), QStringLiteral("menu_book"), QStringLiteral("kho_pro"), 0xFF00838F},
-        {12, QStringLiteral("Tính lương"), QStringLiteral("payments"), QStringLiteral("tinhluong"), 0xFF558B2F},
-        {13, QStringLiteral("Vận Hành"), QStringLiteral("checklist"), QStringLiteral("tarq_ops"), 0xFF4527A0},
+         accent::loyalty},
+        {5, QStringLiteral("Báo cáo"), QStringLiteral("bar_chart"), QStringLiteral("report"), accent::report},
+        {6, QStringLiteral("Cài đặt"), QStringLiteral("settings"), {}, accent::settings},
+        {7, QStringLiteral("Bàn"), QStringLiteral("table"), QStringLiteral("ban"), accent::tables},
+        {8, QStringLiteral("Bếp"), QStringLiteral("flame"), QStringLiteral("kitchen"), accent::kitchen},
+        {9, QStringLiteral("Nhân viên"), QStringLiteral("badge"), QStringLiteral("staff"), accent::staff},
+        {10, QStringLiteral("Chấm công"), QStringLiteral("fingerprint"), QStringLiteral("chamcong"), accent::timeClock},
+        {11, QStringLiteral("Kho CN"), QStringLiteral("menu_book"), QStringLiteral("kho_pro"), accent::recipes},
+        {12, QStringLiteral("Tính lương"), QStringLiteral("payments"), QStringLiteral("tinhluong"), accent::payroll},
+        {13, QStringLiteral("Vận Hành"), QStringLiteral("checklist"), QStringLiteral("tarq_ops"), accent::ops},
         // Tab 14 has no accent of its own: the deep navy.
-        {14, QStringLiteral("Nhật ký"), QStringLiteral("history"), {}, 0xFF1C2151},
+        {14, QStringLiteral("Nhật ký"), QStringLiteral("history"), {}, accent::log},
     };
     return tabs;
 }

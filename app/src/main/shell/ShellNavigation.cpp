@@ -263,9 +263,9 @@ protected:
             p.setBrush(square);
             p.drawRoundedRect(QRectF(width() / 2.0 - 17, 9, 34, 34), 10, 10);
         }
-        const QColor iconColor = m_active ? navy : QColor(0xBD, 0xBD, 0xBD);
+        const QColor iconColor = m_active ? navy : c(AppColors::lightGrey);
         p.drawPixmap(QPointF(width() / 2.0 - 10, 16), AppIcons::pixmap(t.icon, iconColor, 20, devicePixelRatioF()));
-        p.setPen(m_active ? navy : QColor(0x9E, 0x9E, 0x9E));
+        p.setPen(m_active ? navy : c(AppColors::neutralGrey));
         p.setFont(outfit(9, m_active ? QFont::Bold : QFont::Normal));
         const QRectF box(2, 45, width() - 4, 16);
         p.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
@@ -308,7 +308,8 @@ QFrame *fadingDivider(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 transparent,"
-                                       " stop:0.5 #E0D8CC, stop:1 transparent);"));
+                                       " stop:0.5 %1, stop:1 transparent);")
+                            .arg(AppColors::css(AppColors::line)));
     return line;
 }
 
@@ -384,7 +385,7 @@ TamuComingSoonSheet::TamuComingSoonSheet(QWidget *parent) : QFrame(parent) {
     auto *title = new QLabel(QStringLiteral("Xin chào! Mình là Tamu 👋"), this);
     title->setObjectName(QStringLiteral("tamuTitle"));
     title->setFont(outfit(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color:#1C2151;"));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(AppColors::css(AppColors::deepNavy)));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     auto *text = new QLabel(
@@ -395,8 +396,9 @@ TamuComingSoonSheet::TamuComingSoonSheet(QWidget *parent) : QFrame(parent) {
     col->addWidget(text);
     auto *pill = new QLabel(QStringLiteral("🚧 Đang xây dựng — Sắp ra mắt!"), this);
     pill->setObjectName(QStringLiteral("tamuPill"));
-    pill->setStyleSheet(QStringLiteral("background:#FF6B35;color:white;border-radius:16px;padding:8px 16px;"
-                                       "font-weight:600;"));
+    pill->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:16px;padding:8px 16px;"
+                                       "font-weight:600;")
+                            .arg(AppColors::css(AppColors::warmOrange)));
     col->addWidget(pill, 0, Qt::AlignHCenter);
 }
 

@@ -59,7 +59,7 @@ void SlotTabTile::paintEvent(QPaintEvent *) {
         p.setPen(QPen(accent, 2));
     } else {
         p.setBrush(Qt::white);
-        p.setPen(QPen(QColor(0, 0, 0, 14), 1));
+        p.setPen(QPen(AppColors::translucent(AppColors::black, 14), 1));
     }
     p.drawRoundedRect(box, 18, 18);
     const QRectF circle(width() / 2.0 - 24, 12, 48, 48);
@@ -98,20 +98,22 @@ SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *pare
     auto *head = new QHBoxLayout;
     auto *pill = new QLabel(QStringLiteral("Ô %1").arg(slotIndex + 1), this);
     pill->setObjectName(QStringLiteral("slotPill"));
-    pill->setStyleSheet(QStringLiteral("background:#1C2151;color:white;border-radius:10px;padding:3px 10px;"
-                                       "font-weight:700;"));
+    pill->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:10px;padding:3px 10px;"
+                                       "font-weight:700;")
+                            .arg(AppColors::css(AppColors::deepNavy)));
     auto *title = new QLabel(QStringLiteral("Chọn mục hiển thị"), this);
-    title->setStyleSheet(QStringLiteral("color:#1C2151;font-size:18px;font-weight:700;"));
+    title->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;")
+                         .arg(AppColors::css(AppColors::deepNavy)));
     head->addWidget(pill);
     head->addSpacing(8);
     head->addWidget(title, 1);
     col->addLayout(head);
     auto *hint = new QLabel(QStringLiteral("Giữ lâu vào ô để thay đổi"), this);
-    hint->setStyleSheet(QStringLiteral("color:#9E9085;"));
+    hint->setStyleSheet(QStringLiteral("color:%1;").arg(AppColors::css(AppColors::mutedGrey)));
     col->addWidget(hint);
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:#E0D8CC;"));
+    divider->setStyleSheet(QStringLiteral("background:%1;").arg(AppColors::css(AppColors::line)));
     col->addWidget(divider);
     m_grid = new QGridLayout;
     m_grid->setSpacing(10);

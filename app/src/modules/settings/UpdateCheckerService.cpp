@@ -92,7 +92,7 @@ UpdateDialog::UpdateDialog(QString changelog, QString currentVersion, QString do
 
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(QStringLiteral("⬆"), this);
-    icon->setStyleSheet(QStringLiteral("color:#E85D20;font-size:22px;"));
+    icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(AppColors::css(AppColors::orange)));
     auto *title = new QLabel(QStringLiteral("Có bản cập nhật mới!"), this);
     title->setObjectName(QStringLiteral("updateTitle"));
     AppTheme::setRole(title, AppTheme::Role::DialogTitle);
@@ -102,14 +102,15 @@ UpdateDialog::UpdateDialog(QString changelog, QString currentVersion, QString do
 
     auto *badge = new QLabel(QStringLiteral("v") + currentVersion + QStringLiteral(" → v") + newVersion, this);
     badge->setObjectName(QStringLiteral("updateBadge"));
-    badge->setStyleSheet(QStringLiteral("background:#FDEBE3;color:#E85D20;border-radius:10px;padding:4px 10px;"
-                                        "font-weight:600;"));
+    badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:4px 10px;font-weight:600;")
+                             .arg(AppColors::css(AppColors::orangeTint), AppColors::css(AppColors::orange)));
     layout->addWidget(badge, 0, Qt::AlignLeft);
 
     if (!changelog.isEmpty()) {
         auto *box = new QFrame(this);
         box->setObjectName(QStringLiteral("updateChangelog"));
-        box->setStyleSheet(QStringLiteral("#updateChangelog{background:#F5F1EA;border-radius:12px;}"));
+        box->setStyleSheet(QStringLiteral("#updateChangelog{background:%1;border-radius:12px;}")
+                           .arg(AppColors::css(AppColors::parchment)));
         auto *boxLayout = new QVBoxLayout(box);
         auto *head2 = new QLabel(QStringLiteral("Có gì mới:"), box);
         head2->setStyleSheet(QStringLiteral("font-weight:700;"));
@@ -123,7 +124,7 @@ UpdateDialog::UpdateDialog(QString changelog, QString currentVersion, QString do
     if (m_forced) {
         auto *warn = new QLabel(QStringLiteral("Bắt buộc cập nhật để tiếp tục sử dụng"), this);
         warn->setObjectName(QStringLiteral("updateForced"));
-        warn->setStyleSheet(QStringLiteral("color:#C62828;font-weight:600;"));
+        warn->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(AppColors::css(AppColors::red)));
         layout->addWidget(warn);
     }
 

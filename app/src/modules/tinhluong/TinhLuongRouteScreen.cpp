@@ -2,6 +2,7 @@
 
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/StaffService.h"
+#include "core/theme/AppColors.h"
 #include "shared/widgets/PlaceholderScreen.h"
 #include "shared/widgets/BusyRing.h"
 
@@ -35,7 +36,7 @@ void TinhLuongRouteScreen::showView(View view) {
     case View::Loading: {
         auto *box = new QWidget(this);
         auto *col = new QVBoxLayout(box);
-        col->addWidget(new BusyRing(QColor(0xE85D20), 32, box), 0, Qt::AlignCenter);
+        col->addWidget(new BusyRing(AppColors::color(AppColors::orange), 32, box), 0, Qt::AlignCenter);
         m_child = box;
         break;
     }

@@ -21,11 +21,14 @@ namespace app {
 
 namespace {
 
-const char *kFieldStyle =
-    "QLineEdit { background: rgba(255,255,255,0.07); border: 1px solid rgba(255,255,255,0.16); border-radius: 12px;"
-    " color: white; font-size: 15px; padding: 0 10px; lineedit-password-character: 8226;"
-    " selection-background-color: #E85D20; }"
-    "QLineEdit:focus { border: 1px solid #E85D20; }";
+QString fieldStyle() {
+    using namespace AppColors;
+    return QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 12px;"
+                          " color: white; font-size: 15px; padding: 0 10px; lineedit-password-character: 8226;"
+                          " selection-background-color: %3; }"
+                          "QLineEdit:focus { border: 1px solid %3; }")
+        .arg(css(white, 0.07), css(white, 0.16), css(orange));
+}
 
 } // namespace
 
@@ -84,7 +87,8 @@ QCoro::Task<> runRegistration(QPointer<AuthScreen> screen, QString name, QString
 
 } // namespace
 
-AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent), m_onSignedIn(std::move(args.onSignedIn)) {
+AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args)
+    : GradientBackdrop(parent), m_onSignedIn(std::move(args.onSignedIn)) {
     setObjectName(QStringLiteral("authScreen"));
 
     auto *scroll = new QScrollArea(this);
@@ -101,7 +105,7 @@ AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args) : QWidget(parent), 
     content->setAutoFillBackground(false);  // setWidget turned it on; the screen paints the background
     auto *center = new QHBoxLayout(content);
     auto *column = new QWidget(content);
-    column->setStyleSheet(QString::fromLatin1(kFieldStyle));
+    column->setStyleSheet(fieldStyle());
     column->setMaximumWidth(440);
     center->addStretch();
     center->addWidget(column, 1);
@@ -268,14 +272,6 @@ void AuthScreen::submitRegistration() {
     setBusy(true);
     setError(QString());
     runRegistration(QPointer<AuthScreen>(this), m_regName->text(), m_regPhone->text(), m_regPassword->text());
-}
-
-void AuthScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0x1E, 0x1C, 0x5E));
-    g.setColorAt(1, QColor(0x0C, 0x0B, 0x26));
-    p.fillRect(rect(), g);
 }
 
 } // namespace app

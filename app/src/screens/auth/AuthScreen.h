@@ -3,6 +3,8 @@
 // StorePickerArgs), never directly in the main shell. The only check made here is that the two passwords of
 // the registration match; every other check is the account service's. Failures show under the form and the
 // forms stay filled.
+#include "shared/widgets/GradientBackdrop.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -26,7 +28,7 @@ struct AuthScreenArgs {
     std::function<void(QWidget *screen, const AuthResult &result)> onSignedIn;
 };
 
-class AuthScreen : public QWidget {
+class AuthScreen : public GradientBackdrop {
     Q_OBJECT
 public:
     explicit AuthScreen(QWidget *parent = nullptr, AuthScreenArgs args = {});
@@ -62,7 +64,6 @@ public:
     void setError(const QString &text);
 
 protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     QWidget *buildLoginForm();

@@ -2,6 +2,7 @@
 
 #include "core/providers/AppProviders.h"
 #include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/Responsive.h"
 #include "platform/async/Delay.h"
@@ -64,27 +65,27 @@ void PickerCard::paintEvent(QPaintEvent *) {
     const qreal s = m_pressed ? 0.94 : 1.0;
     p.scale(s, s);
     p.translate(-box.center());
-    const QColor base = m_added ? QColor(0x2E, 0x7D, 0x32) : m_tile.qcolor();
+    const QColor base = m_added ? AppColors::color(AppColors::green) : m_tile.qcolor();
     QPainterPath shape;
     shape.addRoundedRect(box, 22, 22);
     QColor shadow = base;
     shadow.setAlphaF(0.25);
     p.fillPath(shape.translated(0, 5), shadow);
     QLinearGradient g(box.topLeft(), box.bottomRight());
-    g.setColorAt(0, m_added ? QColor(0x38, 0x8E, 0x3C) : base);
+    g.setColorAt(0, m_added ? AppColors::color(AppColors::addedGreen) : base);
     g.setColorAt(1, darker75(base));
     p.fillPath(shape, g);
 
     const QRectF sq(box.left() + 14, box.top() + 14, 44, 44);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 51));
+    p.setBrush(AppColors::translucent(AppColors::white, 51));
     p.drawRoundedRect(sq, 12, 12);
     p.drawPixmap(QPointF(sq.center().x() - 13, sq.center().y() - 13),
                  AppIcons::pixmap(m_added ? QStringLiteral("check") : m_tile.icon, Qt::white, 26, devicePixelRatioF()));
 
     QFont f = font();
     const QRectF pill(box.left() + 14, box.bottom() - 14 - 24, m_added ? 92 : 70, 24);
-    p.setBrush(QColor(255, 255, 255, 60));
+    p.setBrush(AppColors::translucent(AppColors::white, 60));
     p.drawRoundedRect(pill, 12, 12);
     f.setPixelSize(12);
     f.setBold(true);
@@ -149,7 +150,7 @@ ModulePickerScreen::ModulePickerScreen(QStringList activeKeys, QWidget *parent) 
 
     auto *header = new QFrame(this);
     header->setObjectName(QStringLiteral("pickerHeader"));
-    header->setStyleSheet(QStringLiteral("#pickerHeader{background:#1C2151;}"));
+    header->setStyleSheet(QStringLiteral("#pickerHeader{background:%1;}").arg(AppColors::css(AppColors::deepNavy)));
     header->setMinimumHeight(56);
     auto *headCol = new QVBoxLayout(header);
     headCol->setContentsMargins(8, 8, 16, 14);
@@ -172,7 +173,8 @@ ModulePickerScreen::ModulePickerScreen(QStringList activeKeys, QWidget *parent) 
     headCol->addLayout(titleRow);
     auto *count = new QLabel(countText(), header);
     count->setObjectName(QStringLiteral("pickerCount"));
-    count->setStyleSheet(QStringLiteral("color:rgba(255,255,255,180);font-size:14px;margin-left:8px;"));
+    count->setStyleSheet(QStringLiteral("color:%1;font-size:14px;margin-left:8px;")
+                             .arg(AppColors::css(AppColors::translucent(AppColors::white, 180))));
     headCol->addWidget(count);
     col->addWidget(header);
 
@@ -188,11 +190,13 @@ ModulePickerScreen::ModulePickerScreen(QStringList activeKeys, QWidget *parent) 
         ec->addWidget(check);
         auto *t1 = new QLabel(QStringLiteral("Tất cả bật rồi! 🎉"), empty);
         t1->setAlignment(Qt::AlignCenter);
-        t1->setStyleSheet(QStringLiteral("color:#1C2151;font-size:20px;font-weight:700;"));
+        t1->setFont(AppEmoji::withFallback(t1->font()));
+        t1->setStyleSheet(QStringLiteral("color:%1;font-size:20px;font-weight:700;")
+                          .arg(AppColors::css(AppColors::deepNavy)));
         ec->addWidget(t1);
         auto *t2 = new QLabel(QStringLiteral("Không còn module nào để thêm"), empty);
         t2->setAlignment(Qt::AlignCenter);
-        t2->setStyleSheet(QStringLiteral("color:#9E9085;"));
+        t2->setStyleSheet(QStringLiteral("color:%1;").arg(AppColors::css(AppColors::mutedGrey)));
         ec->addWidget(t2);
         ec->addStretch(1);
         col->addWidget(empty, 1);

@@ -1,6 +1,7 @@
 #include "screens/modules/ModuleTile.h"
 
 #include "shared/widgets/TapArea.h"
+#include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/Responsive.h"
 #include "platform/ui/Motion.h"
@@ -29,7 +30,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::white, 2));
-        p.setBrush(QColor(0xC6, 0x28, 0x28));
+        p.setBrush(AppColors::color(AppColors::red));
         p.drawEllipse(QRectF(1, 1, 26, 26));
         p.drawPixmap(QPointF(6, 6), AppIcons::pixmap(QStringLiteral("remove"), Qt::white, 16, devicePixelRatioF()));
     }
@@ -239,7 +240,7 @@ void ModuleTile::paintEvent(QPaintEvent *) {
     p.setClipPath(shape);
     const QRectF inner = shape.boundingRect();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 22));
+    p.setBrush(AppColors::translucent(AppColors::white, 22));
     p.drawEllipse(QPointF(inner.right() - 10, inner.top() + 12), inner.width() * 0.35, inner.width() * 0.35);
     p.drawEllipse(QPointF(inner.right() - 30, inner.bottom() + 10), inner.width() * 0.25, inner.width() * 0.25);
 
@@ -249,8 +250,8 @@ void ModuleTile::paintEvent(QPaintEvent *) {
     const QMarginsF pad = large ? QMarginsF(20, 20, 20, 16) : QMarginsF(14, 14, 14, 12);
     const QRectF content = inner.marginsRemoved(pad);
     const QRectF sq(content.topLeft(), QSizeF(square, square));
-    p.setBrush(QColor(255, 255, 255, 51));
-    p.setPen(QPen(QColor(255, 255, 255, 89), 1));
+    p.setBrush(AppColors::translucent(AppColors::white, 51));
+    p.setPen(QPen(AppColors::translucent(AppColors::white, 89), 1));
     p.drawRoundedRect(sq, corner, corner);
     p.drawPixmap(QPointF(sq.center().x() - icon / 2, sq.center().y() - icon / 2),
                  AppIcons::pixmap(m_data.icon, Qt::white, int(icon), devicePixelRatioF()));
@@ -279,10 +280,10 @@ void ModuleTile::paintEvent(QPaintEvent *) {
         if (!qIsFinite(centre.x()) || !qIsFinite(centre.y())) centre = inner.center();
         const qreal radius = 0.85 * qMax(inner.width(), inner.height()) * m_ripple;
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, int(255 * qBound(0.0, 0.35 * (1 - m_ripple), 1.0))));
+        p.setBrush(AppColors::translucent(AppColors::white, int(255 * qBound(0.0, 0.35 * (1 - m_ripple), 1.0))));
         p.drawEllipse(centre, radius, radius);
     }
-    if (m_pressed) p.fillPath(shape, QColor(255, 255, 255, int(255 * 0.32)));
+    if (m_pressed) p.fillPath(shape, AppColors::translucent(AppColors::white, int(255 * 0.32)));
     p.restore();
 }
 
@@ -317,16 +318,17 @@ void AddModuleTile::paintEvent(QPaintEvent *) {
     const qreal s = m_pressed ? 0.93 : 1.0;
     p.scale(s, s);
     p.translate(-box.center());
-    p.setPen(QPen(QColor(0xE0, 0xD8, 0xCC), 1));
+    p.setPen(QPen(AppColors::color(AppColors::line), 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, 26, 26);
     const QRectF sq(box.center().x() - 26, box.center().y() - 36, 52, 52);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xF3, 0xEE, 0xE6));
+    p.setBrush(AppColors::color(AppColors::sand));
     p.drawRoundedRect(sq, 16, 16);
     p.drawPixmap(QPointF(sq.center().x() - 14, sq.center().y() - 14),
-                 AppIcons::pixmap(QStringLiteral("add"), QColor(0x9E, 0x90, 0x85), 28, devicePixelRatioF()));
-    p.setPen(QColor(0x9E, 0x90, 0x85));
+                 AppIcons::pixmap(QStringLiteral("add"), AppColors::color(AppColors::mutedGrey), 28,
+                                  devicePixelRatioF()));
+    p.setPen(AppColors::color(AppColors::mutedGrey));
     QFont f = font();
     f.setPixelSize(15);
     f.setBold(true);

@@ -3,6 +3,7 @@
 #include "core/services/BrevoService.h"
 #include "core/services/SupabaseService.h"
 #include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
 #include "core/theme/AppTheme.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
@@ -43,9 +44,11 @@ QLabel *label(const QString &s, const QString &style, QWidget *parent) {
 QLabel *featurePill(const QString &s, QWidget *parent) {
     auto *l = new QLabel(s, parent);
     l->setObjectName(QStringLiteral("featurePill"));
+    l->setFont(AppEmoji::withFallback(l->font()));
     l->setStyleSheet(QStringLiteral("QLabel#featurePill { color: white; font-size: 14px; font-weight: 600;"
-                                    " background: rgba(255,255,255,0.10); border: 1px solid rgba(255,255,255,0.22);"
-                                    " border-radius: 16px; padding: 6px 14px; }"));
+                                    " background: %1; border: 1px solid %2;"
+                                    " border-radius: 16px; padding: 6px 14px; }")
+                         .arg(css(white, 0.10), css(white, 0.22)));
     return l;
 }
 
@@ -58,13 +61,13 @@ struct FieldSpec {
 };
 
 const FieldSpec kFields[] = {
-    {QStringLiteral("Tên quán *"), QStringLiteral("VD: Café Góc Phố"), LineIcon::Store, 0xFFE85D20, Qt::ImhNone},
-    {QStringLiteral("Tên chủ quán *"), QStringLiteral("Họ và tên của bạn"), LineIcon::Person, 0xFF3B82F6, Qt::ImhNone},
-    {QStringLiteral("Số điện thoại *"), QStringLiteral("0901 234 567"), LineIcon::Phone, 0xFF2E7D32,
+    {QStringLiteral("Tên quán *"), QStringLiteral("VD: Café Góc Phố"), LineIcon::Store, orange, Qt::ImhNone},
+    {QStringLiteral("Tên chủ quán *"), QStringLiteral("Họ và tên của bạn"), LineIcon::Person, fieldBlue, Qt::ImhNone},
+    {QStringLiteral("Số điện thoại *"), QStringLiteral("0901 234 567"), LineIcon::Phone, green,
      Qt::ImhDialableCharactersOnly},
     {QStringLiteral("Email (nhận thông báo & khôi phục PIN)"), QStringLiteral("vidu@gmail.com"), LineIcon::AtSign,
-     0xFF8B5CF6, Qt::ImhEmailCharactersOnly},
-    {QStringLiteral("Tỉnh / Thành phố"), QStringLiteral("VD: Hồ Chí Minh"), LineIcon::Place, 0xFFC62828, Qt::ImhNone},
+     fieldViolet, Qt::ImhEmailCharactersOnly},
+    {QStringLiteral("Tỉnh / Thành phố"), QStringLiteral("VD: Hồ Chí Minh"), LineIcon::Place, red, Qt::ImhNone},
 };
 
 } // namespace
@@ -116,7 +119,7 @@ struct OnboardingFlow {
     }
 };
 
-OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent) {
+OnboardingScreen::OnboardingScreen(QWidget *parent) : GradientBackdrop(parent, AppColors::nightSoft, 0.4) {
     setObjectName(QStringLiteral("onboardingScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +130,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent) {
     m_skip = new QPushButton(QStringLiteral("Bỏ qua"), this);
     m_skip->setObjectName(QStringLiteral("skipButton"));
     AppTheme::setRole(m_skip, AppTheme::Role::TextButton);
-    m_skip->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.75);"));
+    m_skip->setStyleSheet(QStringLiteral("color: %1;").arg(css(white, 0.75)));
     connect(m_skip, &QPushButton::clicked, this, [this] { OnboardingFlow::skip(QPointer<OnboardingScreen>(this)); });
     top->addStretch(1);
     top->addWidget(m_skip);
@@ -175,7 +178,7 @@ QWidget *OnboardingScreen::buildWelcome() {
     auto *titleBox = new Transition(title, page);
     v->addWidget(titleBox);
     auto *tagline = label(QStringLiteral("Quản lý quán café, trà sữa, quán ăn\nđơn giản — đẹp — hiệu quả"),
-                          QStringLiteral("color: rgba(255,255,255,0.75); font-size: 16px;"), page);
+                          QStringLiteral("color: %1; font-size: 16px;").arg(css(white, 0.75)), page);
     v->addWidget(tagline);
     v->addSpacing(10);
     auto *pills = new QWidget(page);
@@ -217,22 +220,22 @@ QWidget *OnboardingScreen::buildForm() {
                         QStringLiteral("color: white; font-size: 26px; font-weight: 800;"), form);
     title->setAlignment(Qt::AlignLeft);
     auto *sub = label(QStringLiteral("Điền để chúng tôi hỗ trợ bạn tốt hơn"),
-                      QStringLiteral("color: rgba(255,255,255,0.7); font-size: 15px;"), form);
+                      QStringLiteral("color: %1; font-size: 15px;").arg(css(white, 0.7)), form);
     sub->setAlignment(Qt::AlignLeft);
     v->addWidget(title);
     v->addWidget(sub);
     v->addSpacing(14);
     for (int i = 0; i < 5; ++i) {
         const FieldSpec &spec = kFields[i];
-        auto *caption = label(spec.label, QStringLiteral("color: rgba(255,255,255,0.85); font-size: 13px; font-weight: 600;"),
-                              form);
+        auto *caption =
+            label(spec.label, QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(css(white, 0.85)), form);
         caption->setAlignment(Qt::AlignLeft);
         auto *edit = new QLineEdit(form);
         edit->setObjectName(QStringLiteral("field%1").arg(i));
         edit->setPlaceholderText(spec.hint);
         edit->setInputMethodHints(spec.keyboard);
         edit->addAction(LineIcon::icon(spec.icon, QColor::fromRgba(spec.colour), 20), QLineEdit::LeadingPosition);
-        auto *error = label(QString(), QStringLiteral("color: #FF8A80; font-size: 12px;"), form);
+        auto *error = label(QString(), QStringLiteral("color: %1; font-size: 12px;").arg(css(fieldErrorOnDark)), form);
         error->setObjectName(QStringLiteral("fieldError%1").arg(i));
         error->setAlignment(Qt::AlignLeft);
         error->hide();
@@ -244,7 +247,8 @@ QWidget *OnboardingScreen::buildForm() {
         m_fields << edit;
         m_errors << error;
     }
-    auto *note = label(QStringLiteral("* Bắt buộc"), QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"), form);
+    auto *note =
+        label(QStringLiteral("* Bắt buộc"), QStringLiteral("color: %1; font-size: 12px;").arg(css(white, 0.55)), form);
     note->setAlignment(Qt::AlignLeft);
     v->addWidget(note);
     v->addStretch(1);
@@ -269,8 +273,9 @@ QWidget *OnboardingScreen::buildSuccess() {
     v->addWidget(check, 0, Qt::AlignHCenter);
     auto *title = label(QStringLiteral("Thiết lập thành công! 🎉"), QStringLiteral("color: white; font-size: 28px; font-weight: 800;"),
                         page);
+    title->setFont(AppEmoji::withFallback(title->font()));
     auto *lines = label(QStringLiteral("Email chào mừng đã được gửi.\nBạn đã sẵn sàng sử dụng Velico POS!"),
-                        QStringLiteral("color: rgba(255,255,255,0.75); font-size: 16px;"), page);
+                        QStringLiteral("color: %1; font-size: 16px;").arg(css(white, 0.75)), page);
     m_enter = new QPushButton(QStringLiteral("Vào ứng dụng"));
     m_enter->setObjectName(QStringLiteral("enterButton"));
     m_enter->setIcon(LineIcon::icon(LineIcon::ArrowRight, Qt::white));
@@ -371,14 +376,6 @@ void OnboardingScreen::animateSuccess() {
     fade(m_successParts[1], 0, 1, 400, QEasingCurve::OutCubic, 300);
     fade(m_successParts[2], 0, 1, 400, QEasingCurve::OutCubic, 500);
     static_cast<Transition *>(m_successParts[3])->fadeSlideIn({0, 0.4}, 400, QEasingCurve::OutCubic, 700);
-}
-
-void OnboardingScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    QLinearGradient g(0, 0, width() * 0.4, height());
-    g.setColorAt(0, QColor(0x1E1C5E));
-    g.setColorAt(1, QColor(0x0D0C2B));
-    p.fillRect(rect(), g);
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 // The welcome wizard of a new shop (route "/onboarding"): a welcome page, a short form about the shop and its
 // owner, and a success page. Submitting stores the answers in the preferences, registers the shop
 // (SupabaseService::registerShop) and asks for a welcome mail; both exits lead to "/auth".
+#include "shared/widgets/GradientBackdrop.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ namespace app {
 class BusyRing;
 class PageDots;
 
-class OnboardingScreen : public QWidget {
+class OnboardingScreen : public GradientBackdrop {
     Q_OBJECT
 public:
     enum Field { ShopName, OwnerName, Phone, Email, City };
@@ -38,7 +40,6 @@ public:
     int pageMs = 400;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

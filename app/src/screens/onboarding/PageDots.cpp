@@ -56,7 +56,7 @@ void PageDots::paintEvent(QPaintEvent *) {
     qreal x = 0;
     const qreal y = (height() - kDot) / 2;
     for (int i = 0; i < m_count; ++i) {
-        p.setBrush(i == m_current ? AppColors::color(AppColors::orange) : QColor(255, 255, 255, 90));
+        p.setBrush(i == m_current ? AppColors::color(AppColors::orange) : AppColors::translucent(AppColors::white, 90));
         p.drawRoundedRect(QRectF(x, y, m_widths[i], kDot), kDot / 2, kDot / 2);
         x += m_widths[i] + kGap;
     }

@@ -260,8 +260,8 @@ ForgotPinScreen::ForgotPinScreen(QWidget *parent) : QWidget(parent), m_timer(new
     m_banner = new QWidget(this);
     m_banner->setObjectName(QStringLiteral("errorBanner"));
     m_banner->setAttribute(Qt::WA_StyledBackground);
-    m_banner->setStyleSheet(QStringLiteral("#errorBanner { background: #FDECEA; border: 1px solid %1; border-radius: 12px; }")
-                                .arg(color(red).name()));
+    m_banner->setStyleSheet(QStringLiteral("#errorBanner { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                .arg(css(errorTint), css(red)));
     auto *bannerLayout = new QHBoxLayout(m_banner);
     bannerLayout->setContentsMargins(12, 10, 12, 10);
     bannerLayout->addWidget(new LineIcon(LineIcon::Error, color(red), 22, m_banner), 0, Qt::AlignTop);

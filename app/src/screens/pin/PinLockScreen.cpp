@@ -160,7 +160,8 @@ struct PinLockFlow {
     }
 };
 
-PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent) : QWidget(parent), m_mode(mode) {
+PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent)
+    : GradientBackdrop(parent, AppColors::nightSoft), m_mode(mode) {
     setObjectName(QStringLiteral("pinLockScreen"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -179,8 +180,9 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent) : QWidget(parent), m
     m_label = new QLabel(labelFor(mode, 0), m_card);
     m_label->setObjectName(QStringLiteral("pinStepLabel"));
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.78); font-size: 16px; background: transparent;"));
-    m_dots = new PinDots(AppColors::color(AppColors::orange), QColor(255, 255, 255, 110), m_card);
+    m_label->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; background: transparent;")
+                               .arg(AppColors::css(AppColors::white, 0.78)));
+    m_dots = new PinDots(AppColors::color(AppColors::orange), AppColors::translucent(AppColors::white, 110), m_card);
     m_keypad = new PinKeypad(PinKey::Round, 76, 24, m_card);
     connect(m_keypad, &PinKeypad::keyPressed, this, &PinLockScreen::pressKey);
 
@@ -300,18 +302,15 @@ void PinLockScreen::resizeEvent(QResizeEvent *event) {
     layoutCard();
 }
 
-void PinLockScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient page(0, 0, 0, height());
-    page.setColorAt(0, QColor(0x1E1C5E));
-    page.setColorAt(1, QColor(0x0D0C2B));
-    p.fillRect(rect(), page);
+void PinLockScreen::paintEvent(QPaintEvent *event) {
+    GradientBackdrop::paintEvent(event);
     if (width() > 600) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(m_card->geometry()), 28, 28);
-        p.fillPath(card, QColor(255, 255, 255, 18));
-        p.setPen(QPen(QColor(255, 255, 255, 30), 1));
+        p.fillPath(card, AppColors::translucent(AppColors::white, 18));
+        p.setPen(QPen(AppColors::translucent(AppColors::white, 30), 1));
         p.drawPath(card);
     }
 }

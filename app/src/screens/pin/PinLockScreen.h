@@ -8,6 +8,8 @@
 //
 // The screen closes itself (with `true`) when the set or change mode finishes or the verify mode matches.
 // In the verify mode five wrong entries show "Quá nhiều lần sai"; its "Thử lại" opens after 30 s.
+#include "shared/widgets/GradientBackdrop.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -21,7 +23,7 @@ class PinKeypad;
 
 enum class PinMode { verify, set, change };
 
-class PinLockScreen : public QWidget {
+class PinLockScreen : public GradientBackdrop {
     Q_OBJECT
 public:
     explicit PinLockScreen(PinMode mode, QWidget *parent = nullptr);

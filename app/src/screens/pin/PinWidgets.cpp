@@ -1,5 +1,6 @@
 #include "screens/pin/PinWidgets.h"
 
+#include "core/theme/AppColors.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/LineIcon.h"
 
@@ -122,14 +123,15 @@ void PinKey::paintEvent(QPaintEvent *) {
     const qreal side = m_size * m_scale;
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
     const bool dark = m_shape == Round;
-    QColor face = dark ? QColor(255, 255, 255, isDown() ? 56 : 28) : QColor(isDown() ? 0xECE6DC : 0xFFFFFF);
-    p.setPen(dark ? QPen(QColor(255, 255, 255, 40), 1) : QPen(QColor(0xE0D8CC), 1));
+    using namespace AppColors;
+    QColor face = dark ? translucent(white, isDown() ? 56 : 28) : color(isDown() ? AppColors::pressedFace : white);
+    p.setPen(dark ? QPen(translucent(white, 40), 1) : QPen(color(line), 1));
     p.setBrush(face);
     if (m_shape == Round)
         p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
     else
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    const QColor ink = dark ? QColor(Qt::white) : QColor(0x1C2151);
+    const QColor ink = dark ? color(white) : color(deepNavy);
     if (m_key == kBackspaceKey) {
         const qreal s = side * 0.36;
         LineIcon::paint(p, LineIcon::Backspace, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), ink);

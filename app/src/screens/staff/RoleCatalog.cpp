@@ -1,5 +1,7 @@
 #include "screens/staff/RoleCatalog.h"
 
+#include "core/theme/AppColors.h"
+
 #include <QHash>
 
 namespace app::roles {
@@ -71,21 +73,27 @@ QString iconGlyph(const QString &key) {
     return iconTable().front().second;
 }
 
+namespace {
+// Stored with the role as "#RRGGBB".
+QString hexText(QRgb rgb) { return AppColors::color(rgb).name(QColor::HexRgb).toUpper(); }
+} // namespace
+
 const QList<RoleTemplate> &templates() {
+    namespace colour = AppColors::roleTemplate;
     static const QList<RoleTemplate> list = {
-        {QStringLiteral("Thu ngân"), QStringLiteral("point_of_sale"), QStringLiteral("#1D4ED8"),
+        {QStringLiteral("Thu ngân"), QStringLiteral("point_of_sale"), hexText(colour::cashier),
          {QStringLiteral("pos"), QStringLiteral("ban")}},
-        {QStringLiteral("Phục vụ"), QStringLiteral("room_service"), QStringLiteral("#065F46"),
+        {QStringLiteral("Phục vụ"), QStringLiteral("room_service"), hexText(colour::waiter),
          {QStringLiteral("ban"), QStringLiteral("kitchen")}},
-        {QStringLiteral("Bếp"), QStringLiteral("kitchen"), QStringLiteral("#DC2626"), {QStringLiteral("kitchen")}},
-        {QStringLiteral("Kho hàng"), QStringLiteral("inventory"), QStringLiteral("#92400E"), {QStringLiteral("kho")}},
-        {QStringLiteral("Quản lý"), QStringLiteral("manage_accounts"), QStringLiteral("#7C3AED"),
+        {QStringLiteral("Bếp"), QStringLiteral("kitchen"), hexText(colour::kitchen), {QStringLiteral("kitchen")}},
+        {QStringLiteral("Kho hàng"), QStringLiteral("inventory"), hexText(colour::stock), {QStringLiteral("kho")}},
+        {QStringLiteral("Quản lý"), QStringLiteral("manage_accounts"), hexText(colour::manager),
          {QStringLiteral("pos"), QStringLiteral("kho"), QStringLiteral("ban"), QStringLiteral("kitchen"),
           QStringLiteral("finance"), QStringLiteral("report")}},
-        {QStringLiteral("Barista"), QStringLiteral("local_cafe"), QStringLiteral("#B45309"),
+        {QStringLiteral("Barista"), QStringLiteral("local_cafe"), hexText(colour::barista),
          {QStringLiteral("pos"), QStringLiteral("ban")}},
-        {QStringLiteral("Bảo vệ"), QStringLiteral("security"), QStringLiteral("#374151"), {}},
-        {QStringLiteral("Giao hàng"), QStringLiteral("delivery"), QStringLiteral("#0369A1"), {QStringLiteral("pos")}},
+        {QStringLiteral("Bảo vệ"), QStringLiteral("security"), hexText(colour::guard), {}},
+        {QStringLiteral("Giao hàng"), QStringLiteral("delivery"), hexText(colour::delivery), {QStringLiteral("pos")}},
     };
     return list;
 }

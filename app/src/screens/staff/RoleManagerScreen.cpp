@@ -4,6 +4,8 @@
 #include "core/providers/StoreRolesProvider.h"
 #include "core/services/staff/StaffSyncService.h"
 #include "core/services/staff/StoreRoleService.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
 #include "core/theme/AppTheme.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/State.h"
@@ -38,11 +40,12 @@ QProgressBar *busyIndicator(QWidget *parent) {
     return bar;
 }
 
+// Role icons and module pictures come from the emoji font.
+constexpr int kGlyphBesideText = 18;
+
 QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     auto *label = new QLabel(glyph, parent);
-    QFont f = label->font();
-    f.setPixelSize(size);
-    label->setFont(f);
+    label->setFont(AppEmoji::font(size));
     return label;
 }
 
@@ -225,7 +228,9 @@ RoleTemplateChip::RoleTemplateChip(const roles::RoleTemplate &tpl, QString store
 
 void RoleTemplateChip::setBusy(bool busy) {
     m_busy = busy;
-    setText(busy ? QStringLiteral("…") : roles::iconGlyph(m_icon) + QStringLiteral("  ") + m_name);
+    setText(busy ? QStringLiteral("…") : m_name);
+    setIcon(busy ? QIcon() : AppEmoji::icon(roles::iconGlyph(m_icon), kGlyphBesideText));
+    setIconSize(QSize(kGlyphBesideText, kGlyphBesideText));
     setEnabled(!busy);
 }
 
@@ -278,7 +283,7 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
     remove->setObjectName(QStringLiteral("deleteRoleButton"));
     remove->setToolTip(QStringLiteral("Xoá"));
     AppTheme::setRole(remove, AppTheme::Role::TextButton);
-    remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::red)));
     headerLayout->addWidget(icon);
     headerLayout->addLayout(texts, 1);
     headerLayout->addWidget(edit);
@@ -314,6 +319,15 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
         tile->setObjectName(QStringLiteral("moduleTile_") + m.key);
         tile->setProperty("moduleKey", m.key);
         tile->setMinimumHeight(64);
+        auto *tileLayout = new QVBoxLayout(tile);
+        tileLayout->setContentsMargins(4, 6, 4, 6);
+        tileLayout->setSpacing(2);
+        for (QLabel *part : {glyphLabel(m.glyph, kGlyphBesideText, tile), new QLabel(tile)}) {
+            part->setAlignment(Qt::AlignCenter);
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            tileLayout->addWidget(part);
+        }
+        tileLayout->itemAt(1)->widget()->setObjectName(QStringLiteral("moduleLabel"));
         const QString key = m.key;
         connect(tile, &QPushButton::clicked, this, [this, key] { toggleModule(key); });
         grid->addWidget(tile, i / 3, i % 3);
@@ -376,9 +390,13 @@ void RoleCard::refresh() {
         const roles::ModuleEntry &m = roles::moduleCatalogue().at(i);
         const bool on = m_modules.contains(m.key);
         m_tiles[i]->setProperty("allowed", on);
-        m_tiles[i]->setText(m.glyph + QLatin1Char('\n') + m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
-        m_tiles[i]->setStyleSheet(on ? QStringLiteral("background: %1; color: white; border-radius: 10px;").arg(color)
-                                     : QStringLiteral("background: #FAF7F2; color: #9E9085; border-radius: 10px;"));
+        m_tiles[i]->findChild<QLabel *>(QStringLiteral("moduleLabel"))
+            ->setText(m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
+        const QString background = on ? color : AppColors::css(AppColors::cream);
+        const QString text = AppColors::css(on ? AppColors::white : AppColors::mutedGrey);
+        m_tiles[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; }"
+                                                 " QLabel { color: %2; background: transparent; }")
+                                      .arg(background, text));
     }
     m_saveButton->setVisible(!m_saving);
     m_saveButton->setEnabled(!m_saving);
@@ -440,7 +458,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     setObjectName(QStringLiteral("roleEditSheet"));
     m_icon = m_role ? m_role->icon : QStringLiteral("badge");
     m_modules = m_role ? m_role->modules : QStringList();
-    const QColor start = m_role ? m_role->colorValue() : colorFromHex(QStringLiteral("#1C2151"));
+    const QColor start = m_role ? m_role->colorValue() : AppColors::color(AppColors::deepNavy);
     m_hue = std::max<qreal>(0, start.hslHueF()) * 360.0;
     m_saturation = start.hslSaturationF();
     m_lightness = start.lightnessF();
@@ -468,7 +486,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     layout->addWidget(m_name);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("roleSheetError"));
-    m_error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::red)));
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);
@@ -479,6 +497,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     for (const QString &key : roles::iconKeys()) {
         auto *b = new QPushButton(roles::iconGlyph(key), this);
         b->setObjectName(QStringLiteral("iconChoice_") + key);
+        b->setFont(AppEmoji::font(kGlyphBesideText));
         b->setFixedSize(40, 40);
         connect(b, &QPushButton::clicked, this, [this, key] {
             m_icon = key;
@@ -529,7 +548,9 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
 
     section(QStringLiteral("Quyền truy cập module"));
     for (const roles::ModuleEntry &m : roles::moduleCatalogue()) {
-        auto *check = new QCheckBox(m.glyph + QStringLiteral("  ") + m.label, this);
+        auto *check = new QCheckBox(m.label, this);
+        check->setIcon(AppEmoji::icon(m.glyph, kGlyphBesideText));
+        check->setIconSize(QSize(kGlyphBesideText, kGlyphBesideText));
         check->setObjectName(QStringLiteral("moduleCheck_") + m.key);
         check->setChecked(m_modules.contains(m.key));
         const QString key = m.key;
@@ -572,8 +593,9 @@ void RoleEditSheet::refreshColor() {
     for (QPushButton *b : m_iconButtons) {
         const bool selected = b->objectName() == QStringLiteral("iconChoice_") + m_icon;
         b->setProperty("selected", selected);
-        b->setStyleSheet(selected ? QStringLiteral("border: 2px solid %1; border-radius: 8px;").arg(color)
-                                  : QStringLiteral("border: 1px solid #E0D8CC; border-radius: 8px;"));
+        b->setStyleSheet(QStringLiteral("border: %1px solid %2; border-radius: 8px;")
+                             .arg(selected ? 2 : 1)
+                             .arg(selected ? color : AppColors::css(AppColors::line)));
     }
     m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(color));
     refreshSliderTracks();
@@ -592,8 +614,8 @@ QString trackStyle(const QList<QPair<double, QString>> &stops) {
     gradient += QLatin1Char(')');
     return QStringLiteral("QSlider::groove:horizontal { height: 10px; border-radius: 5px; background: %1; }"
                           "QSlider::handle:horizontal { width: 18px; margin: -5px 0; border-radius: 9px;"
-                          " background: white; border: 1px solid #9E9E9E; }")
-        .arg(gradient);
+                          " background: white; border: 1px solid %2; }")
+        .arg(gradient, AppColors::css(AppColors::neutralGrey));
 }
 
 } // namespace
@@ -605,7 +627,7 @@ void RoleEditSheet::refreshSliderTracks() {
     m_satSlider->setStyleSheet(
         trackStyle({{0.0, hsl(m_hue, 0.0, m_lightness)}, {1.0, hsl(m_hue, 1.0, m_lightness)}}));
     m_lightSlider->setStyleSheet(trackStyle(
-        {{0.0, QStringLiteral("#000000")}, {0.5, hsl(m_hue, m_saturation, 0.5)}, {1.0, QStringLiteral("#FFFFFF")}}));
+        {{0.0, hsl(m_hue, m_saturation, 0.0)}, {0.5, hsl(m_hue, m_saturation, 0.5)}, {1.0, hsl(m_hue, m_saturation, 1.0)}}));
 }
 
 void RoleEditSheet::save() {

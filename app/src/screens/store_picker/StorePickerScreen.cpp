@@ -59,12 +59,13 @@ QString StoreCard::badgeText(const QString &role) {
 }
 
 QColor StoreCard::badgeColor(const QString &role) {
-    if (role == QLatin1String("owner")) return QColor::fromRgba(0xFFFFB347);
-    if (role == QLatin1String("manager")) return QColor::fromRgba(0xFF4F9EFF);
-    if (role == QLatin1String("cashier")) return QColor::fromRgba(0xFF2DD4BF);
-    if (role == QLatin1String("waiter")) return QColor::fromRgba(0xFFA78BFA);
-    if (role == QLatin1String("kitchen")) return QColor::fromRgba(0xFFFF6B6B);
-    if (role == QLatin1String("stock")) return QColor::fromRgba(0xFF86EFAC);
+    namespace badge = AppColors::storeRole;
+    if (role == QLatin1String("owner")) return AppColors::color(badge::owner);
+    if (role == QLatin1String("manager")) return AppColors::color(badge::manager);
+    if (role == QLatin1String("cashier")) return AppColors::color(badge::cashier);
+    if (role == QLatin1String("waiter")) return AppColors::color(badge::waiter);
+    if (role == QLatin1String("kitchen")) return AppColors::color(badge::kitchen);
+    if (role == QLatin1String("stock")) return AppColors::color(badge::stock);
     return white(0.54);
 }
 
@@ -72,10 +73,11 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     setObjectName(QStringLiteral("storeCard"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("#storeCard { background: rgba(255,255,255,0.07); border: 1px solid rgba(255,255,255,0.12);"
-                                 " border-radius: 16px; }"
-                                 "#storeCard:focus { border: 1px solid #E85D20; }"
-                                 "QLabel { background: transparent; }"));
+    setStyleSheet(QStringLiteral("#storeCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                                 "#storeCard:focus { border: 1px solid %3; }"
+                                 "QLabel { background: transparent; }")
+                      .arg(AppColors::css(AppColors::white, 0.07), AppColors::css(AppColors::white, 0.12),
+                           AppColors::css(AppColors::orange)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
@@ -83,7 +85,8 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     auto *icon = new QLabel(this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: rgba(232,93,32,0.18); border-radius: 12px;"));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                        .arg(AppColors::css(AppColors::orange, 0.18)));
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), AppColors::color(AppColors::orange), 24, devicePixelRatioF()));
     row->addWidget(icon);
 
@@ -97,15 +100,13 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     const QColor c = badgeColor(m_membership.role);
     auto *badge = new QLabel(badgeText(m_membership.role), this);
     badge->setObjectName(QStringLiteral("roleBadge"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,0.16); border-radius: 8px;"
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
                                         " padding: 2px 8px; font-size: 12px; font-weight: 700;")
-                             .arg(c.name(QColor::HexArgb))
-                             .arg(c.red())
-                             .arg(c.green())
-                             .arg(c.blue()));
+                             .arg(c.name(QColor::HexArgb), AppColors::css(c.rgb(), 0.16)));
     auto *code = new QLabel(m_membership.storeCode, this);
     code->setObjectName(QStringLiteral("storeCode"));
-    code->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.5); font-size: 12px; letter-spacing: 1px;"));
+    code->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; letter-spacing: 1px;")
+                        .arg(AppColors::css(AppColors::white, 0.5)));
     meta->addWidget(badge);
     meta->addWidget(code);
     meta->addStretch();
@@ -132,7 +133,7 @@ void StoreCard::keyPressEvent(QKeyEvent *event) {
 }
 
 StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
-    : QWidget(parent), m_stores(std::move(args.stores)) {
+    : GradientBackdrop(parent), m_stores(std::move(args.stores)) {
     setObjectName(QStringLiteral("storePickerScreen"));
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +152,7 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
     m_greeting->setStyleSheet(QStringLiteral("color: white; font-family: Outfit; font-size: 26px; font-weight: 800;"));
     auto *question = new QLabel(QStringLiteral("Bạn muốn thực hiện thao tác nào hôm nay?"), column);
     question->setWordWrap(true);
-    question->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6); font-size: 15px;"));
+    question->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(AppColors::css(AppColors::white, 0.6)));
     col->addWidget(m_greeting);
     col->addSpacing(8);
     col->addWidget(question);
@@ -171,7 +172,7 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
         auto *hint = new QLabel(QStringLiteral("Nhập mã kết nối hoặc tạo quán mới ở bên dưới."), empty);
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.55); font-size: 14px;"));
+        hint->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::css(AppColors::white, 0.55)));
         e->addStretch();
         e->addWidget(icon);
         e->addWidget(title);
@@ -180,8 +181,8 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
         col->addWidget(empty, 1);
     } else {
         auto *heading = new QLabel(QStringLiteral("VÀO QUÁN ĐÃ CÓ"), column);
-        heading->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.5); font-size: 12px; font-weight: 700;"
-                                              " letter-spacing: 1.5px;"));
+        heading->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 700; letter-spacing: 1.5px;")
+                                   .arg(AppColors::css(AppColors::white, 0.5)));
         col->addWidget(heading);
         col->addSpacing(12);
         auto *scroll = new QScrollArea(column);
@@ -212,15 +213,17 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
     join->setObjectName(QStringLiteral("joinStoreButton"));
     join->setMinimumHeight(52);
     join->setCursor(Qt::PointingHandCursor);
-    join->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1.5px solid rgba(255,255,255,0.4);"
+    join->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1.5px solid %1;"
                                        " border-radius: 14px; font-size: 15px; font-weight: 700; }"
-                                       "QPushButton:hover { border-color: white; }"));
+                                       "QPushButton:hover { border-color: white; }")
+                            .arg(AppColors::css(AppColors::white, 0.4)));
     auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("Tạo quán mới"), column);
     create->setObjectName(QStringLiteral("createStoreButton"));
     create->setMinimumHeight(52);
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(QStringLiteral("QPushButton { background: #E85D20; color: white; border: none; border-radius: 14px;"
-                                         " font-size: 15px; font-weight: 700; }"));
+    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
+                                         " font-size: 15px; font-weight: 700; }")
+                              .arg(AppColors::css(AppColors::orange)));
     connect(join, &QPushButton::clicked, this, &StorePickerScreen::openJoinSheet);
     connect(create, &QPushButton::clicked, this, &StorePickerScreen::openCreateSheet);
     buttons->addWidget(join, 1);
@@ -232,8 +235,9 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
                                    QStringLiteral("Đăng xuất tài khoản"), column);
     logout->setObjectName(QStringLiteral("logoutButton"));
     logout->setCursor(Qt::PointingHandCursor);
-    logout->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: rgba(255,255,255,0.6); border: none;"
-                                         " font-size: 14px; padding: 10px; }"));
+    logout->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                         " font-size: 14px; padding: 10px; }")
+                              .arg(AppColors::css(AppColors::white, 0.6)));
     connect(logout, &QPushButton::clicked, this, &StorePickerScreen::logout);
     col->addWidget(logout, 0, Qt::AlignHCenter);
 
@@ -259,13 +263,5 @@ void StorePickerScreen::openCreateSheet() {
 }
 
 void StorePickerScreen::logout() { runLogout(QPointer<StorePickerScreen>(this)); }
-
-void StorePickerScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0x1E, 0x1C, 0x5E));
-    g.setColorAt(1, QColor(0x0C, 0x0B, 0x26));
-    p.fillRect(rect(), g);
-}
 
 } // namespace app

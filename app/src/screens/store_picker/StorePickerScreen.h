@@ -3,6 +3,7 @@
 // one, or log out. Every way out except logout ends in "/home".
 #include "core/models/StoreMembership.h"
 #include "screens/store_picker/StorePickerArgs.h"
+#include "shared/widgets/GradientBackdrop.h"
 
 #include <QList>
 #include <QString>
@@ -35,7 +36,7 @@ private:
     StoreMembership m_membership;
 };
 
-class StorePickerScreen : public QWidget {
+class StorePickerScreen : public GradientBackdrop {
     Q_OBJECT
 public:
     explicit StorePickerScreen(StorePickerArgs args = {}, QWidget *parent = nullptr);
@@ -49,7 +50,6 @@ public:
     void logout();
 
 protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     QList<StoreMembership> m_stores;

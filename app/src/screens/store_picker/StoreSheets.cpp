@@ -69,11 +69,12 @@ StoreSheet::StoreSheet(Kind kind, std::function<void()> onSuccess, QWidget *pare
                              AppColors::color(kind == Kind::Create ? AppColors::orange : AppColors::navy), this)) {
     const bool create = kind == Kind::Create;
     setObjectName(create ? QStringLiteral("createStoreSheet") : QStringLiteral("joinStoreSheet"));
+    using namespace AppColors;
     setStyleSheet(QStringLiteral("#%1 { background: white; border-top-left-radius: 24px; border-top-right-radius: 24px; }"
-                                 "QLineEdit { background: #FAF7F2; border: 1px solid #E0D8CC; border-radius: 12px;"
-                                 " padding: 0 10px; color: #1A1207; }"
-                                 "QLineEdit:focus { border: 1.5px solid #E85D20; }")
-                      .arg(objectName()));
+                                 "QLineEdit { background: %2; border: 1px solid %3; border-radius: 12px;"
+                                 " padding: 0 10px; color: %4; }"
+                                 "QLineEdit:focus { border: 1.5px solid %5; }")
+                      .arg(objectName(), css(cream), css(AppColors::line), css(ink), css(orange)));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(24, 10, 24, 28);
     col->setSpacing(0);
@@ -88,13 +89,14 @@ StoreSheet::StoreSheet(Kind kind, std::function<void()> onSuccess, QWidget *pare
     icon->setAlignment(Qt::AlignCenter);
     auto *title = new QLabel(create ? QStringLiteral("Tạo quán của bạn") : QStringLiteral("Kết nối vào quán"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: #1C2151; font-family: Outfit; font-size: 22px; font-weight: 800;"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-family: Outfit; font-size: 22px; font-weight: 800;")
+                         .arg(css(deepNavy)));
     auto *line = new QLabel(create ? QStringLiteral("Bạn sẽ là chủ quán và quản lý toàn bộ hệ thống")
                                    : QStringLiteral("Nhập mã quán do chủ quán cung cấp (ví dụ: VL-XXXX)"),
                             this);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: #9E9085; font-size: 14px;"));
+    line->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(css(mutedGrey)));
     col->addWidget(icon);
     col->addSpacing(10);
     col->addWidget(title);
@@ -103,7 +105,7 @@ StoreSheet::StoreSheet(Kind kind, std::function<void()> onSuccess, QWidget *pare
     col->addSpacing(22);
 
     auto *label = new QLabel(create ? QStringLiteral("Tên quán") : QStringLiteral("Mã kết nối quán"), this);
-    label->setStyleSheet(QStringLiteral("color: #5C5248; font-size: 13px; font-weight: 600;"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(css(labelBrown)));
     m_field->setObjectName(QStringLiteral("storeSheetField"));
     m_field->setPlaceholderText(create ? QStringLiteral("Ví dụ: Quán Trà Sữa Bình Dân") : QStringLiteral("VL-XXXX"));
     m_field->setMinimumHeight(create ? 50 : 56);
@@ -142,7 +144,7 @@ StoreSheet::StoreSheet(Kind kind, std::function<void()> onSuccess, QWidget *pare
     });
     m_error->setObjectName(QStringLiteral("storeSheetError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #C62828; font-size: 13px;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(css(red)));
     m_error->hide();
     col->addWidget(label);
     col->addSpacing(6);

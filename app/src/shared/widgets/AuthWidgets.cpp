@@ -16,7 +16,7 @@
 namespace app {
 
 namespace {
-const QColor kMutedOnDark(255, 255, 255, 150);
+const QColor kMutedOnDark = AppColors::translucent(AppColors::white, 150);
 }
 
 TabBtn::TabBtn(const QString &label, QWidget *parent) : QPushButton(label, parent) {
@@ -30,7 +30,7 @@ void TabBtn::setSelected(bool selected) {
     m_selected = selected;
     setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; font-size: 15px;"
                                  " color: %1; font-weight: %2; }")
-                      .arg(selected ? QStringLiteral("white") : QStringLiteral("rgba(255,255,255,0.6)"),
+                      .arg(selected ? QStringLiteral("white") : AppColors::css(AppColors::white, 0.6),
                            selected ? QStringLiteral("700") : QStringLiteral("500")));
 }
 
@@ -73,7 +73,7 @@ void TabSwitch::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 20));
+    p.setBrush(AppColors::translucent(AppColors::white, 20));
     p.drawRoundedRect(QRectF(rect()), 14, 14);
     const double half = (width() - 8) / 2.0;
     const QRectF pill(4 + m_pos * half, 4, half, height() - 8);
@@ -86,7 +86,8 @@ AuthField::AuthField(const QString &label, const QString &hint, const QString &i
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    m_label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.75); font-size: 13px; font-weight: 600;"));
+    m_label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppColors::css(AppColors::white, 0.75)));
     m_edit->setPlaceholderText(hint);
     m_edit->setMinimumHeight(48);
     m_edit->addAction(AppIcons::icon(icon, kMutedOnDark, 20), QLineEdit::LeadingPosition);
@@ -135,16 +136,18 @@ void ActionBtn::resizeEvent(QResizeEvent *e) {
 
 ErrorBox::ErrorBox(QWidget *parent) : QFrame(parent), m_text(new QLabel(this)) {
     setObjectName(QStringLiteral("authError"));
-    setStyleSheet(QStringLiteral("#authError { background: rgba(198,40,40,0.18); border: 1px solid rgba(239,83,80,0.6);"
-                                 " border-radius: 12px; }"));
+    setStyleSheet(QStringLiteral("#authError { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppColors::css(AppColors::red, 0.18), AppColors::css(AppColors::errorOnDark, 0.6)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), QColor(0xEF, 0x53, 0x50), 20, devicePixelRatioF()));
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("error"), AppColors::color(AppColors::errorOnDark), 20, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignTop);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: #FFCDD2; font-size: 14px; background: transparent; border: none;"));
+    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; background: transparent; border: none;")
+                              .arg(AppColors::css(AppColors::errorTextOnDark)));
     row->addWidget(icon);
     row->addWidget(m_text, 1);
     hide();

@@ -1,5 +1,6 @@
 #include "shared/widgets/LineIcon.h"
 
+#include "core/theme/AppColors.h"
 #include "platform/ui/Motion.h"
 
 #include <QFile>
@@ -185,7 +186,7 @@ void AppIconView::paintEvent(QPaintEvent *) {
         p.drawPixmap(box, m_picture, QRectF(m_picture.rect()));
         return;
     }
-    LineIcon::paint(p, LineIcon::AppMark, box, QColor::fromRgba(0xFFE85D20));
+    LineIcon::paint(p, LineIcon::AppMark, box, AppColors::color(AppColors::orange));
 }
 
 } // namespace app

@@ -2,7 +2,7 @@
 // Small line icons drawn in code (no icon font or emoji font is needed), and a widget that shows one at a
 // scale that can spring in.
 //
-//   auto *icon = new LineIcon(LineIcon::Mail, QColor(0xE85D20), 56);
+//   auto *icon = new LineIcon(LineIcon::Mail, AppColors::color(AppColors::orange), 56);
 //   icon->scaleIn(0.5, 600);   // elastic, from half size
 #include <QColor>
 #include <QIcon>
