@@ -63,7 +63,6 @@ TEST(AppLoggerFormat, LineBreaksCannotForgeASecondLine) {
 class AppLoggerTest : public AppcoreTest {
 protected:
     void SetUp() override {
-        AppcoreTest::SetUp();
         AppLogger::setClockForTests([] { return at(120, 587); });
         AppLogger::setCloudWriterForTests([this](Json row, QString storeId) -> QCoro::Task<> {
             rows.append({row, storeId});
