@@ -1,7 +1,6 @@
 // The role manager against a real back end, offscreen: templates, module edits, the sheet, deletion.
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
-#include "platform/ui/Motion.h"
 #include "screens/staff/RoleManagerScreen.h"
 #include "staff_live/StaffFixture.h"
 #include "support/Screenshot.h"
@@ -22,10 +21,9 @@ namespace {
 
 class RoleManagerFixture : public StaffFixture {
 protected:
+    RoleManagerFixture() : StaffFixture({.instantMotion = true}) {}
     void SetUp() override {
         StaffFixture::SetUp();
-        platform::ui::Motion::setInstant(true);
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
         app::SessionData session;
         session.userId = owner.id;
         session.storeId = storeId;
@@ -35,7 +33,6 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        scope.reset();
         StaffFixture::TearDown();
     }
     app::RoleManagerScreen *open() {
@@ -73,7 +70,6 @@ protected:
                           {storeId, name});
     }
 
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
     std::unique_ptr<QWidget> window;
 };
 
