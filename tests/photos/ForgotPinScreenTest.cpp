@@ -145,7 +145,7 @@ TEST_F(ForgotPinTest, WithASenderTheCodeLeadsToANewPin) {
     ASSERT_TRUE(waitUntil([&] { return s->step() == 3; }, 3000));
     EXPECT_TRUE(app::PinDigest::matches(settings.value(QStringLiteral("app_pin")), QStringLiteral("1357")));
     EXPECT_EQ(settings.value(QStringLiteral("pin_enabled")), QStringLiteral("true"));
-    EXPECT_TRUE(runSync(scope->container().future(app::pinEnabledProvider)));
+    EXPECT_TRUE(runSync(env.container().future(app::pinEnabledProvider)));
     testsupport::saveScreenshot(root.get(), QStringLiteral("forgot_pin_done"));
     QTest::mouseClick(s->loginButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }, 3000));

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecoveryEmail) {
-    auto &c = scope->container();
+    auto &c = env.container();
     EXPECT_FALSE(runSync(c.future(app::pinEnabledProvider)));  // read once before: false
     QPointer<PinLockScreen> s = open(PinMode::set);
     EXPECT_EQ(s->label(), "Tạo PIN mới");

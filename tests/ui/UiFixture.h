@@ -1,7 +1,7 @@
 #pragma once
 // A shown root view with a navigator filling it, animations off; and a way to keep an awaited result.
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,7 +43,6 @@ inline QWidget *page(const QString &text) {
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ui::Motion::setInstant(true);
         root = std::make_unique<QWidget>();
         root->resize(800, 600);
         auto *layout = new QVBoxLayout(root.get());
@@ -57,12 +56,8 @@ protected:
         root->show();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        root.reset();
-        platform::ui::Motion::setInstant(false);
-        QApplication::processEvents();
-    }
 
+    testsupport::AppEnvironment env{{.instantMotion = true}};
     std::unique_ptr<QWidget> root;
     platform::ui::Navigator *nav = nullptr;
 };
