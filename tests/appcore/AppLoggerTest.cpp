@@ -82,7 +82,7 @@ TEST_F(AppLoggerTest, WithoutContextWritesConsoleAndFileButNoRow) {
     EXPECT_EQ(QString::fromUtf8(readAll(logPath())),
               "[2025-03-07 14:05:09.120587] [INFO] [Unknown] [System] [auth] Đăng nhập\n"
               "[2025-03-07 14:05:09.120587] [INFO] [Unknown] [System] [auth] Lần hai\n");
-    testsupport::spin(20);
+    testsupport::settle(20);
     EXPECT_TRUE(rows.isEmpty());
 }
 

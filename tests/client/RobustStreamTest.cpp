@@ -204,7 +204,7 @@ TEST_F(RobustStream, CancellingDuringAWaitStopsEverything) {
     ASSERT_TRUE(waitUntil([&] { return log.count("Realtime err") == 1; }));
     const auto emitted = got.sizes.size();
     sub.cancel();
-    testsupport::spin(150);
+    testsupport::settle(150);
     EXPECT_EQ(source->events, (QStringList{"fetch", "watch", "watch-cancelled"}));
     EXPECT_EQ(got.sizes.size(), emitted);
 

@@ -38,7 +38,7 @@ protected:
         s->emailField()->setText(email);
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
         waitUntil([&] { return !s->isBusy(); }, 3000);
-        testsupport::spin(30);
+        testsupport::settle(30);
     }
     void typeCode(ForgotPinScreen *s, const QString &code) {
         for (QLineEdit *box : s->codeBoxes()) box->clear();

@@ -159,7 +159,7 @@ TEST_F(FacadesTest, PickersLocationAndPackageInfo) {
     EXPECT_EQ(runSync(AppLinks::getInitialLink()), QString("velico://join?code=AB12"));
     QStringList links;
     auto sub = AppLinks::linkStream(1000).listen([&](QString l) { links << l; });
-    testsupport::spin(20);
+    testsupport::settle(20);
     fake.pushLink("velico://table/3");
     EXPECT_TRUE(testsupport::waitUntil([&] { return !links.isEmpty(); }, 3000));
     EXPECT_EQ(links, QStringList{"velico://table/3"});

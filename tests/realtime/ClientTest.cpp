@@ -49,7 +49,7 @@ TEST(RealtimeClient, TableStreamFollowsAStoresRows) {
                       .listen([&](QList<Json> rows) { bobRows = rows; ++bobLists; },
                               [&](std::exception_ptr e) { errors << platform::errorText(e); });
     ASSERT_TRUE(waitUntil([&] { return bobLists > 0; })) << errors.join(u'\n').toStdString();
-    testsupport::spin(300);
+    testsupport::settle(300);
 
     const QString id = insertItem(w.s1, QString::fromStdString(tag + "-a"));
     ASSERT_TRUE(waitUntil([&] { return hasName(aliceRows, tag + "-a"); })) << errors.join(u'\n').toStdString();

@@ -136,7 +136,7 @@ TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return buttonWithText(QString::fromUtf8("Huỷ")) != nullptr; }));
     testsupport::saveScreenshot(window.get(), QStringLiteral("role_manager_delete_confirm"));
     QTest::mouseClick(buttonWithText(QString::fromUtf8("Huỷ")), Qt::LeftButton);
-    testsupport::spin(100);
+    testsupport::settle(100);
     EXPECT_EQ(count("store_roles"), 2);
 
     QTest::mouseClick(del, Qt::LeftButton);

@@ -62,6 +62,11 @@ public:
     platform::state::ProviderContainer &container() { return m_scope->container(); }
     // The shared client (nullptr without a back end).
     platform::backend::BackendClient *client() const { return m_client.get(); }
+    // Whether an async cell has its value or its error (it is no longer loading).
+    template <typename P>
+    bool loaded(const P &cell) {
+        return !container().read(cell).isLoading();
+    }
 
     // A fresh run of the application on this device: a new state container, preferences read again.
     void restart();
