@@ -27,17 +27,7 @@ using testsupport::runSync;
 
 namespace {
 
-class FacadesTest : public plugintest::PluginTest {
-protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        Prefs::resetForTests();
-    }
-    void TearDown() override {
-        Prefs::resetForTests();
-        PluginTest::TearDown();
-    }
-};
+class FacadesTest : public plugintest::PluginTest {};
 
 template <typename T>
 QString errorCodeOf(QCoro::Task<T> task) {
