@@ -100,7 +100,8 @@ TEST_F(OnboardingLiveTest, ThroughThePagesToTheRegistration) {
 TEST_F(OnboardingLiveTest, TheSameEmailKeepsOneRowWhichTheLaterRegistrationOverwrites) {
     ASSERT_TRUE(registerShop(QStringLiteral("a@quan.vn"), QStringLiteral("Quán Một")));
     const std::string first = registrations()[0]["installed_at"];
-    testsupport::settle(5);
+    const QString stamp = app::SupabaseService::localTimestamp();
+    ASSERT_TRUE(waitUntil([&] { return app::SupabaseService::localTimestamp() != stamp; }));  // the clock moves on
     ASSERT_TRUE(registerShop(QStringLiteral("A@QUAN.VN "), QStringLiteral("Quán Hai")));
     ASSERT_TRUE(registerShop(QString(), QStringLiteral("Không email 1")));
     ASSERT_TRUE(registerShop(QStringLiteral("  "), QStringLiteral("Không email 2")));
