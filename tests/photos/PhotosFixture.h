@@ -9,11 +9,11 @@
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
 #include "support/HttpRecorder.h"
+#include "support/NavigatorWindow.h"
 
 #include <QApplication>
 #include <QMap>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace photostest {
@@ -85,12 +85,8 @@ protected:
 
     // A shown root view whose navigator starts on a plain page.
     platform::ui::Navigator *showRoot(QSize size = {420, 820}) {
-        root = std::make_unique<QWidget>();
-        root->resize(size);
-        auto *layout = new QVBoxLayout(root.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new platform::ui::Navigator(root.get());
-        layout->addWidget(nav);
+        root = std::make_unique<testsupport::NavigatorWindow>(size);
+        nav = root->nav;
         for (const char *name : {"/", "/auth"}) {
             const QString n = QString::fromLatin1(name);
             nav->addRoute(n, [n](const platform::ui::RouteSettings &) {
@@ -109,7 +105,7 @@ protected:
     FakeSettings settings;
     testsupport::AppEnvironment env;
     testsupport::FakePlugins *fake = &env.fake();
-    std::unique_ptr<QWidget> root;
+    std::unique_ptr<testsupport::NavigatorWindow> root;
     platform::ui::Navigator *nav = nullptr;
 };
 

@@ -6,13 +6,13 @@
 #include "platform/ui/Navigator.h"
 #include "screens/onboarding/OnboardingScreen.h"
 #include "support/HttpClient.h"
+#include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace photoslive;
 using app::OnboardingScreen;
@@ -45,12 +45,8 @@ TEST_F(OnboardingLiveTest, ThroughThePagesToTheRegistration) {
         if (mail == app::BrevoService::Mail::welcome) mails << args.join('|');
         co_return false;
     });
-    QWidget root;
-    root.resize(420, 860);
-    auto *layout = new QVBoxLayout(&root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *nav = new platform::ui::Navigator(&root);
-    layout->addWidget(nav);
+    testsupport::NavigatorWindow root;
+    platform::ui::Navigator *nav = root.nav;
     nav->addRoute(QStringLiteral("/onboarding"), [](const platform::ui::RouteSettings &) { return new OnboardingScreen; });
     nav->addRoute(QStringLiteral("/auth"), [](const platform::ui::RouteSettings &) { return new QWidget; });
     nav->start(QStringLiteral("/onboarding"));

@@ -87,12 +87,8 @@ TEST(UserActionPerms, OwnersGetEveryKeyWithoutAReadOthersWithoutStoreOrRoleNone)
 TEST_F(Guard, ModulePickerOffersTheInactiveTilesInRegistryOrder) {
     ModulePickerScreen::firstWaitMs() = 1;
     ModulePickerScreen::secondWaitMs() = 1;
-    root = new QWidget;
-    root->resize(420, 860);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    nav = new platform::ui::Navigator(root);
-    layout->addWidget(nav);
+    root = new testsupport::NavigatorWindow;
+    nav = root->nav;
     nav->addRoute(QStringLiteral("/"), [](const platform::ui::RouteSettings &) -> QWidget * { return new QWidget; });
     nav->start(QStringLiteral("/"));
     root->show();

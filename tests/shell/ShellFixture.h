@@ -14,10 +14,10 @@
 #include "platform/ui/Navigator.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
+#include "support/NavigatorWindow.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -106,15 +106,11 @@ protected:
 
     // A root view holding a navigator whose first page is the shell.
     app::MainShell *openShell(int width = 420, int height = 860) {
-        root = new QWidget;
-        auto *layout = new QVBoxLayout(root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new platform::ui::Navigator(root);
-        layout->addWidget(nav);
+        root = new testsupport::NavigatorWindow(QSize(width, height));
+        nav = root->nav;
         nav->addRoute(QStringLiteral("/home"), [](const platform::ui::RouteSettings &) -> QWidget * {
             return new app::MainShell;
         });
-        root->resize(width, height);
         nav->start(QStringLiteral("/home"));
         root->show();
         auto *shell = qobject_cast<app::MainShell *>(nav->currentRoute());
@@ -126,7 +122,7 @@ protected:
 
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::silent(), .theme = true, .instantMotion = true}};
     testsupport::FakePlugins *fake = &env.fake();
-    QWidget *root = nullptr;
+    testsupport::NavigatorWindow *root = nullptr;
     platform::ui::Navigator *nav = nullptr;
 };
 

@@ -55,12 +55,8 @@ class UpdateDialogs : public shelltest::ShellFixture {
 protected:
     UpdateDialog *show(bool forced, const QString &url, const QString &changelog = QStringLiteral("Nhanh hơn")) {
         if (!root) {
-            root = new QWidget;
-            root->resize(420, 860);
-            auto *layout = new QVBoxLayout(root);
-            layout->setContentsMargins(0, 0, 0, 0);
-            nav = new platform::ui::Navigator(root);
-            layout->addWidget(nav);
+            root = new testsupport::NavigatorWindow;
+            nav = root->nav;
             nav->addRoute(QStringLiteral("/"), [](const platform::ui::RouteSettings &) -> QWidget * { return new QWidget; });
             nav->start(QStringLiteral("/"));
             root->show();

@@ -10,12 +10,12 @@
 #include "platform/ui/Navigator.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
+#include "support/NavigatorWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestBackend.h"
 
 #include <QApplication>
 #include <QUuid>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace shelllive {
@@ -78,14 +78,10 @@ protected:
         return s;
     }
     app::MainShell *openShell(int width = 420) {
-        root = new QWidget;
-        auto *layout = new QVBoxLayout(root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new platform::ui::Navigator(root);
-        layout->addWidget(nav);
+        root = new testsupport::NavigatorWindow(QSize(width, 860));
+        nav = root->nav;
         nav->addRoute(QStringLiteral("/home"),
                       [](const platform::ui::RouteSettings &) -> QWidget * { return new app::MainShell; });
-        root->resize(width, 860);
         nav->start(QStringLiteral("/home"));
         root->show();
         return qobject_cast<app::MainShell *>(nav->currentRoute());
@@ -100,7 +96,7 @@ protected:
                                      .startService = true}};
     testsupport::FakePlugins *fake = &env.fake();
     platform::backend::BackendClient *client = env.client();
-    QWidget *root = nullptr;
+    testsupport::NavigatorWindow *root = nullptr;
     platform::ui::Navigator *nav = nullptr;
 };
 

@@ -3,13 +3,13 @@
 #include "core/providers/StoreRolesProvider.h"
 #include "screens/staff/RoleManagerScreen.h"
 #include "staff_live/StaffFixture.h"
+#include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QPushButton>
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
@@ -36,15 +36,10 @@ protected:
         StaffFixture::TearDown();
     }
     app::RoleManagerScreen *open() {
-        window = std::make_unique<QWidget>();
-        window->resize(420, 860);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *nav = new platform::ui::Navigator(window.get());
-        layout->addWidget(nav);
+        window = std::make_unique<testsupport::NavigatorWindow>();
         window->show();
         auto *screen = new app::RoleManagerScreen;
-        nav->push(screen);
+        window->nav->push(screen);
         QApplication::processEvents();
         return screen;
     }
@@ -70,7 +65,7 @@ protected:
                           {storeId, name});
     }
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<testsupport::NavigatorWindow> window;
 };
 
 } // namespace
