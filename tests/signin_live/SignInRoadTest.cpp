@@ -4,9 +4,7 @@
 #include "LiveFixture.h"
 
 #include "core/providers/SessionProvider.h"
-#include "core/theme/AppTheme.h"
 #include "main/VelicoPOSApp.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"

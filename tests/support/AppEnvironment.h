@@ -33,7 +33,6 @@ struct Backend {
     QString anonKey = QStringLiteral("anon");
     int requestTimeoutMs = 0;  // 0: the client's own
 
-    static Backend none() { return {}; }
     static Backend at(const QUrl &url) { return {url}; }
     // A loopback port nobody listens on: every request fails at once (or within 3 s).
     static Backend silent();
@@ -46,7 +45,7 @@ struct AppOptions {
     QByteArray token;            // a signed-in user's token on the client
     bool theme = false;          // the application's theme (it stays for the rest of the program)
     bool instantMotion = false;  // animations end at once
-    bool startService = false;   // the start-up's once-only client set-up (SupabaseService::initialize)
+    bool startService = false;   // with a back end: the start-up's client set-up (SupabaseService::initialize)
 };
 
 class AppEnvironment {
