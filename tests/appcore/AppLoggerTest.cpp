@@ -63,7 +63,6 @@ TEST(AppLoggerFormat, LineBreaksCannotForgeASecondLine) {
 class AppLoggerTest : public AppcoreTest {
 protected:
     void SetUp() override {
-        AppcoreTest::SetUp();
         AppLogger::setClockForTests([] { return at(120, 587); });
         AppLogger::setCloudWriterForTests([this](Json row, QString storeId) -> QCoro::Task<> {
             rows.append({row, storeId});
@@ -83,7 +82,7 @@ TEST_F(AppLoggerTest, WithoutContextWritesConsoleAndFileButNoRow) {
     EXPECT_EQ(QString::fromUtf8(readAll(logPath())),
               "[2025-03-07 14:05:09.120587] [INFO] [Unknown] [System] [auth] Đăng nhập\n"
               "[2025-03-07 14:05:09.120587] [INFO] [Unknown] [System] [auth] Lần hai\n");
-    testsupport::spin(20);
+    testsupport::settle(20);
     EXPECT_TRUE(rows.isEmpty());
 }
 

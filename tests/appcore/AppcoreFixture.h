@@ -1,6 +1,6 @@
 #pragma once
-// Each test: its own data folder, in-memory plugins, a fresh state registry, a logger without context, and a
-// back-end client aimed at a recording server on 127.0.0.1.
+// Each test: the application environment with its back-end client aimed at a recording server on 127.0.0.1.
+#include "support/AppEnvironment.h"
 #include "support/HttpRecorder.h"
 
 #include "core/utils/AppLogger.h"
@@ -8,10 +8,8 @@
 #include "platform/facades/Prefs.h"
 #include "platform/state/State.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <velico/Paths.h>
 
@@ -22,27 +20,7 @@ using testsupport::Reply;
 
 class AppcoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        qputenv("VELICO_DATA_DIR", dataDir.path().toUtf8());
-        fake = &testsupport::FakePlugins::install();
-        platform::Prefs::resetForTests();
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
-        app::AppLogger::resetForTests();
-        client = std::make_unique<platform::backend::BackendClient>(server.url(), QStringLiteral("anon-key"));
-        platform::backend::BackendClient::setInstanceForTests(client.get());
-    }
-    void TearDown() override {
-        app::AppLogger::flushLocal();
-        app::AppLogger::resetForTests();
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
-        client.reset();
-        scope.reset();
-        platform::Prefs::resetForTests();
-        qunsetenv("VELICO_DATA_DIR");
-    }
-
-    platform::state::ProviderContainer &container() { return scope->container(); }
+    platform::state::ProviderContainer &container() { return env.container(); }
     QString logPath() const { return velico::paths::documentsDir() + QStringLiteral("/app_logs.txt"); }
     QString oldLogPath() const { return velico::paths::documentsDir() + QStringLiteral("/app_logs_old.txt"); }
     static QByteArray readAll(const QString &path) {
@@ -57,11 +35,10 @@ protected:
         return out;
     }
 
-    QTemporaryDir dataDir;
-    testsupport::FakePlugins *fake = nullptr;
     HttpRecorder server;
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
-    std::unique_ptr<platform::backend::BackendClient> client;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url())}};
+    testsupport::FakePlugins *fake = &env.fake();
+    platform::backend::BackendClient *client = env.client();
 };
 
 } // namespace appcoretest

@@ -162,9 +162,8 @@ TEST_F(SessionTest, WithoutAClientTheMirrorsAreSkippedSilently) {
 }
 
 TEST(StoredSession, ReadsTheAuthKeysOnly) {
-    testsupport::FakePlugins &fake = testsupport::FakePlugins::install();
-    platform::Prefs::resetForTests();
-    fake.prefs = Json::object();
+    testsupport::AppEnvironment env;
+    testsupport::FakePlugins &fake = env.fake();
     fake.prefs["store_id"] = "legacy";
     platform::Prefs *prefs = runSync(platform::Prefs::instance());
     EXPECT_FALSE(storedSession(*prefs).has_value());
@@ -183,5 +182,4 @@ TEST(StoredSession, ReadsTheAuthKeysOnly) {
     runSync(prefs->reload());
     EXPECT_EQ(storedSession(*prefs)->storeId, QStringLiteral("s-1"));
     EXPECT_TRUE(storedSession(*prefs)->isOwner);
-    platform::Prefs::resetForTests();
 }

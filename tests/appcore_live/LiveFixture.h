@@ -1,16 +1,15 @@
 #pragma once
-// A real back end with two stores: Lan works in store A, Minh in store B. Each test gets its own data folder,
-// in-memory plugins, state registry and a client signed in as Lan.
+// A real back end with two stores: Lan works in store A, Minh in store B. Each test gets the application
+// environment with a client signed in as Lan.
 #include "core/utils/AppLogger.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
 #include "platform/state/State.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
 
-#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -28,37 +27,15 @@ struct People : testsupport::TwoOwners {
 
 class LiveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        qputenv("VELICO_DATA_DIR", dataDir.path().toUtf8());
-        be = &testsupport::TestBackend::instance();
-        people = &People::get();
-        fake = &testsupport::FakePlugins::install();
-        platform::Prefs::resetForTests();
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
-        app::AppLogger::resetForTests();
-        client = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromLatin1(be->anonKey()));
-        client->setAccessToken(QString::fromLatin1(people->lanToken));
-        platform::backend::BackendClient::setInstanceForTests(client.get());
-    }
-    void TearDown() override {
-        app::AppLogger::flushLocal();
-        app::AppLogger::resetForTests();
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
-        client.reset();
-        scope.reset();
-        platform::Prefs::resetForTests();
-        qunsetenv("VELICO_DATA_DIR");
-    }
+    platform::state::ProviderContainer &container() { return env.container(); }
     void useStore(const QString &store) { fake->prefs["auth_store_id"] = store.toStdString(); }
     void signInAs(const QByteArray &token) { client->setAccessToken(QString::fromLatin1(token)); }
 
-    QTemporaryDir dataDir;
-    testsupport::TestBackend *be = nullptr;
-    People *people = nullptr;
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
-    std::unique_ptr<platform::backend::BackendClient> client;
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    People *people = &People::get();
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(), .token = people->lanToken}};
+    testsupport::FakePlugins *fake = &env.fake();
+    platform::backend::BackendClient *client = env.client();
 };
 
 } // namespace appcorelive

@@ -36,7 +36,7 @@ TEST_F(LiveTest, SessionSwitchScopesTheRepositoriesAndTheLogger) {
     be->query("INSERT INTO app_settings (store_id, key, value) VALUES ($1, 'shop_name', 'Quán B thật')"
               " ON CONFLICT (store_id, key) DO UPDATE SET value = excluded.value RETURNING id", {people->storeB});
 
-    auto &session = scope->container().notifier(sessionProvider);
+    auto &session = container().notifier(sessionProvider);
     SessionData s;
     s.userId = people->lan;
     s.userName = QStringLiteral("Lan");
@@ -46,7 +46,7 @@ TEST_F(LiveTest, SessionSwitchScopesTheRepositoriesAndTheLogger) {
 
     runSync(session.updateStore({people->storeB, QStringLiteral("Quán B"), QStringLiteral("VL-BBB2"),
                                  QStringLiteral("manager"), false}));
-    auto repo = scope->container().read(settingsRepositoryProvider);
+    auto repo = container().read(settingsRepositoryProvider);
     EXPECT_EQ(runSync(repo->shopName()), "Quán B thật");
 
     const QString message = "sau khi đổi quán " + QUuid::createUuid().toString();

@@ -11,17 +11,14 @@
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"
 #include "platform/backend/BackendClient.h"
-#include "platform/facades/Prefs.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "screens/onboarding/OnboardingScreen.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QScrollerProperties>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace app;
@@ -44,25 +41,16 @@ HttpRecorder &silentServer() {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        qputenv("VELICO_DATA_DIR", dataDir.path().toUtf8());
         const QByteArray silent = silentServer().url().toString().toUtf8();
         qputenv("VELICO_BACKEND_URL", silent);
         qputenv("VELICO_FONT_URL", silent + "/fonts");
-        fake = &testsupport::FakePlugins::install();
-        platform::Prefs::resetForTests();
-        platform::ui::Motion::setInstant(true);
         SplashScreen::timings() = {8, 42, 28, 220};  // a tenth of the real waits
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
         view = std::make_unique<QWidget>();
         view->resize(1024, 700);
     }
     void TearDown() override {
         view.reset();
-        scope.reset();
         SplashScreen::timings() = {};
-        platform::Prefs::resetForTests();
-        qunsetenv("VELICO_DATA_DIR");
     }
 
     platform::ui::Navigator *startAndShow() {
@@ -76,9 +64,8 @@ protected:
         return page ? page->text() : QString();
     }
 
-    QTemporaryDir dataDir;
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
+    testsupport::AppEnvironment env{{.instantMotion = true}};  // the application makes its own client
+    testsupport::FakePlugins *fake = &env.fake();
     std::unique_ptr<QWidget> view;
 };
 
@@ -94,7 +81,7 @@ TEST_F(StartupTest, WithoutAStoredUserTheLoginRouteShowsWhileTheNetworkIsSilent)
     EXPECT_EQ(view->window()->windowTitle(), "Velico POS");
     EXPECT_EQ(QLocale().name(), "vi_VN");
     EXPECT_TRUE(SupabaseService::isInitialized());
-    EXPECT_FALSE(scope->container().read(sessionProvider).has_value());
+    EXPECT_FALSE(env.container().read(sessionProvider).has_value());
     testsupport::saveScreenshot(view.get(), QStringLiteral("appstart_auth"));
 }
 
@@ -104,7 +91,7 @@ TEST_F(StartupTest, AStoredSessionIsInstalledAndTheShellRouteShows) {
     platform::ui::Navigator *nav = startAndShow();
     ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/home"; }, 3000));
     EXPECT_TRUE(qobject_cast<MainShell *>(nav->currentRoute()));
-    const std::optional<SessionData> session = scope->container().read(sessionProvider);
+    const std::optional<SessionData> session = env.container().read(sessionProvider);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->userName, "Lan");
     EXPECT_FALSE(session->storeId.has_value());  // the shell opens without a store too

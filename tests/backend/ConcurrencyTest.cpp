@@ -81,11 +81,11 @@ TEST(Concurrency, ClientHangingUpMidRequestHarmsNothing) {
         ASSERT_TRUE(testsupport::waitUntil(lockIsAwaited));
         slow->abort();
         slow->deleteLater();
-        testsupport::spin(50);
+        testsupport::settle(50);
     }
     be.exec(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
     ASSERT_TRUE(testsupport::waitUntil([] { return !lockIsAwaited(); }));
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_EQ(Api::user(World::get().aliceToken).get("/t_products?select=id&limit=1").status, 200);
     EXPECT_TRUE(be.isRunning());
 }

@@ -80,7 +80,7 @@ TEST_F(Realtime, JoinsWithBindingsAndDeliversChangesToTheMatchingBinding) {
     change(Json{1001}, "UPDATE", "kitchen_ticket_items", 3);  // that binding takes inserts only
     change(Json{1000, 1001}, "DELETE", "kitchen_tickets", 4);
     ASSERT_TRUE(waitUntil([&] { return tickets.size() == 2; }));
-    testsupport::spin(30);
+    testsupport::settle(30);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].record, Json({{"id", 2}}));
     EXPECT_EQ(tickets[0].eventType, QStringLiteral("INSERT"));
@@ -96,7 +96,7 @@ TEST_F(Realtime, CloseOfAnEarlierJoinIsIgnoredAndCloseOfTheCurrentOneEndsTheChan
     ASSERT_TRUE(waitUntil([&] { return ch->isJoined(); }));
     const QString joinRef = server.activeJoin("realtime:roles")->joinRef;
     server.sendToTopic("realtime:roles", "phx_close", Json::object(), "999999");
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_TRUE(ch->isJoined());
     server.sendToTopic("realtime:roles", "phx_close", Json::object(), joinRef.toStdString());
     ASSERT_TRUE(waitUntil([&] { return log.count(ChannelStatus::Closed) == 1; }));

@@ -1,7 +1,7 @@
 // The repositories' shared members: the client getter, the current store and the robust row stream.
 #include "Printers.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
 #include "support/LogCapture.h"
 
 #include "platform/async/Delay.h"
@@ -71,13 +71,10 @@ struct Collected {
 class RobustStream : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::FakePlugins::install();
-        platform::Prefs::resetForTests();
         prefs = runSync(platform::Prefs::instance());
         options.source = source;
         options.pollWaitMs = 40;
     }
-    void TearDown() override { platform::Prefs::resetForTests(); }
 
     void setPref(const QString &key, const QString &value) { runSync(prefs->setString(key, value)); }
 
@@ -87,6 +84,7 @@ protected:
     }
     static int countRows(const QList<Json> &rows) { return int(rows.size()); }
 
+    testsupport::AppEnvironment env;
     platform::Prefs *prefs = nullptr;
     std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
     RobustStreamOptions options;
@@ -204,7 +202,7 @@ TEST_F(RobustStream, CancellingDuringAWaitStopsEverything) {
     ASSERT_TRUE(waitUntil([&] { return log.count("Realtime err") == 1; }));
     const auto emitted = got.sizes.size();
     sub.cancel();
-    testsupport::spin(150);
+    testsupport::settle(150);
     EXPECT_EQ(source->events, (QStringList{"fetch", "watch", "watch-cancelled"}));
     EXPECT_EQ(got.sizes.size(), emitted);
 

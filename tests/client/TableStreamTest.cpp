@@ -119,7 +119,7 @@ TEST_F(TableStreamLive, ReadsOnceLiveThenFollowsChanges) {
     EXPECT_TRUE(topic().startsWith(QStringLiteral("realtime:public:orders:")));
     EXPECT_EQ(server.joins.last().payload["config"]["postgres_changes"],
               Json::parse(R"~([{"event":"*","schema":"public","table":"orders","filter":"store_id=eq.s1"}])~"));
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_TRUE(server.requests.isEmpty());  // not before the subscription is live
 
     server.sendSystem(topic(), "ok", "Subscribed to PostgreSQL");
@@ -133,7 +133,7 @@ TEST_F(TableStreamLive, ReadsOnceLiveThenFollowsChanges) {
     server.sendChange(topic(), "DELETE", nullptr, {{"id", 2}});
     server.sendChange(topic(), "DELETE", nullptr, {{"id", 99}});  // not in the list: nothing emitted
     ASSERT_TRUE(waitUntil([&] { return got.lists.size() == 4; }));
-    testsupport::spin(30);
+    testsupport::settle(30);
     ASSERT_EQ(got.lists.size(), 4);
     EXPECT_EQ(got.lists[1].size(), 2);
     EXPECT_EQ(got.lists[2][0]["total"], 11);
@@ -155,7 +155,7 @@ TEST_F(TableStreamLive, ChangesDuringTheReadAreApplied) {
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     server.sendChange(topic(), "INSERT", {{"id", 3}, {"store_id", "s1"}, {"total", 7}});
     server.sendChange(topic(), "UPDATE", {{"id", 1}, {"store_id", "s1"}, {"total", 12}});
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_TRUE(got.lists.isEmpty());
     server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return got.lists.size() == 1; }));
@@ -223,7 +223,7 @@ TEST_F(TableStreamLive, CancellingDuringAReadEmitsNothingAndLeaves) {
     sub.cancel();
     ASSERT_TRUE(waitUntil([&] { return !server.activeJoin(t); }));
     server.releaseHeld();
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_TRUE(got.lists.isEmpty());
     EXPECT_TRUE(got.errors.isEmpty());
     EXPECT_FALSE(got.done);

@@ -72,7 +72,7 @@ TEST(LiveStream, ACutConnectionEndsInACompleteList) {
     const QString away1 = uuid(), away2 = uuid();
     insertNote(w.s1, away1);
     insertNote(w.s1, away2);
-    testsupport::spin(600);
+    testsupport::settle(600);
     EXPECT_FALSE(seen.has(away1));
     proxy.setRefusing(false);
 

@@ -30,7 +30,7 @@ TEST(Stream, CancellingStopsDeliveryAndRunsCleanup) {
     sub.cancel();
     EXPECT_TRUE(cleaned);
     const auto n = got.size();
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_EQ(got.size(), n);
 }
 

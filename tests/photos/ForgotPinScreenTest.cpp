@@ -38,7 +38,7 @@ protected:
         s->emailField()->setText(email);
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
         waitUntil([&] { return !s->isBusy(); }, 3000);
-        testsupport::spin(30);
+        testsupport::settle(30);
     }
     void typeCode(ForgotPinScreen *s, const QString &code) {
         for (QLineEdit *box : s->codeBoxes()) box->clear();
@@ -145,7 +145,7 @@ TEST_F(ForgotPinTest, WithASenderTheCodeLeadsToANewPin) {
     ASSERT_TRUE(waitUntil([&] { return s->step() == 3; }, 3000));
     EXPECT_TRUE(app::PinDigest::matches(settings.value(QStringLiteral("app_pin")), QStringLiteral("1357")));
     EXPECT_EQ(settings.value(QStringLiteral("pin_enabled")), QStringLiteral("true"));
-    EXPECT_TRUE(runSync(scope->container().future(app::pinEnabledProvider)));
+    EXPECT_TRUE(runSync(env.container().future(app::pinEnabledProvider)));
     testsupport::saveScreenshot(root.get(), QStringLiteral("forgot_pin_done"));
     QTest::mouseClick(s->loginButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }, 3000));

@@ -20,9 +20,9 @@ namespace {
 
 class OnboardingTest : public PhotosTest {
 protected:
+    OnboardingTest() : PhotosTest({.startService = true}) {}
     void SetUp() override {
         PhotosTest::SetUp();
-        testsupport::runSync(app::SupabaseService::initialize());
         app::BrevoService::setSender([this](app::BrevoService::Mail, QStringList args) -> QCoro::Task<bool> {
             welcomeMails << args.join('|');
             co_return false;

@@ -1,22 +1,19 @@
 #pragma once
-// A device with in-memory plugins, a fresh state registry, a store selected and a stand-in back end that
+// The application environment (themed, animations off) with a store selected and a stand-in back end that
 // keeps app_settings rows in memory (GET with store_id/key filters, POST upserts); a shown root view with a
-// navigator for the screens; animations off.
+// navigator for the screens.
 #include "core/services/BrevoService.h"
-#include "core/theme/AppTheme.h"
-#include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
 #include "platform/state/State.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
 #include "support/HttpRecorder.h"
+#include "support/NavigatorWindow.h"
 
 #include <QApplication>
 #include <QMap>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace photostest {
@@ -72,39 +69,24 @@ private:
 
 class PhotosTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static const bool themed = [] {  // screenshots as the application looks
-            app::AppTheme::apply(qApp);
-            return true;
-        }();
-        (void)themed;
-        platform::ui::Motion::setInstant(true);
-        fake = &testsupport::FakePlugins::install();
-        fake->prefs["auth_store_id"] = kStore.toStdString();
-        platform::Prefs::resetForTests();
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
-        client = std::make_unique<platform::backend::BackendClient>(settings.server.url(), QStringLiteral("anon"));
-        platform::backend::BackendClient::setInstanceForTests(client.get());
+    // `extra`: more of the environment (the start-up's client set-up); the rest is the same for every test.
+    explicit PhotosTest(testsupport::AppOptions extra = {}) : env(withSettings(std::move(extra))) {}
+    testsupport::AppOptions withSettings(testsupport::AppOptions o) {
+        o.backend = testsupport::Backend::at(settings.server.url());
+        o.theme = true;  // screenshots as the application looks
+        o.instantMotion = true;
+        return o;
     }
+    void SetUp() override { fake->prefs["auth_store_id"] = kStore.toStdString(); }
     void TearDown() override {
         root.reset();
         app::BrevoService::setSender(nullptr);
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
-        client.reset();
-        scope.reset();
-        platform::Prefs::resetForTests();
-        platform::ui::Motion::setInstant(false);
-        QApplication::processEvents();
     }
 
     // A shown root view whose navigator starts on a plain page.
     platform::ui::Navigator *showRoot(QSize size = {420, 820}) {
-        root = std::make_unique<QWidget>();
-        root->resize(size);
-        auto *layout = new QVBoxLayout(root.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new platform::ui::Navigator(root.get());
-        layout->addWidget(nav);
+        root = std::make_unique<testsupport::NavigatorWindow>(size);
+        nav = root->nav;
         for (const char *name : {"/", "/auth"}) {
             const QString n = QString::fromLatin1(name);
             nav->addRoute(n, [n](const platform::ui::RouteSettings &) {
@@ -121,10 +103,9 @@ protected:
     }
 
     FakeSettings settings;
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
-    std::unique_ptr<platform::backend::BackendClient> client;
-    std::unique_ptr<QWidget> root;
+    testsupport::AppEnvironment env;
+    testsupport::FakePlugins *fake = &env.fake();
+    std::unique_ptr<testsupport::NavigatorWindow> root;
     platform::ui::Navigator *nav = nullptr;
 };
 

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecoveryEmail) {
-    auto &c = scope->container();
+    auto &c = env.container();
     EXPECT_FALSE(runSync(c.future(app::pinEnabledProvider)));  // read once before: false
     QPointer<PinLockScreen> s = open(PinMode::set);
     EXPECT_EQ(s->label(), "Tạo PIN mới");
@@ -91,7 +91,7 @@ TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecover
     for (const char *refused : {"khong-co-a-cong", "   "}) {
         field->setText(QString::fromLatin1(refused));
         QTest::mouseClick(save, Qt::LeftButton);
-        testsupport::spin(50);
+        testsupport::settle(50);
         EXPECT_NE(openDialog("recoveryEmailPrompt"), nullptr) << refused;
     }
     EXPECT_FALSE(settings.value(QStringLiteral("recovery_email")).has_value());
@@ -182,7 +182,7 @@ TEST_F(PinLockScreenTest, KeysWhileFourDigitsStandAndAFailedWriteKeepsTheEntry) 
     waitUntil([&] { return s->step() == 1; }, 3000);
     settings.failing = true;
     enter(s, QStringLiteral("1234"));
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_EQ(s->digits(), "1234");  // no message, nothing closed; the user deletes and tries again
     EXPECT_FALSE(*done);
     EXPECT_EQ(Snack::current(root.get()), nullptr);

@@ -6,13 +6,13 @@
 #include "platform/ui/Navigator.h"
 #include "screens/onboarding/OnboardingScreen.h"
 #include "support/HttpClient.h"
+#include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace photoslive;
 using app::OnboardingScreen;
@@ -45,12 +45,8 @@ TEST_F(OnboardingLiveTest, ThroughThePagesToTheRegistration) {
         if (mail == app::BrevoService::Mail::welcome) mails << args.join('|');
         co_return false;
     });
-    QWidget root;
-    root.resize(420, 860);
-    auto *layout = new QVBoxLayout(&root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *nav = new platform::ui::Navigator(&root);
-    layout->addWidget(nav);
+    testsupport::NavigatorWindow root;
+    platform::ui::Navigator *nav = root.nav;
     nav->addRoute(QStringLiteral("/onboarding"), [](const platform::ui::RouteSettings &) { return new OnboardingScreen; });
     nav->addRoute(QStringLiteral("/auth"), [](const platform::ui::RouteSettings &) { return new QWidget; });
     nav->start(QStringLiteral("/onboarding"));
@@ -100,7 +96,8 @@ TEST_F(OnboardingLiveTest, ThroughThePagesToTheRegistration) {
 TEST_F(OnboardingLiveTest, TheSameEmailKeepsOneRowWhichTheLaterRegistrationOverwrites) {
     ASSERT_TRUE(registerShop(QStringLiteral("a@quan.vn"), QStringLiteral("Quán Một")));
     const std::string first = registrations()[0]["installed_at"];
-    testsupport::spin(5);
+    const QString stamp = app::SupabaseService::localTimestamp();
+    ASSERT_TRUE(waitUntil([&] { return app::SupabaseService::localTimestamp() != stamp; }));  // the clock moves on
     ASSERT_TRUE(registerShop(QStringLiteral("A@QUAN.VN "), QStringLiteral("Quán Hai")));
     ASSERT_TRUE(registerShop(QString(), QStringLiteral("Không email 1")));
     ASSERT_TRUE(registerShop(QStringLiteral("  "), QStringLiteral("Không email 2")));

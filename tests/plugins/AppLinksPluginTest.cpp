@@ -36,7 +36,7 @@ TEST_F(AppLinksPluginTest, LaterLinksReachTheStream) {
     auto &plugin = plugintest::install<AppLinksPlugin>(kAppLinks, QStringList{"velico_pos"});
     QStringList got;
     auto sub = AppLinks::linkStream(2000).listen([&](QString link) { got << link; });
-    testsupport::spin(20);
+    testsupport::settle(20);
     plugin.receive("javascript:alert(1)");  // not an app link: ignored
     plugin.receive("velico://table/12");
     ASSERT_TRUE(testsupport::waitUntil([&] { return !got.isEmpty(); }, 3000));

@@ -28,17 +28,7 @@ using testsupport::runSync;
 
 namespace {
 
-class FacadesTest : public plugintest::PluginTest {
-protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        Prefs::resetForTests();
-    }
-    void TearDown() override {
-        Prefs::resetForTests();
-        PluginTest::TearDown();
-    }
-};
+class FacadesTest : public plugintest::PluginTest {};
 
 template <typename T>
 QString errorCodeOf(QCoro::Task<T> task) {
@@ -160,7 +150,7 @@ TEST_F(FacadesTest, PickersLocationAndPackageInfo) {
     EXPECT_EQ(runSync(AppLinks::getInitialLink()), QString("velico://join?code=AB12"));
     QStringList links;
     auto sub = AppLinks::linkStream(1000).listen([&](QString l) { links << l; });
-    testsupport::spin(20);
+    testsupport::settle(20);
     fake.pushLink("velico://table/3");
     EXPECT_TRUE(testsupport::waitUntil([&] { return !links.isEmpty(); }, 3000));
     EXPECT_EQ(links, QStringList{"velico://table/3"});

@@ -1,12 +1,12 @@
 #pragma once
 // Shared pieces of the plugin tests: a clean registry, a private data folder, channel calls.
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
 
 #include <engine/MethodChannel.h>
 #include <engine/PluginRegistry.h>
 #include <velico/Channels.h>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace plugintest {
@@ -36,25 +36,15 @@ P &install(const velico::channels::PluginInfo &plugin, A &&...args) {
     return ref;
 }
 
-// Every test starts with an empty registry and its own VELICO_DATA_DIR.
+// Every test starts with an empty registry (it registers the plugins it drives) in its own application
+// environment.
 class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldData = qgetenv("VELICO_DATA_DIR");
-        qputenv("VELICO_DATA_DIR", m_dir.path().toUtf8());
-        engine::PluginRegistry::instance().clear();
-    }
-    void TearDown() override {
-        engine::PluginRegistry::instance().clear();
-        if (m_oldData.isEmpty()) qunsetenv("VELICO_DATA_DIR");
-        else qputenv("VELICO_DATA_DIR", m_oldData);
-    }
-    QString dir() const { return m_dir.path(); }
+    void SetUp() override { engine::PluginRegistry::instance().clear(); }
+    void TearDown() override { engine::PluginRegistry::instance().clear(); }
+    QString dir() const { return env.dataDir(); }
 
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldData;
+    testsupport::AppEnvironment env;
 };
 
 } // namespace plugintest

@@ -145,7 +145,7 @@ TEST_F(PreferencesPluginTest, KilledWriterLeavesAConsistentStore) {
             },
             20000);
         ASSERT_TRUE(wrote) << out.toStdString();
-        testsupport::spin(int(QRandomGenerator::global()->bounded(30)));
+        testsupport::settle(int(QRandomGenerator::global()->bounded(30)));
         child.kill();  // SIGKILL: no clean-up runs
         ASSERT_TRUE(child.waitForFinished(10000));
         out += child.readAllStandardOutput();

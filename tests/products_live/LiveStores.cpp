@@ -77,10 +77,7 @@ QString seedCustomer(const QString &store, const QString &name, const QString &p
 
 void LiveTest::SetUp() { actAs(*w.aliceClient, w.s1); }
 
-void LiveTest::TearDown() {
-    BackendClient::setInstanceForTests(nullptr);
-    platform::backend::setStoreIdSource(nullptr);
-}
+void LiveTest::TearDown() { platform::backend::setStoreIdSource(nullptr); }
 
 void LiveTest::actAs(BackendClient &client, const std::optional<QString> &store) {
     BackendClient::setInstanceForTests(&client);

@@ -1,6 +1,7 @@
 #pragma once
 // Two stores on the throw-away back end, their members and one client per member (each with its own token and
 // "x-store-id"), plus the fixture that makes alice's client the shared one and S1 the current store.
+#include "support/AppEnvironment.h"
 #include "support/FixedStoreSource.h"
 #include "support/TestBackend.h"
 
@@ -49,6 +50,7 @@ protected:
     void actAs(platform::backend::BackendClient &client, const std::optional<QString> &store);
 
     Stores &w = Stores::get();
+    testsupport::AppEnvironment env;  // the shared client is one of the members' own
 };
 
 } // namespace live

@@ -20,7 +20,7 @@ using live::seedProduct;
 using live::Tally;
 using live::tally;
 using testsupport::runSync;
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitUntil;
 
 namespace {
@@ -140,7 +140,7 @@ TEST_F(Products, WatchAllListsTheStoresProductsByNameDescendingAndFollowsChanges
     // Once cancelled, no list arrives any more.
     sub.cancel();
     const auto seen = lists.size();
-    spin(200);
+    settle(200);
     EXPECT_EQ(lists.size(), seen);
 }
 
@@ -151,7 +151,7 @@ TEST_F(Products, AFailedFirstReadIsReportedNotShownAsAnEmptyCatalogue) {
     int lists = 0, errors = 0;
     auto sub = repo.watchAll().listen([&](QList<ProductModel>) { ++lists; }, [&](std::exception_ptr) { ++errors; });
     ASSERT_TRUE(waitUntil([&] { return errors == 1; }));
-    spin(200); // later failed reads stay silent
+    settle(200); // later failed reads stay silent
     EXPECT_EQ(lists, 0);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(log.count("[CoreProductRepo] watchAll initial fetch error: "), 1);

@@ -37,19 +37,19 @@ TEST(RealtimeClient, TableStreamFollowsAStoresRows) {
 
     const std::string tag = QUuid::createUuid().toString(QUuid::Id128).left(8).toStdString();
     QList<Json> aliceRows, bobRows;
-    int bobLists = 0;
+    int aliceLists = 0, bobLists = 0;
     QStringList errors;
     auto aliceSub = alice->from(QStringLiteral("rt_items")).stream({QStringLiteral("id")}).eq(QStringLiteral("store_id"), w.s1.toStdString())
                         .toStream()
-                        .listen([&](QList<Json> rows) { aliceRows = rows; },
+                        .listen([&](QList<Json> rows) { aliceRows = rows; ++aliceLists; },
                                 [&](std::exception_ptr e) { errors << platform::errorText(e); });
     // bob asks for S1's rows too: the read and the changes give him nothing
     auto bobSub = bob->from(QStringLiteral("rt_items")).stream({QStringLiteral("id")}).eq(QStringLiteral("store_id"), w.s1.toStdString())
                       .toStream()
                       .listen([&](QList<Json> rows) { bobRows = rows; ++bobLists; },
                               [&](std::exception_ptr e) { errors << platform::errorText(e); });
-    ASSERT_TRUE(waitUntil([&] { return bobLists > 0; })) << errors.join(u'\n').toStdString();
-    testsupport::spin(300);
+    // A stream's first list comes once its subscription is live.
+    ASSERT_TRUE(waitUntil([&] { return aliceLists > 0 && bobLists > 0; })) << errors.join(u'\n').toStdString();
 
     const QString id = insertItem(w.s1, QString::fromStdString(tag + "-a"));
     ASSERT_TRUE(waitUntil([&] { return hasName(aliceRows, tag + "-a"); })) << errors.join(u'\n').toStdString();

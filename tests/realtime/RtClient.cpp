@@ -100,7 +100,7 @@ std::optional<Json> RtClient::next(const Pred &pred, int timeoutMs) {
 }
 
 std::vector<Json> RtClient::collect(const Pred &pred, int ms) {
-    testsupport::spin(ms);
+    testsupport::settle(ms);
     std::vector<Json> out;
     for (auto it = m_inbox.begin(); it != m_inbox.end();) {
         if (pred(*it)) {

@@ -5,6 +5,7 @@
 #include "core/permissions/PermissionGuard.h"
 #include "core/providers/SharedCells.h"
 #include "core/repositories/ModuleRepository.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "screens/modules/ModulePickerScreen.h"
 #include "screens/modules/ModuleTile.h"
@@ -40,7 +41,7 @@ TEST_F(Guard, RefusesWhileTheKeysLoadOrFailAndAllowsOnceTheyArrive) {
     guard->resize(300, 80);
     host.show();
     EXPECT_FALSE(guard->allowed());  // loading: refused
-    waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(waitUntil([&] { return container().read(userActionPermsProvider).hasError(); }, 2000));
     EXPECT_FALSE(guard->allowed());  // failed: refused
     click(button);
     EXPECT_EQ(clicks, 0);
@@ -86,12 +87,8 @@ TEST(UserActionPerms, OwnersGetEveryKeyWithoutAReadOthersWithoutStoreOrRoleNone)
 TEST_F(Guard, ModulePickerOffersTheInactiveTilesInRegistryOrder) {
     ModulePickerScreen::firstWaitMs() = 1;
     ModulePickerScreen::secondWaitMs() = 1;
-    root = new QWidget;
-    root->resize(420, 860);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    nav = new platform::ui::Navigator(root);
-    layout->addWidget(nav);
+    root = new testsupport::NavigatorWindow;
+    nav = root->nav;
     nav->addRoute(QStringLiteral("/"), [](const platform::ui::RouteSettings &) -> QWidget * { return new QWidget; });
     nav->start(QStringLiteral("/"));
     root->show();
@@ -102,7 +99,7 @@ TEST_F(Guard, ModulePickerOffersTheInactiveTilesInRegistryOrder) {
         *out = co_await n->push(page);
     };
     run(nav, picker, &result);
-    waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(waitUntil([&] { return picker->isVisible() && picker->width() == nav->width(); }, 2000));  // laid out
     QStringList keys;
     for (PickerCard *c : picker->cards()) keys << c->tile().key;
     EXPECT_EQ(keys, (QStringList{"kho", "finance", "report", "loyalty", "table", "kitchen", "staff", "kho_pro",
@@ -158,7 +155,7 @@ TEST_F(Guard, ModuleTilesTapRockAndRemove) {
     QCoreApplication::sendEvent(even, &move);
     EXPECT_FALSE(even->flashShown());
     QTest::mouseRelease(even, Qt::LeftButton, {}, QPoint(400, 400));
-    waitUntil([] { return false; }, 30);
+    testsupport::settle(30);
     EXPECT_EQ(taps, 1);
 
     even->setEditing(true);
@@ -166,7 +163,7 @@ TEST_F(Guard, ModuleTilesTapRockAndRemove) {
     EXPECT_DOUBLE_EQ(even->jiggleValue(), 0.0);
     EXPECT_DOUBLE_EQ(odd->jiggleValue(), 0.5);  // half a cycle apart
     click(even);
-    waitUntil([] { return false; }, 30);
+    testsupport::settle(30);
     EXPECT_EQ(taps, 1);  // the body ignores taps in edit mode
     click(even->removeBadge());
     EXPECT_EQ(removes, 1);

@@ -1,11 +1,9 @@
 #pragma once
-// The shell offscreen: in-memory plugins, animations off, a client on a loopback port nobody answers, a fresh
-// state registry with the store roles, the open shift and the action keys played by the test.
+// The shell offscreen in the application environment (themed, animations off, a client on a loopback port nobody
+// answers) with the store roles, the open shift and the action keys played by the test.
 #include "core/permissions/UserActionPerms.h"
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
-#include "core/services/SupabaseService.h"
-#include "core/theme/AppTheme.h"
 #include "main/shell/MainShell.h"
 #include "main/shell/NavProviders.h"
 #include "platform/backend/BackendClient.h"
@@ -13,15 +11,13 @@
 #include "platform/async/Delay.h"
 #include "platform/facades/Prefs.h"
 #include "platform/state/State.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
+#include "support/NavigatorWindow.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
-#include <QTcpServer>
-#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -93,22 +89,9 @@ inline app::SessionData member(const QString &role, bool owner = false) {
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake = &testsupport::FakePlugins::install();
-        app::AppTheme::apply(qobject_cast<QApplication *>(QCoreApplication::instance()));
-        platform::Prefs::resetForTests();
-        platform::ui::Motion::setInstant(true);
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        client = std::make_unique<platform::backend::BackendClient>(
-            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QStringLiteral("anon"));
-        client->setRequestTimeoutMs(2000);
-        platform::backend::BackendClient::setInstanceForTests(client.get());
         World::get() = World{};
         World::get().perms = QSet<QString>{};
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
-        auto &c = scope->container();
+        auto &c = container();
         c.overrideWith(app::storeRolesProvider, fakeRolesProvider);
         c.overrideWith(app::openShiftCCProvider, fakeShiftProvider);
         c.overrideWith(app::userActionPermsProvider, fakePermsProvider);
@@ -116,36 +99,30 @@ protected:
     }
     void TearDown() override {
         delete root;
-        scope.reset();
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
         app::MainShell::updateCheckDelayMs() = 2000;
-        platform::Prefs::resetForTests();
     }
-    platform::state::ProviderContainer &container() { return scope->container(); }
+    platform::state::ProviderContainer &container() { return env.container(); }
     void signIn(const app::SessionData &s) { container().notifier(app::sessionProvider).setSession(s); }
 
     // A root view holding a navigator whose first page is the shell.
     app::MainShell *openShell(int width = 420, int height = 860) {
-        root = new QWidget;
-        auto *layout = new QVBoxLayout(root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new platform::ui::Navigator(root);
-        layout->addWidget(nav);
+        root = new testsupport::NavigatorWindow(QSize(width, height));
+        nav = root->nav;
         nav->addRoute(QStringLiteral("/home"), [](const platform::ui::RouteSettings &) -> QWidget * {
             return new app::MainShell;
         });
-        root->resize(width, height);
         nav->start(QStringLiteral("/home"));
         root->show();
         auto *shell = qobject_cast<app::MainShell *>(nav->currentRoute());
-        testsupport::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(testsupport::waitUntil(
+            [this] { return env.loaded(app::navSlotsProvider) && env.loaded(app::storeRolesProvider); }))
+            << "the shell's slots and roles were never read";
         return shell;
     }
 
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::backend::BackendClient> client;
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
-    QWidget *root = nullptr;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::silent(), .theme = true, .instantMotion = true}};
+    testsupport::FakePlugins *fake = &env.fake();
+    testsupport::NavigatorWindow *root = nullptr;
     platform::ui::Navigator *nav = nullptr;
 };
 

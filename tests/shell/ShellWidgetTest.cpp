@@ -85,7 +85,7 @@ TEST_F(Shell, TheGateLiftsWhenAShiftIsReadAndStaysOnAFailedRead) {
     const int builds = shell->pageBuilds();
 
     container().invalidate(openShiftCCProvider);  // a failed read again: still gated
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(openShiftCCProvider); }, 2000));
     EXPECT_TRUE(shell->gateShown());
 
     World::get().shift = Shift::Open;  // the time clock wrote a shift and invalidates the cell
@@ -108,7 +108,7 @@ TEST_F(Shell, AMemberOnAForbiddenTabMovesToTheFirstSlotOnceRolesAreKnown) {
     MainShell *shell = openShell();
     // No store roles yet: the page of tab 11 stays.
     container().set(navTabProvider, 11);
-    waitUntil([] { return false; }, 50);
+    testsupport::settle(50);
     EXPECT_EQ(container().read(navTabProvider), 11);
 
     StoreRole r;
@@ -230,7 +230,7 @@ TEST_F(Shell, NoUpdateCheckOnceTheShellIsClosed) {
     openShell();
     delete root;  // closed within the wait
     root = nullptr;
-    testsupport::spin(200);
+    testsupport::settle(200);
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
 
     openShell();  // left open: the check runs (and fails quietly on a back end that is not there)

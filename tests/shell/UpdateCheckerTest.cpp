@@ -55,20 +55,20 @@ class UpdateDialogs : public shelltest::ShellFixture {
 protected:
     UpdateDialog *show(bool forced, const QString &url, const QString &changelog = QStringLiteral("Nhanh hơn")) {
         if (!root) {
-            root = new QWidget;
-            root->resize(420, 860);
-            auto *layout = new QVBoxLayout(root);
-            layout->setContentsMargins(0, 0, 0, 0);
-            nav = new platform::ui::Navigator(root);
-            layout->addWidget(nav);
+            root = new testsupport::NavigatorWindow;
+            nav = root->nav;
             nav->addRoute(QStringLiteral("/"), [](const platform::ui::RouteSettings &) -> QWidget * { return new QWidget; });
             nav->start(QStringLiteral("/"));
             root->show();
         }
         UpdateCheckerService::_showUpdateDialog(nav->currentRoute(), changelog, QStringLiteral("1.0.0"), url, forced,
                                                 QStringLiteral("1.1.0"));
-        waitUntil([] { return false; }, 30);
-        return nav->currentRoute()->findChild<UpdateDialog *>();
+        UpdateDialog *dialog = nullptr;
+        const bool shown = waitUntil([&] {
+            dialog = nav->currentRoute()->findChild<UpdateDialog *>();
+            return dialog && dialog->isVisible();
+        });
+        return shown ? dialog : nullptr;
     }
     void escape() { QTest::keyClick(nav, Qt::Key_Escape); }
 };
@@ -83,7 +83,7 @@ TEST_F(UpdateDialogs, AForcedUpdateCannotBeDismissed) {
     escape();
     EXPECT_FALSE(nav->dismissByBarrier(dialog));
     EXPECT_FALSE(nav->maybePop());
-    waitUntil([] { return false; }, 30);
+    testsupport::settle(30);
     EXPECT_EQ(nav->depth(), 2);
     QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return fake->launchedUrls.size() == 1; }, 2000));
@@ -102,8 +102,9 @@ TEST_F(UpdateDialogs, AnOptionalUpdateClosesAndAForcedOneWithoutAUsableLinkDoesN
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->isForced());
     ASSERT_TRUE(dialog->laterButton());
+    testsupport::LogCapture log;
     QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
-    waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Cannot open URL: ")) == 1; }, 2000));
     EXPECT_TRUE(fake->launchedUrls.isEmpty());
     escape();
     ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }, 2000));

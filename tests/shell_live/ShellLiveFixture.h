@@ -1,26 +1,21 @@
 #pragma once
-// A real back end with two stores: Lan owns store A, Hoa waits tables in A and in B. Each test gets in-memory
-// plugins, a fresh state registry and a client signed in as Lan; `actAs` switches the client to another person.
+// A real back end with two stores: Lan owns store A, Hoa waits tables in A and in B. Each test gets the
+// application environment (themed, animations off) with a client signed in as Lan; `actAs` switches the client
+// to another person.
 #include "core/providers/SessionProvider.h"
-#include "core/services/SupabaseService.h"
-#include "core/theme/AppTheme.h"
-#include "core/utils/AppLogger.h"
 #include "main/shell/MainShell.h"
 #include "platform/backend/BackendClient.h"
-#include "platform/backend/RealtimeClient.h"
 #include "platform/facades/Prefs.h"
 #include "platform/state/State.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
+#include "support/NavigatorWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestBackend.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QUuid>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace shelllive {
@@ -54,36 +49,13 @@ struct People {
 
 class LiveShell : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        qputenv("VELICO_DATA_DIR", dataDir.path().toUtf8());
-        be = &testsupport::TestBackend::instance();
-        people = &People::get();
-        fake = &testsupport::FakePlugins::install();
-        app::AppTheme::apply(qobject_cast<QApplication *>(QCoreApplication::instance()));
-        platform::ui::Motion::setInstant(true);
-        platform::Prefs::resetForTests();
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
-        app::AppLogger::resetForTests();
-        client = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromLatin1(be->anonKey()));
-        client->setAccessToken(QString::fromLatin1(people->lanToken));
-        platform::backend::BackendClient::setInstanceForTests(client.get());
-        testsupport::runSync(app::SupabaseService::initialize());
-        app::MainShell::updateCheckDelayMs() = -1;
-    }
+    void SetUp() override { app::MainShell::updateCheckDelayMs() = -1; }
     void TearDown() override {
         delete root;
         root = nullptr;
-        app::AppLogger::flushLocal();
-        app::AppLogger::resetForTests();
-        scope.reset();
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
-        client.reset();
         app::MainShell::updateCheckDelayMs() = 2000;
-        platform::Prefs::resetForTests();
-        qunsetenv("VELICO_DATA_DIR");
     }
-    platform::state::ProviderContainer &container() { return scope->container(); }
+    platform::state::ProviderContainer &container() { return env.container(); }
     void actAs(const QByteArray &token) { client->setAccessToken(QString::fromLatin1(token)); }
     void useStore(const QString &store) { fake->prefs["auth_store_id"] = store.toStdString(); }
     // A store of Lan's own, with nothing in it.
@@ -106,26 +78,25 @@ protected:
         return s;
     }
     app::MainShell *openShell(int width = 420) {
-        root = new QWidget;
-        auto *layout = new QVBoxLayout(root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new platform::ui::Navigator(root);
-        layout->addWidget(nav);
+        root = new testsupport::NavigatorWindow(QSize(width, 860));
+        nav = root->nav;
         nav->addRoute(QStringLiteral("/home"),
                       [](const platform::ui::RouteSettings &) -> QWidget * { return new app::MainShell; });
-        root->resize(width, 860);
         nav->start(QStringLiteral("/home"));
         root->show();
         return qobject_cast<app::MainShell *>(nav->currentRoute());
     }
 
-    QTemporaryDir dataDir;
-    testsupport::TestBackend *be = nullptr;
-    People *people = nullptr;
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
-    std::unique_ptr<platform::backend::BackendClient> client;
-    QWidget *root = nullptr;
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    People *people = &People::get();
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(),
+                                     .token = people->lanToken,
+                                     .theme = true,
+                                     .instantMotion = true,
+                                     .startService = true}};
+    testsupport::FakePlugins *fake = &env.fake();
+    platform::backend::BackendClient *client = env.client();
+    testsupport::NavigatorWindow *root = nullptr;
     platform::ui::Navigator *nav = nullptr;
 };
 

@@ -29,7 +29,7 @@ protected:
     UpdateDialog *check() {
         if (!root) openShell();
         runSync(UpdateCheckerService::checkForUpdate(QPointer<QWidget>(nav->currentRoute())));
-        waitUntil([] { return false; }, 30);
+        testsupport::settle(30);  // a check that offers nothing leaves nothing behind
         return nav->currentRoute()->findChild<UpdateDialog *>();
     }
     void SetUp() override {
@@ -67,7 +67,7 @@ TEST_F(UpdateLive, AForcedUpdateIsNotDismissible) {
     EXPECT_TRUE(dialog->isForced());
     QTest::keyClick(nav, Qt::Key_Escape);
     EXPECT_FALSE(nav->dismissByBarrier(dialog));
-    waitUntil([] { return false; }, 30);
+    testsupport::settle(30);
     EXPECT_EQ(nav->depth(), 2);
     testsupport::saveScreenshot(root, QStringLiteral("update_dialog_forced"));
 }
@@ -87,7 +87,7 @@ TEST_F(UpdateLive, TheShellChecksAfterItsFirstFrameAndFailuresStayQuiet) {
     platform::backend::BackendClient::setInstanceForTests(&dead);
     openShell();
     runSync(UpdateCheckerService::checkForUpdate(QPointer<QWidget>(nav->currentRoute())));
-    platform::backend::BackendClient::setInstanceForTests(client.get());
+    platform::backend::BackendClient::setInstanceForTests(client);
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker] Error: ")), 1);
     EXPECT_EQ(nav->depth(), 1);
 }
@@ -121,17 +121,20 @@ TEST_F(RolesLive, ARoleChangeOnAnotherDeviceReachesTheShellButNotOneOfAnotherSto
               QStringLiteral("role_watch_") + people->hoa + "_" + people->storeA);
     EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 6, 7, 8, 13}));
 
-    // The owner makes Hoa a cashier in the other store (another device): nothing changes here.
+    // The owner makes Hoa a manager in the other store (another device), then a cashier in this one: changes
+    // arrive in the order they were made, so once this store's change is here the other one would have been.
+    QStringList roles;  // every role the session takes from now on
+    const platform::Subscription sub = container().listen(sessionProvider, [&](const std::optional<SessionData> &s) {
+        roles << (s ? s->role : QString());
+    });
     auto patch = [&](const QString &store, const char *role) {
         be->exec(QStringLiteral("UPDATE public.store_members SET role = '%1' WHERE user_id = '%2' AND store_id = '%3'")
                      .arg(QLatin1String(role), people->hoa, store));
     };
-    patch(people->storeB, "cashier");
-    waitUntil([] { return false; }, 800);
-    EXPECT_EQ(container().read(sessionProvider)->role, QStringLiteral("waiter"));
-
+    patch(people->storeB, "manager");
     patch(people->storeA, "cashier");
     ASSERT_TRUE(waitUntil([&] { return container().read(sessionProvider)->role == QStringLiteral("cashier"); }, 10000));
+    EXPECT_FALSE(roles.contains(QStringLiteral("manager"))) << roles.join(',').toStdString();
     EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 13}));
     be->exec(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE user_id = '%1'").arg(people->hoa));
 }
@@ -143,7 +146,7 @@ TEST_F(RolesLive, AClockInThroughTheAttendanceServiceLiftsTheGate) {
     container().set(navTabProvider, 7);
     MainShell *shell = openShell();
     ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 5000));
-    waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(openShiftCCProvider); }, 5000));
     EXPECT_TRUE(shell->gateShown());  // the read found no open shift
 
     const std::optional<QString> shift =

@@ -8,10 +8,8 @@
 #include "core/services/UserAuthService.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
-
-#include <QTcpServer>
 
 using app::AuthResult;
 using app::UserAuthService;
@@ -21,22 +19,7 @@ namespace {
 
 class AccountService : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fake = &testsupport::FakePlugins::install();
-        platform::Prefs::resetForTests();
-        // A loopback port that nobody listens on.
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        client = std::make_unique<platform::backend::BackendClient>(
-            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QStringLiteral("anon"));
-        client->setRequestTimeoutMs(3000);
-        platform::backend::BackendClient::setInstanceForTests(client.get());
-        runSync(app::SupabaseService::initialize());
-    }
     void TearDown() override {
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
         qunsetenv("VELICO_DEMO_PHONE");
         qunsetenv("VELICO_DEMO_PASSWORD");
     }
@@ -46,8 +29,9 @@ protected:
         return keys;
     }
 
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::backend::BackendClient> client;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::silent(), .startService = true}};
+    testsupport::FakePlugins *fake = &env.fake();
+    platform::backend::BackendClient *client = env.client();
 };
 
 } // namespace

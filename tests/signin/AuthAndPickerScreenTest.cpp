@@ -155,7 +155,7 @@ TEST_F(Screens, ARefusedTokenOpensTheLoginOverThePagesOnce) {
     // on the login screen, whatever is typed stays
     page<app::AuthScreen>()->loginPhone()->edit()->setText(QStringLiteral("0901"));
     expiry.tokenRejected(QStringLiteral("PGRST303"));
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_EQ(page<app::AuthScreen>()->loginPhone()->text(), QStringLiteral("0901"));
     EXPECT_EQ(signedOut, 1);
 }

@@ -1,21 +1,16 @@
 #pragma once
-// The root view offscreen with in-memory preferences, animations off, short splash waits, and a back-end
-// client on a loopback port where nobody answers.
-#include "core/services/SupabaseService.h"
-#include "core/theme/AppTheme.h"
+// The root view offscreen in the application environment (themed, animations off), short splash waits, and
+// a back-end client on a loopback port where nobody answers.
 #include "main/VelicoPOSApp.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
-#include "platform/state/State.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
-#include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,29 +19,10 @@ namespace screentest {
 
 class ScreensFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fake = &testsupport::FakePlugins::install();
-        app::AppTheme::apply(qobject_cast<QApplication *>(QCoreApplication::instance()));
-        platform::Prefs::resetForTests();
-        platform::ui::Motion::setInstant(true);
-        app::SplashScreen::timings() = {1, 1, 1, 1};
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        client = std::make_unique<platform::backend::BackendClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
-                                                                    QStringLiteral("anon"));
-        client->setRequestTimeoutMs(3000);
-        platform::backend::BackendClient::setInstanceForTests(client.get());
-        testsupport::runSync(app::SupabaseService::initialize());
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
-    }
+    void SetUp() override { app::SplashScreen::timings() = {1, 1, 1, 1}; }
     void TearDown() override {
         root.reset();
-        scope.reset();
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
         app::SplashScreen::timings() = {};
-        platform::Prefs::resetForTests();
     }
     void start() {
         platform::Prefs::resetForTests();
@@ -61,9 +37,10 @@ protected:
         return qobject_cast<T *>(nav()->currentRoute());
     }
 
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::backend::BackendClient> client;
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::silent(), .theme = true, .instantMotion = true, .startService = true}};
+    testsupport::FakePlugins *fake = &env.fake();
+    platform::backend::BackendClient *client = env.client();
     std::unique_ptr<app::VelicoPOSApp> root;
 };
 

@@ -49,7 +49,7 @@ TEST_F(Splash, ATakenDownSplashDoesNotNavigate) {
     start();
     ASSERT_TRUE(waitUntil([&] { return nav()->currentRoute() != nullptr; }));
     nav()->pushReplacementNamed(QStringLiteral("/onboarding"));
-    testsupport::spin(400);
+    testsupport::settle(400);
     EXPECT_TRUE(at("/onboarding")) << nav()->currentName().toStdString() << " " << nav()->depth();
 }
 

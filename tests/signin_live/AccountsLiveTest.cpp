@@ -139,6 +139,6 @@ TEST_F(Accounts, ARefusedTokenIsReportedOnce) {
     auto query = client->from(QStringLiteral("store_members"));
     query.select(QStringLiteral("id"));
     EXPECT_THROW(runSync(query.execute()), platform::backend::BackendError);
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_TRUE(reported.isEmpty());
 }

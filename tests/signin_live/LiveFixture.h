@@ -1,11 +1,10 @@
 #pragma once
-// A real back end, a client of the application on it, in-memory preferences, and account helpers.
-#include "core/services/SupabaseService.h"
+// A real back end, the application environment with a client on it, and account helpers.
 #include "core/services/UserAuthService.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
+#include "support/AppEnvironment.h"
 #include "support/Async.h"
-#include "support/FakePlugins.h"
 #include "support/QtPrinters.h"
 #include "support/TestBackend.h"
 
@@ -25,19 +24,14 @@ struct Account {
 
 class LiveFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        be = &testsupport::TestBackend::instance();
-        fake = &testsupport::FakePlugins::install();
-        platform::Prefs::resetForTests();
-        client = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()),
-                                                                    QString::fromUtf8(be->anonKey()));
-        platform::backend::BackendClient::setInstanceForTests(client.get());
-        testsupport::runSync(app::SupabaseService::initialize());
+    // `look`: the theme and animations of screen tests; the back end is always the live one.
+    explicit LiveFixture(testsupport::AppOptions look = {}) : env(onTheLiveBackEnd(std::move(look))) {}
+    static testsupport::AppOptions onTheLiveBackEnd(testsupport::AppOptions o) {
+        o.backend = testsupport::Backend::live();
+        o.startService = true;
+        return o;
     }
-    void TearDown() override {
-        platform::backend::BackendClient::setInstanceForTests(nullptr);
-        be->exec(QStringLiteral("DELETE FROM private.auth_attempts"));
-    }
+    void TearDown() override { be->exec(QStringLiteral("DELETE FROM private.auth_attempts")); }
 
     // A phone number nobody has registered yet, written the way people type it.
     static QString freshPhone() {
@@ -65,9 +59,10 @@ protected:
     Json rpc(const QString &fn, Json args) { return testsupport::runSync(client->rpc(fn, std::move(args)).execute()); }
     QString pref(const char *key) const { return velico::jsonString(fake->prefs, key); }
 
-    testsupport::TestBackend *be = nullptr;
-    testsupport::FakePlugins *fake = nullptr;
-    std::unique_ptr<platform::backend::BackendClient> client;
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    testsupport::AppEnvironment env;
+    testsupport::FakePlugins *fake = &env.fake();
+    platform::backend::BackendClient *client = env.client();
 };
 
 } // namespace livetest

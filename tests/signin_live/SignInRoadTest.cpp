@@ -4,9 +4,7 @@
 #include "LiveFixture.h"
 
 #include "core/providers/SessionProvider.h"
-#include "core/theme/AppTheme.h"
 #include "main/VelicoPOSApp.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "screens/SplashScreen.h"
 #include "screens/auth/AuthScreen.h"
@@ -29,23 +27,17 @@ namespace {
 
 class SignInRoad : public livetest::LiveFixture {
 protected:
-    void SetUp() override {
-        LiveFixture::SetUp();
-        platform::ui::Motion::setInstant(true);
-        app::AppTheme::apply(qobject_cast<QApplication *>(QCoreApplication::instance()));
-        app::SplashScreen::timings() = {1, 1, 1, 1};
-    }
+    SignInRoad() : LiveFixture({.theme = true, .instantMotion = true}) {}
+    void SetUp() override { app::SplashScreen::timings() = {1, 1, 1, 1}; }
     void TearDown() override {
         root.reset();
-        scope.reset();
         app::SplashScreen::timings() = {};
         LiveFixture::TearDown();
     }
     // A fresh run of the application: new state registry, preferences loaded again from the device.
     void start() {
         root.reset();
-        scope = std::make_unique<ProviderContainer::Scope>();
-        platform::Prefs::resetForTests();
+        env.restart();
         root = std::make_unique<app::VelicoPOSApp>();
         root->resize(420, 860);
         root->show();
@@ -67,7 +59,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ProviderContainer::Scope> scope;
     std::unique_ptr<app::VelicoPOSApp> root;
 };
 
@@ -166,7 +157,7 @@ TEST_F(SignInRoad, RegisterCreateStoreRestartAndLogout) {
         EXPECT_FALSE(fake->prefs.contains(key.toStdString())) << key.toStdString();
     EXPECT_FALSE(ProviderContainer::instance().read(app::sessionProvider).has_value());
     EXPECT_EQ(offline->accessToken(), offline->anonKey());
-    platform::backend::BackendClient::setInstanceForTests(client.get());
+    platform::backend::BackendClient::setInstanceForTests(client);
 }
 
 TEST_F(SignInRoad, LoginWithStoresEnterJoinAndFailures) {

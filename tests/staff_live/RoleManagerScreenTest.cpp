@@ -1,16 +1,15 @@
 // The role manager against a real back end, offscreen: templates, module edits, the sheet, deletion.
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
-#include "platform/ui/Motion.h"
 #include "screens/staff/RoleManagerScreen.h"
 #include "staff_live/StaffFixture.h"
+#include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QPushButton>
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
@@ -22,10 +21,9 @@ namespace {
 
 class RoleManagerFixture : public StaffFixture {
 protected:
+    RoleManagerFixture() : StaffFixture({.instantMotion = true}) {}
     void SetUp() override {
         StaffFixture::SetUp();
-        platform::ui::Motion::setInstant(true);
-        scope = std::make_unique<platform::state::ProviderContainer::Scope>();
         app::SessionData session;
         session.userId = owner.id;
         session.storeId = storeId;
@@ -35,19 +33,13 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        scope.reset();
         StaffFixture::TearDown();
     }
     app::RoleManagerScreen *open() {
-        window = std::make_unique<QWidget>();
-        window->resize(420, 860);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *nav = new platform::ui::Navigator(window.get());
-        layout->addWidget(nav);
+        window = std::make_unique<testsupport::NavigatorWindow>();
         window->show();
         auto *screen = new app::RoleManagerScreen;
-        nav->push(screen);
+        window->nav->push(screen);
         QApplication::processEvents();
         return screen;
     }
@@ -73,8 +65,7 @@ protected:
                           {storeId, name});
     }
 
-    std::unique_ptr<platform::state::ProviderContainer::Scope> scope;
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<testsupport::NavigatorWindow> window;
 };
 
 } // namespace
@@ -140,7 +131,7 @@ TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return buttonWithText(QString::fromUtf8("Huỷ")) != nullptr; }));
     testsupport::saveScreenshot(window.get(), QStringLiteral("role_manager_delete_confirm"));
     QTest::mouseClick(buttonWithText(QString::fromUtf8("Huỷ")), Qt::LeftButton);
-    testsupport::spin(100);
+    testsupport::settle(100);
     EXPECT_EQ(count("store_roles"), 2);
 
     QTest::mouseClick(del, Qt::LeftButton);

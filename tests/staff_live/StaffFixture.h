@@ -8,6 +8,7 @@ namespace stafftest {
 
 class StaffFixture : public livetest::LiveFixture {
 protected:
+    using LiveFixture::LiveFixture;
     void SetUp() override {
         LiveFixture::SetUp();
         owner = registerAccount(QStringLiteral("Chủ Minh"));

@@ -81,7 +81,7 @@ TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
 
     // A forged event whose role is not the stored one is read back and ignored.
     testsupport::runSync(app::StaffSyncService::broadcastRoleChanged(QStringLiteral("manager"), storeId, lan.id));
-    testsupport::spin(300);
+    testsupport::settle(300);
     EXPECT_EQ(device.roles.size(), 1);
 
     // "owner" in any case is never written.
@@ -96,7 +96,7 @@ TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
     testsupport::runSync(app::StaffSyncService::broadcastPermsChanged(QStringLiteral("Waiter"), storeId));
     testsupport::runSync(app::StaffSyncService::broadcastPermsChanged(QStringLiteral("waiter"), storeId));
     ASSERT_TRUE(testsupport::waitUntil([&] { return device.perms == 1; }));
-    testsupport::spin(200);
+    testsupport::settle(200);
     EXPECT_EQ(device.perms, 1);
 
     testsupport::runSync(StaffService::removeStaff(owner.id, QString::fromUtf8("Lan"), storeId, lan.id));

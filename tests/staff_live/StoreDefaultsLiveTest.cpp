@@ -30,7 +30,7 @@ TEST_F(StaffFixture, CreatedStoreHasItsDefaultsOnceEvenWhenSeededAgain) {
                             "DELETE FROM public.app_settings WHERE store_id = '%1' AND key = 'tax_rate'; "
                             "UPDATE public.app_settings SET value = '20000' WHERE store_id = '%1' AND key = 'loyalty_rate'")
                  .arg(storeId));
-    testsupport::runSync(app::StoreAuthService::seedDefaults(client.get(), storeId));
+    testsupport::runSync(app::StoreAuthService::seedDefaults(client, storeId));
     EXPECT_EQ(count("finance_categories"), 8);
     EXPECT_EQ(count("store_roles"), 3);
     EXPECT_EQ(sql("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'tax_rate'"), "0");

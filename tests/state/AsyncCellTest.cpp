@@ -69,7 +69,7 @@ TEST(AsyncCell, ReloadKeepsPreviousValueWhenAskedAndDropsStaleResults) {
     backend.pending[2].complete(QStringLiteral("C"));
     ASSERT_TRUE(waitUntil([&] { return !c.read(name).isLoading(); }));
     backend.pending[1].complete(QStringLiteral("B"));  // late answer of an older run
-    testsupport::spin(20);
+    testsupport::settle(20);
     EXPECT_EQ(c.read(name).value(), "C");
 }
 

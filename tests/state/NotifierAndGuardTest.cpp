@@ -85,7 +85,7 @@ TEST(NotifierCell, AutoDisposeCellIsDroppedWhenUnwatchedAndRecreatedLater) {
 
     auto *widget = new QObject;
     c.watch(widget, openShift, [](const QString &) {});
-    testsupport::spin(5);
+    testsupport::settle(5);
     EXPECT_TRUE(c.exists(openShift));
     delete widget;
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.exists(openShift); }));
@@ -94,7 +94,7 @@ TEST(NotifierCell, AutoDisposeCellIsDroppedWhenUnwatchedAndRecreatedLater) {
     {
         auto sub = c.listen(openShift, [](const QString &) {});
         EXPECT_EQ(builds, 2);
-        testsupport::spin(5);
+        testsupport::settle(5);
         EXPECT_TRUE(c.exists(openShift));  // still listened
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.exists(openShift); }));

@@ -52,8 +52,9 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000) 
     return true;
 }
 
-// Spins the event loop for the given time.
-inline void spin(int ms) {
+// Lets the event loop run for `ms`: only before a check that nothing more happens. Anything a test expects to
+// happen is awaited with waitUntil on that very thing.
+inline void settle(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

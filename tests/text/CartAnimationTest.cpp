@@ -102,7 +102,7 @@ TEST(CartAnimation, CallbackRunsOnceBeforeTheParticleGoes) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return calls > 0; }, 5000));
     EXPECT_TRUE(presentAtCallback);
     ASSERT_TRUE(testsupport::waitUntil([&] { return particle.isNull(); }, 5000));
-    testsupport::spin(50);
+    testsupport::settle(50);
     EXPECT_EQ(calls, 1);
 }
 
@@ -129,7 +129,7 @@ TEST(CartAnimation, ParticleRemovedWithItsWindowNeverCalls) {
         ASSERT_TRUE(particle);
     }
     EXPECT_TRUE(particle.isNull());
-    testsupport::spin(150);
+    testsupport::settle(150);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(CartAnimationHelper::runFlyAnimation(nullptr, {}, {}, Qt::green, [&] { ++calls; }));
 }

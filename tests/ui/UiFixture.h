@@ -1,11 +1,11 @@
 #pragma once
 // A shown root view with a navigator filling it, animations off; and a way to keep an awaited result.
-#include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppEnvironment.h"
+#include "support/NavigatorWindow.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -43,13 +43,8 @@ inline QWidget *page(const QString &text) {
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ui::Motion::setInstant(true);
-        root = std::make_unique<QWidget>();
-        root->resize(800, 600);
-        auto *layout = new QVBoxLayout(root.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new platform::ui::Navigator(root.get());
-        layout->addWidget(nav);
+        root = std::make_unique<testsupport::NavigatorWindow>(QSize(800, 600));
+        nav = root->nav;
         for (const char *name : {"/", "/auth", "/store_picker", "/home", "/detail"}) {
             const QString n = QString::fromLatin1(name);
             nav->addRoute(n, [n](const platform::ui::RouteSettings &) { return page(n); });
@@ -57,13 +52,9 @@ protected:
         root->show();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        root.reset();
-        platform::ui::Motion::setInstant(false);
-        QApplication::processEvents();
-    }
 
-    std::unique_ptr<QWidget> root;
+    testsupport::AppEnvironment env{{.instantMotion = true}};
+    std::unique_ptr<testsupport::NavigatorWindow> root;
     platform::ui::Navigator *nav = nullptr;
 };
 
