@@ -1,5 +1,6 @@
 // The host program: starts offscreen, loads App at run time, exits 0 when its window closes.
 #include <gtest/gtest.h>
+#include "support/BuildPaths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@ TEST(HostProgram, LoadsAppAndExitsCleanlyWhenTheWindowCloses) {
     env.insert(QStringLiteral("VELICO_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
     host.setProcessEnvironment(env);
     host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(VELICO_BIN_DIR "/velico_pos"), {});
+    host.start(testsupport::binDir() + QStringLiteral("/velico_pos"), {});
     ASSERT_TRUE(host.waitForStarted(10000));
     ASSERT_TRUE(host.waitForFinished(60000));
     const QString out = QString::fromUtf8(host.readAll());
@@ -28,7 +29,7 @@ TEST(HostProgram, LoadsAppAndExitsCleanlyWhenTheWindowCloses) {
 
 TEST(HostProgram, DoesNotLinkTheApplicationLibrary) {
     QProcess ldd;
-    ldd.start(QStringLiteral("ldd"), {QStringLiteral(VELICO_BIN_DIR "/velico_pos")});
+    ldd.start(QStringLiteral("ldd"), {testsupport::binDir() + QStringLiteral("/velico_pos")});
     ASSERT_TRUE(ldd.waitForFinished(10000));
     const QString out = QString::fromUtf8(ldd.readAll());
     EXPECT_TRUE(out.contains(QStringLiteral("libengine.so"))) << out.toStdString();

@@ -1,4 +1,5 @@
 #include "support/Screenshot.h"
+#include "support/BuildPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,7 @@ namespace testsupport {
 
 QString saveScreenshot(QWidget *widget, const QString &name) {
     QString dir = qEnvironmentVariable("VELICO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) dir = QStringLiteral(VELICO_BUILD_DIR "/screenshots");
+    if (dir.isEmpty()) dir = testsupport::buildDir() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));

@@ -1,4 +1,5 @@
 #include "TestBackend.h"
+#include "support/BuildPaths.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -32,10 +33,10 @@ std::runtime_error failure(const QString &text) { return std::runtime_error(text
 
 // Under the temp folder (which the postgres user can always pass through), one per build folder.
 QString testDataRoot() {
-    const QByteArray key = QCryptographicHash::hash(VELICO_BUILD_DIR, QCryptographicHash::Sha1).toHex().left(10);
+    const QByteArray key = QCryptographicHash::hash(testsupport::buildDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
     return QDir::tempPath() + QStringLiteral("/velico-tests-") + QString::fromLatin1(key);
 }
-QString backendBinary() { return QStringLiteral(VELICO_BIN_DIR "/velico_backend"); }
+QString backendBinary() { return testsupport::binDir() + QStringLiteral("/velico_backend"); }
 
 QByteArray readTrimmed(const QString &path) {
     QFile f(path);
