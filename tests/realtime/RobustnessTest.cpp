@@ -164,7 +164,7 @@ TEST(RealtimeRobustness, ALostChangeFeedMakesSubscribersJoinAgain) {
     ASSERT_EQ(c.join(room)["status"], "ok");
     const QString joinRef = c.joinRef(topic);
 
-    sql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query = 'LISTEN \"velico_changes\"'"));
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'LISTEN \"velico_%'"));
     const auto error = c.next(event(topic, QStringLiteral("phx_error")));
     ASSERT_TRUE(error);
     EXPECT_EQ((*error)["ref"], joinRef.toStdString());
