@@ -39,17 +39,17 @@ int statusForSqlState(const std::string &s, const std::string &message, bool ano
 
 namespace {
 Json clientDetail(const db::DbError &e) {
-    if (e.detail().empty()) return nullptr;
-    // "Failing row contains (…)" shows the whole row, also columns the caller may not read (a row written by a
-    // SECURITY DEFINER function): the constraint says what failed instead.
-    if (e.detail().rfind("Failing row contains", 0) != 0) return e.detail();
+    // A length check ("<table>_<column>_length") names the column.
     const std::string &c = e.constraint();
     const std::string prefix = e.table() + "_", suffix = "_length";
-    if (!e.table().empty() && c.size() > prefix.size() + suffix.size() && c.rfind(prefix, 0) == 0 &&
-        c.compare(c.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (e.sqlstate() == "23514" && !e.table().empty() && c.size() > prefix.size() + suffix.size() &&
+        c.rfind(prefix, 0) == 0 && c.compare(c.size() - suffix.size(), suffix.size(), suffix) == 0)
         return "The value of " + e.table() + "." + c.substr(prefix.size(), c.size() - prefix.size() - suffix.size()) +
                " is longer than the column allows.";
-    return nullptr;
+    // "Failing row contains (…)" shows the whole row, also columns the caller may not read (a row written by a
+    // SECURITY DEFINER function).
+    if (e.detail().empty() || e.detail().rfind("Failing row contains", 0) == 0) return nullptr;
+    return e.detail();
 }
 } // namespace
 
