@@ -15,12 +15,16 @@ using namespace world;
 
 namespace {
 
-// A write that waits for advisory lock 4243 (held by the test) before it inserts its order.
-void createSlowWrite() {
+// The writes of these tests go to a table of their own, and one function waits for advisory lock 4243 (held
+// by the test) before it writes.
+void createWriteTargets() {
     testsupport::TestBackend::instance().exec(QStringLiteral(
-        "CREATE OR REPLACE FUNCTION public.t_order_after_lock(p_id uuid, p_store uuid, p_code text) RETURNS void"
+        "CREATE TABLE IF NOT EXISTS public.t_fault_writes (id uuid PRIMARY KEY,"
+        " store_id uuid NOT NULL REFERENCES public.stores (id), code text NOT NULL);"
+        "SELECT private.secure_store_table('public.t_fault_writes');"
+        "CREATE OR REPLACE FUNCTION public.t_write_after_lock(p_id uuid, p_store uuid, p_code text) RETURNS void"
         " LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_advisory_xact_lock_shared(4243);"
-        " INSERT INTO public.t_orders (id, store_id, code) VALUES (p_id, p_store, p_code); END $$"));
+        " INSERT INTO public.t_fault_writes (id, store_id, code) VALUES (p_id, p_store, p_code); END $$"));
 }
 
 int lockWaiters() {
@@ -38,7 +42,7 @@ struct Write {
     void start(bool waitsForLock, const QString &code) {
         auto &be = testsupport::TestBackend::instance();
         const World &w = World::get();
-        const QString path = waitsForLock ? QStringLiteral("/rpc/t_order_after_lock") : QStringLiteral("/t_orders");
+        const QString path = waitsForLock ? QStringLiteral("/rpc/t_write_after_lock") : QStringLiteral("/t_fault_writes");
         const Json body = waitsForLock ? Json{{"p_id", id.toStdString()}, {"p_store", w.s1.toStdString()}, {"p_code", code.toStdString()}}
                                        : Json{{"id", id.toStdString()}, {"store_id", w.s1.toStdString()}, {"code", code.toStdString()}};
         QNetworkRequest req(QUrl(be.restUrl() + path));
@@ -68,7 +72,7 @@ int signalBackEnd(int sig) {
 
 TEST(ProcessFault, SigtermAnswersEveryRequestInFlight) {
     World::get();
-    createSlowWrite();
+    createWriteTargets();
     auto &be = testsupport::TestBackend::instance();
     be.exec(QStringLiteral("SELECT pg_advisory_lock(4243)"));
     const QString code = QStringLiteral("TERM-") + testsupport::newUuid().left(8);
@@ -92,12 +96,12 @@ TEST(ProcessFault, SigtermAnswersEveryRequestInFlight) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return !be.isRunning(); }, 60000));
 
     be.start();
-    EXPECT_EQ(countRows("t_orders", "code = '" + code + "'"), 20);
+    EXPECT_EQ(countRows("t_fault_writes", "code = '" + code + "'"), 20);
 }
 
 TEST(ProcessFault, SigkillLosesNothingAcknowledged) {
     World::get();
-    createSlowWrite();
+    createWriteTargets();
     auto &be = testsupport::TestBackend::instance();
     be.exec(QStringLiteral("SELECT pg_advisory_lock(4243)"));
     const QString code = QStringLiteral("KILL-") + testsupport::newUuid().left(8);
@@ -116,7 +120,7 @@ TEST(ProcessFault, SigkillLosesNothingAcknowledged) {
 
     int acknowledged = 0;
     for (const auto &w : writes) {
-        const int rows = countRows("t_orders", "id = '" + w->id + "' AND code = '" + code + "'");
+        const int rows = countRows("t_fault_writes", "id = '" + w->id + "' AND code = '" + code + "'");
         if (w->status() == 201) {
             ++acknowledged;
             EXPECT_EQ(rows, 1) << w->id.toStdString();
@@ -126,13 +130,12 @@ TEST(ProcessFault, SigkillLosesNothingAcknowledged) {
         }
     }
     EXPECT_GE(acknowledged, 5);
-    EXPECT_EQ(countRows("t_orders", "code = '" + code + "' AND id::text LIKE '%'"),
-              countRows("t_orders", "code = '" + code + "'"));
-    EXPECT_EQ(Api::user(World::get().aliceToken).get("/t_orders?select=id&limit=1").status, 200);
+    EXPECT_EQ(Api::user(World::get().aliceToken).get("/t_fault_writes?select=id&limit=1").status, 200);
 }
 
 TEST(ProcessFault, KilledPostgresIsRestartedAndNothingAnswers500) {
     const World &w = World::get();
+    createWriteTargets();
     auto &be = testsupport::TestBackend::instance();
     QFile pidFile(be.dataDir() + QStringLiteral("/pg/postmaster.pid"));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
@@ -161,7 +164,7 @@ TEST(ProcessFault, KilledPostgresIsRestartedAndNothingAnswers500) {
     EXPECT_TRUE(back) << "still unavailable after 30 s";
     EXPECT_TRUE(be.isRunning());
     // writes go through again
-    const auto wrote = alice.post("/t_orders", R"({"id":")" + testsupport::newUuid().toUtf8() + R"(","store_id":")" +
+    const auto wrote = alice.post("/t_fault_writes", R"({"id":")" + testsupport::newUuid().toUtf8() + R"(","store_id":")" +
                                                   w.s1.toUtf8() + R"(","code":"AFTER-PG"})");
     EXPECT_EQ(wrote.status, 201) << wrote.body.constData();
     RecordProperty("unavailable_answers", unavailable);
