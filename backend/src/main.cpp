@@ -18,9 +18,16 @@ int main(int argc, char **argv) {
 
     backend::app::SignalWatcher signalWatcher;
     backend::app::BackendApp backendApp(options);
-    QObject::connect(&signalWatcher, &backend::app::SignalWatcher::terminateRequested, &qapp, [](int) {
+    bool stopping = false;
+    QObject::connect(&signalWatcher, &backend::app::SignalWatcher::terminateRequested, &qapp, [&](int) {
+        // The first signal drains (requests already received are answered); a second one stops at once.
+        if (stopping) {
+            QCoreApplication::quit();
+            return;
+        }
+        stopping = true;
         qInfo().noquote() << "[Backend] stopping";
-        QCoreApplication::quit();
+        backendApp.drain(30000, [] { QCoreApplication::quit(); });
     });
 
     try {

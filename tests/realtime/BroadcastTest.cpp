@@ -4,6 +4,7 @@
 #include "RtClient.h"
 #include "RtWorld.h"
 #include "support/HttpClient.h"
+#include "support/TwoStores.h"
 #include "support/TestBackend.h"
 
 using namespace rt;
@@ -112,6 +113,47 @@ TEST(RealtimeBroadcast, ChangingToAForeignTokenEndsAStoreChannel) {
     ASSERT_TRUE(system);
     EXPECT_EQ((*system)["payload"]["status"], "error");
     EXPECT_TRUE(c.next(event(staff, QStringLiteral("phx_close"))));
+}
+
+TEST(RealtimeBroadcast, ARemovedMemberLosesTheStoresChannelsAtOnce) {
+    const RtWorld &w = RtWorld::get();
+    auto &be = TestBackend::instance();
+    const QString erin = testsupport::newUuid(); // "Erin", a waiter of S1 for this test only
+    be.exec(QStringLiteral("INSERT INTO public.user_accounts (id, phone) VALUES ('%1', '0915000001');"
+                           "INSERT INTO public.store_members (user_id, store_id, role) VALUES ('%1', '%2', 'waiter')")
+                .arg(erin, w.s1));
+    const QByteArray erinToken = be.mintUserToken(erin);
+    const QString staff = QStringLiteral("realtime:staff_sync_") + w.s1;
+    const QString watch = QStringLiteral("realtime:role_watch_%1_%2").arg(erin, w.s1);
+    const QString room = QStringLiteral("realtime:erin-room");
+    RtClient erinClient, owner;
+    ASSERT_TRUE(erinClient.open() && owner.open());
+    for (const QString &topic : {staff, watch, room}) ASSERT_EQ(erinClient.join(topic, {}, erinToken)["status"], "ok");
+    ASSERT_EQ(owner.join(staff, broadcastConfig(false, true), w.aliceToken)["status"], "ok");
+
+    // the owner removes her through REST, as the staff screen does
+    const auto removed = testsupport::httpRequest(
+        "DELETE", (be.restUrl() + QStringLiteral("/store_members?store_id=eq.%1&user_id=eq.%2").arg(w.s1, erin)).toUtf8(),
+        {{"apikey", be.anonKey()}, {"Authorization", "Bearer " + w.aliceToken}});
+    ASSERT_EQ(removed.status, 204) << removed.body.constData();
+
+    for (const QString &topic : {staff, watch}) {
+        SCOPED_TRACE(topic.toStdString());
+        const auto system = erinClient.next(event(topic, QStringLiteral("system")), 1000);
+        ASSERT_TRUE(system);
+        EXPECT_EQ((*system)["payload"]["status"], "error");
+        EXPECT_EQ((*system)["payload"]["message"],
+                  "Unauthorized: You do not have permissions to read from this Channel topic: " + topic.toStdString());
+        EXPECT_TRUE(erinClient.next(event(topic, QStringLiteral("phx_close")), 1000));
+    }
+    // what the store says afterwards does not reach her; her other channels go on
+    const QString sent = owner.push(staff, QStringLiteral("broadcast"), message("staff_removed", {{"userId", erin.toStdString()}}));
+    EXPECT_EQ(owner.replyTo(sent)["status"], "ok");
+    EXPECT_TRUE(erinClient.collect(event(staff, QStringLiteral("broadcast")), 300).empty());
+    const QString ping = erinClient.push(room, QStringLiteral("presence"), {{"type", "presence"}});
+    EXPECT_EQ(erinClient.replyTo(ping)["status"], "ok");
+    // and joining again is refused
+    EXPECT_EQ(erinClient.join(staff, {}, erinToken)["status"], "error");
 }
 
 TEST(RealtimeBroadcast, HttpEndpointDeliversToMembersAndRefusesOutsiders) {

@@ -1,7 +1,9 @@
 // Sockets that die, a back end that restarts, and clients that stop reading: no state is left behind and the
 // others are served.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTcpSocket>
+#include <csignal>
 #include <QTimer>
 #include <QUuid>
 #include "RtClient.h"
@@ -164,7 +166,7 @@ TEST(RealtimeRobustness, ALostChangeFeedMakesSubscribersJoinAgain) {
     ASSERT_EQ(c.join(room)["status"], "ok");
     const QString joinRef = c.joinRef(topic);
 
-    sql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query = 'LISTEN \"velico_changes\"'"));
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'LISTEN \"velico_%'"));
     const auto error = c.next(event(topic, QStringLiteral("phx_error")));
     ASSERT_TRUE(error);
     EXPECT_EQ((*error)["ref"], joinRef.toStdString());
@@ -179,6 +181,33 @@ TEST(RealtimeRobustness, ALostChangeFeedMakesSubscribersJoinAgain) {
         insertItem(w.s1, QStringLiteral("after the feed came back"));
         return bool(c.next(change(again, QStringLiteral("INSERT")), 500));
     }, 10000));
+}
+
+TEST(RealtimeRobustness, AfterItsPostgresIsKilledSubscribersJoinAgainAndHearChanges) {
+    const RtWorld &w = RtWorld::get();
+    auto &be = TestBackend::instance();
+    RtClient c;
+    ASSERT_TRUE(c.open());
+    const QString topic = itemsTopic();
+    ASSERT_TRUE(subscribeItems(c, topic, w.aliceToken, w.s1));
+
+    QFile pidFile(be.dataDir() + QStringLiteral("/pg/postmaster.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::kill(pid_t(pidFile.readLine().trimmed().toLongLong()), SIGKILL), 0);
+    EXPECT_TRUE(c.next(event(topic, QStringLiteral("phx_error"))));
+
+    // the back end starts its server again; a new subscription follows changes (written through REST, since
+    // the test's own database connection went with the old server)
+    const QString again = itemsTopic();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        if (!subscribeItems(c, again, w.aliceToken, w.s1)) return false;
+        const auto r = testsupport::httpRequest(
+            "POST", (be.restUrl() + QStringLiteral("/rt_items")).toUtf8(),
+            {{"apikey", be.anonKey()}, {"Authorization", "Bearer " + w.aliceToken}, {"Content-Type", "application/json"}},
+            R"({"store_id":")" + w.s1.toUtf8() + R"(","name":"after postgres came back"})");
+        return r.status == 201 && bool(c.next(change(again, QStringLiteral("INSERT")), 1000));
+    }, 30000));
+    be.restart(); // a fresh superuser connection for the tests that follow
 }
 
 TEST(RealtimeRobustness, ABackEndRestartStartsClean) {

@@ -176,6 +176,18 @@ TEST(StorageAccessTest, MembersWriteOnlyUnderTheirStore) {
     ASSERT_EQ(bob().upload(QStringLiteral("staff-photos"), staffPath(w().s2, QStringLiteral("b.jpg")), "b").status, 200);
 }
 
+TEST(StorageAccessTest, TheFirstStoreFolderDecidesAndLaterIdsAreOnlyNames) {
+    // S2's id below S1's folder names nothing of S2: the object is S1's, for S1's members only
+    const QString nested = staffPath(w().s1, w().s2 + QStringLiteral("/x.jpg"));
+    ASSERT_EQ(alice().upload(QStringLiteral("staff-photos"), nested, "a").status, 200);
+    EXPECT_EQ(alice().get(QStringLiteral("staff-photos"), nested).body, "a");
+    EXPECT_EQ(errorOf(bob().get(QStringLiteral("staff-photos"), nested)).first, "404");
+    EXPECT_EQ(errorOf(bob().upload(QStringLiteral("staff-photos"), nested, "b", "image/jpeg", true)).first, "403");
+    EXPECT_EQ(bob().list(QStringLiteral("staff-photos"), {{"prefix", ("staff-photos/" + w().s1 + "/" + w().s2).toStdString()}}).json(),
+              Json::array());
+    EXPECT_EQ(bob().remove(QStringLiteral("staff-photos"), {nested}).json(), Json::array());
+}
+
 TEST(StorageAccessTest, PathsWithoutAStoreBelongToTheirCreator) {
     const QString image = uuid() + QStringLiteral(".jpg");
     ASSERT_EQ(alice().upload(QStringLiteral("product-images"), image, "a").status, 200);

@@ -120,6 +120,8 @@ QString TestBackend::restUrl() const { return baseUrl() + QStringLiteral("/rest/
 
 bool TestBackend::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
 
+qint64 TestBackend::processId() const { return isRunning() ? m_process->processId() : 0; }
+
 void TestBackend::start() {
     if (isRunning()) return;
     m_process = std::make_unique<QProcess>();

@@ -35,6 +35,8 @@ public:
     QByteArray anonKey() const { return m_anonKey; }
     QByteArray serviceKey() const { return m_serviceKey; }
     QString dataDir() const { return m_dataDir; }
+    // The back end's process id (0 when it is not running), for tests that signal it.
+    qint64 processId() const;
     // A signed user token (role authenticated, sub = userId), minted by the database like a login does.
     QByteArray mintUserToken(const QString &userId);
 

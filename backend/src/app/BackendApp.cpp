@@ -1,22 +1,33 @@
 #include "app/BackendApp.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTcpServer>
 #include <QtConcurrent>
 #include <libpq-fe.h>
 #include <stdexcept>
 #include "db/Migrator.h"
+#include "http/InputLimits.h"
 #include "realtime/RealtimeService.h"
 #include "rest/RestService.h"
 #include "storage/StorageService.h"
 
 namespace backend::app {
 
+namespace {
+constexpr int kRestartTries = 5;        // starts of the managed server tried, a second apart
+constexpr int kMaxExitsPerMinute = 5;   // more unexpected ends than this in a minute: give up
+} // namespace
+
 BackendApp::BackendApp(config::Options options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
 
 BackendApp::~BackendApp() { shutdown(); }
 
 void BackendApp::start() {
+    http::InputLimits limits = http::inputLimits();
+    limits.maxDepth = m_options.maxJsonDepth;
+    http::setInputLimits(limits);
     m_secrets = config::Secrets::loadOrCreate(m_options.dataDir, m_options.jwtSecretFile);
     if (m_options.dbUrl.isEmpty()) {
         m_cluster = std::make_unique<db::ManagedCluster>(m_options.dataDir, m_options.pgOptions);
@@ -30,6 +41,7 @@ void BackendApp::start() {
         QByteArray info;
         for (const auto &p : m_adminSpec.params) info += p.first + '=' + p.second + ' ';
         config::writeFileWithMode(m_options.dataDir + QStringLiteral("/admin_conninfo"), info.trimmed() + '\n', 0600);
+        m_cluster->onUnexpectedExit = [this](const QString &how) { onClusterExit(how); };
     } else {
         if (m_options.initOnly) return;
         m_adminSpec.set("dbname", m_options.dbUrl.toUtf8()).set("application_name", "velico_backend");
@@ -48,6 +60,7 @@ void BackendApp::start() {
 
     m_server = std::make_unique<http::Server>();
     m_server->setMaxBodyBytes(m_options.maxBodyBytes);
+    m_server->setTrustedProxies(m_options.trustedProxies);
     m_rest = std::make_unique<rest::RestService>(*m_pool, *m_gateway, m_workers, m_adminSpec);
     m_rest->reloadSchema();
     m_rest->listenForReloads();
@@ -104,6 +117,54 @@ void BackendApp::pruneOutbox() {
     });
 }
 
+void BackendApp::onClusterExit(const QString &how) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_clusterExits.append(now);
+    while (!m_clusterExits.isEmpty() && m_clusterExits.first() < now - 60000) m_clusterExits.removeFirst();
+    if (m_clusterExits.size() > kMaxExitsPerMinute) {
+        qCritical().noquote() << QStringLiteral("[Backend] the PostgreSQL server of %1 %2 again (%3 times within a "
+                                                "minute); stopping")
+                                     .arg(m_cluster->clusterDir(), how)
+                                     .arg(m_clusterExits.size());
+        QCoreApplication::exit(1);
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("[Backend] the PostgreSQL server of %1 %2; restarting it")
+                                .arg(m_cluster->clusterDir(), how);
+    m_restartTries = 0;
+    // Not from inside the process's own signal: start() replaces it.
+    QTimer::singleShot(0, this, &BackendApp::restartCluster);
+}
+
+void BackendApp::restartCluster() {
+    if (!m_cluster) return;
+    try {
+        m_cluster->start();
+    } catch (const std::exception &e) {
+        if (++m_restartTries < kRestartTries) {
+            QTimer::singleShot(1000, this, &BackendApp::restartCluster);
+            return;
+        }
+        qCritical().noquote() << QStringLiteral("[Backend] cannot restart the PostgreSQL server of %1 (%2); stopping")
+                                     .arg(m_cluster->clusterDir(), QString::fromUtf8(e.what()));
+        QCoreApplication::exit(1);
+        return;
+    }
+    // Connections to the old server are dead; realtime and the schema listener reconnect on their own.
+    if (m_pool) m_pool->discardIdle();
+    qInfo().noquote() << "[Backend] the PostgreSQL server of" << m_cluster->clusterDir() << "is running again";
+}
+
+void BackendApp::drain(int timeoutMs, std::function<void()> done) {
+    m_pruneTimer.stop();
+    if (!m_server) {
+        done();
+        return;
+    }
+    if (m_realtime) m_realtime->closeAll();
+    m_server->drain(timeoutMs, std::move(done));
+}
+
 void BackendApp::shutdown() {
     m_pruneTimer.stop();
     if (m_server) {
@@ -118,7 +179,10 @@ void BackendApp::shutdown() {
     m_storage.reset();
     m_server.reset();
     m_pool.reset();
-    if (m_cluster) m_cluster->stop();
+    if (m_cluster) {
+        m_cluster->onUnexpectedExit = nullptr;
+        m_cluster->stop();
+    }
 }
 
 } // namespace backend::app

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include "auth/Gateway.h"
 #include "config/Options.h"
@@ -33,6 +34,9 @@ public:
     // Prepares the database, applies migrations and starts listening. Throws std::runtime_error / db::DbError.
     // With --init-only it stops after creating the cluster.
     void start();
+    // Stops taking connections and websockets, answers the requests already received (waiting at most
+    // `timeoutMs`), closes the connections once their answers are sent, then calls `done`. shutdown() follows.
+    void drain(int timeoutMs, std::function<void()> done);
     // Stops listening, closes the pool and stops the managed cluster.
     void shutdown();
 
@@ -54,6 +58,9 @@ public:
 private:
     void prepareDatabase();
     void pruneOutbox();
+    // The managed server ended under the back end: start it again, or stop the back end when it cannot be.
+    void onClusterExit(const QString &how);
+    void restartCluster();
 
     config::Options m_options;
     config::Secrets m_secrets;
@@ -69,6 +76,8 @@ private:
     QThreadPool m_workers;
     quint16 m_port = 0;
     QTimer m_pruneTimer;
+    QList<qint64> m_clusterExits; // when the managed server ended unexpectedly (ms since the epoch)
+    int m_restartTries = 0;
 };
 
 } // namespace backend::app

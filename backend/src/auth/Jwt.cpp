@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include "http/BoundedJson.h"
 
 namespace backend::auth {
 
@@ -53,7 +54,7 @@ bool parseObject(const QByteArray &b64, Json &out) {
     QByteArray raw;
     if (!base64UrlDecode(b64, raw)) return false;
     try {
-        out = velico::parseJson(raw);
+        out = http::parseBoundedJson(raw);
     } catch (const std::exception &) {
         return false;
     }

@@ -23,7 +23,14 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     const QCommandLineOption initO(QStringLiteral("init-only"), QStringLiteral("Create the cluster, then exit"));
     const QCommandLineOption idleO(QStringLiteral("realtime-idle-ms"),
                                    QStringLiteral("Close realtime sockets silent this long"), QStringLiteral("ms"));
-    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, lifeO, bodyO, storageO, objectO, pgO, initO, idleO});
+    const QCommandLineOption depthO(QStringLiteral("max-json-depth"),
+                                    QStringLiteral("Deepest nesting of JSON input and of select/or/and groups"),
+                                    QStringLiteral("levels"));
+    const QCommandLineOption proxyO(QStringLiteral("trusted-proxy"),
+                                    QStringLiteral("Address of a proxy whose X-Forwarded-For is believed (repeatable)"),
+                                    QStringLiteral("address"));
+    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, lifeO, bodyO, storageO, objectO, pgO, initO, idleO,
+                  depthO, proxyO});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return false;
@@ -69,6 +76,17 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     v = maxObjectBytes / (1024 * 1024);
     if (!number(objectO, 1, 4096, v)) return false;
     maxObjectBytes = v * 1024 * 1024;
+    v = maxJsonDepth;
+    if (!number(depthO, 2, 512, v)) return false;
+    maxJsonDepth = int(v);
+    for (const QString &text : p.values(proxyO)) {
+        const QHostAddress address(text);
+        if (address.isNull()) {
+            *error = QStringLiteral("invalid --trusted-proxy: %1").arg(text);
+            return false;
+        }
+        trustedProxies.append(address);
+    }
     return true;
 }
 

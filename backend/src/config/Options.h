@@ -1,5 +1,7 @@
 #pragma once
 // Command-line settings of velico_backend.
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,8 @@ struct Options {
     QStringList pgOptions;     // --pg-option name=value (repeatable), settings of the managed cluster
     bool initOnly = false;     // --init-only: create the cluster and stop
     int realtimeIdleMs = 60000;// --realtime-idle-ms: a realtime socket silent this long is closed
+    int maxJsonDepth = 64;     // --max-json-depth: nesting of JSON input and of select/or/and/not groups
+    QList<QHostAddress> trustedProxies; // --trusted-proxy (repeatable): peers whose X-Forwarded-For is believed
 
     // Parses the arguments; on a usage error prints it and returns false.
     bool parse(const QStringList &arguments, QString *error);

@@ -14,10 +14,11 @@ ConnectionPool::Lease ConnectionPool::acquire() {
     QMutexLocker lock(&m_mutex);
     for (;;) {
         if (m_closed) throw DbError("08003", "the connection pool is closed");
-        if (!m_idle.empty()) {
+        while (!m_idle.empty()) {
             auto conn = std::move(m_idle.back());
             m_idle.pop_back();
-            return Lease(this, std::move(conn));
+            if (conn->isAlive()) return Lease(this, std::move(conn));
+            --m_open; // its server went away: a new connection takes its place
         }
         if (m_open < m_size) {
             ++m_open;
@@ -51,6 +52,14 @@ void ConnectionPool::release(std::unique_ptr<PgConnection> conn) {
         m_idle.push_back(std::move(conn));
     }
     m_available.wakeOne();
+}
+
+void ConnectionPool::discardIdle() {
+    std::vector<std::unique_ptr<PgConnection>> idle;
+    QMutexLocker lock(&m_mutex);
+    idle.swap(m_idle);
+    m_open -= int(idle.size());
+    m_available.wakeAll();
 }
 
 void ConnectionPool::close() {

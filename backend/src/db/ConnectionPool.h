@@ -32,6 +32,8 @@ public:
     int size() const { return m_size; }
     // Closes idle connections and refuses new leases (leases in use close when returned).
     void close();
+    // Drops the idle connections (the server behind them has restarted); leases open new ones.
+    void discardIdle();
 
 private:
     void release(std::unique_ptr<PgConnection> conn);

@@ -78,8 +78,10 @@ void ManagedCluster::prepareProcess(QProcess &p) const {
             ::setgroups(1, &gid);
             if (::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
         }
-        // The server must not outlive the back end, however the back end ends.
+        // The server must not outlive the back end, however the back end ends; a signal to the back end's
+        // process group (Ctrl-C) is the back end's to handle: it answers its requests before it stops the server.
         ::prctl(PR_SET_PDEATHSIG, SIGINT);
+        ::setsid();
     });
 }
 
@@ -203,12 +205,19 @@ void ManagedCluster::start() {
         }
         QThread::msleep(30);
     }
+    QProcess *server = m_server.get();
+    QObject::connect(server, &QProcess::finished, server, [this, server](int code, QProcess::ExitStatus status) {
+        if (server != m_server.get() || !onUnexpectedExit) return;
+        onUnexpectedExit(status == QProcess::CrashExit ? QStringLiteral("was killed or crashed")
+                                                       : QStringLiteral("exited with code %1").arg(code));
+    });
 }
 
 bool ManagedCluster::isRunning() const { return m_server && m_server->state() != QProcess::NotRunning; }
 
 void ManagedCluster::stop() {
     if (!m_server) return;
+    QObject::disconnect(m_server.get(), &QProcess::finished, nullptr, nullptr); // an end asked for is not news
     if (m_server->state() != QProcess::NotRunning) {
         const qint64 pid = m_server->processId();
         if (pid > 0) ::kill(pid_t(pid), SIGINT);

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include "db/PgConnection.h"
 
@@ -25,6 +26,9 @@ public:
     // Fast shutdown; waits for the server to end.
     void stop();
     bool isRunning() const;
+    // Called (from the event loop) when the server ends without stop(): killed, crashed. Not from inside
+    // start() or stop().
+    std::function<void(const QString &how)> onUnexpectedExit;
 
     // The superuser connection over the unix socket.
     ConnSpec superuserSpec() const;

@@ -1,6 +1,7 @@
 #include "db/PgConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
 
 namespace backend::db {
@@ -8,6 +9,12 @@ namespace backend::db {
 DbError::DbError(std::string sqlstate, std::string message, std::string detail, std::string hint)
     : std::runtime_error(message), m_sqlstate(std::move(sqlstate)), m_message(std::move(message)),
       m_detail(std::move(detail)), m_hint(std::move(hint)) {}
+
+DbError &DbError::withObjects(std::string table, std::string constraint) {
+    m_table = std::move(table);
+    m_constraint = std::move(constraint);
+    return *this;
+}
 
 ConnSpec &ConnSpec::set(const QByteArray &key, const QByteArray &value) {
     for (auto &p : params) {
@@ -78,10 +85,12 @@ PgResult PgConnection::check(pg_result *r) {
     std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
     std::string detail = field(r, PG_DIAG_MESSAGE_DETAIL);
     std::string hint = field(r, PG_DIAG_MESSAGE_HINT);
+    std::string table = field(r, PG_DIAG_TABLE_NAME);
+    std::string constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
     if (message.empty()) message = PQresultErrorMessage(r);
     PQclear(r);
     if (state.empty()) state = PQstatus(m_conn) == CONNECTION_OK ? "XX000" : "08006";
-    throw DbError(state, message, detail, hint);
+    throw DbError(state, message, detail, hint).withObjects(std::move(table), std::move(constraint));
 }
 
 PgResult PgConnection::exec(const QByteArray &sql) { return check(PQexec(m_conn, sql.constData())); }
@@ -122,6 +131,16 @@ QList<PgResult> PgConnection::receiveAll() {
 }
 
 bool PgConnection::isHealthy() const { return PQstatus(m_conn) == CONNECTION_OK; }
+
+bool PgConnection::isAlive() {
+    if (!isHealthy()) return false;
+    pollfd p{PQsocket(m_conn), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+        // Data on an idle connection: a notice, a notification, or the end of the stream.
+        if (!PQconsumeInput(m_conn)) return false;
+    }
+    return isHealthy();
+}
 
 bool PgConnection::inTransaction() const { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
 

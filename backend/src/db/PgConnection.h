@@ -21,9 +21,13 @@ public:
     const std::string &message() const { return m_message; }
     const std::string &detail() const { return m_detail; }
     const std::string &hint() const { return m_hint; }
+    // The table and constraint an integrity error names (empty when it names none).
+    const std::string &table() const { return m_table; }
+    const std::string &constraint() const { return m_constraint; }
+    DbError &withObjects(std::string table, std::string constraint);
 
 private:
-    std::string m_sqlstate, m_message, m_detail, m_hint;
+    std::string m_sqlstate, m_message, m_detail, m_hint, m_table, m_constraint;
 };
 
 // Connection settings as libpq keyword/value pairs; a "dbname" holding a URL or conninfo string is expanded.
@@ -71,6 +75,9 @@ public:
     QList<PgResult> receiveAll();
 
     bool isHealthy() const;
+    // For an idle connection about to be used again: whether the server is still there (a server that went
+    // away has left the socket readable at end of file). Reads no more than what is waiting.
+    bool isAlive();
     bool inTransaction() const;
     int socket() const;
     // Delivers pending notifications (after input was read from the socket).

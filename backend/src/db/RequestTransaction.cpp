@@ -25,6 +25,9 @@ RequestSettings RequestSettings::from(const http::HttpRequest &request, const au
     s.method = request.method;
     s.path = path;
     s.headers = headersJson(request.headers);
+    // The server's word on where the request comes from, never the client's (the attempt limits read it).
+    s.headers.erase("x-real-ip");
+    if (!request.clientAddress.isEmpty()) s.headers["x-real-ip"] = request.clientAddress.toStdString();
     return s;
 }
 

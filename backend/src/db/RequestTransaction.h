@@ -14,7 +14,7 @@ struct RequestSettings {
     Json claims = Json::object();
     QByteArray method;
     QString path;                   // the path after the service prefix, e.g. "/orders"
-    Json headers = Json::object();  // lower-cased names, cookie left out
+    Json headers = Json::object();  // lower-cased names, cookie left out; x-real-ip is the client's address
 
     static RequestSettings from(const http::HttpRequest &request, const auth::AuthContext &auth, const QString &path);
 };

@@ -17,6 +17,7 @@ struct HttpRequest {
     QByteArray rawQuery; // the query string as sent (still percent-encoded)
     HeaderList headers;  // names lower-cased, in the order received
     QByteArray body;
+    QString clientAddress; // where the request comes from (see ClientAddress.h); empty when not known
 
     // First value of a header (name in lower case), or an empty array.
     QByteArray header(const QByteArray &lowerName) const;

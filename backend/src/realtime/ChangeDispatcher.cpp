@@ -84,7 +84,7 @@ ChangeDispatcher::ChangeDispatcher(db::ConnSpec adminSpec, db::ConnSpec loginSpe
 ChangeDispatcher::~ChangeDispatcher() = default;
 
 db::PgConnection &ChangeDispatcher::admin() {
-    if (!m_admin || !m_admin->isHealthy()) {
+    if (!m_admin || !m_admin->isAlive()) {
         m_admin.reset();
         auto conn = db::PgConnection::connect(m_adminSpec);
         // Policies are read back with every name schema-qualified.
@@ -113,7 +113,7 @@ void ChangeDispatcher::refreshCatalog(long long version) {
 ChangeDispatcher::Login &ChangeDispatcher::login(size_t lane) {
     if (m_logins.size() <= lane) m_logins.resize(lane + 1);
     Login &l = m_logins[lane];
-    if (!l.conn || !l.conn->isHealthy()) {
+    if (!l.conn || !l.conn->isAlive()) {
         l.conn.reset();
         l.prepared.clear();
         l.conn = db::PgConnection::connect(m_loginSpec);

@@ -152,7 +152,13 @@ void Connection::onDisconnected() {
 
 void Connection::onText(const QString &text) {
     m_idle.start();
-    const auto frame = decodeFrame(text.toUtf8(), m_vsn);
+    std::string limitError;
+    const auto frame = decodeFrame(text.toUtf8(), m_vsn, &limitError);
+    if (!limitError.empty()) {
+        // Nothing of it was built; the client sent what no client of the protocol sends.
+        close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromStdString("message " + limitError));
+        return;
+    }
     if (!frame) {
         qWarning().noquote() << "[Realtime] ignored a frame that is not a message";
         return;
@@ -235,7 +241,7 @@ void Connection::checkStoreAccess(const std::string &topic, quint64 serial,
                                   const std::shared_ptr<const Identity> &identity, bool joining) {
     QPointer<Connection> self(this);
     m_service.checkStores(uuidsIn(subTopic(topic)), identity->role == "authenticated" ? identity->userId() : std::string(),
-                          this, [self, topic, serial, joining](bool allowed) {
+                          this, [self, topic, serial, joining](std::optional<bool> allowed) {
         if (!self) return;
         if (joining) {
             auto it = self->m_pending.find(topic);
@@ -243,16 +249,33 @@ void Connection::checkStoreAccess(const std::string &topic, quint64 serial,
             PendingJoin join = std::move(it->second);
             self->m_pending.erase(it);
             if (!allowed) {
+                self->reply(join.frame, errorReply("Unable to join: the database is not reachable"), join.frame.ref);
+                return;
+            }
+            if (!*allowed) {
                 self->reply(join.frame, errorReply(unauthorized(topic)), join.frame.ref);
                 return;
             }
             self->completeJoin(std::move(join));
         } else {
+            // A check that could not be made keeps the channel; the next one decides.
             auto it = self->m_channels.find(topic);
-            if (it == self->m_channels.end() || it->second.serial != serial || allowed) return;
+            if (it == self->m_channels.end() || it->second.serial != serial || allowed != false) return;
             self->failChannel(topic, unauthorized(topic));
         }
     });
+}
+
+void Connection::recheckStoreChannels(const std::string &storeId, const std::string &userId) {
+    for (const auto &[topic, channel] : m_channels) {
+        if (channel.identity->isService()) continue;
+        if (!userId.empty() && QByteArray::fromStdString(channel.identity->userId()).toLower().toStdString() != userId)
+            continue;
+        const std::vector<std::string> stores = uuidsIn(subTopic(topic));
+        if (stores.empty()) continue;
+        if (!storeId.empty() && std::find(stores.begin(), stores.end(), storeId) == stores.end()) continue;
+        checkStoreAccess(topic, channel.serial, channel.identity, false);
+    }
 }
 
 void Connection::completeJoin(PendingJoin join) {

@@ -39,6 +39,9 @@ public:
     void dropChangeChannels();
     // Closes the socket; `closed` follows.
     void close(QWebSocketProtocol::CloseCode code, const QString &reason);
+    // Checks again the channels whose topic names `storeId`, of `userId` (empty: every store, every user); a
+    // channel no longer allowed ends with a system error and phx_close.
+    void recheckStoreChannels(const std::string &storeId, const std::string &userId);
 
 signals:
     void closed(quint64 id);

@@ -1,6 +1,7 @@
 #include "realtime/Protocol.h"
 
 #include <QString>
+#include "http/BoundedJson.h"
 
 namespace backend::realtime {
 
@@ -26,10 +27,13 @@ QByteArray jsonString(const std::string &text) {
     return QByteArray::fromStdString(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::optional<Frame> decodeFrame(const QByteArray &text, Vsn vsn) {
+std::optional<Frame> decodeFrame(const QByteArray &text, Vsn vsn, std::string *limitError) {
     Json j;
     try {
-        j = velico::parseJson(text);
+        j = http::parseBoundedJson(text);
+    } catch (const http::JsonLimitError &e) {
+        if (limitError) *limitError = e.what();
+        return std::nullopt;
     } catch (const std::exception &) {
         return std::nullopt;
     }

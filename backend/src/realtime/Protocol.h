@@ -20,8 +20,9 @@ struct Frame {
     std::optional<std::string> joinRef;
 };
 
-// Parses a client frame; nullopt when it is not a frame of that version.
-std::optional<Frame> decodeFrame(const QByteArray &text, Vsn vsn);
+// Parses a client frame; nullopt when it is not a frame of that version. A frame beyond the input limits (nesting,
+// object width) is nullopt too, with the reason in `limitError` when given.
+std::optional<Frame> decodeFrame(const QByteArray &text, Vsn vsn, std::string *limitError = nullptr);
 
 // A server frame. vsn 1.0.0 carries topic, event, payload and ref (never join_ref); 2.0.0 is
 // [join_ref, ref, topic, event, payload].

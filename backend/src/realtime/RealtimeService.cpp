@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include "http/ApiError.h"
+#include "http/BoundedJson.h"
 #include "http/QueryString.h"
 #include "realtime/Connection.h"
 #include "realtime/DispatchThread.h"
@@ -22,6 +23,7 @@ namespace {
 const QString kWebSocketPath = QStringLiteral("/realtime/v1/websocket");
 const QString kApiPrefix = QStringLiteral("/realtime/v1/api");
 const QByteArray kChangesChannel = "velico_changes";
+const QByteArray kMembershipsChannel = "velico_memberships"; // migration 0084: a membership row was deleted
 
 HttpResponse handshakeError(int status, const std::string &message) {
     return HttpResponse::json(status, Json{{"error", message}});
@@ -57,20 +59,31 @@ void RealtimeService::attach(http::Server &server) {
     m_server = &server;
     server.setWebSocketPath(kWebSocketPath, [this](const http::HttpRequest &r) { return checkUpgrade(r); });
     connect(&server, &http::Server::newWebSocketConnection, this, &RealtimeService::onNewSocket);
-    server.route(kApiPrefix, [this](http::HttpRequest r) { return handleApi(std::move(r)); });
+    server.route(kApiPrefix, [this](http::HttpRequest r) { return handleApi(std::move(r)); }, 0,
+                 [](int status, const std::string &details) { return HttpResponse::json(status, Json{{"error", details}}); });
     connectFeed();
 }
 
 void RealtimeService::connectFeed() {
-    m_listener = std::make_unique<db::PgListener>(m_adminSpec, QList<QByteArray>{kChangesChannel});
+    m_listener = std::make_unique<db::PgListener>(m_adminSpec, QList<QByteArray>{kChangesChannel, kMembershipsChannel});
     connect(m_listener.get(), &db::PgListener::notification, this,
-            [this](const QByteArray &, const QByteArray &payload) { onNotification(payload); });
+            [this](const QByteArray &channel, const QByteArray &payload) {
+        if (channel == kMembershipsChannel)
+            onMembershipRemoved(payload);
+        else
+            onNotification(payload);
+    });
     connect(m_listener.get(), &db::PgListener::lost, this, [this] {
         qWarning().noquote() << "[Realtime] lost the change feed; reconnecting";
         m_listener.release()->deleteLater();
         dropChangeChannels();
         m_relisten.start();
     });
+}
+
+void RealtimeService::closeAll() {
+    m_closing = true;
+    for (auto &entry : m_connections) entry.second->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("server stopping"));
 }
 
 void RealtimeService::shutdown() {
@@ -85,7 +98,7 @@ void RealtimeService::shutdown() {
 }
 
 std::optional<HttpResponse> RealtimeService::checkUpgrade(const http::HttpRequest &request) const {
-    if (m_shutDown) return handshakeError(503, "The server is stopping");
+    if (m_shutDown || m_closing) return handshakeError(503, "The server is stopping");
     const QByteArray key = apiKeyOf(request);
     if (key.isEmpty()) return handshakeError(401, "API key is missing");
     const TokenCheck check = checkToken(key, jwtSecret(), nowSecs());
@@ -101,7 +114,7 @@ void RealtimeService::onNewSocket() {
     while (m_server && m_server->hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = m_server->nextPendingWebSocketConnection();
         if (!socket) break;
-        if (m_shutDown) {
+        if (m_shutDown || m_closing) {
             socket->abort();
             continue;
         }
@@ -153,10 +166,10 @@ void RealtimeService::broadcast(const std::string &topic, const Json &payload, q
 }
 
 void RealtimeService::checkStores(std::vector<std::string> ids, std::string userId, QObject *context,
-                                  std::function<void(bool)> done) {
+                                  std::function<void(std::optional<bool>)> done) {
     QPointer<QObject> ctx(context);
     m_dispatch->post([this, ids = std::move(ids), userId = std::move(userId), ctx, done](ChangeDispatcher &d) {
-        bool allowed = false;
+        std::optional<bool> allowed;
         try {
             allowed = d.foreignStores(ids, userId).empty();
         } catch (const std::exception &e) {
@@ -196,6 +209,16 @@ void RealtimeService::startFeed() {
         return;
     }
     qInfo().noquote() << "[Realtime] change feed restored";
+    // Memberships may have ended while nobody listened.
+    for (auto &entry : m_connections) entry.second->recheckStoreChannels({}, {});
+}
+
+void RealtimeService::onMembershipRemoved(const QByteArray &payload) {
+    const QList<QByteArray> parts = payload.trimmed().split(' ');
+    if (parts.size() != 2) return;
+    const std::string store = parts[0].toLower().toStdString();
+    const std::string user = parts[1].toLower().toStdString();
+    for (auto &entry : m_connections) entry.second->recheckStoreChannels(store, user);
 }
 
 void RealtimeService::dropChangeChannels() {
@@ -269,7 +292,9 @@ QFuture<HttpResponse> RealtimeService::handleBroadcastPost(const http::HttpReque
     if (!request.hasHeader("authorization")) auth = m_gateway.authenticateToken(apiKeyOf(request));
     Json body;
     try {
-        body = velico::parseJson(request.body);
+        body = http::parseBoundedJson(request.body);
+    } catch (const http::JsonLimitError &e) {
+        throw ApiError(400, Json{{"error", std::string("The body is ") + e.what()}});
     } catch (const std::exception &) {
         throw ApiError(400, Json{{"error", "The body is not valid JSON"}});
     }
@@ -298,12 +323,16 @@ QFuture<HttpResponse> RealtimeService::handleBroadcastPost(const http::HttpReque
     promise->start();
     QFuture<HttpResponse> future = promise->future();
     QPointer<RealtimeService> self(this);
-    auto finish = [self, messages, promise](bool allowed) {
-        if (allowed && self)
+    auto finish = [self, messages, promise](std::optional<bool> allowed) {
+        if (allowed == true && self)
             for (const Message &m : *messages) self->broadcast(m.topic, m.payload, 0);
-        promise->addResult(allowed ? HttpResponse::empty(202)
-                                   : HttpResponse::json(403, Json{{"error", "Unauthorized: You do not have "
-                                                                            "permissions to write to this Channel topic"}}));
+        if (allowed == true)
+            promise->addResult(HttpResponse::empty(202));
+        else if (allowed == false)
+            promise->addResult(HttpResponse::json(403, Json{{"error", "Unauthorized: You do not have permissions to "
+                                                                      "write to this Channel topic"}}));
+        else
+            promise->addResult(HttpResponse::json(503, Json{{"error", "The database is not available"}}));
         promise->finish();
     };
     if (stores.empty() || auth.role == "service_role") {

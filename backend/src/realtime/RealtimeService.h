@@ -39,6 +39,8 @@ public:
     // Takes the websocket path and the /realtime/v1/api routes of the server, and starts the change feed.
     // Throws db::DbError when the database cannot be reached.
     void attach(http::Server &server);
+    // Closes every socket ("going away") and refuses new ones; the change feed keeps running until shutdown().
+    void closeAll();
     // Closes every socket and stops the change feed.
     void shutdown();
 
@@ -54,9 +56,10 @@ public:
     void left(const std::string &topic, quint64 connection);
     // Sends a broadcast payload to the members of the topic; the sender (0: none) only with broadcast.self.
     void broadcast(const std::string &topic, const Json &payload, quint64 sender);
-    // Answers on `context`'s thread: allowed when every id that names a store is one of the user's stores.
+    // Answers on `context`'s thread: allowed when every id that names a store is one of the user's stores;
+    // nullopt when the database could not be asked.
     void checkStores(std::vector<std::string> ids, std::string userId, QObject *context,
-                     std::function<void(bool allowed)> done);
+                     std::function<void(std::optional<bool> allowed)> done);
     void prepareBindings(std::string role, std::vector<Binding> bindings, QObject *context,
                          std::function<void(bool ok, std::string message, std::vector<Binding> bindings)> done);
 
@@ -71,6 +74,8 @@ private:
     void connectFeed();
     void startFeed();
     void onNotification(const QByteArray &payload);
+    // A membership ended ("<store id> <user id>"): that user's channels on the store's topics are checked again.
+    void onMembershipRemoved(const QByteArray &payload);
     void flushChanges();
     void deliver(std::vector<Outgoing> frames);
     void dropChangeChannels();
@@ -90,6 +95,7 @@ private:
     bool m_flushQueued = false;
     bool m_dispatching = false;
     bool m_shutDown = false;
+    bool m_closing = false; // closeAll(): no new sockets
 };
 
 } // namespace backend::realtime

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include "http/ApiError.h"
+#include "http/BoundedJson.h"
 #include "http/QueryString.h"
 #include "rest/QueryParser.h"
 
@@ -155,7 +156,9 @@ ApiRequest parseApiRequest(const http::HttpRequest &request, const std::set<std:
         QByteArray body = request.body.trimmed();
         if (body.isEmpty() && isRpc) body = "{}";
         try {
-            r.payload = velico::parseJson(body);
+            r.payload = http::parseBoundedJson(body);
+        } catch (const http::JsonLimitError &e) {
+            throw ApiError::rest(400, "PGRST102", "Empty or invalid json", std::string("The body is ") + e.what() + ".");
         } catch (const std::exception &) {
             throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
         }

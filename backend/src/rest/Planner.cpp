@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include "http/ApiError.h"
+#include "http/InputLimits.h"
 
 namespace backend::rest {
 
@@ -207,6 +208,11 @@ void Planner::buildNode(ReadNode &node, const std::vector<Column> &columns, cons
         }
         }
     }
+    // PostgreSQL takes at most 1664 columns in one select list; refuse long lists before it has to.
+    const int maxColumns = http::inputLimits().maxSelectColumns;
+    if (node.outputs.size() > size_t(maxColumns))
+        throw ApiError::rest(400, "PGRST100", "\"failed to parse select parameter\"",
+                             "more than " + std::to_string(maxColumns) + " columns at one level");
     if (!applyTransforms) return;
     auto it = request.transforms.find(path);
     if (it == request.transforms.end()) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include "http/ApiError.h"
+#include "http/InputLimits.h"
 
 namespace backend::rest {
 
@@ -42,6 +43,13 @@ public:
         if (peek() != c || atEnd()) fail(expecting);
         ++m_i;
     }
+    // Embeds and groups nest by recursion: their depth is bounded like JSON's.
+    void enter() {
+        if (++m_depth <= http::inputLimits().maxDepth) return;
+        throw ApiError::rest(400, "PGRST100", "\"failed to parse " + m_what + "\"",
+                             "nested deeper than " + std::to_string(http::inputLimits().maxDepth) + " levels");
+    }
+    void leave() { --m_depth; }
     void skipSpaces() {
         while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++m_i;
     }
@@ -59,6 +67,7 @@ private:
     const std::string &m_s;
     std::string m_what;
     size_t m_i = 0;
+    int m_depth = 0;
 };
 
 bool identChar(char c) {
@@ -176,7 +185,9 @@ SelectItem selectItem(Cursor &c) {
         item.relation = fieldName(c);
         embedParams(c, item);
         c.expect('(', "'('");
+        c.enter();
         item.children = selectList(c, true);
+        c.leave();
         c.expect(')', "')'");
         return item;
     }
@@ -197,7 +208,9 @@ SelectItem selectItem(Cursor &c) {
         item.relation = name;
         embedParams(c, item);
         c.expect('(', "'('");
+        c.enter();
         item.children = selectList(c, true);
+        c.leave();
         c.expect(')', "')'");
         return item;
     }
@@ -348,6 +361,7 @@ LogicTree logicGroup(Cursor &c, bool isAnd, bool negated) {
     t.isAnd = isAnd;
     t.negated = negated;
     c.expect('(', "'('");
+    c.enter();
     for (;;) {
         t.children.push_back(condition(c));
         if (c.atEnd()) c.fail("\",\" or \")\"");
@@ -358,6 +372,7 @@ LogicTree logicGroup(Cursor &c, bool isAnd, bool negated) {
             c.fail("\",\" or \")\"");
         }
     }
+    c.leave();
     return t;
 }
 

@@ -1,6 +1,7 @@
 #include "rest/RestService.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QtConcurrent>
 #include "db/RequestTransaction.h"
 #include "http/ApiError.h"
@@ -99,7 +100,7 @@ std::shared_ptr<const schema::SchemaCache> RestService::schema() const {
 
 void RestService::reloadSchema() {
     QMutexLocker lock(&m_reloadMutex);
-    if (!m_reloadConn || !m_reloadConn->isHealthy()) m_reloadConn = db::PgConnection::connect(m_adminSpec);
+    if (!m_reloadConn || !m_reloadConn->isAlive()) m_reloadConn = db::PgConnection::connect(m_adminSpec);
     auto fresh = schema::loadSchema(*m_reloadConn);
     QMutexLocker slock(&m_schemaMutex);
     m_schema = std::move(fresh);
@@ -110,7 +111,7 @@ bool RestService::reloadIfCatalogChanged() {
         const auto current = schema();
         {
             QMutexLocker lock(&m_reloadMutex);
-            if (!m_reloadConn || !m_reloadConn->isHealthy()) m_reloadConn = db::PgConnection::connect(m_adminSpec);
+            if (!m_reloadConn || !m_reloadConn->isAlive()) m_reloadConn = db::PgConnection::connect(m_adminSpec);
             const long long version = schema::catalogVersion(*m_reloadConn);
             if (version >= 0 && current && version == current->version) {
                 // Someone else may have reloaded meanwhile; the caller retries with whatever is current.
@@ -140,6 +141,20 @@ void RestService::listenForReloads() {
             qWarning().noquote() << "[Backend] schema reload failed:" << e.what();
         }
     });
+    // The database went away (restarted, say): listen again once it is back, and reload what may have changed.
+    connect(m_listener.get(), &db::PgListener::lost, this, [this] {
+        m_listener.release()->deleteLater();
+        QTimer::singleShot(1000, this, &RestService::relisten);
+    });
+}
+
+void RestService::relisten() {
+    try {
+        listenForReloads();
+        reloadSchema();
+    } catch (const std::exception &) {
+        if (!m_listener) QTimer::singleShot(1000, this, &RestService::relisten);
+    }
 }
 
 HttpResponse RestService::handle(const http::HttpRequest &request) {

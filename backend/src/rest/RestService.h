@@ -26,7 +26,8 @@ public:
 
     // Loads the schema cache now. Throws db::DbError.
     void reloadSchema();
-    // Reloads on NOTIFY pgrst, 'reload schema' (sent by the DDL event trigger).
+    // Reloads on NOTIFY pgrst, 'reload schema' (sent by the DDL event trigger); listens again after the
+    // database has gone away. Throws db::DbError when the first LISTEN fails.
     void listenForReloads();
     std::shared_ptr<const schema::SchemaCache> schema() const;
 
@@ -35,6 +36,7 @@ public:
 private:
     http::HttpResponse execute(const http::HttpRequest &request, const auth::AuthContext &auth, bool mayReload);
     bool reloadIfCatalogChanged();
+    void relisten();
 
     db::ConnectionPool &m_pool;
     const auth::Gateway &m_gateway;

@@ -1,5 +1,7 @@
 #include "storage/ListRequest.h"
 
+#include "http/BoundedJson.h"
+
 #include "storage/ObjectKey.h"
 #include "storage/StorageError.h"
 
@@ -20,7 +22,9 @@ int integerField(const Json &body, const char *key, int fallback, int lowest) {
 ListRequest ListRequest::parse(const QByteArray &body) {
     Json j;
     try {
-        j = velico::parseJson(body.isEmpty() ? QByteArray("{}") : body);
+        j = http::parseBoundedJson(body.isEmpty() ? QByteArray("{}") : body);
+    } catch (const http::JsonLimitError &e) {
+        throw invalidRequest(std::string("the body is ") + e.what());
     } catch (const std::exception &) {
         throw invalidRequest("the body must be a JSON object");
     }

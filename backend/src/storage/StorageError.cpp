@@ -10,7 +10,7 @@ ApiError storageError(int statusCode, const std::string &code, const std::string
     body["code"] = code;
     body["error"] = error;
     body["message"] = message;
-    return ApiError(statusCode >= 500 ? 500 : 400, std::move(body));
+    return ApiError(statusCode == 503 ? 503 : statusCode >= 500 ? 500 : 400, std::move(body));
 }
 
 ApiError noSuchBucket() { return storageError(404, "NoSuchBucket", "Bucket not found", "Bucket not found"); }
@@ -36,6 +36,9 @@ ApiError routeNotFound(const QByteArray &method, const QString &path) {
                               "Route " + method.toStdString() + ":" + path.toStdString() + " not found");
     return ApiError(404, e.body());
 }
+ApiError databaseUnavailable() {
+    return storageError(503, "DatabaseError", "Database Error", "The database is not available");
+}
 ApiError internalError() { return storageError(500, "InternalError", "Internal Server Error", "Internal Server Error"); }
 
 ApiError fromDbError(const db::DbError &e) {
@@ -48,8 +51,10 @@ ApiError fromDbError(const db::DbError &e) {
     if (s == "23505") return keyAlreadyExists();
     if (s == "23503") return noSuchBucket();
     if (s.rfind("22", 0) == 0 || s.rfind("23", 0) == 0) return invalidRequest(e.message());
-    if (s.rfind("08", 0) == 0 || s == "57P01" || s.rfind("53", 0) == 0)
-        return storageError(500, "DatabaseError", "Database Error", "The database is not available");
+    if (s == "54000") return entityTooLarge();
+    if (s.rfind("54", 0) == 0) return invalidRequest(e.message());
+    if (s.rfind("08", 0) == 0 || s == "57P01" || s == "57P02" || s == "57P03" || s.rfind("53", 0) == 0)
+        return databaseUnavailable();
     qWarning().noquote() << "[Storage] database error" << QString::fromStdString(s) << QString::fromStdString(e.message());
     return internalError();
 }

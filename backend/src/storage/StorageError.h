@@ -1,6 +1,7 @@
 #pragma once
 // Error bodies of the storage API: {"statusCode": "<code>", "code": "<ErrorCode>", "error": "<short>",
-// "message": "<text>"}. Client errors answer HTTP 400 whatever their statusCode; internal ones 500.
+// "message": "<text>"}. Client errors answer HTTP 400 whatever their statusCode; internal ones 500, and a
+// database that cannot be reached 503.
 #include <string>
 #include "db/PgConnection.h"
 #include "http/ApiError.h"
@@ -19,6 +20,7 @@ http::ApiError invalidJwt(const std::string &message);
 http::ApiError entityTooLarge();
 http::ApiError invalidRequest(const std::string &message);
 http::ApiError routeNotFound(const QByteArray &method, const QString &path);
+http::ApiError databaseUnavailable();
 http::ApiError internalError();
 
 // A database failure as the storage API reports it (42501 → 403, 23505 → 409, …).

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QtConcurrent>
 #include "http/ApiError.h"
+#include "http/BoundedJson.h"
 #include "storage/ListRequest.h"
 #include "storage/ObjectKey.h"
 #include "storage/ObjectResponse.h"
@@ -60,8 +61,10 @@ StorageService::StorageService(db::ConnectionPool &pool, const auth::Gateway &ga
 StorageService::~StorageService() = default;
 
 void StorageService::attach(http::Server &server, const QString &prefix) {
-    server.route(prefix, handler(), m_settings.maxObjectBytes + kMultipartSlack,
-                 [](qint64, qint64) { return entityTooLarge().toResponse(); });
+    server.route(prefix, handler(), m_settings.maxObjectBytes + kMultipartSlack, [](int status, const std::string &details) {
+        if (status == 413) return entityTooLarge().toResponse();
+        return storageError(status, "InvalidRequest", "Bad Request", details).toResponse();
+    });
 }
 
 http::Server::Handler StorageService::handler() {
@@ -261,7 +264,9 @@ HttpResponse StorageService::list(const HttpRequest &request, const QString &buc
 HttpResponse StorageService::removeMany(const HttpRequest &request, const QString &bucketName) {
     Json body;
     try {
-        body = velico::parseJson(request.body);
+        body = http::parseBoundedJson(request.body);
+    } catch (const http::JsonLimitError &e) {
+        throw invalidRequest(std::string("the body is ") + e.what());
     } catch (const std::exception &) {
         throw invalidRequest("the body must be a JSON object with prefixes");
     }
@@ -331,7 +336,7 @@ HttpResponse StorageService::buckets(const HttpRequest &request, const QString &
 void StorageService::collectGarbage() {
     QMutexLocker lock(&m_gcMutex);
     try {
-        if (!m_gcConn || !m_gcConn->isHealthy()) m_gcConn = db::PgConnection::connect(m_adminSpec);
+        if (!m_gcConn || !m_gcConn->isAlive()) m_gcConn = db::PgConnection::connect(m_adminSpec);
         while (true) {
             m_gcConn->exec("BEGIN");
             const db::PgResult r = m_gcConn->execParams(

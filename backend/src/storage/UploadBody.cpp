@@ -1,5 +1,6 @@
 #include "storage/UploadBody.h"
 
+#include "http/BoundedJson.h"
 #include "storage/Multipart.h"
 #include "storage/StorageError.h"
 
@@ -9,9 +10,11 @@ namespace {
 
 Json parseMetadata(const QByteArray &text) {
     try {
-        Json j = velico::parseJson(text);
+        Json j = http::parseBoundedJson(text);
         if (!j.is_object()) throw std::runtime_error("not an object");
         return j;
+    } catch (const http::JsonLimitError &e) {
+        throw invalidRequest(std::string("metadata is ") + e.what());
     } catch (const std::exception &) {
         throw invalidRequest("metadata must be a JSON object");
     }

@@ -83,7 +83,10 @@ QCoro::Task<> StaffSyncService::start() {
             if (self) self->handleBroadcast(event, payload);
         });
         m_staffChannel->subscribe([self](ChannelStatus status, const QString &) {
-            if (self && status == ChannelStatus::Subscribed) self->m_staffJoined = true;
+            if (!self) return;
+            if (status == ChannelStatus::Subscribed) self->m_staffJoined = true;
+            // The back end ends a removed member's store channels with an error: the same hint as "staff_removed".
+            if (status == ChannelStatus::ChannelError && self->m_staffJoined) confirmRemoved(self);
         });
 
         m_rolesChannel = db->channel(QStringLiteral("store_roles_changes_") + m_storeId);
@@ -162,7 +165,8 @@ QCoro::Task<> StaffSyncService::confirmRoleChanged(QPointer<StaffSyncService> se
 QCoro::Task<> StaffSyncService::confirmRemoved(QPointer<StaffSyncService> self) {
     try {
         const Json row = co_await self->readMembership();
-        if (!self || !row.is_null()) co_return;
+        if (!self || !row.is_null() || self->m_removed) co_return;
+        self->m_removed = true;
         qInfo().noquote() << "[StaffSync] Removed from store";
         if (self->m_onRemoved) self->m_onRemoved();
     } catch (...) {

@@ -5,8 +5,9 @@
 //   auto sync = std::make_unique<StaffSyncService>(storeId, userId, role, onRole, onPerms, onRemoved);
 //   co_await sync->start();  ...  co_await sync->stop();
 //
-// Events are hints: "role_changed" and "staff_removed" are confirmed by reading the member's row first, and
-// onRoleChanged gets the role as stored, never the payload's text.
+// Events are hints: "role_changed" and "staff_removed" (or the back end ending the store's channel with an error,
+// which it does when the membership ends) are confirmed by reading the member's row first; onRemoved is called
+// once, and onRoleChanged gets the role as stored, never the payload's text.
 #include <velico/Json.h>
 
 #include <QObject>
@@ -66,6 +67,7 @@ private:
     std::shared_ptr<platform::backend::RealtimeChannel> m_rolesChannel;
     bool m_staffJoined = false;
     bool m_rolesJoined = false;
+    bool m_removed = false; // onRemoved has been called
 };
 
 } // namespace app
