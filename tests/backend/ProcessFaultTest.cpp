@@ -83,11 +83,11 @@ TEST(ProcessFault, SigtermAnswersEveryRequestInFlight) {
     }
     // the pool's eight connections wait for the lock; the other twelve requests wait for a connection
     ASSERT_TRUE(testsupport::waitUntil([] { return lockWaiters() >= 8; }));
-    testsupport::spin(300);
+    testsupport::settle(300);
 
     const pid_t pid = pid_t(be.processId());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    testsupport::spin(200);
+    testsupport::settle(200);
     EXPECT_TRUE(be.isRunning()) << "it waits for its requests";
     be.exec(QStringLiteral("SELECT pg_advisory_unlock(4243)"));
 
