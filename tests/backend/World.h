@@ -1,4 +1,5 @@
 #pragma once
+#include <QUuid>
 // Shared test world of the REST tests: test tables (secured with the table helpers), two stores, three users,
 // and a small HTTP wrapper that sends the gateway headers.
 #include <QByteArray>
@@ -43,5 +44,9 @@ QByteArray enc(const QString &value);
 QStringList names(const Json &rows, const char *key = "name");
 // Superuser count of rows matching a WHERE clause.
 int countRows(const QString &table, const QString &where = QStringLiteral("true"));
+
+// The first store's owner, and a fresh id.
+inline Api alice() { return Api::user(World::get().aliceToken); }
+inline QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 } // namespace world
