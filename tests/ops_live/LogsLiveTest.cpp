@@ -194,10 +194,18 @@ TEST_F(OpsLiveTest, AClockMovedPastMidnightMovesTheCellsToTheNewDay) {
     c.notifier(app::sessionProvider).setSession(session);
     QDate shownDay;
     QList<OpsDailyLogModel> mine, all;
+    QStringList myTemplates;
     auto s1 = c.listen(opsTodayProvider, [&](const QDate &d) { shownDay = d; }, true);
     auto s2 = c.listen(opsMyLogsProvider, [&](const auto &v) { if (v.hasValue()) mine = v.value(); }, true);
     auto s3 = c.listen(opsLiveTodayLogsProvider, [&](const auto &v) { if (v.hasValue()) all = v.value(); }, true);
+    auto s4 = c.listen(opsMyTemplatesProvider, [&](const auto &v) {
+        myTemplates.clear();
+        if (v.hasValue())
+            for (const auto &m : v.value()) myTemplates << m.id;
+    }, true);
     EXPECT_EQ(shownDay, QDate(2025, 6, 10));
+    // Bình's templates now: the one without a role, shift or weekday is among them.
+    ASSERT_TRUE(waitUntil([&] { return myTemplates.contains(t); }));
     ASSERT_TRUE(waitUntil([&] { return shownDay == QDate(2025, 6, 11); }, 5000));
     const QString newLog = db().scalar(
         QStringLiteral("SELECT id FROM public.ops_daily_logs WHERE staff_id = $1 AND template_id = $2 AND log_date = '2025-06-11'"),

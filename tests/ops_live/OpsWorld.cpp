@@ -1,8 +1,8 @@
 #include "OpsWorld.h"
 
 #include "platform/backend/RepositoryBase.h"
-
-#include <QUuid>
+#include "support/MemberClient.h"
+#include "support/TwoStores.h"
 
 namespace opslive {
 
@@ -11,17 +11,9 @@ using platform::backend::RowFilter;
 
 testsupport::TestBackend &db() { return testsupport::TestBackend::instance(); }
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() { return testsupport::newUuid(); }
 
-namespace {
-std::unique_ptr<BackendClient> clientOf(const QString &user, const QString &store) {
-    auto &be = db();
-    auto client = std::make_unique<BackendClient>(QUrl(be.baseUrl()), QString::fromUtf8(be.anonKey()));
-    client->setAccessToken(QString::fromUtf8(be.mintUserToken(user)));
-    client->setHeader("x-store-id", store.toUtf8());
-    return client;
-}
-} // namespace
+using testsupport::memberClient;
 
 World &World::get() {
     static World *w = nullptr;
@@ -45,11 +37,11 @@ World &World::get() {
                             " ($1, $5, 'owner', true), ($2, $5, 'Phục vụ', false), ($3, $5, 'Phục vụ', false),"
                             " ($4, $6, 'owner', true) RETURNING id"),
              {w->lan, w->binh, w->chi, w->minh, w->a, w->b});
-    w->lanClient = clientOf(w->lan, w->a);
-    w->binhPhone = clientOf(w->binh, w->a);
-    w->binhTablet = clientOf(w->binh, w->a);
-    w->chiClient = clientOf(w->chi, w->a);
-    w->minhClient = clientOf(w->minh, w->b);
+    w->lanClient = memberClient(w->lan, w->a);
+    w->binhPhone = memberClient(w->binh, w->a);
+    w->binhTablet = memberClient(w->binh, w->a);
+    w->chiClient = memberClient(w->chi, w->a);
+    w->minhClient = memberClient(w->minh, w->b);
     return *w;
 }
 

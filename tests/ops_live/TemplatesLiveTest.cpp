@@ -52,6 +52,7 @@ TEST_F(OpsLiveTest, LoadingAPackWritesItsTasksOnceEachTime) {
     EXPECT_EQ(rows[0]["target_time"], "08:30");
 
     EXPECT_EQ(runSync(repo.seedTarqByRole(QStringLiteral("Tạp vụ"))), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.ops_task_templates WHERE store_id = $1"), {store}), 16);
     EXPECT_EQ(runSync(repo.seedTarqByRole(QStringLiteral("Rửa bát"))), 3);
     EXPECT_EQ(runSync(repo.seedTarqByRole(QString())), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.ops_task_templates WHERE store_id = $1"), {store}), 19);

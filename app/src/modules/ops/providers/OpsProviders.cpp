@@ -17,10 +17,9 @@ using Logs = QList<OpsDailyLogModel>;
 
 namespace {
 
-int &recheckMs() {
-    static int ms = 60000;
-    return ms;
-}
+// The longest wait before the period is checked again: a guard against a computer that slept through a change
+// or a moved system clock (the wait is shorter when a midnight or shift change comes sooner).
+constexpr qint64 recheckMs = 60000;
 
 // Runs the cell again after `ms` (at most the recheck wait); the timer goes with this run of the cell.
 void renewAfter(const Ref &ref, qint64 ms) {
@@ -28,7 +27,7 @@ void renewAfter(const Ref &ref, qint64 ms) {
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [ref] { ref.invalidateSelf(); });
-    timer->start(int(std::clamp<qint64>(ms, 0, recheckMs())));
+    timer->start(int(std::clamp<qint64>(ms, 0, recheckMs)));
     ref.onDispose([timer] {
         timer->stop();
         timer->deleteLater();
@@ -49,8 +48,6 @@ platform::Stream<T> failed(std::exception_ptr error) {
 }
 
 } // namespace
-
-void setPeriodRecheckMsForTests(int ms) { recheckMs() = ms > 0 ? ms : 60000; }
 
 const Provider<std::shared_ptr<OpsRepository>> opsRepositoryProvider(
     [](Ref) { return std::make_shared<OpsRepository>(); }, {.name = "opsRepositoryProvider"});
@@ -107,7 +104,7 @@ const StreamProvider<Logs> opsMyLogsProvider(
         const QDate day = ref.watch(opsTodayProvider);
         return ref.watch(opsRepositoryProvider)->watchMyLogs(session->userId, day);
     },
-    {.name = "opsMyLogsProvider", .autoDispose = true, .keepPreviousWhileLoading = true});
+    {.name = "opsMyLogsProvider", .autoDispose = true});
 
 const StreamProvider<Templates> opsMyTemplatesProvider(
     [](Ref ref) {
@@ -123,7 +120,7 @@ const StreamProvider<Templates> opsMyTemplatesProvider(
         return platform::Stream<Templates>::single(
             templatesForMember(templates.value(), *session, roles.value(), shifts.value(), period.moment));
     },
-    {.name = "opsMyTemplatesProvider", .autoDispose = true, .keepPreviousWhileLoading = true});
+    {.name = "opsMyTemplatesProvider", .autoDispose = true});
 
 const StreamProvider<Logs> opsLiveTodayLogsProvider(
     [](Ref ref) {
@@ -131,6 +128,6 @@ const StreamProvider<Logs> opsLiveTodayLogsProvider(
         const QDate day = ref.watch(opsTodayProvider);
         return ref.watch(opsRepositoryProvider)->watchDayLogs(day);
     },
-    {.name = "opsLiveTodayLogsProvider", .autoDispose = true, .keepPreviousWhileLoading = true});
+    {.name = "opsLiveTodayLogsProvider", .autoDispose = true});
 
 } // namespace app::ops

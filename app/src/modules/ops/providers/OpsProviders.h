@@ -46,8 +46,4 @@ extern const platform::state::StreamProvider<QList<OpsTaskTemplateModel>> opsMyT
 // Every log of today in the store (the manager's live view).
 extern const platform::state::StreamProvider<QList<OpsDailyLogModel>> opsLiveTodayLogsProvider;
 
-// Tests: the longest wait before the period is checked again (a guard against a sleeping computer or a moved
-// system clock; the wait is shorter when a midnight or shift change comes sooner). Default 60 s.
-void setPeriodRecheckMsForTests(int ms);
-
 } // namespace app::ops

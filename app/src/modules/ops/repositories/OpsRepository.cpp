@@ -31,6 +31,13 @@ QCoro::Task<std::optional<QString>> currentStore() {
     co_return rows::usableStore(raw);
 }
 
+// The current store, or "Chưa chọn quán" (every write needs one).
+QCoro::Task<QString> requireStore() {
+    const std::optional<QString> store = co_await currentStore();
+    if (!store) throw noStore();
+    co_return *store;
+}
+
 QCoro::Task<QList<OpsRoleModel>> readRoles(BackendClient *client, QString store) {
     platform::backend::OrderOptions byNameDescending;
     byNameDescending.ascending = false;
@@ -56,6 +63,28 @@ void explainTemplateRefusal(const BackendError &e) {
 // The checklist functions refuse in Vietnamese (4xx): pass their own words on, without the code and status.
 void explainFunctionRefusal(const BackendError &e) {
     if (e.status() >= 400 && e.status() < 500 && !e.message().isEmpty()) throw platform::AppError(e.message());
+}
+
+QCoro::Task<Json> callFunction(BackendClient *client, QString name, Json args) {
+    auto call = client->rpc(name, args);
+    try {
+        const Json answer = co_await call.execute();
+        co_return answer;
+    } catch (const BackendError &e) {
+        explainFunctionRefusal(e);
+        throw;
+    }
+}
+
+// A write of template rows; the refusals the screen can explain become AppErrors.
+QCoro::Task<Json> writeTemplates(platform::backend::QueryBuilder query) {
+    try {
+        const Json answer = co_await query.execute();
+        co_return answer;
+    } catch (const BackendError &e) {
+        explainTemplateRefusal(e);
+        throw;
+    }
 }
 
 // The row an upsert writes: every column, into `store`, active.
@@ -207,58 +236,35 @@ platform::Stream<Templates> OpsRepository::watchTemplates() {
 
 QCoro::Task<> OpsRepository::upsertTemplate(OpsTaskTemplateModel t) {
     BackendClient *client = &sb();
-    const std::optional<QString> store = co_await currentStore();
-    if (!store) throw noStore();
+    const QString store = co_await requireStore();
     if (t.title.trimmed().isEmpty()) throw platform::AppError(QStringLiteral("Tên công việc không được để trống"));
-    const Json row = templateRow(t, *store);
+    const Json row = templateRow(t, store);
     platform::backend::UpsertOptions options;
     options.onConflict = QStringLiteral("id");
     auto query = client->from(templatesTable());
     query.upsert(row, options);
-    try {
-        co_await query.execute();
-    } catch (const BackendError &e) {
-        explainTemplateRefusal(e);
-        throw;
-    }
+    co_await writeTemplates(query);
 }
 
 QCoro::Task<> OpsRepository::deleteTemplate(QString id) {
     BackendClient *client = &sb();
-    const std::optional<QString> store = co_await currentStore();
-    if (!store) throw noStore();
+    const QString store = co_await requireStore();
     const platform::AppError notFound(QStringLiteral("Không tìm thấy công việc hoặc bạn không có quyền xoá"));
     if (!rows::isRowId(id)) throw notFound;
     const Json change = hiddenChange();
     auto query = client->from(templatesTable());
-    query.update(change).eq(QStringLiteral("id"), s(id)).eq(QStringLiteral("store_id"), s(*store)).select(QStringLiteral("id"));
-    Json changed;
-    try {
-        changed = co_await query.execute();
-    } catch (const BackendError &e) {
-        explainTemplateRefusal(e);
-        throw;
-    }
+    query.update(change).eq(QStringLiteral("id"), s(id)).eq(QStringLiteral("store_id"), s(store)).select(QStringLiteral("id"));
+    const Json changed = co_await writeTemplates(query);
     if (!changed.is_array() || changed.empty()) throw notFound;
 }
 
 QCoro::Task<int> OpsRepository::deleteAllTemplates() {
     BackendClient *client = &sb();
-    const std::optional<QString> store = co_await currentStore();
-    if (!store) throw noStore();
+    const QString store = co_await requireStore();
     const Json change = hiddenChange();
     auto query = client->from(templatesTable());
-    query.update(change)
-        .eq(QStringLiteral("store_id"), s(*store))
-        .eq(QStringLiteral("is_active"), true)
-        .select(QStringLiteral("id"));
-    Json changed;
-    try {
-        changed = co_await query.execute();
-    } catch (const BackendError &e) {
-        explainTemplateRefusal(e);
-        throw;
-    }
+    query.update(change).eq(QStringLiteral("store_id"), s(store)).eq(QStringLiteral("is_active"), true).select(QStringLiteral("id"));
+    const Json changed = co_await writeTemplates(query);
     co_return changed.is_array() ? int(changed.size()) : 0;
 }
 
@@ -282,18 +288,10 @@ platform::Stream<Logs> OpsRepository::watchTodayAllLogs() { return watchDayLogs(
 
 QCoro::Task<Logs> OpsRepository::ensureMyLogs(QList<OpsTaskTemplateModel> templates, QDate day) {
     BackendClient *client = &sb();
-    const std::optional<QString> store = co_await currentStore();
-    if (!store) throw noStore();
+    const QString store = co_await requireStore();
     if (templates.isEmpty()) co_return {};
-    const Json args = ensureArgs(*store, day, templates);
-    auto call = client->rpc(QStringLiteral("ensure_ops_logs"), args);
-    Json made;
-    try {
-        made = co_await call.execute();
-    } catch (const BackendError &e) {
-        explainFunctionRefusal(e);
-        throw;
-    }
+    const Json args = ensureArgs(store, day, templates);
+    const Json made = co_await callFunction(client, QStringLiteral("ensure_ops_logs"), args);
     co_return logsFromRows(made);
 }
 
@@ -304,18 +302,10 @@ QCoro::Task<Logs> OpsRepository::ensureMyLogsToday(QList<OpsTaskTemplateModel> t
 QCoro::Task<OpsDailyLogModel> OpsRepository::completeTask(QString logId, std::optional<QString> notes,
                                                           std::optional<QString> proofPhotoUrl) {
     BackendClient *client = &sb();
-    const std::optional<QString> store = co_await currentStore();
-    if (!store) throw noStore();
+    co_await requireStore();
     if (!rows::isRowId(logId)) throw platform::AppError(QStringLiteral("Không tìm thấy công việc"));
     const Json args = completeArgs(logId, notes, proofPhotoUrl);
-    auto call = client->rpc(QStringLiteral("complete_ops_task"), args);
-    Json stored;
-    try {
-        stored = co_await call.execute();
-    } catch (const BackendError &e) {
-        explainFunctionRefusal(e);
-        throw;
-    }
+    const Json stored = co_await callFunction(client, QStringLiteral("complete_ops_task"), args);
     co_return OpsDailyLogModel::fromMap(stored);
 }
 
@@ -379,23 +369,17 @@ QCoro::Task<OpsReportData> OpsRepository::getReport(std::optional<QString> date)
 
 QCoro::Task<int> OpsRepository::seedTarqByRole(QString roleName) {
     BackendClient *client = &sb();
-    const std::optional<QString> store = co_await currentStore();
-    if (!store) throw noStore();
-    const QList<OpsRoleModel> roles = co_await readRoles(client, *store);
+    const QString store = co_await requireStore();
+    const QList<OpsRoleModel> roles = co_await readRoles(client, store);
     const QString createdAt = rows::isoUtc(QDateTime::currentDateTimeUtc());
     const QList<Json> rowsToWrite =
-        presetTemplateRows(roleName, roles, *store, createdAt, [] { return rows::newId(); });
+        presetTemplateRows(roleName, roles, store, createdAt, [] { return rows::newId(); });
     if (rowsToWrite.isEmpty()) co_return 0;
     Json batch = Json::array();
     for (const Json &row : rowsToWrite) batch.push_back(row);
     auto query = client->from(templatesTable());
     query.insert(batch);
-    try {
-        co_await query.execute();
-    } catch (const BackendError &e) {
-        explainTemplateRefusal(e);
-        throw;
-    }
+    co_await writeTemplates(query);
     co_return int(rowsToWrite.size());
 }
 
