@@ -87,6 +87,9 @@ QCoro::Task<Json> writeTemplates(platform::backend::QueryBuilder query) {
     }
 }
 
+// A text that counts only when not empty (role and shift ids, notes, links): null otherwise.
+Json nonEmptyOrNull(const std::optional<QString> &id) { return id && !id->isEmpty() ? s(*id) : Json(nullptr); }
+
 // The row an upsert writes: every column, into `store`, active.
 Json templateRow(const OpsTaskTemplateModel &t, const QString &store) {
     Json assigned = Json::array();
@@ -99,13 +102,13 @@ Json templateRow(const OpsTaskTemplateModel &t, const QString &store) {
     Json row = Json::object();
     row["id"] = s(t.id);
     row["store_id"] = s(store);
-    row["store_role_id"] = rows::textOrNull(t.storeRoleId);
+    row["store_role_id"] = nonEmptyOrNull(t.storeRoleId);
     row["title"] = s(t.title);
     row["description"] = rows::textOrNull(t.description);
     row["target_time"] = rows::textOrNull(t.targetTime);
     row["sort_order"] = t.sortOrder;
     row["is_active"] = true;
-    row["shift_config_id"] = rows::textOrNull(t.shiftConfigId);
+    row["shift_config_id"] = nonEmptyOrNull(t.shiftConfigId);
     row["assigned_staff_ids"] = assigned;
     row["priority"] = s(t.priority);
     row["active_days"] = days;
@@ -124,13 +127,10 @@ Json ensureArgs(const QString &store, const QDate &day, const QList<OpsTaskTempl
 }
 
 Json completeArgs(const QString &logId, const std::optional<QString> &notes, const std::optional<QString> &photo) {
-    const auto given = [](const std::optional<QString> &text) {
-        return text && !text->isEmpty() ? s(*text) : Json(nullptr);
-    };
     Json args = Json::object();
     args["p_log_id"] = s(logId);
-    args["p_notes"] = given(notes);
-    args["p_proof_photo_url"] = given(photo);
+    args["p_notes"] = nonEmptyOrNull(notes);  // empty texts count as not given
+    args["p_proof_photo_url"] = nonEmptyOrNull(photo);
     return args;
 }
 
