@@ -34,16 +34,17 @@ public:
 
     FakeSource() { clock.start(); }
 
-    QCoro::Task<QList<Json>> fetchStoreRows(QString table, QString storeId) override {
+    QCoro::Task<QList<Json>> fetchRows(QString table, RowFilter filter) override {
         EXPECT_EQ(table, QStringLiteral("orders"));
-        EXPECT_EQ(storeId, QStringLiteral("s1"));
+        EXPECT_EQ(filter.column, QStringLiteral("store_id"));
+        EXPECT_EQ(filter.value, QStringLiteral("s1"));
         events << "fetch";
         fetchTimes << clock.elapsed();
         co_await platform::delay(1);
         co_return read();
     }
 
-    platform::Stream<QList<Json>> watchStoreRows(QString, QString) override {
+    platform::Stream<QList<Json>> watchRows(QString, RowFilter) override {
         events << "watch";
         const int n = int(events.count("watch"));
         return platform::Stream<QList<Json>>([this, n](StreamSink<QList<Json>> sink) {
