@@ -37,6 +37,31 @@ const FoldTable &foldTable() {
     return table;
 }
 
+struct LatinTable {
+    std::array<char16_t, 0x1F00> to{};
+
+    void add(const char16_t *chars, char16_t base) {
+        for (const char16_t *c = chars; *c; ++c) to[*c] = base;
+    }
+
+    LatinTable() {
+        add(u"àáảãạăằắẳẵặâầấẩẫậ", u'a');
+        add(u"ÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬ", u'A');
+        add(u"èéẻẽẹêềếểễệ", u'e');
+        add(u"ÈÉẺẼẸÊỀẾỂỄỆ", u'E');
+        add(u"ìíỉĩị", u'i');
+        add(u"ÌÍỈĨỊ", u'I');
+        add(u"òóỏõọôồốổỗộơờớởỡợ", u'o');
+        add(u"ÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢ", u'O');
+        add(u"ùúủũụưừứửữự", u'u');
+        add(u"ÙÚỦŨỤƯỪỨỬỮỰ", u'U');
+        add(u"ỳýỷỹỵ", u'y');
+        add(u"ỲÝỶỸỴ", u'Y');
+        add(u"đ", u'd');
+        add(u"Đ", u'D');
+    }
+};
+
 bool hasCombiningMark(const QString &text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -108,5 +133,15 @@ bool SearchQuery::matches(const QString &text) const {
 }
 
 bool containsSearch(const QString &text, const QString &query) { return SearchQuery(query).matches(text); }
+
+QString latinize(const QString &text) {
+    static const LatinTable table;
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < table.to.size() && table.to[u]) c = QChar(table.to[u]);
+    }
+    return out;
+}
 
 } // namespace app
