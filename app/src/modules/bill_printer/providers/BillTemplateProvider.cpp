@@ -3,6 +3,9 @@
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/bill_printer/data/StoredSettingText.h"
+#include "modules/bill_printer/data/TemplateSecrets.h"
+
+#include <QDebug>
 
 namespace app::bill_printer {
 
@@ -34,8 +37,19 @@ const BillBlockTemplate *BillTemplateNotifier::current() const {
 }
 
 void BillTemplateNotifier::replace(BillBlockTemplate templ) {
+    templ = withoutSecrets(std::move(templ));
     if (state().isLoading()) m_replacement = templ;
     setData(std::move(templ));
+}
+
+BillBlockTemplate BillTemplateNotifier::withoutSecrets(BillBlockTemplate templ) const {
+    if (!TemplateSecrets::holdsSecret(templ)) return templ;
+    try {
+        return TemplateSecrets::moveToSecretStore(templ, m_store);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("[BillTemplate] secret store error: ") + platform::errorText(e);
+    }
+    return TemplateSecrets::withoutSecrets(std::move(templ));
 }
 
 void BillTemplateNotifier::updateBlock(const QString &blockId, const Json &settings) {
@@ -49,7 +63,7 @@ void BillTemplateNotifier::updateBlock(const QString &blockId, const Json &setti
             for (auto it = settings.begin(); it != settings.end(); ++it) merged[it.key()] = it.value();
         b = b.copyWith(std::move(merged));
     }
-    setData(t->copyWith({.blocks = blocks}));
+    setData(withoutSecrets(t->copyWith({.blocks = blocks})));
 }
 
 void BillTemplateNotifier::reorder(int oldIndex, int newIndex) {
@@ -88,8 +102,8 @@ void BillTemplateNotifier::removeBlock(const QString &blockId) {
 }
 
 QCoro::Task<SaveOutcome> BillTemplateNotifier::applyPreset(BillBlockTemplate templ) {
-    replace(templ);
-    return BillBlockTemplate::save(std::move(templ), m_store);
+    replace(std::move(templ));
+    return BillBlockTemplate::save(*current(), m_store);
 }
 
 QCoro::Task<SaveOutcome> BillTemplateNotifier::save() {

@@ -24,7 +24,8 @@ public:
     // The store the cell's template belongs to (none before it is known, or without any store).
     std::optional<QString> storeId() const { return m_store; }
 
-    // Writes `settings` over the block's settings (no key removed); another id changes nothing.
+    // Writes `settings` over the block's settings (no key removed); another id changes nothing. A service key
+    // ("sepayApiKey") goes to the store's SecretStore: the cell never holds it.
     void updateBlock(const QString &blockId, const Json &settings);
     // Moves a block: `newIndex` is the gap it was dropped into, counted before the block is taken out.
     void reorder(int oldIndex, int newIndex);
@@ -43,6 +44,7 @@ public:
 
 private:
     void replace(BillBlockTemplate templ);
+    BillBlockTemplate withoutSecrets(BillBlockTemplate templ) const;
 
     std::optional<QString> m_store;
     std::optional<BillBlockTemplate> m_replacement; // set by applyPreset / reset while a load runs
