@@ -132,20 +132,32 @@ QCoro::Task<> ThermalPrinterService::printTestPage(QString address, QString stat
     return sendTestPage(std::move(address), std::move(stationLabel), {testPrintTimeoutMs, port});
 }
 
-QCoro::Task<PrintResult> ThermalPrinterService::sendTicket(KitchenTicket ticket, QString address, Settings s) {
+QCoro::Task<> ThermalPrinterService::send(QString address, QList<QByteArray> pieces, Settings s, int pauseMs) {
     const std::optional<QHostAddress> host = ipv4(address);
-    if (!host) co_return PrintResult::connectionError(invalidAddressMessage(address));
+    if (!host) throw platform::AppError(invalidAddressMessage(address));
+    QString failure;
     try {
         const std::shared_ptr<platform::RawTcpConnection> conn =
             co_await platform::RawTcpConnection::open(*host, s.port, s.timeoutMs);
-        const QByteArray bytes = kitchenTicketBytes(ticket);
-        co_await conn->write(bytes, s.timeoutMs);
+        for (const QByteArray &piece : pieces) co_await conn->write(piece, s.timeoutMs);
+        if (pauseMs > 0) co_await platform::delay(pauseMs);
         co_await conn->close();
-        co_return PrintResult::ok();
+        co_return;
     } catch (const platform::TcpError &e) {
-        co_return PrintResult::connectionError(failureText(e, address, s.port));
+        failure = failureText(e, address, s.port);
     } catch (const std::exception &e) {
-        co_return PrintResult::connectionError(QStringLiteral("Lỗi in: ") + platform::errorText(e));
+        failure = QStringLiteral("Lỗi in: ") + platform::errorText(e);
+    }
+    throw platform::AppError(failure);
+}
+
+QCoro::Task<PrintResult> ThermalPrinterService::sendTicket(KitchenTicket ticket, QString address, Settings s) {
+    try {
+        const QList<QByteArray> pieces{kitchenTicketBytes(ticket)};
+        co_await send(address, pieces, s, 0);
+        co_return PrintResult::ok();
+    } catch (const std::exception &e) {
+        co_return PrintResult::connectionError(platform::errorText(e));
     }
 }
 
@@ -153,20 +165,10 @@ QCoro::Task<> ThermalPrinterService::sendDrawerPulse(QString address, Settings s
     qInfo().noquote() << QStringLiteral("[openCashDrawer] Connecting to IP: ") + address;
     QString failure;
     try {
-        const std::optional<QHostAddress> host = ipv4(address);
-        if (!host) throw platform::AppError(invalidAddressMessage(address));
-        const std::shared_ptr<platform::RawTcpConnection> conn =
-            co_await platform::RawTcpConnection::open(*host, s.port, s.timeoutMs);
-        const QByteArray first = drawerPulse(0);
-        const QByteArray second = drawerPulse(1);
-        co_await conn->write(first, s.timeoutMs);
-        co_await conn->write(second, s.timeoutMs);
-        co_await platform::delay(100);
-        co_await conn->close();
+        const QList<QByteArray> pulses{drawerPulse(0), drawerPulse(1)};
+        co_await send(address, pulses, s, 100);
         qInfo().noquote() << QStringLiteral("[openCashDrawer] Sent drawer kick command successfully.");
         co_return;
-    } catch (const platform::TcpError &e) {
-        failure = failureText(e, address, s.port);
     } catch (const std::exception &e) {
         failure = platform::errorText(e);
     }
@@ -176,22 +178,8 @@ QCoro::Task<> ThermalPrinterService::sendDrawerPulse(QString address, Settings s
 }
 
 QCoro::Task<> ThermalPrinterService::sendTestPage(QString address, QString stationLabel, Settings s) {
-    QString failure;
-    try {
-        const std::optional<QHostAddress> host = ipv4(address);
-        if (!host) throw platform::AppError(invalidAddressMessage(address));
-        const std::shared_ptr<platform::RawTcpConnection> conn =
-            co_await platform::RawTcpConnection::open(*host, s.port, s.timeoutMs);
-        const QList<QByteArray> pieces = testPagePieces(address, stationLabel);
-        for (const QByteArray &piece : pieces) co_await conn->write(piece, s.timeoutMs);
-        co_await conn->close();
-        co_return;
-    } catch (const platform::TcpError &e) {
-        failure = failureText(e, address, s.port);
-    } catch (const std::exception &e) {
-        failure = platform::errorText(e);
-    }
-    throw platform::AppError(failure);
+    const QList<QByteArray> pieces = testPagePieces(address, stationLabel);
+    co_await send(address, pieces, s, 0);
 }
 
 } // namespace app

@@ -79,6 +79,8 @@ private:
         int timeoutMs;
         quint16 port;
     };
+    // Connects, writes each piece on its own, waits `pauseMs`, closes. Throws AppError with the message.
+    static QCoro::Task<> send(QString address, QList<QByteArray> pieces, Settings settings, int pauseMs);
     static QCoro::Task<PrintResult> sendTicket(KitchenTicket ticket, QString address, Settings settings);
     static QCoro::Task<> sendDrawerPulse(QString address, Settings settings);
     static QCoro::Task<> sendTestPage(QString address, QString stationLabel, Settings settings);

@@ -6,52 +6,16 @@
 
 namespace app::bill_printer {
 
-namespace {
-
-Json object(std::initializer_list<std::pair<const char *, Json>> members) {
-    Json map = Json::object();
-    for (const auto &[key, value] : members) map[key] = value;
-    return map;
-}
-
-BillBlock block(BillBlockType type, Json config) { return BillBlock::make(type, std::move(config)); }
-
-} // namespace
-
 BillBlockTemplate BillBlockTemplate::defaultTemplate() {
     using T = BillBlockType;
     BillBlockTemplate t;
     t.paperSize = QStringLiteral("80mm");
-    const auto solid = [] { return object({{"style", "solid"}, {"thickness", 1.0}}); };
-    t.blocks = {
-        block(T::shopHeader,
-              object({{"shopName", ""}, {"tagline", ""}, {"fontSize", 16}, {"bold", true}, {"align", "center"}})),
-        block(T::shopAddress, object({{"address", ""}, {"fontSize", 10}, {"align", "center"}})),
-        block(T::shopPhone, object({{"phone", ""}, {"fontSize", 10}, {"align", "center"}, {"label", "ĐT:"}})),
-        block(T::divider, solid()),
-        block(T::orderInfo,
-              object({{"showOrderNo", true}, {"showDate", true}, {"showCashier", true}, {"fontSize", 10}})),
-        block(T::tableInfo, object({{"showTable", true}, {"label", "Bàn:"}, {"fontSize", 10}})),
-        block(T::divider, object({{"style", "dashed"}, {"thickness", 1.0}})),
-        block(T::itemsList, object({{"showPrice", true}, {"showQty", true}, {"showTotal", true}, {"fontSize", 10}})),
-        block(T::divider, solid()),
-        block(T::totals, object({{"showSubtotal", true},
-                                 {"showDiscount", true},
-                                 {"showTax", false},
-                                 {"boldTotal", true},
-                                 {"totalFontSize", 14},
-                                 {"fontSize", 10}})),
-        block(T::paymentMethod, object({{"label", "Thanh toán:"}, {"fontSize", 10}})),
-        block(T::loyaltyPoints,
-              object({{"showEarned", true}, {"showBalance", true}, {"borderBox", true}, {"fontSize", 10}})),
-        block(T::divider, solid()),
-        block(T::footer, object({{"text", "Cảm ơn quý khách!"},
-                                 {"subText", "Hẹn gặp lại 🙏"},
-                                 {"fontSize", 12},
-                                 {"align", "center"},
-                                 {"bold", true}})),
-        block(T::appBranding, object({{"fontSize", 8}, {"align", "center"}})),
-    };
+    // Every block with its type's default settings; the rule under the table line is dashed.
+    for (const T type :
+         {T::shopHeader, T::shopAddress, T::shopPhone, T::divider, T::orderInfo, T::tableInfo, T::divider, T::itemsList,
+          T::divider, T::totals, T::paymentMethod, T::loyaltyPoints, T::divider, T::footer, T::appBranding})
+        t.blocks << BillBlock::create(type);
+    t.blocks[6].config["style"] = "dashed";
     return t;
 }
 

@@ -6,13 +6,13 @@ namespace {
 
 using T = BillBlockType;
 
-Json object(std::initializer_list<std::pair<const char *, Json>> members) {
+} // namespace
+
+Json settingsOf(std::initializer_list<std::pair<const char *, Json>> members) {
     Json map = Json::object();
     for (const auto &[key, value] : members) map[key] = value;
     return map;
 }
-
-} // namespace
 
 const QList<BillBlockTypeInfo> &billBlockTypes() {
     static const QList<BillBlockTypeInfo> list{
@@ -54,64 +54,64 @@ QString billBlockTypeName(BillBlockType type) { return QString::fromLatin1(billB
 Json defaultConfig(BillBlockType type) {
     switch (type) {
     case T::shopHeader:
-        return object({{"shopName", ""}, {"tagline", ""}, {"fontSize", 16}, {"bold", true}, {"align", "center"}});
+        return settingsOf({{"shopName", ""}, {"tagline", ""}, {"fontSize", 16}, {"bold", true}, {"align", "center"}});
     case T::shopLogo:
-        return object({{"imagePath", ""}, {"width", 80.0}, {"align", "center"}});
+        return settingsOf({{"imagePath", ""}, {"width", 80.0}, {"align", "center"}});
     case T::shopAddress:
-        return object({{"address", ""}, {"fontSize", 10}, {"align", "center"}});
+        return settingsOf({{"address", ""}, {"fontSize", 10}, {"align", "center"}});
     case T::shopPhone:
-        return object({{"phone", ""}, {"fontSize", 10}, {"align", "center"}, {"label", "ĐT:"}});
+        return settingsOf({{"phone", ""}, {"fontSize", 10}, {"align", "center"}, {"label", "ĐT:"}});
     case T::divider:
-        return object({{"style", "solid"}, {"thickness", 1.0}});
+        return settingsOf({{"style", "solid"}, {"thickness", 1.0}});
     case T::orderInfo:
-        return object({{"showOrderNo", true}, {"showDate", true}, {"showCashier", true}, {"fontSize", 10}});
+        return settingsOf({{"showOrderNo", true}, {"showDate", true}, {"showCashier", true}, {"fontSize", 10}});
     case T::tableInfo:
-        return object({{"showTable", true}, {"label", "Bàn:"}, {"fontSize", 10}});
+        return settingsOf({{"showTable", true}, {"label", "Bàn:"}, {"fontSize", 10}});
     case T::itemsList:
-        return object({{"showPrice", true}, {"showQty", true}, {"showTotal", true}, {"fontSize", 10}});
+        return settingsOf({{"showPrice", true}, {"showQty", true}, {"showTotal", true}, {"fontSize", 10}});
     case T::totals:
-        return object({{"showSubtotal", true},
-                       {"showDiscount", true},
-                       {"showTax", false},
-                       {"boldTotal", true},
-                       {"totalFontSize", 14},
-                       {"fontSize", 10}});
+        return settingsOf({{"showSubtotal", true},
+                           {"showDiscount", true},
+                           {"showTax", false},
+                           {"boldTotal", true},
+                           {"totalFontSize", 14},
+                           {"fontSize", 10}});
     case T::paymentMethod:
-        return object({{"label", "Thanh toán:"}, {"fontSize", 10}});
+        return settingsOf({{"label", "Thanh toán:"}, {"fontSize", 10}});
     case T::loyaltyPoints:
-        return object({{"showEarned", true}, {"showBalance", true}, {"borderBox", true}, {"fontSize", 10}});
+        return settingsOf({{"showEarned", true}, {"showBalance", true}, {"borderBox", true}, {"fontSize", 10}});
     case T::qrCode:
-        return object({{"mode", "static"},
-                       {"bankBin", "970422"},
-                       {"accountNo", ""},
-                       {"accountName", ""},
-                       {"sepayApiKey", ""},
-                       {"size", "medium"},
-                       {"label", "Quét để thanh toán"},
-                       {"showLabel", true}});
+        return settingsOf({{"mode", "static"},
+                           {"bankBin", "970422"},
+                           {"accountNo", ""},
+                           {"accountName", ""},
+                           {"sepayApiKey", ""},
+                           {"size", "medium"},
+                           {"label", "Quét để thanh toán"},
+                           {"showLabel", true}});
     case T::customText:
-        return object({{"text", "Nhập nội dung..."},
-                       {"fontSize", 10},
-                       {"bold", false},
-                       {"italic", false},
-                       {"align", "center"},
-                       {"borderBox", false}});
+        return settingsOf({{"text", "Nhập nội dung..."},
+                           {"fontSize", 10},
+                           {"bold", false},
+                           {"italic", false},
+                           {"align", "center"},
+                           {"borderBox", false}});
     case T::spacer:
-        return object({{"height", 8.0}});
+        return settingsOf({{"height", 8.0}});
     case T::footer:
-        return object({{"text", "Cảm ơn quý khách!"},
-                       {"subText", "Hẹn gặp lại 🙏"},
-                       {"fontSize", 12},
-                       {"align", "center"},
-                       {"bold", true}});
+        return settingsOf({{"text", "Cảm ơn quý khách!"},
+                           {"subText", "Hẹn gặp lại 🙏"},
+                           {"fontSize", 12},
+                           {"align", "center"},
+                           {"bold", true}});
     case T::appBranding:
-        return object({{"fontSize", 8}, {"align", "center"}});
+        return settingsOf({{"fontSize", 8}, {"align", "center"}});
     case T::taxInfo:
-        return object({{"invoicePattern", "1/001"},
-                       {"invoiceSerial", "1C26TAA"},
-                       {"fontSize", 10},
-                       {"showSerial", true},
-                       {"showPattern", true}});
+        return settingsOf({{"invoicePattern", "1/001"},
+                           {"invoiceSerial", "1C26TAA"},
+                           {"fontSize", 10},
+                           {"showSerial", true},
+                           {"showPattern", true}});
     }
     return Json::object();
 }

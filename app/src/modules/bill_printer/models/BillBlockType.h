@@ -48,4 +48,7 @@ QString billBlockTypeName(BillBlockType type);
 // A new map of the type's default settings (whole numbers stored as integers, sizes as reals).
 Json defaultConfig(BillBlockType type);
 
+// A settings map with the members in the given order.
+Json settingsOf(std::initializer_list<std::pair<const char *, Json>> members);
+
 } // namespace app::bill_printer

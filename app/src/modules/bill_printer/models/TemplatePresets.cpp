@@ -6,60 +6,56 @@ namespace {
 
 using T = BillBlockType;
 
-Json object(std::initializer_list<std::pair<const char *, Json>> members) {
-    Json map = Json::object();
-    for (const auto &[key, value] : members) map[key] = value;
-    return map;
-}
-
 // One preset block: a new id, enabled, exactly the given settings.
 BillBlock _b(BillBlockType type, Json config) { return BillBlock::make(type, std::move(config)); }
 
-BillBlock branding() { return _b(T::appBranding, object({{"fontSize", 8}, {"align", "center"}})); }
+BillBlock branding() { return _b(T::appBranding, settingsOf({{"fontSize", 8}, {"align", "center"}})); }
 BillBlock divider(const char *style, double thickness) {
-    return _b(T::divider, object({{"style", style}, {"thickness", thickness}}));
+    return _b(T::divider, settingsOf({{"style", style}, {"thickness", thickness}}));
 }
 BillBlock header(int size, const char *tagline = nullptr) {
     if (!tagline)
-        return _b(T::shopHeader, object({{"shopName", ""}, {"fontSize", size}, {"bold", true}, {"align", "center"}}));
+        return _b(T::shopHeader,
+                  settingsOf({{"shopName", ""}, {"fontSize", size}, {"bold", true}, {"align", "center"}}));
     return _b(
         T::shopHeader,
-        object({{"shopName", ""}, {"tagline", tagline}, {"fontSize", size}, {"bold", true}, {"align", "center"}}));
+        settingsOf({{"shopName", ""}, {"tagline", tagline}, {"fontSize", size}, {"bold", true}, {"align", "center"}}));
 }
 BillBlock address(int size) {
-    return _b(T::shopAddress, object({{"address", ""}, {"fontSize", size}, {"align", "center"}}));
+    return _b(T::shopAddress, settingsOf({{"address", ""}, {"fontSize", size}, {"align", "center"}}));
 }
 BillBlock phone(int size, const char *label) {
-    return _b(T::shopPhone, object({{"phone", ""}, {"fontSize", size}, {"align", "center"}, {"label", label}}));
+    return _b(T::shopPhone, settingsOf({{"phone", ""}, {"fontSize", size}, {"align", "center"}, {"label", label}}));
 }
 BillBlock orderInfo(bool cashier, int size) {
     return _b(T::orderInfo,
-              object({{"showOrderNo", true}, {"showDate", true}, {"showCashier", cashier}, {"fontSize", size}}));
+              settingsOf({{"showOrderNo", true}, {"showDate", true}, {"showCashier", cashier}, {"fontSize", size}}));
 }
 BillBlock tableInfo(const char *label, int size) {
-    return _b(T::tableInfo, object({{"showTable", true}, {"label", label}, {"fontSize", size}}));
+    return _b(T::tableInfo, settingsOf({{"showTable", true}, {"label", label}, {"fontSize", size}}));
 }
 BillBlock items(int size, bool price = true, bool total = true) {
     return _b(T::itemsList,
-              object({{"showPrice", price}, {"showQty", true}, {"showTotal", total}, {"fontSize", size}}));
+              settingsOf({{"showPrice", price}, {"showQty", true}, {"showTotal", total}, {"fontSize", size}}));
 }
 BillBlock totals(bool subtotal, int totalSize, int size) {
-    return _b(T::totals, object({{"showSubtotal", subtotal},
-                                 {"showDiscount", true},
-                                 {"boldTotal", true},
-                                 {"totalFontSize", totalSize},
-                                 {"fontSize", size}}));
+    return _b(T::totals, settingsOf({{"showSubtotal", subtotal},
+                                     {"showDiscount", true},
+                                     {"boldTotal", true},
+                                     {"totalFontSize", totalSize},
+                                     {"fontSize", size}}));
 }
 BillBlock payment(const char *label, int size) {
-    return _b(T::paymentMethod, object({{"label", label}, {"fontSize", size}}));
+    return _b(T::paymentMethod, settingsOf({{"label", label}, {"fontSize", size}}));
 }
 BillBlock footer(const char *text, const char *sub, int size, bool bold) {
     return _b(T::footer,
-              object({{"text", text}, {"subText", sub}, {"fontSize", size}, {"align", "center"}, {"bold", bold}}));
+              settingsOf({{"text", text}, {"subText", sub}, {"fontSize", size}, {"align", "center"}, {"bold", bold}}));
 }
 BillBlock customText(const char *text, int size, bool bold, bool border) {
-    return _b(T::customText,
-              object({{"text", text}, {"fontSize", size}, {"bold", bold}, {"align", "center"}, {"borderBox", border}}));
+    return _b(
+        T::customText,
+        settingsOf({{"text", text}, {"fontSize", size}, {"bold", bold}, {"align", "center"}, {"borderBox", border}}));
 }
 
 BillBlockTemplate templ(const char *paper, QList<BillBlock> blocks) {
@@ -104,7 +100,7 @@ QList<BillPreset> billPresets() {
          templ("80mm", {header(16, "Chào mừng quý khách"), address(10), phone(10, "ĐT:"), divider("double", 1.0),
                         orderInfo(true, 10), tableInfo("Bàn:", 10), divider("dashed", 0.8), items(10),
                         divider("solid", 1.0), totals(true, 14, 10), payment("Thanh toán:", 10),
-                        _b(T::loyaltyPoints, object({{"showEarned", true}, {"borderBox", true}, {"fontSize", 10}})),
+                        _b(T::loyaltyPoints, settingsOf({{"showEarned", true}, {"borderBox", true}, {"fontSize", 10}})),
                         divider("solid", 0.5), footer("Cảm ơn quý khách!", "Hẹn gặp lại 🙏", 12, true), branding()})},
         {QStringLiteral("cafe_58"), QStringLiteral("Quán Café"), QStringLiteral("Café"),
          QStringLiteral("58mm gọn nhẹ, phong cách café hiện đại."),
@@ -127,12 +123,12 @@ QList<BillPreset> billPresets() {
          templ("80mm",
                {header(15), address(10), phone(10, "ĐT:"), divider("solid", 1.0), orderInfo(true, 10),
                 tableInfo("Bàn:", 10), divider("dashed", 0.5), items(10), divider("solid", 1.0), totals(true, 14, 10),
-                _b(T::qrCode, object({{"mode", "static"},
-                                      {"accountNo", ""},
-                                      {"accountName", ""},
-                                      {"size", "medium"},
-                                      {"label", "Quét để thanh toán"},
-                                      {"showLabel", true}})),
+                _b(T::qrCode, settingsOf({{"mode", "static"},
+                                          {"accountNo", ""},
+                                          {"accountName", ""},
+                                          {"size", "medium"},
+                                          {"label", "Quét để thanh toán"},
+                                          {"showLabel", true}})),
                 footer("Cảm ơn quý khách!", "", 11, true), branding()})},
         {QStringLiteral("loyalty_80"), QStringLiteral("Tích Điểm"), QStringLiteral("Loyalty"),
          QStringLiteral("Nhấn mạnh điểm thưởng, khuyến khích khách quay lại."),
@@ -141,22 +137,23 @@ QList<BillPreset> billPresets() {
                 tableInfo("Bàn:", 10), divider("dashed", 0.5), items(10), divider("solid", 1.0), totals(true, 14, 10),
                 payment("Thanh toán:", 10), divider("dashed", 0.5),
                 _b(T::loyaltyPoints,
-                   object({{"showEarned", true}, {"showBalance", true}, {"borderBox", true}, {"fontSize", 11}})),
+                   settingsOf({{"showEarned", true}, {"showBalance", true}, {"borderBox", true}, {"fontSize", 11}})),
                 footer("🎁 Tích đủ điểm - Đổi ưu đãi!", "Cảm ơn quý khách", 11, true), branding()})},
         {QStringLiteral("elegant_a4"), QStringLiteral("Sang Trọng A4"), QStringLiteral("Fine dining"),
          QStringLiteral("Khổ A4 cho nhà hàng cao cấp, in máy văn phòng."),
          templ("a4",
                {_b(T::shopHeader,
-                   object({{"shopName", ""}, {"tagline", ""}, {"fontSize", 20}, {"bold", true}, {"align", "center"}})),
-                address(12), phone(12, "Tel:"), _b(T::spacer, object({{"height", 10.0}})), divider("double", 1.0),
+                   settingsOf(
+                       {{"shopName", ""}, {"tagline", ""}, {"fontSize", 20}, {"bold", true}, {"align", "center"}})),
+                address(12), phone(12, "Tel:"), _b(T::spacer, settingsOf({{"height", 10.0}})), divider("double", 1.0),
                 orderInfo(true, 12), tableInfo("Bàn số:", 12), divider("solid", 0.5), items(12), divider("solid", 1.0),
-                _b(T::totals, object({{"showSubtotal", true},
-                                      {"showDiscount", true},
-                                      {"showTax", true},
-                                      {"boldTotal", true},
-                                      {"totalFontSize", 16},
-                                      {"fontSize", 12}})),
-                payment("Phương thức:", 12), _b(T::spacer, object({{"height", 16.0}})),
+                _b(T::totals, settingsOf({{"showSubtotal", true},
+                                          {"showDiscount", true},
+                                          {"showTax", true},
+                                          {"boldTotal", true},
+                                          {"totalFontSize", 16},
+                                          {"fontSize", 12}})),
+                payment("Phương thức:", 12), _b(T::spacer, settingsOf({{"height", 16.0}})),
                 footer("Trân trọng cảm ơn Quý khách!", "Hân hạnh được phục vụ", 14, true), branding()})},
         {QStringLiteral("wifi_promo"), QStringLiteral("Có WiFi & KM"), QStringLiteral("Café / Quán"),
          QStringLiteral("Hiển thị WiFi, khuyến mãi cuối bill."),
