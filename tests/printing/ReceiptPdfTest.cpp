@@ -109,6 +109,7 @@ protected:
     static QString decodeQr(const QString &png) {
         QProcess zbar;
         zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        if (!zbar.waitForStarted(5000)) return QStringLiteral("<zbarimg missing: scripts/setup installs zbar-tools>");
         if (!zbar.waitForFinished(20000)) return QStringLiteral("<zbarimg did not finish>");
         return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
     }
