@@ -29,6 +29,8 @@ public:
     // A number truncated toward zero (and kept within the range of int).
     int wholeNumber(const char *column, int fallback = 0) const;
     bool boolean(const char *column, bool fallback) const;
+    // A JSON integer only: a real (12.0 included) is the wrong kind. Kept within the range of int.
+    int integer(const char *column, int fallback) const;
 
     // Columns that are not kept but must still hold the right kind of value when present.
     void expectText(const char *column) const;

@@ -38,12 +38,17 @@ QString AppSettingsRepository::numberText(double value) {
     return out;
 }
 
-QCoro::Task<std::optional<QString>> AppSettingsRepository::get(QString key) const {
-    const std::optional<QString> store = co_await storeId();
-    if (!store) co_return std::nullopt;
-    auto query = sb().from(table());
-    query.select(QStringLiteral("value")).eq(QStringLiteral("store_id"), Json(text(*store)))
+namespace {
+
+// The value of the store's row of `key` (none for no row, a null or a value that is not text).
+platform::backend::QueryBuilder valueQuery(const QString &store, const QString &key) {
+    auto query = platform::backend::sb().from(AppSettingsRepository::table());
+    query.select(QStringLiteral("value")).eq(QStringLiteral("store_id"), Json(text(store)))
         .eq(QStringLiteral("key"), Json(text(key))).maybeSingle();
+    return query;
+}
+
+QCoro::Task<std::optional<QString>> readValue(platform::backend::QueryBuilder query) {
     const Json row = co_await query.execute();
     if (!row.is_object()) co_return std::nullopt;
     const auto it = row.find("value");
@@ -51,18 +56,45 @@ QCoro::Task<std::optional<QString>> AppSettingsRepository::get(QString key) cons
     co_return QString::fromStdString(it->get<std::string>());
 }
 
-QCoro::Task<> AppSettingsRepository::set(QString key, QString value) const {
-    const std::optional<QString> store = co_await storeId();
-    if (!store) co_return;
+// An upsert on (store_id, key) with a new row id.
+platform::backend::QueryBuilder upsertQuery(const QString &store, const QString &key, const QString &value) {
     Json row = Json::object();
     row["id"] = text(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    row["store_id"] = text(*store);
+    row["store_id"] = text(store);
     row["key"] = text(key);
     row["value"] = text(value);
     platform::backend::UpsertOptions options;
     options.onConflict = QStringLiteral("store_id,key");
-    auto query = sb().from(table());
+    auto query = platform::backend::sb().from(AppSettingsRepository::table());
     query.upsert(std::move(row), options);
+    return query;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> AppSettingsRepository::get(QString key) const {
+    const std::optional<QString> store = co_await storeId();
+    if (!store) co_return std::nullopt;
+    const auto query = valueQuery(*store, key);
+    co_return co_await readValue(query);
+}
+
+QCoro::Task<> AppSettingsRepository::set(QString key, QString value) const {
+    const std::optional<QString> store = co_await storeId();
+    if (!store) co_return;
+    const auto query = upsertQuery(*store, key, value);
+    co_await query.execute();
+}
+
+QCoro::Task<std::optional<QString>> AppSettingsRepository::getIn(QString storeId, QString key) const {
+    auto query = valueQuery(storeId, key);
+    query.header("x-store-id", storeId.toUtf8());
+    co_return co_await readValue(query);
+}
+
+QCoro::Task<> AppSettingsRepository::setIn(QString storeId, QString key, QString value) const {
+    auto query = upsertQuery(storeId, key, value);
+    query.header("x-store-id", storeId.toUtf8());
     co_await query.execute();
 }
 

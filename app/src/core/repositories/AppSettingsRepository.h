@@ -16,6 +16,10 @@ public:
     QCoro::Task<std::optional<QString>> get(QString key) const;
     // Upsert on (store_id, key) with a new row id.
     QCoro::Task<> set(QString key, QString value) const;
+    // The same in a named store; the request carries "x-store-id" of that store (the client's default header
+    // is left as it is).
+    QCoro::Task<std::optional<QString>> getIn(QString storeId, QString key) const;
+    QCoro::Task<> setIn(QString storeId, QString key, QString value) const;
     // An empty text is a value: only a missing key (or a null value) gives the default.
     QCoro::Task<QString> getOrDefault(QString key, QString defaultValue) const;
     // The default when the key is missing or its text is not a (finite) number.

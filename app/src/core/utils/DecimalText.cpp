@@ -70,6 +70,15 @@ QString roundedDecimalText(double value, int decimals) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+QString quantityText(double quantity) {
+    QString text = roundedDecimalText(quantity, 3);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 double roundHalfAway(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     return roundedDecimalText(value, decimals).toDouble();

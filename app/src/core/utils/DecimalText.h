@@ -9,6 +9,10 @@ namespace app {
 // no grouping, "-" only when the rounded value is not zero. Not-finite values give "0".
 QString roundedDecimalText(double value, int decimals = 0);
 
+// A quantity as printed: whole quantities without decimals ("2"), others with up to three decimals and no
+// trailing zeros ("2.5", "0.125", "1.333"), halves away from zero.
+QString quantityText(double quantity);
+
 // The same rounding as a number (the double nearest to the rounded decimal); not-finite values come back as they are.
 double roundHalfAway(double value, int decimals = 0);
 

@@ -1,0 +1,131 @@
+#include "modules/bill_printer/pdf/BillPdfGenerator.h"
+
+#include "core/utils/DecimalText.h"
+#include "core/utils/MoneyText.h"
+#include "platform/errors/AppError.h"
+#include "platform/services/PdfFontService.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace app::bill_printer {
+
+namespace {
+
+constexpr qreal kPointsPerMm = 72.0 / 25.4;
+constexpr qreal kMarginTopBottomMm = 5;
+constexpr qreal kMarginSideMm = 2;
+
+} // namespace
+
+QString BillPdfGenerator::_money(double amount) {
+    const QString digits = roundedDecimalText(amount, 0);
+    if (digits.startsWith(QLatin1Char('-')))
+        return QStringLiteral("-") + groupThousands(digits.mid(1)) + QStringLiteral("đ");
+    return groupThousands(digits) + QStringLiteral("đ");
+}
+
+QString BillPdfGenerator::_paymentLabel(const QString &method) {
+    if (method == QLatin1String("cash")) return QStringLiteral("Tiền mặt");
+    if (method == QLatin1String("card")) return QStringLiteral("Thẻ");
+    if (method == QLatin1String("momo")) return QStringLiteral("MoMo");
+    if (method == QLatin1String("transfer")) return QStringLiteral("Chuyển khoản");
+    return method;
+}
+
+Qt::Alignment BillPdfGenerator::_pdfAlign(const QString &align) {
+    if (align == QLatin1String("left")) return Qt::AlignLeft;
+    if (align == QLatin1String("right")) return Qt::AlignRight;
+    return Qt::AlignHCenter;
+}
+
+QString BillPdfGenerator::_fmtDate(const QDateTime &time) {
+    return time.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+std::optional<QImage> BillPdfGenerator::decodePicture(const QString &dataUri, QString *error) {
+    const qsizetype comma = dataUri.lastIndexOf(QLatin1Char(','));
+    const QString base64 = comma < 0 ? QString() : dataUri.mid(comma + 1).trimmed();
+    // Base64 takes 4 characters for 3 bytes.
+    if (base64.size() > kMaxPictureBytes / 3 * 4 + 4) {
+        *error = QStringLiteral("ảnh lớn hơn %1 MB").arg(kMaxPictureBytes / (1024 * 1024));
+        return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) {
+        *error = QStringLiteral("dữ liệu Base64 không hợp lệ");
+        return std::nullopt;
+    }
+    QByteArray bytes = decoded.decoded;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
+        *error = QStringLiteral("ảnh lớn hơn %1 × %1 điểm ảnh").arg(kMaxPictureSide);
+        return std::nullopt;
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return std::nullopt;
+    }
+    return image;
+}
+
+QCoro::Task<BillPdfGenerator::FontFamilies> BillPdfGenerator::loadFonts() {
+    platform::PdfFontService &fonts = platform::PdfFontService::instance();
+    FontFamilies families;
+    families.regular = co_await fonts.family(platform::PdfFont::NotoSansRegular);
+    families.bold = co_await fonts.family(platform::PdfFont::NotoSansBold);
+    co_return families;
+}
+
+QCoro::Task<QByteArray> BillPdfGenerator::generateReceipt(BillData data) {
+    const BillBlockTemplate templ = co_await BillBlockTemplate::load();
+    const FontFamilies families = co_await loadFonts();
+    co_return renderReceipt(data, templ, families.regular, families.bold);
+}
+
+QByteArray BillPdfGenerator::renderReceipt(const BillData &data, const BillBlockTemplate &templ,
+                                           const QString &regularFamily, const QString &boldFamily) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setCreator(QStringLiteral("Velico POS"));
+    writer.setTitle(QStringLiteral("hoa_don_") + data.code);
+
+    pdf::Fonts fonts{&writer, regularFamily, boldFamily};
+    QList<pdf::BoxPtr> boxes;
+    bool branded = false;
+    for (const BillBlock &block : templ.blocks) {
+        if (!block.enabled) continue;
+        if (block.type == BillBlockType::appBranding) branded = true;
+        if (pdf::BoxPtr box = _blockToPdf(block, data, fonts)) boxes << box;
+    }
+    if (!branded) boxes << _brandingPdf(fonts);
+    const pdf::BoxPtr content = pdf::column(boxes);
+
+    const qreal pageWidth = templ.pageWidthMm() * kPointsPerMm;
+    const qreal side = kMarginSideMm * kPointsPerMm;
+    const qreal topBottom = kMarginTopBottomMm * kPointsPerMm;
+    const qreal width = pageWidth - 2 * side;
+    const qreal height = content->height(width) + 2 * topBottom;
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(templ.pageWidthMm(), height / kPointsPerMm), QPageSize::Millimeter),
+                    QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw platform::AppError(QStringLiteral("Không tạo được tệp PDF hoá đơn"));
+    painter.setRenderHint(QPainter::Antialiasing);
+    content->paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
+    painter.end();
+    return bytes;
+}
+
+} // namespace app::bill_printer
