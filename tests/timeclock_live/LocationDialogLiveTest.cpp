@@ -81,6 +81,13 @@ TEST_F(LocationDialogTest, AStoredRadiusShowsWholeAndIsSavedAsShown) {
     ASSERT_TRUE(openDialog(screen));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("radiusField"))->text(), QStringLiteral("150"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("savedAddress"))->text(), QStringLiteral("Địa chỉ: 12 Lê Lợi"));
+    // A position that cannot be read keeps the stored point.
+    fake->positionErrorCode = QStringLiteral("no_source");
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("fetchPositionButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi lấy vị trí: Không lấy được vị trí hiện tại"); }))
+        << snack().toStdString();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("savedPoint"))->text(), QStringLiteral("Tọa độ: 10.500000, 106.500000"));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("fetchPositionButton"))->isEnabled());
     save();
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã lưu cấu hình định vị của quán."); }));
     EXPECT_EQ(setting(be, storeId, "attendance_radius"), QStringLiteral("150.0"));
