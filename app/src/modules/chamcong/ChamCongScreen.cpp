@@ -14,6 +14,7 @@
 #include "modules/chamcong/LocationSettingsDialog.h"
 #include "modules/chamcong/ManagerView.h"
 #include "modules/chamcong/ShiftWidgets.h"
+#include "modules/chamcong/ViewHelpers.h"
 #include "platform/state/State.h"
 #include "platform/ui/Pickers.h"
 #include "shared/widgets/BusyRing.h"
@@ -33,18 +34,6 @@ using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
 
 namespace {
-
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QString todayText(const QDateTime &now) {
     QString text = platform::ui::vietnamese().toString(now.date(), QStringLiteral("dddd, dd/MM/yyyy"));
@@ -157,17 +146,7 @@ void ChamCongScreen::resizeEvent(QResizeEvent *event) {
 void ChamCongScreen::updateWidth() { m_panel->setVisible(width() >= kWideFrom); }
 
 void ChamCongScreen::render() {
-    // Reading a cell may settle it and call back here: the outer pass draws again with the news.
-    if (m_rendering) {
-        m_renderAgain = true;
-        return;
-    }
-    m_rendering = true;
-    do {
-        m_renderAgain = false;
-        renderOnce();
-    } while (m_renderAgain);
-    m_rendering = false;
+    m_redraw.run([this] { renderOnce(); });
 }
 
 void ChamCongScreen::renderOnce() {

@@ -3,6 +3,7 @@
 // fence; clock-out), the figures and their own shift history; a manager sees the attendance view and the
 // store-location settings. Wider than 700 px, the "Tổng quan" panel stands beside the column.
 #include "core/models/SessionData.h"
+#include "modules/chamcong/ViewHelpers.h"
 
 #include <velico/Json.h>
 
@@ -69,8 +70,7 @@ private:
     std::optional<std::optional<Json>> m_lastOpenShift;  // the last open-shift value, shown while it reloads
     QString m_lastOpenShiftOwner;
     bool m_watchingLocation = false;
-    bool m_rendering = false;
-    bool m_renderAgain = false;
+    Redraw m_redraw;
 
     QLabel *m_avatar = nullptr;
     QLabel *m_date = nullptr;

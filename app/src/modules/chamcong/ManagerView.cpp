@@ -7,6 +7,7 @@
 #include "core/utils/CompactMoney.h"
 #include "modules/chamcong/ClockActions.h"
 #include "modules/chamcong/ShiftWidgets.h"
+#include "modules/chamcong/ViewHelpers.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/backend/RepositoryBase.h"
@@ -32,31 +33,13 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
-QLabel *iconOnly(const QString &icon, QRgb color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setPixmap(AppIcons::pixmap(icon, AppColors::color(color), size, parent->devicePixelRatioF()));
-    return label;
-}
-
 QWidget *sectionHeader(const QString &icon, QRgb color, const QString &title, const QString &count,
                        const QString &name, QWidget *parent) {
     auto *box = new QWidget(parent);
     box->setObjectName(name);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(2, 10, 2, 2);
-    row->addWidget(iconOnly(icon, color, 18, box));
+    row->addWidget(iconLabel(icon, color, 18, box));
     row->addWidget(textLabel(title, 15, deepNavy, true, box), 1);
     QLabel *countLabel = textLabel(count, 13, color, true, box);
     countLabel->setObjectName(name + QStringLiteral("Count"));
@@ -74,7 +57,7 @@ QLabel *figure(QHBoxLayout *row, const QString &icon, const QString &name, QLabe
     }
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(iconOnly(icon, white, 20, parent), 0, Qt::AlignHCenter);
+    col->addWidget(iconLabel(icon, white, 20, parent), 0, Qt::AlignHCenter);
     QLabel *value = textLabel(QString(), 22, white, true, parent);
     value->setObjectName(name);
     value->setAlignment(Qt::AlignCenter);
@@ -185,7 +168,7 @@ void NavBar::setLabel(const QString &text, bool nextAllowed) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addStretch(1);
-    row->addWidget(iconOnly(QStringLiteral("calendar"), deepNavy, 16, face));
+    row->addWidget(iconLabel(QStringLiteral("calendar"), deepNavy, 16, face));
     m_label = textLabel(text, 14, deepNavy, true, face);
     m_label->setObjectName(QStringLiteral("navLabel"));
     row->addWidget(m_label);
@@ -355,10 +338,10 @@ ManagerView::ManagerView(QWidget *parent) : QWidget(parent) {
     QTimer::singleShot(0, this, [self] {
         if (self) self->subscribeRealtime();
     });
-    m_redraw = new QTimer(this);
-    m_redraw->setInterval(redrawMs);
-    connect(m_redraw, &QTimer::timeout, this, &ManagerView::render);
-    m_redraw->start();
+    m_redrawTimer = new QTimer(this);
+    m_redrawTimer->setInterval(redrawMs);
+    connect(m_redrawTimer, &QTimer::timeout, this, &ManagerView::render);
+    m_redrawTimer->start();
 }
 
 ManagerView::~ManagerView() {
@@ -444,17 +427,7 @@ void ManagerView::pickMonth() {
 }
 
 void ManagerView::render() {
-    // Reading a cell may settle it and call back here: the outer pass draws again with the news.
-    if (m_rendering) {
-        m_renderAgain = true;
-        return;
-    }
-    m_rendering = true;
-    do {
-        m_renderAgain = false;
-        renderOnce();
-    } while (m_renderAgain);
-    m_rendering = false;
+    m_redraw.run([this] { renderOnce(); });
 }
 
 void ManagerView::renderOnce() {
@@ -471,7 +444,7 @@ void ManagerView::renderOnce() {
             auto *box = new QWidget;
             box->setObjectName(QStringLiteral("managerError"));
             auto *col = new QVBoxLayout(box);
-            col->addWidget(iconOnly(QStringLiteral("error"), timeClock::close, 40, box), 0, Qt::AlignHCenter);
+            col->addWidget(iconLabel(QStringLiteral("error"), timeClock::close, 40, box), 0, Qt::AlignHCenter);
             QLabel *text = textLabel(QStringLiteral("Lỗi tải dữ liệu:\n") + value.errorText(), 14, deepNavy, false, box);
             text->setObjectName(QStringLiteral("managerErrorText"));
             text->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 // of _myShiftsProvider (the store's 300 newest shifts), filtered here; the change feed "mgr_shifts_" + store
 // reads it again, a 60-s timer only redraws.
 #include "modules/chamcong/ChamCongProviders.h"
+#include "modules/chamcong/ViewHelpers.h"
 #include "modules/chamcong/ChamCongRules.h"
 
 #include <QDateTime>
@@ -122,10 +123,9 @@ private:
     QWidget *m_head = nullptr;
     QHash<QString, bool> m_expanded;  // by group name
     std::shared_ptr<platform::backend::RealtimeChannel> m_feed;
-    QTimer *m_redraw = nullptr;
+    QTimer *m_redrawTimer = nullptr;
     bool m_feedReady = false;
-    bool m_rendering = false;
-    bool m_renderAgain = false;
+    Redraw m_redraw;
 };
 
 } // namespace app::chamcong

@@ -16,13 +16,6 @@ namespace {
 
 using namespace AppColors;
 
-QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setPixmap(AppIcons::pixmap(name, AppColors::color(color), size, parent ? parent->devicePixelRatioF() : 1.0));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 QLabel *chip(const QString &text, QRgb foreground, QRgb background, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 1px 6px;"
@@ -40,6 +33,13 @@ QFrame *card(QWidget *parent, const QString &name) {
 }
 
 } // namespace
+
+QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setPixmap(AppIcons::pixmap(name, AppColors::color(color), size, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setFixedSize(size, size);
+    return label;
+}
 
 QLabel *textLabel(const QString &text, int pixelSize, QRgb color, bool bold, QWidget *parent) {
     auto *label = new QLabel(text, parent);

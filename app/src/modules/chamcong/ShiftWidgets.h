@@ -21,6 +21,8 @@ class NetworkImage;
 namespace app::chamcong {
 
 QLabel *textLabel(const QString &text, int pixelSize, QRgb color, bool bold, QWidget *parent);
+// An icon of AppIcons in a square label of `size`.
+QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent);
 // The photo of a shift (or the person placeholder) in a square of `size`.
 NetworkImage *shiftPhoto(const ShiftRecord &shift, int size, QWidget *parent);
 void paintAvatarPlaceholder(QPainter &p, const QRectF &box);
