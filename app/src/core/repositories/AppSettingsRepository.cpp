@@ -1,5 +1,7 @@
 #include "core/repositories/AppSettingsRepository.h"
 
+#include "platform/errors/AppError.h"
+
 #include <QUuid>
 #include <charconv>
 #include <cmath>
@@ -146,10 +148,28 @@ QCoro::Task<std::optional<QString>> AppSettingsRepository::attendanceAddress() c
 
 QCoro::Task<> AppSettingsRepository::saveAttendanceConfig(QString address, double latitude, double longitude,
                                                           double radius) const {
-    co_await set(QStringLiteral("attendance_latitude"), numberText(latitude));
-    co_await set(QStringLiteral("attendance_longitude"), numberText(longitude));
-    co_await set(QStringLiteral("attendance_address"), address);
-    co_await set(QStringLiteral("attendance_radius"), numberText(radius));
+    const std::optional<QString> store = co_await storeId();
+    if (!store || store->isEmpty()) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
+    const std::pair<const char *, QString> entries[] = {
+        {"attendance_latitude", numberText(latitude)},
+        {"attendance_longitude", numberText(longitude)},
+        {"attendance_address", address},
+        {"attendance_radius", numberText(radius)},
+    };
+    Json rows = Json::array();
+    for (const auto &[key, value] : entries) {
+        Json row = Json::object();
+        row["id"] = text(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        row["store_id"] = text(*store);
+        row["key"] = key;
+        row["value"] = text(value);
+        rows.push_back(std::move(row));
+    }
+    platform::backend::UpsertOptions options;
+    options.onConflict = QStringLiteral("store_id,key");
+    auto query = sb().from(table());
+    query.upsert(std::move(rows), options);
+    co_await query.execute();
 }
 
 } // namespace app

@@ -35,8 +35,8 @@ public:
     QCoro::Task<double> attendanceRadius() const;               // "attendance_radius", default 200
     QCoro::Task<std::optional<QString>> attendanceAddress() const;
 
-    // Writes latitude, longitude, address and radius, in this order, each after the previous one; a failed
-    // write stops the sequence.
+    // Writes latitude, longitude, address and radius in one upsert request, so a point is never stored by
+    // halves. Fails with "Chưa chọn quán" without a store (nothing is written, nothing may report success).
     QCoro::Task<> saveAttendanceConfig(QString address, double latitude, double longitude, double radius) const;
 
     // Setting texts of numbers: parsed with surrounding white space ignored; written as the shortest text that

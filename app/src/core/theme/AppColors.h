@@ -90,6 +90,19 @@ inline constexpr QRgb ops = 0xFF4527A0;
 inline constexpr QRgb log = deepNavy;
 } // namespace tabAccent
 
+// ---- the time clock
+namespace timeClock {
+inline constexpr QRgb open = 0xFF16A34A;         // clock-in button, open shifts, "✓ Ở quán", "Giờ tuần"
+inline constexpr QRgb close = 0xFFDC2626;        // clock-out button and dialog, "⚠️ Lệch …", "Lệch vị trí"
+inline constexpr QRgb warning = 0xFFEA580C;      // fence dialog, "Giờ hôm nay", "Hôm nay"
+inline constexpr QRgb closedEdge = 0xFFE5E7EB;   // edge of a closed shift's card
+inline constexpr QRgb noGps = lightGrey;         // "⚠️ Không GPS"
+inline constexpr QRgb page = 0xFFF5F6FA;         // page background
+inline constexpr QRgb skeleton = 0xFFE5E7EB;     // the clock's loading shapes
+inline constexpr QRgb tile = 0xFFEEF0F6;         // photo placeholders and member tiles
+inline constexpr QRgb subtle = 0xFF6B7280;       // secondary texts of the cards
+} // namespace timeClock
+
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
 inline QColor translucent(QRgb rgb, int alpha) {

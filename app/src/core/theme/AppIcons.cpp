@@ -118,6 +118,36 @@ const QHash<QString, QString> &shapes() {
          QStringLiteral(R"(<path d="M20 12H5M11 5.5L4.5 12l6.5 6.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
         {QStringLiteral("chevron_right"),
          QStringLiteral(R"(<path d="M9 5.5l6.5 6.5L9 18.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("chevron_left"),
+         QStringLiteral(R"(<path d="M15 5.5L8.5 12l6.5 6.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("expand_more"),
+         QStringLiteral(R"(<path d="M5.5 9l6.5 6.5L18.5 9" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("warning"),
+         QStringLiteral(R"(<path d="M12 3L1.8 20.5h20.4z" fill="C"/><path d="M12 9.5v5" stroke="#FFFFFF" stroke-width="2.2" stroke-linecap="round"/>)"
+                        R"(<circle cx="12" cy="17.6" r="1.2" fill="#FFFFFF"/>)")},
+        {QStringLiteral("check_circle"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7.5 12.3l3 3 6-6.3" fill="none" stroke="#FFFFFF" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("location"),
+         QStringLiteral(R"(<path d="M12 2.5a7 7 0 0 0-7 7c0 5.2 7 12 7 12s7-6.8 7-12a7 7 0 0 0-7-7z" fill="C"/>)"
+                        R"(<circle cx="12" cy="9.5" r="2.6" fill="#FFFFFF"/>)")},
+        {QStringLiteral("refresh"),
+         QStringLiteral(R"(<path d="M19 12a7 7 0 1 1-2.05-4.95" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)"
+                        R"(<path d="M19.5 3.5v5h-5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("people"),
+         QStringLiteral(R"(<circle cx="8.5" cy="8" r="3.3" fill="C"/><circle cx="16.5" cy="8.8" r="2.7" fill="C"/>)"
+                        R"(<path d="M2 20c0-3.6 2.9-6 6.5-6s6.5 2.4 6.5 6z" fill="C"/><path d="M15.5 14.2c3.5-.4 6.5 1.6 6.5 5.8h-5.3" fill="C"/>)")},
+        {QStringLiteral("today"),
+         QStringLiteral(R"(<rect x="3.5" y="5" width="17" height="15.5" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M3.5 10h17M8 3v4M16 3v4" stroke="C" stroke-width="2" stroke-linecap="round"/><rect x="7" y="13" width="4" height="4" fill="C"/>)")},
+        {QStringLiteral("calendar"),
+         QStringLiteral(R"(<rect x="3.5" y="5" width="17" height="15.5" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M3.5 10h17M8 3v4M16 3v4" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("timer"),
+         QStringLiteral(R"(<circle cx="12" cy="13.5" r="7.5" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M12 13.5V9.5M9.5 2.5h5" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("radio"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="3" fill="C"/><path d="M7.8 7.8a6 6 0 0 0 0 8.4M16.2 7.8a6 6 0 0 1 0 8.4" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)"
+                        R"(<path d="M4.9 4.9a10 10 0 0 0 0 14.2M19.1 4.9a10 10 0 0 1 0 14.2" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
     };
     return s;
 }

@@ -7,7 +7,8 @@
 // Names: phone, lock, person, eye, eye_off, store, link, add, logout, key, qr_scanner, login, error,
 // chevron_right; navigation and module pictures: home, cart, boxes, wallet, loyalty, bar_chart, settings, table,
 // flame, badge, fingerprint, menu_book, payments, checklist, history, storefront, inventory, card_giftcard, print,
-// clock_lock, construction, check, add_chart, remove, arrow_back.
+// clock_lock, construction, check, add_chart, remove, arrow_back; chevron_left, expand_more, warning,
+// check_circle, location, refresh, people, today, calendar, timer, radio.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
