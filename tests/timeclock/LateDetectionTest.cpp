@@ -1,5 +1,6 @@
 // Late arrival against the rota: the rule, and the two reads through a recording server.
 #include "core/repositories/ShiftTemplateRepository.h"
+#include "LocalTimes.h"
 #include "platform/errors/AppError.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
@@ -13,7 +14,6 @@ using testsupport::Recorded;
 using testsupport::Reply;
 
 namespace {
-QDateTime at(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
 } // namespace
 
 TEST(LateDetection, TheRuleCountsWholeMinutesAfterTheGrace) {

@@ -1,5 +1,6 @@
 // The time clock's rules: manager test, elapsed text, photo names, figures, badges, periods and bars.
 #include "core/services/photos/PhotoNames.h"
+#include "LocalTimes.h"
 #include "modules/chamcong/ChamCongRules.h"
 #include "platform/facades/Location.h"
 
@@ -10,7 +11,6 @@ using namespace app::chamcong;
 
 namespace {
 
-QDateTime at(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
 
 ShiftRecord shift(const QString &name, QDateTime in, std::optional<QDateTime> out) {
     ShiftRecord r;

@@ -26,7 +26,6 @@ double latitudeAt(double metres) {
     return kStoreLat + hi;
 }
 
-double number(const Json &v) { return v.is_string() ? std::stod(v.get<std::string>()) : v.get<double>(); }
 
 } // namespace
 

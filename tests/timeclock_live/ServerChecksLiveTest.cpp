@@ -9,7 +9,6 @@ using namespace timeclocktest;
 
 namespace {
 
-double number(const Json &v) { return v.is_string() ? std::stod(v.get<std::string>()) : v.get<double>(); }
 
 int statusOf(const std::function<void()> &call) {
     try {

@@ -157,3 +157,6 @@ protected:
 };
 
 } // namespace timeclocktest
+
+// A numeric column as the REST answer carries it (numeric columns come as text).
+inline double number(const Json &v) { return v.is_string() ? std::stod(v.get<std::string>()) : v.get<double>(); }
