@@ -114,7 +114,8 @@ QCoro::Task<QSet<QString>> readOpenSessions(KitchenFeedOptions o, QString store)
     QueryBuilder query = clientOf(o).from(QStringLiteral("ban_sessions"));
     query.select(QStringLiteral("id"))
         .eq(QStringLiteral("store_id"), text(store))
-        .eq(QStringLiteral("status"), text(QStringLiteral("open")));
+        .eq(QStringLiteral("status"), text(QStringLiteral("open")))
+        .header("x-store-id", store.toUtf8());
     const QList<Json> rowsRead = co_await rows::readAll(query);
     co_return idsOf(rowsRead);
 }
@@ -126,19 +127,20 @@ QCoro::Task<QList<Json>> readTicketRows(KitchenFeedOptions o, QString store, QSt
         .neq(QStringLiteral("status"), text(KitchenStatus::kCancelled))
         .gte(QStringLiteral("sent_at"), text(cutoff))
         .is(QStringLiteral("archived_at"), nullptr)
+        .header("x-store-id", store.toUtf8())
         .order(QStringLiteral("sent_at"), OrderOptions{.ascending = false});
     co_return co_await rows::readAll(query);
 }
 
 // The lines of the given tickets, read in groups so no request grows too long.
-QCoro::Task<QList<Json>> readItemRows(KitchenFeedOptions o, QStringList ticketIds) {
+QCoro::Task<QList<Json>> readItemRows(KitchenFeedOptions o, QString store, QStringList ticketIds) {
     constexpr int kGroup = 100;
     QList<Json> collected;
     for (int i = 0; i < ticketIds.size(); i += kGroup) {
         Json ids = Json::array();
         for (const QString &id : ticketIds.mid(i, kGroup)) ids.push_back(text(id));
         QueryBuilder query = clientOf(o).from(QStringLiteral("kitchen_ticket_items"));
-        query.select().in(QStringLiteral("ticket_id"), ids);
+        query.select().in(QStringLiteral("ticket_id"), ids).header("x-store-id", store.toUtf8());
         const QList<Json> group = co_await rows::readAll(query);
         collected += group;
     }
@@ -161,7 +163,7 @@ QCoro::Task<Tickets> fetchActive(std::shared_ptr<Shared> shared, QString store) 
         tickets << KitchenTicketModel::fromMap(row);
         ids << tickets.last().id;
     }
-    const QList<Json> itemRows = co_await readItemRows(o, ids);
+    const QList<Json> itemRows = co_await readItemRows(o, store, ids);
     QHash<QString, QList<KitchenTicketItemModel>> itemsByTicket;
     for (const Json &row : itemRows) {
         KitchenTicketItemModel item = KitchenTicketItemModel::fromMap(row);
@@ -230,8 +232,10 @@ QCoro::Task<> runActiveTickets(StreamSink<Tickets> sink, std::shared_ptr<Shared>
         qInfo().noquote() << "[KitchenRepo] refresh error: " + platform::errorText(e);
     };
     const KitchenFeedOptions o = shared->options;
-    co_await runFeed<Tickets>(sink, feed, o.pollIntervalMs,
-                              [o, s](std::function<void()> refresh) { return joinKitchenChannel(o, s, refresh); });
+    // Named first: g++ 12 destroys a lambda converted inside a co_await expression twice.
+    const std::function<std::shared_ptr<RealtimeChannel>(std::function<void()>)> join =
+        [o, s](std::function<void()> refresh) { return joinKitchenChannel(o, s, refresh); };
+    co_await runFeed<Tickets>(sink, feed, o.pollIntervalMs, join);
 }
 
 // ---- writes and today's tickets
@@ -263,7 +267,8 @@ QCoro::Task<> runTodayTickets(StreamSink<QList<KitchenTicketModel>> sink, Kitche
             query.select()
                 .eq(QStringLiteral("store_id"), text(*store))
                 .gte(QStringLiteral("sent_at"), text(from))
-                .lt(QStringLiteral("sent_at"), text(to));
+                .lt(QStringLiteral("sent_at"), text(to))
+                .header("x-store-id", store->toUtf8());
             const QList<Json> rowsRead = co_await rows::readAll(query);
             for (const Json &row : rowsRead) tickets << KitchenTicketModel::fromMap(row);
         }
@@ -282,7 +287,8 @@ QCoro::Task<QList<VoidNoticeModel>> fetchVoidNotices(KitchenFeedOptions o, QStri
     query.select()
         .eq(QStringLiteral("store_id"), text(store))
         .gte(QStringLiteral("created_at"), text(isoAt(nowOf(o) - KitchenRepository::kVoidWindowMs)))
-        .order(QStringLiteral("created_at"), OrderOptions{.ascending = false});
+        .order(QStringLiteral("created_at"), OrderOptions{.ascending = false})
+        .header("x-store-id", store.toUtf8());
     const QList<Json> rowsRead = co_await rows::readAll(query);
     qInfo().noquote() << QStringLiteral("[KitchenRepo] voidNotices fetch → %1 rows").arg(rowsRead.size());
     QList<VoidNoticeModel> notices;
@@ -312,9 +318,9 @@ QCoro::Task<> runVoidNotices(StreamSink<QList<VoidNoticeModel>> sink, KitchenFee
     feed->onError = [](std::exception_ptr e) {
         qInfo().noquote() << "[KitchenRepo] watchVoidNotices fetch err: " + platform::errorText(e);
     };
-    co_await runFeed<QList<VoidNoticeModel>>(sink, feed, o.pollIntervalMs, [o, store](std::function<void()> refresh) {
-        return joinVoidChannel(o, store, refresh);
-    });
+    const std::function<std::shared_ptr<RealtimeChannel>(std::function<void()>)> join =
+        [o, store](std::function<void()> refresh) { return joinVoidChannel(o, store, refresh); };
+    co_await runFeed<QList<VoidNoticeModel>>(sink, feed, o.pollIntervalMs, join);
 }
 
 } // namespace

@@ -88,7 +88,8 @@ QCoro::Task<std::optional<KitchenRoundResult>> KitchenRoundSender::sendToKitchen
                                                  lines.join(QStringLiteral(", ")));
 
     const std::optional<QString> staffName = session ? std::optional<QString>(session->userName) : std::nullopt;
-    co_await printRound(printOf(round, context.tableName, staffName));
+    KitchenRoundPrint print = printOf(round, context.tableName, staffName);
+    co_await printRound(std::move(print));
 
     if (sheet) {
         Snack::show(sheet,

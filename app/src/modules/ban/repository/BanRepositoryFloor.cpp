@@ -42,6 +42,7 @@ QCoro::Task<Zones> readZones(BackendClient *client, std::optional<QString> store
         .eq(QStringLiteral("store_id"), text(*store))
         .eq(QStringLiteral("is_active"), true)
         .not_(QStringLiteral("id"), QStringLiteral("in"), hidden)
+        .header("x-store-id", store->toUtf8())
         .order(QStringLiteral("sort_order"), OrderOptions{.ascending = false, .nullsFirst = false});
     const QList<Json> rowsRead = co_await rows::readAll(query);
     Zones zones;
@@ -52,7 +53,10 @@ QCoro::Task<Zones> readZones(BackendClient *client, std::optional<QString> store
 QCoro::Task<Tables> readTables(BackendClient *client, std::optional<QString> store) {
     if (!store) co_return Tables{};
     QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_dining_tables"));
-    query.select().eq(QStringLiteral("store_id"), text(*store)).eq(QStringLiteral("is_active"), true);
+    query.select()
+        .eq(QStringLiteral("store_id"), text(*store))
+        .eq(QStringLiteral("is_active"), true)
+        .header("x-store-id", store->toUtf8());
     const QList<Json> rowsRead = co_await rows::readAll(query);
     Tables tables;
     for (const Json &row : rowsRead) tables << BanTableModel::fromMap(row);
@@ -77,7 +81,10 @@ QCoro::Task<Tables> tablesCycle(BackendClient *client, std::optional<QString> st
     co_return inNaturalOrder(std::move(tables));
 }
 
-QCoro::Task<Zones> getZonesOfCurrent(BackendClient *client) { co_return co_await zonesCycle(client, {}, true); }
+QCoro::Task<Zones> getZonesOfCurrent(BackendClient *client) {
+    const std::optional<QString> store = co_await detail::currentStore();
+    co_return co_await readZones(client, store);
+}
 
 QCoro::Task<Tables> getTablesOfCurrent(BackendClient *client) {
     const std::optional<QString> store = co_await detail::currentStore();
@@ -102,7 +109,7 @@ TakeawayTable takeawayOf(const Json &answer) {
 }
 
 // The linked topping ids, in link order.
-QStringList toppingIdsOf(const QList<Json> &links) {
+QStringList toppingIdsOf(const Json &links) {
     QStringList ids;
     for (const Json &l : links)
         if (l.contains("topping_id") && l["topping_id"].is_string())
@@ -138,8 +145,7 @@ QCoro::Task<QList<Json>> readModifiers(BackendClient *client, QString productId)
 QCoro::Task<QList<Json>> readToppings(BackendClient *client, QString productId) {
     QueryBuilder links = detail::clientOf(client).from(QStringLiteral("product_topping_links"));
     links.select(QStringLiteral("topping_id")).eq(QStringLiteral("product_id"), text(productId));
-    const QStringList tiebreak{QStringLiteral("topping_id")};
-    const QList<Json> linkRows = co_await links.executeAll(tiebreak);
+    const Json linkRows = co_await links.execute(); // in the order the back end keeps them
     const QStringList order = toppingIdsOf(linkRows);
     if (order.isEmpty()) co_return QList<Json>{};
     Json ids = Json::array();

@@ -44,7 +44,8 @@ QCoro::Task<Sessions> readOpenSessions(BackendClient *client, std::optional<QStr
     QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_sessions"));
     query.select()
         .eq(QStringLiteral("store_id"), text(*store))
-        .eq(QStringLiteral("status"), text(QStringLiteral("open")));
+        .eq(QStringLiteral("status"), text(QStringLiteral("open")))
+        .header("x-store-id", store->toUtf8());
     const QList<Json> rowsRead = co_await rows::readAll(query);
     Sessions sessions;
     for (const Json &row : rowsRead) {
@@ -137,7 +138,8 @@ bool matches(const Json &row, const SessionItemToAdd &item) {
     const std::optional<QString> rowNote = trimmedOrNone(textColumn(row, "note"));
     if (rowNote != trimmedOrNone(item.note)) return false;
     if (!_areModifiersEqual(textColumn(row, "modifiers_json"), item.modifiersJson)) return false;
-    return std::fabs(unitPriceOf(row) - item.price) < 0.01;
+    // Less than 0.01 đồng apart, counted in millionths so that 25000.01 against 25000 is not a hair under.
+    return std::round(std::fabs(unitPriceOf(row) - item.price) * 1e6) < 10000;
 }
 
 // The merge the back end's add_session_items does, made on the device (only when the function is missing).
