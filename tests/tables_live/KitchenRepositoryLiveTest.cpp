@@ -88,6 +88,26 @@ TEST_F(Kitchen, ListsRecentActiveTicketsWaitingFirstAndOldestFirst) {
               (QStringList{"gần 12 giờ", "cho 10:00", "cho 10:05", "làm 09:00", "xong 14:59", "xong không bàn"}));
 }
 
+TEST_F(Kitchen, TodaysTicketsAreEveryTicketSentSinceLocalMidnight) {
+    ownStore();
+    testsupport::FixedStoreSource::install(store);
+    now = QDateTime(QDate(2025, 3, 7), QTime(0, 30)).toMSecsSinceEpoch(); // 00:30 local time
+    ticket("hôm nay", "cho", 10 * kMinute);
+    ticket("huỷ hôm nay", "huy", 20 * kMinute);
+    ticket("cất hôm nay", "xong", 25 * kMinute, kMinute, QString(), 1, true);
+    ticket("hôm qua", "xong", 31 * kMinute, kMinute);
+    QStringList today;
+    bool ended = false;
+    platform::Subscription sub = repo->watchAllTodayTickets().listen(
+        [&](QList<app::KitchenTicketModel> list) {
+            for (const app::KitchenTicketModel &t : list) today << t.tableLabel.value_or(QString());
+        },
+        {}, [&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    today.sort();
+    EXPECT_EQ(today, (QStringList{"cất hôm nay", "huỷ hôm nay", "hôm nay"}));
+}
+
 TEST_F(Kitchen, TheItemCacheKeepsATicketsLastLines) {
     ownStore();
     const QString late = ticket("món đến sau", "cho", kMinute, {}, QString(), 0);
@@ -121,9 +141,7 @@ TEST_F(Kitchen, OneDevicesRoundReachesAnotherDevicesLiveList) {
 
     const QString s = runSync(alice.openSession(seedFloorTable(w.s1, "Bàn realtime"), 2)).id;
     const QString product = seedProduct(w.s1, "Gỏi");
-    const QString l = scalar(QStringLiteral("INSERT INTO public.ban_session_items (store_id, session_id, product_id,"
-                                            " product_name, quantity) VALUES ($1, $2, $3, 'Gỏi', 1) RETURNING id"),
-                             {w.s1, s, product});
+    const QString l = seedLine(w.s1, s, product, "Gỏi");
     const QString ticketId = newId();
     runSync(alice.sendKitchenRound(ticketId, s, {l}, "Bàn realtime", "Tầng 1"));
     EXPECT_TRUE(waitUntil(
@@ -141,12 +159,7 @@ TEST_F(Kitchen, StatusChangesMoveTheTicketItsLinesAndTheTablesLinesTogether) {
     const QString s = runSync(alice.openSession(seedFloorTable(w.s1), 2)).id;
     const QString product = seedProduct(w.s1, "Mì");
     QStringList lines;
-    for (int i = 0; i < 3; ++i)
-        lines << scalar(
-            QStringLiteral("INSERT INTO public.ban_session_items (store_id, session_id, product_id,"
-                           " product_name, quantity, added_at) VALUES ($1, $2, $3, 'Mì', 1, clock_timestamp())"
-                           " RETURNING id"),
-            {w.s1, s, product});
+    for (int i = 0; i < 3; ++i) lines << seedLine(w.s1, s, product, "Mì");
     const QString t = newId();
     runSync(alice.sendKitchenRound(t, s, lines, "Bàn 1", "Tầng 1"));
     query(QStringLiteral("UPDATE public.ban_session_items SET kitchen_status = 'huy' WHERE id = $1 RETURNING id"),

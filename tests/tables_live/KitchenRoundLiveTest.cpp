@@ -35,12 +35,7 @@ protected:
     QString addLine(const QString &session, const QString &product, const QString &name, const QString &qty,
                     const QString &note = QString(), const QString &mods = QString(),
                     const QString &status = QStringLiteral("chua_gui")) {
-        return scalar(
-            QStringLiteral("INSERT INTO public.ban_session_items (store_id, session_id, product_id, product_name,"
-                           " unit_price, quantity, note, modifiers_json, kitchen_status, added_at)"
-                           " VALUES ($1, $2, $3, $4, 10000, $5::numeric, $6, $7, $8, clock_timestamp())"
-                           " RETURNING id"),
-            {w.s1, session, product, name, qty, note, mods, status});
+        return seedLine(w.s1, session, product, name, {qty, note, mods, status});
     }
     QString statuses(const QString &session) {
         return scalar(
@@ -146,12 +141,8 @@ TEST_F(Rounds, TwoDevicesSendingAtOncePutEachLineInOneTicket) {
     const QString b = addLine(session, product, "Bún B", "1");
     const QString c = addLine(session, product, "Bún C", "1");
 
-    auto st1 = std::make_shared<testsupport::detail::RunState<KitchenRoundResult>>();
-    auto st2 = std::make_shared<testsupport::detail::RunState<KitchenRoundResult>>();
-    testsupport::detail::drive<KitchenRoundResult>(alice.sendKitchenRound(newId(), session, {a, b}, "Bàn 5", "Tầng 2"),
-                                                   st1);
-    testsupport::detail::drive<KitchenRoundResult>(carol.sendKitchenRound(newId(), session, {b, c}, "Bàn 5", "Tầng 2"),
-                                                   st2);
+    auto st1 = start(alice.sendKitchenRound(newId(), session, {a, b}, "Bàn 5", "Tầng 2"));
+    auto st2 = start(carol.sendKitchenRound(newId(), session, {b, c}, "Bàn 5", "Tầng 2"));
     ASSERT_TRUE(waitUntil([&] { return st1->done && st2->done; }));
     ASSERT_FALSE(st1->err);
     ASSERT_FALSE(st2->err);

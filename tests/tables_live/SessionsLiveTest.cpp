@@ -15,13 +15,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-template <typename T>
-std::shared_ptr<testsupport::detail::RunState<T>> start(QCoro::Task<T> task) {
-    auto st = std::make_shared<testsupport::detail::RunState<T>>();
-    testsupport::detail::drive<T>(std::move(task), st);
-    return st;
-}
-
 Json itemArgs(const QString &store, const QString &session, const QString &product, double qty,
               const QString &requestId) {
     Json item = Json::object();

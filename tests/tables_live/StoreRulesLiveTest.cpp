@@ -26,12 +26,8 @@ TEST_F(StoreRules, FiftyOrderNumbersAtOnceAreDistinctAndInSequence) {
     const auto client = clientOf(w.aliceToken, store);
     QList<std::shared_ptr<testsupport::detail::RunState<Json>>> calls;
     for (int i = 0; i < 50; ++i) {
-        auto st = std::make_shared<testsupport::detail::RunState<Json>>();
-        testsupport::detail::drive<Json>(
-            callAs(client.get(), "next_order_number",
-                   args({{"p_store_id", store.toStdString()}, {"p_local_date", "2025-03-07"}})),
-            st);
-        calls << st;
+        calls << start(callAs(client.get(), "next_order_number",
+                              args({{"p_store_id", store.toStdString()}, {"p_local_date", "2025-03-07"}})));
     }
     ASSERT_TRUE(waitUntil([&] { return std::all_of(calls.begin(), calls.end(), [](auto &c) { return c->done; }); }));
     QSet<QString> numbers, expected;
@@ -59,9 +55,7 @@ TEST_F(StoreRules, AnotherStoresMemberIsRefusedEverywhereAndReadsNothing) {
     const QString table = seedFloorTable(w.s1);
     const QString session = runSync(alice.openSession(table, 2)).id;
     const QString product = seedProduct(w.s1, "Chè");
-    const QString line = scalar(QStringLiteral("INSERT INTO public.ban_session_items (store_id, session_id, product_id,"
-                                               " product_name, quantity) VALUES ($1, $2, $3, 'Chè', 1) RETURNING id"),
-                                {w.s1, session, product});
+    const QString line = seedLine(w.s1, session, product, "Chè");
     const QString ticket = newId();
     runSync(alice.sendKitchenRound(ticket, session, {line}, "Bàn 1", "Tầng 1"));
     const QString ticketLine =

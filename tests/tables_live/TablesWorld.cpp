@@ -64,6 +64,16 @@ QString seedFloorTable(const QString &store, const QString &tableName) {
     return seedTable(store, seedZone(store, QStringLiteral("Tầng 1")), tableName);
 }
 
+QString seedLine(const QString &store, const QString &session, const QString &product, const QString &name,
+                 const LineSeed &line) {
+    return db().scalar(
+        QStringLiteral("INSERT INTO public.ban_session_items (store_id, session_id, product_id, product_name,"
+                       " unit_price, quantity, note, modifiers_json, kitchen_status, added_at)"
+                       " VALUES ($1, $2, $3, $4, 10000, $5::numeric, $6, $7, $8, clock_timestamp())"
+                       " RETURNING id"),
+        {store, session, product, name, line.quantity, line.note, line.modifiersJson, line.status});
+}
+
 namespace {
 template <typename T>
 Refusal refusal(QCoro::Task<T> task) {

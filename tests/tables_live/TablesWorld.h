@@ -38,6 +38,23 @@ QString seedTable(const QString &store, const QString &zone, const QString &name
 QString seedProduct(const QString &store, const QString &name, std::optional<QString> stationCode = std::nullopt);
 // A zone with one table in `store`; answers the table id.
 QString seedFloorTable(const QString &store, const QString &tableName = QStringLiteral("Bàn 1"));
+// A line of a session at 10 000 đ (added now); answers its id.
+struct LineSeed {
+    QString quantity = QStringLiteral("1");
+    QString note; // null when empty
+    QString modifiersJson;
+    QString status = QStringLiteral("chua_gui");
+};
+QString seedLine(const QString &store, const QString &session, const QString &product, const QString &name,
+                 const LineSeed &line = {});
+
+// A task started now; wait with waitUntil([&] { return st->done; }), then read st->out or st->err.
+template <typename T>
+std::shared_ptr<testsupport::detail::RunState<T>> start(QCoro::Task<T> task) {
+    auto st = std::make_shared<testsupport::detail::RunState<T>>();
+    testsupport::detail::drive<T>(std::move(task), st);
+    return st;
+}
 
 // The error of a failed task (its server code and message), or an empty code when it did not fail.
 struct Refusal {

@@ -72,7 +72,23 @@ BEGIN
 END
 $$;
 
-REVOKE ALL ON FUNCTION private.require_store_member(uuid), private.trimmed(text),
+-- The session, locked, after the membership check of its store.
+CREATE FUNCTION private.lock_session(p_session_id uuid) RETURNS public.ban_sessions
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    s public.ban_sessions%ROWTYPE;
+BEGIN
+    SELECT * INTO s FROM public.ban_sessions WHERE id = p_session_id;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Không tìm thấy phiên bàn' USING ERRCODE = 'PT404';
+    END IF;
+    PERFORM private.require_store_member(s.store_id);
+    SELECT * INTO s FROM public.ban_sessions WHERE id = p_session_id FOR UPDATE;
+    RETURN s;
+END
+$$;
+
+REVOKE ALL ON FUNCTION private.require_store_member(uuid), private.lock_session(uuid), private.trimmed(text),
     private.modifier_member_text(jsonb, text), private.modifier_set_key(text) FROM PUBLIC;
 
 -- Applied add_session_items requests (one row per request id).
@@ -243,12 +259,7 @@ BEGIN
     IF p_ticket_id IS NULL OR p_session_id IS NULL THEN
         RAISE EXCEPTION 'Thiếu mã phiếu bếp hoặc mã phiên' USING ERRCODE = '22023';
     END IF;
-    SELECT * INTO s FROM public.ban_sessions WHERE id = p_session_id;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'Không tìm thấy phiên bàn' USING ERRCODE = 'PT404';
-    END IF;
-    PERFORM private.require_store_member(s.store_id);
-    SELECT * INTO s FROM public.ban_sessions WHERE id = p_session_id FOR UPDATE;
+    s := private.lock_session(p_session_id);
 
     SELECT * INTO k FROM public.kitchen_tickets WHERE id = p_ticket_id;
     IF FOUND THEN
@@ -317,12 +328,7 @@ BEGIN
     IF p_session_id IS NULL OR p_target_table_id IS NULL THEN
         RAISE EXCEPTION 'Thiếu mã phiên hoặc mã bàn' USING ERRCODE = '22023';
     END IF;
-    SELECT * INTO s FROM public.ban_sessions WHERE id = p_session_id;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'Không tìm thấy phiên bàn' USING ERRCODE = 'PT404';
-    END IF;
-    PERFORM private.require_store_member(s.store_id);
-    SELECT * INTO s FROM public.ban_sessions WHERE id = p_session_id FOR UPDATE;
+    s := private.lock_session(p_session_id);
     IF s.status <> 'open' THEN
         RAISE EXCEPTION 'Bàn này không còn mở' USING ERRCODE = 'PT409';
     END IF;

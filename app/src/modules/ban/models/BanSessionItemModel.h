@@ -1,5 +1,7 @@
 #pragma once
 // One `ban_session_items` row: an ordered line of a session, and the kitchen states a line goes through.
+#include "core/models/KitchenTicketModel.h"
+
 #include <velico/Json.h>
 
 #include <QString>
@@ -8,12 +10,11 @@
 
 namespace app::ban {
 
+// The kitchen's words ("dang_lam", "xong", "huy") and the two of the table side.
 namespace ItemStatus {
 inline const QString kUnsent = QStringLiteral("chua_gui");
 inline const QString kSent = QStringLiteral("da_gui");
-inline const QString kCooking = QStringLiteral("dang_lam");
-inline const QString kDone = QStringLiteral("xong");
-inline const QString kCancelled = QStringLiteral("huy");
+using namespace app::KitchenStatus;
 } // namespace ItemStatus
 
 struct BanSessionItemModel {
