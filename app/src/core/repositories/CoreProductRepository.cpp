@@ -1,5 +1,6 @@
 #include "core/repositories/CoreProductRepository.h"
 
+#include "core/repositories/PollingStream.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"
 #include "platform/async/Completer.h"
@@ -7,7 +8,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QTimer>
 #include <cmath>
 #include <memory>
 
@@ -27,7 +27,8 @@ using rows::usableStore;
 
 // A price or threshold as whole đồng, halves away from zero, written as an integer.
 Json wholeDong(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 9e15) throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
+    if (!std::isfinite(value) || std::fabs(value) > 9e15)
+        throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
     return Json(static_cast<long long>(roundHalfAway(value, 0)));
 }
 
@@ -43,17 +44,6 @@ QCoro::Task<Products> readProducts(QString store) {
     products.reserve(rows.size());
     for (const Json &row : rows) products.append(ProductModel::fromMap(row));
     co_return products;
-}
-
-// The wait between two reads; ends early when the listener cancels.
-QCoro::Task<> pause(std::shared_ptr<platform::Completer<bool>> current, int ms) {
-    platform::Completer<bool> wake;
-    *current = wake;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [wake] { wake.complete(true); });
-    timer.start(std::max(0, ms));
-    co_await wake.future();
 }
 
 QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
@@ -89,7 +79,7 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
     }
 
     while (!sink.isCancelled()) {
-        co_await pause(current, intervalMs);
+        co_await detail::pollPause(current, intervalMs);
         if (sink.isCancelled()) co_return;
         try {
             Products products = co_await readProducts(*store);

@@ -36,6 +36,10 @@ inline constexpr QRgb neutralGrey = 0xFF9E9E9E; // inactive bottom-bar labels; s
 inline constexpr QRgb lightGrey = 0xFFBDBDBD;   // inactive bottom-bar icons
 inline constexpr QRgb addedGreen = 0xFF388E3C;  // top of a module card's gradient once added (green below)
 
+// ---- table service
+inline constexpr QRgb alertRed = 0xFFEF4444;   // a failed kitchen send
+inline constexpr QRgb paleNavy = 0xFFE8E9F2;   // the kitchen-send button with nothing to send
+
 // ---- the night backdrop of the sign-in screens, and what sits on it
 inline constexpr QRgb night = 0xFF0C0B26;          // bottom of the sign-in backdrop; the splash's rim
 inline constexpr QRgb nightSoft = 0xFF0D0C2B;      // bottom of the PIN and onboarding backdrop
