@@ -55,6 +55,12 @@ inline QDateTime local(int y, int mo, int d, int h = 12, int mi = 0) {
 
 class FinanceLive : public ::testing::Test {
 protected:
+    // `look`: the theme and animations of screen tests; the back end is always the live one.
+    explicit FinanceLive(testsupport::AppOptions look = {}) : env(onTheLiveBackEnd(std::move(look))) {}
+    static testsupport::AppOptions onTheLiveBackEnd(testsupport::AppOptions o) {
+        o.backend = testsupport::Backend::live();
+        return o;
+    }
     void SetUp() override {
         store = newStore();
         actAs(people->lanToken, store);
@@ -122,7 +128,7 @@ protected:
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
     People *people = &People::get();
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::live()}};
+    testsupport::AppEnvironment env;
     QString store;
 };
 

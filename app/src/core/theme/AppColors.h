@@ -36,6 +36,13 @@ inline constexpr QRgb neutralGrey = 0xFF9E9E9E; // inactive bottom-bar labels; s
 inline constexpr QRgb lightGrey = 0xFFBDBDBD;   // inactive bottom-bar icons
 inline constexpr QRgb addedGreen = 0xFF388E3C;  // top of a module card's gradient once added (green below)
 
+// ---- the cash book and the report screens
+inline constexpr QRgb incomeOnNavy = 0xFF81C784;   // income and growth figures on the navy header
+inline constexpr QRgb expenseOnNavy = 0xFFEF9A9A;  // expense and decline figures on the navy header
+inline constexpr QRgb incomeShadow = 0xFF1B5E20;   // shadow under the "+ Ghi thu" button
+inline constexpr QRgb expenseShadow = 0xFF7F0000;  // shadow under the "− Ghi chi" button
+inline constexpr QRgb sidePanel = 0xFFF5F0EA;      // background of the wide layouts' side panels
+
 // ---- the night backdrop of the sign-in screens, and what sits on it
 inline constexpr QRgb night = 0xFF0C0B26;          // bottom of the sign-in backdrop; the splash's rim
 inline constexpr QRgb nightSoft = 0xFF0D0C2B;      // bottom of the PIN and onboarding backdrop

@@ -7,7 +7,8 @@
 // Names: phone, lock, person, eye, eye_off, store, link, add, logout, key, qr_scanner, login, error,
 // chevron_right; navigation and module pictures: home, cart, boxes, wallet, loyalty, bar_chart, settings, table,
 // flame, badge, fingerprint, menu_book, payments, checklist, history, storefront, inventory, card_giftcard, print,
-// clock_lock, construction, check, add_chart, remove, arrow_back.
+// clock_lock, construction, check, add_chart, remove, arrow_back; cash book: trending_up, trending_down, arrow_up,
+// arrow_down, download, receipt, delete, info, calendar, close.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>

@@ -29,6 +29,7 @@ DateRange PeriodNotifier::select(Kind kind) {
                       : kind == Kind::Month ? DateRange::thisMonth(now)
                                             : DateRange::today(now);
     setState(range);
+    scheduleMidnight();
     return range;
 }
 
