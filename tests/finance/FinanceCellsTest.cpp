@@ -73,15 +73,17 @@ TEST(FinanceCells, TheTypeFilterReadsNothingAgainWhileAFundOrStoreChangeDoes) {
 
     c.notifier(selectedFundProvider).setCash();
     ASSERT_TRUE(waitUntil([&] { return reads("s1") > periodReads; }));
-    EXPECT_TRUE(std::any_of(server.requests.begin() + settled, server.requests.end(), [](const testsupport::Recorded &r) {
-        return r.query.contains(QStringLiteral("fund_type=eq.cash"));
-    }));
+    EXPECT_TRUE(
+        std::any_of(server.requests.begin() + settled, server.requests.end(), [](const testsupport::Recorded &r) {
+            return r.query.contains(QStringLiteral("fund_type=eq.cash"));
+        }));
 
     session.storeId = QStringLiteral("s2");
     c.notifier(sessionProvider).setSession(session);
     ASSERT_TRUE(waitUntil([&] { return reads("s2") >= 1; }));
     for (const testsupport::Recorded &r : server.requests)
-        if (r.query.contains(QStringLiteral("store_id=eq.s2"))) EXPECT_EQ(r.header("x-store-id"), "s2") << r.query.toStdString();
+        if (r.query.contains(QStringLiteral("store_id=eq.s2")))
+            EXPECT_EQ(r.header("x-store-id"), "s2") << r.query.toStdString();
     EXPECT_EQ(fundFilter(QStringLiteral("all")), std::nullopt);
 }
 
@@ -97,8 +99,8 @@ TEST(FinanceRows, RecordsAreReadByColumn) {
     for (const char *missing : {R"({"id":"a","type":"expense","amount":1})",
                                 R"({"id":"a","type":"expense","amount":1,"recorded_at":"hôm qua"})"})
         EXPECT_EQ(FinanceRecordModel::fromMap(Json::parse(missing), readAt).recordedAt, readAt) << missing;
-    for (const char *bad : {R"({"id":1,"type":"income","amount":1})", R"({"id":"a","type":"income"})",
-                            R"({"id":"a","type":"income","amount":"12"})",
-                            R"({"id":"a","type":"income","amount":1,"fund_type":3})"})
+    for (const char *bad :
+         {R"({"id":1,"type":"income","amount":1})", R"({"id":"a","type":"income"})",
+          R"({"id":"a","type":"income","amount":"12"})", R"({"id":"a","type":"income","amount":1,"fund_type":3})"})
         EXPECT_THROW(FinanceRecordModel::fromMap(Json::parse(bad)), RowFormatError) << bad;
 }

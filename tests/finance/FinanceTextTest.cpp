@@ -23,12 +23,12 @@ TEST(DateRange, BoundsAreLocalDaysAsUtcInstants) {
     const Case cases[] = {
         {"Monday", local(2026, 12, 14, 10), "2026-12-13T17:00:00Z", "2026-12-13T17:00:00Z", "2026-11-30T17:00:00Z",
          "2026-12-14T17:00:00Z"},
-        {"Sunday", local(2026, 12, 20, 23, 59), "2026-12-19T17:00:00Z", "2026-12-13T17:00:00Z",
-         "2026-11-30T17:00:00Z", "2026-12-20T17:00:00Z"},
+        {"Sunday", local(2026, 12, 20, 23, 59), "2026-12-19T17:00:00Z", "2026-12-13T17:00:00Z", "2026-11-30T17:00:00Z",
+         "2026-12-20T17:00:00Z"},
         {"1st", local(2026, 12, 1, 8), "2026-11-30T17:00:00Z", "2026-11-29T17:00:00Z", "2026-11-30T17:00:00Z",
          "2026-12-01T17:00:00Z"},
-        {"31 December", local(2026, 12, 31, 12), "2026-12-30T17:00:00Z", "2026-12-27T17:00:00Z",
-         "2026-11-30T17:00:00Z", "2026-12-31T17:00:00Z"},
+        {"31 December", local(2026, 12, 31, 12), "2026-12-30T17:00:00Z", "2026-12-27T17:00:00Z", "2026-11-30T17:00:00Z",
+         "2026-12-31T17:00:00Z"},
     };
     for (const Case &c : cases) {
         const DateRange today = DateRange::today(c.now), week = DateRange::thisWeek(c.now),
@@ -61,10 +61,13 @@ TEST(ThousandsSeparator, EditsAsThePartLists) {
         {"typing 5 after 0", {"0", 1}, {"05", 2}, {"5", 1}},
         {"deleting the only digit", {"5", 1}, {"", 0}, {"", 0}},
         {"only non-digits", {"", 0}, {"abc", 3}, {"", 0}},
-        {"a 16th digit is refused", {"999,999,999,999,999", 19}, {"999,999,999,999,9999", 20},
+        {"a 16th digit is refused",
+         {"999,999,999,999,999", 19},
+         {"999,999,999,999,9999", 20},
          {"999,999,999,999,999", 19}},
     };
-    for (const Case &c : cases) EXPECT_EQ(ThousandsSeparatorInputFormatter::formatEditUpdate(c.before, c.edited), c.expected) << c.name;
+    for (const Case &c : cases)
+        EXPECT_EQ(ThousandsSeparatorInputFormatter::formatEditUpdate(c.before, c.edited), c.expected) << c.name;
 }
 
 TEST(ThousandsSeparator, TypingIntoAField) {
@@ -89,7 +92,7 @@ TEST(FinanceText, Money) {
     EXPECT_EQ(signedAmountText(r), QStringLiteral("+1,234,567"));
     r.type = QStringLiteral("expense");
     EXPECT_EQ(signedAmountText(r), QStringLiteral("-1,234,567"));
-    r.type = QStringLiteral("transfer");  // any other type is shown as an expense
+    r.type = QStringLiteral("transfer"); // any other type is shown as an expense
     EXPECT_EQ(signedAmountText(r), QStringLiteral("-1,234,567"));
 }
 

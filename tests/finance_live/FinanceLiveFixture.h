@@ -84,44 +84,49 @@ protected:
     // The shared client signed in with `token`, naming `current` as the current store.
     void actAs(const QByteArray &token, const std::optional<QString> &current) {
         env.client()->setAccessToken(QString::fromLatin1(token));
-        if (current) env.client()->setHeader("x-store-id", current->toUtf8());
-        else env.client()->removeHeader("x-store-id");
+        if (current)
+            env.client()->setHeader("x-store-id", current->toUtf8());
+        else
+            env.client()->removeHeader("x-store-id");
         testsupport::FixedStoreSource::install(current);
     }
     // A second device of `token` on the same back end.
     std::unique_ptr<platform::backend::BackendClient> device(const QByteArray &token, const QString &current) {
-        auto c = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromLatin1(be->anonKey()));
+        auto c =
+            std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromLatin1(be->anonKey()));
         c->setAccessToken(QString::fromLatin1(token));
         c->setHeader("x-store-id", current.toUtf8());
         return c;
     }
     QString category(const QString &inStore, const QString &name, const QString &type) {
-        return be->scalar(QStringLiteral("INSERT INTO public.finance_categories (store_id, name, type) VALUES ($1, $2, $3)"
-                                         " RETURNING id"),
-                          {inStore, name, type});
+        return be->scalar(
+            QStringLiteral("INSERT INTO public.finance_categories (store_id, name, type) VALUES ($1, $2, $3)"
+                           " RETURNING id"),
+            {inStore, name, type});
     }
     struct Seed {
         QString type = QStringLiteral("expense");
         double amount = 0;
         QDateTime at = QDateTime::currentDateTime();
-        QString fund;       // null QString: NULL
+        QString fund; // null QString: NULL
         bool isAuto = false;
         QString categoryId; // null: none
         QString description;
         QString reference;
     };
     QString seed(const QString &inStore, const Seed &s) {
-        return be->scalar(QStringLiteral("INSERT INTO public.finance_records (store_id, type, amount, recorded_at, fund_type,"
-                                         " is_auto, category_id, description, reference_id)"
-                                         " VALUES ($1, $2, $3::numeric, $4::timestamptz, $5, $6::boolean, $7::uuid, $8, $9)"
-                                         " RETURNING id"),
-                          {inStore, s.type, QString::number(s.amount, 'f', 2), s.at.toUTC().toString(Qt::ISODateWithMs),
-                           s.fund, s.isAuto ? QStringLiteral("true") : QStringLiteral("false"), s.categoryId,
-                           s.description, s.reference});
+        return be->scalar(
+            QStringLiteral("INSERT INTO public.finance_records (store_id, type, amount, recorded_at, fund_type,"
+                           " is_auto, category_id, description, reference_id)"
+                           " VALUES ($1, $2, $3::numeric, $4::timestamptz, $5, $6::boolean, $7::uuid, $8, $9)"
+                           " RETURNING id"),
+            {inStore, s.type, QString::number(s.amount, 'f', 2), s.at.toUTC().toString(Qt::ISODateWithMs), s.fund,
+             s.isAuto ? QStringLiteral("true") : QStringLiteral("false"), s.categoryId, s.description, s.reference});
     }
     int count(const QString &inStore, const QString &where = QString()) {
-        return be->scalar(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1 ") + where,
-                          {inStore})
+        return be
+            ->scalar(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1 ") + where,
+                     {inStore})
             .toInt();
     }
     std::shared_ptr<app::FinanceRepository> repo = std::make_shared<app::FinanceRepository>();

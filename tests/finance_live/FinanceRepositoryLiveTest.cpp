@@ -42,8 +42,9 @@ TEST_F(FinanceLive, CashFundLeavesOutEveryOtherFund) {
     const DateRange today = DateRange::today(QDateTime::currentDateTime());
     const QDateTime at = today.from.addSecs(3600);
     const QString cash = seed(store, {.type = "income", .amount = 100, .at = at, .fund = "cash"});
-    for (const char *fund : {"bank", "transfer", "all"}) seed(store, {.type = "income", .amount = 7, .at = at, .fund = fund});
-    seed(store, {.type = "expense", .amount = 9, .at = at, .isAuto = true});  // recipe cost: no fund
+    for (const char *fund : {"bank", "transfer", "all"})
+        seed(store, {.type = "income", .amount = 7, .at = at, .fund = fund});
+    seed(store, {.type = "expense", .amount = 9, .at = at, .isAuto = true}); // recipe cost: no fund
     const std::optional<QString> cashFund = QStringLiteral("cash");
 
     EXPECT_EQ(ids(firstList(repo->watchRecords(store, today.from, cashFund, today.to))), QStringList{cash});
@@ -63,12 +64,12 @@ TEST_F(FinanceLive, StatsGroupExpensesAndReadThePreviousPeriod) {
     // The period from the 1st at 00:00 to the 14th at 00:00; its previous period is the 13 days before the 1st.
     const DateRange period{localMidnightUtc(QDate(2026, 11, 1)), localMidnightUtc(QDate(2026, 11, 14)), "x"};
     seed(store, {.type = "expense", .amount = 50, .at = local(2026, 11, 2), .categoryId = marketing});
-    seed(store, {.type = "expense", .amount = 20, .at = local(2026, 11, 3)});  // no category
+    seed(store, {.type = "expense", .amount = 20, .at = local(2026, 11, 3)}); // no category
     seed(store, {.type = "expense", .amount = 30, .at = local(2026, 11, 4), .categoryId = marketing});
     seed(store, {.type = "income", .amount = 400, .at = local(2026, 11, 5), .categoryId = sales});
-    seed(store, {.type = "income", .amount = 1, .at = local(2026, 11, 14, 0, 0)});      // `to` is exclusive
-    seed(store, {.type = "income", .amount = 70, .at = local(2026, 10, 19, 0, 0)});     // first day of the previous
-    seed(store, {.type = "income", .amount = 5, .at = local(2026, 10, 18, 23, 59)});    // before it
+    seed(store, {.type = "income", .amount = 1, .at = local(2026, 11, 14, 0, 0)});   // `to` is exclusive
+    seed(store, {.type = "income", .amount = 70, .at = local(2026, 10, 19, 0, 0)});  // first day of the previous
+    seed(store, {.type = "income", .amount = 5, .at = local(2026, 10, 18, 23, 59)}); // before it
     seed(store, {.type = "expense", .amount = 8, .at = local(2026, 10, 25)});
 
     const FinanceStats s = runSync(repo->getStats(store, period, std::nullopt));
@@ -90,9 +91,10 @@ TEST_F(FinanceLive, CategoriesComeZToAForTheirStoreOnly) {
     category(store, QString::fromUtf8("Thu khác"), "income");
     category(people->minhStore, QString::fromUtf8("Zzz của Minh"), "expense");
     QStringList names;
-    for (const FinanceCategoryModel &c : runSync(repo->getCategories(store, QStringLiteral("expense")))) names << c.name;
-    EXPECT_EQ(names, QStringList({QString::fromUtf8("Nhập hàng"), QStringLiteral("Marketing"),
-                                  QString::fromUtf8("Chi khác")}));
+    for (const FinanceCategoryModel &c : runSync(repo->getCategories(store, QStringLiteral("expense"))))
+        names << c.name;
+    EXPECT_EQ(names, QStringList(
+                         {QString::fromUtf8("Nhập hàng"), QStringLiteral("Marketing"), QString::fromUtf8("Chi khác")}));
     EXPECT_EQ(runSync(repo->getCategories(store)).size(), 4);
     EXPECT_TRUE(runSync(repo->getCategories(std::nullopt)).isEmpty());
 }
@@ -102,15 +104,16 @@ TEST_F(FinanceLive, AddWritesTheRowAndTheAuditLineAndARetryWritesItOnce) {
     testsupport::LogCapture log;
     ManualFinanceRecord entry{"expense", 1500000, marketing, QString::fromUtf8("Tờ rơi"), "bank", {}};
     const QString id = runSync(repo->addRecord(entry));
-    const Json row = be->query(QStringLiteral("SELECT type, amount::float8 AS amount, category_id::text AS category_id,"
-                                              " description, reference_id, is_auto, fund_type FROM public.finance_records"
-                                              " WHERE id = $1 AND store_id = $2"),
-                               {id, store})[0];
+    const Json row =
+        be->query(QStringLiteral("SELECT type, amount::float8 AS amount, category_id::text AS category_id,"
+                                 " description, reference_id, is_auto, fund_type FROM public.finance_records"
+                                 " WHERE id = $1 AND store_id = $2"),
+                  {id, store})[0];
     EXPECT_EQ(row, Json::parse(R"({"type":"expense","amount":1500000,"category_id":")" + marketing.toStdString() +
                                R"(","description":"Tờ rơi","reference_id":null,"is_auto":false,"fund_type":"bank"})"));
     EXPECT_EQ(log.count(QString::fromUtf8("[checkout] Tao phieu Chi moi: Tờ rơi - So tien: 1500000d.")), 1);
 
-    entry.id = id;  // the retry of a save whose answer was lost
+    entry.id = id; // the retry of a save whose answer was lost
     EXPECT_EQ(runSync(repo->addRecord(entry)), id);
     EXPECT_EQ(count(store), 1);
 
@@ -155,7 +158,9 @@ TEST_F(FinanceLive, TheTableRefusesWhatOnlyTheServerMayWrite) {
     };
     Json update = Json::object();
     update["amount"] = 1;
-    EXPECT_EQ(status([&] { runSync(c.from("finance_records").update(update).eq("id", automatic.toStdString()).execute()); }), 403);
+    EXPECT_EQ(
+        status([&] { runSync(c.from("finance_records").update(update).eq("id", automatic.toStdString()).execute()); }),
+        403);
     const auto insert = [&](Json row) {
         row["store_id"] = store.toStdString();
         row["recorded_at"] = "2026-12-14T01:00:00Z";
@@ -171,18 +176,26 @@ TEST_F(FinanceLive, TheTableRefusesWhatOnlyTheServerMayWrite) {
 }
 
 TEST_F(FinanceLive, ABookingIsWrittenOncePerIdAndOncePerReference) {
-    AutoFinanceRecord sale{testsupport::newUuid(), "income", 120000, QString::fromUtf8("Bán hàng VL-1"),
-                           QStringLiteral("order-1"), QStringLiteral("bank"), QDateTime::currentDateTimeUtc(), false};
+    AutoFinanceRecord sale{testsupport::newUuid(),
+                           "income",
+                           120000,
+                           QString::fromUtf8("Bán hàng VL-1"),
+                           QStringLiteral("order-1"),
+                           QStringLiteral("bank"),
+                           QDateTime::currentDateTimeUtc(),
+                           false};
     EXPECT_TRUE(runSync(repo->bookAutoRecord(sale)));
     EXPECT_FALSE(runSync(repo->bookAutoRecord(sale)));
     EXPECT_EQ(count(store, QStringLiteral("AND reference_id = 'order-1' AND is_auto")), 1);
-    EXPECT_EQ(runSync(repo->autoRecordFund(QStringLiteral("order-1"), QStringLiteral("income"))), QStringLiteral("bank"));
+    EXPECT_EQ(runSync(repo->autoRecordFund(QStringLiteral("order-1"), QStringLiteral("income"))),
+              QStringLiteral("bank"));
     EXPECT_EQ(runSync(repo->autoRecordFund(QStringLiteral("order-1"), QStringLiteral("expense"))), std::nullopt);
 
     // Two devices book the same note at once: one row.
     auto second = device(people->hoaToken, store);
-    AutoFinanceRecord note{{}, "expense", 500000, QString::fromUtf8("Nhập hàng PO-1"), QStringLiteral("po-1"),
-                           QStringLiteral("cash"), {}, true};
+    AutoFinanceRecord note{
+        {}, "expense", 500000, QString::fromUtf8("Nhập hàng PO-1"), QStringLiteral("po-1"), QStringLiteral("cash"),
+        {}, true};
     int written = 0, done = 0;
     const auto book = [&](platform::backend::BackendClient *client) {
         platform::backend::BackendClient::setInstanceForTests(client);
@@ -203,7 +216,8 @@ TEST_F(FinanceLive, ABookingIsWrittenOncePerIdAndOncePerReference) {
     // Another store's member cannot book into this store.
     platform::backend::BackendClient::setInstanceForTests(env.client());
     actAs(people->minhToken, store);
-    AutoFinanceRecord intruder{testsupport::newUuid(), "income", 1, std::nullopt, std::nullopt, std::nullopt, {}, false};
+    AutoFinanceRecord intruder{testsupport::newUuid(), "income",     1,  std::nullopt,
+                               std::nullopt,           std::nullopt, {}, false};
     EXPECT_FALSE(errorOf([&] { runSync(repo->bookAutoRecord(intruder)); }).isEmpty());
     EXPECT_EQ(count(store), 2);
 }
@@ -215,7 +229,7 @@ TEST_F(FinanceLive, AnotherDevicesRecordReachesTheLiveList) {
         repo->watchRecords(store, today.from, std::nullopt, today.to).listen([&](QList<FinanceRecordModel> l) {
             lists << l;
         });
-    ASSERT_TRUE(waitUntil([&] { return lists.size() >= 3; }));  // the first read, the robust read, the snapshot
+    ASSERT_TRUE(waitUntil([&] { return lists.size() >= 3; })); // the first read, the robust read, the snapshot
 
     auto hoa = device(people->hoaToken, store);
     platform::backend::BackendClient::setInstanceForTests(hoa.get());
@@ -234,7 +248,8 @@ TEST_F(FinanceLive, TwelveHundredRecordsAreReadWhole) {
     const DateRange wide{QDateTime::currentDateTimeUtc().addDays(-1), QDateTime::currentDateTimeUtc().addSecs(60), "x"};
     const QList<FinanceRecordModel> list = firstList(repo->watchRecords(store, wide.from, std::nullopt, wide.to));
     EXPECT_EQ(list.size(), 1200);
-    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.recordedAt > b.recordedAt; }));
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                               [](const auto &a, const auto &b) { return a.recordedAt > b.recordedAt; }));
     const FinanceStats s = runSync(repo->getStats(store, wide, QStringLiteral("cash")));
     // Σ(10g + 0.5) over g ≢ 0 (mod 3) and over g ≡ 0 (mod 3), g = 1…1200.
     double income = 0, expense = 0;
@@ -245,4 +260,18 @@ TEST_F(FinanceLive, TwelveHundredRecordsAreReadWhole) {
     EXPECT_EQ(runSync(repo->openingBalance(store, wide.to, QStringLiteral("cash"))), income - expense);
     EXPECT_EQ(errorOf([&] { runSync(repo->openingBalance(std::nullopt, wide.to, std::nullopt)); }),
               QString::fromUtf8("Không tìm thấy thông tin cửa hàng"));
+}
+
+TEST_F(FinanceLive, ABookingFromAnotherSqlFunctionJoinsItsTransaction) {
+    // As a member, inside a transaction that then fails or commits (what a module's own function does).
+    const QString asLan = QStringLiteral("SET LOCAL role authenticated; SELECT set_config('request.jwt.claims',"
+                                         " json_build_object('sub', '%1', 'role', 'authenticated')::text, true);")
+                              .arg(people->lan);
+    const QString book = QStringLiteral("SELECT public.book_finance_record('%1', '%2', 'income', 50000, 'Nạp ví',"
+                                        " 'customer-1', 'cash', now(), true);")
+                             .arg(testsupport::newUuid(), store);
+    be->exec(QStringLiteral("BEGIN; ") + asLan + book + QStringLiteral(" ROLLBACK;"));
+    EXPECT_EQ(count(store), 0);
+    be->exec(QStringLiteral("BEGIN; ") + asLan + book + QStringLiteral(" COMMIT;"));
+    EXPECT_EQ(count(store, QStringLiteral("AND is_auto AND reference_id = 'customer-1'")), 1);
 }

@@ -138,7 +138,8 @@ protected:
 TEST_F(FinanceShell, HeaderFiguresFollowTheRecords) {
     seed(store, {.type = "expense", .amount = 45000, .at = justNow(), .fund = "cash", .description = "Mua đá"});
     openShell();
-    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("profitText")->isVisible() && label("profitText") == "- 45,000"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return find<QLabel>("profitText")->isVisible() && label("profitText") == "- 45,000"; }));
     EXPECT_EQ(label("marginText"), QString::fromUtf8("Biên lợi nhuận: 0.0%"));
     EXPECT_FALSE(find("growthBadge")->isVisible());
 
@@ -159,11 +160,12 @@ TEST_F(FinanceShell, HeaderFiguresFollowTheRecords) {
 }
 
 TEST_F(FinanceShell, DayHeadersSplitAtLocalMidnight) {
-    setFinanceClockForTests([] { return local(2026, 12, 16, 9); });  // a Wednesday
-    seed(store, {.type = "income", .amount = 30000, .at = local(2026, 12, 15, 23, 59), .fund = "cash",
-                 .description = "Khuya"});
-    seed(store, {.type = "expense", .amount = 10000, .at = local(2026, 12, 16, 0, 1), .fund = "cash",
-                 .description = "Sớm"});
+    setFinanceClockForTests([] { return local(2026, 12, 16, 9); }); // a Wednesday
+    seed(
+        store,
+        {.type = "income", .amount = 30000, .at = local(2026, 12, 15, 23, 59), .fund = "cash", .description = "Khuya"});
+    seed(store,
+         {.type = "expense", .amount = 10000, .at = local(2026, 12, 16, 0, 1), .fund = "cash", .description = "Sớm"});
     seed(store, {.type = "expense", .amount = 5000, .at = local(2026, 12, 14, 8), .fund = "cash"});
     openShell();
     tap(find("period_1"));
@@ -196,9 +198,13 @@ TEST_F(FinanceShell, TheSidePanelNeedsMoreThanSevenHundred) {
 }
 
 TEST_F(FinanceShell, OnlyManualCardsSwipeOrLongPress) {
-    const QString manual = seed(store, {.type = "expense", .amount = 20000, .at = justNow(), .fund = "cash",
-                                        .description = "Mua đá"});
-    seed(store, {.type = "income", .amount = 120000, .at = justNow(), .fund = "bank", .isAuto = true,
+    const QString manual =
+        seed(store, {.type = "expense", .amount = 20000, .at = justNow(), .fund = "cash", .description = "Mua đá"});
+    seed(store, {.type = "income",
+                 .amount = 120000,
+                 .at = justNow(),
+                 .fund = "bank",
+                 .isAuto = true,
                  .description = "Bán hàng VL-1"});
     openShell();
     ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 2; }));
@@ -243,7 +249,8 @@ TEST_F(FinanceShell, OnlyManualCardsSwipeOrLongPress) {
 TEST_F(FinanceShell, TheEntrySheet) {
     openShell();
     ASSERT_TRUE(waitUntil([&] { return find("listEmpty")->isVisible(); }));
-    EXPECT_EQ(find("listEmpty")->findChild<QLabel *>("emptyMessage")->text(), QString::fromUtf8("Chưa có giao dịch nào"));
+    EXPECT_EQ(find("listEmpty")->findChild<QLabel *>("emptyMessage")->text(),
+              QString::fromUtf8("Chưa có giao dịch nào"));
 
     // A press that slides off the button opens nothing.
     QWidget *addIncome = find("addIncome");
@@ -257,7 +264,7 @@ TEST_F(FinanceShell, TheEntrySheet) {
     AddTransactionSheet *s = sheet();
     EXPECT_EQ(s->type(), QStringLiteral("expense"));
     EXPECT_TRUE(s->findChild<ChoicePill *>("typeTabExpense")->isSelected());
-    EXPECT_FALSE(s->fund());  // opened from "Tất cả": no fund chosen
+    EXPECT_FALSE(s->fund()); // opened from "Tất cả": no fund chosen
     EXPECT_EQ(s->submitButton()->text(), QStringLiteral("Ghi chi"));
     EXPECT_FALSE(s->submitButton()->isEnabled());
 
@@ -308,8 +315,8 @@ TEST_F(FinanceShell, TheEntrySheet) {
 
 TEST_F(FinanceShell, AStoreSwitchShowsOnlyTheNewStoresRecords) {
     const QString storeB = newStore();
-    const QString fromA = seed(store, {.type = "income", .amount = 1000, .at = justNow(), .fund = "cash",
-                                       .description = "Thu quán A"});
+    const QString fromA =
+        seed(store, {.type = "income", .amount = 1000, .at = justNow(), .fund = "cash", .description = "Thu quán A"});
     seed(storeB, {.type = "income", .amount = 2000, .at = justNow(), .fund = "cash", .description = "Thu quán B"});
     openShell();
     ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{QString::fromUtf8("Thu quán A")}; }));
@@ -331,7 +338,7 @@ TEST_F(FinanceShell, ExportSharesTheFundLedger) {
     openShell();
     ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 1; }));
 
-    tap(find("filter_income"));  // nothing of that type on the list
+    tap(find("filter_income")); // nothing of that type on the list
     tap(find("exportButton"));
     EXPECT_EQ(snack(), QString::fromUtf8("Không có dữ liệu để xuất file!"));
     EXPECT_TRUE(env.fake().shares.isEmpty());

@@ -33,9 +33,12 @@ Day dayOf(const QDateTime &t, const QDateTime &now) {
 
 QString _dayLabel(const QDateTime &t, const QDateTime &now) {
     switch (dayOf(t, now)) {
-    case Day::Today: return QStringLiteral("Hôm nay");
-    case Day::Yesterday: return QStringLiteral("Hôm qua");
-    case Day::Other: break;
+    case Day::Today:
+        return QStringLiteral("Hôm nay");
+    case Day::Yesterday:
+        return QStringLiteral("Hôm qua");
+    case Day::Other:
+        break;
     }
     const QDate d = t.toLocalTime().date();
     return QStringLiteral("%1/%2").arg(d.day()).arg(d.month());
@@ -43,9 +46,12 @@ QString _dayLabel(const QDateTime &t, const QDateTime &now) {
 
 QString dateHeaderLabel(const QDateTime &t, const QDateTime &now) {
     switch (dayOf(t, now)) {
-    case Day::Today: return QStringLiteral("Hôm nay");
-    case Day::Yesterday: return QStringLiteral("Hôm qua");
-    case Day::Other: break;
+    case Day::Today:
+        return QStringLiteral("Hôm nay");
+    case Day::Yesterday:
+        return QStringLiteral("Hôm qua");
+    case Day::Other:
+        break;
     }
     static const char *const names[] = {"T2", "T3", "T4", "T5", "T6", "T7", "CN"};
     const QDate d = t.toLocalTime().date();

@@ -164,7 +164,7 @@ QCoro::Task<FinanceStats> readStats(std::optional<QString> store, DateRange rang
         } else if (row.type == QStringLiteral("expense")) {
             stats.expense += row.amount;
             const QString key = row.categoryId && names.contains(*row.categoryId) ? names.value(*row.categoryId)
-                                                                                   : QStringLiteral("Khác");
+                                                                                  : QStringLiteral("Khác");
             auto it = std::find_if(stats.expenseByCategory.begin(), stats.expenseByCategory.end(),
                                    [&](const QPair<QString, double> &e) { return e.first == key; });
             if (it == stats.expenseByCategory.end())
@@ -232,7 +232,7 @@ QCoro::Task<QString> insertManual(ManualFinanceRecord record) {
     try {
         co_await insert.execute();
     } catch (const BackendError &e) {
-        if (!e.isDuplicate()) throw;  // a duplicate of this id: the earlier attempt landed
+        if (!e.isDuplicate()) throw; // a duplicate of this id: the earlier attempt landed
     }
 
     const QString kind = record.type == QStringLiteral("income") ? QStringLiteral("Thu") : QStringLiteral("Chi");
@@ -296,12 +296,11 @@ QCoro::Task<std::optional<QString>> readAutoFund(QString referenceId, QString ty
 } // namespace
 
 platform::Stream<QList<FinanceRecordModel>> FinanceRepository::watchRecords(std::optional<QString> store,
-                                                                           QDateTime from,
-                                                                           std::optional<QString> fundType,
-                                                                           QDateTime to) const {
-    return platform::Stream<Records>([store, from, fundType, to](StreamSink<Records> sink) {
-        runWatch(sink, store, from, fundType, to);
-    });
+                                                                            QDateTime from,
+                                                                            std::optional<QString> fundType,
+                                                                            QDateTime to) const {
+    return platform::Stream<Records>(
+        [store, from, fundType, to](StreamSink<Records> sink) { runWatch(sink, store, from, fundType, to); });
 }
 
 QCoro::Task<FinanceStats> FinanceRepository::getStats(std::optional<QString> store, DateRange range,

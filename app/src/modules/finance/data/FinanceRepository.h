@@ -22,25 +22,25 @@ namespace app {
 
 // A manual entry of the entry sheet (addRecord's named arguments).
 struct ManualFinanceRecord {
-    QString type;  // "income" or "expense"
+    QString type; // "income" or "expense"
     double amount = 0;
     std::optional<QString> categoryId;
     std::optional<QString> description;
-    QString fundType;  // "cash" or "bank"
-    QString id;        // empty: a new id; a retried save passes the id of its first attempt
+    QString fundType; // "cash" or "bank"
+    QString id;       // empty: a new id; a retried save passes the id of its first attempt
 };
 
 // An automatic row booked by another module (sale, wallet top-up, goods received, recipe cost, payroll).
 struct AutoFinanceRecord {
-    QString id;    // made by the caller once and kept across retries of the same booking
-    QString type;  // "income" or "expense"
-    double amount = 0;  // finite, ≥ 0
+    QString id;        // made by the caller once and kept across retries of the same booking
+    QString type;      // "income" or "expense"
+    double amount = 0; // finite, ≥ 0
     std::optional<QString> description;
-    std::optional<QString> referenceId;  // the row that caused it (order, customer, note, movement, period)
-    std::optional<QString> fundType;     // "cash", "bank", "transfer" or none (recipe costs)
-    QDateTime recordedAt;                // invalid: the server's now
-    bool oncePerReference = false;       // write nothing when the store already has an automatic row of
-                                         // this reference and type
+    std::optional<QString> referenceId; // the row that caused it (order, customer, note, movement, period)
+    std::optional<QString> fundType;    // "cash", "bank", "transfer" or none (recipe costs)
+    QDateTime recordedAt;               // invalid: the server's now
+    bool oncePerReference = false;      // write nothing when the store already has an automatic row of
+                                        // this reference and type
 };
 
 class FinanceRepository : protected platform::backend::RepositoryBase {

@@ -13,12 +13,12 @@
 namespace app {
 
 struct FundLedgerInput {
-    QList<FinanceRecordModel> records;   // every record of the period and fund, any order
-    std::optional<QString> typeFilter;   // lines only for this type; the balance still counts every record
-    double openingBalance = 0;           // income minus expense before the period
-    QString fund;                        // "all", "cash" or "bank"
-    QString periodLabel;                 // "Hôm nay", "Tuần này" or "Tháng này"
-    QDateTime exportedAt;                // local time
+    QList<FinanceRecordModel> records; // every record of the period and fund, any order
+    std::optional<QString> typeFilter; // lines only for this type; the balance still counts every record
+    double openingBalance = 0;         // income minus expense before the period
+    QString fund;                      // "all", "cash" or "bank"
+    QString periodLabel;               // "Hôm nay", "Tuần này" or "Tháng này"
+    QDateTime exportedAt;              // local time
 };
 
 // "TIỀN MẶT", "TIỀN GỬI NGÂN HÀNG" or, for every fund, "TẤT CẢ QUỸ".

@@ -12,9 +12,9 @@ struct DateRange {
     QString label;
 
     // `now` is a local time (the clock's).
-    static DateRange today(const QDateTime &now);      // "Hôm nay": today
-    static DateRange thisWeek(const QDateTime &now);   // "Tuần này": from this week's Monday
-    static DateRange thisMonth(const QDateTime &now);  // "Tháng này": from the 1st of this month
+    static DateRange today(const QDateTime &now);     // "Hôm nay": today
+    static DateRange thisWeek(const QDateTime &now);  // "Tuần này": from this week's Monday
+    static DateRange thisMonth(const QDateTime &now); // "Tháng này": from the 1st of this month
 };
 
 // Local midnight at the start of `day`, as a UTC instant.

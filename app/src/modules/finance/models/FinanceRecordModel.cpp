@@ -16,7 +16,8 @@ FinanceRecordModel FinanceRecordModel::fromMap(const Json &row, const QDateTime 
     m.isAuto = r.boolean("is_auto", false);
     const Json recorded = row.contains("recorded_at") ? row["recorded_at"] : Json();
     QDateTime at;
-    if (recorded.is_string()) at = QDateTime::fromString(QString::fromStdString(recorded.get<std::string>()), Qt::ISODateWithMs);
+    if (recorded.is_string())
+        at = QDateTime::fromString(QString::fromStdString(recorded.get<std::string>()), Qt::ISODateWithMs);
     m.recordedAt = at.isValid() ? at.toUTC() : readAt.toUTC();
     return m;
 }

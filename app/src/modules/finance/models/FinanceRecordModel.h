@@ -10,11 +10,11 @@ namespace app {
 
 struct FinanceRecordModel {
     QString id;
-    QString type;  // "income" or "expense"; any other type is shown as an expense
+    QString type; // "income" or "expense"; any other type is shown as an expense
     double amount = 0;
     std::optional<QString> description;
     bool isAuto = false;
-    QDateTime recordedAt;  // UTC
+    QDateTime recordedAt; // UTC
 
     bool isIncome() const { return type == QStringLiteral("income"); }
 

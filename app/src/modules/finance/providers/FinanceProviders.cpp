@@ -69,8 +69,9 @@ std::optional<QString> fundFilter(const QString &fund) {
 
 // ---- repository and records
 
-const platform::state::Provider<std::shared_ptr<FinanceRepository>> financeRepositoryProvider(
-    [](Ref) { return std::make_shared<FinanceRepository>(); }, {.name = "financeRepositoryProvider"});
+const platform::state::Provider<std::shared_ptr<FinanceRepository>>
+    financeRepositoryProvider([](Ref) { return std::make_shared<FinanceRepository>(); },
+                              {.name = "financeRepositoryProvider"});
 
 const platform::state::StreamProvider<QList<FinanceRecordModel>> financeRecordsProvider(
     [](Ref ref) {

@@ -68,8 +68,7 @@ extern const platform::state::NotifierProvider<FinanceFilterNotifier> financeFil
 // The records of the selected period and fund, newest first (FinanceRepository::watchRecords).
 extern const platform::state::StreamProvider<QList<FinanceRecordModel>> financeRecordsProvider;
 // financeRecordsProvider's state with its list narrowed to the type filter (no read of its own).
-extern const platform::state::Provider<platform::state::AsyncValue<QList<FinanceRecordModel>>>
-    filteredRecordsProvider;
+extern const platform::state::Provider<platform::state::AsyncValue<QList<FinanceRecordModel>>> filteredRecordsProvider;
 // The figures of the selected period and fund; recomputed whenever the records cell changes.
 extern const platform::state::Provider<platform::state::AsyncValue<FinanceStats>> financeStatsProvider;
 // Today's figures of the selected fund, whatever the period; "today" is taken afresh at each computation.

@@ -34,13 +34,7 @@ const QString kIncome = QStringLiteral("income");
 const QString kExpense = QStringLiteral("expense");
 
 QLabel *caption(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Bold);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::labelBrown)));
-    return label;
+    return cashbook::styledLabel(text, 13, QFont::Bold, AppColors::css(AppColors::labelBrown), parent);
 }
 
 QCoro::Task<> saveEntry(QPointer<AddTransactionSheet> sheet, ManualFinanceRecord record) {
@@ -66,18 +60,11 @@ AmountInput::AmountInput(QWidget *parent) : QWidget(parent) {
     col->addWidget(caption(QStringLiteral("Số tiền"), this));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    m_sign = new QLabel(QStringLiteral("₫"), this);
-    QFont signFont = m_sign->font();
-    signFont.setPixelSize(26);
-    signFont.setWeight(QFont::Bold);
-    m_sign->setFont(signFont);
+    m_sign = cashbook::styledLabel(QStringLiteral("₫"), 26, QFont::Bold, QString(), this);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("amountField"));
     m_field->setPlaceholderText(QStringLiteral("0"));
-    QFont fieldFont = m_field->font();
-    fieldFont.setPixelSize(32);
-    fieldFont.setWeight(QFont::ExtraBold);
-    m_field->setFont(fieldFont);
+    m_field->setFont(cashbook::pixelFont(m_field->font(), 32, QFont::ExtraBold));
     m_field->setFrame(false);
     ThousandsSeparatorInputFormatter::install(m_field);
     connect(m_field, &QLineEdit::textChanged, this, &AmountInput::changed);
@@ -123,8 +110,8 @@ AddTransactionSheet::AddTransactionSheet(QString initialType, QWidget *parent)
     auto *top = new QHBoxLayout;
     auto *tabs = new QFrame(this);
     tabs->setObjectName(QStringLiteral("typeTabs"));
-    tabs->setStyleSheet(QStringLiteral("#typeTabs { background: %1; border-radius: 14px; }")
-                            .arg(AppColors::css(AppColors::sand)));
+    tabs->setStyleSheet(
+        QStringLiteral("#typeTabs { background: %1; border-radius: 14px; }").arg(AppColors::css(AppColors::sand)));
     auto *tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(4, 4, 4, 4);
     tabRow->setSpacing(4);
@@ -216,10 +203,10 @@ void AddTransactionSheet::setType(const QString &type) {
     m_incomeTab->setSelected(m_type == kIncome);
     m_expenseTab->setSelected(m_type == kExpense);
     m_amount->setColor(color);
-    m_note->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 12px; padding: 6px;"
-                                         " background: %2; } QPlainTextEdit:focus { border: 1.5px solid %3; }")
-                              .arg(AppColors::css(AppColors::line), AppColors::css(AppColors::white),
-                                   AppColors::css(color)));
+    m_note->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 12px; padding: 6px;"
+                       " background: %2; } QPlainTextEdit:focus { border: 1.5px solid %3; }")
+            .arg(AppColors::css(AppColors::line), AppColors::css(AppColors::white), AppColors::css(color)));
     renderCategories();
     renderSubmit();
 }
@@ -233,13 +220,7 @@ void AddTransactionSheet::renderCategories() {
     const auto &cell = m_type == kIncome ? incomeCategoriesProvider : expenseCategoriesProvider;
     const AsyncValue<QList<FinanceCategoryModel>> categories = ProviderContainer::instance().read(cell);
     QLayout *flow = m_categories->layout();
-    while (QLayoutItem *item = flow->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    cashbook::clearLayout(flow);
     m_categoriesLoading->setVisible(categories.isLoading() && !categories.hasValue());
     const QList<FinanceCategoryModel> *list = categories.valueOrNull();
     m_categories->setVisible(list && !list->isEmpty());
@@ -254,7 +235,7 @@ void AddTransactionSheet::renderCategories() {
             renderCategories();
         };
         flow->addWidget(chip);
-        chip->show();  // now, so the sheet's new height counts it (a child is otherwise shown later)
+        chip->show(); // now, so the sheet's new height counts it (a child is otherwise shown later)
     }
 }
 
@@ -282,8 +263,9 @@ void AddTransactionSheet::submit() {
     setBusy(true);
     if (m_recordId.isEmpty()) m_recordId = rows::newId();
     const QString note = m_note->toPlainText();
-    ManualFinanceRecord record{m_type, double(value), m_category,
-                               note.isEmpty() ? std::nullopt : std::optional<QString>(note), *m_fund, m_recordId};
+    ManualFinanceRecord record{m_type,     double(value),
+                               m_category, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
+                               *m_fund,    m_recordId};
     saveEntry(QPointer<AddTransactionSheet>(this), std::move(record));
 }
 

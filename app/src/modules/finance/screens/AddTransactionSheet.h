@@ -69,7 +69,7 @@ private:
     std::optional<QString> m_fund;
     std::optional<QString> m_category;
     bool m_busy = false;
-    QString m_recordId;  // made on the first save, re-sent by a retry
+    QString m_recordId; // made on the first save, re-sent by a retry
 
     cashbook::ChoicePill *m_incomeTab;
     cashbook::ChoicePill *m_expenseTab;

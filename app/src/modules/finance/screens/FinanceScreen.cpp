@@ -26,6 +26,7 @@
 namespace app {
 
 using cashbook::ChoicePill;
+using cashbook::styledLabel;
 using cashbook::TransactionCard;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
@@ -35,16 +36,6 @@ namespace {
 
 const QString kIncome = QStringLiteral("income");
 const QString kExpense = QStringLiteral("expense");
-
-QLabel *text(const QString &value, int px, QFont::Weight weight, const QString &color, QWidget *parent) {
-    auto *label = new QLabel(value, parent);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-    return label;
-}
 
 QWidget *centred(QWidget *child, QWidget *parent) {
     auto *box = new QWidget(parent);
@@ -97,9 +88,10 @@ QWidget *FinanceScreen::buildHeader() {
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Thu Chi"), 22, QFont::ExtraBold, AppColors::css(AppColors::white), header));
-    QLabel *subtitle = text(QStringLiteral("Doanh thu POS · Chi phí vận hành"), 12, QFont::Normal,
-                            AppColors::css(AppColors::white, 0.6), header);
+    titles->addWidget(
+        styledLabel(QStringLiteral("Thu Chi"), 22, QFont::ExtraBold, AppColors::css(AppColors::white), header));
+    QLabel *subtitle = styledLabel(QStringLiteral("Doanh thu POS · Chi phí vận hành"), 12, QFont::Normal,
+                                   AppColors::css(AppColors::white, 0.6), header);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     top->addLayout(titles, 1);
@@ -121,7 +113,7 @@ QWidget *FinanceScreen::buildHeader() {
 
     m_skeleton = cashbook::headerSkeleton(header);
     col->addWidget(m_skeleton);
-    m_statsError = text(QString(), 13, QFont::Medium, AppColors::css(AppColors::expenseOnNavy), header);
+    m_statsError = styledLabel(QString(), 13, QFont::Medium, AppColors::css(AppColors::expenseOnNavy), header);
     m_statsError->setObjectName(QStringLiteral("statsError"));
     m_statsError->setWordWrap(true);
     col->addWidget(m_statsError);
@@ -130,17 +122,18 @@ QWidget *FinanceScreen::buildHeader() {
     auto *fig = new QVBoxLayout(m_figures);
     fig->setContentsMargins(0, 0, 0, 0);
     fig->setSpacing(6);
-    fig->addWidget(text(QStringLiteral("LỢI NHUẬN"), 11, QFont::Bold, AppColors::css(AppColors::white, 0.6), m_figures));
+    fig->addWidget(
+        styledLabel(QStringLiteral("LỢI NHUẬN"), 11, QFont::Bold, AppColors::css(AppColors::white, 0.6), m_figures));
     auto *profitRow = new QHBoxLayout;
     profitRow->setSpacing(10);
-    m_profit = text(QString(), 28, QFont::ExtraBold, QString(), m_figures);
+    m_profit = styledLabel(QString(), 28, QFont::ExtraBold, QString(), m_figures);
     m_profit->setObjectName(QStringLiteral("profitText"));
     m_growth = new cashbook::GrowthBadge(m_figures);
     profitRow->addWidget(m_profit);
     profitRow->addWidget(m_growth, 0, Qt::AlignVCenter);
     profitRow->addStretch(1);
     fig->addLayout(profitRow);
-    m_margin = text(QString(), 12, QFont::Medium, AppColors::css(AppColors::white, 0.7), m_figures);
+    m_margin = styledLabel(QString(), 12, QFont::Medium, AppColors::css(AppColors::white, 0.7), m_figures);
     m_margin->setObjectName(QStringLiteral("marginText"));
     fig->addWidget(m_margin);
     auto *tiles = new QHBoxLayout;
@@ -161,12 +154,12 @@ QWidget *FinanceScreen::buildHeader() {
     auto *actions = new QHBoxLayout(m_actions);
     actions->setContentsMargins(0, 4, 0, 0);
     actions->setSpacing(12);
-    auto *addIncome = new cashbook::ActionBtn(QStringLiteral("+ Ghi thu"), AppColors::color(AppColors::green),
-                                              AppColors::color(AppColors::incomeShadow),
-                                              [this] { openAddSheet(kIncome); }, m_actions);
-    auto *addExpense = new cashbook::ActionBtn(QStringLiteral("− Ghi chi"), AppColors::color(AppColors::red),
-                                               AppColors::color(AppColors::expenseShadow),
-                                               [this] { openAddSheet(kExpense); }, m_actions);
+    auto *addIncome = new cashbook::ActionBtn(
+        QStringLiteral("+ Ghi thu"), AppColors::color(AppColors::green), AppColors::color(AppColors::incomeShadow),
+        [this] { openAddSheet(kIncome); }, m_actions);
+    auto *addExpense = new cashbook::ActionBtn(
+        QStringLiteral("− Ghi chi"), AppColors::color(AppColors::red), AppColors::color(AppColors::expenseShadow),
+        [this] { openAddSheet(kExpense); }, m_actions);
     addIncome->setObjectName(QStringLiteral("addIncome"));
     addExpense->setObjectName(QStringLiteral("addExpense"));
     actions->addWidget(addIncome, 1);
@@ -196,7 +189,8 @@ void FinanceScreen::renderStats() {
     if (!s) return;
     m_profit->setText(profitText(s->profit));
     m_profit->setStyleSheet(
-        QStringLiteral("color: %1;").arg(AppColors::css(s->profit >= 0 ? AppColors::incomeOnNavy : AppColors::expenseOnNavy)));
+        QStringLiteral("color: %1;")
+            .arg(AppColors::css(s->profit >= 0 ? AppColors::incomeOnNavy : AppColors::expenseOnNavy)));
     m_margin->setText(marginText(*s));
     const std::optional<double> growth = incomeGrowth(*s);
     m_growth->setVisible(growth.has_value());
@@ -222,9 +216,12 @@ QWidget *FinanceScreen::buildFundTabs() {
         const QString value = fund;
         tab->onTap = [value] {
             auto &n = ProviderContainer::instance().notifier(selectedFundProvider);
-            if (value == QStringLiteral("cash")) n.setCash();
-            else if (value == QStringLiteral("bank")) n.setBank();
-            else n.setAll();
+            if (value == QStringLiteral("cash"))
+                n.setCash();
+            else if (value == QStringLiteral("bank"))
+                n.setBank();
+            else
+                n.setAll();
         };
         m_fundTabs << tab;
         l->addWidget(tab, 1);
@@ -242,7 +239,7 @@ QWidget *FinanceScreen::buildFilterBar() {
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(16, 10, 12, 4);
     l->setSpacing(6);
-    l->addWidget(text(QStringLiteral("Giao dịch"), 16, QFont::ExtraBold, AppColors::css(AppColors::ink), row));
+    l->addWidget(styledLabel(QStringLiteral("Giao dịch"), 16, QFont::ExtraBold, AppColors::css(AppColors::ink), row));
     l->addStretch(1);
     const struct {
         const char *name;
@@ -259,9 +256,12 @@ QWidget *FinanceScreen::buildFilterBar() {
         const std::optional<QString> filter = chip.filter;
         pill->onTap = [filter] {
             auto &n = ProviderContainer::instance().notifier(financeFilterProvider);
-            if (!filter) n.showAll();
-            else if (*filter == kIncome) n.showIncome();
-            else n.showExpense();
+            if (!filter)
+                n.showAll();
+            else if (*filter == kIncome)
+                n.showIncome();
+            else
+                n.showExpense();
         };
         m_filterChips << pill;
         l->addWidget(pill);
@@ -282,7 +282,8 @@ QWidget *FinanceScreen::buildFilterBar() {
 
 void FinanceScreen::renderFilter() {
     const std::optional<QString> filter = ProviderContainer::instance().read(financeFilterProvider);
-    for (ChoicePill *chip : m_filterChips) chip->setSelected(chip->property("filter").toString() == filter.value_or(QString()));
+    for (ChoicePill *chip : m_filterChips)
+        chip->setSelected(chip->property("filter").toString() == filter.value_or(QString()));
 }
 
 // ---------------------------------------------------------------------------------------------- the list
@@ -292,7 +293,7 @@ QWidget *FinanceScreen::buildList() {
     m_listStack->setObjectName(QStringLiteral("financeList"));
     auto *loading = centred(new BusyRing(AppColors::color(AppColors::navy), 28), m_listStack);
     loading->setObjectName(QStringLiteral("listLoading"));
-    m_listError = text(QString(), 14, QFont::Medium, AppColors::css(AppColors::red), m_listStack);
+    m_listError = styledLabel(QString(), 14, QFont::Medium, AppColors::css(AppColors::red), m_listStack);
     m_listError->setObjectName(QStringLiteral("listError"));
     m_listError->setAlignment(Qt::AlignCenter);
     m_listError->setWordWrap(true);
@@ -322,9 +323,7 @@ QWidget *FinanceScreen::buildList() {
 void FinanceScreen::renderList() {
     const AsyncValue<QList<FinanceRecordModel>> value = ProviderContainer::instance().read(filteredRecordsProvider);
     const QList<FinanceRecordModel> *records = value.valueOrNull();
-    const int page = !records              ? (value.hasError() ? 1 : 0)
-                     : records->isEmpty() ? 2
-                                          : 3;
+    const int page = !records ? (value.hasError() ? 1 : 0) : records->isEmpty() ? 2 : 3;
     if (page == 1) m_listError->setText(QStringLiteral("Lỗi: ") + value.errorText());
     const bool fresh = !m_listShown;
     m_listShown = page == 3;
@@ -444,8 +443,8 @@ void FinanceScreen::confirmDelete(const FinanceRecordModel &record) {
 QCoro::Task<> FinanceScreen::runDelete(QPointer<FinanceScreen> self, FinanceRecordModel record) {
     if (!self) co_return;
     const QString title = QStringLiteral("Xoá giao dịch?");
-    const QString message = record.description.value_or(QStringLiteral("Giao dịch này")) +
-                            QStringLiteral(" sẽ bị xoá vĩnh viễn.");
+    const QString message =
+        record.description.value_or(QStringLiteral("Giao dịch này")) + QStringLiteral(" sẽ bị xoá vĩnh viễn.");
     const QString action = QStringLiteral("Xoá");
     const platform::ui::ConfirmOptions options{.destructive = true};
     const bool yes = co_await platform::ui::confirm(self, title, message, action, options);

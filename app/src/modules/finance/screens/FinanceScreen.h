@@ -38,7 +38,7 @@ class FinanceScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideAbove = 700;
-    static constexpr int kAnimatedItems = 24;  // items past this many appear without the staggered fade
+    static constexpr int kAnimatedItems = 24; // items past this many appear without the staggered fade
 
     explicit FinanceScreen(QWidget *parent = nullptr);
 
@@ -99,7 +99,7 @@ private:
     QLabel *m_listError = nullptr;
     QWidget *m_listPage = nullptr;
     QVBoxLayout *m_items = nullptr;
-    QHash<QString, platform::ui::anim::Transition *> m_cards;  // by record id
+    QHash<QString, platform::ui::anim::Transition *> m_cards; // by record id
     bool m_listShown = false;
 };
 

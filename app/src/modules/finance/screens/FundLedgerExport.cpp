@@ -34,7 +34,8 @@ QString writeLedger(const QString &name, const QByteArray &bytes) {
     const QString path = velico::paths::tempDir() + QLatin1Char('/') + name;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw platform::AppError(QStringLiteral("Không ghi được tệp ") + name + QStringLiteral(": ") + file.errorString());
+        throw platform::AppError(QStringLiteral("Không ghi được tệp ") + name + QStringLiteral(": ") +
+                                 file.errorString());
     return path;
 }
 

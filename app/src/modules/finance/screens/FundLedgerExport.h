@@ -15,11 +15,11 @@ class QWidget;
 namespace app {
 
 struct FundLedgerRequest {
-    QList<FinanceRecordModel> records;  // every record of the period and fund (the list before the type chip)
-    std::optional<QString> typeFilter;  // the type chip
+    QList<FinanceRecordModel> records; // every record of the period and fund (the list before the type chip)
+    std::optional<QString> typeFilter; // the type chip
     DateRange period;
-    QString fund;                       // "all", "cash" or "bank"
-    std::optional<QString> store;       // the store the records are of
+    QString fund;                 // "all", "cash" or "bank"
+    std::optional<QString> store; // the store the records are of
 };
 
 class FundLedgerExport {

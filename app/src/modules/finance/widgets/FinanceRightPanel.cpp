@@ -5,6 +5,7 @@
 #include "core/utils/CompactMoney.h"
 #include "core/utils/DecimalText.h"
 #include "modules/finance/providers/FinanceProviders.h"
+#include "modules/finance/widgets/FinanceWidgets.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
@@ -19,36 +20,16 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-QFont sized(const QFont &base, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
-void clear(QVBoxLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QLabel *colored(const QString &text, QRgb color, const QFont &font, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(color)));
-    return label;
+QLabel *colored(const QString &text, QRgb color, int px, QWidget *parent, QFont::Weight weight = QFont::Normal) {
+    return styledLabel(text, px, weight, AppColors::css(color), parent);
 }
 
 // A white card with its heading (icon and title in navy), a thin line and the content layout returned.
 QVBoxLayout *card(const QString &title, const QString &icon, const QString &name, QVBoxLayout *into, QWidget *parent) {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 14px; }")
-                             .arg(name, AppColors::css(AppColors::white)));
+    frame->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: 14px; }").arg(name, AppColors::css(AppColors::white)));
     auto *col = new QVBoxLayout(frame);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
@@ -56,7 +37,7 @@ QVBoxLayout *card(const QString &title, const QString &icon, const QString &name
     auto *pic = new QLabel(frame);
     pic->setPixmap(AppIcons::pixmap(icon, AppColors::color(AppColors::navy), 18, frame->devicePixelRatioF()));
     heading->addWidget(pic);
-    heading->addWidget(colored(title, AppColors::navy, sized(frame->font(), 14, QFont::ExtraBold), frame), 1);
+    heading->addWidget(colored(title, AppColors::navy, 14, frame, QFont::ExtraBold), 1);
     col->addLayout(heading);
     auto *line = new QFrame(frame);
     line->setFixedHeight(1);
@@ -88,8 +69,8 @@ QWidget *statRow(const QString &label, const QString &value, QRgb color, const Q
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppColors::css(color)));
     l->addWidget(dot);
-    l->addWidget(colored(label, AppColors::navy, sized(row->font(), 13), row), 1);
-    auto *v = colored(value, color, sized(row->font(), 13, QFont::Bold), row);
+    l->addWidget(colored(label, AppColors::navy, 13, row), 1);
+    auto *v = colored(value, color, 13, row, QFont::Bold);
     v->setObjectName(QStringLiteral("value"));
     l->addWidget(v);
     return row;
@@ -116,7 +97,8 @@ FinanceRightPanel::FinanceRightPanel(QWidget *parent) : QFrame(parent) {
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("panelContent"));
-    content->setStyleSheet(QStringLiteral("#panelContent { background: %1; }").arg(AppColors::css(AppColors::sidePanel)));
+    content->setStyleSheet(
+        QStringLiteral("#panelContent { background: %1; }").arg(AppColors::css(AppColors::sidePanel)));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(12, 12, 12, 12);
     col->setSpacing(12);
@@ -133,7 +115,7 @@ FinanceRightPanel::FinanceRightPanel(QWidget *parent) : QFrame(parent) {
 }
 
 void FinanceRightPanel::renderToday() {
-    clear(m_today);
+    clearLayout(m_today);
     QWidget *host = m_today->parentWidget();
     const AsyncValue<FinanceStats> stats = ProviderContainer::instance().read(todayFinanceStatsProvider);
     if (const FinanceStats *s = stats.valueOrNull()) {
@@ -142,7 +124,8 @@ void FinanceRightPanel::renderToday() {
         m_today->addWidget(statRow(QStringLiteral("Chi"), _fmt(s->expense), AppColors::red, "todayExpense", host));
         m_today->addWidget(thinLine(host));
         const bool gain = s->profit >= 0;
-        m_today->addWidget(statRow(QStringLiteral("Lãi ròng"), (gain ? QStringLiteral("+") : QString()) + _fmt(s->profit),
+        m_today->addWidget(statRow(QStringLiteral("Lãi ròng"),
+                                   (gain ? QStringLiteral("+") : QString()) + _fmt(s->profit),
                                    gain ? AppColors::green : AppColors::red, "todayProfit", host));
         if (s->income > 0 && s->profit != 0) {
             m_today->addWidget(thinLine(host));
@@ -150,26 +133,26 @@ void FinanceRightPanel::renderToday() {
             m_today->addWidget(statRow(QStringLiteral("Biên LN"), margin, AppColors::navy, "todayMargin", host));
         }
     } else if (stats.hasError()) {
-        m_today->addWidget(colored(QStringLiteral("Lỗi"), AppColors::red, sized(host->font(), 13), host));
+        m_today->addWidget(colored(QStringLiteral("Lỗi"), AppColors::red, 13, host));
     } else {
         m_today->addWidget(spinnerArea(host));
     }
 }
 
 void FinanceRightPanel::renderRecent() {
-    clear(m_recent);
+    clearLayout(m_recent);
     QWidget *host = m_recent->parentWidget();
     const AsyncValue<QList<FinanceRecordModel>> records = ProviderContainer::instance().read(filteredRecordsProvider);
     const QList<FinanceRecordModel> *list = records.valueOrNull();
     if (!list) {
         if (records.hasError())
-            m_recent->addWidget(colored(QStringLiteral("Lỗi"), AppColors::red, sized(host->font(), 13), host));
+            m_recent->addWidget(colored(QStringLiteral("Lỗi"), AppColors::red, 13, host));
         else
             m_recent->addWidget(spinnerArea(host));
         return;
     }
     if (list->isEmpty()) {
-        auto *none = colored(QStringLiteral("Chưa có giao dịch"), AppColors::mutedGrey, sized(host->font(), 12), host);
+        auto *none = colored(QStringLiteral("Chưa có giao dịch"), AppColors::mutedGrey, 12, host);
         none->setAlignment(Qt::AlignCenter);
         m_recent->addWidget(none);
         return;
@@ -191,16 +174,16 @@ void FinanceRightPanel::renderRecent() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         const QString title = r.description.value_or(r.isIncome() ? QStringLiteral("Thu") : QStringLiteral("Chi"));
-        auto *name = colored(QString(), AppColors::ink, sized(row->font(), 13, QFont::DemiBold), row);
+        auto *name = colored(QString(), AppColors::ink, 13, row, QFont::DemiBold);
         name->setObjectName(QStringLiteral("recentTitle"));
         name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, 150));
         name->setToolTip(title);
         texts->addWidget(name);
-        texts->addWidget(colored(r.recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")), AppColors::mutedGrey,
-                                 sized(row->font(), 11), row));
+        texts->addWidget(
+            colored(r.recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")), AppColors::mutedGrey, 11, row));
         l->addLayout(texts, 1);
-        auto *amount = colored((r.isIncome() ? QStringLiteral("+") : QStringLiteral("-")) + _fmt(r.amount), color,
-                               sized(row->font(), 13, QFont::Bold), row);
+        auto *amount = colored((r.isIncome() ? QStringLiteral("+") : QStringLiteral("-")) + _fmt(r.amount), color, 13,
+                               row, QFont::Bold);
         amount->setObjectName(QStringLiteral("recentAmount"));
         l->addWidget(amount);
         m_recent->addWidget(row);

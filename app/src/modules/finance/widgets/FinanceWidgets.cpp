@@ -22,13 +22,6 @@ namespace {
 
 QColor c(QRgb rgb) { return AppColors::color(rgb); }
 
-QFont pixelFont(const QFont &base, int px, QFont::Weight weight) {
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setPixmap(AppIcons::pixmap(icon, color, size, label->devicePixelRatioF()));
@@ -37,6 +30,30 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
 }
 
 } // namespace
+
+QFont pixelFont(const QFont &base, int px, QFont::Weight weight) {
+    QFont f = base;
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(pixelFont(label->font(), px, weight));
+    if (!cssColor.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor));
+    return label;
+}
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
 
 // ---- choice pills
 
@@ -59,9 +76,7 @@ QSize ChoicePill::sizeHint() const {
     return {fm.horizontalAdvance(m_text) + 28, m_look.height};
 }
 
-QSize ChoicePill::minimumSizeHint() const {
-    return {std::min(sizeHint().width(), 96), m_look.height};
-}
+QSize ChoicePill::minimumSizeHint() const { return {std::min(sizeHint().width(), 96), m_look.height}; }
 
 void ChoicePill::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -92,8 +107,12 @@ ChoicePill *fundTabButton(const QString &label, QWidget *parent) {
 }
 
 ChoicePill *periodButton(const QString &label, QWidget *parent) {
-    PillLook look{Qt::white, Qt::white, c(AppColors::navy), AppColors::translucent(AppColors::white, 20),
-                  AppColors::translucent(AppColors::white, 60), AppColors::translucent(AppColors::white, 200)};
+    PillLook look{Qt::white,
+                  Qt::white,
+                  c(AppColors::navy),
+                  AppColors::translucent(AppColors::white, 20),
+                  AppColors::translucent(AppColors::white, 60),
+                  AppColors::translucent(AppColors::white, 200)};
     look.borderWidth = 1;
     look.radius = 14;
     look.height = 30;
@@ -119,8 +138,8 @@ ChoicePill *typeTab(const QString &label, QColor color, QWidget *parent) {
 }
 
 ChoicePill *fundSelector(const QString &label, QWidget *parent) {
-    PillLook look{c(AppColors::navy), c(AppColors::navy), Qt::white, c(AppColors::cream), c(AppColors::line),
-                  c(AppColors::ink)};
+    PillLook look{c(AppColors::navy),  c(AppColors::navy), Qt::white,
+                  c(AppColors::cream), c(AppColors::line), c(AppColors::ink)};
     look.height = 44;
     return new ChoicePill(label, look, parent);
 }
@@ -202,13 +221,9 @@ StatTile::StatTile(const QString &label, const QString &icon, QColor color, QWid
     row->addWidget(iconLabel(icon, color, 20, this));
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    auto *caption = new QLabel(label, this);
-    caption->setFont(pixelFont(font(), 11, QFont::Medium));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::white, 0.7)));
-    m_amount = new QLabel(this);
+    auto *caption = styledLabel(label, 11, QFont::Medium, AppColors::css(AppColors::white, 0.7), this);
+    m_amount = styledLabel(QString(), 16, QFont::ExtraBold, AppColors::css(color), this);
     m_amount->setObjectName(QStringLiteral("statAmount"));
-    m_amount->setFont(pixelFont(font(), 16, QFont::ExtraBold));
-    m_amount->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(color)));
     col->addWidget(caption);
     col->addWidget(m_amount);
     row->addLayout(col, 1);
@@ -248,7 +263,8 @@ void GrowthBadge::setGrowth(double growth) {
                                        AppColors::color(tone), 14, devicePixelRatioF()));
     m_text->setText(growthText(growth));
     m_text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(tone)));
-    setStyleSheet(QStringLiteral("#growthBadge { background: %1; border-radius: 10px; }").arg(AppColors::css(tone, 0.2)));
+    setStyleSheet(
+        QStringLiteral("#growthBadge { background: %1; border-radius: 10px; }").arg(AppColors::css(tone, 0.2)));
 }
 
 QString GrowthBadge::text() const { return m_text->text(); }
@@ -268,9 +284,7 @@ DateHeader::DateHeader(const QDateTime &day, const QDateTime &now, QWidget *pare
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 14, 4, 6);
     row->setSpacing(10);
-    m_label = new QLabel(dateHeaderLabel(day, now), this);
-    m_label->setFont(pixelFont(font(), 12, QFont::ExtraBold));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::mutedGrey)));
+    m_label = styledLabel(dateHeaderLabel(day, now), 12, QFont::ExtraBold, AppColors::css(AppColors::mutedGrey), this);
     auto *line = new QFrame(this);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::line)));
@@ -291,12 +305,10 @@ QWidget *emptyState(const QString &icon, const QString &message, const QString &
     square->setPixmap(AppIcons::pixmap(icon, AppColors::color(AppColors::mutedGrey), 36, box->devicePixelRatioF()));
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(AppColors::css(AppColors::sand)));
     col->addWidget(square, 0, Qt::AlignHCenter);
-    auto *text = new QLabel(message, box);
+    auto *text = styledLabel(message, 15, QFont::Bold, AppColors::css(AppColors::mutedGrey), box);
     text->setObjectName(QStringLiteral("emptyMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setFont(pixelFont(box->font(), 15, QFont::Bold));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::mutedGrey)));
     col->addWidget(text);
     if (!hint.isEmpty()) {
         auto *sub = new QLabel(hint, box);

@@ -11,20 +11,28 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QVariantAnimation;
 
 namespace app::cashbook {
 
+// `base` at a pixel size and weight.
+QFont pixelFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal);
+// A label at a pixel size and weight in a colour (style-sheet text, empty: the palette's).
+QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent);
+// Takes every item out of `layout` and deletes its widgets (later, so a widget may clear the layout it sits in).
+void clearLayout(QLayout *layout);
+
 // How a choice pill looks selected and not selected.
 struct PillLook {
-    QColor fill, border, text;              // selected
-    QColor idleFill, idleBorder, idleText;  // not selected
+    QColor fill, border, text;             // selected
+    QColor idleFill, idleBorder, idleText; // not selected
     qreal borderWidth = 1.5;
     qreal idleBorderWidth = 1;
     int radius = 10;
     int height = 36;
     int pixelSize = 13;
-    bool shadow = false;  // a soft shadow under the selected pill
+    bool shadow = false; // a soft shadow under the selected pill
 };
 
 // A pill with a label that can be selected; a tap runs `onTap`. Stretches to an equal share when the layout

@@ -4,6 +4,7 @@
 #include "core/theme/AppIcons.h"
 #include "modules/finance/FinanceText.h"
 #include "modules/finance/providers/FinanceClock.h"
+#include "modules/finance/widgets/FinanceWidgets.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/TapArea.h"
@@ -43,15 +44,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6, 1, 6, 1);
         row->setSpacing(3);
-        auto *text = new QLabel(QStringLiteral("Auto"), this);
-        QFont f = text->font();
-        f.setPixelSize(10);
-        f.setBold(true);
-        text->setFont(f);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::navy)));
+        auto *text = styledLabel(QStringLiteral("Auto"), 10, QFont::Bold, AppColors::css(AppColors::navy), this);
         auto *icon = new QLabel(this);
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("info"), AppColors::color(AppColors::navy), 11,
-                                         devicePixelRatioF()));
+        icon->setPixmap(
+            AppIcons::pixmap(QStringLiteral("info"), AppColors::color(AppColors::navy), 11, devicePixelRatioF()));
         row->addWidget(text);
         row->addWidget(icon);
     }
@@ -100,34 +96,23 @@ TransactionCard::TransactionCard(FinanceRecordModel record, std::function<void()
     middle->setSpacing(4);
     m_title = new ElidedLabel(m_face);
     m_title->setObjectName(QStringLiteral("cardTitle"));
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title->setFont(pixelFont(m_title->font(), 14, QFont::DemiBold));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::ink)));
     middle->addWidget(m_title);
     auto *sub = new QHBoxLayout;
     sub->setSpacing(6);
     m_autoTag = new AutoTag(m_face);
     static_cast<AutoTag *>(m_autoTag)->onTap = [this] { showAutoNotice(); };
-    m_time = new QLabel(m_face);
+    m_time = styledLabel(QString(), 11, QFont::Normal, AppColors::css(AppColors::mutedGrey), m_face);
     m_time->setObjectName(QStringLiteral("cardTime"));
-    QFont small = m_time->font();
-    small.setPixelSize(11);
-    m_time->setFont(small);
-    m_time->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::mutedGrey)));
     sub->addWidget(m_autoTag);
     sub->addWidget(m_time);
     sub->addStretch(1);
     middle->addLayout(sub);
     row->addLayout(middle, 1);
 
-    m_amount = new QLabel(m_face);
+    m_amount = styledLabel(QString(), 15, QFont::Bold, QString(), m_face);
     m_amount->setObjectName(QStringLiteral("cardAmount"));
-    QFont amountFont = m_amount->font();
-    amountFont.setPixelSize(15);
-    amountFont.setWeight(QFont::Bold);
-    m_amount->setFont(amountFont);
     row->addWidget(m_amount);
 
     m_longPress->setSingleShot(true);
@@ -187,7 +172,8 @@ void TransactionCard::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::translucent(AppColors::red, 26));
     p.drawRoundedRect(area, 14, 14);
-    const QPixmap bin = AppIcons::pixmap(QStringLiteral("delete"), AppColors::color(AppColors::red), 24, devicePixelRatioF());
+    const QPixmap bin =
+        AppIcons::pixmap(QStringLiteral("delete"), AppColors::color(AppColors::red), 24, devicePixelRatioF());
     p.drawPixmap(QPointF(area.right() - 24 - 20, area.center().y() - 12), bin);
 }
 

@@ -20,8 +20,8 @@ namespace app::cashbook {
 class TransactionCard : public QWidget {
     Q_OBJECT
 public:
-    static int &longPressMs();      // 500
-    static constexpr double kSwipeShare = 0.35;  // of the width, to count as a completed swipe
+    static int &longPressMs();                  // 500
+    static constexpr double kSwipeShare = 0.35; // of the width, to count as a completed swipe
 
     TransactionCard(FinanceRecordModel record, std::function<void()> onDelete, QWidget *parent = nullptr);
     const FinanceRecordModel &record() const { return m_record; }
