@@ -2,7 +2,9 @@
 // failed is retried with the same record id.
 #include "core/providers/SessionProvider.h"
 #include "modules/finance/screens/AddTransactionSheet.h"
+#include "modules/finance/providers/FinanceProviders.h"
 #include "modules/finance/screens/FinanceScreen.h"
+#include "modules/finance/widgets/TransactionCard.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "platform/ui/Snack.h"
 #include "support/AppEnvironment.h"
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,4 +92,32 @@ TEST_F(OfflineScreen, ARetriedSaveResendsTheSameRecord) {
     EXPECT_EQ(second["amount"], 80000);
     EXPECT_EQ(second["fund_type"], "bank");
     EXPECT_EQ(second["description"], nullptr);
+}
+
+namespace {
+const platform::state::StreamProvider<QList<FinanceRecordModel>> longList([](platform::state::Ref) {
+    QList<FinanceRecordModel> records;
+    const QDateTime noon(QDate::currentDate(), QTime(12, 0)); // the 130 hours up to it span six local days
+    for (int i = 0; i < 130; ++i)
+        records.append({QStringLiteral("r%1").arg(i), i % 3 ? "income" : "expense", 1000.0 * i,
+                        QStringLiteral("Ghi chú %1").arg(i), i % 2 == 0, noon.toUTC().addSecs(-3600 * i)});
+    return platform::Stream<QList<FinanceRecordModel>>::single(records);
+});
+} // namespace
+
+TEST(LongList, CardsAreBuiltAsTheListIsScrolled) {
+    testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
+    env.container().overrideWith(financeRecordsProvider, longList);
+    testsupport::NavigatorWindow window;
+    window.show();
+    auto *screen = new FinanceScreen;
+    window.nav->push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == FinanceScreen::kBatch; }));
+    auto *bar = window.findChild<QScrollArea *>(QStringLiteral("listScroll"))->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return screen->cards().size() == 130;
+    }));
+    EXPECT_EQ(screen->cards().last()->record().id, QStringLiteral("r129"));
+    EXPECT_EQ(screen->dayHeaders().size(), 6);
 }

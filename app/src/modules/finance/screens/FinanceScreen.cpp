@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -302,6 +303,7 @@ QWidget *FinanceScreen::buildList() {
     empty->setObjectName(QStringLiteral("listEmpty"));
 
     auto *scroll = new QScrollArea(m_listStack);
+    m_listScroll = scroll;
     scroll->setObjectName(QStringLiteral("listScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -312,6 +314,15 @@ QWidget *FinanceScreen::buildList() {
     m_items->setContentsMargins(16, 0, 16, 0);
     m_items->setSpacing(0);
     scroll->setWidget(m_listPage);
+    // Near the end of what is built, build the next cards.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar *bar = m_listScroll->verticalScrollBar();
+        const auto records = ProviderContainer::instance().read(filteredRecordsProvider);
+        if (value < bar->maximum() - 2 * bar->pageStep() || !records.hasValue() || records.value().size() <= m_built)
+            return;
+        m_built += kBatch;
+        renderList();
+    });
 
     m_listStack->addWidget(loading);
     m_listStack->addWidget(m_listError);
@@ -327,6 +338,7 @@ void FinanceScreen::renderList() {
     if (page == 1) m_listError->setText(QStringLiteral("Lỗi: ") + value.errorText());
     const bool fresh = !m_listShown;
     m_listShown = page == 3;
+    if (fresh) m_built = kBatch;
     m_listStack->setCurrentIndex(page);
     if (page != 3) return;
 
@@ -344,7 +356,7 @@ void FinanceScreen::renderList() {
     QPointer<FinanceScreen> self(this);
     QDate lastDay;
     int position = 0;
-    for (const FinanceRecordModel &record : *records) {
+    for (const FinanceRecordModel &record : records->mid(0, m_built)) {
         const QDate day = record.recordedAt.toLocalTime().date();
         const bool animate = position < kAnimatedItems;
         if (position == 0 || day != lastDay) {

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -39,13 +40,14 @@ class FinanceScreen : public QWidget {
 public:
     static constexpr int kWideAbove = 700;
     static constexpr int kAnimatedItems = 24; // items past this many appear without the staggered fade
+    static constexpr int kBatch = 40;         // cards built at a time; more as the list is scrolled near its end
 
     explicit FinanceScreen(QWidget *parent = nullptr);
 
     bool isWide() const { return m_panel != nullptr; }
     bool isExporting() const { return m_exporting; }
     cashbook::FinanceRightPanel *rightPanel() const { return m_panel; }
-    // The cards on the list, in their order.
+    // The cards built so far, in the list's order.
     QList<cashbook::TransactionCard *> cards() const;
     // The day headers' texts, in their order.
     QStringList dayHeaders() const;
@@ -98,9 +100,11 @@ private:
     QStackedWidget *m_listStack = nullptr;
     QLabel *m_listError = nullptr;
     QWidget *m_listPage = nullptr;
+    QScrollArea *m_listScroll = nullptr;
     QVBoxLayout *m_items = nullptr;
     QHash<QString, platform::ui::anim::Transition *> m_cards; // by record id
     bool m_listShown = false;
+    int m_built = kBatch; // how many records of the list have cards
 };
 
 } // namespace app

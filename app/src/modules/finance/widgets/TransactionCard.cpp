@@ -10,6 +10,7 @@
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +67,47 @@ QColor recordColor(const FinanceRecordModel &r) {
     return AppColors::color(r.isIncome() ? AppColors::green : AppColors::red);
 }
 
+// The type's arrow, drawn once per colour and direction.
+QPixmap arrowFor(bool income, qreal dpr) {
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1@%2").arg(income).arg(dpr);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, AppIcons::pixmap(income ? QStringLiteral("arrow_down") : QStringLiteral("arrow_up"),
+                                                AppColors::color(income ? AppColors::green : AppColors::red), 22, dpr));
+    return *it;
+}
+
+void setTextColor(QWidget *w, const QColor &color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    w->setPalette(p);
+}
+
+// The white card with its border and the type's tile; the labels sit to the right of the tile.
+class CardFace : public QWidget {
+public:
+    static constexpr int kTile = 40;
+    using QWidget::QWidget;
+    bool income = true;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::color(AppColors::line), 1));
+        p.setBrush(AppColors::color(AppColors::white));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        const QRectF tile(12, (height() - kTile) / 2.0, kTile, kTile);
+        QColor tint = AppColors::color(income ? AppColors::green : AppColors::red);
+        tint.setAlphaF(0.1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(tile, 10, 10);
+        p.drawPixmap(tile.center() - QPointF(11, 11), arrowFor(income, devicePixelRatioF()));
+    }
+};
+
 } // namespace
 
 int &TransactionCard::longPressMs() {
@@ -79,40 +121,33 @@ TransactionCard::TransactionCard(FinanceRecordModel record, std::function<void()
     setObjectName(QStringLiteral("transactionCard_") + m_record.id);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    m_face = new QWidget(this);
-    m_face->setObjectName(QStringLiteral("cardFace"));
-    m_face->setAttribute(Qt::WA_StyledBackground);
-    m_face->setStyleSheet(QStringLiteral("#cardFace { background: %1; border-radius: 14px; border: 1px solid %2; }")
-                              .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::line)));
+    auto *face = new CardFace(this);
+    m_face = face;
     auto *row = new QHBoxLayout(m_face);
-    row->setContentsMargins(12, 10, 14, 10);
+    row->setContentsMargins(12 + CardFace::kTile + 12, 10, 14, 10);
     row->setSpacing(12);
-    m_tile = new QLabel(m_face);
-    m_tile->setFixedSize(40, 40);
-    m_tile->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_tile);
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(4);
     m_title = new ElidedLabel(m_face);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setFont(pixelFont(m_title->font(), 14, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::ink)));
+    setTextColor(m_title, AppColors::color(AppColors::ink));
     middle->addWidget(m_title);
-    auto *sub = new QHBoxLayout;
-    sub->setSpacing(6);
-    m_autoTag = new AutoTag(m_face);
-    static_cast<AutoTag *>(m_autoTag)->onTap = [this] { showAutoNotice(); };
-    m_time = styledLabel(QString(), 11, QFont::Normal, AppColors::css(AppColors::mutedGrey), m_face);
+    m_sub = new QHBoxLayout;
+    m_sub->setSpacing(6);
+    m_time = new QLabel(m_face);
     m_time->setObjectName(QStringLiteral("cardTime"));
-    sub->addWidget(m_autoTag);
-    sub->addWidget(m_time);
-    sub->addStretch(1);
-    middle->addLayout(sub);
+    m_time->setFont(pixelFont(m_time->font(), 11));
+    setTextColor(m_time, AppColors::color(AppColors::mutedGrey));
+    m_sub->addWidget(m_time);
+    m_sub->addStretch(1);
+    middle->addLayout(m_sub);
     row->addLayout(middle, 1);
 
-    m_amount = styledLabel(QString(), 15, QFont::Bold, QString(), m_face);
+    m_amount = new QLabel(m_face);
     m_amount->setObjectName(QStringLiteral("cardAmount"));
+    m_amount->setFont(pixelFont(m_amount->font(), 15, QFont::Bold));
     row->addWidget(m_amount);
 
     m_longPress->setSingleShot(true);
@@ -133,19 +168,21 @@ void TransactionCard::setRecord(FinanceRecordModel record, const QDateTime &now)
 }
 
 void TransactionCard::render(const QDateTime &now) {
-    const QColor color = recordColor(m_record);
-    QColor tint = color;
-    tint.setAlphaF(0.1);
-    m_tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppColors::css(tint)));
-    m_tile->setPixmap(AppIcons::pixmap(m_record.isIncome() ? QStringLiteral("arrow_down") : QStringLiteral("arrow_up"),
-                                       color, 22, devicePixelRatioF()));
+    static_cast<CardFace *>(m_face)->income = m_record.isIncome();
     const QString fallback = m_record.isIncome() ? QStringLiteral("Thu tiền") : QStringLiteral("Chi tiền");
     m_title->setText(m_record.description.value_or(fallback));
-    m_autoTag->setVisible(m_record.isAuto);
+    if (m_record.isAuto && !m_autoTag) {
+        auto *tag = new AutoTag(m_face);
+        tag->onTap = [this] { showAutoNotice(); };
+        m_autoTag = tag;
+        m_sub->insertWidget(0, tag);
+    }
+    if (m_autoTag) m_autoTag->setVisible(m_record.isAuto);
     m_time->setText(m_record.recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("  •  ") +
                     _dayLabel(m_record.recordedAt, now));
     m_amount->setText(signedAmountText(m_record));
-    m_amount->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(color)));
+    setTextColor(m_amount, recordColor(m_record));
+    m_face->update();
     updateGeometry();
 }
 

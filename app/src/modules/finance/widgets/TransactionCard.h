@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QVariantAnimation;
@@ -32,7 +33,7 @@ public:
     QString titleText() const;
     QString timeText() const;
     QString amountText() const;
-    QWidget *autoTag() const { return m_autoTag; }
+    QWidget *autoTag() const { return m_autoTag; } // null for manual records
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,9 +54,9 @@ private:
     FinanceRecordModel m_record;
     std::function<void()> m_onDelete;
     QWidget *m_face;
-    QLabel *m_tile;
     QLabel *m_title;
-    QWidget *m_autoTag;
+    QHBoxLayout *m_sub;
+    QWidget *m_autoTag = nullptr; // made for automatic records only
     QLabel *m_time;
     QLabel *m_amount;
     QTimer *m_longPress;
