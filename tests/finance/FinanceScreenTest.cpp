@@ -1,5 +1,5 @@
-// The cash book screen against a recording server: figures that fail keep the entry buttons, and a save that
-// failed is retried with the same record id.
+// The cash book screen against a recording server: figures that fail keep the entry buttons, a save that failed
+// is retried with the same record id, and a long list builds its cards as it is scrolled.
 #include "core/providers/SessionProvider.h"
 #include "modules/finance/screens/AddTransactionSheet.h"
 #include "modules/finance/providers/FinanceProviders.h"
@@ -68,6 +68,7 @@ TEST_F(OfflineScreen, FailedFiguresShowTheErrorAndKeepTheEntryButtons) {
 TEST_F(OfflineScreen, ARetriedSaveResendsTheSameRecord) {
     QList<Json> posted;
     server.onRequest = [&posted](const Recorded &r) {
+        if (r.path.endsWith(QStringLiteral("/finance_categories"))) return Reply::json(Json{{"message", "Hỏng"}}, 500);
         if (r.method != "POST" || !r.path.endsWith(QStringLiteral("/finance_records"))) return Reply{};
         posted << r.json();
         return posted.size() == 1 ? Reply::json(Json{{"message", "Mất kết nối"}}, 503) : Reply{201, ""};
@@ -75,6 +76,9 @@ TEST_F(OfflineScreen, ARetriedSaveResendsTheSameRecord) {
     screen->openAddSheet(QStringLiteral("income"));
     AddTransactionSheet *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<AddTransactionSheet *>()) != nullptr; }));
+    auto *categoriesError = sheet->findChild<QLabel *>(QStringLiteral("categoriesError"));
+    ASSERT_TRUE(waitUntil([&] { return categoriesError->isVisible(); })); // saving goes on without a category
+    EXPECT_TRUE(categoriesError->text().startsWith(QString::fromUtf8("Lỗi: Hỏng")));
     QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("amountField")), QStringLiteral("80000"));
     tap(sheet->findChild<cashbook::ChoicePill *>(QStringLiteral("fundBank")));
     tap(sheet->submitButton());

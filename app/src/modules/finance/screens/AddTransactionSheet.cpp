@@ -159,6 +159,10 @@ AddTransactionSheet::AddTransactionSheet(QString initialType, QWidget *parent)
     m_categoriesLoading->setTextVisible(false);
     m_categoriesLoading->setFixedHeight(3);
     col->addWidget(m_categoriesLoading);
+    m_categoriesError = cashbook::styledLabel(QString(), 12, QFont::Normal, AppColors::css(AppColors::red), this);
+    m_categoriesError->setObjectName(QStringLiteral("categoriesError"));
+    m_categoriesError->setWordWrap(true);
+    col->addWidget(m_categoriesError);
     m_categories = new QWidget(this);
     m_categories->setObjectName(QStringLiteral("categoryChips"));
     new FlowLayout(m_categories);
@@ -222,6 +226,10 @@ void AddTransactionSheet::renderCategories() {
     QLayout *flow = m_categories->layout();
     cashbook::clearLayout(flow);
     m_categoriesLoading->setVisible(categories.isLoading() && !categories.hasValue());
+    // Without the list the record can still be saved without a category.
+    m_categoriesError->setVisible(!categories.hasValue() && categories.hasError());
+    if (m_categoriesError->isVisibleTo(this))
+        m_categoriesError->setText(QStringLiteral("Lỗi: ") + categories.errorText());
     const QList<FinanceCategoryModel> *list = categories.valueOrNull();
     m_categories->setVisible(list && !list->isEmpty());
     if (!list) return;

@@ -5,7 +5,8 @@
 // dismissed).
 //
 // The fund starts from the cash book's fund tab; opened from "Tất cả" no fund is chosen and saving waits for one,
-// so no new record lands in the fund "all". A failed save keeps everything entered and shows "Lỗi: …"; saving
+// so no new record lands in the fund "all". Categories that fail to load show "Lỗi: …" in their place (the record
+// can still be saved without one). A failed save keeps everything entered and shows "Lỗi: …"; saving
 // again re-sends the same record id, so a save whose answer was lost is never written twice.
 #include <QFrame>
 #include <QString>
@@ -79,6 +80,7 @@ private:
     QLabel *m_fundHint;
     QWidget *m_categories;
     QProgressBar *m_categoriesLoading;
+    QLabel *m_categoriesError;
     QPlainTextEdit *m_note;
     QPushButton *m_submit;
     QWidget *m_spinner;

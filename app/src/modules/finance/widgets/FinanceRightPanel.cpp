@@ -24,6 +24,12 @@ QLabel *colored(const QString &text, QRgb color, int px, QWidget *parent, QFont:
     return styledLabel(text, px, weight, AppColors::css(color), parent);
 }
 
+QLabel *failure(const QString &error, QWidget *parent) {
+    QLabel *label = colored(QStringLiteral("Lỗi: ") + error, AppColors::red, 13, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
 // A white card with its heading (icon and title in navy), a thin line and the content layout returned.
 QVBoxLayout *card(const QString &title, const QString &icon, const QString &name, QVBoxLayout *into, QWidget *parent) {
     auto *frame = new QFrame(parent);
@@ -133,7 +139,7 @@ void FinanceRightPanel::renderToday() {
             m_today->addWidget(statRow(QStringLiteral("Biên LN"), margin, AppColors::navy, "todayMargin", host));
         }
     } else if (stats.hasError()) {
-        m_today->addWidget(colored(QStringLiteral("Lỗi"), AppColors::red, 13, host));
+        m_today->addWidget(failure(stats.errorText(), host));
     } else {
         m_today->addWidget(spinnerArea(host));
     }
@@ -146,7 +152,7 @@ void FinanceRightPanel::renderRecent() {
     const QList<FinanceRecordModel> *list = records.valueOrNull();
     if (!list) {
         if (records.hasError())
-            m_recent->addWidget(colored(QStringLiteral("Lỗi"), AppColors::red, 13, host));
+            m_recent->addWidget(failure(records.errorText(), host));
         else
             m_recent->addWidget(spinnerArea(host));
         return;
