@@ -21,38 +21,24 @@ QString wholeMoney(double amount) {
 }
 
 namespace {
-enum class Day { Today, Yesterday, Other };
-Day dayOf(const QDateTime &t, const QDateTime &now) {
+// "Hôm nay" for today's local date, "Hôm qua" for the local date 24 hours before `now`, else none.
+std::optional<QString> relativeDay(const QDateTime &t, const QDateTime &now) {
     const QDate date = t.toLocalTime().date();
     const QDateTime localNow = now.toLocalTime();
-    if (date == localNow.date()) return Day::Today;
-    if (date == localNow.addSecs(-24 * 3600).date()) return Day::Yesterday;
-    return Day::Other;
+    if (date == localNow.date()) return QStringLiteral("Hôm nay");
+    if (date == localNow.addSecs(-24 * 3600).date()) return QStringLiteral("Hôm qua");
+    return std::nullopt;
 }
 } // namespace
 
 QString _dayLabel(const QDateTime &t, const QDateTime &now) {
-    switch (dayOf(t, now)) {
-    case Day::Today:
-        return QStringLiteral("Hôm nay");
-    case Day::Yesterday:
-        return QStringLiteral("Hôm qua");
-    case Day::Other:
-        break;
-    }
+    if (const std::optional<QString> relative = relativeDay(t, now)) return *relative;
     const QDate d = t.toLocalTime().date();
     return QStringLiteral("%1/%2").arg(d.day()).arg(d.month());
 }
 
 QString dateHeaderLabel(const QDateTime &t, const QDateTime &now) {
-    switch (dayOf(t, now)) {
-    case Day::Today:
-        return QStringLiteral("Hôm nay");
-    case Day::Yesterday:
-        return QStringLiteral("Hôm qua");
-    case Day::Other:
-        break;
-    }
+    if (const std::optional<QString> relative = relativeDay(t, now)) return *relative;
     static const char *const names[] = {"T2", "T3", "T4", "T5", "T6", "T7", "CN"};
     const QDate d = t.toLocalTime().date();
     return QStringLiteral("%1, %2/%3")
