@@ -46,6 +46,12 @@ double RowReader::number(const char *column, double fallback) const {
     return v->get<double>();
 }
 
+double RowReader::requiredNumber(const char *column) const {
+    const Json *v = value(column);
+    if (!v || !v->is_number()) fail(column, "số");
+    return v->get<double>();
+}
+
 int RowReader::wholeNumber(const char *column, int fallback) const {
     const Json *v = value(column);
     if (!v) return fallback;

@@ -26,6 +26,7 @@ public:
     QString text(const char *column, const QString &fallback) const;
     // Whole numbers and reals, widened to a real.
     double number(const char *column, double fallback = 0) const;
+    double requiredNumber(const char *column) const;
     // A number truncated toward zero (and kept within the range of int).
     int wholeNumber(const char *column, int fallback = 0) const;
     bool boolean(const char *column, bool fallback) const;

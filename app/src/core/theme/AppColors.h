@@ -39,6 +39,12 @@ inline constexpr QRgb addedGreen = 0xFF388E3C;  // top of a module card's gradie
 // ---- table service
 inline constexpr QRgb alertRed = 0xFFEF4444;   // a failed kitchen send
 inline constexpr QRgb paleNavy = 0xFFE8E9F2;   // the kitchen-send button with nothing to send
+// ---- the cash book and the report screens
+inline constexpr QRgb incomeOnNavy = 0xFF81C784;   // income and growth figures on the navy header
+inline constexpr QRgb expenseOnNavy = 0xFFEF9A9A;  // expense and decline figures on the navy header
+inline constexpr QRgb incomeShadow = 0xFF1B5E20;   // shadow under the "+ Ghi thu" button
+inline constexpr QRgb expenseShadow = 0xFF7F0000;  // shadow under the "− Ghi chi" button
+inline constexpr QRgb sidePanel = 0xFFF5F0EA;      // background of the wide layouts' side panels
 
 // ---- the night backdrop of the sign-in screens, and what sits on it
 inline constexpr QRgb night = 0xFF0C0B26;          // bottom of the sign-in backdrop; the splash's rim

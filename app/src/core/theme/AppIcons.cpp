@@ -148,6 +148,30 @@ const QHash<QString, QString> &shapes() {
         {QStringLiteral("radio"),
          QStringLiteral(R"(<circle cx="12" cy="12" r="3" fill="C"/><path d="M7.8 7.8a6 6 0 0 0 0 8.4M16.2 7.8a6 6 0 0 1 0 8.4" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)"
                         R"(<path d="M4.9 4.9a10 10 0 0 0 0 14.2M19.1 4.9a10 10 0 0 1 0 14.2" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("trending_up"),
+         QStringLiteral(R"(<path d="M3 17.5l6-6 4 4 7.5-7.5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)"
+                        R"(<path d="M15 8h5.5v5.5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("trending_down"),
+         QStringLiteral(R"(<path d="M3 6.5l6 6 4-4 7.5 7.5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)"
+                        R"(<path d="M15 16h5.5v-5.5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("arrow_up"),
+         QStringLiteral(R"(<path d="M12 20V5M5.5 11.5L12 5l6.5 6.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("arrow_down"),
+         QStringLiteral(R"(<path d="M12 4v15M5.5 12.5L12 19l6.5-6.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("download"),
+         QStringLiteral(R"(<path d="M12 3.5v11M7 10l5 5 5-5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)"
+                        R"(<path d="M4.5 16v3.5h15V16" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("receipt"),
+         QStringLiteral(R"(<path d="M5.5 2.5h13v19l-2.2-1.6-2.1 1.6-2.2-1.6-2.2 1.6-2.1-1.6-2.2 1.6z" fill="none" stroke="C" stroke-width="1.9" stroke-linejoin="round"/>)"
+                        R"(<path d="M9 8h6M9 12h6M9 16h3.5" stroke="C" stroke-width="1.9" stroke-linecap="round"/>)")},
+        {QStringLiteral("delete"),
+         QStringLiteral(R"(<path d="M4 6.5h16M9.5 6.5V4h5v2.5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"
+                        R"(<path d="M6 6.5l1 14h10l1-14M10 10.5v6M14 10.5v6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("info"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M12 11v6" stroke="C" stroke-width="2.2" stroke-linecap="round"/><circle cx="12" cy="7.6" r="1.3" fill="C"/>)")},
+        {QStringLiteral("close"),
+         QStringLiteral(R"(<path d="M6 6l12 12M18 6L6 18" stroke="C" stroke-width="2.4" stroke-linecap="round"/>)")},
     };
     return s;
 }

@@ -8,7 +8,8 @@
 // chevron_right; navigation and module pictures: home, cart, boxes, wallet, loyalty, bar_chart, settings, table,
 // flame, badge, fingerprint, menu_book, payments, checklist, history, storefront, inventory, card_giftcard, print,
 // clock_lock, construction, check, add_chart, remove, arrow_back; chevron_left, expand_more, warning,
-// check_circle, location, refresh, people, today, calendar, timer, radio.
+// check_circle, location, refresh, people, today, calendar, timer, radio; trending_up, trending_down, arrow_up,
+// arrow_down, download, receipt, delete, info, close.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
