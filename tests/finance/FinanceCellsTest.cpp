@@ -1,6 +1,7 @@
 // The cash book's choice cells and rows, without a back end: the period moves at local midnight, the type filter
 // reads nothing again while a fund change does, and how a row is read.
 #include "core/models/RowReader.h"
+#include "LocalTime.h"
 #include "modules/finance/providers/FinanceClock.h"
 #include "modules/finance/providers/FinanceProviders.h"
 #include "support/AppEnvironment.h"
@@ -14,9 +15,6 @@ using namespace app;
 using testsupport::waitUntil;
 
 namespace {
-QDateTime local(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
-}
 } // namespace
 
 TEST(FinanceCells, TheSelectedPeriodMovesToTheNewDayAtMidnight) {

@@ -1,5 +1,6 @@
 // Periods, the amount field's formatter and the cash book's texts (run with TZ=Asia/Ho_Chi_Minh, UTC+7).
 #include "modules/finance/FinanceText.h"
+#include "LocalTime.h"
 #include "modules/finance/models/DateRange.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 
@@ -10,7 +11,6 @@
 using namespace app;
 
 namespace {
-QDateTime local(int y, int mo, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
 QString utc(const QDateTime &t) { return t.toUTC().toString(Qt::ISODate); }
 } // namespace
 
