@@ -5,6 +5,7 @@
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QSequentialAnimationGroup>
+#include <QTimer>
 
 namespace platform::ui {
 
@@ -30,6 +31,12 @@ QAbstractAnimation *startWithDelay(QObject *owner, QAbstractAnimation *anim, int
         seq->addPause(delay);
         seq->addAnimation(anim);
         top = seq;
+    }
+    if (top->totalDuration() == 0) {
+        // A zero-length animation would finish inside start(), before the caller connects to `finished`: start it
+        // on the next turn of the event loop instead (its end values are already set where it matters).
+        QTimer::singleShot(0, top, [top] { top->start(QAbstractAnimation::DeleteWhenStopped); });
+        return top;
     }
     top->start(QAbstractAnimation::DeleteWhenStopped);
     return top;

@@ -7,6 +7,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalLayer.h"
+#include "platform/ui/Motion.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,3 +172,13 @@ TEST_F(OverlayTest, Screenshots) {
 }
 
 } // namespace
+
+TEST_F(OverlayTest, WithInstantMotionAClosedSheetIsGone) {
+    platform::ui::Motion::setInstant(true);
+    auto r = track(showBottomSheet(home, form("Tạo quán của bạn"), {.scrollControlled = true}));
+    QPointer<QWidget> sheet = layer();
+    QTest::mouseClick(panel()->findChild<QPushButton *>("ok"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return r->done; }));
+    EXPECT_TRUE(waitUntil([&] { return sheet.isNull(); })) << "the closed sheet stays on screen";
+    platform::ui::Motion::setInstant(false);
+}
