@@ -222,7 +222,9 @@ void Navigator::removeAt(int index, std::any result, bool animate) {
     auto *layer = qobject_cast<ModalLayer *>(host.data());
     if (animate && layer && host->isVisible()) {
         host->raise();
-        if (QAbstractAnimation *out = layer->animateOut()) {
+        QAbstractAnimation *out = layer->animateOut();
+        // An animation without duration (motion off) has already finished: the layer goes now.
+        if (out && out->state() != QAbstractAnimation::Stopped) {
             connect(out, &QAbstractAnimation::finished, host, &QObject::deleteLater);
             m_exiting.push_back(host);
             return;

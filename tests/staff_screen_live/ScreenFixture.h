@@ -8,6 +8,7 @@
 #include "modules/staff/StaffListTab.h"
 #include "modules/staff/StaffSyncController.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "screens/store_picker/StorePickerScreen.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 
@@ -99,6 +101,15 @@ protected:
             if ((*it)->isVisible()) return *it;
         return nullptr;
     }
+    // The visible child of `parent` with this name (redrawn rows leave hidden ones behind until deleted).
+    template <typename T = QWidget>
+    static T *child(QWidget *parent, const QString &name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!parent) return nullptr;
+        for (T *w : parent->findChildren<T *>(name))
+            if (!w->isHidden()) return w;
+        return nullptr;
+    }
     template <typename T>
     T *sheet() const {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -112,12 +123,21 @@ protected:
             if (b->text() == text && b->isVisible()) return b;
         return nullptr;
     }
+    // Scrolls `w` into view first: a click lands where a person would see it.
     void click(QWidget *w) {
         ASSERT_TRUE(w);
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                if (area->widget() && area->widget()->isAncestorOf(w)) area->ensureWidgetVisible(w, 0, 250);
+            }
+        QApplication::processEvents();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
     QString snack() const { return platform::ui::Snack::currentText(window); }
-    void shot(const QString &name) { testsupport::saveScreenshot(window, name); }
+    void shot(const QString &name) {
+        testsupport::settle(50);  // pending layouts first
+        testsupport::saveScreenshot(window, name);
+    }
 
     // Another device signed in as `a`, for what another person does meanwhile.
     void onOtherDevice(const Account &a, const std::function<QCoro::Task<>()> &work) {

@@ -163,9 +163,7 @@ void ActionPermsSection::renderChips() {
         clearLayout(m_chips);
         m_chipButtons.clear();
         for (const StoreRole &r : roles) {
-            auto *chip = new ChipButton(QStringLiteral("●"), r.name, r.colorValue());
-            chip->setIcon(QIcon());
-            chip->setText(QStringLiteral("● ") + r.name);
+            auto *chip = new ChipButton(QString(), r.name, r.colorValue());
             chip->setObjectName(QStringLiteral("permRoleChip_") + r.name);
             chip->setProperty("roleName", r.name);
             const QString name = r.name;
@@ -175,7 +173,11 @@ void ActionPermsSection::renderChips() {
         }
         m_chips->addStretch(1);
     }
-    for (ChipButton *chip : m_chipButtons) chip->setSelected(chip->property("roleName").toString() == m_selected);
+    for (ChipButton *chip : m_chipButtons) {
+        const bool selected = chip->property("roleName").toString() == m_selected;
+        chip->setSelected(selected);
+        chip->setIcon(dotIcon(selected ? chip->accent() : AppColors::color(AppColors::lightGrey)));
+    }
     m_chipStrip->setVisible(have && !roles.isEmpty());
     m_noRoles->setVisible(have && roles.isEmpty());
 }

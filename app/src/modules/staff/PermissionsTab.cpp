@@ -174,6 +174,8 @@ void PermissionsTab::render() {
         m_actions = nullptr;
         m_shifts = nullptr;
     };
+    // A reload keeps the list (and the sections' state) on screen until the new roles arrive.
+    if (roles.isLoading() && !roles.hasValue() && m_stack->currentIndex() == kList) return;
     if (!roles.hasValue()) {
         dropSections();
         if (roles.hasError()) {

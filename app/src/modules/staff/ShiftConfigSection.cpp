@@ -188,8 +188,8 @@ QCoro::Task<> ShiftStaffPanel::assign(QPointer<ShiftStaffPanel> self, std::optio
 
 // ---------------------------------------------------------------------------------------------- card
 
-ShiftConfigCard::ShiftConfigCard(ShiftConfig shift, QString storeId, std::function<void()> onEdit,
-                                 std::function<void()> onDelete, std::function<void()> onMembersChanged, QWidget *parent)
+ShiftConfigCard::ShiftConfigCard(ShiftConfig shift, QString storeId, Action onEdit, Action onDelete,
+                                 std::function<void()> onMembersChanged, QWidget *parent)
     : StripeCard(shift.colorValue(), parent), m_shift(std::move(shift)), m_storeId(std::move(storeId)),
       m_onMembersChanged(std::move(onMembersChanged)) {
     setObjectName(QStringLiteral("shiftCard_") + m_shift.id);
@@ -216,10 +216,10 @@ ShiftConfigCard::ShiftConfigCard(ShiftConfig shift, QString storeId, std::functi
     connect(m_pill, &QPushButton::clicked, this, [this] { setOpen(!isOpen()); });
     row->addWidget(m_pill);
     auto *edit = iconButton(QStringLiteral("editShiftButton"), QStringLiteral("✏️"), QStringLiteral("Sửa"), this);
-    connect(edit, &QPushButton::clicked, this, [onEdit = std::move(onEdit)] { onEdit(); });
+    connect(edit, &QPushButton::clicked, this, [this, onEdit = std::move(onEdit)] { onEdit(m_shift); });
     row->addWidget(edit);
     auto *remove = iconButton(QStringLiteral("deleteShiftButton"), QStringLiteral("🗑️"), QStringLiteral("Xoá"), this);
-    connect(remove, &QPushButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    connect(remove, &QPushButton::clicked, this, [this, onDelete = std::move(onDelete)] { onDelete(m_shift); });
     row->addWidget(remove);
     m_col->addLayout(row);
     refresh();
@@ -350,11 +350,11 @@ void ShiftConfigSection::render() {
             QPointer<ShiftConfigSection> self(this);
             card = new ShiftConfigCard(
                 shift, m_storeId,
-                [self, shift] {
-                    if (self) ShiftFormSheet::open(self, shift.storeId, shift, &refreshShifts);
+                [self](const ShiftConfig &current) {
+                    if (self) ShiftFormSheet::open(self, current.storeId, current, &refreshShifts);
                 },
-                [self, shift] {
-                    if (self) self->deleteShift(shift);
+                [self](const ShiftConfig &current) {
+                    if (self) self->deleteShift(current);
                 },
                 &refreshShifts, this);
         }

@@ -58,7 +58,9 @@ private:
 class ShiftConfigCard : public StripeCard {
     Q_OBJECT
 public:
-    ShiftConfigCard(ShiftConfig shift, QString storeId, std::function<void()> onEdit, std::function<void()> onDelete,
+    using Action = std::function<void(const ShiftConfig &)>;
+    // `onEdit` and `onDelete` get the shift as the card shows it now.
+    ShiftConfigCard(ShiftConfig shift, QString storeId, Action onEdit, Action onDelete,
                     std::function<void()> onMembersChanged, QWidget *parent = nullptr);
     void setShift(const ShiftConfig &shift);
     const ShiftConfig &shift() const { return m_shift; }

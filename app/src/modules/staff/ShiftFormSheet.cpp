@@ -69,7 +69,8 @@ ShiftFormSheet::ShiftFormSheet(QString storeId, std::optional<ShiftConfig> shift
     presets->setSpacing(8);
     for (int i = 0; i < shiftPresets().size(); ++i) {
         const ShiftPreset &p = shiftPresets().at(i);
-        auto *chip = new ChipButton(QString(), QStringLiteral("● ") + p.name, _parse(p.color), this);
+        auto *chip = new ChipButton(QString(), p.name, _parse(p.color), this);
+        chip->setIcon(dotIcon(_parse(p.color)));
         chip->setObjectName(QStringLiteral("preset_%1").arg(i));
         connect(chip, &QPushButton::clicked, this, [this, i] { _applyPreset(i); });
         presets->addWidget(chip);
@@ -126,7 +127,9 @@ ShiftFormSheet::ShiftFormSheet(QString storeId, std::optional<ShiftConfig> shift
         auto *swatch = new QPushButton(this);
         swatch->setObjectName(QStringLiteral("swatch_") + c.mid(1));
         swatch->setCursor(Qt::PointingHandCursor);
-        swatch->setFixedSize(34, 34);
+        swatch->setFixedSize(36, 36);
+        swatch->setIconSize(QSize(34, 34));
+        swatch->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; min-height: 0; min-width: 0; }"));
         swatch->setProperty("colorText", c);
         connect(swatch, &QPushButton::clicked, this, [this, c] { setColorText(c); });
         swatches->addWidget(swatch);
@@ -153,16 +156,8 @@ void ShiftFormSheet::refresh() {
     m_startBox->setText(QStringLiteral("▶  Bắt đầu\n") + timeText(m_start));
     m_endBox->setText(QStringLiteral("■  Kết thúc\n") + timeText(m_end));
     const std::optional<int> swatch = selectedSwatch();
-    for (int i = 0; i < m_swatches.size(); ++i) {
-        const bool on = swatch == i;
-        m_swatches.at(i)->setText(on ? QStringLiteral("✓") : QString());
-        m_swatches.at(i)->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: 17px; padding: 0;"
-                           " font-size: 15px; font-weight: 800; min-height: 0; }")
-                .arg(AppColors::css(_parse(m_swatches.at(i)->property("colorText").toString())),
-                     AppColors::css(AppColors::white),
-                     on ? QStringLiteral("3px solid ") + AppColors::css(AppColors::deepNavy) : QStringLiteral("none")));
-    }
+    for (int i = 0; i < m_swatches.size(); ++i)
+        m_swatches.at(i)->setIcon(swatchIcon(_parse(m_swatches.at(i)->property("colorText").toString()), swatch == i));
 }
 
 void ShiftFormSheet::setError(const QString &error) {

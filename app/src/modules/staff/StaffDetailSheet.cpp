@@ -41,16 +41,6 @@ QString sessionStore() {
 
 const QString kNoStore = QStringLiteral("Không tìm thấy thông tin quán. Vui lòng đăng nhập lại.");
 
-QIcon dotIcon(const QColor &color) {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(1, 1, 10, 10);
-    return QIcon(pm);
-}
 
 QLabel *fieldLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);

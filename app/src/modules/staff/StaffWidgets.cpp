@@ -13,6 +13,37 @@
 
 namespace app::staff {
 
+QIcon dotIcon(const QColor &color, int size) {
+    QPixmap pm(size * 2, size * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    return QIcon(pm);
+}
+
+QIcon swatchIcon(const QColor &color, bool selected, int size) {
+    QPixmap pm(size * 2, size * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(1.5, 1.5, size - 3, size - 3);
+    p.setPen(selected ? QPen(AppColors::color(AppColors::deepNavy), 3) : Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(box);
+    if (selected) {
+        QPen check(AppColors::color(AppColors::white), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(check);
+        const qreal s = size;
+        p.drawPolyline(QPolygonF({QPointF(s * 0.30, s * 0.52), QPointF(s * 0.44, s * 0.66), QPointF(s * 0.71, s * 0.37)}));
+    }
+    return QIcon(pm);
+}
+
 QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     auto *label = new QLabel(glyph, parent);
     label->setFont(AppEmoji::font(size));
@@ -152,10 +183,9 @@ void StripeCard::paintEvent(QPaintEvent *) {
 ChipButton::ChipButton(const QString &glyph, const QString &label, QColor accent, QWidget *parent)
     : QPushButton(label, parent), m_accent(std::move(accent)) {
     setCursor(Qt::PointingHandCursor);
-    if (!glyph.isEmpty()) {
-        setIcon(AppEmoji::icon(glyph, 16));
-        setIconSize(QSize(16, 16));
-    }
+    if (!glyph.isEmpty()) setIcon(AppEmoji::icon(glyph, 16));
+    // Without a glyph the caller may give it a dot.
+    setIconSize(glyph.isEmpty() ? QSize(10, 10) : QSize(16, 16));
     setSelected(false);
 }
 
@@ -165,10 +195,10 @@ void ChipButton::setSelected(bool selected) {
     tint.setAlpha(30);
     const QString style =
         selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %2; border-radius: 16px;"
-                                  " padding: 6px 12px; font-size: 13px; font-weight: 700; min-height: 18px; }")
+                                  " padding: 6px 10px; font-size: 13px; font-weight: 700; min-height: 18px; min-width: 0; }")
                        .arg(AppColors::css(tint), AppColors::css(m_accent))
                  : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                                  " padding: 6px 12px; font-size: 13px; font-weight: 500; min-height: 18px; }")
+                                  " padding: 6px 10px; font-size: 13px; font-weight: 500; min-height: 18px; min-width: 0; }")
                        .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::mutedGrey),
                             AppColors::css(AppColors::staff::chipBorder));
     setStyleSheet(style);

@@ -3,6 +3,7 @@
 // coloured stripe, pills and chips, headings and the centred states (progress, error, empty).
 #include <QColor>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +14,10 @@ class QVariantAnimation;
 
 namespace app::staff {
 
+// A small filled circle in `color` (role and preset dots).
+QIcon dotIcon(const QColor &color, int size = 12);
+// A colour swatch: a circle, with a navy ring and a white check mark while selected.
+QIcon swatchIcon(const QColor &color, bool selected, int size = 34);
 // A label that shows only a glyph of the emoji font.
 QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent = nullptr);
 // Removes and deletes every item of the layout (widgets are hidden at once, deleted later).
