@@ -24,9 +24,9 @@ public:
         : QFrame(window) {
         setObjectName(QStringLiteral("velicoBanner"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#velicoBanner { background: %1; border-bottom-left-radius: 10px;"
-                                     " border-bottom-right-radius: 10px; }")
-                          .arg(options.background.name(QColor::HexArgb)));
+        setStyleSheet(QStringLiteral("#velicoBanner { background: %1; border-bottom: 1px solid %2;"
+                                     " border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }")
+                          .arg(options.background.name(QColor::HexArgb), palette::line().name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 8, 10);
         row->setSpacing(10);
@@ -46,7 +46,7 @@ public:
         close->setObjectName(QStringLiteral("bannerClose"));
         close->setCursor(Qt::PointingHandCursor);
         close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                            " font-weight: 700; padding: 6px 10px; min-height: 20px; }")
+                                            " font-size: 14px; font-weight: 700; padding: 6px 10px; min-height: 20px; min-width: 0; }")
                                  .arg(options.foreground.name(QColor::HexArgb)));
         connect(close, &QPushButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
         row->addWidget(close, 0, Qt::AlignVCenter);

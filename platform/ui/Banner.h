@@ -19,8 +19,8 @@ namespace platform::ui {
 struct BannerOptions {
     QIcon icon;                                  // shown before the text
     QString closeLabel = QStringLiteral("Đóng"); // the button that hides it at once
-    QColor background = palette::navy();
-    QColor foreground = Qt::white;
+    QColor background = Qt::white;
+    QColor foreground = palette::navy();
 };
 
 class Banner {
