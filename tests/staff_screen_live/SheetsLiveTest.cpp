@@ -4,6 +4,7 @@
 #include "modules/staff/StaffDetailSheet.h"
 #include "staff_screen_live/ScreenFixture.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -156,7 +157,18 @@ TEST_F(Sheets, DetailSheetForAManager) {
     d->findChild<QPlainTextEdit *>(QStringLiteral("jobDescField"))->setPlainText(QString::fromUtf8("  Pha chế ca sáng "));
     d->findChild<QLineEdit *>(QStringLiteral("baseSalaryField"))->setText(QStringLiteral("2.500.000"));
     d->findChild<QLineEdit *>(QStringLiteral("hourlyRateField"))->setText(QStringLiteral("25k"));
-    d->setStartDateText(QStringLiteral("2024-03-05"));
+    // The start date comes from the date picker: 1 Jan 2020 to today, opening on today for an empty field.
+    click(d->findChild<QLineEdit *>(QStringLiteral("startDateField")));
+    QCalendarWidget *calendar = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (calendar = find<QCalendarWidget>(QStringLiteral("pickerCalendar"))) != nullptr; }));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate::currentDate());
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+    calendar->setSelectedDate(QDate(2024, 3, 5));
+    click(find<QPushButton>(QStringLiteral("pickerConfirm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return d->findChild<QLineEdit *>(QStringLiteral("startDateField"))->text() == QLatin1String("2024-03-05");
+    }));
     testsupport::saveScreenshot(window, QStringLiteral("staff_detail_editing"));
     click(d->findChild<QPushButton *>(QStringLiteral("saveProfileButton")));
     EXPECT_TRUE(d->findChild<QLabel *>(QStringLiteral("hourlyRateFieldError"))->isVisible());

@@ -134,6 +134,20 @@ TEST_F(ScreenFixture, AClockInBroadcastFromAnotherDeviceTurnsTheCardOnShift) {
     EXPECT_EQ(tab->cardFor(lan.id)->shiftText(), QString::fromUtf8("Chưa vào ca"));
 }
 
+TEST_F(ScreenFixture, TheListIsReadAgainOnItsTimer) {
+    const Account lan = member(QStringLiteral("Lan"), QStringLiteral("waiter"));
+    app::staff::StaffListTab::refreshIntervalMs() = 150;
+    signInOwner();
+    open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loadedList()->cards().size() == 2; }));
+    be->exec(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, source) VALUES ('%1', '%2', 'manual')")
+                 .arg(lan.id, storeId));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        StaffCard *c = listTab()->cardFor(lan.id);
+        return c && c->shiftText() == QString::fromUtf8("Đang làm ca");
+    }));
+}
+
 TEST_F(ScreenFixture, AFailedReadShowsTheErrorNotAnEmptyStore) {
     signInOwner();
     app::SessionData s = *env.container().read(app::sessionProvider);

@@ -349,10 +349,6 @@ void StaffDetailSheet::chooseRole(const QString &name) {
     m_role = name;
 }
 
-void StaffDetailSheet::setStartDateText(const QString &text) {
-    if (m_startDate) m_startDate->setText(text);
-}
-
 void StaffDetailSheet::setSaving(bool saving) {
     m_saving = saving;
     if (m_saveRole) m_saveRole->setBusy(saving);

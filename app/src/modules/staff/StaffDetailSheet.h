@@ -41,7 +41,6 @@ public:
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing);
     void chooseRole(const QString &name);
-    void setStartDateText(const QString &text);
 
     void _saveRole();
     void _saveProfile();
