@@ -1,5 +1,6 @@
 #include "platform/ui/Banner.h"
 
+#include "platform/ui/AnchoredFrame.h"
 #include "platform/ui/Motion.h"
 
 #include <QEvent>
@@ -17,11 +18,10 @@ namespace {
 
 const char *kHostName = "velicoBannerHost";
 
-class BannerWidget : public QFrame {
+class BannerWidget : public AnchoredFrame {
 public:
-    BannerWidget(QWidget *window, const QString &text, const BannerOptions &options,
-                 std::function<void()> onClose)
-        : QFrame(window) {
+    BannerWidget(QWidget *window, const QString &text, const BannerOptions &options, std::function<void()> onClose)
+        : AnchoredFrame(window) {
         setObjectName(QStringLiteral("velicoBanner"));
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("#velicoBanner { background: %1; border-bottom: 1px solid %2;"
@@ -45,12 +45,12 @@ public:
         auto *close = new QPushButton(options.closeLabel, this);
         close->setObjectName(QStringLiteral("bannerClose"));
         close->setCursor(Qt::PointingHandCursor);
-        close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                            " font-size: 14px; font-weight: 700; padding: 6px 10px; min-height: 20px; min-width: 0; }")
-                                 .arg(options.foreground.name(QColor::HexArgb)));
+        close->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                           " font-size: 14px; font-weight: 700; padding: 6px 10px; min-height: 20px; min-width: 0; }")
+                .arg(options.foreground.name(QColor::HexArgb)));
         connect(close, &QPushButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
         row->addWidget(close, 0, Qt::AlignVCenter);
-        window->installEventFilter(this);
         place();
         show();
         raise();
@@ -60,19 +60,14 @@ public:
     QString text() const { return m_text->text(); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-        return QFrame::eventFilter(watched, event);
-    }
-
-private:
-    void place() {
+    void place() override {
         QWidget *window = parentWidget();
         const int width = qMin(window->width(), 720);
-        const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+        const int height = heightAt(width);
         setGeometry((window->width() - width) / 2, 0, width, height);
     }
 
+private:
     QLabel *m_text;
 };
 

@@ -25,8 +25,9 @@ StoreRole role(QString name, QString icon, QString color, QStringList modules = 
 } // namespace
 
 TEST(RoleBadges, StoreRoleThenBuiltInThenTheTextItself) {
-    const QList<StoreRole> roles = {role(QString::fromUtf8("Thu ngân"), QStringLiteral("payments"), QStringLiteral("#00AA44")),
-                                    role(QStringLiteral("Barista"), QStringLiteral("nope"), QStringLiteral("pink"))};
+    const QList<StoreRole> roles = {
+        role(QString::fromUtf8("Thu ngân"), QStringLiteral("payments"), QStringLiteral("#00AA44")),
+        role(QStringLiteral("Barista"), QStringLiteral("nope"), QStringLiteral("pink"))};
     struct Case {
         const char *role;
         const char *label;
@@ -74,8 +75,8 @@ TEST(RoleBadges, FortyFiveIconKeysWithTheirExceptionsAndTenChipKeys) {
     for (const char *key : {"store", "brush", "music_note", "fitness", "cleaning_services", ""})
         EXPECT_EQ(roleIconGlyph(QString::fromUtf8(key)), badge) << key;
 
-    const QStringList chipKeys = {"badge", "star", "kitchen", "point_of_sale", "inventory", "table_bar", "room_service",
-                                  "manage_accounts", "local_cafe", "security"};
+    const QStringList chipKeys = {"badge",     "star",         "kitchen",         "point_of_sale", "inventory",
+                                  "table_bar", "room_service", "manage_accounts", "local_cafe",    "security"};
     for (const QString &key : chipKeys) EXPECT_EQ(chipIconGlyph(key), roleIconGlyph(key)) << key.toStdString();
     for (const QString &key : roleIconKeys()) {
         if (!chipKeys.contains(key)) EXPECT_EQ(chipIconGlyph(key), badge) << key.toStdString();
@@ -90,9 +91,11 @@ TEST(PermissionTables, RoleCardCountsAndChips) {
     } cases[] = {
         {{}, "0/12 module", {}},
         {{"pos", "kho", "kho_pro", "ban", "kitchen"}, "5/12 module", {{"Bán hàng", "Kho", "Kho CN", "Bàn", "Bếp"}, {}}},
-        {{"pos", "kho", "kho_pro", "ban", "kitchen", "finance"}, "6/12 module",
+        {{"pos", "kho", "kho_pro", "ban", "kitchen", "finance"},
+         "6/12 module",
          {{"Bán hàng", "Kho", "Kho CN", "Bàn", "Bếp"}, "+1"}},
-        {{"report", "loyalty", "staff", "chamcong", "tinhluong", "tarq_ops", "pos", "kho"}, "8/12 module",
+        {{"report", "loyalty", "staff", "chamcong", "tinhluong", "tarq_ops", "pos", "kho"},
+         "8/12 module",
          {{"Báo cáo", "Điểm", "Nhân viên", "Chấm công", "Lương"}, "+3"}},
         {{"bill_printer", "finance"}, "2/12 module", {{"bill_printer", "Thu chi"}, {}}},
     };
@@ -114,8 +117,10 @@ TEST(PermissionTables, ActionKeysAndGroups) {
     }
     EXPECT_EQ(groups, QStringList({"POS", "Quản lý bàn", "Kho", "Thu Chi", "Báo Cáo"}));
     EXPECT_EQ(sizes, QList<int>({5, 1, 2, 1, 1}));
-    for (const char *name : {"owner", "Chủ quán", "manager", "Quản lý ca"}) EXPECT_TRUE(holdsAllActions(QString::fromUtf8(name))) << name;
-    for (const char *name : {"Bếp trưởng", "Thu ngân", "waiter"}) EXPECT_FALSE(holdsAllActions(QString::fromUtf8(name))) << name;
+    for (const char *name : {"owner", "Chủ quán", "manager", "Quản lý ca"})
+        EXPECT_TRUE(holdsAllActions(QString::fromUtf8(name))) << name;
+    for (const char *name : {"Bếp trưởng", "Thu ngân", "waiter"})
+        EXPECT_FALSE(holdsAllActions(QString::fromUtf8(name))) << name;
 }
 
 TEST(PermsVersion, StartsAtZeroAndBumpReturnsTheOldValue) {

@@ -32,9 +32,9 @@ TEST(StaffRules, ManagerTest) {
         bool owner;
         bool manager;
     } cases[] = {
-        {"waiter", true, true},   {"owner", false, true},    {"manager", false, true}, {"Quản Lý", false, true},
-        {"quản lý", false, true}, {"Manager", false, false}, {"Quản lý ca", false, false},
-        {"cashier", false, false}, {"", false, false},
+        {"waiter", true, true},       {"owner", false, true},    {"manager", false, true},
+        {"Quản Lý", false, true},     {"quản lý", false, true},  {"Manager", false, false},
+        {"Quản lý ca", false, false}, {"cashier", false, false}, {"", false, false},
     };
     for (const Case &c : cases) {
         SessionData s;
@@ -46,9 +46,10 @@ TEST(StaffRules, ManagerTest) {
 }
 
 TEST(StaffRules, SearchIsCaseBlindButNotAccentBlindAndFindsTypedPhones) {
-    const QList<StaffMember> staff = {member(QStringLiteral("Lan"), QStringLiteral("+84901234567"), QStringLiteral("cashier")),
-                                      member(QStringLiteral("Hoàng Lan"), QStringLiteral("+84907000111"), QStringLiteral("waiter")),
-                                      member(QStringLiteral("Lân"), QStringLiteral("+84912345678"), QStringLiteral("cashier"))};
+    const QList<StaffMember> staff = {
+        member(QStringLiteral("Lan"), QStringLiteral("+84901234567"), QStringLiteral("cashier")),
+        member(QStringLiteral("Hoàng Lan"), QStringLiteral("+84907000111"), QStringLiteral("waiter")),
+        member(QStringLiteral("Lân"), QStringLiteral("+84912345678"), QStringLiteral("cashier"))};
     struct Case {
         const char *query;
         QStringList expected;
@@ -56,11 +57,11 @@ TEST(StaffRules, SearchIsCaseBlindButNotAccentBlindAndFindsTypedPhones) {
         {"lan", {"Lan", "Hoàng Lan"}},
         {"LAN", {"Lan", "Hoàng Lan"}},
         {"lân", {"Lân"}},
-        {"901234", {"Lan"}},           // the digits after the leading 0
-        {"0901234567", {"Lan"}},       // typed with its leading 0: the "+84" form
+        {"901234", {"Lan"}},     // the digits after the leading 0
+        {"0901234567", {"Lan"}}, // typed with its leading 0: the "+84" form
         {"+8491", {"Lân"}},
         {"090", {"Lan", "Hoàng Lan"}},
-        {" lan", {"Hoàng Lan"}},       // as typed, not trimmed
+        {" lan", {"Hoàng Lan"}}, // as typed, not trimmed
         {"", {"Lan", "Hoàng Lan", "Lân"}},
         {"xyz", {}},
     };
@@ -90,7 +91,8 @@ TEST(StaffRules, MoneyAndDateTexts) {
     struct Money {
         double amount;
         const char *text;
-    } money[] = {{2500000, "2,500,000"}, {25000, "25,000"}, {999, "999"}, {1000, "1,000"}, {2500000.99, "2,500,000"}, {0, "0"}};
+    } money[] = {{2500000, "2,500,000"}, {25000, "25,000"},         {999, "999"},
+                 {1000, "1,000"},        {2500000.99, "2,500,000"}, {0, "0"}};
     for (const Money &m : money) EXPECT_EQ(_fmtMoney(m.amount), QString::fromUtf8(m.text)) << m.amount;
     EXPECT_EQ(amountDisplayText(2500000), QString::fromUtf8("2,500,000đ"));
     EXPECT_EQ(amountDisplayText(0), QString::fromUtf8("—"));
@@ -100,7 +102,8 @@ TEST(StaffRules, MoneyAndDateTexts) {
     struct Date {
         const char *in;
         const char *out;
-    } dates[] = {{"2024-03-05", "05/03/2024"}, {"2024-03-05T10:15:00Z", "05/03/2024"}, {"hôm qua", "hôm qua"}, {"", ""}};
+    } dates[] = {
+        {"2024-03-05", "05/03/2024"}, {"2024-03-05T10:15:00Z", "05/03/2024"}, {"hôm qua", "hôm qua"}, {"", ""}};
     for (const Date &d : dates) EXPECT_EQ(_fmtDate(QString::fromUtf8(d.in)), QString::fromUtf8(d.out)) << d.in;
 }
 
@@ -109,9 +112,16 @@ TEST(StaffRules, SalaryTextsFollowTypedMoney) {
         const char *text;
         std::optional<double> amount;
     } cases[] = {
-        {"2,500,000", 2500000}, {"2.500.000", 2500000}, {"2500000", 2500000}, {" 2 500 000 ", 2500000},
-        {"", 0},                {"   ", 0},             {"2tr", std::nullopt}, {"-5000", std::nullopt},
-        {"25,5", 255},          {"abc", std::nullopt},
+        {"2,500,000", 2500000},
+        {"2.500.000", 2500000},
+        {"2500000", 2500000},
+        {" 2 500 000 ", 2500000},
+        {"", 0},
+        {"   ", 0},
+        {"2tr", std::nullopt},
+        {"-5000", std::nullopt},
+        {"25,5", 255},
+        {"abc", std::nullopt},
     };
     for (const Case &c : cases) EXPECT_EQ(parseSalaryText(QString::fromUtf8(c.text)), c.amount) << c.text;
 }

@@ -24,7 +24,9 @@ protected:
         return section;
     }
     QString stored(const QString &role) {
-        return sql(QStringLiteral("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'action_perms_%1'").arg(role));
+        return sql(
+            QStringLiteral("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'action_perms_%1'")
+                .arg(role));
     }
     void choose(ActionPermsSection *s, const QString &role) {
         s->_onRoleChanged(role);
@@ -40,8 +42,11 @@ protected:
 } // namespace
 
 TEST_F(Permissions, RoleCardsAndTheFirstRoleChosenOnce) {
-    be->exec(QStringLiteral("UPDATE public.store_roles SET modules = '[\"pos\",\"ban\",\"report\",\"kho\",\"kitchen\",\"finance\",\"bill_printer\",\"loyalty\"]',"
-                            " icon = 'unknown_icon' WHERE store_id = '%1' AND name = 'Bếp'").arg(storeId));
+    be->exec(
+        QStringLiteral("UPDATE public.store_roles SET modules = "
+                       "'[\"pos\",\"ban\",\"report\",\"kho\",\"kitchen\",\"finance\",\"bill_printer\",\"loyalty\"]',"
+                       " icon = 'unknown_icon' WHERE store_id = '%1' AND name = 'Bếp'")
+            .arg(storeId));
     ActionPermsSection *section = openSection();
     ASSERT_TRUE(section);
     app::staff::PermissionsTab *tab = permsTab();
@@ -73,11 +78,14 @@ TEST_F(Permissions, RoleCardsAndTheFirstRoleChosenOnce) {
 }
 
 TEST_F(Permissions, LoadsSavesAndLockedRoles) {
-    be->exec(QString::fromUtf8("INSERT INTO public.store_roles (store_id, name, sort_order) VALUES ('%1', 'Bếp trưởng', -1),"
-                               " ('%1', 'Quản lý', -2), ('%1', 'Kho', -3)").arg(storeId));
+    be->exec(
+        QString::fromUtf8("INSERT INTO public.store_roles (store_id, name, sort_order) VALUES ('%1', 'Bếp trưởng', -1),"
+                          " ('%1', 'Quản lý', -2), ('%1', 'Kho', -3)")
+            .arg(storeId));
     be->exec(QString::fromUtf8("INSERT INTO public.app_settings (store_id, key, value) VALUES"
                                " ('%1', 'action_perms_Thu ngân', '[\"pos.view_history\"]'),"
-                               " ('%1', 'action_perms_Kho', 'không phải JSON')").arg(storeId));
+                               " ('%1', 'action_perms_Kho', 'không phải JSON')")
+                 .arg(storeId));
     ActionPermsSection *section = openSection();
     ASSERT_TRUE(section);
 

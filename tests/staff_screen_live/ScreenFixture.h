@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         StaffFixture::SetUp();
-        app::staff::StaffListTab::refreshIntervalMs() = 3600 * 1000;  // tests refresh by broadcast or pull
+        app::staff::StaffListTab::refreshIntervalMs() = 3600 * 1000; // tests refresh by broadcast or pull
     }
     void TearDown() override {
         delete window;
@@ -71,7 +71,8 @@ protected:
             return new app::staff::NhanVienScreen;
         });
         window->nav->addRoute(QStringLiteral("/store_picker"), [](const platform::ui::RouteSettings &s) -> QWidget * {
-            return new app::StorePickerScreen(platform::ui::resultAs<app::StorePickerArgs>(s.arguments).value_or(app::StorePickerArgs{}));
+            return new app::StorePickerScreen(
+                platform::ui::resultAs<app::StorePickerArgs>(s.arguments).value_or(app::StorePickerArgs{}));
         });
         window->nav->start(QStringLiteral("/home"));
         window->show();
@@ -135,13 +136,15 @@ protected:
     }
     QString snack() const { return platform::ui::Snack::currentText(window); }
     void shot(const QString &name) {
-        testsupport::settle(50);  // pending layouts first
+        testsupport::settle(50); // pending layouts first
         testsupport::saveScreenshot(window, name);
     }
 
     // Another device signed in as `a`, for what another person does meanwhile.
     void onOtherDevice(const Account &a, const std::function<QCoro::Task<>()> &work) {
-        if (!device) device = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromUtf8(be->anonKey()));
+        if (!device)
+            device = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()),
+                                                                        QString::fromUtf8(be->anonKey()));
         device->setAccessToken(a.token);
         platform::backend::BackendClient::setInstanceForTests(device.get());
         try {

@@ -38,16 +38,19 @@ protected:
         if (!card) return nullptr;
         click(card);
         StaffDetailSheet *s = nullptr;
-        EXPECT_TRUE(testsupport::waitUntil([&] { return (s = sheet<StaffDetailSheet>()) && s->member().id == memberId; }));
+        EXPECT_TRUE(
+            testsupport::waitUntil([&] { return (s = sheet<StaffDetailSheet>()) && s->member().id == memberId; }));
         return s;
     }
     QString roleOf(const QString &userId) {
-        return sql(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'").arg(userId));
+        return sql(
+            QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'").arg(userId));
     }
     void replaceRoles(const QString &values) {
         be->exec(QStringLiteral("DELETE FROM public.store_roles WHERE store_id = '%1'").arg(storeId));
         if (!values.isEmpty())
-            be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, sort_order) VALUES %1").arg(values.arg(storeId)));
+            be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, sort_order) VALUES %1")
+                         .arg(values.arg(storeId)));
         env.container().invalidate(app::storeRolesProvider);
     }
 };
@@ -126,7 +129,8 @@ TEST_F(Sheets, DetailSheetForAManager) {
     EXPECT_FALSE(d->canEdit());
     EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("editSwitch")));
     EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("removeStaffButton")));
-    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("jobDescText"))->text(), QString::fromUtf8("Chưa có mô tả công việc"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("jobDescText"))->text(),
+              QString::fromUtf8("Chưa có mô tả công việc"));
     // It opens at 75 % of the height.
     QWidget *panel = d->parentWidget();
     while (panel && panel->objectName() != QLatin1String("bottomSheetPanel")) panel = panel->parentWidget();
@@ -151,16 +155,19 @@ TEST_F(Sheets, DetailSheetForAManager) {
     // Profile: a salary that is not money is refused under its field; "2.500.000" is 2 500 000.
     d = openDetail(lan.id);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("jobDescText"))->text(), QString::fromUtf8("Nhấn \"Sửa\" để thêm mô tả"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("jobDescText"))->text(),
+              QString::fromUtf8("Nhấn \"Sửa\" để thêm mô tả"));
     click(d->findChild<QPushButton *>(QStringLiteral("editSwitch")));
     EXPECT_TRUE(d->isEditing());
-    d->findChild<QPlainTextEdit *>(QStringLiteral("jobDescField"))->setPlainText(QString::fromUtf8("  Pha chế ca sáng "));
+    d->findChild<QPlainTextEdit *>(QStringLiteral("jobDescField"))
+        ->setPlainText(QString::fromUtf8("  Pha chế ca sáng "));
     d->findChild<QLineEdit *>(QStringLiteral("baseSalaryField"))->setText(QStringLiteral("2.500.000"));
     d->findChild<QLineEdit *>(QStringLiteral("hourlyRateField"))->setText(QStringLiteral("25k"));
     // The start date comes from the date picker: 1 Jan 2020 to today, opening on today for an empty field.
     click(d->findChild<QLineEdit *>(QStringLiteral("startDateField")));
     QCalendarWidget *calendar = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (calendar = find<QCalendarWidget>(QStringLiteral("pickerCalendar"))) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (calendar = find<QCalendarWidget>(QStringLiteral("pickerCalendar"))) != nullptr; }));
     EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate::currentDate());
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
@@ -180,12 +187,16 @@ TEST_F(Sheets, DetailSheetForAManager) {
     click(d->findChild<QPushButton *>(QStringLiteral("saveProfileButton")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isSaving() && !d->isEditing(); }));
     EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã cập nhật hồ sơ"));
-    EXPECT_EQ(sql(QStringLiteral("SELECT job_desc || '|' || base_salary || '|' || hourly_rate || '|' || start_date FROM "
-                                 "public.staff_profiles WHERE store_id = $1 AND user_id = '%1'").arg(lan.id)),
-              QString::fromUtf8("Pha chế ca sáng|2500000|25000|2024-03-05"));
-    EXPECT_EQ(d->findChild<QWidget *>(QStringLiteral("baseSalaryInfo"))->findChild<QLabel *>(QStringLiteral("value"))->text(),
-              QString::fromUtf8("2,500,000đ"));
-    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("startDateText"))->text(), QString::fromUtf8("Bắt đầu: 05/03/2024"));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT job_desc || '|' || base_salary || '|' || hourly_rate || '|' || start_date FROM "
+                           "public.staff_profiles WHERE store_id = $1 AND user_id = '%1'")
+                .arg(lan.id)),
+        QString::fromUtf8("Pha chế ca sáng|2500000|25000|2024-03-05"));
+    EXPECT_EQ(
+        d->findChild<QWidget *>(QStringLiteral("baseSalaryInfo"))->findChild<QLabel *>(QStringLiteral("value"))->text(),
+        QString::fromUtf8("2,500,000đ"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("startDateText"))->text(),
+              QString::fromUtf8("Bắt đầu: 05/03/2024"));
     testsupport::saveScreenshot(window, QStringLiteral("staff_detail_manager"));
 
     // "cashier" is no store role: the first one is selected and saved; a refused save keeps the sheet usable.
@@ -205,7 +216,8 @@ TEST_F(Sheets, DetailSheetForAManager) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return d->findChild<QComboBox *>(QStringLiteral("roleCombo")); }));
     d->chooseRole(QString::fromUtf8("Bếp"));
     click(d->findChild<QPushButton *>(QStringLiteral("saveRoleButton")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return roleOf(mai.id) == QString::fromUtf8("Bếp") && !sheet<StaffDetailSheet>(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return roleOf(mai.id) == QString::fromUtf8("Bếp") && !sheet<StaffDetailSheet>(); }));
     EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã cập nhật vai trò"));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto *card = listTab()->cardFor(mai.id);
@@ -217,7 +229,8 @@ TEST_F(Sheets, DetailSheetForAManager) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return buttonWithText(QString::fromUtf8("Xoá")) != nullptr; }));
     testsupport::saveScreenshot(window, QStringLiteral("staff_remove_confirm"));
     click(buttonWithText(QString::fromUtf8("Xoá")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return count("store_members", QStringLiteral("AND user_id = '%1'").arg(mai.id)) == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return count("store_members", QStringLiteral("AND user_id = '%1'").arg(mai.id)) == 0; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return sheet<StaffDetailSheet>() == nullptr; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return listTab()->cardFor(mai.id) == nullptr; }));
 }
@@ -225,8 +238,9 @@ TEST_F(Sheets, DetailSheetForAManager) {
 TEST_F(Sheets, AMemberSeesOthersProfilesEmpty) {
     const Account lan = member(QStringLiteral("Lan"), QStringLiteral("waiter"));
     const Account mai = member(QStringLiteral("Mai"), QStringLiteral("waiter"));
-    be->exec(QStringLiteral("INSERT INTO public.staff_profiles (user_id, store_id, base_salary, hourly_rate, job_desc) VALUES "
-                            "('%1', '%3', 5000000, 30000, 'Phục vụ bàn'), ('%2', '%3', 4000000, 0, 'Rửa ly')")
+    be->exec(QStringLiteral(
+                 "INSERT INTO public.staff_profiles (user_id, store_id, base_salary, hourly_rate, job_desc) VALUES "
+                 "('%1', '%3', 5000000, 30000, 'Phục vụ bàn'), ('%2', '%3', 4000000, 0, 'Rửa ly')")
                  .arg(lan.id, mai.id, storeId));
     signIn(lan, QStringLiteral("waiter"), false);
     open();
@@ -234,13 +248,16 @@ TEST_F(Sheets, AMemberSeesOthersProfilesEmpty) {
     StaffDetailSheet *d = openDetail(mai.id);
     ASSERT_TRUE(d);
     EXPECT_FALSE(d->canEdit());
-    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("jobDescText"))->text(), QString::fromUtf8("Chưa có mô tả công việc"));
-    EXPECT_EQ(d->findChild<QWidget *>(QStringLiteral("baseSalaryInfo"))->findChild<QLabel *>(QStringLiteral("value"))->text(),
-              QString::fromUtf8("—"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("jobDescText"))->text(),
+              QString::fromUtf8("Chưa có mô tả công việc"));
+    EXPECT_EQ(
+        d->findChild<QWidget *>(QStringLiteral("baseSalaryInfo"))->findChild<QLabel *>(QStringLiteral("value"))->text(),
+        QString::fromUtf8("—"));
     platform::ui::closeSheet(d);
     d = openDetail(lan.id);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->findChild<QWidget *>(QStringLiteral("baseSalaryInfo"))->findChild<QLabel *>(QStringLiteral("value"))->text(),
-              QString::fromUtf8("5,000,000đ"));
+    EXPECT_EQ(
+        d->findChild<QWidget *>(QStringLiteral("baseSalaryInfo"))->findChild<QLabel *>(QStringLiteral("value"))->text(),
+        QString::fromUtf8("5,000,000đ"));
     testsupport::saveScreenshot(window, QStringLiteral("staff_detail_readonly"));
 }

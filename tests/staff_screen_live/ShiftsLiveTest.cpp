@@ -59,8 +59,10 @@ protected:
         return out;
     }
     QString shiftOf(const QString &userId) {
-        return sql(QStringLiteral("SELECT coalesce(c.name, '-') FROM public.store_members m LEFT JOIN public.store_shift_configs c"
-                                  " ON c.id = m.shift_config_id WHERE m.store_id = $1 AND m.user_id = '%1'").arg(userId));
+        return sql(QStringLiteral(
+                       "SELECT coalesce(c.name, '-') FROM public.store_members m LEFT JOIN public.store_shift_configs c"
+                       " ON c.id = m.shift_config_id WHERE m.store_id = $1 AND m.user_id = '%1'")
+                       .arg(userId));
     }
     // The panel shows `userId` among its members (or, with `in` false, no longer).
     void waitListed(ShiftStaffPanel *panel, const QString &userId, bool in = true) {
@@ -79,7 +81,8 @@ TEST_F(Shifts, DefaultsFormAndDeletion) {
     ShiftConfigSection *section = openSection();
     ASSERT_TRUE(section);
     // Created once, listed highest sort order first.
-    EXPECT_EQ(shiftTexts(section), QStringList({"Ca tối 22:00 – 06:00", "Ca chiều 14:00 – 22:00", "Ca sáng 06:00 – 14:00"}));
+    EXPECT_EQ(shiftTexts(section),
+              QStringList({"Ca tối 22:00 – 06:00", "Ca chiều 14:00 – 22:00", "Ca sáng 06:00 – 14:00"}));
     EXPECT_EQ(count("store_shift_configs"), 3);
 
     section->openNewShiftForm();
@@ -103,19 +106,23 @@ TEST_F(Shifts, DefaultsFormAndDeletion) {
     EXPECT_EQ(f->colorText(), "#8B5CF6");
     EXPECT_EQ(f->error(), QString());
     f->nameField()->setText(QString::fromUtf8("  Ca gãy  "));
-    f->setTimes(QTime(23, 30), QTime(5, 15));  // over midnight, stored as entered
+    f->setTimes(QTime(23, 30), QTime(5, 15)); // over midnight, stored as entered
     click(f->findChild<QPushButton *>(QStringLiteral("swatch_10B981")));
     EXPECT_EQ(f->selectedSwatch(), 3);
     shot(QStringLiteral("staff_shift_form"));
     click(f->findChild<QPushButton *>(QStringLiteral("shiftFormSubmit")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return section->cardNamed(QString::fromUtf8("Ca gãy")) != nullptr; }));
-    EXPECT_EQ(sql(QString::fromUtf8("SELECT start_hour || ':' || start_minute || '-' || end_hour || ':' || end_minute || ' '"
-                                    " || color || ' ' || sort_order FROM public.store_shift_configs WHERE store_id = $1 AND name = 'Ca gãy'")),
-              "23:30-5:15 #10B981 99");
+    EXPECT_EQ(
+        sql(QString::fromUtf8(
+            "SELECT start_hour || ':' || start_minute || '-' || end_hour || ':' || end_minute || ' '"
+            " || color || ' ' || sort_order FROM public.store_shift_configs WHERE store_id = $1 AND name = 'Ca gãy'")),
+        "23:30-5:15 #10B981 99");
     EXPECT_EQ(sheet<ShiftFormSheet>(), nullptr);
 
     // Editing a shift whose colour is not a palette text keeps that colour.
-    be->exec(QString::fromUtf8("UPDATE public.store_shift_configs SET color = '#123456' WHERE name = 'Ca gãy' AND store_id = '%1'").arg(storeId));
+    be->exec(QString::fromUtf8(
+                 "UPDATE public.store_shift_configs SET color = '#123456' WHERE name = 'Ca gãy' AND store_id = '%1'")
+                 .arg(storeId));
     env.container().invalidate(app::staff::_shiftConfigsProvider);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         ShiftConfigCard *c = section->cardNamed(QString::fromUtf8("Ca gãy"));
@@ -129,11 +136,14 @@ TEST_F(Shifts, DefaultsFormAndDeletion) {
     f->nameField()->setText(QString::fromUtf8("Ca đêm"));
     click(f->findChild<QPushButton *>(QStringLiteral("shiftFormSubmit")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return section->cardNamed(QString::fromUtf8("Ca đêm")) != nullptr; }));
-    EXPECT_EQ(sql(QString::fromUtf8("SELECT color FROM public.store_shift_configs WHERE store_id = $1 AND name = 'Ca đêm'")), "#123456");
+    EXPECT_EQ(
+        sql(QString::fromUtf8("SELECT color FROM public.store_shift_configs WHERE store_id = $1 AND name = 'Ca đêm'")),
+        "#123456");
 
     // A deletion that fails says so; deleting every shift brings the three defaults back.
     ShiftConfigCard *night = section->cardNamed(QString::fromUtf8("Ca đêm"));
-    be->exec(QString::fromUtf8("DELETE FROM public.store_shift_configs WHERE name = 'Ca đêm' AND store_id = '%1'").arg(storeId));
+    be->exec(QString::fromUtf8("DELETE FROM public.store_shift_configs WHERE name = 'Ca đêm' AND store_id = '%1'")
+                 .arg(storeId));
     click(night->findChild<QPushButton *>(QStringLiteral("deleteShiftButton")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return snack().startsWith(QString::fromUtf8("Lỗi: ")); }));
     env.container().invalidate(app::staff::_shiftConfigsProvider);
@@ -161,7 +171,7 @@ TEST_F(Shifts, MembersOfAShiftAndThePicker) {
     ShiftStaffPanel *panel = openPanel(morning);
     EXPECT_TRUE(child<QLabel>(panel, QStringLiteral("shiftPanelEmpty")));
     StaffPickerSheet *p = picker(panel);
-    EXPECT_EQ(offered(p), QStringList({"Lan", "Mai"}));  // never the owner
+    EXPECT_EQ(offered(p), QStringList({"Lan", "Mai"})); // never the owner
     shot(QStringLiteral("staff_shift_picker"));
     click(p->findChild<QPushButton *>(QStringLiteral("pickRow_") + lan.id));
     waitListed(morning->panel(), lan.id);
@@ -181,13 +191,15 @@ TEST_F(Shifts, MembersOfAShiftAndThePicker) {
     EXPECT_EQ(shiftOf(lan.id), QString::fromUtf8("Ca chiều"));
     p = picker(other);
     ASSERT_TRUE(p->findChild<QLabel *>(QStringLiteral("pickerAllAssigned")));
-    EXPECT_EQ(p->findChild<QLabel *>(QStringLiteral("pickerAllAssigned"))->text(), QString::fromUtf8("Tất cả nhân viên đã có ca rồi 🎉"));
+    EXPECT_EQ(p->findChild<QLabel *>(QStringLiteral("pickerAllAssigned"))->text(),
+              QString::fromUtf8("Tất cả nhân viên đã có ca rồi 🎉"));
     platform::ui::closeSheet(p);
 
     // An owner whose membership names the shift is listed and can be removed.
-    be->exec(QString::fromUtf8("UPDATE public.store_members SET shift_config_id = (SELECT id FROM public.store_shift_configs"
-                               " WHERE store_id = '%1' AND name = 'Ca chiều') WHERE store_id = '%1' AND user_id = '%2'")
-                 .arg(storeId, owner.id));
+    be->exec(
+        QString::fromUtf8("UPDATE public.store_members SET shift_config_id = (SELECT id FROM public.store_shift_configs"
+                          " WHERE store_id = '%1' AND name = 'Ca chiều') WHERE store_id = '%1' AND user_id = '%2'")
+            .arg(storeId, owner.id));
     evening->setOpen(false);
     other = openPanel(evening);
     EXPECT_EQ(other->_assigned().size(), 3);

@@ -122,7 +122,7 @@ TEST_F(ScreenFixture, AClockInBroadcastFromAnotherDeviceTurnsTheCardOnShift) {
         return c && c->shiftText() == QString::fromUtf8("Đang làm ca");
     }));
     StaffCard *after = listTab()->cardFor(lan.id);
-    EXPECT_EQ(after, card);  // the same card, its dot moved to green
+    EXPECT_EQ(after, card); // the same card, its dot moved to green
     EXPECT_EQ(after->dot()->color(), QColor(0x22, 0xC5, 0x5E));
     EXPECT_EQ(screen->countText(), QString::fromUtf8("2 thành viên • 1 đang làm ca"));
 

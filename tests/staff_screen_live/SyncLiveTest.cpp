@@ -33,7 +33,8 @@ TEST_F(Sync, RoleChangesReachTheMembersScreen) {
     EXPECT_EQ(screen->tabCount(), 1);
 
     onOtherDevice(owner, [&]() -> QCoro::Task<> {
-        co_await app::StaffService::updateRole(owner.id, QStringLiteral("cashier"), QStringLiteral("waiter"), storeId, lan.id);
+        co_await app::StaffService::updateRole(owner.id, QStringLiteral("cashier"), QStringLiteral("waiter"), storeId,
+                                               lan.id);
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return !banner().isEmpty(); }));
     EXPECT_EQ(banner(), QString::fromUtf8("🔄 Vai trò của bạn đã đổi sang: Thu ngân"));
@@ -56,7 +57,8 @@ TEST_F(Sync, RoleChangesReachTheMembersScreen) {
     // Promoted to manager: two tabs, and the synchronisation stops.
     app::staff::StaffSyncController::bannerHideMs() = 100;
     onOtherDevice(owner, [&]() -> QCoro::Task<> {
-        co_await app::StaffService::updateRole(owner.id, QStringLiteral("manager"), QStringLiteral("cashier"), storeId, lan.id);
+        co_await app::StaffService::updateRole(owner.id, QStringLiteral("manager"), QStringLiteral("cashier"), storeId,
+                                               lan.id);
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->tabCount() == 2; }));
     EXPECT_EQ(screen->tabBar()->count(), 2);
@@ -67,8 +69,10 @@ TEST_F(Sync, RoleChangesReachTheMembersScreen) {
 
 TEST_F(Sync, APermissionChangeBumpsTheVersionAndRereadsTheKeys) {
     const Account lan = member(QStringLiteral("Lan"), QString::fromUtf8("Thu ngân"));
-    be->exec(QString::fromUtf8("INSERT INTO public.app_settings (store_id, key, value) VALUES ('%1', 'action_perms_Thu ngân',"
-                               " '[\"pos.checkout\"]')").arg(storeId));
+    be->exec(QString::fromUtf8(
+                 "INSERT INTO public.app_settings (store_id, key, value) VALUES ('%1', 'action_perms_Thu ngân',"
+                 " '[\"pos.checkout\"]')")
+                 .arg(storeId));
     signIn(lan, QString::fromUtf8("Thu ngân"), false);
     openSynced();
     auto &c = env.container();
@@ -95,10 +99,12 @@ TEST_F(Sync, APermissionChangeBumpsTheVersionAndRereadsTheKeys) {
 
 TEST_F(Sync, ARemovedMemberIsToldAndGoesToTheStorePicker) {
     const Account lan = member(QStringLiteral("Lan"), QStringLiteral("waiter"));
-    const QString other = be->scalar(QStringLiteral("INSERT INTO public.stores (name, store_code, owner_user_id) VALUES "
-                                                    "('Quán Hai', 'VL-HAI2', $1) RETURNING id"),
-                                     {owner.id});
-    be->exec(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ('%1', '%2', 'waiter')").arg(lan.id, other));
+    const QString other =
+        be->scalar(QStringLiteral("INSERT INTO public.stores (name, store_code, owner_user_id) VALUES "
+                                  "('Quán Hai', 'VL-HAI2', $1) RETURNING id"),
+                   {owner.id});
+    be->exec(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ('%1', '%2', 'waiter')")
+                 .arg(lan.id, other));
     signIn(lan, QStringLiteral("waiter"), false, QStringLiteral("Lan"));
     openSynced();
 
@@ -106,7 +112,8 @@ TEST_F(Sync, ARemovedMemberIsToldAndGoesToTheStorePicker) {
         co_await app::StaffService::removeStaff(owner.id, QStringLiteral("Lan"), storeId, lan.id);
     });
     platform::ui::AlertDialog *dialog = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (dialog = find<platform::ui::AlertDialog>(QStringLiteral("removedDialog"))) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (dialog = find<platform::ui::AlertDialog>(QStringLiteral("removedDialog"))) != nullptr; }));
     EXPECT_EQ(dialog->titleLabel()->text(), QString::fromUtf8("Bạn đã bị xoá khỏi quán"));
     EXPECT_EQ(dialog->messageLabel()->text(), QString::fromUtf8("Liên hệ quản lý để biết thêm chi tiết."));
     shot(QStringLiteral("staff_removed_dialog"));

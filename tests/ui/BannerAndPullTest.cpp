@@ -32,7 +32,7 @@ TEST_F(BannerTest, OneOnShowTheNextAfterItAndTheCloseButton) {
     EXPECT_EQ(Banner::currentText(nav), QStringLiteral("Hai"));
     QTest::mouseClick(Banner::current(nav)->findChild<QPushButton *>(QStringLiteral("bannerClose")), Qt::LeftButton);
     EXPECT_EQ(Banner::current(nav), nullptr);
-    Banner::hideCurrent(nav);  // nothing on show: nothing happens
+    Banner::hideCurrent(nav); // nothing on show: nothing happens
     EXPECT_EQ(Banner::queued(nav), 0);
 }
 
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(PullTest, AWheelUpOrADragDownPastTheTopRefreshes) {
     area->verticalScrollBar()->setValue(200);
-    wheel(120);  // not at the top: it only scrolls
+    wheel(120); // not at the top: it only scrolls
     EXPECT_EQ(refreshes, 0);
     area->verticalScrollBar()->setValue(0);
     wheel(120);

@@ -56,7 +56,7 @@ public:
         m_switch = new ToggleSwitch(AppColors::color(AppColors::deepNavy), this);
         m_switch->setObjectName(QStringLiteral("permSwitch"));
         {
-            const QSignalBlocker quiet(m_switch);  // drawn in place, not sliding in
+            const QSignalBlocker quiet(m_switch); // drawn in place, not sliding in
             m_switch->setChecked(on);
             m_switch->setPosition(on ? 1.0 : 0.0);
         }
@@ -68,7 +68,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && !m_locked && rect().contains(event->position().toPoint()) && m_onToggle)
+        if (event->button() == Qt::LeftButton && !m_locked && rect().contains(event->position().toPoint()) &&
+            m_onToggle)
             m_onToggle();
     }
 
@@ -80,7 +81,8 @@ private:
 
 } // namespace
 
-ActionPermsSection::ActionPermsSection(QString storeId, QWidget *parent) : QWidget(parent), m_storeId(std::move(storeId)) {
+ActionPermsSection::ActionPermsSection(QString storeId, QWidget *parent)
+    : QWidget(parent), m_storeId(std::move(storeId)) {
     setObjectName(QStringLiteral("actionPermsSection"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +98,8 @@ ActionPermsSection::ActionPermsSection(QString storeId, QWidget *parent) : QWidg
     auto *bandTexts = new QVBoxLayout;
     bandTexts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Hành động nhạy cảm"), band);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(AppColors::css(AppColors::white)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(AppColors::css(AppColors::white)));
     auto *subtitle = new QLabel(QStringLiteral("Kiểm soát điều nhân viên được làm"), band);
     subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::white, 0.7)));
     bandTexts->addWidget(title);
@@ -105,20 +108,8 @@ ActionPermsSection::ActionPermsSection(QString storeId, QWidget *parent) : QWidg
     col->addWidget(band);
 
     col->addWidget(heading(QStringLiteral("Chọn vai trò"), 13, this));
-    auto *strip = new QScrollArea(this);
-    strip->setObjectName(QStringLiteral("permRoleChips"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(46);
-    strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *chipHost = new QWidget(strip);
-    m_chips = new QHBoxLayout(chipHost);
-    m_chips->setContentsMargins(0, 2, 0, 2);
-    m_chips->setSpacing(8);
-    strip->setWidget(chipHost);
-    m_chipStrip = strip;
-    col->addWidget(strip);
+    m_chipStrip = chipStrip(QStringLiteral("permRoleChips"), 46, m_chips, this);
+    col->addWidget(m_chipStrip);
     m_noRoles = mutedLine(QStringLiteral("ℹ️ Chưa có vai trò nào. Tạo vai trò trước."), this);
     m_noRoles->setObjectName(QStringLiteral("permNoRoles"));
     col->addWidget(m_noRoles);
@@ -187,7 +178,8 @@ void ActionPermsSection::renderBody() {
     if (m_loading) {
         m_body->addWidget(centredProgress(this));
     } else if (m_selected.isEmpty()) {
-        m_body->addWidget(centredText(QStringLiteral("permHint"), QStringLiteral("Chọn một vai trò để cấu hình quyền."), this));
+        m_body->addWidget(
+            centredText(QStringLiteral("permHint"), QStringLiteral("Chọn một vai trò để cấu hình quyền."), this));
     } else if (!m_loadError.isEmpty()) {
         m_body->addWidget(centredText(QStringLiteral("permLoadError"), QStringLiteral("Lỗi: ") + m_loadError, this));
     } else {
@@ -201,15 +193,17 @@ void ActionPermsSection::renderBody() {
             m_body->addWidget(heading(group.name, 13, this));
             auto *box = new QFrame(this);
             box->setObjectName(QStringLiteral("permGroup"));
-            box->setStyleSheet(QStringLiteral("#permGroup { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                   .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::line)));
+            box->setStyleSheet(
+                QStringLiteral("#permGroup { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                    .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::line)));
             auto *rows = new QVBoxLayout(box);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(0);
             for (int i = 0; i < group.permissions.size(); ++i) {
                 const ActionPermission &p = group.permissions.at(i);
                 const QString key = p.key;
-                rows->addWidget(new PermissionRow(p, m_granted.contains(key), locked, [this, key] { toggle(key); }, box));
+                rows->addWidget(new PermissionRow(
+                    p, m_granted.contains(key), locked, [this, key] { toggle(key); }, box));
                 if (i + 1 < group.permissions.size()) rows->addWidget(AppTheme::makeDivider(box));
             }
             m_body->addWidget(box);
@@ -238,7 +232,8 @@ void ActionPermsSection::_loadPermissions(const QString &roleName) {
     load(QPointer<ActionPermsSection>(this), ++m_request, m_storeId, roleName);
 }
 
-QCoro::Task<> ActionPermsSection::load(QPointer<ActionPermsSection> self, quint64 request, QString store, QString role) {
+QCoro::Task<> ActionPermsSection::load(QPointer<ActionPermsSection> self, quint64 request, QString store,
+                                       QString role) {
     QSet<QString> keys;
     QString error;
     try {
@@ -257,8 +252,10 @@ QCoro::Task<> ActionPermsSection::load(QPointer<ActionPermsSection> self, quint6
 
 void ActionPermsSection::toggle(const QString &key) {
     if (m_loading || isLocked() || !m_loadError.isEmpty() || m_selected.isEmpty()) return;
-    if (m_granted.contains(key)) m_granted.remove(key);
-    else m_granted.insert(key);
+    if (m_granted.contains(key))
+        m_granted.remove(key);
+    else
+        m_granted.insert(key);
     renderBody();
 }
 

@@ -96,13 +96,7 @@ void AddStaffSheet::renderRoles() {
     }
     if (!roles.hasValue()) return;
     if (roles.value().isEmpty()) {
-        auto *notice = new QLabel(QStringLiteral("⚠️ Chưa có vai trò nào. Tạo vai trò trong tab Phân quyền trước."), this);
-        notice->setObjectName(QStringLiteral("noRolesNotice"));
-        notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px; font-size: 13px;")
-                                  .arg(AppColors::css(AppColors::translucent(AppColors::staff::notice, 30)),
-                                       AppColors::css(AppColors::staff::notice)));
-        m_roleHost->addWidget(notice);
+        m_roleHost->addWidget(noRolesNotice(this));
         return;
     }
     auto *label = new QLabel(QStringLiteral("Vai trò"), this);

@@ -30,7 +30,8 @@ public:
     void _submit();
 
 private:
-    static QCoro::Task<> submit(QPointer<AddStaffSheet> self, QString viewer, QString phone, QString role, QString store);
+    static QCoro::Task<> submit(QPointer<AddStaffSheet> self, QString viewer, QString phone, QString role,
+                                QString store);
     void renderRoles();
     void setBusy(bool busy);
     void setError(const QString &error);

@@ -46,15 +46,17 @@ NhanVienScreen::NhanVienScreen(QWidget *parent) : QWidget(parent) {
 
     m_header = new QFrame(this);
     m_header->setObjectName(QStringLiteral("staffHeader"));
-    m_header->setStyleSheet(QStringLiteral("#staffHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1,"
-                                           " stop:1 %2); }")
-                                .arg(AppColors::css(AppColors::staff::headerTop), AppColors::css(AppColors::staff::headerBottom)));
+    m_header->setStyleSheet(
+        QStringLiteral("#staffHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1,"
+                       " stop:1 %2); }")
+            .arg(AppColors::css(AppColors::staff::headerTop), AppColors::css(AppColors::staff::headerBottom)));
     auto *headCol = new QVBoxLayout(m_header);
     headCol->setContentsMargins(20, 18, 20, 0);
     headCol->setSpacing(2);
     m_title = new QLabel(QStringLiteral("Nhân Viên"), m_header);
     m_title->setObjectName(QStringLiteral("staffTitle"));
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(AppColors::css(AppColors::white)));
+    m_title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(AppColors::css(AppColors::white)));
     m_count = new QLabel(headerCountText({}), m_header);
     m_count->setObjectName(QStringLiteral("staffCount"));
     m_count->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::css(AppColors::white, 0.75)));
@@ -66,12 +68,13 @@ NhanVienScreen::NhanVienScreen(QWidget *parent) : QWidget(parent) {
     m_tabs->setObjectName(QStringLiteral("staffTabs"));
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
-    m_tabs->setStyleSheet(QStringLiteral(
-        "QTabBar { background: transparent; } QTabBar::tab { background: transparent; color: %1; border: none;"
-        " border-bottom: 3px solid transparent; padding: 10px 16px; font-size: 14px; font-weight: 600; }"
-        " QTabBar::tab:selected { color: %2; font-weight: 800; border-bottom: 3px solid %3; }")
-                              .arg(AppColors::css(AppColors::white, 0.65), AppColors::css(AppColors::white),
-                                   AppColors::css(AppColors::staff::roleDot)));
+    m_tabs->setStyleSheet(
+        QStringLiteral(
+            "QTabBar { background: transparent; } QTabBar::tab { background: transparent; color: %1; border: none;"
+            " border-bottom: 3px solid transparent; padding: 10px 16px; font-size: 14px; font-weight: 600; }"
+            " QTabBar::tab:selected { color: %2; font-weight: 800; border-bottom: 3px solid %3; }")
+            .arg(AppColors::css(AppColors::white, 0.65), AppColors::css(AppColors::white),
+                 AppColors::css(AppColors::staff::roleDot)));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_tabIndex) showPage(index);
     });
@@ -163,8 +166,10 @@ void NhanVienScreen::showPage(int index) {
     }
     m_tabIndex = index;
     StaffPage *page = nullptr;
-    if (index == 1 && m_manager) page = new PermissionsTab(m_pagesHost);
-    else page = new StaffListTab(m_manager, m_pagesHost);
+    if (index == 1 && m_manager)
+        page = new PermissionsTab(m_pagesHost);
+    else
+        page = new StaffListTab(m_manager, m_pagesHost);
     m_page = page;
     connect(page, &StaffPage::scrolled, this, &NhanVienScreen::collapseHeader);
     m_pagesLayout->addWidget(page);
@@ -187,8 +192,8 @@ void NhanVienScreen::refreshAction() {
     if (!m_manager) return;
     const bool first = m_tabIndex == 0;
     m_action->setText(first ? QStringLiteral("Thêm nhân viên") : QStringLiteral("Quản lý vai trò"));
-    m_action->setIcon(AppIcons::icon(first ? QStringLiteral("add") : QStringLiteral("person"),
-                                     AppColors::color(AppColors::white)));
+    m_action->setIcon(
+        AppIcons::icon(first ? QStringLiteral("add") : QStringLiteral("person"), AppColors::color(AppColors::white)));
     m_action->adjustSize();
     placeAction();
 }
@@ -215,8 +220,10 @@ bool NhanVienScreen::eventFilter(QObject *watched, QEvent *event) {
 
 void NhanVienScreen::runAction() {
     if (!m_manager) return;
-    if (m_tabIndex == 0) _showAddStaffSheet();
-    else RoleManagerScreen::pushFrom(QPointer<QWidget>(this));
+    if (m_tabIndex == 0)
+        _showAddStaffSheet();
+    else
+        RoleManagerScreen::pushFrom(QPointer<QWidget>(this));
 }
 
 void NhanVienScreen::_showAddStaffSheet() {

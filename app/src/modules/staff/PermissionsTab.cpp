@@ -122,13 +122,9 @@ PermissionsTab::PermissionsTab(QWidget *parent) : StaffPage(parent) {
     emptyCol->addStretch(2);
     m_stack->addWidget(empty);
 
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setObjectName(QStringLiteral("staffPageScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    auto *col = new QVBoxLayout(content);
+    QVBoxLayout *col = nullptr;
+    QScrollArea *scroll = pageScroll(col, m_stack);
+    QWidget *content = scroll->widget();
     // Room at the bottom for the screen's action button.
     col->setContentsMargins(16, 14, 16, 96);
     col->setSpacing(12);
@@ -155,7 +151,6 @@ PermissionsTab::PermissionsTab(QWidget *parent) : StaffPage(parent) {
     col->addSpacing(8);
     col->addLayout(m_sections);
     col->addStretch(1);
-    scroll->setWidget(content);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PermissionsTab::scrolled);
     m_stack->addWidget(scroll);
 

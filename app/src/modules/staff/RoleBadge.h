@@ -13,7 +13,7 @@ namespace app::staff {
 
 struct RoleBadge {
     QString label;
-    QString glyph;  // drawn with AppEmoji
+    QString glyph; // drawn with AppEmoji
     QColor color;
     bool operator==(const RoleBadge &) const = default;
 };

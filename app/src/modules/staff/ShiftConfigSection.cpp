@@ -36,7 +36,8 @@ QPushButton *iconButton(const QString &name, const QString &glyph, const QString
     b->setIcon(AppEmoji::icon(glyph, 18));
     b->setIconSize(QSize(18, 18));
     b->setFixedSize(34, 34);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 17px; padding: 0; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 17px; padding: 0; }"));
     return b;
 }
 
@@ -44,8 +45,8 @@ QPushButton *iconButton(const QString &name, const QString &glyph, const QString
 
 // ---------------------------------------------------------------------------------------------- members panel
 
-ShiftStaffPanel::ShiftStaffPanel(ShiftConfig shift, QString storeId, QColor color, std::function<void()> onMembersChanged,
-                                 QWidget *parent)
+ShiftStaffPanel::ShiftStaffPanel(ShiftConfig shift, QString storeId, QColor color,
+                                 std::function<void()> onMembersChanged, QWidget *parent)
     : QWidget(parent), m_shift(std::move(shift)), m_storeId(std::move(storeId)), m_color(std::move(color)),
       m_onMembersChanged(std::move(onMembersChanged)) {
     setObjectName(QStringLiteral("shiftStaffPanel"));
@@ -126,21 +127,24 @@ void ShiftStaffPanel::render() {
         chip->setObjectName(QStringLiteral("assignedChip_") + m.id);
         QColor tint = m_color;
         tint.setAlpha(22);
-        chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 16px; }").arg(chip->objectName(), AppColors::css(tint)));
+        chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 16px; }")
+                                .arg(chip->objectName(), AppColors::css(tint)));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(4, 4, 4, 4);
         row->setSpacing(8);
         row->addWidget(new InitialCircle(initialOf(m.displayName), m_color, 26, chip));
         auto *name = new QLabel(m.displayName, chip);
-        name->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppColors::css(AppColors::ink)));
+        name->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppColors::css(AppColors::ink)));
         row->addWidget(name, 1);
         auto *close = new QPushButton(QStringLiteral("✕"), chip);
         close->setObjectName(QStringLiteral("unassignButton"));
         close->setCursor(Qt::PointingHandCursor);
         close->setFixedSize(26, 26);
-        close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 0;"
-                                            " font-size: 13px; min-height: 0; }")
-                                 .arg(AppColors::css(AppColors::mutedGrey)));
+        close->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 0;"
+                           " font-size: 13px; min-height: 0; }")
+                .arg(AppColors::css(AppColors::mutedGrey)));
         const StaffMember member = m;
         connect(close, &QPushButton::clicked, this, [this, member] { _remove(member); });
         row->addWidget(close);
@@ -218,7 +222,8 @@ ShiftConfigCard::ShiftConfigCard(ShiftConfig shift, QString storeId, Action onEd
     auto *edit = iconButton(QStringLiteral("editShiftButton"), QStringLiteral("✏️"), QStringLiteral("Sửa"), this);
     connect(edit, &QPushButton::clicked, this, [this, onEdit = std::move(onEdit)] { onEdit(m_shift); });
     row->addWidget(edit);
-    auto *remove = iconButton(QStringLiteral("deleteShiftButton"), QStringLiteral("🗑️"), QStringLiteral("Xoá"), this);
+    auto *remove =
+        iconButton(QStringLiteral("deleteShiftButton"), QStringLiteral("🗑️"), QStringLiteral("Xoá"), this);
     connect(remove, &QPushButton::clicked, this, [this, onDelete = std::move(onDelete)] { onDelete(m_shift); });
     row->addWidget(remove);
     m_col->addLayout(row);
@@ -260,7 +265,8 @@ void ShiftConfigCard::setOpen(bool open) {
 
 // ---------------------------------------------------------------------------------------------- section
 
-ShiftConfigSection::ShiftConfigSection(QString storeId, QWidget *parent) : QWidget(parent), m_storeId(std::move(storeId)) {
+ShiftConfigSection::ShiftConfigSection(QString storeId, QWidget *parent)
+    : QWidget(parent), m_storeId(std::move(storeId)) {
     setObjectName(QStringLiteral("shiftConfigSection"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -303,12 +309,7 @@ QCoro::Task<> ShiftConfigSection::remove(QPointer<ShiftConfigSection> self, QStr
 void ShiftConfigSection::render() {
     const AsyncValue<QList<ShiftConfig>> shifts = ProviderContainer::instance().read(_shiftConfigsProvider);
     const auto dropCards = [this] {
-        for (const QPointer<ShiftConfigCard> &c : std::as_const(m_cards))
-            if (c) {
-                c->hide();
-                c->deleteLater();
-            }
-        m_cards.clear();
+        discardCards(m_cards);
         m_order.clear();
     };
     if (!shifts.hasValue()) {
@@ -316,7 +317,8 @@ void ShiftConfigSection::render() {
         clearLayout(m_list);
         if (shifts.hasError()) {
             m_state = QStringLiteral("error");
-            m_list->addWidget(centredText(QStringLiteral("shiftsError"), QStringLiteral("Lỗi: ") + shifts.errorText(), this));
+            m_list->addWidget(
+                centredText(QStringLiteral("shiftsError"), QStringLiteral("Lỗi: ") + shifts.errorText(), this));
         } else {
             m_state = QStringLiteral("loading");
             m_list->addWidget(centredProgress(this));
@@ -331,8 +333,9 @@ void ShiftConfigSection::render() {
         box->setObjectName(QStringLiteral("shiftsEmpty"));
         box->setAlignment(Qt::AlignCenter);
         box->setWordWrap(true);
-        box->setStyleSheet(QStringLiteral("#shiftsEmpty { color: %1; border: 1px solid %2; border-radius: 12px; padding: 18px; }")
-                               .arg(AppColors::css(AppColors::mutedGrey), AppColors::css(AppColors::line)));
+        box->setStyleSheet(
+            QStringLiteral("#shiftsEmpty { color: %1; border: 1px solid %2; border-radius: 12px; padding: 18px; }")
+                .arg(AppColors::css(AppColors::mutedGrey), AppColors::css(AppColors::line)));
         m_list->addWidget(box);
         return;
     }
@@ -361,7 +364,7 @@ void ShiftConfigSection::render() {
         m_list->addWidget(card);
         kept.insert(shift.id, card);
     }
-    dropCards();  // what is left are shifts no longer listed
+    dropCards(); // what is left are shifts no longer listed
     m_cards = kept;
     for (const ShiftConfig &shift : shifts.value()) m_order.append(m_cards.value(shift.id));
 }

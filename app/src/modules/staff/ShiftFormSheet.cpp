@@ -101,10 +101,11 @@ ShiftFormSheet::ShiftFormSheet(QString storeId, std::optional<ShiftConfig> shift
         auto *box = new QPushButton(this);
         box->setObjectName(name);
         box->setCursor(Qt::PointingHandCursor);
-        box->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px;"
-                                          " padding: 10px; font-size: 15px; font-weight: 700; text-align: left; }")
-                               .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
-                                    AppColors::css(AppColors::line)));
+        box->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px;"
+                           " padding: 10px; font-size: 15px; font-weight: 700; text-align: left; }")
+                .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
+                     AppColors::css(AppColors::line)));
         return box;
     };
     m_startBox = timeBox(QStringLiteral("startTimeBox"));
@@ -129,7 +130,8 @@ ShiftFormSheet::ShiftFormSheet(QString storeId, std::optional<ShiftConfig> shift
         swatch->setCursor(Qt::PointingHandCursor);
         swatch->setFixedSize(36, 36);
         swatch->setIconSize(QSize(34, 34));
-        swatch->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; min-height: 0; min-width: 0; }"));
+        swatch->setStyleSheet(QStringLiteral(
+            "QPushButton { background: transparent; border: none; padding: 0; min-height: 0; min-width: 0; }"));
         swatch->setProperty("colorText", c);
         connect(swatch, &QPushButton::clicked, this, [this, c] { setColorText(c); });
         swatches->addWidget(swatch);
@@ -138,7 +140,8 @@ ShiftFormSheet::ShiftFormSheet(QString storeId, std::optional<ShiftConfig> shift
     swatches->addStretch(1);
     col->addLayout(swatches);
 
-    m_submit = new BusyButton(QString(), m_shift ? QStringLiteral("✓ Lưu thay đổi") : QStringLiteral("✓ Tạo ca"), true, this);
+    m_submit =
+        new BusyButton(QString(), m_shift ? QStringLiteral("✓ Lưu thay đổi") : QStringLiteral("✓ Tạo ca"), true, this);
     m_submit->setObjectName(QStringLiteral("shiftFormSubmit"));
     connect(m_submit, &QPushButton::clicked, this, &ShiftFormSheet::_save);
     col->addSpacing(4);
@@ -173,7 +176,7 @@ void ShiftFormSheet::_applyPreset(int index) {
     m_end = QTime(p.endHour, p.endMinute);
     m_color = p.color;
     setError(QString());
-    m_name->setText(p.name);  // redraws
+    m_name->setText(p.name); // redraws
     refresh();
 }
 
@@ -195,8 +198,10 @@ QCoro::Task<> ShiftFormSheet::pick(QPointer<ShiftFormSheet> self, bool start) {
     options.initialTime = start ? self->m_start : self->m_end;
     const std::optional<QTime> chosen = co_await platform::ui::showTimePicker(self, options);
     if (!chosen || !self) co_return;
-    if (start) self->m_start = *chosen;
-    else self->m_end = *chosen;
+    if (start)
+        self->m_start = *chosen;
+    else
+        self->m_end = *chosen;
     self->refresh();
 }
 
@@ -221,11 +226,11 @@ QCoro::Task<> ShiftFormSheet::save(QPointer<ShiftFormSheet> self, QString name) 
     const QString store = self->m_storeId;
     try {
         if (shift)
-            co_await ShiftConfigService::updateShift(shift->id, name, start.hour(), start.minute(), end.hour(), end.minute(),
-                                                     color);
+            co_await ShiftConfigService::updateShift(shift->id, name, start.hour(), start.minute(), end.hour(),
+                                                     end.minute(), color);
         else
-            co_await ShiftConfigService::createShift(name, start.hour(), start.minute(), end.hour(), end.minute(), color,
-                                                     store);
+            co_await ShiftConfigService::createShift(name, start.hour(), start.minute(), end.hour(), end.minute(),
+                                                     color, store);
     } catch (const std::exception &e) {
         if (!self) co_return;
         self->m_saving = false;

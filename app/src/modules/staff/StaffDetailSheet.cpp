@@ -41,7 +41,6 @@ QString sessionStore() {
 
 const QString kNoStore = QStringLiteral("Không tìm thấy thông tin quán. Vui lòng đăng nhập lại.");
 
-
 QLabel *fieldLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     AppTheme::setRole(label, AppTheme::Role::InputLabel);
@@ -61,7 +60,8 @@ QLabel *fieldError(const QString &name, QWidget *parent) {
 QWidget *infoChip(const QString &name, const QString &label, const QString &value, QWidget *parent) {
     auto *box = new QFrame(parent);
     box->setObjectName(name);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, AppColors::css(AppColors::cream)));
+    box->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, AppColors::css(AppColors::cream)));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(2);
@@ -69,7 +69,8 @@ QWidget *infoChip(const QString &name, const QString &label, const QString &valu
     top->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::mutedGrey)));
     auto *bottom = new QLabel(value, box);
     bottom->setObjectName(QStringLiteral("value"));
-    bottom->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
+    bottom->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
     col->addWidget(top);
     col->addWidget(bottom);
     return box;
@@ -123,7 +124,8 @@ StaffDetailSheet::StaffDetailSheet(StaffMember member, bool isManager, std::func
     shiftRow->addWidget(new StatusDot(shift, 8, this), 0, Qt::AlignVCenter);
     auto *shiftText = new QLabel(m_member.isOnShift ? QStringLiteral("Đang làm") : QStringLiteral("Nghỉ"), this);
     shiftText->setObjectName(QStringLiteral("detailShift"));
-    shiftText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppColors::css(shift)));
+    shiftText->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppColors::css(shift)));
     shiftRow->addWidget(shiftText);
     state->addLayout(shiftRow);
     if (canEdit()) {
@@ -155,7 +157,8 @@ StaffDetailSheet::StaffDetailSheet(StaffMember member, bool isManager, std::func
         m_remove = new QPushButton(QStringLiteral("Xóa"), this);
         m_remove->setObjectName(QStringLiteral("removeStaffButton"));
         AppTheme::setRole(m_remove, AppTheme::Role::OutlinedButton);
-        m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(AppColors::css(AppColors::red)));
+        m_remove->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(AppColors::css(AppColors::red)));
         connect(m_remove, &QPushButton::clicked, this, &StaffDetailSheet::_confirmRemove);
         actions->addWidget(m_saveRole, 1);
         actions->addWidget(m_remove);
@@ -241,18 +244,19 @@ QWidget *StaffDetailSheet::buildReadOnly() {
         desc->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::css(AppColors::ink)));
         col->addWidget(desc);
     } else {
-        auto *notice = mutedLine(canEdit() ? QStringLiteral("Nhấn \"Sửa\" để thêm mô tả")
-                                           : QStringLiteral("Chưa có mô tả công việc"),
-                                 box);
+        auto *notice = mutedLine(
+            canEdit() ? QStringLiteral("Nhấn \"Sửa\" để thêm mô tả") : QStringLiteral("Chưa có mô tả công việc"), box);
         notice->setObjectName(QStringLiteral("jobDescText"));
         col->addWidget(notice);
     }
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(10);
     amounts->addWidget(infoChip(QStringLiteral("baseSalaryInfo"), QStringLiteral("Lương cơ bản"),
-                                amountDisplayText(m_member.baseSalary), box), 1);
+                                amountDisplayText(m_member.baseSalary), box),
+                       1);
     amounts->addWidget(infoChip(QStringLiteral("hourlyRateInfo"), QStringLiteral("Lương/giờ"),
-                                amountDisplayText(m_member.hourlyRate), box), 1);
+                                amountDisplayText(m_member.hourlyRate), box),
+                       1);
     col->addLayout(amounts);
     if (m_member.startDate) {
         auto *start = mutedLine(QStringLiteral("Bắt đầu: ") + _fmtDate(*m_member.startDate), box);
@@ -267,8 +271,10 @@ void StaffDetailSheet::render() {
     m_badge = memberBadge(m_member.role, m_member.isOwner, roles.hasValue() ? roles.value() : QList<StoreRole>{});
     m_initial->setAccent(initialOf(m_member.displayName), m_badge.color);
     const std::optional<SessionData> session = currentSession();
-    m_badgeLine->setText(m_badge.label + QStringLiteral(" · ") + (session ? session->storeName.value_or(QString()) : QString()));
-    m_badgeLine->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(AppColors::css(m_badge.color)));
+    m_badgeLine->setText(m_badge.label + QStringLiteral(" · ") +
+                         (session ? session->storeName.value_or(QString()) : QString()));
+    m_badgeLine->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(AppColors::css(m_badge.color)));
     renderProfile();
     renderRoleChoice();
 }
@@ -307,15 +313,9 @@ void StaffDetailSheet::renderRoleChoice() {
         m_roleHost->addWidget(bar);
         return;
     }
-    if (!roles.hasValue()) return;  // a failed read shows nothing
+    if (!roles.hasValue()) return; // a failed read shows nothing
     if (roles.value().isEmpty()) {
-        auto *notice = new QLabel(QStringLiteral("⚠️ Chưa có vai trò nào. Tạo vai trò trong tab Phân quyền trước."), this);
-        notice->setObjectName(QStringLiteral("noRolesNotice"));
-        notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px; font-size: 13px;")
-                                  .arg(AppColors::css(AppColors::translucent(AppColors::staff::notice, 30)),
-                                       AppColors::css(AppColors::staff::notice)));
-        m_roleHost->addWidget(notice);
+        m_roleHost->addWidget(noRolesNotice(this));
         return;
     }
     m_roleCombo = new QComboBox(this);
@@ -373,18 +373,25 @@ void StaffDetailSheet::_saveRole() {
     saveRole(QPointer<StaffDetailSheet>(this), session->userId, sessionStore(), m_role);
 }
 
+QCoro::Task<bool> StaffDetailSheet::finishSave(QPointer<StaffDetailSheet> self, QCoro::Task<> save) {
+    try {
+        co_await save;
+    } catch (const std::exception &e) {
+        if (self) {
+            self->setSaving(false);
+            Snack::error(self, QStringLiteral("Lỗi: ") + platform::errorText(e));
+        }
+        co_return false;
+    }
+    co_return bool(self);
+}
+
 QCoro::Task<> StaffDetailSheet::saveRole(QPointer<StaffDetailSheet> self, QString viewer, QString store, QString role) {
     const StaffMember member = self->m_member;
     QPointer<QWidget> window = self->window();
-    try {
-        co_await StaffService::updateRole(viewer, role, member.role, store, member.id);
-    } catch (const std::exception &e) {
-        if (!self) co_return;
-        self->setSaving(false);
-        Snack::error(self, QStringLiteral("Lỗi: ") + platform::errorText(e));
-        co_return;
-    }
-    if (!self) co_return;
+    QCoro::Task<> save = StaffService::updateRole(viewer, role, member.role, store, member.id);
+    const bool saved = co_await finishSave(self, std::move(save));
+    if (!saved) co_return;
     self->setSaving(false);
     const std::function<void()> changed = self->m_onChanged;
     platform::ui::closeSheet(self);
@@ -398,8 +405,8 @@ void StaffDetailSheet::_saveProfile() {
     if (m_saving || !canEdit() || !m_jobDesc) return;
     const std::optional<double> base = parseSalaryText(m_baseSalary->text());
     const std::optional<double> hourly = parseSalaryText(m_hourlyRate->text());
-    for (auto [value, field, error] : {std::tuple{base, m_baseSalary, m_baseSalaryError},
-                                       std::tuple{hourly, m_hourlyRate, m_hourlyRateError}}) {
+    for (auto [value, field, error] :
+         {std::tuple{base, m_baseSalary, m_baseSalaryError}, std::tuple{hourly, m_hourlyRate, m_hourlyRateError}}) {
         error->setText(value ? QString() : salaryRefusedMessage());
         error->setVisible(!value);
         AppTheme::setError(field, !value);
@@ -418,16 +425,10 @@ void StaffDetailSheet::_saveProfile() {
 
 QCoro::Task<> StaffDetailSheet::saveProfile(QPointer<StaffDetailSheet> self, QString store, QString jobDesc,
                                             std::optional<QString> startDate, double baseSalary, double hourlyRate) {
-    const QString memberId = self->m_member.id;
-    try {
-        co_await StaffService::updateProfile(memberId, store, jobDesc, startDate, baseSalary, hourlyRate);
-    } catch (const std::exception &e) {
-        if (!self) co_return;
-        self->setSaving(false);
-        Snack::error(self, QStringLiteral("Lỗi: ") + platform::errorText(e));
-        co_return;
-    }
-    if (!self) co_return;
+    QCoro::Task<> save =
+        StaffService::updateProfile(self->m_member.id, store, jobDesc, startDate, baseSalary, hourlyRate);
+    const bool saved = co_await finishSave(self, std::move(save));
+    if (!saved) co_return;
     self->m_member.jobDesc = jobDesc;
     self->m_member.baseSalary = baseSalary;
     self->m_member.hourlyRate = hourlyRate;
@@ -465,9 +466,9 @@ QCoro::Task<> StaffDetailSheet::confirmRemove(QPointer<StaffDetailSheet> self) {
     platform::ui::ConfirmOptions options;
     options.destructive = true;
     options.cancelLabel = QStringLiteral("Huỷ");
-    const bool yes = co_await platform::ui::confirm(self, QStringLiteral("Xoá ") + member.displayName + QStringLiteral("?"),
-                                                    QStringLiteral("Nhân viên sẽ không còn truy cập quán này."),
-                                                    QStringLiteral("Xoá"), options);
+    const bool yes = co_await platform::ui::confirm(
+        self, QStringLiteral("Xoá ") + member.displayName + QStringLiteral("?"),
+        QStringLiteral("Nhân viên sẽ không còn truy cập quán này."), QStringLiteral("Xoá"), options);
     if (!yes || !self) co_return;
     const std::optional<SessionData> session = currentSession();
     const QString store = sessionStore();

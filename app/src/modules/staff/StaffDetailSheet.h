@@ -30,7 +30,8 @@ public:
     StaffDetailSheet(StaffMember member, bool isManager, std::function<void()> onChanged, QWidget *parent = nullptr);
 
     // Opens the sheet over the navigator of `context`; returns it (it belongs to the sheet route).
-    static StaffDetailSheet *open(QWidget *context, StaffMember member, bool isManager, std::function<void()> onChanged);
+    static StaffDetailSheet *open(QWidget *context, StaffMember member, bool isManager,
+                                  std::function<void()> onChanged);
 
     // The edit switch, the role section and "Xóa" are offered: a manager viewing a member without the owner flag.
     bool canEdit() const { return m_isManager && !m_member.isOwner; }
@@ -52,6 +53,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Awaits a save; a failure ends the saving state and is shown. True when it worked and the sheet is still open.
+    static QCoro::Task<bool> finishSave(QPointer<StaffDetailSheet> self, QCoro::Task<> save);
     static QCoro::Task<> saveRole(QPointer<StaffDetailSheet> self, QString viewer, QString store, QString role);
     static QCoro::Task<> saveProfile(QPointer<StaffDetailSheet> self, QString store, QString jobDesc,
                                      std::optional<QString> startDate, double baseSalary, double hourlyRate);

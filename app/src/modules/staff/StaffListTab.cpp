@@ -54,7 +54,8 @@ StaffCard::StaffCard(StaffMember member, RoleBadge badge, bool isManager, std::f
     texts->setSpacing(2);
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("staffName"));
-    m_name->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
+    m_name->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
     m_phone = new QLabel(this);
     m_phone->setObjectName(QStringLiteral("staffPhone"));
     m_phone->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::mutedGrey)));
@@ -95,7 +96,8 @@ void StaffCard::refresh(bool animate) {
     m_shift->setText(m_member.isOnShift ? QStringLiteral("Đang làm ca") : QStringLiteral("Chưa vào ca"));
     m_shift->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(AppColors::css(dot)));
     m_badgeLabel->setText(m_badge.label);
-    m_badgeLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(AppColors::css(m_badge.color)));
+    m_badgeLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(AppColors::css(m_badge.color)));
 }
 
 void StaffCard::mousePressEvent(QMouseEvent *event) {
@@ -138,20 +140,7 @@ StaffListTab::StaffListTab(bool isManager, QWidget *parent) : StaffPage(parent),
         render();
     });
     topCol->addWidget(m_search);
-    auto *chipScroll = new QScrollArea(m_top);
-    chipScroll->setObjectName(QStringLiteral("roleChips"));
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setFixedHeight(48);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *chipHost = new QWidget(chipScroll);
-    m_chips = new QHBoxLayout(chipHost);
-    m_chips->setContentsMargins(0, 2, 0, 2);
-    m_chips->setSpacing(8);
-    chipScroll->setWidget(chipHost);
-    topCol->addWidget(chipScroll);
+    topCol->addWidget(chipStrip(QStringLiteral("roleChips"), 48, m_chips, m_top));
     col->addWidget(m_top);
 
     m_body = new QStackedWidget(this);
@@ -171,17 +160,10 @@ StaffListTab::StaffListTab(bool isManager, QWidget *parent) : StaffPage(parent),
     errorCol->addStretch(1);
     m_body->addWidget(errorPage);
 
-    m_scroll = new QScrollArea(m_body);
-    m_scroll->setObjectName(QStringLiteral("staffPageScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cardsHost = new QWidget(m_scroll);
-    m_cardsLayout = new QVBoxLayout(cardsHost);
+    m_scroll = pageScroll(m_cardsLayout, m_body);
     m_cardsLayout->setContentsMargins(16, 8, 16, 96);
     m_cardsLayout->setSpacing(10);
     m_cardsLayout->addStretch(1);
-    m_scroll->setWidget(cardsHost);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StaffListTab::scrolled);
     m_pull = new platform::ui::PullToRefresh(m_scroll, [] { return reload(); });
     m_body->addWidget(m_scroll);
@@ -195,7 +177,8 @@ StaffListTab::StaffListTab(bool isManager, QWidget *parent) : StaffPage(parent),
     m_emptyTitle = new QLabel(emptyPage);
     m_emptyTitle->setObjectName(QStringLiteral("staffEmptyTitle"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600;").arg(AppColors::css(AppColors::mutedGrey)));
+    m_emptyTitle->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; font-weight: 600;").arg(AppColors::css(AppColors::mutedGrey)));
     m_emptyHint = mutedLine(QString(), emptyPage);
     m_emptyHint->setObjectName(QStringLiteral("staffEmptyHint"));
     m_emptyHint->setAlignment(Qt::AlignCenter);
@@ -225,7 +208,8 @@ void StaffListTab::start() {
     });
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setInterval(refreshIntervalMs());
-    connect(m_refreshTimer, &QTimer::timeout, this, [] { ProviderContainer::instance().invalidate(_staffListProvider); });
+    connect(m_refreshTimer, &QTimer::timeout, this,
+            [] { ProviderContainer::instance().invalidate(_staffListProvider); });
     m_refreshTimer->start();
 }
 
@@ -268,7 +252,8 @@ void StaffListTab::render() {
 void StaffListTab::renderChips(const QList<StoreRole> &roles, bool haveRoles) {
     QStringList keys{QStringLiteral("all")};
     if (haveRoles)
-        for (const StoreRole &r : roles) keys.append(r.name + QLatin1Char('\x1f') + r.icon + QLatin1Char('\x1f') + r.color);
+        for (const StoreRole &r : roles)
+            keys.append(r.name + QLatin1Char('\x1f') + r.icon + QLatin1Char('\x1f') + r.color);
     if (keys != m_chipKeys) {
         m_chipKeys = keys;
         clearLayout(m_chips);
@@ -281,7 +266,8 @@ void StaffListTab::renderChips(const QList<StoreRole> &roles, bool haveRoles) {
             m_chips->addWidget(chip);
             m_chipButtons.append(chip);
         };
-        addChip(QStringLiteral("all"), allStaffGlyph(), QStringLiteral("Tất cả"), AppColors::color(AppColors::deepNavy));
+        addChip(QStringLiteral("all"), allStaffGlyph(), QStringLiteral("Tất cả"),
+                AppColors::color(AppColors::deepNavy));
         if (haveRoles)
             for (const StoreRole &r : roles) addChip(r.name, chipIconGlyph(r.icon), r.name, r.colorValue());
         m_chips->addStretch(1);
@@ -305,31 +291,24 @@ void StaffListTab::renderList(const QList<StaffMember> &members) {
         if (card) {
             card->setMember(m, badge);
         } else {
-            card = new StaffCard(m, badge, m_isManager, [] { ProviderContainer::instance().invalidate(_staffListProvider); });
+            card = new StaffCard(m, badge, m_isManager,
+                                 [] { ProviderContainer::instance().invalidate(_staffListProvider); });
         }
         m_cardsLayout->addWidget(card);
         kept.insert(m.id, card);
         m_order.append(card);
     }
     m_cardsLayout->addStretch(1);
-    for (const QPointer<StaffCard> &gone : std::as_const(m_cards))
-        if (gone) {
-            gone->hide();
-            gone->deleteLater();
-        }
+    discardCards(m_cards); // members no longer listed
     m_cards = kept;
     m_body->setCurrentIndex(kList);
 }
 
 void StaffListTab::showEmpty(bool storeEmpty) {
-    for (const QPointer<StaffCard> &card : std::as_const(m_cards))
-        if (card) {
-            card->hide();
-            card->deleteLater();
-        }
-    m_cards.clear();
+    discardCards(m_cards);
     m_order.clear();
-    m_emptyTitle->setText(storeEmpty ? QStringLiteral("Chưa có nhân viên nào") : QStringLiteral("Không tìm thấy kết quả"));
+    m_emptyTitle->setText(storeEmpty ? QStringLiteral("Chưa có nhân viên nào")
+                                     : QStringLiteral("Không tìm thấy kết quả"));
     m_emptyHint->setText(storeEmpty && m_isManager ? QStringLiteral("Nhấn + Thêm nhân viên để bắt đầu") : QString());
     m_emptyHint->setVisible(!m_emptyHint->text().isEmpty());
     m_body->setCurrentIndex(kEmpty);
@@ -352,7 +331,8 @@ QString StaffListTab::bodyState() const {
 }
 
 QString StaffListTab::emptyText() const {
-    return m_emptyHint->text().isEmpty() ? m_emptyTitle->text() : m_emptyTitle->text() + QLatin1Char('\n') + m_emptyHint->text();
+    return m_emptyHint->text().isEmpty() ? m_emptyTitle->text()
+                                         : m_emptyTitle->text() + QLatin1Char('\n') + m_emptyHint->text();
 }
 
 QString StaffListTab::errorText() const { return m_error->text(); }

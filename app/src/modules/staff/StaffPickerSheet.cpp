@@ -35,7 +35,8 @@ StaffPickerSheet::StaffPickerSheet(QList<StaffMember> members, QColor color, QSt
         auto *done = new QLabel(QStringLiteral("Tất cả nhân viên đã có ca rồi 🎉"), this);
         done->setObjectName(QStringLiteral("pickerAllAssigned"));
         done->setAlignment(Qt::AlignCenter);
-        done->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; padding: 20px;").arg(AppColors::css(AppColors::mutedGrey)));
+        done->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 14px; padding: 20px;").arg(AppColors::css(AppColors::mutedGrey)));
         col->addWidget(done);
         return;
     }
@@ -55,7 +56,8 @@ StaffPickerSheet::StaffPickerSheet(QList<StaffMember> members, QColor color, QSt
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(m.displayName, row);
-        name->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::ink)));
+        name->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::ink)));
         auto *role = mutedLine(m.role, row);
         texts->addWidget(name);
         texts->addWidget(role);

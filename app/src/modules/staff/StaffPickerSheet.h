@@ -12,8 +12,10 @@ class StaffPickerSheet : public QWidget {
     Q_OBJECT
 public:
     using Pick = std::function<void(const StaffMember &)>;
-    StaffPickerSheet(QList<StaffMember> members, QColor color, QString shiftName, Pick onPick, QWidget *parent = nullptr);
-    static StaffPickerSheet *open(QWidget *context, QList<StaffMember> members, QColor color, QString shiftName, Pick onPick);
+    StaffPickerSheet(QList<StaffMember> members, QColor color, QString shiftName, Pick onPick,
+                     QWidget *parent = nullptr);
+    static StaffPickerSheet *open(QWidget *context, QList<StaffMember> members, QColor color, QString shiftName,
+                                  Pick onPick);
 
     const QList<StaffMember> &offered() const { return m_members; }
     void pick(const StaffMember &member);

@@ -13,7 +13,8 @@ namespace app::staff {
 namespace {
 
 // A card with a title and a glyph.
-QFrame *rightCard(const QString &name, const QString &glyph, const QString &title, QWidget *parent, QVBoxLayout *&body) {
+QFrame *rightCard(const QString &name, const QString &glyph, const QString &title, QWidget *parent,
+                  QVBoxLayout *&body) {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
@@ -61,18 +62,22 @@ StaffRightPanel::StaffRightPanel(QWidget *parent) : QWidget(parent) {
 void StaffRightPanel::setMembers(const QList<StaffMember> &members) {
     clearLayout(m_col);
     QVBoxLayout *body = nullptr;
-    m_col->addWidget(rightCard(QStringLiteral("overviewCard"), QStringLiteral("📊"), QStringLiteral("Tổng quan"), this, body));
+    m_col->addWidget(
+        rightCard(QStringLiteral("overviewCard"), QStringLiteral("📊"), QStringLiteral("Tổng quan"), this, body));
     const int total = int(members.size());
     const int onShift = onShiftCount(members);
-    body->addWidget(statRow(QStringLiteral("Tổng NV"), QString::number(total), AppColors::color(AppColors::deepNavy), this));
+    body->addWidget(
+        statRow(QStringLiteral("Tổng NV"), QString::number(total), AppColors::color(AppColors::deepNavy), this));
     body->addWidget(statRow(QStringLiteral("Đang làm ca"), QString::number(onShift),
                             AppColors::color(AppColors::staff::onShift), this));
     body->addWidget(statRow(QStringLiteral("Chưa vào ca"), QString::number(total - onShift),
                             AppColors::color(AppColors::staff::offShift), this));
     if (!members.isEmpty()) {
-        m_col->addWidget(rightCard(QStringLiteral("byRoleCard"), QStringLiteral("🪪"), QStringLiteral("Theo vai trò"), this, body));
+        m_col->addWidget(rightCard(QStringLiteral("byRoleCard"), QStringLiteral("🪪"), QStringLiteral("Theo vai trò"),
+                                   this, body));
         for (const RoleCount &r : roleCounts(members))
-            body->addWidget(statRow(r.role, QString::number(r.count), AppColors::color(AppColors::staff::roleDot), this));
+            body->addWidget(
+                statRow(r.role, QString::number(r.count), AppColors::color(AppColors::staff::roleDot), this));
     }
     m_col->addStretch(1);
 }

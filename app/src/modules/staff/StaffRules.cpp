@@ -42,8 +42,10 @@ QList<RoleCount> roleCounts(const QList<StaffMember> &members) {
     QList<RoleCount> out;
     for (const StaffMember &m : members) {
         auto it = std::find_if(out.begin(), out.end(), [&](const RoleCount &r) { return r.role == m.role; });
-        if (it == out.end()) out.append({m.role, 1});
-        else ++it->count;
+        if (it == out.end())
+            out.append({m.role, 1});
+        else
+            ++it->count;
     }
     return out;
 }

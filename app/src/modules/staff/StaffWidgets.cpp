@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -39,7 +40,8 @@ QIcon swatchIcon(const QColor &color, bool selected, int size) {
         QPen check(AppColors::color(AppColors::white), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(check);
         const qreal s = size;
-        p.drawPolyline(QPolygonF({QPointF(s * 0.30, s * 0.52), QPointF(s * 0.44, s * 0.66), QPointF(s * 0.71, s * 0.37)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(s * 0.30, s * 0.52), QPointF(s * 0.44, s * 0.66), QPointF(s * 0.71, s * 0.37)}));
     }
     return QIcon(pm);
 }
@@ -78,6 +80,46 @@ QLabel *mutedLine(const QString &text, QWidget *parent) {
     return label;
 }
 
+QLabel *noRolesNotice(QWidget *parent) {
+    auto *notice = new QLabel(
+        QStringLiteral("⚠️ Chưa có vai trò nào. Tạo vai trò trong tab Phân quyền trước."), parent);
+    notice->setObjectName(QStringLiteral("noRolesNotice"));
+    notice->setWordWrap(true);
+    notice->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px; font-size: 13px;")
+            .arg(AppColors::css(AppColors::translucent(AppColors::staff::notice, 30)),
+                 AppColors::css(AppColors::staff::notice)));
+    return notice;
+}
+
+QWidget *chipStrip(const QString &name, int height, QHBoxLayout *&row, QWidget *parent) {
+    auto *strip = new QScrollArea(parent);
+    strip->setObjectName(name);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setFixedHeight(height);
+    strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *host = new QWidget(strip);
+    row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+    strip->setWidget(host);
+    return strip;
+}
+
+QScrollArea *pageScroll(QVBoxLayout *&column, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("staffPageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    column = new QVBoxLayout(content);
+    scroll->setWidget(content);
+    return scroll;
+}
+
 QWidget *centredProgress(QWidget *parent) {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("staffLoading"));
@@ -93,7 +135,8 @@ QWidget *centredText(const QString &objectName, const QString &text, QWidget *pa
     label->setObjectName(objectName);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; padding: 24px;").arg(AppColors::css(AppColors::ink)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px; padding: 24px;").arg(AppColors::css(AppColors::ink)));
     return label;
 }
 
@@ -194,13 +237,14 @@ void ChipButton::setSelected(bool selected) {
     QColor tint = m_accent;
     tint.setAlpha(30);
     const QString style =
-        selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %2; border-radius: 16px;"
-                                  " padding: 6px 10px; font-size: 13px; font-weight: 700; min-height: 18px; min-width: 0; }")
-                       .arg(AppColors::css(tint), AppColors::css(m_accent))
-                 : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                                  " padding: 6px 10px; font-size: 13px; font-weight: 500; min-height: 18px; min-width: 0; }")
-                       .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::mutedGrey),
-                            AppColors::css(AppColors::staff::chipBorder));
+        selected
+            ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %2; border-radius: 16px;"
+                             " padding: 6px 10px; font-size: 13px; font-weight: 700; min-height: 18px; min-width: 0; }")
+                  .arg(AppColors::css(tint), AppColors::css(m_accent))
+            : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
+                             " padding: 6px 10px; font-size: 13px; font-weight: 500; min-height: 18px; min-width: 0; }")
+                  .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::mutedGrey),
+                       AppColors::css(AppColors::staff::chipBorder));
     setStyleSheet(style);
 }
 
@@ -224,8 +268,10 @@ void BusyButton::setBusy(bool busy) {
     m_busy = busy;
     setEnabled(!busy);
     setText(busy && m_hideText ? QString() : m_text);
-    if (busy || m_glyph.isEmpty()) setIcon(QIcon());
-    else setIcon(AppEmoji::icon(m_glyph, 18));
+    if (busy || m_glyph.isEmpty())
+        setIcon(QIcon());
+    else
+        setIcon(AppEmoji::icon(m_glyph, 18));
     setIconSize(QSize(18, 18));
     m_ring->setVisible(busy);
     place();

@@ -3,13 +3,17 @@
 // coloured stripe, pills and chips, headings and the centred states (progress, error, empty).
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
 
+class QHBoxLayout;
 class QLayout;
+class QScrollArea;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace app::staff {
@@ -26,6 +30,22 @@ void clearLayout(QLayout *layout);
 QLabel *heading(const QString &text, int pixelSize = 15, QWidget *parent = nullptr);
 // A grey, wrapping line.
 QLabel *mutedLine(const QString &text, QWidget *parent = nullptr);
+// The orange notice of a store without roles.
+QLabel *noRolesNotice(QWidget *parent = nullptr);
+// A strip of chips that scrolls sideways; `row` receives the layout the chips go in.
+QWidget *chipStrip(const QString &name, int height, QHBoxLayout *&row, QWidget *parent = nullptr);
+// A page that scrolls vertically; `column` receives the layout of its content.
+QScrollArea *pageScroll(QVBoxLayout *&column, QWidget *parent = nullptr);
+// Hides and deletes the widgets of a keyed set of cards, and empties it.
+template <typename T>
+void discardCards(QHash<QString, QPointer<T>> &cards) {
+    for (const QPointer<T> &card : std::as_const(cards))
+        if (card) {
+            card->hide();
+            card->deleteLater();
+        }
+    cards.clear();
+}
 // The centred states of a list: a progress ring, an error text, an empty notice.
 QWidget *centredProgress(QWidget *parent = nullptr);
 QWidget *centredText(const QString &objectName, const QString &text, QWidget *parent = nullptr);

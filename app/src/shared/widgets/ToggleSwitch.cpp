@@ -39,8 +39,10 @@ void ToggleSwitch::paintEvent(QPaintEvent *) {
         off.setAlpha(110);
     }
     QColor fill;
-    fill.setRgbF(off.redF() + (on.redF() - off.redF()) * m_position, off.greenF() + (on.greenF() - off.greenF()) * m_position,
-                 off.blueF() + (on.blueF() - off.blueF()) * m_position, off.alphaF() + (on.alphaF() - off.alphaF()) * m_position);
+    fill.setRgbF(off.redF() + (on.redF() - off.redF()) * m_position,
+                 off.greenF() + (on.greenF() - off.greenF()) * m_position,
+                 off.blueF() + (on.blueF() - off.blueF()) * m_position,
+                 off.alphaF() + (on.alphaF() - off.alphaF()) * m_position);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
