@@ -1,7 +1,6 @@
 #include "modules/staff/NhanVienScreen.h"
 
 #include "core/providers/SessionProvider.h"
-#include "core/providers/StoreRolesProvider.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
@@ -124,8 +123,8 @@ int NhanVienScreen::tabCount() const { return m_tabs->count(); }
 void NhanVienScreen::onSession(const std::optional<SessionData> &session) {
     const bool manager = isManagerSession(session);
     const QString store = sessionStore(session);
-    const bool storeChanged = m_tabsBuilt && store != property("staffStore").toString();
-    setProperty("staffStore", store);
+    const bool storeChanged = m_tabsBuilt && store != m_storeId;
+    m_storeId = store;
     if (!m_tabsBuilt || manager != m_manager) {
         m_manager = manager;
         buildTabs();
