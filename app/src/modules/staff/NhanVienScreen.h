@@ -64,7 +64,7 @@ private:
     bool m_tabsBuilt = false;
     int m_tabIndex = 0;
     bool m_firstFrameDone = false;
-    QString m_storeId;  // the store the pages were built for
+    QString m_storeId; // the store the pages were built for
     QList<StaffMember> m_lastList;
 
     QWidget *m_header = nullptr;
