@@ -1,5 +1,6 @@
 #include "platform/ui/Snack.h"
 
+#include "platform/ui/AnchoredFrame.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Palette.h"
 
@@ -16,9 +17,9 @@ namespace {
 
 const char *kSnackName = "velicoSnack";
 
-class SnackWidget : public QFrame {
+class SnackWidget : public AnchoredFrame {
 public:
-    SnackWidget(QWidget *window, const QString &text, const SnackOptions &options) : QFrame(window) {
+    SnackWidget(QWidget *window, const QString &text, const SnackOptions &options) : AnchoredFrame(window) {
         setObjectName(QString::fromLatin1(kSnackName));
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
@@ -53,7 +54,6 @@ public:
             });
             row->addWidget(action, 0, Qt::AlignVCenter);
         }
-        window->installEventFilter(this);
         place();
         show();
         raise();
@@ -74,19 +74,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-        return QFrame::eventFilter(watched, event);
-    }
-
-private:
-    void place() {
+    void place() override {
         QWidget *window = parentWidget();
         const int width = qMin(window->width() - 32, 720);
-        const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+        const int height = heightAt(width);
         setGeometry((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
     }
 
+private:
     QLabel *m_text;
     int m_bottomMargin = 16;
     bool m_leaving = false;

@@ -81,6 +81,25 @@ inline constexpr QRgb guard = 0xFF374151;
 inline constexpr QRgb delivery = 0xFF0369A1;
 } // namespace roleTemplate
 
+// ---- the staff screens: built-in role badges and the on-shift state
+namespace staffBadge {
+inline constexpr QRgb owner = warmOrange;
+inline constexpr QRgb manager = roleTemplate::manager;
+inline constexpr QRgb cashier = roleTemplate::cashier;
+inline constexpr QRgb waiter = roleTemplate::waiter;
+inline constexpr QRgb kitchen = roleTemplate::kitchen;
+inline constexpr QRgb stock = roleTemplate::stock;
+} // namespace staffBadge
+namespace staff {
+inline constexpr QRgb onShift = 0xFF22C55E;      // "Đang làm ca" dot and count
+inline constexpr QRgb offShift = neutralGrey;    // "Chưa vào ca" dot and count
+inline constexpr QRgb roleDot = warmOrange;      // "Theo vai trò" rows, the tab underline, the action button
+inline constexpr QRgb notice = 0xFFF59E0B;       // "no roles yet" notices
+inline constexpr QRgb headerTop = deepNavy;      // the header's gradient
+inline constexpr QRgb headerBottom = 0xFF2D3480;
+inline constexpr QRgb chipBorder = line;         // unselected filter chips
+} // namespace staff
+
 // ---- accents of the navigation tabs (slot picker)
 namespace tabAccent {
 inline constexpr QRgb home = deepNavy;

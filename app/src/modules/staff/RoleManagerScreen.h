@@ -28,6 +28,9 @@ class RoleManagerScreen : public QWidget {
     Q_OBJECT
 public:
     explicit RoleManagerScreen(QWidget *parent = nullptr);
+    // Pushes the page over the navigator of `context`; once it is closed, the store roles are read again (chips,
+    // badges and drop-downs show the edited roles).
+    static QCoro::Task<> pushFrom(QPointer<QWidget> context);
     QString storeId() const;
     // Reloads the role list (every change of the page ends here).
     void reload();

@@ -1,4 +1,4 @@
-#include "screens/staff/RoleCatalog.h"
+#include "modules/staff/RoleCatalog.h"
 
 #include "core/theme/AppColors.h"
 

@@ -1,4 +1,4 @@
-#include "screens/staff/RoleManagerScreen.h"
+#include "modules/staff/RoleManagerScreen.h"
 
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
@@ -6,13 +6,15 @@
 #include "core/services/staff/StoreRoleService.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/State.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
-#include "screens/staff/RoleCatalog.h"
+#include "modules/staff/RoleCatalog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -80,6 +82,16 @@ RoleManagerScreen::RoleManagerScreen(QWidget *parent) : QWidget(parent) {
     auto *bar = new QFrame(this);
     AppTheme::setRole(bar, AppTheme::Role::AppBar);
     auto *barLayout = new QHBoxLayout(bar);
+    auto *back = new QPushButton(bar);
+    back->setObjectName(QStringLiteral("roleManagerBack"));
+    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), AppColors::color(AppColors::white)));
+    back->setFlat(true);
+    back->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 36px; }"));
+    back->setFixedWidth(44);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (auto *nav = platform::ui::Navigator::of(this)) nav->maybePop();
+    });
+    barLayout->addWidget(back);
     auto *title = new QLabel(QStringLiteral("Vai trò & Phân quyền"), bar);
     AppTheme::setRole(title, AppTheme::Role::AppBarTitle);
     barLayout->addWidget(title);
@@ -106,6 +118,13 @@ RoleManagerScreen::RoleManagerScreen(QWidget *parent) : QWidget(parent) {
     connect(fab, &QPushButton::clicked, this, &RoleManagerScreen::openCreateSheet);
 
     ProviderContainer::instance().watch(this, storeRolesProvider, [this](const auto &) { render(); });
+}
+
+QCoro::Task<> RoleManagerScreen::pushFrom(QPointer<QWidget> context) {
+    platform::ui::Navigator *nav = context ? platform::ui::Navigator::of(context) : nullptr;
+    if (!nav) co_return;
+    co_await nav->push(new RoleManagerScreen);
+    ProviderContainer::instance().invalidate(storeRolesProvider);
 }
 
 QString RoleManagerScreen::storeId() const {
