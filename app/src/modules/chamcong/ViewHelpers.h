@@ -1,13 +1,12 @@
 #pragma once
 // Small helpers of the time clock's views.
 #include <functional>
+#include "shared/widgets/LayoutUtils.h"
 
 class QLayout;
 
 namespace app::chamcong {
 
-// Removes every item of `layout` (nested layouts too); their widgets are hidden and deleted later.
-void clearLayout(QLayout *layout);
 
 // Draws a view once per change, also when drawing reads a cell that settles and asks for another drawing:
 // the nested request only marks that the outer pass must draw again.

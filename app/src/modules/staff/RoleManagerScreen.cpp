@@ -1,4 +1,5 @@
 #include "modules/staff/RoleManagerScreen.h"
+#include "shared/widgets/LayoutUtils.h"
 
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
@@ -51,16 +52,6 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     return label;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->setProperty("discarded", true);
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QString hexOf(const QColor &c) {
     return QStringLiteral("#%1%2%3")

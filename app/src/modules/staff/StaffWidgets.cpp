@@ -53,17 +53,6 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     return label;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QLabel *heading(const QString &text, int pixelSize, QWidget *parent) {
     auto *label = new QLabel(text, parent);

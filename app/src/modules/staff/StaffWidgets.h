@@ -2,6 +2,7 @@
 // Small pieces the staff screens share: glyph labels, the coloured status dot, round initials, cards with a
 // coloured stripe, pills and chips, headings and the centred states (progress, error, empty).
 #include <QColor>
+#include "shared/widgets/LayoutUtils.h"
 #include <QFrame>
 #include <QHash>
 #include <QIcon>
@@ -24,8 +25,6 @@ QIcon dotIcon(const QColor &color, int size = 12);
 QIcon swatchIcon(const QColor &color, bool selected, int size = 34);
 // A label that shows only a glyph of the emoji font.
 QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent = nullptr);
-// Removes and deletes every item of the layout (widgets are hidden at once, deleted later).
-void clearLayout(QLayout *layout);
 // A bold heading of a section.
 QLabel *heading(const QString &text, int pixelSize = 15, QWidget *parent = nullptr);
 // A grey, wrapping line.
