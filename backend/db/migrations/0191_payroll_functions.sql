@@ -17,6 +17,7 @@
 --   refresh_payroll_period_total(period)    the period total from its records.
 --   answer_payroll_dispute / dismiss_payroll_dispute   an open dispute only.
 --   my_payslips(store)                      the caller's own records with their period's name, dates, status.
+-- staff_shifts: a member never clears or lowers the late mark of their own shift (trigger at the end).
 
 -- n / d rounded to a whole number, halves away from zero (d > 0), with exact integer arithmetic.
 CREATE FUNCTION private.round_div(n numeric, d numeric) RETURNS numeric

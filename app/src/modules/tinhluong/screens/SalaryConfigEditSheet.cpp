@@ -31,11 +31,11 @@ QString grouped(const QString &digits) {
 
 QString modeRowStyle(bool selected) {
     return selected ? QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; background: %1; color: %2;"
-                                     " border: 1.5px solid %3; border-radius: 12px; min-height: 0; }")
+                                     " border: 1.5px solid %3; border-radius: 12px; font-size: 14px; min-height: 0; }")
                           .arg(AppColors::css(AppColors::warmOrange, 0.08), AppColors::css(AppColors::ink),
                                AppColors::css(AppColors::warmOrange))
                     : QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; background: %1; color: %2;"
-                                     " border: 1px solid %3; border-radius: 12px; min-height: 0; }")
+                                     " border: 1px solid %3; border-radius: 12px; font-size: 14px; min-height: 0; }")
                           .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink),
                                AppColors::css(AppColors::line));
 }

@@ -89,6 +89,8 @@ StaffSalaryConfigScreen::StaffSalaryConfigScreen(QWidget *parent) : QWidget(pare
     auto *fab = new QPushButton(QStringLiteral("+  Thêm cấu hình"), this);
     fab->setObjectName(QStringLiteral("addSalaryConfig"));
     AppTheme::setRole(fab, AppTheme::Role::Fab);
+    // An extended button: its words need room beside the sign.
+    fab->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 20px; font-size: 16px; font-weight: 700; }"));
     auto *fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);
     fabRow->addStretch(1);

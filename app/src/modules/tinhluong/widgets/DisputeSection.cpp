@@ -167,6 +167,7 @@ void DisputeTile::_showReply() {
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 20);
     dialog->setContent(field);
     QPushButton *cancel = dialog->addButton(QStringLiteral("Huỷ"));
+    cancel->setObjectName(QStringLiteral("disputeReplyCancel"));
     QPushButton *send = dialog->addButton(QStringLiteral("Gửi"), platform::ui::AlertDialog::Primary);
     send->setObjectName(QStringLiteral("disputeReplySend"));
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { platform::ui::closeSheet(dialog); });

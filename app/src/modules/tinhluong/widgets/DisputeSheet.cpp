@@ -10,6 +10,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,11 +34,14 @@ QString fieldIcon(const QString &field) {
 QString chipStyle(const QColor &accent, bool selected) {
     QColor tint = accent;
     tint.setAlpha(31);
-    return selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %2;"
-                                     " border-radius: 16px; padding: 6px 12px; font-weight: 700; min-height: 0; }")
+    return selected ? QStringLiteral(
+                          "QPushButton { background: %1; color: %2; border: 1.5px solid %2;"
+                          " border-radius: 16px; padding: 6px 12px; font-size: 13px; font-weight: 700; min-height: 0;"
+                          " min-width: 0; }")
                           .arg(AppColors::css(tint), AppColors::css(accent))
-                    : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                     " border-radius: 16px; padding: 6px 12px; min-height: 0; }")
+                    : QStringLiteral(
+                          "QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                          " border-radius: 16px; padding: 6px 12px; font-size: 13px; min-height: 0; min-width: 0; }")
                           .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink),
                                AppColors::css(AppColors::line));
 }
@@ -78,10 +82,11 @@ DisputeSheet::DisputeSheet(PayrollRecordModel record, std::function<void()> onSe
     col->addLayout(titleRow);
 
     col->addWidget(payrollHeading(QStringLiteral("Vấn đề là gì?"), 14, m_form));
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto *chipBox = new QWidget(m_form);
+    auto *chips = new FlowLayout(chipBox, 8, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const QString &field : disputeFields()) {
-        auto *chip = new QPushButton(disputeFieldLabel(field), m_form);
+        auto *chip = new QPushButton(disputeFieldLabel(field), chipBox);
         chip->setObjectName(QStringLiteral("disputeChip_") + field);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setIcon(AppIcons::icon(fieldIcon(field), disputeFieldColor(field), 16));
@@ -90,8 +95,7 @@ DisputeSheet::DisputeSheet(PayrollRecordModel record, std::function<void()> onSe
         chips->addWidget(chip);
         m_chips << chip;
     }
-    chips->addStretch(1);
-    col->addLayout(chips);
+    col->addWidget(chipBox);
 
     m_message = new QPlainTextEdit(m_form);
     m_message->setObjectName(QStringLiteral("disputeMessage"));
