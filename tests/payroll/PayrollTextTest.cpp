@@ -99,7 +99,7 @@ TEST(SalaryForm, TypedNumbersDefaultsAndRefusals) {
     EXPECT_EQ(hundredthsText(125), "1.25");
 
     const SalaryFormText adding = initialSalaryForm(std::nullopt);
-    const SalaryFormNumbers fresh = parseSalaryForm(adding);
+    const StaffSalaryConfig fresh = parseSalaryForm(adding);
     EXPECT_EQ(fresh.hourlyRate, 25000);
     EXPECT_EQ(fresh.baseSalary, 0);
     EXPECT_EQ(fresh.dailyRate, 0);
@@ -112,7 +112,7 @@ TEST(SalaryForm, TypedNumbersDefaultsAndRefusals) {
     typed.baseSalary = QStringLiteral("7.500.000");
     typed.expectedDays = QString();
     typed.otThreshold = QString();
-    const SalaryFormNumbers n = parseSalaryForm(typed);
+    const StaffSalaryConfig n = parseSalaryForm(typed);
     EXPECT_EQ(n.baseSalary, 7500000);
     EXPECT_EQ(n.expectedDays, 26);
     EXPECT_EQ(n.otThresholdHundredths, 800);

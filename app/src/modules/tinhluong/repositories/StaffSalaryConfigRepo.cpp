@@ -42,7 +42,7 @@ QCoro::Task<QList<StaffSalaryConfig>> StaffSalaryConfigRepo::fetchAll() {
     }
 }
 
-QCoro::Task<> StaffSalaryConfigRepo::upsert(SalaryConfigValues v) {
+QCoro::Task<> StaffSalaryConfigRepo::upsert(StaffSalaryConfig v) {
     const QString store = co_await requirePayrollStore();
     Json row = Json::object();
     row["store_id"] = textJson(store);

@@ -2,7 +2,7 @@
 // The store's salary configurations (`staff_salary_configs`), one per member. Tagged "[SalaryCfg]".
 //
 //   QList<StaffSalaryConfig> all = co_await StaffSalaryConfigRepo().fetchAll();   // staff names Z to A
-//   co_await repo.upsert(values);                                                  // owner, managers, accountants
+//   co_await repo.upsert(config);                                                  // owner, managers, accountants
 #include "modules/tinhluong/models/StaffSalaryConfig.h"
 #include "platform/backend/RepositoryBase.h"
 
@@ -10,21 +10,6 @@
 #include <QString>
 
 namespace app::tinhluong {
-
-// What a save writes (every numeric column, also those the mode does not use).
-struct SalaryConfigValues {
-    QString userId;
-    QString staffName;
-    QString role;
-    QString salaryMode = QStringLiteral("M1");
-    qint64 baseSalary = 0;
-    qint64 hourlyRate = 0;
-    qint64 dailyRate = 0;
-    int expectedDays = 26;
-    qint64 deductionPerLate = 50000;
-    int otThresholdHundredths = 800;
-    int otMultiplierHundredths = 150;
-};
 
 // A member the edit sheet can pick.
 struct StaffOption {
@@ -40,8 +25,9 @@ public:
     // The current store's configurations, staff names Z to A (no name last). Empty without a store. A failed
     // read prints "[SalaryCfg] fetchAll error: …" and throws (never an empty list in its place).
     QCoro::Task<QList<StaffSalaryConfig>> fetchAll();
-    // Writes the member's configuration (conflict key store and member). Without a store: "Chưa chọn quán".
-    QCoro::Task<> upsert(SalaryConfigValues values);
+    // Writes the member's configuration (conflict key store and member; its id is the server's), every numeric
+    // column, also those the mode does not use. Without a store: "Chưa chọn quán".
+    QCoro::Task<> upsert(StaffSalaryConfig values);
     // The store's members other than the owner, by display name ("Không tên" when none), code unit order.
     // Empty without a store; a failure prints "[SalaryConfig] _loadStaffList error: …" and throws.
     QCoro::Task<QList<StaffOption>> _loadStaffList();

@@ -50,8 +50,8 @@ SalaryFormText initialSalaryForm(const std::optional<StaffSalaryConfig> &config)
     return t;
 }
 
-SalaryFormNumbers parseSalaryForm(const SalaryFormText &text) {
-    SalaryFormNumbers n;
+StaffSalaryConfig parseSalaryForm(const SalaryFormText &text) {
+    StaffSalaryConfig n;
     n.hourlyRate = money(text.hourlyRate, 0, QStringLiteral("Đơn giá giờ"));
     n.baseSalary = money(text.baseSalary, 0, QStringLiteral("Lương cơ bản"));
     n.dailyRate = money(text.dailyRate, 0, QStringLiteral("Đơn giá ngày"));

@@ -20,22 +20,13 @@ struct SalaryFormText {
     QString otMultiplier;
 };
 
-struct SalaryFormNumbers {
-    qint64 hourlyRate = 0;
-    qint64 baseSalary = 0;
-    qint64 dailyRate = 0;
-    int expectedDays = 26;
-    qint64 deductionPerLate = 50000;
-    int otThresholdHundredths = 800;
-    int otMultiplierHundredths = 150;
-};
-
 // Adding: 25000 đ/h, no base or daily rate, 26 days, 50000, "8.0", "1.5". Editing: the configuration's rates
 // when above 0 (else empty), days, penalty, and the threshold and multiplier in their shortest decimal form.
 SalaryFormText initialSalaryForm(const std::optional<StaffSalaryConfig> &config);
 
-// Throws AppError ("Đơn giá giờ không hợp lệ", "Ngưỡng OT không hợp lệ" …) for a field that cannot be read or
-// lies outside what a configuration holds (money up to 1,000,000,000,000 đ, 0–366 days, 0–24 h, 0–100×).
-SalaryFormNumbers parseSalaryForm(const SalaryFormText &text);
+// The rates, days, penalty and overtime rule of a configuration (its other fields as defaults). Throws AppError ("Đơn
+// giá giờ không hợp lệ", "Ngưỡng OT không hợp lệ" …) for a field that cannot be read or lies outside what a
+// configuration holds (money up to 1,000,000,000,000 đ, 0–366 days, 0–24 h, 0–100×).
+StaffSalaryConfig parseSalaryForm(const SalaryFormText &text);
 
 } // namespace app::tinhluong

@@ -236,32 +236,24 @@ void SalaryConfigEditSheet::save() {
         platform::ui::Snack::show(this, QStringLiteral("Vui lòng chọn nhân viên"));
         return;
     }
-    SalaryFormNumbers numbers;
+    StaffSalaryConfig v;
     try {
-        numbers = parseSalaryForm(SalaryFormText{m_hourly->text(), m_base->text(), m_daily->text(), m_days->text(),
-                                                 m_late->text(), m_threshold->text(), m_multiplier->text()});
+        v = parseSalaryForm(SalaryFormText{m_hourly->text(), m_base->text(), m_daily->text(), m_days->text(),
+                                           m_late->text(), m_threshold->text(), m_multiplier->text()});
     } catch (const std::exception &e) {
         platform::ui::Snack::error(this, platform::errorText(e));
         return;
     }
-    SalaryConfigValues v;
     v.userId = m_chosen->userId;
     v.staffName = m_chosen->displayName;
     const QString typedRole = m_role->text().trimmed();
     v.role = typedRole.isEmpty() ? m_chosen->role : typedRole;
     v.salaryMode = m_mode;
-    v.baseSalary = numbers.baseSalary;
-    v.hourlyRate = numbers.hourlyRate;
-    v.dailyRate = numbers.dailyRate;
-    v.expectedDays = numbers.expectedDays;
-    v.deductionPerLate = numbers.deductionPerLate;
-    v.otThresholdHundredths = numbers.otThresholdHundredths;
-    v.otMultiplierHundredths = numbers.otMultiplierHundredths;
     setBusy(true);
     saveFlow(this, v);
 }
 
-QCoro::Task<> SalaryConfigEditSheet::saveFlow(QPointer<SalaryConfigEditSheet> self, SalaryConfigValues values) {
+QCoro::Task<> SalaryConfigEditSheet::saveFlow(QPointer<SalaryConfigEditSheet> self, StaffSalaryConfig values) {
     const std::shared_ptr<StaffSalaryConfigRepo> repo =
         ProviderContainer::instance().read(staffSalaryConfigRepoProvider);
     try {

@@ -37,7 +37,7 @@ public:
 
 private:
     static QCoro::Task<> loadStaff(QPointer<SalaryConfigEditSheet> self);
-    static QCoro::Task<> saveFlow(QPointer<SalaryConfigEditSheet> self, SalaryConfigValues values);
+    static QCoro::Task<> saveFlow(QPointer<SalaryConfigEditSheet> self, StaffSalaryConfig values);
     QLineEdit *moneyField(const QString &name, const QString &text, const QString &placeholder);
     QWidget *labelled(const QString &label, QWidget *field);
     void fillPicker();

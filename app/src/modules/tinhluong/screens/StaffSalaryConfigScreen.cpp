@@ -25,16 +25,6 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-void clear(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QPushButton *barButton(const QString &icon, const QString &name, QWidget *parent) {
     auto *b = new QPushButton(parent);
     b->setObjectName(name);
@@ -110,7 +100,7 @@ void StaffSalaryConfigScreen::openEditor(const std::optional<StaffSalaryConfig> 
 
 void StaffSalaryConfigScreen::render() {
     const AsyncValue<QList<StaffSalaryConfig>> value = ProviderContainer::instance().read(staffSalaryConfigsProvider);
-    clear(m_body);
+    clearLayout(m_body);
     if (value.isLoading()) {
         auto *ring = new BusyRing(AppColors::color(AppColors::orange), 32, this);
         ring->setObjectName(QStringLiteral("salaryConfigLoading"));

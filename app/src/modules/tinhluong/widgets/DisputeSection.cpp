@@ -21,20 +21,6 @@ namespace app::tinhluong {
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
 
-namespace {
-
-void clear(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
-} // namespace
-
 // ------------------------------------------------------------------------------------------------- section
 
 DisputeSection::DisputeSection(QString recordId, std::function<void()> onChanged, QWidget *parent)
@@ -51,7 +37,7 @@ DisputeSection::DisputeSection(QString recordId, std::function<void()> onChanged
 void DisputeSection::render() {
     const AsyncValue<QList<Json>> value = ProviderContainer::instance().read(payrollDisputesProvider(m_recordId));
     if (value.isLoading() && value.hasValue()) return; // a reload keeps the tiles until the new list arrives
-    clear(m_body);
+    clearLayout(m_body);
     if (!value.hasValue() || value.hasError() || value.value().isEmpty()) {
         hide();
         return;

@@ -2,6 +2,8 @@
 
 #include "core/theme/AppColors.h"
 
+#include <QLayout>
+
 namespace app::tinhluong {
 
 QLabel *payrollHeading(const QString &text, int pixelSize, QWidget *parent) {
@@ -30,6 +32,16 @@ QLabel *payrollChip(const QString &text, const QColor &color, QWidget *parent) {
                             .arg(AppColors::css(color), AppColors::css(tint)));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return chip;
+}
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
 }
 
 QColor disputeFieldColor(const QString &field) {
