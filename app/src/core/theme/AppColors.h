@@ -132,6 +132,24 @@ inline constexpr QRgb tile = 0xFFEEF0F6;         // photo placeholders and membe
 inline constexpr QRgb subtle = 0xFF6B7280;       // secondary texts of the cards
 } // namespace timeClock
 
+// ---- payroll: dispute subjects and states, salary modes
+namespace payroll {
+inline constexpr QRgb subjectHours = 0xFF1E88E5;     // "Giờ làm sai"
+inline constexpr QRgb subjectOvertime = 0xFF8E24AA;  // "Tăng ca sai"
+inline constexpr QRgb subjectDeduction = red;        // "Khấu trừ sai"
+inline constexpr QRgb subjectOther = neutralGrey;    // "Vấn đề khác"
+inline constexpr QRgb open = red;                    // open disputes: chip, "N mới" badge, card border
+inline constexpr QRgb openCard = errorTint;          // open disputes' card
+inline constexpr QRgb handled = green;               // handled disputes' chip; "Khiếu nại đã gửi thành công!"
+inline constexpr QRgb replyBox = 0xFFF1F8E9;         // the manager's reply under a dispute
+inline constexpr QRgb modeHourly = 0xFF0EA5E9;       // "M1" sky blue
+inline constexpr QRgb modeFixed = 0xFF8B5CF6;        // "M2" violet
+inline constexpr QRgb modeFixedOt = 0xFFEC4899;      // "M3" pink
+inline constexpr QRgb modeDaily = 0xFF22C55E;        // "M4" green
+inline constexpr QRgb modeOther = neutralGrey;       // any other mode
+inline constexpr QRgb infoBox = 0xFFFFF8E1;          // hint boxes of the configuration screens
+} // namespace payroll
+
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
 inline QColor translucent(QRgb rgb, int alpha) {

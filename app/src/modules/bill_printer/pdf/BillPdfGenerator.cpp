@@ -22,12 +22,7 @@ constexpr qreal kMarginSideMm = 2;
 
 } // namespace
 
-QString BillPdfGenerator::_money(double amount) {
-    const QString digits = roundedDecimalText(amount, 0);
-    if (digits.startsWith(QLatin1Char('-')))
-        return QStringLiteral("-") + groupThousands(digits.mid(1)) + QStringLiteral("đ");
-    return groupThousands(digits) + QStringLiteral("đ");
-}
+QString BillPdfGenerator::_money(double amount) { return fmtDong(amount); }
 
 QString BillPdfGenerator::_paymentLabel(const QString &method) {
     if (method == QLatin1String("cash")) return QStringLiteral("Tiền mặt");
