@@ -80,8 +80,9 @@ TEST(FinanceCells, TheTypeFilterReadsNothingAgainWhileAFundOrStoreChangeDoes) {
     c.notifier(sessionProvider).setSession(session);
     ASSERT_TRUE(waitUntil([&] { return reads("s2") >= 1; }));
     for (const testsupport::Recorded &r : server.requests)
-        if (r.query.contains(QStringLiteral("store_id=eq.s2")))
+        if (r.query.contains(QStringLiteral("store_id=eq.s2"))) {
             EXPECT_EQ(r.header("x-store-id"), "s2") << r.query.toStdString();
+        }
     EXPECT_EQ(fundFilter(QStringLiteral("all")), std::nullopt);
 }
 

@@ -238,7 +238,9 @@ TEST(TemplatePresets, ReceiptPresetsWithTheirBlocks) {
                                                             {"wifi_promo", "80mm"}};
     for (const auto &[id, paper] : papers)
         for (const BillPreset &p : presets)
-            if (p.id == id) EXPECT_EQ(p.templ.paperSize, paper) << id;
+            if (p.id == id) {
+                EXPECT_EQ(p.templ.paperSize, paper) << id;
+            }
 
     const char *branding = R"(["appBranding",{"fontSize":8,"align":"center"}])";
     const std::pair<const char *, std::string> blocks[] = {

@@ -63,7 +63,9 @@ TEST(RoleBadges, FortyFiveIconKeysWithTheirExceptionsAndTenChipKeys) {
     EXPECT_EQ(unique.removeDuplicates(), 0);
     const QString badge = roleIconGlyph(QStringLiteral("badge"));
     for (const QString &key : roleIconKeys()) {
-        if (key != QLatin1String("badge")) EXPECT_NE(roleIconGlyph(key), badge) << key.toStdString();
+        if (key != QLatin1String("badge")) {
+            EXPECT_NE(roleIconGlyph(key), badge) << key.toStdString();
+        }
     }
     // Words that do not name their glyph.
     EXPECT_EQ(roleIconGlyph(QStringLiteral("forklift")), roleIconGlyph(QStringLiteral("warehouse")));
@@ -79,7 +81,9 @@ TEST(RoleBadges, FortyFiveIconKeysWithTheirExceptionsAndTenChipKeys) {
                                   "table_bar", "room_service", "manage_accounts", "local_cafe",    "security"};
     for (const QString &key : chipKeys) EXPECT_EQ(chipIconGlyph(key), roleIconGlyph(key)) << key.toStdString();
     for (const QString &key : roleIconKeys()) {
-        if (!chipKeys.contains(key)) EXPECT_EQ(chipIconGlyph(key), badge) << key.toStdString();
+        if (!chipKeys.contains(key)) {
+            EXPECT_EQ(chipIconGlyph(key), badge) << key.toStdString();
+        }
     }
 }
 

@@ -32,7 +32,7 @@ ThousandsSeparatorInputFormatter::ThousandsSeparatorInputFormatter(QLineEdit *fi
 }
 
 void ThousandsSeparatorInputFormatter::onEdited(const QString &text) {
-    const Value next = formatEditUpdate({m_last, m_last.size()}, {text, m_field->cursorPosition()});
+    const Value next = formatEditUpdate({m_last, int(m_last.size())}, {text, m_field->cursorPosition()});
     if (next.text != text) m_field->setText(next.text);
     m_field->setCursorPosition(next.caret);
     m_last = next.text;
