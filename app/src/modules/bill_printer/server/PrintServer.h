@@ -75,6 +75,11 @@ public:
     void clear();
 
     bool isRunning() const { return m_timer != nullptr; }
+    // Tests: the feeds go away while the poll keeps running (a feed that is down).
+    void dropFeedsForTests() {
+        m_ticketsChannel.reset();
+        m_ordersChannel.reset();
+    }
     int channelCount() const;
     const QString &deviceId() const { return m_deviceId; }
     QString storeId() const { return m_store; }
