@@ -65,6 +65,7 @@ StationPrintersState PrinterSettingsNotifier::build() {
     m_sessionStore = session;
     m_store = session;
     m_text.reset();
+    m_pending.clear();
     m_loaded = false;
     runLoad(weak_from_this(), run, session);
     return StationPrintersState::initial();
@@ -136,6 +137,12 @@ void PrinterSettingsNotifier::onSettingsRows(quint64 run, const QList<Json> &row
         const Json value = row.value("value", Json());
         if (!value.is_string()) return;
         const QString text = QString::fromStdString(value.get<std::string>());
+        // While this device's saves are on their way, the feed may still bring older texts: the state waits for
+        // the latest save to come back (the feed is in commit order, so anything after it is newer).
+        if (!m_pending.isEmpty()) {
+            if (text == m_pending.last()) m_pending.clear();
+            return;
+        }
         if (m_text && *m_text == text) return;
         StationPrintersState state;
         try {
@@ -208,12 +215,16 @@ QCoro::Task<SaveOutcome> PrinterSettingsNotifier::_persist() {
     const QString text = state().toJsonText();
     const std::optional<QString> store = m_store;
     m_text = text;
+    if (store) m_pending << text;
+    std::weak_ptr<PrinterSettingsNotifier> weak = weak_from_this();
     try {
         const QString key = co_await getSettingsKey();
         qInfo().noquote() << QStringLiteral("[_persist] storeId: ") + store.value_or(QStringLiteral("null")) +
                                  QStringLiteral(", key: ") + key;
         if (!store) qInfo().noquote() << QStringLiteral("[_persist] storeId is null!");
         const SaveOutcome outcome = co_await StoredSettingText::save(keys(), store, text);
+        if (!outcome.storeWritten)
+            if (auto self = weak.lock()) self->m_pending.removeAll(text); // it will not come back
         if (outcome.storeWritten)
             qInfo().noquote() << QStringLiteral("[_persist] Supabase upsert success for key: ") + key;
         else if (store)

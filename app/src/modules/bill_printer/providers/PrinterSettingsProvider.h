@@ -69,6 +69,7 @@ private:
     std::optional<QString> m_store;        // the store the state belongs to
     std::optional<QString> m_sessionStore; // the session's store: the print server runs only for it
     std::optional<QString> m_text;         // the stored text the state was read from or saved as
+    QStringList m_pending;                 // this device's saves the settings feed has not brought back yet
     bool m_loaded = false;
     std::shared_ptr<PrintServer> m_server;
     platform::Subscription m_feed;

@@ -1,3 +1,4 @@
+#include "modules/bill_printer/screens/PrintingAppBar.h"
 #include "modules/bill_printer/screens/BillPrinterHub.h"
 
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
@@ -106,21 +107,7 @@ BillPrinterHub::BillPrinterHub(QWidget *parent) : QWidget(parent) {
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
-    auto *bar = new QFrame(this);
-    AppTheme::setRole(bar, AppTheme::Role::AppBar);
-    auto *h = new QHBoxLayout(bar);
-    auto *back = new QPushButton(bar);
-    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), AppColors::color(AppColors::white)));
-    back->setFlat(true);
-    back->setFixedWidth(44);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *nav = platform::ui::Navigator::of(this)) nav->maybePop();
-    });
-    h->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("In Hoá Đơn"), bar);
-    AppTheme::setRole(title, AppTheme::Role::AppBarTitle);
-    h->addWidget(title, 1);
-    m_root->addWidget(bar);
+    m_root->addWidget(printingAppBar(this, QStringLiteral("In Hoá Đơn")));
     ProviderContainer::instance().listen(this, billTemplateProvider, [this](const auto &) { render(); });
     render();
 }

@@ -1,3 +1,4 @@
+#include "modules/bill_printer/screens/PrintingAppBar.h"
 #include "modules/bill_printer/screens/PreviewStandIns.h"
 
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
@@ -102,21 +103,7 @@ QWidget *designerStandInPage(const QString &title) {
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *bar = new QFrame(page);
-    AppTheme::setRole(bar, AppTheme::Role::AppBar);
-    auto *h = new QHBoxLayout(bar);
-    auto *back = new QPushButton(bar);
-    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), AppColors::color(AppColors::white)));
-    back->setFlat(true);
-    back->setFixedWidth(44);
-    QObject::connect(back, &QPushButton::clicked, page, [page] {
-        if (auto *nav = platform::ui::Navigator::of(page)) nav->maybePop();
-    });
-    h->addWidget(back);
-    auto *label = new QLabel(title, bar);
-    AppTheme::setRole(label, AppTheme::Role::AppBarTitle);
-    h->addWidget(label, 1);
-    col->addWidget(bar);
+    col->addWidget(printingAppBar(page, title));
     col->addWidget(new PlaceholderScreen(title, page), 1);
     return page;
 }

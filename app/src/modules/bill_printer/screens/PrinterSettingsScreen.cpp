@@ -1,3 +1,4 @@
+#include "modules/bill_printer/screens/PrintingAppBar.h"
 #include "modules/bill_printer/screens/PrinterSettingsScreen.h"
 
 #include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
@@ -119,22 +120,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent) : QWidget(parent) 
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
 
-    auto *bar = new QFrame(this);
-    AppTheme::setRole(bar, AppTheme::Role::AppBar);
-    auto *barLayout = new QHBoxLayout(bar);
-    auto *back = new QPushButton(bar);
-    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), AppColors::color(AppColors::white)));
-    back->setFlat(true);
-    back->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 36px; }"));
-    back->setFixedWidth(44);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *nav = platform::ui::Navigator::of(this)) nav->maybePop();
-    });
-    barLayout->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Cấu Hình Máy In & Tem Dán Ly"), bar);
-    AppTheme::setRole(title, AppTheme::Role::AppBarTitle);
-    barLayout->addWidget(title, 1);
-    m_root->addWidget(bar);
+    m_root->addWidget(printingAppBar(this, QStringLiteral("Cấu Hình Máy In & Tem Dán Ly")));
 
     // The address fields live as long as the screen, pre-filled with a network station's address.
     const StationPrintersState state = ProviderContainer::instance().read(printerSettingsProvider);
@@ -396,6 +382,10 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
     for (QPushButton *b : {system, network}) {
         b->setCheckable(true);
         AppTheme::setRole(b, AppTheme::Role::OutlinedButton);
+        b->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; }")
+                             .arg(css(AppColors::navy), css(AppColors::white)));
+        b->setMinimumWidth(0);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         types->addWidget(b);
     }
     system->setChecked(config.type == QLatin1String("system"));
@@ -419,6 +409,8 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
         auto *combo = new QComboBox(box);
         combo->setObjectName(QStringLiteral("printerChoice_") + key);
         combo->setPlaceholderText(QStringLiteral("Chọn máy in hệ thống được phát hiện..."));
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(10);
         const auto printersValue = ProviderContainer::instance().read(systemPrintersProvider);
         const QList<platform::PrinterInfo> list =
             printersValue.valueOrNull() ? *printersValue.valueOrNull() : QList<platform::PrinterInfo>();
@@ -711,6 +703,7 @@ QWidget *PrinterSettingsScreen::buildWideLayout(const StationPrintersState &stat
     const PrinterConfig &config = configOf(state, m_selected);
     auto *configScroll = new QScrollArea(body);
     configScroll->setWidgetResizable(true);
+    configScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     configScroll->setFrameShape(QFrame::NoFrame);
     auto *pane = new QWidget(configScroll);
     auto *pc = new QVBoxLayout(pane);
