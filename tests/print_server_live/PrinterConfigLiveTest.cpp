@@ -7,6 +7,7 @@
 #include "core/providers/SessionProvider.h"
 #include "platform/errors/AppError.h"
 #include "support/AppEnvironment.h"
+#include "support/EnterStore.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -28,17 +29,7 @@ protected:
         PrinterSettingsNotifier::serverOptions() = fastOptions();
     }
     void enter(const QString &store) {
-        app::StoreMembership m;
-        m.storeId = store;
-        m.name = QStringLiteral("Quán");
-        m.role = QStringLiteral("waiter");
-        app::SessionData s;
-        s.userId = w.carol;
-        s.userName = QStringLiteral("Carol");
-        s.role = QStringLiteral("waiter");
-        auto &session = env.container().notifier(app::sessionProvider);
-        if (!env.container().read(app::sessionProvider)) session.setSession(s);
-        runSync(session.updateStore(m));
+        testsupport::enterStore(env.container(), {w.carol, QStringLiteral("Carol")}, store);
     }
     PrinterSettingsNotifier &printers() { return env.container().notifier(printerSettingsProvider); }
     StationPrintersState loaded() {

@@ -9,6 +9,7 @@
 #include "core/providers/SessionProvider.h"
 #include "platform/ui/Dialogs.h"
 #include "support/AppEnvironment.h"
+#include "support/EnterStore.h"
 #include "support/Async.h"
 #include "support/NavigatorWindow.h"
 #include "support/QtPrinters.h"
@@ -44,18 +45,8 @@ class PrinterScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
         be->exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id = '%1'").arg(w.s1));
-        app::StoreMembership m;
-        m.storeId = w.s1;
-        m.name = QStringLiteral("Quán Một");
-        m.role = QStringLiteral("owner");
-        app::SessionData s;
-        s.userId = w.alice;
-        s.userName = QStringLiteral("Alice");
-        s.role = QStringLiteral("owner");
-        s.isOwner = true;
-        auto &session = env.container().notifier(app::sessionProvider);
-        session.setSession(s);
-        runSync(session.updateStore(m));
+        testsupport::enterStore(env.container(), {w.alice, QStringLiteral("Alice"), QStringLiteral("owner"), true},
+                                w.s1, QStringLiteral("Quán Một"));
         env.fake().printers = Json::array({{{"name", "Quay_HP"}, {"description", "HP Quầy"}, {"isDefault", true}}});
     }
     void open(QWidget *page, QSize size) {

@@ -14,24 +14,27 @@ QCoro::Task<StationPrintersState> loadedState() {
     co_return co_await notifier.loaded();
 }
 
-} // namespace
-
-QCoro::Task<std::optional<PrintOutcome>> printKitchenAtSend(BillData job) {
+// Prints `job` when the switch `wanted` picks from the loaded configuration is on and the print-server mode off.
+QCoro::Task<std::optional<PrintOutcome>> printWhen(BillData job, bool StationPrintersState::*wanted,
+                                                   PrintOptions options) {
     const StationPrintersState state = co_await loadedState();
-    if (!state.autoPrintKitchen || state.autoPrintServer) co_return std::nullopt;
-    PrintOptions options;
-    options.onlyKitchen = true;
+    if (!(state.*wanted) || state.autoPrintServer) co_return std::nullopt;
     const PrintOutcome outcome = co_await StationPrinterDispatcher::printBill(job, state, options);
     co_return outcome;
 }
 
+} // namespace
+
+QCoro::Task<std::optional<PrintOutcome>> printKitchenAtSend(BillData job) {
+    PrintOptions options;
+    options.onlyKitchen = true;
+    return printWhen(std::move(job), &StationPrintersState::autoPrintKitchen, options);
+}
+
 QCoro::Task<std::optional<PrintOutcome>> printReceiptAtCheckout(BillData job) {
-    const StationPrintersState state = co_await loadedState();
-    if (!state.autoPrintCheckout || state.autoPrintServer) co_return std::nullopt;
     PrintOptions options;
     options.onlyReceipt = true;
-    const PrintOutcome outcome = co_await StationPrinterDispatcher::printBill(job, state, options);
-    co_return outcome;
+    return printWhen(std::move(job), &StationPrintersState::autoPrintCheckout, options);
 }
 
 } // namespace app::bill_printer

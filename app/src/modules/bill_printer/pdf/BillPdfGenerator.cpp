@@ -1,5 +1,7 @@
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 
+#include "modules/bill_printer/pdf/PdfPage.h"
+
 #include "core/utils/DecimalText.h"
 #include "core/utils/MoneyText.h"
 #include "platform/errors/AppError.h"
@@ -107,30 +109,11 @@ pdf::BoxPtr BillPdfGenerator::receiptContent(const BillData &data, const BillBlo
 
 QByteArray BillPdfGenerator::renderReceipt(const BillData &data, const BillBlockTemplate &templ,
                                            const QString &regularFamily, const QString &boldFamily) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setCreator(QStringLiteral("Velico POS"));
-    writer.setTitle(QStringLiteral("hoa_don_") + data.code);
-
-    const pdf::Fonts fonts{&writer, regularFamily, boldFamily};
-    const pdf::BoxPtr content = receiptContent(data, templ, fonts);
-    const qreal pageWidth = templ.pageWidthMm() * kPointsPerMm;
-    const qreal side = kMarginSideMm * kPointsPerMm;
-    const qreal topBottom = kMarginTopBottomMm * kPointsPerMm;
-    const qreal width = pageWidth - 2 * side;
-    const qreal height = content->height(width) + 2 * topBottom;
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(templ.pageWidthMm(), height / kPointsPerMm), QPageSize::Millimeter),
-                    QPageLayout::Portrait, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw platform::AppError(QStringLiteral("Không tạo được tệp PDF hoá đơn"));
-    painter.setRenderHint(QPainter::Antialiasing);
-    content->paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
-    painter.end();
-    return bytes;
+    const pdf::PageFormat format{
+        .widthMm = templ.pageWidthMm(), .topBottomMm = kMarginTopBottomMm, .sideMm = kMarginSideMm};
+    return pdf::writePage(QStringLiteral("hoa_don_") + data.code, format, [&](QPaintDevice *device) {
+        return receiptContent(data, templ, pdf::Fonts{device, regularFamily, boldFamily});
+    });
 }
 
 QImage BillPdfGenerator::renderReceiptImage(const BillData &data, const BillBlockTemplate &templ,

@@ -1,6 +1,8 @@
 // The kitchen ticket and cup label PDFs (BillPdfGenerator::generateKitchenTicket, generateBarLabels).
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 
+#include "modules/bill_printer/pdf/PdfPage.h"
+
 #include "core/utils/DecimalText.h"
 #include "platform/errors/AppError.h"
 
@@ -17,8 +19,6 @@ namespace app::bill_printer {
 using namespace pdf;
 
 namespace {
-
-constexpr qreal kTicketPointsPerMm = 72.0 / 25.4;
 
 // One dish: the quantity in a black disc, then the name and, under it, the note.
 class TicketLineBox : public Box {
@@ -91,46 +91,14 @@ BoxPtr ticketContent(const BillData &job, const KitchenTicketTemplate &t, const 
     return column(parts);
 }
 
-// One page of `widthMm` × `heightMm` (0: as tall as `content` plus the margins).
-QByteArray writePage(const QString &title, qreal widthMm, qreal heightMm, qreal topBottomMm, qreal sideMm,
-                     const std::function<void(QPainter &, const QRectF &)> &paint,
-                     const std::function<qreal(qreal)> &contentHeight) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setCreator(QStringLiteral("Velico POS"));
-    writer.setTitle(title);
-    const qreal side = sideMm * kTicketPointsPerMm;
-    const qreal topBottom = topBottomMm * kTicketPointsPerMm;
-    const qreal width = widthMm * kTicketPointsPerMm - 2 * side;
-    const qreal height = heightMm > 0 ? heightMm * kTicketPointsPerMm : contentHeight(width) + 2 * topBottom;
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, height / kTicketPointsPerMm), QPageSize::Millimeter),
-                                     QPageLayout::Portrait, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw platform::AppError(QStringLiteral("Không tạo được tệp PDF ") + title);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
-    painter.end();
-    return bytes;
-}
-
 } // namespace
 
 QByteArray BillPdfGenerator::renderKitchenTicket(const BillData &job, const KitchenTicketTemplate &templ,
                                                  const QString &regularFamily, const QString &boldFamily) {
-    // Measured on a 72-dpi picture: the same metrics as the PDF writer's.
-    QImage measure(1, 1, QImage::Format_Grayscale8);
-    measure.setDotsPerMeterX(qRound(72 / 0.0254));
-    measure.setDotsPerMeterY(qRound(72 / 0.0254));
-    const Fonts fonts{&measure, regularFamily, boldFamily};
-    const BoxPtr content = ticketContent(job, templ, fonts);
-    const qreal widthMm = templ.paperSize == QLatin1String("58mm") ? 48 : 70;
-    return writePage(
-        QStringLiteral("phieu_bep_") + job.code, widthMm, 0, 5, 2,
-        [&](QPainter &p, const QRectF &area) { content->paint(p, area); },
-        [&](qreal width) { return content->height(width); });
+    const PageFormat format{.widthMm = templ.paperSize == QLatin1String("58mm") ? 48.0 : 70.0};
+    return writePage(QStringLiteral("phieu_bep_") + job.code, format, [&](QPaintDevice *device) {
+        return ticketContent(job, templ, Fonts{device, regularFamily, boldFamily});
+    });
 }
 
 QCoro::Task<QByteArray> BillPdfGenerator::generateKitchenTicket(BillData job, QString station) {
@@ -141,30 +109,28 @@ QCoro::Task<QByteArray> BillPdfGenerator::generateKitchenTicket(BillData job, QS
 
 QList<QByteArray> BillPdfGenerator::renderBarLabels(const BillData &job, const QString &regularFamily,
                                                     const QString &boldFamily) {
-    QImage measure(1, 1, QImage::Format_Grayscale8);
-    measure.setDotsPerMeterX(qRound(72 / 0.0254));
-    measure.setDotsPerMeterY(qRound(72 / 0.0254));
-    const Fonts f{&measure, regularFamily, boldFamily};
     const QString fmt = _fmtDate(job.time);
     const QString clock = fmt.mid(fmt.indexOf(QLatin1Char(' ')) + 1);
     QString head = QStringLiteral("#") + job.code;
     if (job.tableLabel) head += QStringLiteral(" - ") + *job.tableLabel;
+    const PageFormat format{.widthMm = 50, .heightMm = 30, .topBottomMm = 2, .sideMm = 2};
 
     QList<QByteArray> labels;
     for (const BillItem &item : itemsForStation(job.items, KitchenStation::bar)) {
         const int units = int(item.qty);
         for (int n = 1; n <= units; ++n) {
             const QString count = QString::number(n) + QLatin1Char('/') + QString::number(units);
-            labels << writePage(
-                QStringLiteral("tem_bar_") + job.code, 50, 30, 2, 2,
-                [&](QPainter &p, const QRectF &area) {
+            labels << writePage(QStringLiteral("tem_bar_") + job.code, format, [&](QPaintDevice *device) {
+                const Fonts f{device, regularFamily, boldFamily};
+                return painted(0, [=](QPainter &p, const QRectF &area) {
+                    // One line each, cut off at the edge.
                     const auto line = [&](const QString &s, const QFont &font, qreal y, Qt::Alignment align) {
-                        p.setFont(font);
-                        const QFontMetricsF m(font, &measure);
-                        const QString shown = m.elidedText(printable(s, font), Qt::ElideNone, area.width());
+                        const QFontMetricsF m(font, device);
                         p.save();
+                        p.setFont(font);
                         p.setClipRect(area);
-                        p.drawText(QRectF(area.left(), y, area.width(), m.height()), align | Qt::AlignTop, shown);
+                        p.drawText(QRectF(area.left(), y, area.width(), m.height()), align | Qt::AlignTop,
+                                   printable(s, font));
                         p.restore();
                         return m.height();
                     };
@@ -174,15 +140,13 @@ QList<QByteArray> BillPdfGenerator::renderBarLabels(const BillData &job, const Q
                     p.fillRect(QRectF(area.left(), y + 1.75, area.width(), 0.5), Qt::black);
                     y += 4 + 1;
                     y += line(item.name, f.bold(10), y, Qt::AlignLeft);
-                    const QString note = item.note.value_or(QString());
                     QFont italic = f.regular(7);
                     italic.setItalic(true);
-                    if (!note.isEmpty()) line(note, italic, y + 1, Qt::AlignLeft);
+                    if (item.note && !item.note->isEmpty()) line(*item.note, italic, y + 1, Qt::AlignLeft);
                     const QFont small = f.regular(6);
-                    const qreal h = QFontMetricsF(small, &measure).height();
-                    line(clock, small, area.bottom() - h, Qt::AlignRight);
-                },
-                {});
+                    line(clock, small, area.bottom() - QFontMetricsF(small, device).height(), Qt::AlignRight);
+                });
+            });
         }
     }
     return labels;

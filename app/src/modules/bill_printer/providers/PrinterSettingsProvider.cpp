@@ -11,7 +11,6 @@
 #include "platform/async/Delay.h"
 #include "platform/backend/RepositoryBase.h"
 #include "platform/errors/AppError.h"
-#include "platform/facades/Prefs.h"
 
 #include <QDebug>
 
@@ -36,14 +35,6 @@ QString flagText(const std::optional<bool> &b) {
 }
 
 QString flagText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-
-QCoro::Task<> writeLocal(QString key, QString text) {
-    try {
-        platform::Prefs *prefs = co_await platform::Prefs::instance();
-        co_await prefs->setString(key, text);
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -152,7 +143,7 @@ void PrinterSettingsNotifier::onSettingsRows(quint64 run, const QList<Json> &row
         }
         m_text = text;
         setState(state);
-        writeLocal(StoredSettingText::localKey(printerSettingsKey(), m_store), text);
+        StoredSettingText::writeLocal(keys(), m_store, text);
         restartPrintServer();
         return;
     }
