@@ -188,6 +188,13 @@ TEST_F(DispatchTest, SystemStationsPrintPdfsDirectlyAndLabelsPerUnit) {
     EXPECT_EQ(names, QStringList({"direct:hoa_don_C1", "direct:phieu_bep_bar_C1", "dialog:tem_bar_C1_0",
                                   "dialog:tem_bar_C1_1", "dialog:tem_bar_C1_2"}));
     for (const auto &j : env.fake().printJobs) EXPECT_TRUE(j.pdf.startsWith("%PDF"));
+
+    // A report goes to the cashier's printer even when that station is off.
+    s.cashier.enabled = false;
+    const QByteArray report = env.fake().printJobs[0].pdf;
+    EXPECT_TRUE(runSync(StationPrinterDispatcher::printReport(report, s)).ok());
+    EXPECT_EQ(env.fake().printJobs.last().name, "bao_cao_doanh_thu");
+    EXPECT_EQ(env.fake().printJobs.last().printer, "Quay");
 }
 
 TEST(DispatchRules, RoundsAndTicketLines) {

@@ -103,6 +103,16 @@ TEST_F(PrintServerLiveTest, OtherStoresFeedDownAndLateLines) {
     EXPECT_EQ(printed->times.value("Late"), 1);
 }
 
+TEST_F(PrintServerLiveTest, ARetryPrintsOnlyTheStationsThatFailed) {
+    Device a(w.alice, w.s1, "device-a", printed, fastOptions());
+    a.printer->failures = 1;
+    insertTicket(w.s1, "Half", 2);
+    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Half") == 1; }, 10000));
+    ASSERT_EQ(a.printer->skipped.size(), 2);
+    EXPECT_EQ(a.printer->skipped[0], QStringList());
+    EXPECT_EQ(a.printer->skipped[1], QStringList({"bepNong"}));
+}
+
 TEST_F(PrintServerLiveTest, AnUnpaidOrderIsPrintedOnceItIsPaid) {
     Device a(w.alice, w.s1, "device-a", printed, fastOptions());
     const QString id = insertOrder(w.s1, "open");

@@ -48,6 +48,14 @@ int Printed::total() const {
 
 QCoro::Task<PrintOutcome> RecordingPrinter::print(BillData job, StationPrintersState, PrintOptions options) {
     jobs << job;
+    skipped << options.skipStations;
+    if (failures > 0) {
+        --failures;
+        PrintOutcome partial;
+        partial.stations << StationOutcome{QStringLiteral("bepNong"), true, {}}
+                         << StationOutcome{QStringLiteral("bepBar"), false, QStringLiteral("Không kết nối được")};
+        co_return partial;
+    }
     const QString key = job.type == BillType::kitchen ? job.tableLabel.value_or(QString()) : job.code;
     m_printed->times[key] += 1;
     PrintOutcome out;

@@ -29,6 +29,9 @@ public:
                                                        app::bill_printer::StationPrintersState state,
                                                        app::bill_printer::PrintOptions options) override;
     QList<app::bill_printer::BillData> jobs;
+    // The next `failures` jobs print the hot kitchen and fail at the bar (not counted as printed).
+    int failures = 0;
+    QList<QStringList> skipped; // the stations each job was told to leave out
 
 private:
     std::shared_ptr<Printed> m_printed;
