@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QBuffer>
@@ -493,7 +494,8 @@ QWidget *PrinterSettingsScreen::lanScanBox(const QString &key) {
     m_scanTexts << status;
     texts->addWidget(status);
     head->addLayout(texts, 1);
-    auto *scan = new QPushButton(m_scanning ? QStringLiteral("…") : QStringLiteral("Quét"), box);
+    if (m_scanning) head->addWidget(new BusyRing(AppColors::color(AppColors::navy), 18, box));
+    auto *scan = new QPushButton(QStringLiteral("Quét"), box);
     scan->setObjectName(QStringLiteral("scanButton_") + key);
     scan->setEnabled(!m_scanning);
     connect(scan, &QPushButton::clicked, this, [this] { startScanning(); });

@@ -227,6 +227,7 @@ QCoro::Task<> PrintServer::poll() {
         (m_startedAt.isValid() ? m_startedAt : QDateTime::currentDateTimeUtc()).addSecs(-m_options.windowSeconds);
     BackendClient *client = m_client;
     const int limit = m_options.pollLimit;
+    QString error;
     try {
         const bool kinds[] = {true, false};
         for (const bool ticket : kinds) {
@@ -272,11 +273,16 @@ QCoro::Task<> PrintServer::poll() {
                            id;
             }
         }
+        if (auto self = weak.lock()) self->m_lastPollError.clear();
+        co_return;
     } catch (...) {
-        const QString error = platform::errorText(std::current_exception());
-        writePrintLog(QStringLiteral("[Polling ERROR] Lỗi quét db: ") + error);
-        qInfo().noquote() << QStringLiteral("[PrintServer Polling] Lỗi quét dữ liệu in: ") + error;
+        error = platform::errorText(std::current_exception());
     }
+    auto self = weak.lock();
+    if (self && self->m_lastPollError == error) co_return;
+    if (self) self->m_lastPollError = error;
+    writePrintLog(QStringLiteral("[Polling ERROR] Lỗi quét db: ") + error);
+    qInfo().noquote() << QStringLiteral("[PrintServer Polling] Lỗi quét dữ liệu in: ") + error;
 }
 
 QCoro::Task<> PrintServer::processTicket(QString ticketId) {

@@ -137,6 +137,7 @@ private:
     QSet<QString> m_printedTickets, m_printedOrders;
     QSet<QString> m_seenTickets, m_seenOrders; // ids the poll has logged
     QHash<QString, Retry> m_ticketRetries, m_orderRetries;
+    QString m_lastPollError; // a poll failing the same way again is not logged again
     std::shared_ptr<platform::backend::RealtimeChannel> m_ticketsChannel, m_ordersChannel;
     std::unique_ptr<QTimer> m_timer;
 };
