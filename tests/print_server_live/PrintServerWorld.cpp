@@ -34,8 +34,7 @@ World &World::get() {
     static World *w = nullptr;
     if (!w) {
         ensureOrderTables();
-        w = new World;
-        static_cast<testsupport::TwoStores &>(*w) = testsupport::TwoStores::seed(QStringLiteral("PS"), '8');
+        w = new World{testsupport::TwoStores::seeded(QStringLiteral("PS"), '8')};
     }
     return *w;
 }

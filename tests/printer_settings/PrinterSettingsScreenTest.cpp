@@ -30,17 +30,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct World : testsupport::TwoStores {
-    static World &get() {
-        static World *w = nullptr;
-        if (!w) {
-            w = new World;
-            static_cast<testsupport::TwoStores &>(*w) = testsupport::TwoStores::seed(QStringLiteral("PT"), '9');
-        }
-        return *w;
-    }
-};
-
 class PrinterScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,7 +99,7 @@ protected:
     }
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
-    World &w = World::get();
+    const testsupport::TwoStores &w = testsupport::TwoStores::seeded(QStringLiteral("PT"), '9');
     testsupport::AppEnvironment env{
         {.backend = testsupport::Backend::live(), .token = w.aliceToken, .theme = true, .instantMotion = true}};
     std::unique_ptr<testsupport::NavigatorWindow> window;

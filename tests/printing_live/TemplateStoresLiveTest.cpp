@@ -29,17 +29,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct World : testsupport::TwoStores {
-    static World &get() {
-        static World *w = nullptr;
-        if (!w) {
-            w = new World;
-            static_cast<testsupport::TwoStores &>(*w) = testsupport::TwoStores::seed(QStringLiteral("PR"), '7');
-        }
-        return *w;
-    }
-};
-
 // Carol works in both stores; each test is a fresh device signed in as her.
 class TemplateStoresLiveTest : public ::testing::Test {
 protected:
@@ -63,7 +52,7 @@ protected:
     BillBlockTemplate loadedBill() { return runSync(env.container().future(billTemplateProvider)); }
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
-    World &w = World::get();
+    const testsupport::TwoStores &w = testsupport::TwoStores::seeded(QStringLiteral("PR"), '7');
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(), .token = w.carolToken}};
 };
 
