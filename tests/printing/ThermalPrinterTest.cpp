@@ -4,6 +4,7 @@
 #include "platform/errors/AppError.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackPrinter.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -24,34 +25,10 @@ namespace {
 
 const char *kPrinterIp = "127.31.0.9";
 
-// A printer on a loopback address: records the bytes of every connection until the client closes it.
-class LoopbackPrinter : public QObject {
+// A printer on a loopback address.
+class LoopbackPrinter : public testsupport::LoopbackPrinter {
 public:
-    LoopbackPrinter() {
-        server.listen(QHostAddress(QString::fromLatin1(kPrinterIp)), 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                const qsizetype index = received.size();
-                received << QByteArray();
-                open << true;
-                connect(s, &QTcpSocket::readyRead, this, [this, s, index] { received[index] += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s, index] {
-                    received[index] += s->readAll();
-                    open[index] = false;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-    // Waits until `n` connections have been closed by the client.
-    bool closed(int n) {
-        return waitUntil([&] { return received.size() >= n && std::count(open.begin(), open.end(), false) >= n; });
-    }
-
-    QTcpServer server;
-    QList<QByteArray> received;
-    QList<bool> open;
+    LoopbackPrinter() : testsupport::LoopbackPrinter(QString::fromLatin1(kPrinterIp)) {}
 };
 
 // A listener whose accept queue is full: connection attempts are never answered.

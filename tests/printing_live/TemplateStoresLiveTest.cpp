@@ -10,6 +10,7 @@
 #include "platform/backend/BackendClient.h"
 #include "platform/facades/Prefs.h"
 #include "support/AppEnvironment.h"
+#include "support/EnterStore.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
 #include "support/TestBackend.h"
@@ -28,17 +29,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct World : testsupport::TwoStores {
-    static World &get() {
-        static World *w = nullptr;
-        if (!w) {
-            w = new World;
-            static_cast<testsupport::TwoStores &>(*w) = testsupport::TwoStores::seed(QStringLiteral("PR"), '7');
-        }
-        return *w;
-    }
-};
-
 // Carol works in both stores; each test is a fresh device signed in as her.
 class TemplateStoresLiveTest : public ::testing::Test {
 protected:
@@ -50,17 +40,8 @@ protected:
 
     // The session in `store`, as the store picker leaves it (preferences and cell).
     void enter(const QString &store) {
-        app::StoreMembership m;
-        m.storeId = store;
-        m.name = store == w.s1 ? QStringLiteral("Quán Một") : QStringLiteral("Quán Hai");
-        m.role = QStringLiteral("waiter");
-        app::SessionData s;
-        s.userId = w.carol;
-        s.userName = QStringLiteral("Carol");
-        s.role = QStringLiteral("waiter");
-        auto &session = env.container().notifier(app::sessionProvider);
-        if (!env.container().read(app::sessionProvider)) session.setSession(s);
-        runSync(session.updateStore(m));
+        testsupport::enterStore(env.container(), {w.carol, QStringLiteral("Carol")}, store,
+                                store == w.s1 ? QStringLiteral("Quán Một") : QStringLiteral("Quán Hai"));
     }
     QString row(const QString &store, const QString &key) {
         return be->scalar(QStringLiteral("SELECT coalesce(value, '<none>') FROM public.app_settings WHERE store_id = $1"
@@ -71,7 +52,7 @@ protected:
     BillBlockTemplate loadedBill() { return runSync(env.container().future(billTemplateProvider)); }
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
-    World &w = World::get();
+    const testsupport::TwoStores &w = testsupport::TwoStores::seeded(QStringLiteral("PR"), '7');
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(), .token = w.carolToken}};
 };
 

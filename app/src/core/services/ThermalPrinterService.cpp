@@ -120,6 +120,37 @@ QList<QByteArray> ThermalPrinterService::testPagePieces(const QString &address, 
             kTestCut};
 }
 
+QList<QByteArray> ThermalPrinterService::rasterPieces(const QImage &source) {
+    QImage image = source;
+    if (image.width() > kRasterMaxDots) image = image.scaledToWidth(kRasterMaxDots, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    const int widthBytes = (image.width() + 7) / 8;
+    QList<QByteArray> pieces{kInit};
+    for (int top = 0; top < image.height(); top += kRasterBandRows) {
+        const int rows = std::min(kRasterBandRows, image.height() - top);
+        QByteArray band("\x1D\x76\x30\x00", 4); // GS v 0, normal density
+        band += char(widthBytes & 0xFF);
+        band += char((widthBytes >> 8) & 0xFF);
+        band += char(rows & 0xFF);
+        band += char((rows >> 8) & 0xFF);
+        for (int y = top; y < top + rows; ++y) {
+            const uchar *line = image.constScanLine(y);
+            QByteArray bits(widthBytes, '\0');
+            for (int x = 0; x < image.width(); ++x)
+                if (line[x] < 128) bits[x / 8] = char(uchar(bits[x / 8]) | (0x80 >> (x % 8)));
+            band += bits;
+        }
+        pieces << band;
+    }
+    pieces << QByteArray("\n\n\n\n", 4) << kCutPartial;
+    return pieces;
+}
+
+QCoro::Task<> ThermalPrinterService::printRaster(QImage image, QString address) const {
+    const QList<QByteArray> pieces = rasterPieces(image);
+    return send(std::move(address), pieces, {ticketTimeoutMs, port}, 0);
+}
+
 QCoro::Task<PrintResult> ThermalPrinterService::printKitchenTicket(KitchenTicket ticket, QString address) const {
     return sendTicket(std::move(ticket), std::move(address), {ticketTimeoutMs, port});
 }

@@ -9,6 +9,7 @@
 //   co_await printer.openCashDrawer("192.168.1.100");                             // throws AppError
 #include <QByteArray>
 #include <QHostAddress>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,11 +61,19 @@ public:
     QCoro::Task<> openCashDrawer(QString address) const;
     // The settings screen's network test print; throws AppError with the reason.
     QCoro::Task<> printTestPage(QString address, QString stationLabel) const;
+    // A picture (a receipt drawn at 8 dots/mm) as ESC/POS raster, then feed and cut; throws AppError with the
+    // reason (the messages of the kitchen ticket).
+    QCoro::Task<> printRaster(QImage image, QString address) const;
 
     // The bytes, as sent.
     static QByteArray kitchenTicketBytes(const KitchenTicket &ticket);
     static QByteArray drawerPulse(int connector); // 0: pin 2, 1: pin 5
     static QList<QByteArray> testPagePieces(const QString &address, const QString &stationLabel);
+    // ESC @, then the picture as 1-bit rows (dark pixels printed), at most kRasterMaxDots wide (a wider
+    // picture is scaled down), in "GS v 0" bands of at most kRasterBandRows rows; then a feed and a cut.
+    static QList<QByteArray> rasterPieces(const QImage &image);
+    static constexpr int kRasterMaxDots = 576;
+    static constexpr int kRasterBandRows = 256;
 
     // A dish name of at most 26 characters: a longer one is cut to 24 and ".." added.
     static QString ticketName(const QString &name);

@@ -73,6 +73,10 @@ QCoro::Task<StoredSettingText::Loaded> StoredSettingText::load(Keys keys, std::o
     co_return out;
 }
 
+QCoro::Task<> StoredSettingText::writeLocal(Keys keys, std::optional<QString> store, QString text) {
+    return writeLocalQuietly(localKey(keys.local, rows::usableStore(store)), std::move(text));
+}
+
 QCoro::Task<SaveOutcome> StoredSettingText::save(Keys keys, std::optional<QString> store, QString text) {
     store = rows::usableStore(store);
     platform::Prefs *prefs = co_await platform::Prefs::instance();

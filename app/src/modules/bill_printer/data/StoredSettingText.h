@@ -41,6 +41,9 @@ public:
     // Writes the local copy (its failure is thrown), then the row when there is a store.
     static QCoro::Task<SaveOutcome> save(Keys keys, std::optional<QString> store, QString text);
 
+    // This device's copy only (best effort: a failure is swallowed).
+    static QCoro::Task<> writeLocal(Keys keys, std::optional<QString> store, QString text);
+
     // The text "Chưa chọn quán" of a save without store.
     static QString noStoreReason() { return QStringLiteral("Chưa chọn quán"); }
 };

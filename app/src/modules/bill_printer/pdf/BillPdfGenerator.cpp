@@ -1,5 +1,7 @@
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 
+#include "modules/bill_printer/pdf/PdfPage.h"
+
 #include "core/utils/DecimalText.h"
 #include "core/utils/MoneyText.h"
 #include "platform/errors/AppError.h"
@@ -11,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QtMath>
 
 namespace app::bill_printer {
 
@@ -86,17 +89,8 @@ QCoro::Task<QByteArray> BillPdfGenerator::generateReceipt(BillData data) {
     co_return renderReceipt(data, templ, families.regular, families.bold);
 }
 
-QByteArray BillPdfGenerator::renderReceipt(const BillData &data, const BillBlockTemplate &templ,
-                                           const QString &regularFamily, const QString &boldFamily) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setCreator(QStringLiteral("Velico POS"));
-    writer.setTitle(QStringLiteral("hoa_don_") + data.code);
-
-    pdf::Fonts fonts{&writer, regularFamily, boldFamily};
+pdf::BoxPtr BillPdfGenerator::receiptContent(const BillData &data, const BillBlockTemplate &templ,
+                                             const pdf::Fonts &fonts) {
     QList<pdf::BoxPtr> boxes;
     bool branded = false;
     for (const BillBlock &block : templ.blocks) {
@@ -105,22 +99,52 @@ QByteArray BillPdfGenerator::renderReceipt(const BillData &data, const BillBlock
         if (pdf::BoxPtr box = _blockToPdf(block, data, fonts)) boxes << box;
     }
     if (!branded) boxes << _brandingPdf(fonts);
-    const pdf::BoxPtr content = pdf::column(boxes);
+    return pdf::column(boxes);
+}
 
-    const qreal pageWidth = templ.pageWidthMm() * kPointsPerMm;
+QByteArray BillPdfGenerator::renderReceipt(const BillData &data, const BillBlockTemplate &templ,
+                                           const QString &regularFamily, const QString &boldFamily) {
+    const pdf::PageFormat format{
+        .widthMm = templ.pageWidthMm(), .topBottomMm = kMarginTopBottomMm, .sideMm = kMarginSideMm};
+    return pdf::writePage(QStringLiteral("hoa_don_") + data.code, format, [&](QPaintDevice *device) {
+        return receiptContent(data, templ, pdf::Fonts{device, regularFamily, boldFamily});
+    });
+}
+
+QImage BillPdfGenerator::renderReceiptImage(const BillData &data, const BillBlockTemplate &templ,
+                                            const QString &regularFamily, const QString &boldFamily, qreal dotsPerMm,
+                                            int maxWidthDots) {
+    // Laid out in points on a 72-dpi device, as on the PDF page, then painted at the printer's dots.
+    const qreal pageWidthMm = templ.pageWidthMm();
+    const qreal scale = std::min(dotsPerMm, qreal(maxWidthDots) / pageWidthMm) / kPointsPerMm;
+    QImage measure(1, 1, QImage::Format_Grayscale8);
+    measure.setDotsPerMeterX(qRound(72 / 0.0254));
+    measure.setDotsPerMeterY(qRound(72 / 0.0254));
+    const pdf::Fonts fonts{&measure, regularFamily, boldFamily};
+    const pdf::BoxPtr content = receiptContent(data, templ, fonts);
     const qreal side = kMarginSideMm * kPointsPerMm;
     const qreal topBottom = kMarginTopBottomMm * kPointsPerMm;
-    const qreal width = pageWidth - 2 * side;
+    const qreal width = pageWidthMm * kPointsPerMm - 2 * side;
     const qreal height = content->height(width) + 2 * topBottom;
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(templ.pageWidthMm(), height / kPointsPerMm), QPageSize::Millimeter),
-                    QPageLayout::Portrait, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw platform::AppError(QStringLiteral("Không tạo được tệp PDF hoá đơn"));
+
+    QImage image(std::min(maxWidthDots, qCeil(pageWidthMm * kPointsPerMm * scale)), qCeil(height * scale),
+                 QImage::Format_Grayscale8);
+    image.setDotsPerMeterX(measure.dotsPerMeterX());
+    image.setDotsPerMeterY(measure.dotsPerMeterY());
+    image.fill(Qt::white);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
     content->paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
     painter.end();
-    return bytes;
+    return image;
+}
+
+QCoro::Task<QImage> BillPdfGenerator::generateReceiptImage(BillData data, qreal dotsPerMm, int maxWidthDots) {
+    const BillBlockTemplate templ = co_await BillBlockTemplate::load();
+    const FontFamilies families = co_await loadFonts();
+    co_return renderReceiptImage(data, templ, families.regular, families.bold, dotsPerMm, maxWidthDots);
 }
 
 } // namespace app::bill_printer

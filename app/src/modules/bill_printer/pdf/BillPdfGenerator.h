@@ -7,6 +7,7 @@
 //   QByteArray pdf = co_await BillPdfGenerator::generateReceipt(job);   // throws when a font is missing
 #include "modules/bill_printer/models/BillBlockTemplate.h"
 #include "modules/bill_printer/models/BillData.h"
+#include "modules/bill_printer/models/KitchenTicketTemplate.h"
 #include "modules/bill_printer/pdf/PdfBoxes.h"
 
 #include <QByteArray>
@@ -23,6 +24,22 @@ public:
     // The receipt of `data` laid out by `templ`, in the given font families (Noto Sans regular and bold).
     static QByteArray renderReceipt(const BillData &data, const BillBlockTemplate &templ, const QString &regularFamily,
                                     const QString &boldFamily);
+
+    // The same receipt drawn as a picture for a thermal printer: `dotsPerMm` dots per millimetre of paper, at
+    // most `maxWidthDots` wide (a wider page is drawn smaller), white paper and black ink.
+    static QCoro::Task<QImage> generateReceiptImage(BillData data, qreal dotsPerMm, int maxWidthDots);
+    static QImage renderReceiptImage(const BillData &data, const BillBlockTemplate &templ, const QString &regularFamily,
+                                     const QString &boldFamily, qreal dotsPerMm, int maxWidthDots);
+
+    // One kitchen ticket for the station key "bepNong" or "bepBar" with that station's stored template: a page
+    // 48 mm wide for "58mm" paper, else 70 mm, as tall as its content, margins 5 mm top and bottom, 2 mm sides.
+    static QCoro::Task<QByteArray> generateKitchenTicket(BillData job, QString station);
+    static QByteArray renderKitchenTicket(const BillData &job, const KitchenTicketTemplate &templ,
+                                          const QString &regularFamily, const QString &boldFamily);
+    // One 50 × 30 mm label per unit of the bar lines, in order ("#code - table", n/qty, name, note, HH:mm).
+    static QCoro::Task<QList<QByteArray>> generateBarLabels(BillData job);
+    static QList<QByteArray> renderBarLabels(const BillData &job, const QString &regularFamily,
+                                             const QString &boldFamily);
 
     struct FontFamilies {
         QString regular;
@@ -49,6 +66,8 @@ public:
     // One block's content, or nullptr when it has nothing to show.
     static pdf::BoxPtr _blockToPdf(const BillBlock &block, const BillData &data, const pdf::Fonts &fonts);
     static pdf::BoxPtr _brandingPdf(const pdf::Fonts &fonts);
+    // Every enabled block in order, and the branding line when no enabled appBranding block exists.
+    static pdf::BoxPtr receiptContent(const BillData &data, const BillBlockTemplate &templ, const pdf::Fonts &fonts);
 };
 
 } // namespace app::bill_printer
