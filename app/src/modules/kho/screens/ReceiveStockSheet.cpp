@@ -137,8 +137,10 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     };
     m_quantity = field(QStringLiteral("Số lượng (") + m_item.unit + QLatin1Char(')'), QStringLiteral("quantityField"),
                        QStringLiteral("1"), m_quantityError);
+    m_quantityError->setObjectName(QStringLiteral("quantityError"));
     m_unitCost = field(QStringLiteral("Đơn giá nhập (đ)"), QStringLiteral("unitCostField"),
                        m_item.costPrice > 0 ? roundedDecimalText(m_item.costPrice, 0) : QString(), m_costError);
+    m_costError->setObjectName(QStringLiteral("unitCostError"));
     form->addLayout(fields);
 
     m_total = label(QString(), 15, QFont::Bold, AppColors::kho::totalText, body);
@@ -150,6 +152,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     form->addWidget(m_total);
 
     m_supplierLabel = label(QStringLiteral("Nhà cung cấp"), 13, QFont::Bold, AppColors::labelBrown, body);
+    m_supplierLabel->setObjectName(QStringLiteral("supplierLabel"));
     form->addWidget(m_supplierLabel);
     m_supplier = new QComboBox(body);
     m_supplier->setObjectName(QStringLiteral("supplierPicker"));
