@@ -78,7 +78,7 @@ CREATE TABLE public.purchase_orders (
     store_id          uuid NOT NULL REFERENCES public.stores (id) ON DELETE CASCADE,
     po_number         text NOT NULL,
     supplier_id       uuid,
-    supplier_name     text NOT NULL DEFAULT '',
+    supplier_name     text DEFAULT '',
     status            text NOT NULL DEFAULT 'received' CHECK (status IN ('received', 'cancelled')),
     total_amount      numeric NOT NULL DEFAULT 0 CHECK (total_amount >= 0 AND total_amount < 'Infinity'),
     note              text,

@@ -51,7 +51,8 @@ QCoro::Task<QString> insertSupplier(SupplierFields fields) {
     Json row = Json::object();
     row["id"] = rows::text(id);
     row["store_id"] = rows::text(store);
-    for (auto &[key, value] : supplierColumns(fields).items()) row[key] = value;
+    const Json columns = supplierColumns(fields);
+    for (auto it = columns.begin(); it != columns.end(); ++it) row[it.key()] = it.value();
     QueryBuilder insert = sb().from(kSuppliers);
     insert.insert(std::move(row));
     co_await insert.execute();
