@@ -100,7 +100,7 @@ TEST_F(Recipes, ASavedRecipeReadsBackInOrderWithNamesAndCostsAndARetryWritesOne)
     EXPECT_EQ(r.ingredients[1].sortOrder, 1);
 
     // Two saves of one recipe at once leave one set of lines.
-    auto hoa = device(people->hoaToken, store);
+    auto carol = device(people->carolToken, store);
     auto tally = std::make_shared<Tally>();
     RecipeDraft a = edit, b = edit;
     a.ingredients = {ingredientLine(beef, 0.1, "kg"), ingredientLine(noodles, 100, "gram")};
@@ -109,7 +109,7 @@ TEST_F(Recipes, ASavedRecipeReadsBackInOrderWithNamesAndCostsAndARetryWritesOne)
     startOn(
         env.client(), [&]() { return pro.updateRecipe(d.id, a); }, tally);
     startOn(
-        hoa.get(), [&]() { return pro.updateRecipe(d.id, b); }, tally);
+        carol.get(), [&]() { return pro.updateRecipe(d.id, b); }, tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     const int lines = count("SELECT count(*) FROM public.recipe_ingredients WHERE recipe_id = $1", {d.id});
@@ -118,7 +118,7 @@ TEST_F(Recipes, ASavedRecipeReadsBackInOrderWithNamesAndCostsAndARetryWritesOne)
               lines);
 
     // Another store's product is no ingredient here; hiding keeps the lines.
-    const QString foreign = product(people->minhStore, {"Bò của Minh", "kg", 1, 1, 0});
+    const QString foreign = product(people->s2, {"Bò của Bob", "kg", 1, 1, 0});
     EXPECT_EQ(errorOf([&] { runSync(pro.createRecipe(draft("X", {ingredientLine(foreign, 1, "kg")}))); }),
               QString::fromUtf8("Sản phẩm \"%1\" không có trong quán này").arg(foreign));
     runSync(pro.deleteRecipe(d.id));
@@ -198,7 +198,7 @@ TEST_F(Recipes, DeductionsFromTwoDevicesAtOnceAddUpAndAnotherStoreDeductsNothing
     RecipeDraft d = draft(QStringLiteral("Cà phê sữa"), {ingredientLine(milk, 0.04, QString::fromUtf8("lít"))});
     runSync(pro.createRecipe(d));
     const RecipeModel r = recipe(d.id);
-    auto hoa = device(people->hoaToken, store);
+    auto carol = device(people->carolToken, store);
     auto tally = std::make_shared<Tally>();
     for (int i = 0; i < 20; ++i) {
         const auto deduct = [&]() -> QCoro::Task<> {
@@ -206,7 +206,7 @@ TEST_F(Recipes, DeductionsFromTwoDevicesAtOnceAddUpAndAnotherStoreDeductsNothing
                 co_await p->deductIngredients(QStringLiteral("Bán"), QStringLiteral("sale"), rec, 1);
             }(&pro, r);
         };
-        startOn(i % 2 ? hoa.get() : env.client(), deduct, tally);
+        startOn(i % 2 ? carol.get() : env.client(), deduct, tally);
     }
     ASSERT_TRUE(waitUntil([&] { return tally->done == 20; }, 60000));
     EXPECT_EQ(tally->errors, QStringList{});
@@ -214,11 +214,11 @@ TEST_F(Recipes, DeductionsFromTwoDevicesAtOnceAddUpAndAnotherStoreDeductsNothing
     EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE product_id = $1", {milk}), 20);
     EXPECT_EQ(count("SELECT count(*) FROM public.finance_records WHERE store_id = $1 AND amount = 1200", {store}), 20);
 
-    actAs(people->minhToken, store);
+    actAs(people->bobToken, store);
     EXPECT_EQ(errorOf([&] { runSync(pro.deductIngredients("x", "sale", r, 1)); }),
               QString::fromUtf8("Bạn không phải thành viên của quán này"));
     EXPECT_TRUE(runSync(pro.fetchRecipes()).isEmpty());
-    actAs(people->minhToken, people->minhStore);
+    actAs(people->bobToken, people->s2);
     EXPECT_EQ(errorOf([&] { runSync(pro.deductIngredients("x", "sale", r, 1)); }),
               QString::fromUtf8("Không tìm thấy công thức"));
     EXPECT_DOUBLE_EQ(stockOf(milk), 10000 - 20 * 40);
@@ -233,7 +233,7 @@ TEST_F(Recipes, CompletingAnOrderDeductsLogsAndMarksItDoneOnce) {
     const RecipeModel r = recipe(d.id);
     const QString id = order(d.id, d.name, 5);
 
-    auto hoa = device(people->hoaToken, store);
+    auto carol = device(people->carolToken, store);
     auto tally = std::make_shared<Tally>();
     int completed = 0;
     const ProductionOrderModel o = orderModel(id);
@@ -244,7 +244,7 @@ TEST_F(Recipes, CompletingAnOrderDeductsLogsAndMarksItDoneOnce) {
         }(&pro, o, r, &completed);
     };
     startOn(env.client(), complete, tally);
-    startOn(hoa.get(), complete, tally);
+    startOn(carol.get(), complete, tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     EXPECT_EQ(completed, 1);
@@ -285,7 +285,7 @@ TEST_F(Recipes, CompletingAnOrderDeductsLogsAndMarksItDoneOnce) {
               QString::fromUtf8("Lệnh sản xuất đã được cập nhật trên thiết bị khác"));
     const QString pending = order(d.id, d.name, 1);
     const ProductionOrderModel p = orderModel(pending);
-    actAs(people->lanToken, std::nullopt);
+    actAs(people->aliceToken, std::nullopt);
     EXPECT_EQ(errorOf([&] { runSync(pro.completeProductionOrder(p, r)); }), QString::fromUtf8("Chưa chọn quán"));
     EXPECT_EQ(be->scalar("SELECT status FROM public.production_orders WHERE id = $1", {pending}),
               QStringLiteral("pending"));

@@ -141,7 +141,7 @@ TEST_F(Notes, ANoteWritesLinesStockMovingAveragesMovementsAndTheExpenseInOneGo) 
 TEST_F(Notes, OneNoteFromTwoDevicesAtOnceIsWrittenOnce) {
     const QString milk = product(store, {"Sữa", "hộp", 0, 0, 0});
     const NewPurchaseOrder order = note({line(milk, "Sữa", 4, 10000)});
-    auto hoa = device(people->hoaToken, store);
+    auto carol = device(people->carolToken, store);
     auto tally = std::make_shared<Tally>();
     QList<PurchaseOrderReceipt> receipts;
     const auto send = [&]() -> QCoro::Task<> {
@@ -150,7 +150,7 @@ TEST_F(Notes, OneNoteFromTwoDevicesAtOnceIsWrittenOnce) {
         }(&repo, order, &receipts);
     };
     startOn(env.client(), send, tally);
-    startOn(hoa.get(), send, tally);
+    startOn(carol.get(), send, tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     ASSERT_EQ(receipts.size(), 2);
@@ -164,16 +164,15 @@ TEST_F(Notes, OneNoteFromTwoDevicesAtOnceIsWrittenOnce) {
 TEST_F(Notes, ALineNamingAnotherStoresProductWritesNothingAndNamesIt) {
     const QString milk = product(store, {"Sữa", "hộp", 1, 0, 0});
     const QString tea = product(store, {"Trà", "kg", 1, 0, 0});
-    const QString foreign = product(people->minhStore, {"Bánh của Minh", "cái", 7, 0, 0});
+    const QString foreign = product(people->s2, {"Bánh của Bob", "cái", 7, 0, 0});
     const NewPurchaseOrder order =
-        note({line(milk, "Sữa", 2, 1000), line(tea, "Trà", 1, 5000), line(foreign, "Bánh của Minh", 3, 100)});
+        note({line(milk, "Sữa", 2, 1000), line(tea, "Trà", 1, 5000), line(foreign, "Bánh của Bob", 3, 100)});
     EXPECT_EQ(errorOf([&] { runSync(repo.createPurchaseOrder(order)); }),
-              QString::fromUtf8("Sản phẩm \"Bánh của Minh\" không có trong quán này"));
+              QString::fromUtf8("Sản phẩm \"Bánh của Bob\" không có trong quán này"));
     EXPECT_EQ(notesOf(store), 0);
     EXPECT_DOUBLE_EQ(stockOf(milk), 1);
     EXPECT_DOUBLE_EQ(stockOf(foreign), 7);
-    EXPECT_EQ(
-        count("SELECT count(*) FROM public.stock_movements WHERE store_id IN ($1, $2)", {store, people->minhStore}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE store_id IN ($1, $2)", {store, people->s2}), 0);
     EXPECT_EQ(count("SELECT count(*) FROM public.finance_records WHERE store_id = $1", {store}), 0);
 
     // Refusals before anything is sent or written, in the user's words.
@@ -181,7 +180,7 @@ TEST_F(Notes, ALineNamingAnotherStoresProductWritesNothingAndNamesIt) {
               QString::fromUtf8("Phiếu nhập chưa có sản phẩm"));
     EXPECT_EQ(errorOf([&] { runSync(repo.createPurchaseOrder(note({line(milk, "Sữa", 0, 1000)}))); }),
               QString::fromUtf8("Số lượng của \"Sữa\" phải lớn hơn 0"));
-    actAs(people->lanToken, std::nullopt);
+    actAs(people->aliceToken, std::nullopt);
     EXPECT_EQ(errorOf([&] { runSync(repo.createPurchaseOrder(note({line(milk, "Sữa", 1, 1)}))); }),
               QString::fromUtf8("Chưa chọn quán"));
     EXPECT_EQ(notesOf(store), 0);
@@ -296,7 +295,7 @@ TEST_F(Notes, TwoDevicesCancellingAtOnceTakeStockBackOnceAndTheStockCheckWritesN
     const QString milk = product(store, {"Sữa", "hộp", 0, 0, 0});
     const NewPurchaseOrder order = note({line(milk, "Sữa", 4, 10000)});
     runSync(repo.createPurchaseOrder(order));
-    auto hoa = device(people->hoaToken, store);
+    auto carol = device(people->carolToken, store);
     auto tally = std::make_shared<Tally>();
     const auto cancel = [&]() -> QCoro::Task<> {
         return [](KhoRepository *r, QString id) -> QCoro::Task<> {
@@ -304,7 +303,7 @@ TEST_F(Notes, TwoDevicesCancellingAtOnceTakeStockBackOnceAndTheStockCheckWritesN
         }(&repo, order.id);
     };
     startOn(env.client(), cancel, tally);
-    startOn(hoa.get(), cancel, tally);
+    startOn(carol.get(), cancel, tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     EXPECT_DOUBLE_EQ(stockOf(milk), 0);
@@ -336,7 +335,7 @@ TEST_F(Notes, TwoDevicesCancellingAtOnceTakeStockBackOnceAndTheStockCheckWritesN
 
 TEST_F(Notes, TwentyNotesOnOneProductFromTwoDevicesAddUpToTheWeightedAverage) {
     const QString beans = product(store, {"Cà phê hạt", "kg", 0, 0, 0});
-    auto hoa = device(people->hoaToken, store);
+    auto carol = device(people->carolToken, store);
     auto tally = std::make_shared<Tally>();
     double qtySum = 0, valueSum = 0;
     for (int i = 0; i < 20; ++i) {
@@ -350,7 +349,7 @@ TEST_F(Notes, TwentyNotesOnOneProductFromTwoDevicesAddUpToTheWeightedAverage) {
                 co_await r->createPurchaseOrder(o);
             }(&repo, order);
         };
-        startOn(i % 2 ? hoa.get() : env.client(), send, tally);
+        startOn(i % 2 ? carol.get() : env.client(), send, tally);
     }
     ASSERT_TRUE(waitUntil([&] { return tally->done == 20; }, 60000));
     EXPECT_EQ(tally->errors, QStringList{});
@@ -368,9 +367,9 @@ TEST_F(Notes, TheLiveListIsNewestFirstWithItsLinesAndFollowsAnotherDevice) {
     ASSERT_TRUE(waitUntil([&] { return !lists.isEmpty(); }));
     ASSERT_EQ(lists.last().size(), 1);
 
-    // Hoa writes a newer note on her device.
-    auto hoa = device(people->hoaToken, store);
-    platform::backend::BackendClient::setInstanceForTests(hoa.get());
+    // Carol writes a newer note on her device.
+    auto carol = device(people->carolToken, store);
+    platform::backend::BackendClient::setInstanceForTests(carol.get());
     const NewPurchaseOrder newer =
         note({line(milk, "Sữa", 2, 1000), line(milk, "Sữa", 1, 2000)}, QDateTime(QDate(2025, 3, 5), QTime(6, 0)));
     runSync(repo.createPurchaseOrder(newer));

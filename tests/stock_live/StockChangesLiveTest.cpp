@@ -98,21 +98,42 @@ TEST_F(Changes, AnAdjustmentIsOneMovementAndItsAuditLine) {
     runSync(repo.adjustStock(milk, QStringLiteral("adjustment"), 1.25, id));
     EXPECT_DOUBLE_EQ(stockOf(milk), 8.25);
 
-    const QString foreign = product(people->minhStore, {"Bánh của Minh", "cái", 7, 0, 0});
+    // The function the checkouts call answers the stock now; with "missing ok" a product that is not the store's
+    // writes nothing and is no error.
+    const QString foreign = product(people->s2, {"Bánh của Bob", "cái", 7, 0, 0});
+    Json args = Json::object();
+    args["p_movement_id"] = testsupport::newUuid().toStdString();
+    args["p_store_id"] = store.toStdString();
+    args["p_product_id"] = milk.toStdString();
+    args["p_delta"] = -0.25;
+    args["p_reason"] = "sale";
+    args["p_note"] = "Bán VL-1";
+    args["p_reference_id"] = "order-1";
+    args["p_missing_ok"] = true;
+    Json answer = runSync(env.client()->rpc(QStringLiteral("apply_stock_change"), args).execute());
+    EXPECT_EQ(answer["applied"], true);
+    EXPECT_EQ(answer["stock_qty"], 8);
+    args["p_movement_id"] = testsupport::newUuid().toStdString();
+    args["p_product_id"] = foreign.toStdString();
+    answer = runSync(env.client()->rpc(QStringLiteral("apply_stock_change"), args).execute());
+    EXPECT_EQ(answer["applied"], false);
+    EXPECT_EQ(answer["missing"], true);
+    EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE reference_id = 'order-1'"), 1);
+
     EXPECT_EQ(errorOf([&] { runSync(repo.adjustStock(foreign, QStringLiteral("waste"), -1)); }),
               QString::fromUtf8("Sản phẩm \"%1\" không có trong quán này").arg(foreign));
     EXPECT_EQ(errorOf([&] { runSync(repo.adjustStock(milk, QStringLiteral("purchase"), 5)); }),
               QString::fromUtf8("Lý do thay đổi tồn kho không hợp lệ"));
     EXPECT_DOUBLE_EQ(stockOf(foreign), 7);
-    actAs(people->lanToken, std::nullopt);
+    actAs(people->aliceToken, std::nullopt);
     EXPECT_EQ(errorOf([&] { runSync(repo.adjustStock(milk, QStringLiteral("waste"), -1)); }),
               QString::fromUtf8("Chưa chọn quán"));
-    EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE product_id = $1", {milk}), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE product_id = $1", {milk}), 3);
 }
 
 TEST_F(Changes, TwentyAdjustmentsFromTwoDevicesAtOnceAddUpExactly) {
     const QString milk = product(store, {"Sữa", "hộp", 100, 0, 0});
-    auto hoa = device(people->hoaToken, store);
+    auto carol = device(people->carolToken, store);
     auto tally = std::make_shared<Tally>();
     double sum = 100;
     for (int i = 0; i < 20; ++i) {
@@ -121,7 +142,7 @@ TEST_F(Changes, TwentyAdjustmentsFromTwoDevicesAtOnceAddUpExactly) {
         const auto adjust = [&, delta]() -> QCoro::Task<> {
             return repo.adjustStock(milk, QStringLiteral("adjustment"), delta);
         };
-        startOn(i % 2 ? hoa.get() : env.client(), adjust, tally);
+        startOn(i % 2 ? carol.get() : env.client(), adjust, tally);
     }
     ASSERT_TRUE(waitUntil([&] { return tally->done == 20; }, 60000));
     EXPECT_EQ(tally->errors, QStringList{});
@@ -157,7 +178,7 @@ TEST_F(Changes, TodaysFiguresRunBetweenLocalMidnightsAndKeepCancelledReceipts) {
     EXPECT_DOUBLE_EQ(s.todayPurchaseQty, 3.5);
     EXPECT_DOUBLE_EQ(s.todayPurchaseValue, 2 * 12000 + 1.5 * 15000);
 
-    actAs(people->lanToken, std::nullopt);
+    actAs(people->aliceToken, std::nullopt);
     EXPECT_EQ(runSync(repo.getStats()), KhoStats{});
 }
 
@@ -179,8 +200,8 @@ TEST_F(Changes, JournalListsAreNewestFirstAndTheLatestKeepFifty) {
     EXPECT_DOUBLE_EQ(history.last().delta, 2);
 
     // A new movement from another device reaches both.
-    auto hoa = device(people->hoaToken, store);
-    platform::backend::BackendClient::setInstanceForTests(hoa.get());
+    auto carol = device(people->carolToken, store);
+    platform::backend::BackendClient::setInstanceForTests(carol.get());
     runSync(repo.adjustStock(milk, QStringLiteral("damaged"), -1));
     platform::backend::BackendClient::setInstanceForTests(env.client());
     ASSERT_TRUE(waitUntil([&] { return history.size() == 61 && latest.first().reason == QLatin1String("damaged"); }));
@@ -200,7 +221,7 @@ TEST_F(Changes, AnotherStoresMemberReadsCancelsEditsUploadsAndChangesNothingHere
     order.lines = {PurchaseOrderLine{milk, QStringLiteral("Sữa"), QStringLiteral("hộp"), 1, 1000}};
     runSync(repo.createPurchaseOrder(order));
 
-    actAs(people->minhToken, store); // Minh names Lan's store as his current one
+    actAs(people->bobToken, store); // Bob names Alice's store as his current one
     EXPECT_EQ(runSync(repo.fetchPurchaseOrderById(order.id)), std::nullopt);
     EXPECT_TRUE(runSync(repo.getPurchaseItems(order.id)).isEmpty());
     EXPECT_EQ(runSync(repo.getStats()).totalProducts, 0);

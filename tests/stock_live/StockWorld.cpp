@@ -4,29 +4,10 @@ namespace stocklive {
 
 using platform::backend::BackendClient;
 
-People &People::get() {
-    static People *p = nullptr;
-    if (p) return *p;
-    auto &be = testsupport::TestBackend::instance();
-    p = new People;
-    p->lan = testsupport::newUuid();
-    p->hoa = testsupport::newUuid();
-    p->minh = testsupport::newUuid();
-    p->minhStore = testsupport::newUuid();
-    be.query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES"
-                            " ($1, '+84934000001', 'Lan'), ($2, '+84934000002', 'Hoa'), ($3, '+84934000003', 'Minh')"
-                            " RETURNING id"),
-             {p->lan, p->hoa, p->minh});
-    be.query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                            " ($1, 'Quán Minh', 'VL-KMIN', $2) RETURNING id"),
-             {p->minhStore, p->minh});
-    be.query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                            " ($1, $2, 'owner', true) RETURNING id"),
-             {p->minh, p->minhStore});
-    p->lanToken = be.mintUserToken(p->lan);
-    p->hoaToken = be.mintUserToken(p->hoa);
-    p->minhToken = be.mintUserToken(p->minh);
-    return *p;
+testsupport::TwoStores &people() {
+    static testsupport::TwoStores *w = nullptr;
+    if (!w) w = new testsupport::TwoStores(testsupport::TwoStores::seed(QStringLiteral("VK")));
+    return *w;
 }
 
 StockLive::StockLive()
@@ -38,7 +19,7 @@ StockLive::StockLive()
 
 void StockLive::SetUp() {
     store = newStore();
-    actAs(people->lanToken, store);
+    actAs(people->aliceToken, store);
 }
 
 void StockLive::TearDown() {
@@ -49,11 +30,11 @@ void StockLive::TearDown() {
 QString StockLive::newStore() {
     const QString id = testsupport::newUuid();
     be->query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                             " ($1, 'Quán Lan', $2, $3) RETURNING id"),
-              {id, QStringLiteral("VL-") + id.left(6).toUpper(), people->lan});
+                             " ($1, 'Quán Alice', $2, $3) RETURNING id"),
+              {id, QStringLiteral("VL-") + id.left(6).toUpper(), people->alice});
     be->query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
                              " ($1, $3, 'owner', true), ($2, $3, 'cashier', false) RETURNING id"),
-              {people->lan, people->hoa, id});
+              {people->alice, people->carol, id});
     return id;
 }
 

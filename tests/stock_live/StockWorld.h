@@ -1,7 +1,7 @@
 #pragma once
-// A real back end for the stock tests: Lan owns the stores each test makes (Hoa works there on a second device),
-// Minh owns a store of his own. Products and rows are seeded with superuser SQL; the shared client is the acting
-// person's and the current store a fixed one.
+// A real back end for the stock tests: Alice owns the stores each test makes (Carol works there on a second
+// device), Bob owns a store of his own (S2). Products and rows are seeded with superuser SQL; the shared client is the
+// acting person's and the current store a fixed one.
 #include "modules/kho/repository/KhoRepository.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/RepositoryBase.h"
@@ -19,11 +19,8 @@
 
 namespace stocklive {
 
-struct People {
-    QString lan, hoa, minh, minhStore;
-    QByteArray lanToken, hoaToken, minhToken;
-    static People &get();
-};
+// The people of every test (seeded once per program).
+testsupport::TwoStores &people();
 
 // Completion of calls started on several devices at once.
 struct Tally {
@@ -38,7 +35,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A store of Lan's own (Hoa is its cashier), empty.
+    // A store of Alice's own (Carol is its cashier), empty.
     QString newStore();
     // The shared client signed in with `token`, naming `current` as the current store (none: no store).
     void actAs(const QByteArray &token, const std::optional<QString> &current);
@@ -64,7 +61,7 @@ protected:
     static QString errorOf(const std::function<void()> &f);
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
-    People *people = &People::get();
+    testsupport::TwoStores *people = &stocklive::people();
     testsupport::AppEnvironment env;
     std::shared_ptr<app::CoreProductRepository> products = std::make_shared<app::CoreProductRepository>();
     app::KhoRepository repo{products};

@@ -49,9 +49,9 @@ TEST_F(Suppliers, ListedZToAWrittenWithNullsHiddenWhenDeleted) {
     const QString none = QString::fromUtf8("Không tìm thấy nhà cung cấp");
     EXPECT_EQ(errorOf([&] { runSync(repo.updateSupplier(testsupport::newUuid(), an)); }), none);
     EXPECT_EQ(errorOf([&] { runSync(repo.deleteSupplier(QStringLiteral("not-an-id"))); }), none);
-    actAs(people->minhToken, people->minhStore);
+    actAs(people->bobToken, people->s2);
     EXPECT_EQ(errorOf([&] { runSync(repo.deleteSupplier(anId)); }), none); // another store's supplier
-    actAs(people->lanToken, std::nullopt);
+    actAs(people->aliceToken, std::nullopt);
     EXPECT_TRUE(runSync(repo.fetchSuppliers()).isEmpty());
     EXPECT_EQ(errorOf([&] { runSync(repo.addSupplier(an)); }), QString::fromUtf8("Chưa chọn quán"));
     EXPECT_EQ(count("SELECT count(*) FROM public.suppliers WHERE store_id = $1 AND NOT is_deleted", {store}), 1);
@@ -68,7 +68,7 @@ TEST_F(Suppliers, StockCellsStartAgainForTheNewStoreAfterASwitch) {
     auto &c = env.container();
     auto &session = c.notifier(sessionProvider);
     SessionData s;
-    s.userId = people->lan;
+    s.userId = people->alice;
     s.userName = QStringLiteral("Lan");
     s.storeId = store;
     session.setSession(s);

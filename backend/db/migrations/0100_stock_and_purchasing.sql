@@ -173,6 +173,13 @@ BEGIN
 END
 $$;
 
+-- The answer of a one-product stock change: whether it was written now, its movement and the product's stock.
+CREATE FUNCTION private.stock_answer(p_applied boolean, p_movement_id uuid, p_product_id uuid) RETURNS json
+LANGUAGE sql VOLATILE SET search_path = pg_catalog, public AS $$
+    SELECT json_build_object('applied', p_applied, 'missing', false, 'movement_id', p_movement_id,
+                             'stock_qty', (SELECT stock_qty FROM public.products WHERE id = p_product_id))
+$$;
+
 -- The refusal of a product that is not one of the store's, named by `label` (its name as given, else its id).
 CREATE FUNCTION private.refuse_foreign_product(p_label text, p_product_id uuid) RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog AS $$
@@ -185,7 +192,7 @@ $$;
 REVOKE ALL ON FUNCTION private.is_finite(numeric), private.quantity_text(numeric),
     private.lock_store_products(uuid, uuid[]), private.moving_average_cost(numeric, numeric, numeric, numeric),
     private.write_stock_change(uuid, uuid, uuid, numeric, text, text, timestamptz, text),
-    private.refuse_foreign_product(text, uuid) FROM PUBLIC;
+    private.refuse_foreign_product(text, uuid), private.stock_answer(boolean, uuid, uuid) FROM PUBLIC;
 
 -- ---- goods-received note
 
@@ -306,7 +313,6 @@ DECLARE
     v_now timestamptz := now();
     v_note text;
     v_name text;
-    v_qty numeric;
 BEGIN
     IF p_store_id IS NULL OR p_product_id IS NULL THEN
         RAISE EXCEPTION 'Thiếu mã quán hoặc mã sản phẩm' USING ERRCODE = '22023';
@@ -328,16 +334,14 @@ BEGIN
                    THEN p_supplier_name || coalesce(' — ' || nullif(p_note, ''), '')
                    ELSE nullif(p_note, '') END;
     IF NOT private.write_stock_change(v_id, p_store_id, p_product_id, p_quantity, 'purchase', v_note, v_now) THEN
-        SELECT stock_qty INTO v_qty FROM public.products WHERE id = p_product_id;
-        RETURN json_build_object('applied', false, 'movement_id', v_id, 'stock_qty', v_qty);
+        RETURN private.stock_answer(false, v_id, p_product_id);
     END IF;
     IF p_unit_cost > 0 THEN
         UPDATE public.products SET cost_price_latest = p_unit_cost WHERE id = p_product_id;
     END IF;
     PERFORM public.book_finance_record(gen_random_uuid(), p_store_id, 'expense', p_quantity * p_unit_cost,
                                        'Nhập hàng: ' || v_name, v_id::text, 'cash', v_now, true);
-    SELECT stock_qty INTO v_qty FROM public.products WHERE id = p_product_id;
-    RETURN json_build_object('applied', true, 'movement_id', v_id, 'stock_qty', v_qty);
+    RETURN private.stock_answer(true, v_id, p_product_id);
 END
 $$;
 
@@ -348,7 +352,7 @@ RETURNS json
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v_id uuid := coalesce(p_movement_id, gen_random_uuid());
-    v_qty numeric;
+    v_applied boolean;
 BEGIN
     IF p_store_id IS NULL OR p_product_id IS NULL THEN
         RAISE EXCEPTION 'Thiếu mã quán hoặc mã sản phẩm' USING ERRCODE = '22023';
@@ -370,13 +374,9 @@ BEGIN
         END IF;
         PERFORM private.refuse_foreign_product(NULL, p_product_id);
     END IF;
-    IF NOT private.write_stock_change(v_id, p_store_id, p_product_id, p_delta, p_reason, p_note, now(),
-                                      p_reference_id) THEN
-        SELECT stock_qty INTO v_qty FROM public.products WHERE id = p_product_id;
-        RETURN json_build_object('applied', false, 'missing', false, 'movement_id', v_id, 'stock_qty', v_qty);
-    END IF;
-    SELECT stock_qty INTO v_qty FROM public.products WHERE id = p_product_id;
-    RETURN json_build_object('applied', true, 'missing', false, 'movement_id', v_id, 'stock_qty', v_qty);
+    v_applied := private.write_stock_change(v_id, p_store_id, p_product_id, p_delta, p_reason, p_note, now(),
+                                            p_reference_id);
+    RETURN private.stock_answer(v_applied, v_id, p_product_id);
 END
 $$;
 
