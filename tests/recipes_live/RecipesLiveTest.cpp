@@ -100,7 +100,7 @@ TEST_F(Recipes, ASavedRecipeReadsBackInOrderWithNamesAndCostsAndARetryWritesOne)
     EXPECT_EQ(r.ingredients[1].sortOrder, 1);
 
     // Two saves of one recipe at once leave one set of lines.
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     auto tally = std::make_shared<Tally>();
     RecipeDraft a = edit, b = edit;
     a.ingredients = {ingredientLine(beef, 0.1, "kg"), ingredientLine(noodles, 100, "gram")};
@@ -198,7 +198,7 @@ TEST_F(Recipes, DeductionsFromTwoDevicesAtOnceAddUpAndAnotherStoreDeductsNothing
     RecipeDraft d = draft(QStringLiteral("Cà phê sữa"), {ingredientLine(milk, 0.04, QString::fromUtf8("lít"))});
     runSync(pro.createRecipe(d));
     const RecipeModel r = recipe(d.id);
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     auto tally = std::make_shared<Tally>();
     for (int i = 0; i < 20; ++i) {
         const auto deduct = [&]() -> QCoro::Task<> {
@@ -233,7 +233,7 @@ TEST_F(Recipes, CompletingAnOrderDeductsLogsAndMarksItDoneOnce) {
     const RecipeModel r = recipe(d.id);
     const QString id = order(d.id, d.name, 5);
 
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     auto tally = std::make_shared<Tally>();
     int completed = 0;
     const ProductionOrderModel o = orderModel(id);

@@ -141,7 +141,7 @@ TEST_F(Notes, ANoteWritesLinesStockMovingAveragesMovementsAndTheExpenseInOneGo) 
 TEST_F(Notes, OneNoteFromTwoDevicesAtOnceIsWrittenOnce) {
     const QString milk = product(store, {"Sữa", "hộp", 0, 0, 0});
     const NewPurchaseOrder order = note({line(milk, "Sữa", 4, 10000)});
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     auto tally = std::make_shared<Tally>();
     QList<PurchaseOrderReceipt> receipts;
     const auto send = [&]() -> QCoro::Task<> {
@@ -295,7 +295,7 @@ TEST_F(Notes, TwoDevicesCancellingAtOnceTakeStockBackOnceAndTheStockCheckWritesN
     const QString milk = product(store, {"Sữa", "hộp", 0, 0, 0});
     const NewPurchaseOrder order = note({line(milk, "Sữa", 4, 10000)});
     runSync(repo.createPurchaseOrder(order));
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     auto tally = std::make_shared<Tally>();
     const auto cancel = [&]() -> QCoro::Task<> {
         return [](KhoRepository *r, QString id) -> QCoro::Task<> {
@@ -335,7 +335,7 @@ TEST_F(Notes, TwoDevicesCancellingAtOnceTakeStockBackOnceAndTheStockCheckWritesN
 
 TEST_F(Notes, TwentyNotesOnOneProductFromTwoDevicesAddUpToTheWeightedAverage) {
     const QString beans = product(store, {"Cà phê hạt", "kg", 0, 0, 0});
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     auto tally = std::make_shared<Tally>();
     double qtySum = 0, valueSum = 0;
     for (int i = 0; i < 20; ++i) {
@@ -368,7 +368,7 @@ TEST_F(Notes, TheLiveListIsNewestFirstWithItsLinesAndFollowsAnotherDevice) {
     ASSERT_EQ(lists.last().size(), 1);
 
     // Carol writes a newer note on her device.
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     platform::backend::BackendClient::setInstanceForTests(carol.get());
     const NewPurchaseOrder newer =
         note({line(milk, "Sữa", 2, 1000), line(milk, "Sữa", 1, 2000)}, QDateTime(QDate(2025, 3, 5), QTime(6, 0)));

@@ -133,7 +133,7 @@ TEST_F(Changes, AnAdjustmentIsOneMovementAndItsAuditLine) {
 
 TEST_F(Changes, TwentyAdjustmentsFromTwoDevicesAtOnceAddUpExactly) {
     const QString milk = product(store, {"Sữa", "hộp", 100, 0, 0});
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     auto tally = std::make_shared<Tally>();
     double sum = 100;
     for (int i = 0; i < 20; ++i) {
@@ -200,7 +200,7 @@ TEST_F(Changes, JournalListsAreNewestFirstAndTheLatestKeepFifty) {
     EXPECT_DOUBLE_EQ(history.last().delta, 2);
 
     // A new movement from another device reaches both.
-    auto carol = device(people->carolToken, store);
+    auto carol = device(people->carol, store);
     platform::backend::BackendClient::setInstanceForTests(carol.get());
     runSync(repo.adjustStock(milk, QStringLiteral("damaged"), -1));
     platform::backend::BackendClient::setInstanceForTests(env.client());

@@ -1,5 +1,7 @@
 #include "StockWorld.h"
 
+#include "support/MemberClient.h"
+
 namespace stocklive {
 
 using platform::backend::BackendClient;
@@ -28,31 +30,16 @@ void StockLive::TearDown() {
 }
 
 QString StockLive::newStore() {
-    const QString id = testsupport::newUuid();
-    be->query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                             " ($1, 'Quán Alice', $2, $3) RETURNING id"),
-              {id, QStringLiteral("VL-") + id.left(6).toUpper(), people->alice});
-    be->query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                             " ($1, $3, 'owner', true), ($2, $3, 'cashier', false) RETURNING id"),
-              {people->alice, people->carol, id});
-    return id;
+    return testsupport::newStoreOf(people->alice, people->carol, QStringLiteral("Quán Alice"));
 }
 
 void StockLive::actAs(const QByteArray &token, const std::optional<QString> &current) {
     BackendClient::setInstanceForTests(env.client());
-    env.client()->setAccessToken(QString::fromLatin1(token));
-    if (current)
-        env.client()->setHeader("x-store-id", current->toUtf8());
-    else
-        env.client()->removeHeader("x-store-id");
-    testsupport::FixedStoreSource::install(current);
+    testsupport::actAs(*env.client(), token, current);
 }
 
-std::unique_ptr<BackendClient> StockLive::device(const QByteArray &token, const QString &current) {
-    auto c = std::make_unique<BackendClient>(QUrl(be->baseUrl()), QString::fromLatin1(be->anonKey()));
-    c->setAccessToken(QString::fromLatin1(token));
-    c->setHeader("x-store-id", current.toUtf8());
-    return c;
+std::unique_ptr<BackendClient> StockLive::device(const QString &userId, const QString &current) {
+    return testsupport::memberClient(userId, current);
 }
 
 namespace {

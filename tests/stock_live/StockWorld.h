@@ -39,8 +39,8 @@ protected:
     QString newStore();
     // The shared client signed in with `token`, naming `current` as the current store (none: no store).
     void actAs(const QByteArray &token, const std::optional<QString> &current);
-    // A second device of `token` on the same back end.
-    std::unique_ptr<platform::backend::BackendClient> device(const QByteArray &token, const QString &current);
+    // A second device of the user on the same back end.
+    std::unique_ptr<platform::backend::BackendClient> device(const QString &userId, const QString &current);
     // Starts `call` with `client` as the shared client (the call takes it before its first wait) and counts it.
     void startOn(platform::backend::BackendClient *client, const std::function<QCoro::Task<>()> &call,
                  std::shared_ptr<Tally> tally);
