@@ -8,6 +8,7 @@
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
 #include "support/FixedStoreSource.h"
+#include "support/MemberClient.h"
 #include "support/QtPrinters.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
@@ -71,24 +72,10 @@ protected:
     }
 
     // A store of Lan's own (Hoa works there too), with nothing in it.
-    QString newStore() {
-        const QString id = testsupport::newUuid();
-        be->query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                                 " ($1, 'Quán Lan', $2, $3) RETURNING id"),
-                  {id, QStringLiteral("VL-") + id.left(6).toUpper(), people->lan});
-        be->query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                                 " ($1, $3, 'owner', true), ($2, $3, 'cashier', false) RETURNING id"),
-                  {people->lan, people->hoa, id});
-        return id;
-    }
+    QString newStore() { return testsupport::newStoreOf(people->lan, people->hoa, QStringLiteral("Quán Lan")); }
     // The shared client signed in with `token`, naming `current` as the current store.
     void actAs(const QByteArray &token, const std::optional<QString> &current) {
-        env.client()->setAccessToken(QString::fromLatin1(token));
-        if (current)
-            env.client()->setHeader("x-store-id", current->toUtf8());
-        else
-            env.client()->removeHeader("x-store-id");
-        testsupport::FixedStoreSource::install(current);
+        testsupport::actAs(*env.client(), token, current);
     }
     // A second device of `token` on the same back end.
     std::unique_ptr<platform::backend::BackendClient> device(const QByteArray &token, const QString &current) {

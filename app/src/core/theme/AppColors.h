@@ -167,6 +167,11 @@ inline constexpr QRgb selectedTint = 0xFFE8E9F2; // the selected station card
 inline constexpr QRgb cardEdge = 0xFFE0E0E0;     // an unselected station card
 inline constexpr QRgb cardTitle = 0xFF424242;
 } // namespace printing
+// ---- the stock sheets
+namespace kho {
+inline constexpr QRgb totalFill = 0xFFE8F5E9; // the green total box of the quick-receive sheet
+inline constexpr QRgb totalText = 0xFF1B5E20;
+} // namespace kho
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
