@@ -1,9 +1,12 @@
-// Loyalty and the customer wallet: data, wallet rules and cells. The screen of tab 4 comes next; until then the
-// shell shows its labelled placeholder for the tab.
+// Loyalty and the customer wallet: the page of tab 4.
 #include "core/modules/ModuleRegistry.h"
+#include "main/shell/NavTabs.h"
+#include "modules/loyalty/screens/LoyaltyScreen.h"
 
 namespace app::loyalty {
 
-void registerModule(ModuleRegistry &) {}
+void registerModule(ModuleRegistry &registry) {
+    registry.addPage(NavTabs::kLoyalty, [] { return new LoyaltyScreen; });
+}
 
 } // namespace app::loyalty

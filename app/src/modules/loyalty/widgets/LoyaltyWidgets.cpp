@@ -5,6 +5,7 @@
 #include "core/theme/AppTheme.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/loyalty/LoyaltyText.h"
+#include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -225,6 +226,68 @@ void LetterAvatar::paintEvent(QPaintEvent *) {
     p.setFont(f);
     p.setPen(AppColors::color(AppColors::white));
     p.drawText(dot, Qt::AlignCenter, QString::number(m_rank));
+}
+
+// ---- sheet pieces
+
+SaveButton::SaveButton(const QString &label, const QString &icon, const QColor &color, QWidget *parent)
+    : QPushButton(parent), m_label(label), m_icon(icon) {
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
+                                 " font-size: 15px; font-weight: 800; padding: 0 16px; min-height: 52px; }"
+                                 " QPushButton:disabled { background: %2; color: white; }")
+                      .arg(AppColors::css(color), AppColors::css(color.rgb(), 0.4)));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSizeConstraint(QLayout::SetNoConstraint); // the ring inside does not size the button
+    m_ring = new BusyRing(AppColors::color(AppColors::white), 20, this);
+    m_ring->setObjectName(QStringLiteral("savingRing"));
+    m_ring->hide();
+    row->addWidget(m_ring, 0, Qt::AlignCenter);
+    render();
+}
+
+void SaveButton::setLabel(const QString &label) {
+    m_label = label;
+    render();
+}
+
+void SaveButton::setSaving(bool saving, const QString &savingText) {
+    m_saving = saving;
+    m_savingText = savingText;
+    render();
+}
+
+void SaveButton::render() {
+    const bool ringOnly = m_saving && m_savingText.isEmpty();
+    setText(ringOnly ? QString() : m_saving ? QStringLiteral("      ") + m_savingText : m_label);
+    setIcon(m_saving || m_icon.isEmpty() ? QIcon() : AppIcons::icon(m_icon, AppColors::color(AppColors::white), 20));
+    setAccessibleName(m_saving ? m_savingText : m_label);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->setAlignment(m_ring, ringOnly ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    row->setContentsMargins(ringOnly ? 0 : 18, 0, 0, 0);
+    m_ring->setVisible(m_saving);
+    if (m_saving) setEnabled(false);
+}
+
+QWidget *sheetTitle(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(iconLabel(icon, AppColors::color(L::purple), 26, box));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    QLabel *t = styledLabel(title, 18, QFont::ExtraBold, AppColors::css(AppColors::ink), box);
+    t->setObjectName(QStringLiteral("sheetTitle"));
+    texts->addWidget(t);
+    if (!subtitle.isEmpty()) {
+        QLabel *s = styledLabel(subtitle, 12, QFont::Normal, AppColors::css(AppColors::mutedGrey), box);
+        s->setObjectName(QStringLiteral("sheetSubtitle"));
+        texts->addWidget(s);
+    }
+    row->addLayout(texts, 1);
+    return box;
 }
 
 // ---- the side panel

@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
+#include <QPushButton>
+
 namespace app::loyalty {
 
 // `_emptyState`: the icon large in a pale grey over the centred text in muted grey (lines split on "\n").
@@ -108,6 +110,28 @@ public:
 private:
     QList<QLabel *> m_values;
 };
+
+// A sheet's full-width filled button: the icon and label, or while saving a small white ring (and the saving
+// text, when given); disabled while saving.
+class SaveButton : public QPushButton {
+    Q_OBJECT
+public:
+    SaveButton(const QString &label, const QString &icon, const QColor &color, QWidget *parent = nullptr);
+    void setLabel(const QString &label);
+    void setSaving(bool saving, const QString &savingText = {});
+    bool isSaving() const { return m_saving; }
+
+private:
+    void render();
+    QString m_label;
+    QString m_icon;
+    QString m_savingText;
+    bool m_saving = false;
+    QWidget *m_ring;
+};
+
+// A sheet's title row: the icon in the accent colour, the title and an optional grey line beneath.
+QWidget *sheetTitle(const QString &icon, const QString &title, const QString &subtitle = {}, QWidget *parent = nullptr);
 
 // An icon as a fixed-size label.
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent = nullptr);
