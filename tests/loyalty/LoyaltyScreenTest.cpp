@@ -103,7 +103,7 @@ TEST_F(Frame, WalletTabListsBalancesLargestFirst) {
     LoyaltyScreen *screen = open();
     screen->selectTab(1);
     WalletTab *wallet = screen->walletTab();
-    ASSERT_TRUE(waitUntil([&] { return wallet->state() == QStringLiteral("data"); }));
+    ASSERT_TRUE(waitUntil([&] { return wallet->state() == QStringLiteral("list"); }));
     EXPECT_EQ(wallet->rowNames(),
               QStringList({QString::fromUtf8("Anh Thư"), QString::fromUtf8("Lê Anh"), QString::fromUtf8("Tuấn")}));
     EXPECT_EQ(wallet->rowPills(0), QStringList({"250k", "+100k"}));

@@ -108,19 +108,25 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
     SELECT p IS NOT NULL AND p NOT IN ('NaN', 'Infinity', '-Infinity')
 $$;
 
--- The customer row, locked, when the caller may use its wallet; null otherwise.
-CREATE FUNCTION private.lock_wallet(p_customer_id uuid) RETURNS public.customers
+-- The customer row, locked, when the caller may use its wallet; otherwise `p_not_found` is raised (404).
+CREATE FUNCTION private.lock_wallet(p_customer_id uuid, p_not_found text) RETURNS public.customers
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     c public.customers%ROWTYPE;
 BEGIN
     SELECT * INTO c FROM public.customers WHERE id = p_customer_id;
     IF NOT FOUND OR (auth.role() IS DISTINCT FROM 'service_role' AND NOT public.is_store_member(c.store_id)) THEN
-        RETURN NULL;
+        RAISE EXCEPTION '%', p_not_found USING ERRCODE = 'PT404';
     END IF;
     SELECT * INTO c FROM public.customers WHERE id = p_customer_id FOR UPDATE;
     RETURN c;
 END
+$$;
+
+-- What an earlier wallet operation with this key answered, or null.
+CREATE FUNCTION private.wallet_answer(p_store_id uuid, p_kind text, p_key uuid) RETURNS jsonb
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+    SELECT o.result FROM private.wallet_operations o WHERE o.store_id = p_store_id AND o.kind = p_kind AND o.key = p_key
 $$;
 
 CREATE FUNCTION public.wallet_top_up(p_op_id uuid, p_customer_id uuid, p_customer_name text, p_amount numeric,
@@ -153,13 +159,9 @@ BEGIN
         RAISE EXCEPTION 'Tên khách hàng quá dài' USING ERRCODE = '22023';
     END IF;
 
-    c := private.lock_wallet(p_customer_id);
-    IF c.id IS NULL THEN
-        RAISE EXCEPTION 'Không tìm thấy khách hàng' USING ERRCODE = 'PT404';
-    END IF;
-    SELECT o.result INTO prior FROM private.wallet_operations o
-    WHERE o.store_id = c.store_id AND o.kind = 'topup' AND o.key = p_op_id;
-    IF FOUND THEN
+    c := private.lock_wallet(p_customer_id, 'Không tìm thấy khách hàng');
+    prior := private.wallet_answer(c.store_id, 'topup', p_op_id);
+    IF prior IS NOT NULL THEN
         RETURN prior;
     END IF;
 
@@ -227,13 +229,9 @@ BEGIN
         RAISE EXCEPTION 'Số tiền thanh toán không hợp lệ' USING ERRCODE = '22023';
     END IF;
 
-    c := private.lock_wallet(p_customer_id);
-    IF c.id IS NULL THEN
-        RAISE EXCEPTION 'Không tìm thấy khách' USING ERRCODE = 'PT404';
-    END IF;
-    SELECT o.result INTO prior FROM private.wallet_operations o
-    WHERE o.store_id = c.store_id AND o.kind = 'spend' AND o.key = p_order_id;
-    IF FOUND THEN
+    c := private.lock_wallet(p_customer_id, 'Không tìm thấy khách');
+    prior := private.wallet_answer(c.store_id, 'spend', p_order_id);
+    IF prior IS NOT NULL THEN
         RETURN prior;
     END IF;
 

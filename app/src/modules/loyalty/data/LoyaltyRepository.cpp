@@ -48,11 +48,16 @@ double numberOf(const Json &object, const char *key) {
 
 bool finite(double v) { return std::isfinite(v); }
 
-// The wallet functions' refusals as the screens show them: a customer they cannot reach is `notFound`, their
-// other refusals keep the server's own text. Anything else is left to the caller's rethrow.
-void throwWalletRefusal(const BackendError &e, const QString &notFound) {
-    if (e.code() == QLatin1String("PT404")) throw AppError(notFound);
-    if (e.code() == QLatin1String("PT409") || e.code() == QLatin1String("22023")) throw AppError(e.message());
+// A wallet function's answer. Its refusals as the screens show them: a customer it cannot reach is `notFound`,
+// its other refusals keep the server's own text; other failures pass unchanged.
+QCoro::Task<Json> callWallet(QueryBuilder call, QString notFound) {
+    try {
+        co_return co_await call.execute();
+    } catch (const BackendError &e) {
+        if (e.code() == QLatin1String("PT404")) throw AppError(notFound);
+        if (e.code() == QLatin1String("PT409") || e.code() == QLatin1String("22023")) throw AppError(e.message());
+        throw;
+    }
 }
 
 // ---- reads
@@ -137,13 +142,7 @@ QCoro::Task<WalletBalances> callTopUp(WalletTopUp t) {
     args["p_bonus"] = rows::number(t.bonus);
     args["p_months"] = t.months ? Json(*t.months) : Json(nullptr);
     QueryBuilder call = sb().rpc(QStringLiteral("wallet_top_up"), std::move(args));
-    Json result;
-    try {
-        result = co_await call.execute();
-    } catch (const BackendError &e) {
-        throwWalletRefusal(e, notFound);
-        throw;
-    }
+    const Json result = co_await callWallet(std::move(call), notFound);
     qInfo().noquote() << QStringLiteral("[LoyaltyRepo] ✅ finance_records inserted OK — ") + t.customerName +
                              QLatin1Char(' ') + roundedDecimalText(t.amount, 0);
     WalletBalances b;
@@ -166,13 +165,7 @@ QCoro::Task<WalletUsage> callSpend(QString customerId, QString orderId, double b
     args["p_order_id"] = text(orderId);
     args["p_bill_total"] = rows::number(billTotal);
     QueryBuilder call = sb().rpc(QStringLiteral("wallet_spend"), std::move(args));
-    Json result;
-    try {
-        result = co_await call.execute();
-    } catch (const BackendError &e) {
-        throwWalletRefusal(e, notFound);
-        throw;
-    }
+    const Json result = co_await callWallet(std::move(call), notFound);
     WalletUsage u;
     if (result.is_object()) {
         u.bonusUsed = numberOf(result, "bonusUsed");

@@ -8,8 +8,8 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
-#include "platform/ui/Snack.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -38,32 +38,18 @@ std::optional<double> typedPoints(const QString &text) { return parseTypedQuanti
 
 namespace {
 
-QCoro::Task<> showSheet(QPointer<QWidget> context) {
-    if (!context) co_return;
-    auto *sheet = new AddRewardSheet;
-    const platform::ui::SheetOptions options{.scrollControlled = true};
-    co_await platform::ui::showBottomSheet(context, sheet, options);
-}
-
 QCoro::Task<> createReward(QPointer<AddRewardSheet> sheet, QString name, double points) {
     const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
-    try {
-        co_await repo->createReward(name, points);
-        if (sheet) {
-            platform::ui::Snack::success(sheet,
-                                         QStringLiteral("✅ Đã thêm phần thưởng \"") + name + QStringLiteral("\""));
-            platform::ui::closeSheet(sheet);
-        }
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
+    const QPointer<QWidget> target(sheet.data());
+    const QString done = QStringLiteral("✅ Đã thêm phần thưởng \"") + name + QStringLiteral("\"");
+    QCoro::Task<> write = repo->createReward(name, points);
+    co_await finishWrite(target, std::move(write), done);
     if (sheet) sheet->setSaving(false);
 }
 
 } // namespace
 
-void openAddReward(QWidget *context) { showSheet(QPointer<QWidget>(context)); }
+void openAddReward(QWidget *context) { openSheet(context, new AddRewardSheet); }
 
 AddRewardSheet::AddRewardSheet(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("addRewardSheet"));

@@ -12,15 +12,14 @@
 #include "modules/loyalty/screens/CustomerSheets.h"
 #include "modules/loyalty/screens/TopUpSheet.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
+#include "modules/loyalty/widgets/TabPages.h"
 #include "platform/ui/BottomSheet.h"
-#include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,17 +49,10 @@ QWidget *infoTile(const QString &label, const QString &value, const QString &ico
     return tile;
 }
 
-QCoro::Task<> showDetail(QPointer<QWidget> context, LoyaltyCustomerModel customer) {
-    if (!context) co_return;
-    auto *sheet = new CustomerDetailSheet(std::move(customer));
-    const platform::ui::SheetOptions options{.scrollControlled = true, .heightFactor = 0.85};
-    co_await platform::ui::showBottomSheet(context, sheet, options);
-}
-
 } // namespace
 
 void openCustomerDetail(QWidget *context, const LoyaltyCustomerModel &customer) {
-    showDetail(QPointer<QWidget>(context), customer);
+    openSheet(context, new CustomerDetailSheet(customer), {.scrollControlled = true, .heightFactor = 0.85});
 }
 
 CustomerDetailSheet::CustomerDetailSheet(LoyaltyCustomerModel customer, QWidget *parent)
@@ -139,29 +131,12 @@ CustomerDetailSheet::CustomerDetailSheet(LoyaltyCustomerModel customer, QWidget 
     heading->addStretch(1);
     col->addLayout(heading);
 
-    m_history = new QStackedWidget(this);
-    auto *loading = new QWidget(m_history);
-    auto *ring = new QVBoxLayout(loading);
-    ring->addWidget(new BusyRing(AppColors::color(L::purple), 24, loading), 0, Qt::AlignCenter);
-    m_historyError = styledLabel(QString(), 13, QFont::Medium, AppColors::css(AppColors::red), m_history);
-    m_historyError->setObjectName(QStringLiteral("historyError"));
-    m_historyError->setAlignment(Qt::AlignCenter);
-    m_historyError->setWordWrap(true);
     QLabel *empty = styledLabel(QStringLiteral("Chưa có lịch sử"), 14, QFont::Medium,
-                                AppColors::css(AppColors::mutedGrey), m_history);
+                                AppColors::css(AppColors::mutedGrey), nullptr);
     empty->setAlignment(Qt::AlignCenter);
-    auto *scroll = new QScrollArea(m_history);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    m_rows = new QVBoxLayout(page);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(6);
-    scroll->setWidget(page);
-    m_history->addWidget(loading);
-    m_history->addWidget(m_historyError);
-    m_history->addWidget(empty);
-    m_history->addWidget(scroll);
+    m_history = new TabPages(empty, this);
+    m_history->items()->setContentsMargins(0, 0, 0, 0);
+    m_history->items()->setSpacing(6);
     col->addWidget(m_history, 1);
 
     const std::optional<QString> store = ProviderContainer::instance().read(currentStoreIdProvider);
@@ -173,22 +148,13 @@ CustomerDetailSheet::CustomerDetailSheet(LoyaltyCustomerModel customer, QWidget 
                                  if (self) self->renderHistory(rows);
                              },
                              [self](std::exception_ptr e) {
-                                 if (self) self->showHistoryError(platform::errorText(e));
+                                 if (self) self->m_history->showError(QStringLiteral("Lỗi: ") + platform::errorText(e));
                              });
 }
 
-void CustomerDetailSheet::showHistoryError(const QString &text) {
-    m_historyError->setText(QStringLiteral("Lỗi: ") + text);
-    m_history->setCurrentIndex(1);
-}
-
 void CustomerDetailSheet::renderHistory(const QList<LoyaltyTransactionModel> &rows) {
-    cashbook::clearLayout(m_rows);
-    if (rows.isEmpty()) {
-        m_history->setCurrentIndex(2);
-        return;
-    }
-    m_history->setCurrentIndex(3);
+    if (rows.isEmpty()) return m_history->showEmpty();
+    m_history->showList();
     for (const LoyaltyTransactionModel &t : rows) {
         const bool earned = t.ptsEarned > 0;
         const QColor tint = AppColors::color(earned ? L::gold : L::purple);
@@ -220,21 +186,18 @@ void CustomerDetailSheet::renderHistory(const QList<LoyaltyTransactionModel> &ro
         QLabel *pts = styledLabel(amount, 14, QFont::ExtraBold, AppColors::css(tint), row);
         pts->setObjectName(QStringLiteral("historyPoints"));
         line->addWidget(pts);
-        m_rows->addWidget(row);
+        m_history->addItem(row);
     }
-    m_rows->addStretch(1);
+    m_history->endList(0);
 }
 
-QString CustomerDetailSheet::historyState() const {
-    static const char *names[] = {"loading", "error", "empty", "list"};
-    return QString::fromLatin1(names[m_history->currentIndex()]);
-}
+QString CustomerDetailSheet::historyState() const { return m_history->state(); }
 
 namespace {
-QStringList labelsNamed(const QWidget *root, const char *name) {
+QStringList labelsNamed(const TabPages *pages, const char *name) {
     QStringList out;
-    for (const QLabel *l : root->findChildren<QLabel *>(QString::fromLatin1(name)))
-        if (l->isVisibleTo(root)) out << l->text();
+    for (const QWidget *row : pages->itemsOf<QWidget>())
+        out << row->findChild<QLabel *>(QString::fromLatin1(name))->text();
     return out;
 }
 } // namespace

@@ -10,12 +10,12 @@
 #include <QList>
 
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 class QPushButton;
-class QVBoxLayout;
 
 namespace app::loyalty {
+
+class TabPages;
 
 // Opens the sheet over `context` (at most 85 % of the window's height).
 void openCustomerDetail(QWidget *context, const LoyaltyCustomerModel &customer);
@@ -36,15 +36,12 @@ public:
 
 private:
     void renderHistory(const QList<LoyaltyTransactionModel> &rows);
-    void showHistoryError(const QString &text);
 
     LoyaltyCustomerModel m_customer;
     QToolButton *m_edit;
     QPushButton *m_topUp;
     QList<QLabel *> m_info;
-    QStackedWidget *m_history;
-    QLabel *m_historyError;
-    QVBoxLayout *m_rows;
+    TabPages *m_history;
     platform::Subscription m_subscription;
 };
 

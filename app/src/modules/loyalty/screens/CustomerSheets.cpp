@@ -8,9 +8,9 @@
 #include "core/theme/AppTheme.h"
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Snack.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -56,40 +56,21 @@ QVBoxLayout *sheetColumn(QFrame *sheet) {
     return col;
 }
 
-QCoro::Task<> showSheet(QPointer<QWidget> context, QFrame *sheet) {
-    if (!context) {
-        delete sheet;
-        co_return;
-    }
-    const platform::ui::SheetOptions options{.scrollControlled = true};
-    co_await platform::ui::showBottomSheet(context, sheet, options);
-}
-
 QCoro::Task<> createCustomer(QPointer<AddCustomerSheet> sheet, QString name, std::optional<QString> phone,
                              std::optional<QString> email, std::optional<QString> note) {
     const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
-    try {
-        co_await repo->create(name, phone, email, note);
-        if (sheet) platform::ui::closeSheet(sheet);
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
+    const QPointer<QWidget> target(sheet.data());
+    QCoro::Task<QString> write = repo->create(name, phone, email, note);
+    co_await finishWrite(target, std::move(write));
     if (sheet) sheet->setSaving(false);
 }
 
 QCoro::Task<> updateCustomer(QPointer<EditCustomerSheet> sheet, QString id, Json changes) {
     const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
-    try {
-        co_await repo->update(id, changes);
-        if (sheet) {
-            platform::ui::Snack::success(sheet, QStringLiteral("✅ Đã cập nhật thông tin khách"));
-            platform::ui::closeSheet(sheet);
-        }
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
+    const QPointer<QWidget> target(sheet.data());
+    const QString done = QStringLiteral("✅ Đã cập nhật thông tin khách");
+    QCoro::Task<> write = repo->update(id, changes);
+    co_await finishWrite(target, std::move(write), done);
     if (sheet) sheet->setSaving(false);
 }
 
@@ -103,21 +84,17 @@ QCoro::Task<> hideCustomer(QPointer<EditCustomerSheet> sheet, LoyaltyCustomerMod
     const bool yes = co_await platform::ui::confirm(sheet, title, message, action, options);
     if (!yes || !sheet) co_return;
     const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
-    try {
-        co_await repo->hideCustomer(customer.id);
-        if (sheet) platform::ui::closeSheet(sheet);
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
+    const QPointer<QWidget> target(sheet.data());
+    QCoro::Task<> write = repo->hideCustomer(customer.id);
+    co_await finishWrite(target, std::move(write));
 }
 
 } // namespace
 
-void openAddCustomer(QWidget *context) { showSheet(QPointer<QWidget>(context), new AddCustomerSheet); }
+void openAddCustomer(QWidget *context) { openSheet(context, new AddCustomerSheet); }
 
 void openEditCustomerSheet(QWidget *context, const LoyaltyCustomerModel &customer) {
-    showSheet(QPointer<QWidget>(context), new EditCustomerSheet(customer));
+    openSheet(context, new EditCustomerSheet(customer));
 }
 
 // ---- add

@@ -7,15 +7,14 @@
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/screens/CustomerDetailSheet.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/TabPages.h"
 #include "platform/ui/Motion.h"
-#include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace app::loyalty {
@@ -23,7 +22,6 @@ namespace app::loyalty {
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
-using platform::ui::anim::Transition;
 namespace L = AppColors::loyalty;
 
 // ---- the card
@@ -98,38 +96,14 @@ CustomersTab::CustomersTab(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("customersTab"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m_stack);
-    auto *ring = new QVBoxLayout(loading);
-    ring->addWidget(new BusyRing(AppColors::color(L::purple), 28, loading), 0, Qt::AlignCenter);
-    m_error = styledLabel(QString(), 14, QFont::Medium, AppColors::css(AppColors::red), m_stack);
-    m_error->setObjectName(QStringLiteral("customersError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    QWidget *empty = _emptyState(QStringLiteral("people"), QStringLiteral("Chưa có khách hàng nào"), m_stack);
-    m_scroll = new QScrollArea(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_page = new QWidget(m_scroll);
-    m_page->setObjectName(QStringLiteral("customerList"));
-    m_items = new QVBoxLayout(m_page);
-    m_items->setContentsMargins(16, 12, 16, 0);
-    m_items->setSpacing(10);
-    m_scroll->setWidget(m_page);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        const QScrollBar *bar = m_scroll->verticalScrollBar();
-        if (value < bar->maximum() - 2 * bar->pageStep()) return;
-        const int before = cards().size();
-        if (before < m_built) return; // everything is built
+    m_pages = new TabPages(_emptyState(QStringLiteral("people"), QStringLiteral("Chưa có khách hàng nào")), this);
+    connect(m_pages->scroll()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar *bar = m_pages->scroll()->verticalScrollBar();
+        if (value < bar->maximum() - 2 * bar->pageStep() || cards().size() < m_built) return;
         m_built += kBatch;
         render();
     });
-    m_stack->addWidget(loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(empty);
-    m_stack->addWidget(m_scroll);
-    col->addWidget(m_stack);
+    col->addWidget(m_pages);
     ProviderContainer::instance().watch(this, _allCustomersProvider, [this](const auto &) { render(); });
 }
 
@@ -144,20 +118,17 @@ void CustomersTab::render() {
     const AsyncValue<QList<LoyaltyCustomerModel>> value = ProviderContainer::instance().read(_allCustomersProvider);
     const QList<LoyaltyCustomerModel> *all = value.valueOrNull();
     if (!all) {
-        m_stack->setCurrentIndex(value.hasError() ? 1 : 0);
-        if (value.hasError()) m_error->setText(QStringLiteral("Lỗi: ") + value.errorText());
+        if (value.hasError())
+            m_pages->showError(QStringLiteral("Lỗi: ") + value.errorText());
+        else
+            m_pages->showLoading();
         return;
     }
     QList<LoyaltyCustomerModel> shown;
     for (const LoyaltyCustomerModel &c : *all)
         if (matchesCustomerSearch(c, m_query)) shown << c;
-    if (shown.isEmpty()) {
-        m_stack->setCurrentIndex(2);
-        return;
-    }
-    const bool fresh = m_stack->currentIndex() != 3;
-    m_stack->setCurrentIndex(3);
-    cashbook::clearLayout(m_items);
+    if (shown.isEmpty()) return m_pages->showEmpty();
+    const bool fresh = m_pages->showList();
     QPointer<CustomersTab> self(this);
     for (int i = 0; i < shown.size() && i < m_built; ++i) {
         auto *card = new CustomerCard(shown[i], i + 1);
@@ -165,27 +136,15 @@ void CustomersTab::render() {
         card->onTap = [self, customer] {
             if (self) openCustomerDetail(self, customer);
         };
-        auto *box = new Transition(card, m_page);
-        if (fresh && i < kAnimated) box->fadeSlideIn({0.04, 0}, 200, QEasingCurve::OutCubic, 35 * i);
-        m_items->addWidget(box);
+        m_pages->addItem(card, fresh && i < kAnimated ? 35 * i : -1, {0.04, 0});
     }
-    m_items->addSpacing(80);
-    m_items->addStretch(1);
+    m_pages->endList();
 }
 
-QList<CustomerCard *> CustomersTab::cards() const {
-    QList<CustomerCard *> out;
-    for (int i = 0; i < m_items->count(); ++i)
-        if (auto *box = qobject_cast<Transition *>(m_items->itemAt(i)->widget()))
-            if (auto *card = qobject_cast<CustomerCard *>(box->child())) out << card;
-    return out;
-}
+QList<CustomerCard *> CustomersTab::cards() const { return m_pages->itemsOf<CustomerCard>(); }
 
-QString CustomersTab::state() const {
-    static const char *names[] = {"loading", "error", "empty", "list"};
-    return QString::fromLatin1(names[m_stack->currentIndex()]);
-}
+QString CustomersTab::state() const { return m_pages->state(); }
 
-QString CustomersTab::errorText() const { return m_error->text(); }
+QString CustomersTab::errorText() const { return m_pages->errorText(); }
 
 } // namespace app::loyalty

@@ -9,13 +9,11 @@
 #include <QWidget>
 
 class QLabel;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace app::loyalty {
 
 class LetterAvatar;
+class TabPages;
 
 // `_CustomerCard`: avatar in the tier's colour (with the position badge 1–3), name, phone, tier chip, points
 // and spend.
@@ -61,11 +59,7 @@ private:
 
     QString m_query;
     int m_built = kBatch;
-    QStackedWidget *m_stack;
-    QLabel *m_error;
-    QScrollArea *m_scroll;
-    QWidget *m_page;
-    QVBoxLayout *m_items;
+    TabPages *m_pages;
 };
 
 } // namespace app::loyalty

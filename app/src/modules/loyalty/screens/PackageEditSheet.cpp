@@ -8,8 +8,8 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
-#include "platform/ui/Snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,25 +28,12 @@ QString editableNumber(double value) { return QString::number(value, 'f', QLocal
 
 namespace {
 
-QCoro::Task<> showSheet(QPointer<QWidget> context, std::optional<TopupPackageModel> package) {
-    if (!context) co_return;
-    auto *sheet = new PackageEditSheet(std::move(package));
-    const platform::ui::SheetOptions options{.scrollControlled = true};
-    co_await platform::ui::showBottomSheet(context, sheet, options);
-}
-
 QCoro::Task<> savePackage(QPointer<PackageEditSheet> sheet, TopupPackageModel package) {
     const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
-    try {
-        co_await repo->upsertPackage(package);
-        if (sheet) {
-            ProviderContainer::instance().invalidate(_packagesProvider);
-            platform::ui::closeSheet(sheet);
-        }
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
+    const QPointer<QWidget> target(sheet.data());
+    QCoro::Task<> write = repo->upsertPackage(package);
+    const bool written = co_await finishWrite(target, std::move(write));
+    if (written) ProviderContainer::instance().invalidate(_packagesProvider);
     if (sheet) sheet->setSaving(false);
 }
 
@@ -73,7 +60,7 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent) {
 } // namespace
 
 void openEditPackage(QWidget *context, std::optional<TopupPackageModel> package) {
-    showSheet(QPointer<QWidget>(context), std::move(package));
+    openSheet(context, new PackageEditSheet(std::move(package)));
 }
 
 PackageEditSheet::PackageEditSheet(std::optional<TopupPackageModel> package, QWidget *parent)

@@ -9,18 +9,16 @@
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/screens/PackageEditSheet.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
+#include "modules/loyalty/widgets/TabPages.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
-#include "shared/widgets/BusyRing.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -29,7 +27,6 @@ namespace app::loyalty {
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
-using platform::ui::anim::Transition;
 namespace L = AppColors::loyalty;
 
 QColor packageAccent(int index) {
@@ -47,14 +44,10 @@ namespace {
 
 QCoro::Task<> deletePackage(QPointer<platform::ui::AlertDialog> dialog, QString id) {
     const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
-    try {
-        co_await repo->deletePackage(id);
-        ProviderContainer::instance().invalidate(_packagesProvider);
-        if (dialog) platform::ui::closeSheet(dialog);
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (dialog) platform::ui::Snack::error(dialog, text);
-    }
+    const QPointer<QWidget> target(dialog.data());
+    QCoro::Task<> write = repo->deletePackage(id);
+    const bool written = co_await finishWrite(target, std::move(write));
+    if (written) ProviderContainer::instance().invalidate(_packagesProvider);
 }
 
 QCoro::Task<> askDelete(QPointer<QWidget> context, TopupPackageModel package) {
@@ -92,21 +85,15 @@ PackagesTab::PackagesTab(QWidget *parent) : QWidget(parent) {
     bannerRow->addWidget(info, 1);
     col->addWidget(banner);
 
-    m_stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m_stack);
-    auto *ring = new QVBoxLayout(loading);
-    ring->addWidget(new BusyRing(AppColors::color(L::purple), 28, loading), 0, Qt::AlignCenter);
-
-    auto *failed = new QWidget(m_stack);
+    auto *failed = new QWidget;
     auto *failCol = new QVBoxLayout(failed);
     failCol->addStretch(1);
     failCol->addWidget(iconLabel(QStringLiteral("cloud_off"), AppColors::color(AppColors::mutedGrey), 48, failed), 0,
                        Qt::AlignHCenter);
-    m_error = styledLabel(QString(), 14, QFont::Medium, AppColors::css(AppColors::red), failed);
-    m_error->setObjectName(QStringLiteral("packagesError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    failCol->addWidget(m_error);
+    QLabel *error = styledLabel(QString(), 14, QFont::Medium, AppColors::css(AppColors::red), failed);
+    error->setAlignment(Qt::AlignCenter);
+    error->setWordWrap(true);
+    failCol->addWidget(error);
     m_retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), AppColors::color(L::purple), 18),
                               QStringLiteral("Thử lại"), failed);
     m_retry->setObjectName(QStringLiteral("retryPackages"));
@@ -115,7 +102,7 @@ PackagesTab::PackagesTab(QWidget *parent) : QWidget(parent) {
     failCol->addWidget(m_retry, 0, Qt::AlignHCenter);
     failCol->addStretch(1);
 
-    auto *empty = new QWidget(m_stack);
+    auto *empty = new QWidget;
     auto *emptyCol = new QVBoxLayout(empty);
     emptyCol->setSpacing(8);
     emptyCol->addStretch(1);
@@ -141,42 +128,19 @@ PackagesTab::PackagesTab(QWidget *parent) : QWidget(parent) {
     emptyCol->addWidget(m_defaults, 0, Qt::AlignHCenter);
     emptyCol->addStretch(1);
 
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget(scroll);
-    m_items = new QVBoxLayout(page);
-    m_items->setContentsMargins(0, 0, 0, 0);
-    m_items->setSpacing(10);
-    scroll->setWidget(page);
-
-    m_stack->addWidget(loading);
-    m_stack->addWidget(failed);
-    m_stack->addWidget(empty);
-    m_stack->addWidget(scroll);
-    col->addWidget(m_stack, 1);
+    m_pages = new TabPages(empty, this, failed, error);
+    m_pages->items()->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(m_pages, 1);
     ProviderContainer::instance().watch(this, _packagesProvider, [this](const auto &) { render(); });
 }
 
 void PackagesTab::render() {
     const AsyncValue<QList<TopupPackageModel>> value = ProviderContainer::instance().read(_packagesProvider);
-    if (value.isLoading() && !value.hasValue()) {
-        m_stack->setCurrentIndex(0);
-        return;
-    }
+    if (value.isLoading() && !value.hasValue()) return m_pages->showLoading();
     const QList<TopupPackageModel> *packages = value.valueOrNull();
-    if (!packages) {
-        m_error->setText(QStringLiteral("Lỗi tải gói: ") + value.errorText());
-        m_stack->setCurrentIndex(1);
-        return;
-    }
-    if (packages->isEmpty()) {
-        m_stack->setCurrentIndex(2);
-        return;
-    }
-    m_stack->setCurrentIndex(3);
-    cashbook::clearLayout(m_items);
+    if (!packages) return m_pages->showError(QStringLiteral("Lỗi tải gói: ") + value.errorText());
+    if (packages->isEmpty()) return m_pages->showEmpty();
+    m_pages->showList();
     QPointer<PackagesTab> self(this);
     for (int i = 0; i < packages->size(); ++i) {
         const TopupPackageModel p = packages->at(i);
@@ -243,12 +207,9 @@ void PackagesTab::render() {
         buttons->addWidget(edit);
         buttons->addWidget(remove);
         line->addLayout(buttons);
-        auto *box = new Transition(row);
-        if (i < 24) box->fadeSlideIn({0, 0}, 200, QEasingCurve::OutCubic, 40 * i);
-        m_items->addWidget(box);
+        m_pages->addItem(row, i < 24 ? 40 * i : -1);
     }
-    m_items->addSpacing(80);
-    m_items->addStretch(1);
+    m_pages->endList();
 }
 
 void PackagesTab::loadDefaults() {
@@ -274,27 +235,14 @@ QCoro::Task<> PackagesTab::runDefaults(QPointer<PackagesTab> self) {
 
 void PackagesTab::confirmDelete(const TopupPackageModel &package) { askDelete(QPointer<QWidget>(this), package); }
 
-QString PackagesTab::state() const {
-    static const char *names[] = {"loading", "error", "empty", "list"};
-    return QString::fromLatin1(names[m_stack->currentIndex()]);
-}
+QString PackagesTab::state() const { return m_pages->state(); }
 
-QString PackagesTab::errorText() const { return m_error->text(); }
+QString PackagesTab::errorText() const { return m_pages->errorText(); }
 
-namespace {
-QList<QFrame *> rowsOf(const QVBoxLayout *items) {
-    QList<QFrame *> out;
-    for (int i = 0; i < items->count(); ++i)
-        if (auto *box = qobject_cast<Transition *>(items->itemAt(i)->widget()))
-            if (auto *row = qobject_cast<QFrame *>(box->child())) out << row;
-    return out;
-}
-} // namespace
-
-int PackagesTab::rowCount() const { return int(rowsOf(m_items).size()); }
+int PackagesTab::rowCount() const { return int(m_pages->itemsOf<QFrame>().size()); }
 
 QStringList PackagesTab::rowTexts(int row) const {
-    QFrame *r = rowsOf(m_items).value(row);
+    QFrame *r = m_pages->itemsOf<QFrame>().value(row);
     if (!r) return {};
     return {r->findChild<QLabel *>(QStringLiteral("packageBadgeText"))->text(),
             r->findChild<QLabel *>(QStringLiteral("packageName"))->text(),
@@ -302,19 +250,19 @@ QStringList PackagesTab::rowTexts(int row) const {
 }
 
 QColor PackagesTab::rowAccent(int row) const {
-    QFrame *r = rowsOf(m_items).value(row);
+    QFrame *r = m_pages->itemsOf<QFrame>().value(row);
     return r ? r->property("accent").value<QColor>() : QColor();
 }
 
 QList<QPushButton *> PackagesTab::editButtons() const {
     QList<QPushButton *> out;
-    for (QFrame *r : rowsOf(m_items)) out << r->findChild<QPushButton *>(QStringLiteral("editPackage"));
+    for (QFrame *r : m_pages->itemsOf<QFrame>()) out << r->findChild<QPushButton *>(QStringLiteral("editPackage"));
     return out;
 }
 
 QList<QPushButton *> PackagesTab::deleteButtons() const {
     QList<QPushButton *> out;
-    for (QFrame *r : rowsOf(m_items)) out << r->findChild<QPushButton *>(QStringLiteral("deletePackage"));
+    for (QFrame *r : m_pages->itemsOf<QFrame>()) out << r->findChild<QPushButton *>(QStringLiteral("deletePackage"));
     return out;
 }
 

@@ -12,10 +12,10 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace app::loyalty {
+
+class TabPages;
 
 // The accent of the package row at `index`: copper, grey, gold, deep purple, then cyan.
 QColor packageAccent(int index);
@@ -45,11 +45,9 @@ private:
     static QCoro::Task<> runDefaults(QPointer<PackagesTab> self);
 
     bool m_loadingDefaults = false;
-    QStackedWidget *m_stack;
-    QLabel *m_error;
+    TabPages *m_pages;
     QPushButton *m_retry;
     QPushButton *m_defaults;
-    QVBoxLayout *m_items;
 };
 
 } // namespace app::loyalty

@@ -6,13 +6,10 @@
 #include "modules/loyalty/LoyaltyText.h"
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
-#include "platform/ui/Motion.h"
-#include "shared/widgets/BusyRing.h"
+#include "modules/loyalty/widgets/TabPages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace app::loyalty {
@@ -20,7 +17,6 @@ namespace app::loyalty {
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
-using platform::ui::anim::Transition;
 namespace L = AppColors::loyalty;
 
 RewardCard::RewardCard(const LoyaltyRewardModel &reward, QWidget *parent) : QFrame(parent) {
@@ -69,30 +65,9 @@ RewardsTab::RewardsTab(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("rewardsTab"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m_stack);
-    auto *ring = new QVBoxLayout(loading);
-    ring->addWidget(new BusyRing(AppColors::color(L::purple), 28, loading), 0, Qt::AlignCenter);
-    m_error = styledLabel(QString(), 14, QFont::Medium, AppColors::css(AppColors::red), m_stack);
-    m_error->setObjectName(QStringLiteral("rewardsError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    QWidget *empty = _emptyState(QStringLiteral("card_giftcard"),
-                                 QStringLiteral("Chưa có phần thưởng nào\nNhấn + để thêm"), m_stack);
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget(scroll);
-    m_items = new QVBoxLayout(page);
-    m_items->setContentsMargins(16, 12, 16, 0);
-    m_items->setSpacing(10);
-    scroll->setWidget(page);
-    m_stack->addWidget(loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(empty);
-    m_stack->addWidget(scroll);
-    col->addWidget(m_stack);
+    m_pages = new TabPages(
+        _emptyState(QStringLiteral("card_giftcard"), QStringLiteral("Chưa có phần thưởng nào\nNhấn + để thêm")), this);
+    col->addWidget(m_pages);
     ProviderContainer::instance().watch(this, _rewardsProvider, [this](const auto &) { render(); });
 }
 
@@ -100,41 +75,23 @@ void RewardsTab::render() {
     const AsyncValue<QList<LoyaltyRewardModel>> value = ProviderContainer::instance().read(_rewardsProvider);
     const QList<LoyaltyRewardModel> *rewards = value.valueOrNull();
     if (!rewards) {
-        m_stack->setCurrentIndex(value.hasError() ? 1 : 0);
-        if (value.hasError()) m_error->setText(QStringLiteral("Lỗi: ") + value.errorText());
+        if (value.hasError())
+            m_pages->showError(QStringLiteral("Lỗi: ") + value.errorText());
+        else
+            m_pages->showLoading();
         return;
     }
-    if (rewards->isEmpty()) {
-        m_stack->setCurrentIndex(2);
-        return;
-    }
-    const bool fresh = m_stack->currentIndex() != 3;
-    m_stack->setCurrentIndex(3);
-    cashbook::clearLayout(m_items);
-    int i = 0;
-    for (const LoyaltyRewardModel &r : *rewards) {
-        auto *box = new Transition(new RewardCard(r));
-        if (fresh && i < 24) box->fadeSlideIn({0, 0}, 200, QEasingCurve::OutCubic, 40 * i);
-        m_items->addWidget(box);
-        ++i;
-    }
-    m_items->addSpacing(80);
-    m_items->addStretch(1);
+    if (rewards->isEmpty()) return m_pages->showEmpty();
+    const bool fresh = m_pages->showList();
+    for (int i = 0; i < rewards->size(); ++i)
+        m_pages->addItem(new RewardCard(rewards->at(i)), fresh && i < 24 ? 40 * i : -1);
+    m_pages->endList();
 }
 
-QString RewardsTab::state() const {
-    static const char *names[] = {"loading", "error", "empty", "list"};
-    return QString::fromLatin1(names[m_stack->currentIndex()]);
-}
+QString RewardsTab::state() const { return m_pages->state(); }
 
-QString RewardsTab::errorText() const { return m_error->text(); }
+QString RewardsTab::errorText() const { return m_pages->errorText(); }
 
-QList<RewardCard *> RewardsTab::cards() const {
-    QList<RewardCard *> out;
-    for (int i = 0; i < m_items->count(); ++i)
-        if (auto *box = qobject_cast<Transition *>(m_items->itemAt(i)->widget()))
-            if (auto *card = qobject_cast<RewardCard *>(box->child())) out << card;
-    return out;
-}
+QList<RewardCard *> RewardsTab::cards() const { return m_pages->itemsOf<RewardCard>(); }
 
 } // namespace app::loyalty

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace app::loyalty {
+
+class TabPages;
 
 // `_RewardCard`: gift tile, name, points in amber, and the discount pill when the reward has one.
 class RewardCard : public QFrame {
@@ -34,9 +34,7 @@ public:
 private:
     void render();
 
-    QStackedWidget *m_stack;
-    QLabel *m_error;
-    QVBoxLayout *m_items;
+    TabPages *m_pages;
 };
 
 } // namespace app::loyalty

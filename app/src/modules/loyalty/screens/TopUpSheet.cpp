@@ -12,8 +12,8 @@
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/wallet/TopUpRules.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
-#include "platform/ui/Snack.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QComboBox>
@@ -80,38 +80,25 @@ QWidget *summaryLine(const QString &label, QLabel *value, QWidget *parent) {
     return line;
 }
 
-QCoro::Task<> showTopUp(QPointer<QWidget> context, LoyaltyCustomerModel customer) {
-    if (!context) co_return;
-    const auto packages = ProviderContainer::instance().read(_packagesProvider);
-    const QList<TopupPackageModel> list =
-        packages.isLoading() ? QList<TopupPackageModel>{} : packages.valueOr(QList<TopupPackageModel>{});
-    auto *sheet = new TopUpSheet(std::move(customer), list);
-    const platform::ui::SheetOptions options{.scrollControlled = true};
-    co_await platform::ui::showBottomSheet(context, sheet, options);
-}
-
 QCoro::Task<> confirmTopUp(QPointer<TopUpSheet> sheet, WalletTopUp topUp) {
     const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
-    try {
-        co_await repo->topUpWallet(topUp);
-        invalidateFinanceCells();
-        if (sheet) {
-            const QString name = topUp.customerName;
-            platform::ui::Snack::success(sheet, QStringLiteral("✅ Đã nạp ") + _fmtMoney(topUp.amount) +
-                                                    QStringLiteral(" cho ") + name);
-            platform::ui::closeSheet(sheet);
-        }
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
+    const QPointer<QWidget> target(sheet.data());
+    const QString done =
+        QStringLiteral("✅ Đã nạp ") + _fmtMoney(topUp.amount) + QStringLiteral(" cho ") + topUp.customerName;
+    QCoro::Task<WalletBalances> write = repo->topUpWallet(topUp);
+    const bool written = co_await finishWrite(target, std::move(write), done);
+    if (written) invalidateFinanceCells();
     if (sheet) sheet->setSaving(false);
 }
 
 } // namespace
 
 void openTopUp(QWidget *context, const LoyaltyCustomerModel &customer) {
-    showTopUp(QPointer<QWidget>(context), customer);
+    // The packages as the cell holds them now: none while it loads or after a failure.
+    const auto packages = ProviderContainer::instance().read(_packagesProvider);
+    const QList<TopupPackageModel> list =
+        packages.isLoading() ? QList<TopupPackageModel>{} : packages.valueOr(QList<TopupPackageModel>{});
+    openSheet(context, new TopUpSheet(customer, list));
 }
 
 TopUpSheet::TopUpSheet(LoyaltyCustomerModel customer, QList<TopupPackageModel> packages, QWidget *parent)

@@ -8,15 +8,12 @@
 #include "modules/loyalty/providers/LoyaltyProviders.h"
 #include "modules/loyalty/screens/TopUpSheet.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
-#include "platform/ui/Motion.h"
-#include "shared/widgets/BusyRing.h"
+#include "modules/loyalty/widgets/TabPages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -25,7 +22,6 @@ namespace app::loyalty {
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
-using platform::ui::anim::Transition;
 namespace L = AppColors::loyalty;
 
 QList<LoyaltyCustomerModel> walletCustomers(const QList<LoyaltyCustomerModel> &customers) {
@@ -62,22 +58,13 @@ QWidget *summaryHalf(const QString &icon, const QString &title, QLabel *value, c
 
 WalletTab::WalletTab(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("walletTab"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m_stack);
-    auto *ring = new QVBoxLayout(loading);
-    ring->addWidget(new BusyRing(AppColors::color(L::purple), 28, loading), 0, Qt::AlignCenter);
-    m_error = styledLabel(QString(), 14, QFont::Medium, AppColors::css(AppColors::red), m_stack);
-    m_error->setObjectName(QStringLiteral("walletError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-
-    auto *data = new QWidget(m_stack);
-    auto *col = new QVBoxLayout(data);
-    col->setContentsMargins(16, 12, 16, 0);
-    col->setSpacing(12);
-    auto *card = new QFrame(data);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_summary = new QWidget(this);
+    auto *around = new QVBoxLayout(m_summary);
+    around->setContentsMargins(16, 12, 16, 0);
+    auto *card = new QFrame(m_summary);
     card->setObjectName(QStringLiteral("walletSummary"));
     card->setStyleSheet(QStringLiteral("#walletSummary { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
                                        " stop:0 %1, stop:1 %2); border-radius: 18px; }")
@@ -99,39 +86,24 @@ WalletTab::WalletTab(QWidget *parent) : QWidget(parent) {
     halves->addWidget(summaryHalf(QStringLiteral("card_giftcard"), QStringLiteral("Tổng bonus"), m_bonusTotal,
                                   QStringLiteral("Phần thưởng tích luỹ"), AppColors::color(L::gold), card),
                       1);
-    col->addWidget(card);
-    m_empty = _emptyState(QStringLiteral("wallet"), QStringLiteral("Chưa có khách nào nạp tiền"), data);
-    col->addWidget(m_empty, 1);
-    auto *scroll = new QScrollArea(data);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("walletList"));
-    m_rows = new QVBoxLayout(page);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(10);
-    scroll->setWidget(page);
-    m_list = scroll;
-    col->addWidget(scroll, 1);
-
-    m_stack->addWidget(loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(data);
-    outer->addWidget(m_stack);
+    around->addWidget(card);
+    col->addWidget(m_summary);
+    m_pages = new TabPages(_emptyState(QStringLiteral("wallet"), QStringLiteral("Chưa có khách nào nạp tiền")), this);
+    col->addWidget(m_pages, 1);
     ProviderContainer::instance().watch(this, _allCustomersProvider, [this](const auto &) { render(); });
 }
 
 void WalletTab::render() {
     const AsyncValue<QList<LoyaltyCustomerModel>> value = ProviderContainer::instance().read(_allCustomersProvider);
     const QList<LoyaltyCustomerModel> *all = value.valueOrNull();
+    m_summary->setVisible(all != nullptr);
     if (!all) {
-        m_stack->setCurrentIndex(value.hasError() ? 1 : 0);
-        if (value.hasError()) m_error->setText(QStringLiteral("Lỗi: ") + value.errorText());
+        if (value.hasError())
+            m_pages->showError(QStringLiteral("Lỗi: ") + value.errorText());
+        else
+            m_pages->showLoading();
         return;
     }
-    const bool fresh = m_stack->currentIndex() != 2;
-    m_stack->setCurrentIndex(2);
     const QList<LoyaltyCustomerModel> wallets = walletCustomers(*all);
     double real = 0, bonus = 0;
     for (const LoyaltyCustomerModel &c : wallets) {
@@ -140,12 +112,11 @@ void WalletTab::render() {
     }
     m_realTotal->setText(_fmtMoney(real));
     m_bonusTotal->setText(_fmtMoney(bonus));
-    m_empty->setVisible(wallets.isEmpty());
-    m_list->setVisible(!wallets.isEmpty());
-    cashbook::clearLayout(m_rows);
+    if (wallets.isEmpty()) return m_pages->showEmpty();
+    const bool fresh = m_pages->showList();
     QPointer<WalletTab> self(this);
-    int i = 0;
-    for (const LoyaltyCustomerModel &c : wallets) {
+    for (int i = 0; i < wallets.size(); ++i) {
+        const LoyaltyCustomerModel &c = wallets[i];
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("walletRow"));
         row->setStyleSheet(QStringLiteral("#walletRow { background: %1; border: 1px solid %2; border-radius: 16px; }")
@@ -181,49 +152,35 @@ void WalletTab::render() {
             if (self) openTopUp(self, customer);
         });
         line->addWidget(topUp);
-        auto *box = new Transition(row);
-        if (fresh && i < 24) box->fadeSlideIn({0, 0}, 200, QEasingCurve::OutCubic, 30 * i);
-        m_rows->addWidget(box);
-        ++i;
+        m_pages->addItem(row, fresh && i < 24 ? 30 * i : -1);
     }
-    m_rows->addSpacing(80);
-    m_rows->addStretch(1);
+    m_pages->endList();
 }
 
-QString WalletTab::state() const {
-    static const char *names[] = {"loading", "error", "data"};
-    return QString::fromLatin1(names[m_stack->currentIndex()]);
-}
-
-QString WalletTab::errorText() const { return m_error->text(); }
+QString WalletTab::state() const { return m_pages->state(); }
+QString WalletTab::errorText() const { return m_pages->errorText(); }
 QString WalletTab::realTotalText() const { return m_realTotal->text(); }
 QString WalletTab::bonusTotalText() const { return m_bonusTotal->text(); }
-bool WalletTab::isEmptyShown() const { return m_empty->isVisibleTo(this); }
+bool WalletTab::isEmptyShown() const { return m_pages->state() == QStringLiteral("empty"); }
 
 QStringList WalletTab::rowNames() const {
     QStringList out;
-    for (const QLabel *l : m_list->findChildren<QLabel *>(QStringLiteral("walletName")))
-        if (l->isVisibleTo(m_list)) out << l->text();
+    for (const QFrame *row : m_pages->itemsOf<QFrame>())
+        out << row->findChild<QLabel *>(QStringLiteral("walletName"))->text();
     return out;
 }
 
 QStringList WalletTab::rowPills(int row) const {
     QStringList out;
-    int index = 0;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        auto *box = qobject_cast<Transition *>(m_rows->itemAt(i)->widget());
-        if (!box) continue;
-        if (index++ != row) continue;
-        for (const QLabel *l : box->findChildren<QLabel *>(QStringLiteral("chipText"))) out << l->text();
-    }
+    if (const QFrame *r = m_pages->itemsOf<QFrame>().value(row))
+        for (const QLabel *l : r->findChildren<QLabel *>(QStringLiteral("chipText"))) out << l->text();
     return out;
 }
 
 QList<QPushButton *> WalletTab::topUpButtons() const {
     QList<QPushButton *> out;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto *box = qobject_cast<Transition *>(m_rows->itemAt(i)->widget()))
-            out << box->findChild<QPushButton *>(QStringLiteral("topUpButton"));
+    for (const QFrame *row : m_pages->itemsOf<QFrame>())
+        out << row->findChild<QPushButton *>(QStringLiteral("topUpButton"));
     return out;
 }
 

@@ -8,10 +8,10 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace app::loyalty {
+
+class TabPages;
 
 // The customers with a real or bonus balance above 0, by real + bonus, largest first.
 QList<LoyaltyCustomerModel> walletCustomers(const QList<LoyaltyCustomerModel> &customers);
@@ -20,7 +20,7 @@ class WalletTab : public QWidget {
     Q_OBJECT
 public:
     explicit WalletTab(QWidget *parent = nullptr);
-    // "loading", "error" or "data".
+    // "loading", "error", "empty" or "list".
     QString state() const;
     QString errorText() const;
     QString realTotalText() const;
@@ -34,13 +34,10 @@ public:
 private:
     void render();
 
-    QStackedWidget *m_stack;
-    QLabel *m_error;
+    QWidget *m_summary;
     QLabel *m_realTotal;
     QLabel *m_bonusTotal;
-    QWidget *m_empty;
-    QWidget *m_list;
-    QVBoxLayout *m_rows;
+    TabPages *m_pages;
 };
 
 } // namespace app::loyalty
