@@ -117,13 +117,7 @@ void CustomersTab::setQuery(const QString &query) {
 void CustomersTab::render() {
     const AsyncValue<QList<LoyaltyCustomerModel>> value = ProviderContainer::instance().read(_allCustomersProvider);
     const QList<LoyaltyCustomerModel> *all = value.valueOrNull();
-    if (!all) {
-        if (value.hasError())
-            m_pages->showError(QStringLiteral("Lỗi: ") + value.errorText());
-        else
-            m_pages->showLoading();
-        return;
-    }
+    if (m_pages->showPending(value)) return;
     QList<LoyaltyCustomerModel> shown;
     for (const LoyaltyCustomerModel &c : *all)
         if (matchesCustomerSearch(c, m_query)) shown << c;

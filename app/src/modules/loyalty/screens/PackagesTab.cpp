@@ -136,9 +136,8 @@ PackagesTab::PackagesTab(QWidget *parent) : QWidget(parent) {
 
 void PackagesTab::render() {
     const AsyncValue<QList<TopupPackageModel>> value = ProviderContainer::instance().read(_packagesProvider);
-    if (value.isLoading() && !value.hasValue()) return m_pages->showLoading();
+    if (m_pages->showPending(value, QStringLiteral("Lỗi tải gói: "))) return;
     const QList<TopupPackageModel> *packages = value.valueOrNull();
-    if (!packages) return m_pages->showError(QStringLiteral("Lỗi tải gói: ") + value.errorText());
     if (packages->isEmpty()) return m_pages->showEmpty();
     m_pages->showList();
     QPointer<PackagesTab> self(this);

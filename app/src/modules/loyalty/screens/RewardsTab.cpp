@@ -74,13 +74,7 @@ RewardsTab::RewardsTab(QWidget *parent) : QWidget(parent) {
 void RewardsTab::render() {
     const AsyncValue<QList<LoyaltyRewardModel>> value = ProviderContainer::instance().read(_rewardsProvider);
     const QList<LoyaltyRewardModel> *rewards = value.valueOrNull();
-    if (!rewards) {
-        if (value.hasError())
-            m_pages->showError(QStringLiteral("Lỗi: ") + value.errorText());
-        else
-            m_pages->showLoading();
-        return;
-    }
+    if (m_pages->showPending(value)) return;
     if (rewards->isEmpty()) return m_pages->showEmpty();
     const bool fresh = m_pages->showList();
     for (int i = 0; i < rewards->size(); ++i)

@@ -97,13 +97,7 @@ void WalletTab::render() {
     const AsyncValue<QList<LoyaltyCustomerModel>> value = ProviderContainer::instance().read(_allCustomersProvider);
     const QList<LoyaltyCustomerModel> *all = value.valueOrNull();
     m_summary->setVisible(all != nullptr);
-    if (!all) {
-        if (value.hasError())
-            m_pages->showError(QStringLiteral("Lỗi: ") + value.errorText());
-        else
-            m_pages->showLoading();
-        return;
-    }
+    if (m_pages->showPending(value)) return;
     const QList<LoyaltyCustomerModel> wallets = walletCustomers(*all);
     double real = 0, bonus = 0;
     for (const LoyaltyCustomerModel &c : wallets) {

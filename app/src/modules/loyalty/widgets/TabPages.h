@@ -1,6 +1,7 @@
 #pragma once
 // The pages a loyalty tab shows for its cell, in one stack: a ring while it loads, the error after a failure,
 // its empty view and its scrolling list of items (each in an animation box).
+#include "platform/state/AsyncValue.h"
 #include "platform/ui/Motion.h"
 
 #include <QList>
@@ -20,6 +21,18 @@ public:
     explicit TabPages(QWidget *empty, QWidget *parent = nullptr, QWidget *errorPage = nullptr,
                       QLabel *errorLabel = nullptr);
 
+    // For a cell without its value: `errorPrefix` and the error after a failure, else the ring. Answers whether
+    // the value is missing.
+    template <typename T>
+    bool showPending(const platform::state::AsyncValue<T> &value,
+                     const QString &errorPrefix = QStringLiteral("Lỗi: ")) {
+        if (value.hasValue()) return false;
+        if (value.hasError() && !value.isLoading())
+            showError(errorPrefix + value.errorText());
+        else
+            showLoading();
+        return true;
+    }
     void showLoading();
     void showError(const QString &text);
     void showEmpty();
