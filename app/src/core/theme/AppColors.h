@@ -172,6 +172,35 @@ namespace kho {
 inline constexpr QRgb totalFill = 0xFFE8F5E9; // the green total box of the quick-receive sheet
 inline constexpr QRgb totalText = 0xFF1B5E20;
 } // namespace kho
+// ---- loyalty and the wallet
+namespace loyalty {
+inline constexpr QRgb purple = 0xFF6A1B9A;       // the screen's accent: tabs, rings, edit buttons, minus rows
+inline constexpr QRgb purpleLight = 0xFFAB47BC;  // light end of the purple gradients
+inline constexpr QRgb purpleTint = 0xFFF3E5F5;   // reward tiles, the packages banner, card borders
+inline constexpr QRgb headerTop = 0xFF1A1035;    // the header's dark band
+inline constexpr QRgb headerBottom = 0xFF3A1D6E;
+inline constexpr QRgb gold = 0xFFFFC107;         // highlighted figures, stars, the bonus total, "+" rows
+inline constexpr QRgb amber = 0xFFFF8F00;        // points of a reward, the preview pill
+inline constexpr QRgb tierVip = 0xFF1565C0;
+inline constexpr QRgb tierGold = 0xFFF9A825;
+inline constexpr QRgb tierSilver = neutralGrey;
+inline constexpr QRgb tierBronze = 0xFF8D6E63;
+inline constexpr QRgb rankGold = 0xFFFFB300;     // the top three customers' badges
+inline constexpr QRgb rankSilver = 0xFF90A4AE;
+inline constexpr QRgb rankBronze = 0xFFA1887F;
+inline constexpr QRgb walletGreen = green;       // the real balance, "Nạp", the top-up's totals
+inline constexpr QRgb walletCardTop = 0xFF1B2A4A; // the wallet summary card
+inline constexpr QRgb walletCardBottom = 0xFF283E6B;
+inline constexpr QRgb chipBorder = 0xFFE8DCC8;   // the top-up sheet's package chips (beige)
+inline constexpr QRgb emptyIcon = 0xFFD6CFC7;    // the empty views' icon
+inline constexpr QRgb deleteTint = 0xFFE57373;   // a package's delete button
+// the packages' accents by row
+inline constexpr QRgb packageCopper = 0xFFB87333;
+inline constexpr QRgb packageGrey = neutralGrey;
+inline constexpr QRgb packageGold = tierGold;
+inline constexpr QRgb packageDeepPurple = 0xFF4A148C;
+inline constexpr QRgb packageCyan = 0xFF00BCD4;
+} // namespace loyalty
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.

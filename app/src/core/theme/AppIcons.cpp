@@ -170,6 +170,36 @@ const QHash<QString, QString> &shapes() {
         {QStringLiteral("info"),
          QStringLiteral(R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="2"/>)"
                         R"(<path d="M12 11v6" stroke="C" stroke-width="2.2" stroke-linecap="round"/><circle cx="12" cy="7.6" r="1.3" fill="C"/>)")},
+        {QStringLiteral("star"),
+         QStringLiteral(R"(<path d="M12 2.8l2.8 5.8 6.3.9-4.6 4.4 1.1 6.3L12 17.2l-5.6 3 1.1-6.3L2.9 9.5l6.3-.9z" fill="C"/>)")},
+        {QStringLiteral("search"),
+         QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="6.5" fill="none" stroke="C" stroke-width="2.2"/>)"
+                        R"(<path d="M15.5 15.5L21 21" stroke="C" stroke-width="2.4" stroke-linecap="round"/>)")},
+        {QStringLiteral("edit"),
+         QStringLiteral(R"(<path d="M4 20l1-4.5L15.5 5a2.1 2.1 0 0 1 3 3L8 18.5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<path d="M13.5 7l3 3" stroke="C" stroke-width="2"/>)")},
+        {QStringLiteral("person_add"),
+         QStringLiteral(R"(<circle cx="9.5" cy="8" r="4" fill="C"/><path d="M2 21c0-4.4 3.4-7 7.5-7s7.5 2.6 7.5 7z" fill="C"/>)"
+                        R"(<path d="M19 7v6M16 10h6" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)")},
+        {QStringLiteral("person_remove"),
+         QStringLiteral(R"(<circle cx="9.5" cy="8" r="4" fill="C"/><path d="M2 21c0-4.4 3.4-7 7.5-7s7.5 2.6 7.5 7z" fill="C"/>)"
+                        R"(<path d="M16 10h6" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)")},
+        {QStringLiteral("save"),
+         QStringLiteral(R"(<path d="M4 4h12.5L20 7.5V20H4z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<rect x="7.5" y="4" width="8" height="5" fill="C"/><circle cx="12" cy="14.5" r="2.6" fill="C"/>)")},
+        {QStringLiteral("premium"),
+         QStringLiteral(R"(<circle cx="12" cy="9.5" r="6.5" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M12 6.2l1.1 2.2 2.4.3-1.8 1.7.4 2.4-2.1-1.1-2.1 1.1.4-2.4-1.8-1.7 2.4-.3z" fill="C"/>)"
+                        R"(<path d="M8 15l-1.5 7 5.5-2.5 5.5 2.5L16 15" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
+        {QStringLiteral("auto_fix"),
+         QStringLiteral(R"(<path d="M4 20L16 8" stroke="C" stroke-width="2.4" stroke-linecap="round"/>)"
+                        R"(<path d="M17 2.5l.9 2.1 2.1.9-2.1.9-.9 2.1-.9-2.1-2.1-.9 2.1-.9zM7 3.5l.6 1.4 1.4.6-1.4.6L7 7.5l-.6-1.4L5 5.5l1.4-.6zM19.5 12.5l.6 1.4 1.4.6-1.4.6-.6 1.4-.6-1.4-1.4-.6 1.4-.6z" fill="C"/>)")},
+        {QStringLiteral("cloud_off"),
+         QStringLiteral(R"(<path d="M7 18.5h10.5a3.8 3.8 0 0 0 .6-7.5A6 6 0 0 0 7 9.5a4.5 4.5 0 0 0 0 9z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<path d="M3 3l18 18" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)")},
+        {QStringLiteral("description"),
+         QStringLiteral(R"(<path d="M6 2.5h8.5L19 7v14.5H6z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<path d="M9 12h7M9 16h7M14 2.5V7h5" fill="none" stroke="C" stroke-width="1.8"/>)")},
         {QStringLiteral("close"),
          QStringLiteral(R"(<path d="M6 6l12 12M18 6L6 18" stroke="C" stroke-width="2.4" stroke-linecap="round"/>)")},
     };
