@@ -103,10 +103,7 @@ CREATE TABLE private.wallet_operations (
     PRIMARY KEY (store_id, kind, key)
 );
 
-CREATE FUNCTION private.is_finite(p numeric) RETURNS boolean
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
-    SELECT p IS NOT NULL AND p NOT IN ('NaN', 'Infinity', '-Infinity')
-$$;
+-- private.is_finite(numeric) comes from 0100_stock_and_purchasing.sql.
 
 -- The customer row, locked, when the caller may use its wallet; otherwise `p_not_found` is raised (404).
 CREATE FUNCTION private.lock_wallet(p_customer_id uuid, p_not_found text) RETURNS public.customers

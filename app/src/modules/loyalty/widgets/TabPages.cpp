@@ -56,7 +56,7 @@ void TabPages::showEmpty() { setCurrentIndex(2); }
 bool TabPages::showList() {
     const bool fresh = currentIndex() != 3;
     setCurrentIndex(3);
-    cashbook::clearLayout(m_items);
+    clearLayout(m_items);
     return fresh;
 }
 
