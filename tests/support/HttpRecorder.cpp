@@ -1,6 +1,7 @@
 #include "support/HttpRecorder.h"
 
 #include <QHttpServerRequest>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace testsupport {
@@ -43,6 +44,13 @@ bool HttpRecorder::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     if (reply.hold) {
         m_held.append(responder);
+        return true;
+    }
+    if (reply.delayMs > 0) {
+        m_held.append(responder);
+        QTimer::singleShot(reply.delayMs, this, [responder, reply] {
+            responder->write(reply.body, reply.contentType, static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        });
         return true;
     }
     responder->write(reply.body, reply.contentType, static_cast<QHttpServerResponder::StatusCode>(reply.status));

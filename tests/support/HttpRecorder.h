@@ -1,6 +1,6 @@
 #pragma once
-// A tiny HTTP server on 127.0.0.1 that records every request and answers through a handler (or holds the
-// request open, like a back end that never answers).
+// A tiny HTTP server on 127.0.0.1 that records every request and answers through a handler (later, or never,
+// like a slow back end or one that never answers).
 #include <velico/Json.h>
 
 #include <QAbstractHttpServer>
@@ -29,6 +29,7 @@ struct Reply {
     QByteArray body = "[]";
     QByteArray contentType = "application/json";
     bool hold = false;  // never answered while the server lives
+    int delayMs = 0;    // answered this much later (a slow back end)
 
     static Reply json(const Json &value, int status = 200) { return {status, QByteArray::fromStdString(value.dump())}; }
 };

@@ -1,7 +1,7 @@
 #pragma once
-// A picture from a web address, cropped to fill a rounded square; a placeholder drawn by the caller's
-// function while it loads and when there is no address or the picture cannot be loaded. Pictures (and
-// failures) are cached for the run by address, so rebuilt rows do not load them again.
+// A picture from a web address, cropped to fill a rounded square (size 0: whatever rectangle the widget gets);
+// a placeholder drawn by the caller's function while it loads and when there is no address or the picture cannot
+// be loaded. Pictures (and failures) are cached for the run by address, so rebuilt rows do not load them again.
 //
 //   auto *photo = new NetworkImage(44, 8, [](QPainter &p, const QRectF &r) { drawPlaceholder(p, r); });
 //   photo->setUrl(shift.photoUrl.value_or(QString()));

@@ -68,6 +68,23 @@ QCoro::Task<> PosRepository::deleteCoupon(QString couponId) const {
     }
 }
 
+// ---- customers
+
+QCoro::Task<std::optional<LoyaltyCustomerModel>> PosRepository::findCustomerByPhone(QString store, QString phone) const {
+    auto query = sb().from(QStringLiteral("customers"));
+    query.select(QStringLiteral("id,name,loyalty_pts,real_balance,bonus_balance,bonus_cap_pct,bonus_expires_at"))
+        .header("x-store-id", store.toUtf8())
+        .eq(QStringLiteral("store_id"), rows::text(store))
+        .eq(QStringLiteral("phone"), rows::text(phone))
+        .eq(QStringLiteral("is_deleted"), false)
+        .limit(2);
+    const Json found = co_await query.execute();
+    if (!found.is_array() || found.empty()) co_return std::nullopt;
+    if (found.size() > 1)
+        throw platform::AppError(QStringLiteral("Có nhiều khách hàng cùng số điện thoại này"));
+    co_return LoyaltyCustomerModel::fromMap(found[0]);
+}
+
 // ---- the sale
 
 Json PosRepository::saleArguments(const CounterSale &sale, const QString &store) {

@@ -8,6 +8,7 @@
 //
 //   CounterSale sale{.orderId = id, .lines = cart.lines, .paymentMethod = "cash", .expectedTotal = cart.total(), …};
 //   CompletedSale done = co_await repo->completeSale(sale);   // refusals: AppError with the server's words
+#include "modules/loyalty/models/LoyaltyCustomerModel.h"
 #include "modules/loyalty/wallet/WalletUsage.h"
 #include "modules/pos/cart/CartState.h"
 #include "modules/pos/models/CouponModel.h"
@@ -62,6 +63,11 @@ public:
     // Writes the voucher's columns (a new id inserts, a known one replaces them). Errors are printed and passed on.
     QCoro::Task<> upsertCoupon(CouponModel coupon) const;
     QCoro::Task<> deleteCoupon(QString couponId) const;
+
+    // ---- customers
+
+    // The store's customer (not hidden) whose phone is exactly `phone`, or none; more than one is an error.
+    QCoro::Task<std::optional<LoyaltyCustomerModel>> findCustomerByPhone(QString store, QString phone) const;
 
     // ---- orders
 
