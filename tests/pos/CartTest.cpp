@@ -96,7 +96,7 @@ TEST_F(Cart, VoucherAndPointsFollowTheLines) {
         const char *what;
         double subtotalPrice;
         std::optional<CouponModel> coupon;
-        double points;     // the customer's
+        double points; // the customer's
         double pointsAsked;
         double discount, pointsUsed, total;
     };
@@ -159,7 +159,7 @@ TEST_F(Cart, LinesAreExactInWholeDong) {
     cart().addProduct(product(QStringLiteral("c"), 1000.5), 1.0004);
     const CartState s = state();
     EXPECT_EQ(s.lines[0].amount(), 62500);
-    EXPECT_EQ(s.lines[1].amount(), 9990);  // 9989.667
+    EXPECT_EQ(s.lines[1].amount(), 9990); // 9989.667
     EXPECT_EQ(s.lines[2].quantity, 1);
     EXPECT_EQ(s.lines[2].unitPrice, 1001); // prices are whole đồng
     EXPECT_EQ(s.subtotal(), 62500 + 9990 + 1001);
@@ -201,8 +201,7 @@ TEST_F(Cart, ASaleTakesOnlyWhatItSold) {
     s.lines[0].quantity = 3;
     s.lines << CartLine{QStringLiteral("new"), QStringLiteral("c"), QStringLiteral("C"), 1, 500, 0, {}, {}};
 
-    const CartState left =
-        CartNotifier::afterSale(s, {SoldLine{s.lines[0].lineId, 2}, SoldLine{s.lines[1].lineId, 1}});
+    const CartState left = CartNotifier::afterSale(s, {SoldLine{s.lines[0].lineId, 2}, SoldLine{s.lines[1].lineId, 1}});
     ASSERT_EQ(left.lines.size(), 2);
     EXPECT_EQ(left.lines[0].quantity, 1);
     EXPECT_EQ(left.lines[1].lineId, QStringLiteral("new"));

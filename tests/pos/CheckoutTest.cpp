@@ -17,10 +17,12 @@ using testsupport::waitUntil;
 
 namespace {
 
-Json coupon(const char *id, const char *code, const char *type, double value, double minimum, const QString &extra = {}) {
-    Json c = {{"id", id}, {"store_id", kStore.toStdString()}, {"code", code}, {"discount_type", type},
-              {"value", value}, {"min_order_amount", minimum}, {"is_active", true},
-              {"created_at", "2026-03-01T00:00:00+00:00"}};
+Json coupon(const char *id, const char *code, const char *type, double value, double minimum,
+            const QString &extra = {}) {
+    Json c = {{"id", id},          {"store_id", kStore.toStdString()},
+              {"code", code},      {"discount_type", type},
+              {"value", value},    {"min_order_amount", minimum},
+              {"is_active", true}, {"created_at", "2026-03-01T00:00:00+00:00"}};
     if (!extra.isEmpty()) c.update(Json::parse(extra.toStdString()));
     return c;
 }
@@ -65,7 +67,8 @@ TEST_F(Checkout, AShortWalletBlocksTheConfirmation) {
     EXPECT_EQ(cartState().paymentMethod, QStringLiteral("wallet"));
     // Bonus 30,000 (15 %), real 100,000, 70,000 missing.
     EXPECT_EQ(value(sheet, QStringLiteral("walletShort")), QStringLiteral("70.000 đ"));
-    EXPECT_EQ(sheet->confirmButton()->text(), QString::fromUtf8("⚠️ Ví không đủ — cần thêm tiền mặt"));
+    EXPECT_EQ(sheet->confirmButton()->text(),
+              QString::fromUtf8("⚠️ Ví không đủ — cần thêm tiền mặt"));
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
     EXPECT_EQ(named(sheet, QStringLiteral("pointsBox")), nullptr); // no points with the wallet
     shot(QStringLiteral("pos_checkout_wallet_short"));
@@ -103,11 +106,13 @@ TEST_F(Checkout, PointsAndTheVoucherPickerChangeTheTotals) {
     EXPECT_EQ(listed, (QStringList{"SALE10", "BIG"})); // not switched off, expired or not yet started
     QPushButton *big = nullptr;
     for (QWidget *row : picker->findChildren<QWidget *>(QStringLiteral("voucherRow")))
-        if (row->accessibleName() == QStringLiteral("BIG")) big = row->findChild<QPushButton *>(QStringLiteral("applyVoucher"));
+        if (row->accessibleName() == QStringLiteral("BIG"))
+            big = row->findChild<QPushButton *>(QStringLiteral("applyVoucher"));
     EXPECT_FALSE(big->isEnabled()); // minimum 100,000 not reached
     shot(QStringLiteral("pos_checkout_vouchers"));
     for (QWidget *row : picker->findChildren<QWidget *>(QStringLiteral("voucherRow")))
-        if (row->accessibleName() == QStringLiteral("SALE10")) tap(row->findChild<QPushButton *>(QStringLiteral("applyVoucher")));
+        if (row->accessibleName() == QStringLiteral("SALE10"))
+            tap(row->findChild<QPushButton *>(QStringLiteral("applyVoucher")));
     ASSERT_TRUE(closed<VoucherPicker>());
     EXPECT_EQ(value(sheet, QStringLiteral("discountValue")), QStringLiteral("-5.000 đ"));
     EXPECT_EQ(value(sheet, QStringLiteral("totalValue")), QStringLiteral("52.880 đ"));
@@ -129,7 +134,8 @@ TEST_F(Checkout, AConfirmedSalePrintsOnceShowsTheNumberAndEmptiesTheCart) {
     EXPECT_EQ(args["p_payment_method"], "card");
     const QString orderId = QString::fromStdString(args["p_order_id"].get<std::string>());
     ASSERT_TRUE(waitUntil([&] { return sheet->shownNumber() == data().orderNumber; }));
-    EXPECT_EQ(named<QLabel>(sheet, QStringLiteral("successNumber"))->text(), QStringLiteral("Đơn ") + data().orderNumber);
+    EXPECT_EQ(named<QLabel>(sheet, QStringLiteral("successNumber"))->text(),
+              QStringLiteral("Đơn ") + data().orderNumber);
     EXPECT_TRUE(cartState().isEmpty());
     EXPECT_EQ(cartState().paymentMethod, QStringLiteral("cash"));
 
@@ -219,7 +225,8 @@ TEST_F(Checkout, TheCustomerPickerFindsOneCustomerByTheExactPhone) {
     EXPECT_TRUE(sent(QStringLiteral("/customers"))[0].query.contains(QStringLiteral("phone=eq.090123456")));
     EXPECT_TRUE(sent(QStringLiteral("/customers"))[0].query.contains(QStringLiteral("is_deleted=eq.false")));
 
-    data().customers = Json::parse(R"([{"id":"k1","name":"Lan","loyalty_pts":1},{"id":"k2","name":"Mai","loyalty_pts":2}])");
+    data().customers =
+        Json::parse(R"([{"id":"k1","name":"Lan","loyalty_pts":1},{"id":"k2","name":"Mai","loyalty_pts":2}])");
     row->_lookup();
     ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
     EXPECT_EQ(cartState().customerId, std::nullopt);

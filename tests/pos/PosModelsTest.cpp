@@ -79,7 +79,8 @@ TEST(OrderModel, ReadsDefaultsAndRefusesWrongKinds) {
     EXPECT_THROW(OrderModel::fromMap(Json::parse(R"({"id":"o1","discount":"5"})")), RowFormatError);
     EXPECT_THROW(OrderModel::fromMap(Json::parse(R"({"id":"o1","note":5})")), RowFormatError);
 
-    const OrderItemModel i = OrderItemModel::fromMap(Json::parse(R"({"id":"i1","order_id":"o1","qty":2,"name":"Trà"})"));
+    const OrderItemModel i =
+        OrderItemModel::fromMap(Json::parse(R"({"id":"i1","order_id":"o1","qty":2,"name":"Trà"})"));
     EXPECT_EQ(i.name, QStringLiteral("Trà"));
     EXPECT_EQ(i.quantity, 2);
     const OrderItemModel j = OrderItemModel::fromMap(

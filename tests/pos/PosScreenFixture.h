@@ -42,12 +42,17 @@ inline app::ProductModel product(const QString &id, const QString &name, double 
 // What the overridden cells and the server give; set before the screen is built.
 struct Data {
     QList<app::ProductModel> products = {
-        product("b0000000-0000-4000-8000-000000000001", QString::fromUtf8("Cà Phê Sữa"), 29000, QString::fromUtf8("Đồ uống")),
-        product("b0000000-0000-4000-8000-000000000002", QString::fromUtf8("Bánh mì thịt"), 25000, QString::fromUtf8("Đồ ăn")),
-        product("b0000000-0000-4000-8000-000000000003", QString::fromUtf8("Trà đào cam sả"), 35000, QString::fromUtf8("Đồ uống"), 5, 5),
+        product("b0000000-0000-4000-8000-000000000001", QString::fromUtf8("Cà Phê Sữa"), 29000,
+                QString::fromUtf8("Đồ uống")),
+        product("b0000000-0000-4000-8000-000000000002", QString::fromUtf8("Bánh mì thịt"), 25000,
+                QString::fromUtf8("Đồ ăn")),
+        product("b0000000-0000-4000-8000-000000000003", QString::fromUtf8("Trà đào cam sả"), 35000,
+                QString::fromUtf8("Đồ uống"), 5, 5),
         product("b0000000-0000-4000-8000-000000000004", QString::fromUtf8("Khăn lạnh"), 2000),
-        product("b0000000-0000-4000-8000-000000000005", QString::fromUtf8("Bánh flan"), 15000, QString::fromUtf8("Tráng miệng"), 0, 5),
-        product("b0000000-0000-4000-8000-000000000006", QString::fromUtf8("Trà chanh"), 20000, QString::fromUtf8("Đồ uống"), -3, 0),
+        product("b0000000-0000-4000-8000-000000000005", QString::fromUtf8("Bánh flan"), 15000,
+                QString::fromUtf8("Tráng miệng"), 0, 5),
+        product("b0000000-0000-4000-8000-000000000006", QString::fromUtf8("Trà chanh"), 20000,
+                QString::fromUtf8("Đồ uống"), -3, 0),
     };
     bool printerModule = true;
     Json coupons = Json::array();
@@ -66,12 +71,13 @@ inline Data &data() {
 inline const platform::state::StreamProvider<QList<app::ProductModel>> fixedProducts([](platform::state::Ref) {
     return platform::Stream<QList<app::ProductModel>>::single(data().products);
 });
-inline const platform::state::FutureProvider<QList<app::ModuleConfig>>
-    fixedModules([](platform::state::Ref) -> QCoro::Task<QList<app::ModuleConfig>> {
-        QList<app::ModuleConfig> list;
-        list << app::ModuleConfig{QStringLiteral("bill_printer"), QStringLiteral("In"), QString(), 0, data().printerModule};
-        co_return list;
-    });
+inline const platform::state::FutureProvider<QList<app::ModuleConfig>> fixedModules([](platform::state::Ref)
+                                                                                        -> QCoro::Task<
+                                                                                            QList<app::ModuleConfig>> {
+    QList<app::ModuleConfig> list;
+    list << app::ModuleConfig{QStringLiteral("bill_printer"), QStringLiteral("In"), QString(), 0, data().printerModule};
+    co_return list;
+});
 
 // The back end's answer to a sale: every line sold, the order with the confirmed total.
 inline Json saleAnswer(const Json &args) {
@@ -143,12 +149,14 @@ protected:
     static testsupport::Reply answer(const testsupport::Recorded &r) {
         if (r.path.endsWith(QStringLiteral("/rpc/complete_counter_sale"))) {
             if (!data().saleRefusal.isEmpty())
-                return testsupport::Reply::json({{"code", "PT409"}, {"message", data().saleRefusal.toStdString()}}, 409);
+                return testsupport::Reply::json({{"code", "PT409"}, {"message", data().saleRefusal.toStdString()}},
+                                                409);
             testsupport::Reply reply = testsupport::Reply::json(saleAnswer(r.json()));
             reply.delayMs = data().saleDelayMs;
             return reply;
         }
-        if (r.path.endsWith(QStringLiteral("/coupons")) && r.method == "GET") return testsupport::Reply::json(data().coupons);
+        if (r.path.endsWith(QStringLiteral("/coupons")) && r.method == "GET")
+            return testsupport::Reply::json(data().coupons);
         if (r.path.endsWith(QStringLiteral("/customers"))) return testsupport::Reply::json(data().customers);
         if (r.path.endsWith(QStringLiteral("/order_items"))) return testsupport::Reply::json(data().orderItems);
         if (r.path.endsWith(QStringLiteral("/products")) && r.method == "POST") return {201, "[]"};
@@ -186,20 +194,9 @@ protected:
         }
         return nullptr;
     }
-    void shot(const QString &name) {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        testsupport::saveScreenshot(&window, name);
-    }
+    void shot(const QString &name) { testsupport::saveSettledScreenshot(&window, name); }
     QString snack() { return platform::ui::Snack::currentText(&window); }
-    QList<testsupport::Recorded> sent(const QString &name) const {
-        QList<testsupport::Recorded> out;
-        for (const auto &r : server.requests)
-            if (r.path.endsWith(name)) out << r;
-        return out;
-    }
+    QList<testsupport::Recorded> sent(const QString &name) const { return server.sentTo(name); }
 
     std::shared_ptr<OrderRows> orders = std::make_shared<OrderRows>();
     testsupport::HttpRecorder server;

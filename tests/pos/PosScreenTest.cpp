@@ -54,7 +54,8 @@ TEST_F(Counter, NarrowWindowGroupsProductsAndFloatsTheCartBar) {
     EXPECT_EQ(screen->chipLabels(), (QStringList{"Tất cả", "Đồ uống", "Đồ ăn", "Tráng miệng"}));
     QStringList headings;
     for (QWidget *h : screen->grid()->findChildren<QWidget *>(QStringLiteral("gridHeading")))
-        if (!h->property("discarded").toBool()) headings << h->findChild<QLabel *>(QStringLiteral("gridHeadingTitle"))->text();
+        if (!h->property("discarded").toBool())
+            headings << h->findChild<QLabel *>(QStringLiteral("gridHeadingTitle"))->text();
     EXPECT_EQ(headings, (QStringList{"Đồ uống", "Đồ ăn", "Khac", "Tráng miệng"}));
     EXPECT_EQ(screen->grid()->columns(), 2);
     EXPECT_TRUE(screen->cartBar()->isHidden());
@@ -72,7 +73,8 @@ TEST_F(Counter, NarrowWindowGroupsProductsAndFloatsTheCartBar) {
     EXPECT_EQ(screen->cartBarText(), QString::fromUtf8("3 món | 2 loại món"));
     EXPECT_EQ(screen->cartButtonText(), QStringLiteral("3 mon"));
     EXPECT_FALSE(screen->clearButton()->isHidden());
-    EXPECT_EQ(named<QPushButton>(screen->cartBar(), QStringLiteral("cartBarTotal"))->text(), QStringLiteral("79.000 đ"));
+    EXPECT_EQ(named<QPushButton>(screen->cartBar(), QStringLiteral("cartBarTotal"))->text(),
+              QStringLiteral("79.000 đ"));
     ASSERT_TRUE(waitUntil([&] { return screen->landings() == 3; }));
     shot(QStringLiteral("pos_counter_narrow_cart"));
 
@@ -83,7 +85,8 @@ TEST_F(Counter, NarrowWindowGroupsProductsAndFloatsTheCartBar) {
     // The bar opens the cart sheet; "Xóa hết" clears at once and closes it.
     tap(screen->cartButton());
     CartPanel *sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<CartPanel *>(QStringLiteral("cartSheet"))) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (sheet = window.findChild<CartPanel *>(QStringLiteral("cartSheet"))) != nullptr; }));
     ASSERT_EQ(sheet->lineRows().size(), 2);
     shot(QStringLiteral("pos_cart_sheet"));
     tap(named(sheet, QStringLiteral("clearAll")));
@@ -120,19 +123,17 @@ TEST_F(WideCounter, WideWindowShowsTheCartBesideTheProducts) {
 }
 
 TEST(CounterGrid, ColumnsFollowTheProductAreaWidth) {
-    const struct {
-        int width, columns;
-    } cases[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};
+    const struct { int width, columns; } cases[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};
     for (const auto &c : cases) EXPECT_EQ(gridColumnsFor(c.width), c.columns) << c.width;
 }
 
 TEST_F(Counter, StockBadgesOnlyWithAMinimumAndOutOfStockIgnoresTaps) {
     data().products << product("b0000000-0000-4000-8000-000000000007", QStringLiteral("Soda"), 18000, {}, 5.7, 6);
     PosScreen *screen = open();
-    EXPECT_EQ(card(screen, QString::fromUtf8("Trà chanh"))->stockText(), QString());       // min 0, stock −3
+    EXPECT_EQ(card(screen, QString::fromUtf8("Trà chanh"))->stockText(), QString());                // min 0, stock −3
     EXPECT_EQ(card(screen, QString::fromUtf8("Trà đào cam sả"))->stockText(), QStringLiteral("5")); // min 5, stock 5
-    EXPECT_EQ(card(screen, QStringLiteral("Soda"))->stockText(), QStringLiteral("5"));      // min 6, stock 5.7
-    ProductCard *flan = card(screen, QString::fromUtf8("Bánh flan"));                       // min 5, stock 0
+    EXPECT_EQ(card(screen, QStringLiteral("Soda"))->stockText(), QStringLiteral("5"));              // min 6, stock 5.7
+    ProductCard *flan = card(screen, QString::fromUtf8("Bánh flan"));                               // min 5, stock 0
     EXPECT_EQ(flan->stockText(), QString::fromUtf8("Hết"));
     EXPECT_TRUE(flan->isOutOfStock());
     tap(flan);
@@ -231,7 +232,7 @@ TEST_F(Counter, AddItemsSheetAddsChosenProductsWithTheirNotes) {
     sheet->add(p(1).id);
     sheet->noteField(p(1).id)->setText(QString::fromUtf8("  không hành "));
     sheet->add(p(3).id);
-    sheet->remove(p(3).id); // back to zero: not chosen
+    sheet->remove(p(3).id);                                // back to zero: not chosen
     sheet->searchField()->setText(QStringLiteral("banh")); // hidden by the search, still added
     EXPECT_EQ(sheet->confirmButton()->text(), QString::fromUtf8("Thêm 3 món vào giỏ"));
     shot(QStringLiteral("pos_add_items"));

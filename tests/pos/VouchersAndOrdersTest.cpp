@@ -28,17 +28,29 @@ protected:
 };
 
 Json couponRow(const char *id, const char *code, bool active, const char *endDate = nullptr) {
-    Json c = {{"id", id}, {"store_id", kStore.toStdString()}, {"code", code}, {"discount_type", "percent"},
-              {"value", 12.5}, {"min_order_amount", 50000}, {"max_discount_amount", 20000}, {"is_active", active},
-              {"description", "Giờ vàng"}, {"created_at", "2026-03-01T00:00:00+00:00"}};
+    Json c = {{"id", id},
+              {"store_id", kStore.toStdString()},
+              {"code", code},
+              {"discount_type", "percent"},
+              {"value", 12.5},
+              {"min_order_amount", 50000},
+              {"max_discount_amount", 20000},
+              {"is_active", active},
+              {"description", "Giờ vàng"},
+              {"created_at", "2026-03-01T00:00:00+00:00"}};
     if (endDate) c["end_date"] = endDate;
     return c;
 }
 
 Json orderRow(const char *id, const char *number, const char *createdAt, double total, const char *method,
               const char *customer = nullptr, const char *note = nullptr) {
-    Json o = {{"id", id}, {"store_id", kStore.toStdString()}, {"order_number", number}, {"status", "completed"},
-              {"created_at", createdAt}, {"total_amount", total}, {"payment_method", method}};
+    Json o = {{"id", id},
+              {"store_id", kStore.toStdString()},
+              {"order_number", number},
+              {"status", "completed"},
+              {"created_at", createdAt},
+              {"total_amount", total},
+              {"payment_method", method}};
     if (customer) o["customer_name"] = customer;
     if (note) o["note"] = note;
     return o;
@@ -55,7 +67,7 @@ TEST(PosText, MoneyAndManagerRules) {
     const struct {
         const char *role;
         bool owner, manager;
-    } cases[] = {{"owner", false, true},  {"manager", false, true}, {"Quản Lý", false, true},
+    } cases[] = {{"owner", false, true},    {"manager", false, true},  {"Quản Lý", false, true},
                  {"Manager", false, false}, {"cashier", false, false}, {"cashier", true, true}};
     for (const auto &c : cases) {
         SessionData s;
@@ -72,9 +84,9 @@ TEST_F(Vouchers, OnlyManagersSeeTheListAndItsStates) {
     EXPECT_TRUE(screen->isLocked());
     shot(QStringLiteral("voucher_lock"));
 
-    data().coupons = Json::array({couponRow("c1", "GIOVANG", true, "2099-01-01T16:59:00+00:00"),
-                                  couponRow("c2", "TET", true, "2020-01-01T00:00:00+00:00"),
-                                  couponRow("c3", "NGHI", false)});
+    data().coupons =
+        Json::array({couponRow("c1", "GIOVANG", true, "2099-01-01T16:59:00+00:00"),
+                     couponRow("c2", "TET", true, "2020-01-01T00:00:00+00:00"), couponRow("c3", "NGHI", false)});
     data().coupons[2]["max_discount_amount"] = nullptr;
     signIn(QString::fromUtf8("quản lý"), false);
     EXPECT_FALSE(screen->isLocked());
@@ -88,15 +100,19 @@ TEST_F(Vouchers, OnlyManagersSeeTheListAndItsStates) {
     EXPECT_FALSE(cards[1]->property("live").toBool()); // expired while switched on
     EXPECT_FALSE(cards[2]->property("live").toBool());
     EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("couponDiscount"))->text(), QString::fromUtf8("Giảm 12%"));
-    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("couponCap"))->text(), QString::fromUtf8(" (Tối đa 20.000\u00A0đ)"));
-    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("couponEnd"))->text(), QString::fromUtf8("Hạn dùng: 01/01/2099 23:59"));
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("couponCap"))->text(),
+              QString::fromUtf8(" (Tối đa 20.000\u00A0đ)"));
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("couponEnd"))->text(),
+              QString::fromUtf8("Hạn dùng: 01/01/2099 23:59"));
     EXPECT_EQ(cards[2]->findChild<QLabel *>(QStringLiteral("couponCap")), nullptr);
     shot(QStringLiteral("voucher_list"));
 
     // The switch writes the whole voucher with the new state and reads the list again.
     tap(cards[0]->findChild<ToggleSwitch *>(QStringLiteral("couponSwitch")));
-    ASSERT_TRUE(waitUntil([&] { return !sent(QStringLiteral("/coupons")).isEmpty() && sent(QStringLiteral("/coupons")).last().method == "GET" &&
-                                       sent(QStringLiteral("/coupons")).size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !sent(QStringLiteral("/coupons")).isEmpty() && sent(QStringLiteral("/coupons")).last().method == "GET" &&
+               sent(QStringLiteral("/coupons")).size() >= 3;
+    }));
     const auto upserts = [&] {
         QList<testsupport::Recorded> out;
         for (const auto &r : sent(QStringLiteral("/coupons")))
@@ -131,8 +147,10 @@ TEST_F(Vouchers, TheFormRefusesWhatTheTagAndTheRulesCannotCarry) {
         {"SALE", "percent", "", "0", "", QString::fromUtf8("Vui lòng nhập đầy đủ thông tin")},
         {"SALE", "percent", "0", "0", "", QString::fromUtf8("Vui lòng nhập đầy đủ thông tin")},
         {"SALE", "fixed", "-5000", "0", "", QString::fromUtf8("Mức giảm không hợp lệ")},
-        {"SA LE", "percent", "10", "0", "", QString::fromUtf8("Mã voucher chỉ gồm chữ A–Z, số 0–9, dấu - và _ (viết liền, không dấu)")},
-        {"GIẢM]", "percent", "10", "0", "", QString::fromUtf8("Mã voucher chỉ gồm chữ A–Z, số 0–9, dấu - và _ (viết liền, không dấu)")},
+        {"SA LE", "percent", "10", "0", "",
+         QString::fromUtf8("Mã voucher chỉ gồm chữ A–Z, số 0–9, dấu - và _ (viết liền, không dấu)")},
+        {"GIẢM]", "percent", "10", "0", "",
+         QString::fromUtf8("Mã voucher chỉ gồm chữ A–Z, số 0–9, dấu - và _ (viết liền, không dấu)")},
         {"SALE", "percent", "101", "0", "", QString::fromUtf8("Mức giảm phần trăm phải lớn hơn 0 và không quá 100")},
         {"SALE", "percent", "abc", "0", "", QString::fromUtf8("Mức giảm không hợp lệ")},
         {"SALE", "percent", "10", "-1", "", QString::fromUtf8("Đơn tối thiểu không hợp lệ")},
@@ -195,11 +213,15 @@ TEST_F(Vouchers, SavingTheFormCreatesAVoucherOnce) {
 
 TEST_F(Vouchers, RecentOrdersListTodayWithTheManagersTotal) {
     const QDate today = QDate::currentDate();
-    const auto at = [&](int h, int m) { return QDateTime(today, QTime(h, m)).toUTC().toString(Qt::ISODate).toStdString(); };
+    const auto at = [&](int h, int m) {
+        return QDateTime(today, QTime(h, m)).toUTC().toString(Qt::ISODate).toStdString();
+    };
     orders->rows = {orderRow("c0000000-0000-4000-8000-000000000001", "VL-001", at(8, 0).c_str(), 45000, "cash"),
-                    orderRow("c0000000-0000-4000-8000-000000000002", "VL-002", at(10, 5).c_str(), 999.9, "wallet", "Lan Anh", "Mang đi | [Voucher: SALE10]"),
+                    orderRow("c0000000-0000-4000-8000-000000000002", "VL-002", at(10, 5).c_str(), 999.9, "wallet",
+                             "Lan Anh", "Mang đi | [Voucher: SALE10]"),
                     orderRow("c0000000-0000-4000-8000-000000000003", "VL-003", at(9, 30).c_str(), 120000, "transfer")};
-    data().orderItems = Json::parse(R"([{"id":"i1","order_id":"c0000000-0000-4000-8000-000000000002","product_name":"Trà đào","quantity":2.5,"subtotal":62500},
+    data().orderItems = Json::parse(
+        R"([{"id":"i1","order_id":"c0000000-0000-4000-8000-000000000002","product_name":"Trà đào","quantity":2.5,"subtotal":62500},
                                         {"id":"i2","order_id":"c0000000-0000-4000-8000-000000000002","name":"Bánh","qty":1,"subtotal":15000}])");
     auto *page = new QWidget;
     window.nav->push(page);
@@ -210,8 +232,12 @@ TEST_F(Vouchers, RecentOrdersListTodayWithTheManagersTotal) {
     EXPECT_EQ(sheet->totalText(), QStringLiteral("165,999 đ"));
     EXPECT_EQ(sheet->cards()[0]->timeText(), QStringLiteral("10:05"));
     EXPECT_EQ(sheet->cards()[0]->findChild<QLabel *>(QStringLiteral("orderTotal"))->text(), QStringLiteral("999 đ"));
-    EXPECT_TRUE(sheet->cards()[0]->findChild<QLabel *>(QStringLiteral("orderMeta"))->text().contains(QStringLiteral("wallet")));
-    EXPECT_TRUE(sheet->cards()[1]->findChild<QLabel *>(QStringLiteral("orderMeta"))->text().contains(QString::fromUtf8("🏦 Chuyển khoản")));
+    EXPECT_TRUE(
+        sheet->cards()[0]->findChild<QLabel *>(QStringLiteral("orderMeta"))->text().contains(QStringLiteral("wallet")));
+    EXPECT_TRUE(sheet->cards()[1]
+                    ->findChild<QLabel *>(QStringLiteral("orderMeta"))
+                    ->text()
+                    .contains(QString::fromUtf8("🏦 Chuyển khoản")));
 
     sheet->toggle(QStringLiteral("c0000000-0000-4000-8000-000000000002"));
     PosOrderCard *open = sheet->cards()[0];

@@ -1,7 +1,7 @@
 #pragma once
-// A real back end for counter sales: Lan owns the stores each test makes, Hoa is their cashier on a second
-// device, Minh owns a store of his own. Rows are seeded with superuser SQL; the shared client is the acting
-// person's and the current store a fixed one.
+// A real back end for counter sales: Alice owns the stores each test makes, Carol is their cashier on a second
+// device, Bob owns a store of his own (testsupport::TwoStores). Rows are seeded with superuser SQL; the shared
+// client is the acting person's and the current store a fixed one.
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/providers/PosProviders.h"
 #include "platform/backend/BackendClient.h"
@@ -9,6 +9,7 @@
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
 #include "support/FixedStoreSource.h"
+#include "support/MemberClient.h"
 #include "support/QtPrinters.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
@@ -17,37 +18,6 @@
 #include <memory>
 
 namespace poslive {
-
-struct People {
-    QString lan, minh, hoa;
-    QString minhStore;
-    QByteArray lanToken, minhToken, hoaToken;
-
-    static People &get() {
-        static People *p = nullptr;
-        if (p) return *p;
-        auto &be = testsupport::TestBackend::instance();
-        p = new People;
-        p->lan = testsupport::newUuid();
-        p->minh = testsupport::newUuid();
-        p->hoa = testsupport::newUuid();
-        p->minhStore = testsupport::newUuid();
-        be.query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES"
-                                " ($1, '+84955000001', 'Lan'), ($2, '+84955000002', 'Minh'),"
-                                " ($3, '+84955000003', '') RETURNING id"),
-                 {p->lan, p->minh, p->hoa});
-        be.query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                                " ($1, 'Quán Minh', 'VL-PMINH', $2) RETURNING id"),
-                 {p->minhStore, p->minh});
-        be.query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                                " ($1, $2, 'owner', true) RETURNING id"),
-                 {p->minh, p->minhStore});
-        p->lanToken = be.mintUserToken(p->lan);
-        p->minhToken = be.mintUserToken(p->minh);
-        p->hoaToken = be.mintUserToken(p->hoa);
-        return *p;
-    }
-};
 
 struct Product {
     QString name = QStringLiteral("Trà đào");
@@ -59,33 +29,17 @@ class PosLive : public ::testing::Test {
 protected:
     PosLive() : env({.backend = testsupport::Backend::live()}) {}
     void SetUp() override {
-        store = newStore();
-        actAs(people->lanToken, store);
+        store = testsupport::newStoreOf(people.alice, people.carol, QStringLiteral("Quán Lan"));
+        actAs(people.aliceToken, store);
     }
     void TearDown() override {
         platform::backend::setStoreIdSource(nullptr);
         app::PosRepository::setClockForTests(nullptr);
     }
 
-    // A store of Lan's own (Hoa is its cashier), with nothing in it.
-    QString newStore() {
-        const QString id = testsupport::newUuid();
-        be->query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                                 " ($1, 'Quán Lan', $2, $3) RETURNING id"),
-                  {id, QStringLiteral("VL-") + id.left(6).toUpper(), people->lan});
-        be->query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                                 " ($1, $3, 'owner', true), ($2, $3, 'cashier', false) RETURNING id"),
-                  {people->lan, people->hoa, id});
-        return id;
-    }
     // The shared client signed in with `token`, naming `current` as the current store.
     void actAs(const QByteArray &token, const std::optional<QString> &current) {
-        env.client()->setAccessToken(QString::fromLatin1(token));
-        if (current)
-            env.client()->setHeader("x-store-id", current->toUtf8());
-        else
-            env.client()->removeHeader("x-store-id");
-        testsupport::FixedStoreSource::install(current);
+        testsupport::actAs(*env.client(), token, current);
     }
     // Another device of `token` on the same back end (or behind `url`).
     std::unique_ptr<platform::backend::BackendClient> device(const QByteArray &token, const QString &current,
@@ -143,8 +97,8 @@ protected:
         return id;
     }
     app::CouponModel couponModel(const QString &id) {
-        const Json row = be->query(QStringLiteral("SELECT to_jsonb(c) AS row FROM public.coupons c WHERE id = $1"),
-                                   {id})[0]["row"];
+        const Json row =
+            be->query(QStringLiteral("SELECT to_jsonb(c) AS row FROM public.coupons c WHERE id = $1"), {id})[0]["row"];
         return app::CouponModel::fromMap(row);
     }
     QString scalar(const QString &sql, const QStringList &params = {}) { return be->scalar(sql, params); }
@@ -160,21 +114,12 @@ protected:
     app::CompletedSale checkout() { return testsupport::runSync(cart().checkout(repo)); }
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
-    People *people = &People::get();
+    const testsupport::TwoStores &people = testsupport::TwoStores::seeded(QStringLiteral("PO"), '5');
     testsupport::AppEnvironment env;
     std::shared_ptr<app::PosRepository> repo = std::make_shared<app::PosRepository>();
     QString store;
 };
 
-// What a task throws, as the screens show it (empty when it succeeds).
-template <typename T>
-QString failure(QCoro::Task<T> task) {
-    try {
-        testsupport::runSync(std::move(task));
-    } catch (const std::exception &e) {
-        return platform::errorText(e);
-    }
-    return {};
-}
+using testsupport::failureText;
 
 } // namespace poslive

@@ -20,8 +20,8 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"
 
 TEST_F(PosLive, ASaleWritesOrderItemsStockIncomeLoyaltyAndWalletTogether) {
     const ProductModel tra = product({.name = QStringLiteral("Trà đào"), .price = 25000, .stock = 10});
-    const ProductModel sua = product({.name = QStringLiteral("Sữa tươi"), .price = 0, .cost = 20, .stock = 1000,
-                                      .unit = QStringLiteral("gram")});
+    const ProductModel sua = product(
+        {.name = QStringLiteral("Sữa tươi"), .price = 0, .cost = 20, .stock = 1000, .unit = QStringLiteral("gram")});
     const ProductModel latte = product({.name = QStringLiteral("Latte"), .price = 45000, .stock = 7});
     recipe(latte, sua.id, 150);
     const QString k = customer(500, 110000, 20000);
@@ -77,7 +77,7 @@ TEST_F(PosLive, ASaleWritesOrderItemsStockIncomeLoyaltyAndWalletTogether) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT name || '/' || role FROM public.staff_members s JOIN public.orders o"
                                     " ON o.staff_id = s.id WHERE o.id = $1"),
                      {id}),
-              QStringLiteral("Lan/owner"));
+              QStringLiteral("Alice/owner"));
 
     // Stock: two "sale" movements of the tea, the latte's ingredients only.
     EXPECT_EQ(stockOf(tra.id), 6.5);
@@ -106,10 +106,11 @@ TEST_F(PosLive, ASaleWritesOrderItemsStockIncomeLoyaltyAndWalletTogether) {
                                     " real_balance || '/' || bonus_balance FROM public.customers WHERE id = $1"),
                      {k}),
               QStringLiteral("12/122000/1/6300/1700"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT note || ' ' || pts_earned || ' ' || pts_used FROM public.loyalty_transactions"
-                                    " WHERE order_id = $1"),
-                     {id}),
-              QStringLiteral("Mua hàng #%1 12 500").arg(number));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT note || ' ' || pts_earned || ' ' || pts_used FROM public.loyalty_transactions"
+                              " WHERE order_id = $1"),
+               {id}),
+        QStringLiteral("Mua hàng #%1 12 500").arg(number));
     EXPECT_EQ(count("balance_transactions", "order_id = $1", {id}), 2);
 }
 
@@ -125,7 +126,7 @@ TEST_F(PosLive, AFailureAtTheLastWriteLeavesNothingAndTheCartReady) {
     cart().setCustomer(k, QStringLiteral("Lan Anh"), 15, {}, 100, 0, 500000);
     cart().setLoyaltyPtsUsed(100);
     cart().setPaymentMethod(QStringLiteral("wallet"));
-    EXPECT_FALSE(failure(cart().checkout(repo)).isEmpty());
+    EXPECT_FALSE(failureText(cart().checkout(repo)).isEmpty());
     be->exec(QStringLiteral("DROP TRIGGER t_refuse ON public.balance_transactions; DROP FUNCTION public.t_refuse();"));
 
     for (const char *table : {"orders", "order_items", "stock_movements", "finance_records", "loyalty_transactions",
@@ -151,14 +152,14 @@ TEST_F(PosLive, ARetryAfterALostAnswerWritesTheSaleOnce) {
     const ProductModel tra = product({.stock = 10});
     const QString k = customer(0, 100000);
     testsupport::TcpProxy proxy(be->port());
-    auto relayed = device(people->hoaToken, store, proxy.url());
+    auto relayed = device(people.carolToken, store, proxy.url());
     platform::backend::BackendClient::setInstanceForTests(relayed.get());
     cart().addProduct(tra, 3);
     cart().setCustomer(k, QStringLiteral("Lan Anh"), 15, {}, 0, 0, 100000);
     cart().setPaymentMethod(QStringLiteral("wallet"));
 
     proxy.setLosingAnswers(true);
-    const QString lost = failure(cart().checkout(repo));
+    const QString lost = failureText(cart().checkout(repo));
     EXPECT_FALSE(lost.isEmpty());
     EXPECT_GE(proxy.lostAnswers(), 1);
     ASSERT_TRUE(cartState().pendingOrderId);
@@ -180,14 +181,15 @@ TEST_F(PosLive, ARetryAfterALostAnswerWritesTheSaleOnce) {
     EXPECT_EQ(count("loyalty_transactions", "order_id = $1", {id}), 1);
     EXPECT_EQ(count("balance_transactions", "order_id = $1", {id}), 1);
     EXPECT_EQ(stockOf(tra.id), 7);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT real_balance || '/' || visit_count FROM public.customers WHERE id = $1"), {k}),
-              QStringLiteral("25000/1"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT real_balance || '/' || visit_count FROM public.customers WHERE id = $1"), {k}),
+        QStringLiteral("25000/1"));
 }
 
 TEST_F(PosLive, FortySalesFromTwoDevicesGetConsecutiveNumbersAndAddUp) {
     const ProductModel tra = product({.price = 20000, .stock = 100});
     const QString k = customer(0, 2000000);
-    auto second = device(people->hoaToken, store);
+    auto second = device(people.carolToken, store);
     const auto saleOf = [&](int i) {
         CounterSale s;
         s.orderId = testsupport::newUuid();
@@ -289,7 +291,7 @@ TEST_F(PosLive, TheServerRecomputesAndRefusesWhatNoLongerHolds) {
     for (const Case &c : cases) {
         cart().clearCart();
         c.prepare();
-        EXPECT_EQ(failure(cart().checkout(repo)), c.message) << c.what;
+        EXPECT_EQ(failureText(cart().checkout(repo)), c.message) << c.what;
         EXPECT_FALSE(cartState().isProcessing);
         EXPECT_FALSE(cartState().isEmpty()) << c.what;
     }
@@ -297,8 +299,46 @@ TEST_F(PosLive, TheServerRecomputesAndRefusesWhatNoLongerHolds) {
         EXPECT_EQ(count(table, "store_id = $1", {store}), 0) << table;
 
     cart().clearCart();
-    EXPECT_EQ(failure(cart().checkout(repo)), QStringLiteral("Giỏ hàng trống"));
-    actAs(people->lanToken, std::nullopt);
+    EXPECT_EQ(failureText(cart().checkout(repo)), QStringLiteral("Giỏ hàng trống"));
+    actAs(people.aliceToken, std::nullopt);
     cart().addProduct(tra);
-    EXPECT_EQ(failure(cart().checkout(repo)), QStringLiteral("Chưa chọn quán"));
+    EXPECT_EQ(failureText(cart().checkout(repo)), QStringLiteral("Chưa chọn quán"));
+}
+
+TEST_F(PosLive, TheCartsTotalsAreTheServers) {
+    const QString k = customer(1000000);
+    struct Case {
+        const char *what;
+        double price, quantity;
+        QString couponSql; // type, value, cap
+        double points;
+    };
+    const Case cases[] = {
+        {"an odd percent", 12345, 1, QStringLiteral("'percent', 12.5, NULL"), 0},
+        {"an exact half", 1000, 1, QStringLiteral("'percent', 12.25, NULL"), 0},
+        {"a third capped", 99999, 3, QStringLiteral("'percent', 33.3333, 5000"), 0},
+        {"two and a half units", 25000, 2.5, QString(), 0},
+        {"a third of a unit", 29999, 0.333, QString(), 0},
+        {"points over what the voucher leaves", 50000, 1, QStringLiteral("'fixed', 10000, NULL"), 100000},
+        {"a fixed voucher above the subtotal", 30000, 1, QStringLiteral("'fixed', 50000, NULL"), 0},
+    };
+    for (const Case &c : cases) {
+        const ProductModel p = product({.price = c.price});
+        cart().clearCart();
+        cart().addProduct(p, c.quantity);
+        cart().setCustomer(k, QStringLiteral("Lan Anh"), 15, {}, 1000000, 0, 0);
+        if (!c.couponSql.isEmpty()) {
+            const QString id = testsupport::newUuid();
+            be->exec(QStringLiteral("INSERT INTO public.coupons (id, store_id, code, discount_type, value,"
+                                    " max_discount_amount) VALUES ('%1', '%2', 'K%3', %4)")
+                         .arg(id, store, id.left(6).toUpper(), c.couponSql));
+            cart().applyCoupon(couponModel(id));
+        }
+        cart().setLoyaltyPtsUsed(c.points);
+        const double expected = cartState().total();
+        const double discount = cartState().discount;
+        const CompletedSale done = checkout();
+        EXPECT_EQ(done.order.totalAmount, expected) << c.what;
+        EXPECT_EQ(done.order.discount, discount) << c.what;
+    }
 }

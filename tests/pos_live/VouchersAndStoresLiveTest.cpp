@@ -27,12 +27,12 @@ TEST_F(PosLive, AVoucherSwitchedOffOnOneDeviceIsRefusedToTheOther) {
     cart().applyCoupon(couponModel(c)); // picked while it was on
 
     // The manager switches it off from another device (the voucher screen's upsert).
-    actAs(people->lanToken, store);
+    actAs(people.aliceToken, store);
     CouponModel off = couponModel(c);
     off.isActive = false;
     runSync(repo->upsertCoupon(off));
-    actAs(people->hoaToken, store);
-    EXPECT_EQ(failure(cart().checkout(repo)), QStringLiteral("Voucher \"TET-2026\" đã bị tắt"));
+    actAs(people.carolToken, store);
+    EXPECT_EQ(failureText(cart().checkout(repo)), QStringLiteral("Voucher \"TET-2026\" đã bị tắt"));
     EXPECT_EQ(count("orders", "store_id = $1", {store}), 0);
 
     // Other reasons a voucher no longer applies.
@@ -46,16 +46,16 @@ TEST_F(PosLive, AVoucherSwitchedOffOnOneDeviceIsRefusedToTheOther) {
     };
     for (const auto &k : cases) {
         be->exec(QStringLiteral("UPDATE public.coupons SET %1 WHERE id = '%2'").arg(QLatin1String(k.sql), c));
-        EXPECT_EQ(failure(cart().checkout(repo)), k.message);
+        EXPECT_EQ(failureText(cart().checkout(repo)), k.message);
     }
     be->exec(QStringLiteral("DELETE FROM public.coupons WHERE id = '%1'").arg(c));
-    EXPECT_EQ(failure(cart().checkout(repo)), QStringLiteral("Voucher không còn tồn tại, vui lòng chọn lại"));
+    EXPECT_EQ(failureText(cart().checkout(repo)), QStringLiteral("Voucher không còn tồn tại, vui lòng chọn lại"));
 }
 
 TEST_F(PosLive, TwoSalesWithOneVoucherAtOnceBothSucceed) {
     const ProductModel tra = product({.price = 100000});
     const QString c = coupon(QStringLiteral("SALE20"), QStringLiteral("percent"), 20);
-    auto second = device(people->hoaToken, store);
+    auto second = device(people.carolToken, store);
     int done = 0, failed = 0;
     const auto sell = [&](platform::backend::BackendClient *client) -> QCoro::Task<> {
         CounterSale s;
@@ -97,8 +97,9 @@ TEST_F(PosLive, VouchersAreTheManagersToWriteAndTheCashiersToUse) {
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].code, QStringLiteral("FIX_5K")); // newest first
     EXPECT_EQ(listed[1].endDate, v.endDate);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT end_date = '2031-01-31T16:59:00Z' FROM public.coupons WHERE id = $1"), {v.id}),
-              QStringLiteral("t"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT end_date = '2031-01-31T16:59:00Z' FROM public.coupons WHERE id = $1"), {v.id}),
+        QStringLiteral("t"));
 
     // Codes the note tag cannot carry, a percent above 100, a cap of 0: refused by the back end too.
     for (const char *bad : {"code", "percent", "cap"}) {
@@ -107,20 +108,21 @@ TEST_F(PosLive, VouchersAreTheManagersToWriteAndTheCashiersToUse) {
         if (QLatin1String(bad) == QLatin1String("code")) x.code = QStringLiteral("SALE]10");
         if (QLatin1String(bad) == QLatin1String("percent")) x.value = 101;
         if (QLatin1String(bad) == QLatin1String("cap")) x.maxDiscountAmount = 0;
-        EXPECT_FALSE(failure(repo->upsertCoupon(x)).isEmpty()) << bad;
+        EXPECT_FALSE(failureText(repo->upsertCoupon(x)).isEmpty()) << bad;
     }
 
-    // Hoa (cashier) reads and sells with them but may not write them.
-    actAs(people->hoaToken, store);
+    // Carol (cashier) reads and sells with them but may not write them.
+    actAs(people.carolToken, store);
     EXPECT_EQ(runSync(repo->getCoupons()).size(), 2);
     CouponModel off = v;
     off.isActive = false;
-    EXPECT_FALSE(failure(repo->upsertCoupon(off)).isEmpty());
+    EXPECT_FALSE(failureText(repo->upsertCoupon(off)).isEmpty());
     runSync(repo->deleteCoupon(v.id)); // row security: nothing to delete
     EXPECT_EQ(count("coupons", "id = $1", {v.id}), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT is_active FROM public.coupons WHERE id = $1"), {v.id}), QStringLiteral("t"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT is_active FROM public.coupons WHERE id = $1"), {v.id}),
+              QStringLiteral("t"));
 
-    actAs(people->lanToken, store);
+    actAs(people.aliceToken, store);
     runSync(repo->deleteCoupon(w.id));
     EXPECT_EQ(count("coupons", "store_id = $1", {store}), 1);
 }
@@ -131,14 +133,14 @@ TEST_F(PosLive, AMemberOfAnotherStoreNeitherSellsIntoItNorReadsIt) {
     cart().addProduct(tra);
     checkout();
 
-    // Minh (S2 only) names S1.
-    actAs(people->minhToken, store);
+    // Bob (a member of another store only) names this one.
+    actAs(people.bobToken, store);
     EXPECT_TRUE(runSync(repo->getCoupons()).isEmpty());
     cart().addProduct(tra);
-    EXPECT_EQ(failure(cart().checkout(repo)), QStringLiteral("Bạn không phải thành viên của quán này"));
-    auto minh = device(people->minhToken, store);
+    EXPECT_EQ(failureText(cart().checkout(repo)), QStringLiteral("Bạn không phải thành viên của quán này"));
+    auto bob = device(people.bobToken, store);
     for (const char *table : {"orders", "order_items", "coupons"})
-        EXPECT_EQ(rowsAs(*minh, QString::fromLatin1(table), store), Json::array()) << table;
+        EXPECT_EQ(rowsAs(*bob, QString::fromLatin1(table), store), Json::array()) << table;
     EXPECT_EQ(count("orders", "store_id = $1", {store}), 1);
 }
 
@@ -146,7 +148,7 @@ TEST_F(PosLive, NoClientWritesSalesRowsDirectly) {
     const ProductModel tra = product();
     cart().addProduct(tra);
     const QString id = checkout().order.id;
-    auto lan = device(people->lanToken, store);
+    auto alice = device(people.aliceToken, store);
     const auto status = [](platform::backend::QueryBuilder query) {
         try {
             testsupport::runSync(query.execute());
@@ -165,11 +167,12 @@ TEST_F(PosLive, NoClientWritesSalesRowsDirectly) {
     item["name"] = "x";
     Json total = Json::object();
     total["total"] = 1;
-    EXPECT_EQ(status(lan->from(QStringLiteral("orders")).insert(order)), 403);
-    EXPECT_EQ(status(lan->from(QStringLiteral("order_items")).insert(item)), 403);
-    EXPECT_EQ(status(lan->from(QStringLiteral("orders")).update(total).eq(QStringLiteral("id"), Json(id.toStdString()))),
-              403);
-    EXPECT_EQ(status(lan->from(QStringLiteral("orders")).delete_().eq(QStringLiteral("id"), Json(id.toStdString()))),
+    EXPECT_EQ(status(alice->from(QStringLiteral("orders")).insert(order)), 403);
+    EXPECT_EQ(status(alice->from(QStringLiteral("order_items")).insert(item)), 403);
+    EXPECT_EQ(
+        status(alice->from(QStringLiteral("orders")).update(total).eq(QStringLiteral("id"), Json(id.toStdString()))),
+        403);
+    EXPECT_EQ(status(alice->from(QStringLiteral("orders")).delete_().eq(QStringLiteral("id"), Json(id.toStdString()))),
               403);
     EXPECT_EQ(scalar(QStringLiteral("SELECT total FROM public.orders WHERE id = $1"), {id}), QStringLiteral("25000"));
 }

@@ -18,6 +18,13 @@ QByteArray Recorded::header(const QByteArray &name) const {
     return {};
 }
 
+QList<Recorded> HttpRecorder::sentTo(const QString &pathEnd) const {
+    QList<Recorded> out;
+    for (const Recorded &r : requests)
+        if (r.path.endsWith(pathEnd)) out << r;
+    return out;
+}
+
 HttpRecorder::HttpRecorder() { listen(QHostAddress(QStringLiteral("127.0.0.1")), 0); }
 
 QUrl HttpRecorder::url() const {
@@ -49,7 +56,8 @@ bool HttpRecorder::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     if (reply.delayMs > 0) {
         m_held.append(responder);
         QTimer::singleShot(reply.delayMs, this, [responder, reply] {
-            responder->write(reply.body, reply.contentType, static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            responder->write(reply.body, reply.contentType,
+                             static_cast<QHttpServerResponder::StatusCode>(reply.status));
         });
         return true;
     }

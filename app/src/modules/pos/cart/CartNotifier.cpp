@@ -48,7 +48,8 @@ CartState CartNotifier::recalculated(CartState s) {
     const long long discount = pricing::discount(s.appliedCoupon, subtotal);
     s.discount = double(discount);
     s.loyaltyPtsAvailable = std::max(s.loyaltyPtsAvailable, 0.0);
-    s.loyaltyPtsUsed = double(pricing::pointsUsed(s.loyaltyPtsUsed, pricing::pointsCap(s.loyaltyPtsAvailable, subtotal, discount)));
+    s.loyaltyPtsUsed =
+        double(pricing::pointsUsed(s.loyaltyPtsUsed, pricing::pointsCap(s.loyaltyPtsAvailable, subtotal, discount)));
     return s;
 }
 
@@ -128,7 +129,8 @@ void CartNotifier::markLinesSent(const QList<QString> &lineIds) {
 void CartNotifier::clearCart() { setState(CartState{}); }
 
 void CartNotifier::setCustomer(const QString &customerId, const QString &name, int bonusCapPct,
-                               const QDateTime &bonusExpiresAt, double points, double bonusBalance, double realBalance) {
+                               const QDateTime &bonusExpiresAt, double points, double bonusBalance,
+                               double realBalance) {
     CartState s = state();
     s.customerId = customerId;
     s.customerName = name;

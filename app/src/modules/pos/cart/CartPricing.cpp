@@ -48,12 +48,14 @@ long long discount(const std::optional<CouponModel> &coupon, long long subtotal)
 }
 
 long long pointsCap(double available, long long subtotal, long long discount) {
-    const long long points = std::isfinite(available) ? static_cast<long long>(std::floor(std::clamp(available, 0.0, kLimit))) : 0;
+    const long long points =
+        std::isfinite(available) ? static_cast<long long>(std::floor(std::clamp(available, 0.0, kLimit))) : 0;
     return std::min(points, std::max(subtotal - discount, 0LL));
 }
 
 long long pointsUsed(double requested, long long cap) {
-    const long long points = std::isfinite(requested) ? static_cast<long long>(std::floor(std::clamp(requested, 0.0, kLimit))) : 0;
+    const long long points =
+        std::isfinite(requested) ? static_cast<long long>(std::floor(std::clamp(requested, 0.0, kLimit))) : 0;
     return std::clamp(points, 0LL, std::max(cap, 0LL));
 }
 

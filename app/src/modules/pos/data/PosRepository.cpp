@@ -70,7 +70,8 @@ QCoro::Task<> PosRepository::deleteCoupon(QString couponId) const {
 
 // ---- customers
 
-QCoro::Task<std::optional<LoyaltyCustomerModel>> PosRepository::findCustomerByPhone(QString store, QString phone) const {
+QCoro::Task<std::optional<LoyaltyCustomerModel>> PosRepository::findCustomerByPhone(QString store,
+                                                                                    QString phone) const {
     auto query = sb().from(QStringLiteral("customers"));
     query.select(QStringLiteral("id,name,loyalty_pts,real_balance,bonus_balance,bonus_cap_pct,bonus_expires_at"))
         .header("x-store-id", store.toUtf8())
@@ -80,8 +81,7 @@ QCoro::Task<std::optional<LoyaltyCustomerModel>> PosRepository::findCustomerByPh
         .limit(2);
     const Json found = co_await query.execute();
     if (!found.is_array() || found.empty()) co_return std::nullopt;
-    if (found.size() > 1)
-        throw platform::AppError(QStringLiteral("Có nhiều khách hàng cùng số điện thoại này"));
+    if (found.size() > 1) throw platform::AppError(QStringLiteral("Có nhiều khách hàng cùng số điện thoại này"));
     co_return LoyaltyCustomerModel::fromMap(found[0]);
 }
 
@@ -186,9 +186,8 @@ QList<OrderModel> PosRepository::todayOrders(const QList<Json> &found, const QDa
         const QDateTime at = o.createdInstant();
         if (at.isValid() && at >= from && at < to) orders << o;
     }
-    std::stable_sort(orders.begin(), orders.end(), [](const OrderModel &a, const OrderModel &b) {
-        return a.createdInstant() > b.createdInstant();
-    });
+    std::stable_sort(orders.begin(), orders.end(),
+                     [](const OrderModel &a, const OrderModel &b) { return a.createdInstant() > b.createdInstant(); });
     return orders;
 }
 
@@ -198,7 +197,10 @@ platform::Stream<QList<OrderModel>> PosRepository::watchTodayOrders() const {
     const QDateTime to = day.addDays(1).startOfDay().toUTC();
     using L = QList<OrderModel>;
     return storeRowStream<L>(
-        ordersTable(), [day](const QString &store) { return RowFilter{QStringLiteral("store_day"), storeDayKey(store, day)}; },
+        ordersTable(),
+        [day](const QString &store) {
+            return RowFilter{QStringLiteral("store_day"), storeDayKey(store, day)};
+        },
         [from, to](const QList<Json> &found) { return todayOrders(found, from, to); });
 }
 

@@ -27,15 +27,15 @@ namespace app {
 
 // One counter sale as the cart confirms it.
 struct CounterSale {
-    QString orderId;                     // made once per sale, sent again by a retry
+    QString orderId; // made once per sale, sent again by a retry
     QList<CartLine> lines;
     std::optional<QString> customerId;
     std::optional<QString> couponId;
     double pointsUsed = 0;
     QString paymentMethod = QStringLiteral("cash");
-    std::optional<QString> note;         // the order note (the voucher tag is added by the back end)
-    double expectedTotal = 0;            // the total the cashier confirmed
-    QDateTime soldAt;                    // the sale instant; its local date picks the day's order number
+    std::optional<QString> note; // the order note (the voucher tag is added by the back end)
+    double expectedTotal = 0;    // the total the cashier confirmed
+    QDateTime soldAt;            // the sale instant; its local date picks the day's order number
 };
 
 // What a line sold: its id (the cart line's) and quantity.
@@ -47,10 +47,10 @@ struct SoldLine {
 
 // The written sale.
 struct CompletedSale {
-    bool created = true;                 // false: an earlier attempt with this id had written it
+    bool created = true; // false: an earlier attempt with this id had written it
     OrderModel order;
     QList<SoldLine> items;
-    std::optional<WalletUsage> wallet;   // the wallet's split (realUsed, bonusUsed) of a wallet sale
+    std::optional<WalletUsage> wallet; // the wallet's split (realUsed, bonusUsed) of a wallet sale
 };
 
 class PosRepository : protected platform::backend::RepositoryBase {

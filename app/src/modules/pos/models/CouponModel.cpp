@@ -13,8 +13,8 @@ QDateTime optionalInstant(const RowReader &r, const Json &row, const char *colum
     if (!r.optionalText(column)) return {};
     const QDateTime at = rowInstant(row, column);
     if (!at.isValid())
-        throw RowFormatError(QStringLiteral("Không đọc được dòng coupons: cột %1 không phải thời điểm")
-                                 .arg(QLatin1String(column)));
+        throw RowFormatError(
+            QStringLiteral("Không đọc được dòng coupons: cột %1 không phải thời điểm").arg(QLatin1String(column)));
     return at;
 }
 

@@ -10,7 +10,7 @@ namespace app {
 
 struct OrderModel {
     QString id;
-    QString orderNumber;                  // empty when absent
+    QString orderNumber; // empty when absent
     std::optional<QString> customerName;
     double subtotal = 0;
     double discount = 0;
@@ -20,7 +20,7 @@ struct OrderModel {
     QString paymentMethod = QStringLiteral("cash");
     QString status = QStringLiteral("completed");
     std::optional<QString> note;
-    QString createdAt;                    // ISO-8601 text as stored; empty when absent
+    QString createdAt; // ISO-8601 text as stored; empty when absent
 
     // The creation instant (invalid when the text does not read as one).
     QDateTime createdInstant() const;

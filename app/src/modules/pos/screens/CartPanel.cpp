@@ -27,15 +27,6 @@ namespace {
 
 CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvider); }
 
-QLabel *text(const QString &value, int px, int weight, QRgb color, QWidget *parent) {
-    auto *label = new QLabel(value, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                             .arg(AppColors::css(color))
-                             .arg(px)
-                             .arg(weight));
-    return label;
-}
-
 QString whole(double quantity) { return QString::number(static_cast<long long>(std::trunc(quantity))); }
 
 // The note chip of a line: its note with an edit icon, or "Ghi chú" with a plus.
@@ -85,7 +76,7 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
         badge->setObjectName(QStringLiteral("sentBadge"));
         nameRow->addWidget(badge);
     }
-    auto *name = text(line.productName, 14, 700, AppColors::deepNavy, this);
+    auto *name = textLabel(line.productName, 14, 700, AppColors::deepNavy, this);
     name->setObjectName(QStringLiteral("lineName"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setMinimumWidth(40);
@@ -93,7 +84,7 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
     texts->addLayout(nameRow);
     auto *sub = new QHBoxLayout;
     sub->setSpacing(6);
-    sub->addWidget(text(fmtVnd(line.unitPrice), 12, 500, AppColors::mutedGrey, this));
+    sub->addWidget(textLabel(fmtVnd(line.unitPrice), 12, 500, AppColors::mutedGrey, this));
     sub->addWidget(new NoteChip(line, this));
     sub->addStretch(1);
     texts->addLayout(sub);
@@ -104,22 +95,22 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
     if (!sent) {
         const QString id = line.lineId;
         const bool last = line.quantity <= 1;
-        qty->addWidget(new QtyButton(last ? QStringLiteral("delete") : QStringLiteral("remove"),
-                                     AppColors::color(last ? AppColors::red : AppColors::deepNavy),
-                                     [id] { cart().decreaseQty(id); }, this));
+        qty->addWidget(new QtyButton(
+            last ? QStringLiteral("delete") : QStringLiteral("remove"),
+            AppColors::color(last ? AppColors::red : AppColors::deepNavy), [id] { cart().decreaseQty(id); }, this));
     }
-    auto *count = text(whole(line.quantity), 14, 800, AppColors::deepNavy, this);
+    auto *count = textLabel(whole(line.quantity), 14, 800, AppColors::deepNavy, this);
     count->setObjectName(QStringLiteral("lineQty"));
     count->setMinimumWidth(20);
     count->setAlignment(Qt::AlignCenter);
     qty->addWidget(count);
     if (!sent) {
         const QString id = line.lineId;
-        qty->addWidget(new QtyButton(QStringLiteral("add"), AppColors::color(AppColors::pos::accent),
-                                     [id] { cart().increaseQty(id); }, this));
+        qty->addWidget(new QtyButton(
+            QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [id] { cart().increaseQty(id); }, this));
     }
     row->addLayout(qty);
-    auto *amount = text(fmtVnd(std::trunc(line.amount())), 13, 800, AppColors::deepNavy, this);
+    auto *amount = textLabel(fmtVnd(std::trunc(line.amount())), 13, 800, AppColors::deepNavy, this);
     amount->setObjectName(QStringLiteral("lineTotal"));
     amount->setMinimumWidth(66);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -136,7 +127,7 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
 
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(text(QStringLiteral("Giỏ hàng"), 18, 800, AppColors::deepNavy, this));
+    head->addWidget(textLabel(QStringLiteral("Giỏ hàng"), 18, 800, AppColors::deepNavy, this));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("cartCount"));
     m_count->setFixedHeight(22);
@@ -179,7 +170,7 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     auto *noteIcon = new QLabel(note);
     noteIcon->setPixmap(AppIcons::pixmap(QStringLiteral("edit"), AppColors::color(AppColors::mutedGrey), 16));
     noteRow->addWidget(noteIcon);
-    m_noteText = text(QString(), 13, 500, AppColors::labelBrown, note);
+    m_noteText = textLabel(QString(), 13, 500, AppColors::labelBrown, note);
     m_noteText->setObjectName(QStringLiteral("orderNoteText"));
     noteRow->addWidget(m_noteText, 1);
     auto *noteClear = new TapArea(note);
@@ -202,9 +193,9 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     col->addWidget(m_customer);
 
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(text(QStringLiteral("Tổng cộng"), 15, 700, AppColors::labelBrown, this));
+    totalRow->addWidget(textLabel(QStringLiteral("Tổng cộng"), 15, 700, AppColors::labelBrown, this));
     totalRow->addStretch(1);
-    m_total = text(QString(), 20, 900, AppColors::pos::accent, this);
+    m_total = textLabel(QString(), 20, 900, AppColors::pos::accent, this);
     m_total->setObjectName(QStringLiteral("cartTotal"));
     totalRow->addWidget(m_total);
     col->addLayout(totalRow);
@@ -212,9 +203,10 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     m_checkout = new QPushButton(QStringLiteral("Thanh toán"), this);
     m_checkout->setObjectName(QStringLiteral("checkoutButton"));
     m_checkout->setCursor(Qt::PointingHandCursor);
-    m_checkout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                                             " min-height: 50px; font-size: 16px; font-weight: 800; }")
-                                  .arg(AppColors::css(AppColors::pos::accent), AppColors::css(AppColors::white)));
+    m_checkout->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                       " min-height: 50px; font-size: 16px; font-weight: 800; }")
+            .arg(AppColors::css(AppColors::pos::accent), AppColors::css(AppColors::white)));
     connect(m_checkout, &QPushButton::clicked, this, [this] {
         const std::function<void()> open = onCheckout;
         if (m_asSheet) platform::ui::closeSheet(this);

@@ -14,6 +14,7 @@
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/providers/PosProviders.h"
 #include "modules/pos/screens/VoucherPicker.h"
+#include "modules/pos/widgets/PosControls.h"
 #include "platform/async/Timeout.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
@@ -47,28 +48,14 @@ CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvide
 
 QString money(double amount) { return fmtVnd(std::trunc(amount)); }
 
-QLabel *text(const QString &value, int px, int weight, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                             .arg(AppColors::css(color))
-                             .arg(px)
-                             .arg(weight));
-    return label;
-}
-
-QLabel *text(const QString &value, int px, int weight, QRgb color, QWidget *parent) {
-    return text(value, px, weight, AppColors::color(color), parent);
-}
-
 QWidget *amountLine(const QString &label, const QString &amount, QRgb color, int px, QWidget *parent,
                     const QString &name = {}) {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(text(label, px, px > 15 ? 900 : 600, color, line));
+    row->addWidget(textLabel(label, px, px > 15 ? 900 : 600, color, line, true));
     row->addStretch(1);
-    QLabel *value = text(amount, px, px > 15 ? 900 : 700, color, line);
+    QLabel *value = textLabel(amount, px, px > 15 ? 900 : 700, color, line, true);
     value->setWordWrap(false);
     if (!name.isEmpty()) value->setObjectName(name);
     row->addWidget(value);
@@ -140,7 +127,8 @@ QCoro::Task<> printAgain(BillData bill) {
 
 QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
     const CartState snapshot = ProviderContainer::instance().read(cartProvider);
-    const std::shared_ptr<AppSettingsRepository> settings = ProviderContainer::instance().read(settingsRepositoryProvider);
+    const std::shared_ptr<AppSettingsRepository> settings =
+        ProviderContainer::instance().read(settingsRepositoryProvider);
     const int wait = CheckoutSheet::settingWaitMs();
     // The three reads run side by side.
     QCoro::Task<QString> shopRead = settingWithin(settings->shopName(), wait, QStringLiteral("Velico"));
@@ -170,8 +158,8 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
     std::optional<QString> staff;
     if (session && !session->userName.isEmpty()) staff = session->userName;
     const QString shortCode = sale.order.id.left(8);
-    const BillData first = CheckoutSheet::billFor(snapshot, sale, shortCode, snapshot.paymentMethod, shop, phone,
-                                                  address, staff);
+    const BillData first =
+        CheckoutSheet::billFor(snapshot, sale, shortCode, snapshot.paymentMethod, shop, phone, address, staff);
     if (sheet) sheet->saleWritten(shortCode, first);
     printAutomatically(first);
 
@@ -184,7 +172,8 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
                                  platform::errorText(std::current_exception());
     }
     if (sheet)
-        sheet->numberReadBack(number, CheckoutSheet::billFor(snapshot, sale, number, payment, shop, phone, address, staff));
+        sheet->numberReadBack(number,
+                              CheckoutSheet::billFor(snapshot, sale, number, payment, shop, phone, address, staff));
 }
 
 } // namespace
@@ -224,7 +213,7 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
     col->setSpacing(10);
     col->addWidget(platform::ui::makeDragHandle(entry), 0, Qt::AlignHCenter);
     auto *head = new QHBoxLayout;
-    head->addWidget(text(QStringLiteral("Thanh toán"), 20, 900, AppColors::deepNavy, entry));
+    head->addWidget(textLabel(QStringLiteral("Thanh toán"), 20, 900, AppColors::deepNavy, entry, true));
     head->addStretch(1);
     auto *close = new QPushButton(entry);
     close->setObjectName(QStringLiteral("checkoutClose"));
@@ -259,10 +248,10 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
     auto *check = new QLabel(done);
     check->setPixmap(AppIcons::pixmap(QStringLiteral("check_circle"), AppColors::color(AppColors::green), 72));
     dcol->addWidget(check, 0, Qt::AlignHCenter);
-    QLabel *title = text(QStringLiteral("Thanh toán thành công!"), 22, 900, AppColors::green, done);
+    QLabel *title = textLabel(QStringLiteral("Thanh toán thành công!"), 22, 900, AppColors::green, done, true);
     title->setAlignment(Qt::AlignCenter);
     dcol->addWidget(title);
-    m_successNumber = text(QString(), 16, 700, AppColors::deepNavy, done);
+    m_successNumber = textLabel(QString(), 16, 700, AppColors::deepNavy, done, true);
     m_successNumber->setObjectName(QStringLiteral("successNumber"));
     m_successNumber->setAlignment(Qt::AlignCenter);
     dcol->addWidget(m_successNumber);
@@ -270,18 +259,20 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
     m_print = new QPushButton(QStringLiteral("In hoá đơn"), done);
     m_print->setObjectName(QStringLiteral("printReceipt"));
     m_print->setIcon(AppIcons::icon(QStringLiteral("print"), AppColors::color(AppColors::deepNavy)));
-    m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %2;"
-                                          " border-radius: 12px; min-height: 46px; font-size: 15px; font-weight: 700; }")
-                               .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy)));
+    m_print->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %2;"
+                       " border-radius: 12px; min-height: 46px; font-size: 15px; font-weight: 700; }")
+            .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy)));
     connect(m_print, &QPushButton::clicked, this, [this] {
         if (m_bill) printAgain(*m_bill);
     });
     dcol->addWidget(m_print);
     m_newOrder = new QPushButton(QStringLiteral("Đơn mới"), done);
     m_newOrder->setObjectName(QStringLiteral("newOrder"));
-    m_newOrder->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                             " min-height: 50px; font-size: 16px; font-weight: 800; }")
-                                  .arg(AppColors::css(P::accent), AppColors::css(AppColors::white)));
+    m_newOrder->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " min-height: 50px; font-size: 16px; font-weight: 800; }")
+            .arg(AppColors::css(P::accent), AppColors::css(AppColors::white)));
     connect(m_newOrder, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
     dcol->addWidget(m_newOrder);
     dcol->addStretch(1);
@@ -298,8 +289,8 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
 bool CheckoutSheet::_isWalletInsufficient(const CartState &c) {
     if (c.paymentMethod != QLatin1String("wallet")) return false;
     const bool expired = c.walletBonusExpiresAt.isValid() && c.walletBonusExpiresAt < QDateTime::currentDateTimeUtc();
-    const WalletUsage u = computeWalletUsage(c.walletBonusCapPct, expired, c.total(), c.walletBonusAvailable,
-                                             c.walletRealAvailable);
+    const WalletUsage u =
+        computeWalletUsage(c.walletBonusCapPct, expired, c.total(), c.walletBonusAvailable, c.walletRealAvailable);
     return !walletCovers(u);
 }
 
@@ -316,7 +307,8 @@ void CheckoutSheet::render(const CartState &c) {
             auto *ring = new BusyRing(Qt::white, 24, m_confirm);
             ring->show();
         }
-        if (auto *ring = m_confirm->findChild<BusyRing *>()) ring->move(m_confirm->width() / 2 - 12, m_confirm->height() / 2 - 12);
+        if (auto *ring = m_confirm->findChild<BusyRing *>())
+            ring->move(m_confirm->width() / 2 - 12, m_confirm->height() / 2 - 12);
         return;
     }
     if (auto *ring = m_confirm->findChild<BusyRing *>()) ring->deleteLater();
@@ -338,7 +330,8 @@ void CheckoutSheet::buildEntry(const CartState &c) {
     // Order summary.
     auto *summary = new QFrame(body);
     summary->setObjectName(QStringLiteral("orderSummary"));
-    summary->setStyleSheet(QStringLiteral("#orderSummary { background: %1; border-radius: 12px; }").arg(AppColors::css(P::page)));
+    summary->setStyleSheet(
+        QStringLiteral("#orderSummary { background: %1; border-radius: 12px; }").arg(AppColors::css(P::page)));
     auto *list = new QVBoxLayout(summary);
     list->setContentsMargins(12, 8, 12, 8);
     list->setSpacing(6);
@@ -349,14 +342,14 @@ void CheckoutSheet::buildEntry(const CartState &c) {
             AppTheme::setRole(divider, AppTheme::Role::Divider);
             list->addWidget(divider);
         }
-        list->addWidget(amountLine(QString::number(static_cast<long long>(std::trunc(line.quantity))) + QStringLiteral("× ") +
-                                       line.productName,
+        list->addWidget(amountLine(QString::number(static_cast<long long>(std::trunc(line.quantity))) +
+                                       QStringLiteral("× ") + line.productName,
                                    money(line.amount()), AppColors::deepNavy, 14, summary));
     }
     m_body->addWidget(summary);
 
     // Payment methods.
-    m_body->addWidget(text(QStringLiteral("Phương thức"), 14, 800, AppColors::deepNavy, body));
+    m_body->addWidget(textLabel(QStringLiteral("Phương thức"), 14, 800, AppColors::deepNavy, body, true));
     auto *methods = new QHBoxLayout;
     methods->setSpacing(8);
     const struct {
@@ -364,8 +357,8 @@ void CheckoutSheet::buildEntry(const CartState &c) {
     } kMethods[] = {{"cash", "Tiền mặt", "💵"}, {"transfer", "Chuyển khoản", "🏦"}, {"card", "Thẻ", "💳"}};
     for (const auto &m : kMethods) {
         const QString code = QString::fromLatin1(m.code);
-        auto *tile = new MethodTile(code, QString::fromUtf8(m.label), QString::fromUtf8(m.emoji),
-                                    c.paymentMethod == code, body);
+        auto *tile =
+            new MethodTile(code, QString::fromUtf8(m.label), QString::fromUtf8(m.emoji), c.paymentMethod == code, body);
         tile->onTap = [code] { cart().setPaymentMethod(code); };
         methods->addWidget(tile);
     }
@@ -375,20 +368,23 @@ void CheckoutSheet::buildEntry(const CartState &c) {
         wallet->setObjectName(QStringLiteral("method_wallet"));
         wallet->setAttribute(Qt::WA_StyledBackground);
         const bool on = c.paymentMethod == QLatin1String("wallet");
-        wallet->setStyleSheet(QStringLiteral("#method_wallet { background: %1; border: %2px solid %3; border-radius: 12px; }")
-                                  .arg(AppColors::css(on ? P::selectedTint : AppColors::white))
-                                  .arg(on ? 2 : 1)
-                                  .arg(AppColors::css(on ? P::accent : AppColors::line)));
+        wallet->setStyleSheet(
+            QStringLiteral("#method_wallet { background: %1; border: %2px solid %3; border-radius: 12px; }")
+                .arg(AppColors::css(on ? P::selectedTint : AppColors::white))
+                .arg(on ? 2 : 1)
+                .arg(AppColors::css(on ? P::accent : AppColors::line)));
         auto *row = new QHBoxLayout(wallet);
         row->setContentsMargins(12, 10, 12, 10);
         auto *icon = new QLabel(wallet);
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("wallet"), AppColors::color(AppColors::loyalty::walletGreen), 24));
+        icon->setPixmap(
+            AppIcons::pixmap(QStringLiteral("wallet"), AppColors::color(AppColors::loyalty::walletGreen), 24));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(text(QStringLiteral("Thanh toán bằng Ví"), 14, 800, AppColors::deepNavy, wallet));
-        QLabel *balances = text(QStringLiteral("Ví: ") + money(c.walletRealAvailable) + QStringLiteral(" thật + ") +
-                                    money(c.walletBonusAvailable) + QStringLiteral(" bonus"),
-                                12, 500, AppColors::mutedGrey, wallet);
+        texts->addWidget(textLabel(QStringLiteral("Thanh toán bằng Ví"), 14, 800, AppColors::deepNavy, wallet, true));
+        QLabel *balances =
+            textLabel(QStringLiteral("Ví: ") + money(c.walletRealAvailable) + QStringLiteral(" thật + ") +
+                          money(c.walletBonusAvailable) + QStringLiteral(" bonus"),
+                      12, 500, AppColors::mutedGrey, wallet, true);
         balances->setObjectName(QStringLiteral("walletBalances"));
         texts->addWidget(balances);
         row->addLayout(texts, 1);
@@ -424,7 +420,8 @@ void CheckoutSheet::buildEntry(const CartState &c) {
                                            P::walletShortText, 13, preview, QStringLiteral("walletShort")));
             } else {
                 divider->deleteLater();
-                pcol->addWidget(text(QStringLiteral("✅ Số dư ví đủ thanh toán toàn bộ đơn"), 13, 700, AppColors::green, preview));
+                pcol->addWidget(textLabel(QStringLiteral("✅ Số dư ví đủ thanh toán toàn bộ đơn"), 13, 700,
+                                          AppColors::green, preview, true));
             }
             preview->setStyleSheet(QStringLiteral("#walletPreview { background: %1; border-radius: 10px; }")
                                        .arg(AppColors::css(shortOf ? P::walletShort : P::walletEnough)));
@@ -434,20 +431,22 @@ void CheckoutSheet::buildEntry(const CartState &c) {
 
     // Points.
     if (c.customerId && c.loyaltyPtsAvailable > 0 && c.paymentMethod != QLatin1String("wallet")) {
-        m_body->addWidget(text(QStringLiteral("Điểm thưởng"), 14, 800, AppColors::deepNavy, body));
+        m_body->addWidget(textLabel(QStringLiteral("Điểm thưởng"), 14, 800, AppColors::deepNavy, body, true));
         auto *points = new QWidget(body);
         points->setObjectName(QStringLiteral("pointsBox"));
         auto *row = new QHBoxLayout(points);
         row->setContentsMargins(0, 0, 0, 0);
         auto *texts = new QVBoxLayout;
         const QString available = QString::number(static_cast<long long>(std::trunc(c.loyaltyPtsAvailable)));
-        texts->addWidget(text(c.customerName.value_or(QString()) + QStringLiteral(" • ") + available + QStringLiteral(" điểm"),
-                              13, 700, AppColors::deepNavy, points));
+        texts->addWidget(
+            textLabel(c.customerName.value_or(QString()) + QStringLiteral(" • ") + available + QStringLiteral(" điểm"),
+                      13, 700, AppColors::deepNavy, points, true));
         const QString used = QString::number(static_cast<long long>(c.loyaltyPtsUsed));
-        QLabel *hint = text(c.loyaltyPtsUsed > 0 ? QStringLiteral("Đang dùng ") + used + QStringLiteral(" điểm (-") +
-                                                       money(c.loyaltyPtsUsed) + QStringLiteral(")")
-                                                 : QStringLiteral("Có thể dùng tối đa ") + available + QStringLiteral(" điểm"),
-                            12, 500, AppColors::mutedGrey, points);
+        QLabel *hint = textLabel(c.loyaltyPtsUsed > 0
+                                     ? QStringLiteral("Đang dùng ") + used + QStringLiteral(" điểm (-") +
+                                           money(c.loyaltyPtsUsed) + QStringLiteral(")")
+                                     : QStringLiteral("Có thể dùng tối đa ") + available + QStringLiteral(" điểm"),
+                                 12, 500, AppColors::mutedGrey, points, true);
         hint->setObjectName(QStringLiteral("pointsHint"));
         texts->addWidget(hint);
         row->addLayout(texts, 1);
@@ -462,29 +461,33 @@ void CheckoutSheet::buildEntry(const CartState &c) {
     }
 
     // Voucher.
-    m_body->addWidget(text(QStringLiteral("Khuyến mãi / Voucher"), 14, 800, AppColors::deepNavy, body));
+    m_body->addWidget(textLabel(QStringLiteral("Khuyến mãi / Voucher"), 14, 800, AppColors::deepNavy, body, true));
     auto *voucher = new QFrame(body);
     voucher->setObjectName(QStringLiteral("voucherBox"));
-    voucher->setStyleSheet(QStringLiteral("#voucherBox { border: 1px dashed %1; border-radius: 12px; }").arg(AppColors::css(P::accent)));
+    voucher->setStyleSheet(
+        QStringLiteral("#voucherBox { border: 1px dashed %1; border-radius: 12px; }").arg(AppColors::css(P::accent)));
     auto *vrow = new QHBoxLayout(voucher);
     vrow->setContentsMargins(12, 10, 12, 10);
     auto *vtexts = new QVBoxLayout;
     auto *vbutton = new QPushButton(voucher);
     AppTheme::setRole(vbutton, AppTheme::Role::OutlinedButton);
     if (!c.appliedCoupon) {
-        vtexts->addWidget(text(QStringLiteral("Chưa áp dụng voucher"), 14, 700, AppColors::deepNavy, voucher));
-        vtexts->addWidget(text(QStringLiteral("Chọn mã giảm giá từ cửa hàng"), 12, 500, AppColors::mutedGrey, voucher));
+        vtexts->addWidget(
+            textLabel(QStringLiteral("Chưa áp dụng voucher"), 14, 700, AppColors::deepNavy, voucher, true));
+        vtexts->addWidget(
+            textLabel(QStringLiteral("Chọn mã giảm giá từ cửa hàng"), 12, 500, AppColors::mutedGrey, voucher, true));
         vbutton->setText(QStringLiteral("Chọn mã"));
         vbutton->setObjectName(QStringLiteral("chooseVoucher"));
         connect(vbutton, &QPushButton::clicked, this, &CheckoutSheet::_selectVoucher);
     } else {
         const CouponModel &k = *c.appliedCoupon;
-        vtexts->addWidget(text(QStringLiteral("Mã: ") + k.code, 14, 800, AppColors::pos::accent, voucher));
-        const QString line = k.isPercent() ? QStringLiteral("Giảm ") + QString::number(static_cast<long long>(std::trunc(k.value))) +
-                                                 QStringLiteral("% (Tối đa ") + money(k.maxDiscountAmount.value_or(0)) +
-                                                 QStringLiteral(")")
-                                           : QStringLiteral("Giảm ") + money(k.value);
-        vtexts->addWidget(text(line, 12, 500, AppColors::mutedGrey, voucher));
+        vtexts->addWidget(textLabel(QStringLiteral("Mã: ") + k.code, 14, 800, AppColors::pos::accent, voucher, true));
+        const QString line =
+            k.isPercent()
+                ? QStringLiteral("Giảm ") + QString::number(static_cast<long long>(std::trunc(k.value))) +
+                      QStringLiteral("% (Tối đa ") + money(k.maxDiscountAmount.value_or(0)) + QStringLiteral(")")
+                : QStringLiteral("Giảm ") + money(k.value);
+        vtexts->addWidget(textLabel(line, 12, 500, AppColors::mutedGrey, voucher, true));
         vbutton->setText(QStringLiteral("Gỡ mã"));
         vbutton->setObjectName(QStringLiteral("removeVoucher"));
         connect(vbutton, &QPushButton::clicked, this, [] { cart().removeCoupon(); });
@@ -504,8 +507,8 @@ void CheckoutSheet::buildEntry(const CartState &c) {
         tcol->addWidget(amountLine(QStringLiteral("Giảm giá"), QStringLiteral("-") + money(c.discount), P::discount, 14,
                                    totals, QStringLiteral("discountValue")));
     if (c.loyaltyPtsUsed > 0)
-        tcol->addWidget(amountLine(QStringLiteral("Dùng điểm"), QStringLiteral("-") + money(c.loyaltyPtsUsed), P::discount, 14,
-                                   totals, QStringLiteral("pointsValue")));
+        tcol->addWidget(amountLine(QStringLiteral("Dùng điểm"), QStringLiteral("-") + money(c.loyaltyPtsUsed),
+                                   P::discount, 14, totals, QStringLiteral("pointsValue")));
     auto *divider = new QFrame(totals);
     AppTheme::setRole(divider, AppTheme::Role::Divider);
     tcol->addWidget(divider);
@@ -525,8 +528,8 @@ void CheckoutSheet::_doCheckout() {
 
 void CheckoutSheet::saleNoticeDue() {
     m_busy = false;
-    platform::ui::Snack::error(this, QStringLiteral("Kết nối mạng chậm hoặc không ổn định. Vui lòng kiểm tra và thử lại!"),
-                               5000);
+    platform::ui::Snack::error(
+        this, QStringLiteral("Kết nối mạng chậm hoặc không ổn định. Vui lòng kiểm tra và thử lại!"), 5000);
 }
 
 void CheckoutSheet::saleFailed(const QString &message) {

@@ -120,9 +120,11 @@ CouponModel couponFromEntries(const CouponEntries &e, const QString &storeId) {
     if (!description.isEmpty()) c.description = description;
     c.discountType = e.type;
     const bool percent = e.type == QLatin1String("percent");
-    c.value = percent ? percentOf(e.value.trimmed()).value_or(0) : double(parseTypedMoney(e.value.trimmed()).value_or(0));
+    c.value =
+        percent ? percentOf(e.value.trimmed()).value_or(0) : double(parseTypedMoney(e.value.trimmed()).value_or(0));
     c.minOrderAmount = double(parseTypedMoney(e.minimum.trimmed()).value_or(0));
-    if (percent && !e.cap.trimmed().isEmpty()) c.maxDiscountAmount = double(parseTypedMoney(e.cap.trimmed()).value_or(0));
+    if (percent && !e.cap.trimmed().isEmpty())
+        c.maxDiscountAmount = double(parseTypedMoney(e.cap.trimmed()).value_or(0));
     c.isActive = true;
     c.endDate = e.endDate.isValid() ? e.endDate.toUTC() : QDateTime();
     c.createdAt = QDateTime::currentDateTimeUtc();
@@ -136,7 +138,8 @@ CouponFormSheet::CouponFormSheet(QWidget *parent) : QFrame(parent) {
     col->setSpacing(12);
     col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
     auto *title = new QLabel(QStringLiteral("Thêm mã giảm giá mới"), this);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
     col->addWidget(title);
     m_code = field(QStringLiteral("Mã Voucher (Viết liền không dấu)"), col, this);
     m_code->setObjectName(QStringLiteral("couponCode"));
@@ -222,8 +225,9 @@ QString CouponFormSheet::endDateText() const { return m_endDate->text(); }
 
 void CouponFormSheet::setEndDate(const QDateTime &local) {
     m_end = local;
-    m_endDate->setText(local.isValid() ? QStringLiteral("Hạn dùng: ") + local.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
-                                       : QStringLiteral("Chưa chọn ngày hết hạn"));
+    m_endDate->setText(local.isValid()
+                           ? QStringLiteral("Hạn dùng: ") + local.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                           : QStringLiteral("Chưa chọn ngày hết hạn"));
 }
 
 CouponEntries CouponFormSheet::entries() const {

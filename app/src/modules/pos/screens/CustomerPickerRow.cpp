@@ -41,7 +41,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::color(AppColors::deepNavy));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
-        if (!busy) p.drawPixmap(QRect(10, 10, 20, 20), AppIcons::pixmap(QStringLiteral("search"), Qt::white, 20, devicePixelRatioF()));
+        if (!busy)
+            p.drawPixmap(QRect(10, 10, 20, 20),
+                         AppIcons::pixmap(QStringLiteral("search"), Qt::white, 20, devicePixelRatioF()));
     }
 };
 
@@ -62,9 +64,10 @@ QCoro::Task<> lookup(QPointer<CustomerPickerRow> row, QString phone) {
     } else if (!found) {
         platform::ui::Snack::show(row, QStringLiteral("Không tìm thấy khách hàng"));
     } else {
-        ProviderContainer::instance().notifier(cartProvider).setCustomer(
-            found->id, found->name.isEmpty() ? phone : found->name, walletCapPercent(found->bonusCapPct),
-            found->bonusExpiresAt, found->loyaltyPts, found->bonusBalance, found->realBalance);
+        ProviderContainer::instance()
+            .notifier(cartProvider)
+            .setCustomer(found->id, found->name.isEmpty() ? phone : found->name, walletCapPercent(found->bonusCapPct),
+                         found->bonusExpiresAt, found->loyaltyPts, found->bonusBalance, found->realBalance);
     }
 }
 
@@ -102,8 +105,9 @@ CustomerPickerRow::CustomerPickerRow(QWidget *parent) : QFrame(parent) {
 
     auto *card = new QFrame(m_faces);
     card->setObjectName(QStringLiteral("customerCard"));
-    card->setStyleSheet(QStringLiteral("#customerCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(AppColors::css(AppColors::loyalty::purpleTint), AppColors::css(AppColors::loyalty::purple, 0.25)));
+    card->setStyleSheet(
+        QStringLiteral("#customerCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppColors::css(AppColors::loyalty::purpleTint), AppColors::css(AppColors::loyalty::purple, 0.25)));
     auto *cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(10, 8, 6, 8);
     cardRow->setSpacing(8);
@@ -114,12 +118,14 @@ CustomerPickerRow::CustomerPickerRow(QWidget *parent) : QFrame(parent) {
     texts->setSpacing(2);
     m_name = new QLabel(card);
     m_name->setObjectName(QStringLiteral("customerName"));
-    m_name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
+    m_name->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
     texts->addWidget(m_name);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     m_points = new QLabel(card);
-    m_points->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(AppColors::css(AppColors::loyalty::purple)));
+    m_points->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
+                                .arg(AppColors::css(AppColors::loyalty::purple)));
     line->addWidget(m_points);
     m_wallet = new QLabel(card);
     m_wallet->setObjectName(QStringLiteral("customerWallet"));
@@ -153,10 +159,13 @@ void CustomerPickerRow::setCart(const CartState &cart) {
         return;
     }
     m_name->setText(cart.customerName.value_or(QString()));
-    m_points->setText(QString::number(static_cast<long long>(std::trunc(cart.loyaltyPtsAvailable))) + QStringLiteral(" điểm"));
+    m_points->setText(QString::number(static_cast<long long>(std::trunc(cart.loyaltyPtsAvailable))) +
+                      QStringLiteral(" điểm"));
     const bool wallet = cart.walletRealAvailable > 0 || cart.walletBonusAvailable > 0;
     m_wallet->setVisible(wallet);
-    if (wallet) m_wallet->setText(QStringLiteral("Ví: ") + fmtVnd(std::trunc(cart.walletRealAvailable + cart.walletBonusAvailable)));
+    if (wallet)
+        m_wallet->setText(QStringLiteral("Ví: ") +
+                          fmtVnd(std::trunc(cart.walletRealAvailable + cart.walletBonusAvailable)));
     m_faces->setCurrentIndex(1);
 }
 

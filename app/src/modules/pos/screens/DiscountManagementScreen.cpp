@@ -7,6 +7,7 @@
 #include "modules/pos/PosText.h"
 #include "modules/pos/providers/PosProviders.h"
 #include "modules/pos/screens/CouponFormSheet.h"
+#include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
@@ -34,13 +35,6 @@ namespace {
 
 enum Face { kLock = 0, kBody = 1 };
 
-QLabel *text(const QString &value, int px, int weight, const QString &css, QWidget *parent) {
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;").arg(css).arg(px).arg(weight));
-    return label;
-}
-
 QCoro::Task<> load(QPointer<DiscountManagementScreen> screen) {
     const std::shared_ptr<PosRepository> repo = ProviderContainer::instance().read(posRepositoryProvider);
     QList<CouponModel> coupons = co_await repo->getCoupons();
@@ -63,7 +57,8 @@ QCoro::Task<> askDelete(QPointer<DiscountManagementScreen> screen, CouponModel c
     platform::ui::ConfirmOptions options;
     options.destructive = true;
     options.cancelLabel = QStringLiteral("Hủy");
-    const QString message = QStringLiteral("Bạn có chắc chắn muốn xóa mã \"") + coupon.code + QStringLiteral("\" không?");
+    const QString message =
+        QStringLiteral("Bạn có chắc chắn muốn xóa mã \"") + coupon.code + QStringLiteral("\" không?");
     const bool yes = co_await platform::ui::confirm(screen, QStringLiteral("Xóa mã giảm giá"), message,
                                                     QStringLiteral("Xóa"), options);
     if (!yes || !screen) co_return;
@@ -81,23 +76,25 @@ QWidget *couponCard(const CouponModel &c, DiscountManagementScreen *screen, QWid
     card->setObjectName(QStringLiteral("couponCard"));
     card->setAccessibleName(c.code);
     card->setProperty("live", live);
-    card->setStyleSheet(QStringLiteral("#couponCard { background: %1; border: %2; border-radius: 14px; }")
-                            .arg(AppColors::css(AppColors::white),
-                                 live ? QStringLiteral("1px solid ") + AppColors::css(P::accent, 0.3) : QStringLiteral("none")));
+    card->setStyleSheet(
+        QStringLiteral("#couponCard { background: %1; border: %2; border-radius: 14px; }")
+            .arg(AppColors::css(AppColors::white),
+                 live ? QStringLiteral("1px solid ") + AppColors::css(P::accent, 0.3) : QStringLiteral("none")));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(12);
     auto *strip = new QWidget(card);
     strip->setObjectName(QStringLiteral("couponStrip"));
     strip->setFixedWidth(6);
-    strip->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 14px; border-bottom-left-radius: 14px;")
-                             .arg(AppColors::css(live ? P::accent : AppColors::neutralGrey)));
+    strip->setStyleSheet(
+        QStringLiteral("background: %1; border-top-left-radius: 14px; border-bottom-left-radius: 14px;")
+            .arg(AppColors::css(live ? P::accent : AppColors::neutralGrey)));
     row->addWidget(strip);
     auto *col = new QVBoxLayout;
     col->setContentsMargins(0, 12, 0, 12);
     col->setSpacing(4);
     auto *top = new QHBoxLayout;
-    QLabel *code = text(c.code, 15, 900, AppColors::css(live ? P::accent : AppColors::deepNavy), card);
+    QLabel *code = textLabel(c.code, 15, 900, AppColors::color(live ? P::accent : AppColors::deepNavy), card, true);
     code->setObjectName(QStringLiteral("couponCode"));
     code->setWordWrap(false);
     code->setStyleSheet(code->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 8px;")
@@ -115,31 +112,34 @@ QWidget *couponCard(const CouponModel &c, DiscountManagementScreen *screen, QWid
     top->addWidget(toggle);
     col->addLayout(top);
     if (c.description && !c.description->isEmpty())
-        col->addWidget(text(*c.description, 13, 500, AppColors::css(AppColors::labelBrown), card));
-    QString discount = c.isPercent() ? QStringLiteral("Giảm ") + QString::number(static_cast<long long>(std::trunc(c.value))) + QStringLiteral("%")
-                                     : QStringLiteral("Giảm ") + voucherMoney(c.value);
+        col->addWidget(textLabel(*c.description, 13, 500, AppColors::color(AppColors::labelBrown), card, true));
+    QString discount = c.isPercent()
+                           ? QStringLiteral("Giảm ") + QString::number(static_cast<long long>(std::trunc(c.value))) +
+                                 QStringLiteral("%")
+                           : QStringLiteral("Giảm ") + voucherMoney(c.value);
     auto *line = new QHBoxLayout;
     line->setSpacing(4);
     auto *star = new QLabel(card);
     star->setPixmap(AppIcons::pixmap(QStringLiteral("star"), AppColors::color(AppColors::loyalty::gold), 16));
     line->addWidget(star);
-    QLabel *what = text(discount, 14, 700, AppColors::css(AppColors::deepNavy), card);
+    QLabel *what = textLabel(discount, 14, 700, AppColors::color(AppColors::deepNavy), card, true);
     what->setObjectName(QStringLiteral("couponDiscount"));
     what->setWordWrap(false);
     line->addWidget(what);
     if (c.maxDiscountAmount && *c.maxDiscountAmount > 0) {
-        QLabel *cap = text(QStringLiteral(" (Tối đa ") + voucherMoney(*c.maxDiscountAmount) + QStringLiteral(")"), 11, 500,
-                           AppColors::css(AppColors::mutedGrey), card);
+        QLabel *cap = textLabel(QStringLiteral(" (Tối đa ") + voucherMoney(*c.maxDiscountAmount) + QStringLiteral(")"),
+                                11, 500, AppColors::color(AppColors::mutedGrey), card, true);
         cap->setObjectName(QStringLiteral("couponCap"));
         line->addWidget(cap);
     }
     line->addStretch(1);
     col->addLayout(line);
-    col->addWidget(text(QStringLiteral("Đơn tối thiểu: ") + voucherMoney(c.minOrderAmount), 12, 500,
-                        AppColors::css(AppColors::mutedGrey), card));
+    col->addWidget(textLabel(QStringLiteral("Đơn tối thiểu: ") + voucherMoney(c.minOrderAmount), 12, 500,
+                             AppColors::color(AppColors::mutedGrey), card, true));
     if (c.endDate.isValid()) {
-        QLabel *end = text(QStringLiteral("Hạn dùng: ") + c.endDate.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                           12, 600, AppColors::css(expired ? AppColors::red : AppColors::mutedGrey), card);
+        QLabel *end = textLabel(QStringLiteral("Hạn dùng: ") +
+                                    c.endDate.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                12, 600, AppColors::color(expired ? AppColors::red : AppColors::mutedGrey), card, true);
         end->setObjectName(QStringLiteral("couponEnd"));
         col->addWidget(end);
     }
@@ -148,7 +148,8 @@ QWidget *couponCard(const CouponModel &c, DiscountManagementScreen *screen, QWid
     bin->setObjectName(QStringLiteral("couponDelete"));
     bin->setIcon(AppIcons::icon(QStringLiteral("delete"), AppColors::color(AppColors::red)));
     bin->setFlat(true);
-    bin->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 36px; min-width: 36px; }"));
+    bin->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; min-height: 36px; min-width: 36px; }"));
     QObject::connect(bin, &QPushButton::clicked, card, [screen, c] { screen->_confirmDelete(c); });
     row->addWidget(bin);
     return card;
@@ -158,7 +159,8 @@ QWidget *couponCard(const CouponModel &c, DiscountManagementScreen *screen, QWid
 
 DiscountManagementScreen::DiscountManagementScreen(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("discountManagementScreen"));
-    setStyleSheet(QStringLiteral("#discountManagementScreen { background: %1; }").arg(AppColors::css(AppColors::cream)));
+    setStyleSheet(
+        QStringLiteral("#discountManagementScreen { background: %1; }").arg(AppColors::css(AppColors::cream)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_faces = new QStackedWidget(this);
@@ -170,11 +172,12 @@ DiscountManagementScreen::DiscountManagementScreen(QWidget *parent) : QFrame(par
     auto *icon = new QLabel(lock);
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppColors::color(AppColors::mutedGrey), 64));
     lcol->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel *title = text(QStringLiteral("Quyền truy cập bị từ chối"), 18, 800, AppColors::css(AppColors::deepNavy), lock);
+    QLabel *title = textLabel(QStringLiteral("Quyền truy cập bị từ chối"), 18, 800,
+                              AppColors::color(AppColors::deepNavy), lock, true);
     title->setAlignment(Qt::AlignCenter);
     lcol->addWidget(title);
-    QLabel *why = text(QStringLiteral("Chỉ Chủ quán hoặc Quản lý mới có quyền thiết lập voucher."), 14, 500,
-                       AppColors::css(AppColors::mutedGrey), lock);
+    QLabel *why = textLabel(QStringLiteral("Chỉ Chủ quán hoặc Quản lý mới có quyền thiết lập voucher."), 14, 500,
+                            AppColors::color(AppColors::mutedGrey), lock, true);
     why->setAlignment(Qt::AlignCenter);
     lcol->addWidget(why);
     lcol->addStretch(2);
@@ -265,12 +268,14 @@ void DiscountManagementScreen::_buildEmptyState() {
     circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;").arg(AppColors::css(AppColors::white)));
     circle->setPixmap(AppIcons::pixmap(QStringLiteral("card_giftcard"), AppColors::color(P::accent), 48));
     m_list->addWidget(circle, 0, Qt::AlignHCenter);
-    QLabel *title = text(QStringLiteral("Chưa có mã giảm giá nào"), 18, 800, AppColors::css(AppColors::deepNavy), inner);
+    QLabel *title = textLabel(QStringLiteral("Chưa có mã giảm giá nào"), 18, 800, AppColors::color(AppColors::deepNavy),
+                              inner, true);
     title->setObjectName(QStringLiteral("noCoupons"));
     title->setAlignment(Qt::AlignCenter);
     m_list->addWidget(title);
-    QLabel *hint = text(QStringLiteral("Tạo các chương trình khuyến mãi theo % hoặc số tiền cố định để thu hút khách hàng."),
-                        14, 500, AppColors::css(AppColors::mutedGrey), inner);
+    QLabel *hint =
+        textLabel(QStringLiteral("Tạo các chương trình khuyến mãi theo % hoặc số tiền cố định để thu hút khách hàng."),
+                  14, 500, AppColors::color(AppColors::mutedGrey), inner, true);
     hint->setAlignment(Qt::AlignCenter);
     m_list->addWidget(hint);
     m_list->addStretch(2);

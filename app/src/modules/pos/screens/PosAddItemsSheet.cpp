@@ -159,7 +159,8 @@ void PosAddItemsSheet::render() {
         auto *line = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(p.name, row);
-        name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
+        name->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
         texts->addWidget(name);
         auto *price = new QLabel(_fmt(std::trunc(p.sellPrice)), row);
         price->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::pos::accent)));
@@ -167,8 +168,8 @@ void PosAddItemsSheet::render() {
         line->addLayout(texts, 1);
         const QString id = p.id;
         if (qty > 0) {
-            line->addWidget(new QtyButton(QStringLiteral("remove"), AppColors::color(AppColors::deepNavy),
-                                          [this, id] { remove(id); }, row));
+            line->addWidget(new QtyButton(
+                QStringLiteral("remove"), AppColors::color(AppColors::deepNavy), [this, id] { remove(id); }, row));
             auto *count = new QLabel(QString::number(qty), row);
             count->setObjectName(QStringLiteral("addItemQty"));
             count->setMinimumWidth(22);
@@ -176,7 +177,8 @@ void PosAddItemsSheet::render() {
             count->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 800;"));
             line->addWidget(count);
         }
-        line->addWidget(new QtyButton(QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [this, id] { add(id); }, row));
+        line->addWidget(new QtyButton(
+            QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [this, id] { add(id); }, row));
         rcol->addLayout(line);
         if (qty > 0) {
             QLineEdit *note = noteField(id);
@@ -195,11 +197,13 @@ void PosAddItemsSheet::render() {
     m_rows->addStretch(1);
     const int n = total();
     m_confirm->show();
-    m_confirm->setText(n == 0 ? QStringLiteral("Chọn món") : QStringLiteral("Thêm ") + QString::number(n) + QStringLiteral(" món vào giỏ"));
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                                            " min-height: 50px; font-size: 16px; font-weight: 800; }")
-                                 .arg(AppColors::css(n == 0 ? AppColors::pos::disabledText : AppColors::pos::accent),
-                                      AppColors::css(AppColors::white)));
+    m_confirm->setText(n == 0 ? QStringLiteral("Chọn món")
+                              : QStringLiteral("Thêm ") + QString::number(n) + QStringLiteral(" món vào giỏ"));
+    m_confirm->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                       " min-height: 50px; font-size: 16px; font-weight: 800; }")
+            .arg(AppColors::css(n == 0 ? AppColors::pos::disabledText : AppColors::pos::accent),
+                 AppColors::css(AppColors::white)));
 }
 
 void PosAddItemsSheet::_confirm() {
@@ -210,7 +214,8 @@ void PosAddItemsSheet::_confirm() {
     }
     CartNotifier &cart = ProviderContainer::instance().notifier(cartProvider);
     for (const auto &[id, qty] : m_chosen) {
-        const auto it = std::find_if(m_products.begin(), m_products.end(), [&](const ProductModel &p) { return p.id == id; });
+        const auto it =
+            std::find_if(m_products.begin(), m_products.end(), [&](const ProductModel &p) { return p.id == id; });
         if (it == m_products.end()) continue; // left the sellable list meanwhile: skipped
         const QString note = noteField(id)->text().trimmed();
         if (!note.isEmpty())
@@ -222,7 +227,8 @@ void PosAddItemsSheet::_confirm() {
     options.durationMs = platform::ui::SnackDuration::Short;
     options.icon = AppIcons::icon(QStringLiteral("cart"), Qt::white);
     options.bottomMargin = 100;
-    platform::ui::Snack::show(this, QStringLiteral("Đã thêm ") + QString::number(n) + QStringLiteral(" món vào giỏ"), options);
+    platform::ui::Snack::show(this, QStringLiteral("Đã thêm ") + QString::number(n) + QStringLiteral(" món vào giỏ"),
+                              options);
     platform::ui::closeSheet(this);
 }
 

@@ -54,15 +54,6 @@ enum Face { kLoading = 0, kFailed = 1, kList = 2 };
 
 CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvider); }
 
-QLabel *text(const QString &value, int px, int weight, QRgb color, QWidget *parent) {
-    auto *label = new QLabel(value, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                             .arg(AppColors::css(color))
-                             .arg(px)
-                             .arg(weight));
-    return label;
-}
-
 // The top bar's cart button: an icon and "N mon"; orange while the cart has lines; pulses as products land.
 class CartButton : public TapArea {
 public:
@@ -104,7 +95,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(m_count > 0 ? AppColors::color(P::accent) : AppColors::translucent(AppColors::white, 50));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-        p.drawPixmap(QRect(10, 9, 22, 22), AppIcons::pixmap(QStringLiteral("cart"), Qt::white, 22, devicePixelRatioF()));
+        p.drawPixmap(QRect(10, 9, 22, 22),
+                     AppIcons::pixmap(QStringLiteral("cart"), Qt::white, 22, devicePixelRatioF()));
         if (m_count > 0) {
             p.setPen(Qt::white);
             p.setFont(labelFont());
@@ -155,11 +147,13 @@ QCoro::Task<bool> createProduct(QPointer<QWidget> sheet, QuickProduct p) {
     try {
         co_await repo->create(p.name, category, unit, p.sellPrice, p.costPrice);
     } catch (...) {
-        if (sheet) platform::ui::Snack::error(sheet, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
+        if (sheet)
+            platform::ui::Snack::error(sheet, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
         co_return false;
     }
     if (sheet) {
-        platform::ui::Snack::success(sheet, QStringLiteral("✅ Đã thêm \"") + p.name + QStringLiteral("\" vào thực đơn"));
+        platform::ui::Snack::success(sheet,
+                                     QStringLiteral("✅ Đã thêm \"") + p.name + QStringLiteral("\" vào thực đơn"));
         platform::ui::closeSheet(sheet);
     }
     co_return true;
@@ -191,7 +185,7 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     auto *lcol = new QVBoxLayout(loading);
     lcol->addWidget(new BusyRing(AppColors::color(P::accent), 32, loading), 0, Qt::AlignCenter);
     m_productFaces->addWidget(loading);
-    m_failure = text(QString(), 14, 600, AppColors::red, m_productFaces);
+    m_failure = textLabel(QString(), 14, 600, AppColors::red, m_productFaces);
     m_failure->setObjectName(QStringLiteral("productsFailure"));
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);
@@ -206,7 +200,8 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFixedHeight(40);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    chipScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_chips = new QWidget(chipScroll);
     m_chipRow = new QHBoxLayout(m_chips);
     m_chipRow->setContentsMargins(0, 2, 0, 2);
@@ -219,7 +214,8 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setFrameShape(QFrame::NoFrame);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gridScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_gridScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *gridHolder = new QWidget(m_gridScroll);
     auto *holderCol = new QVBoxLayout(gridHolder);
     holderCol->setContentsMargins(0, 0, 0, 12);
@@ -270,8 +266,8 @@ QWidget *PosScreen::buildTopBar() {
     row->setSpacing(8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(text(QStringLiteral("Bán hàng"), 20, 900, AppColors::white, bar));
-    m_clock = text(QString(), 12, 500, AppColors::white, bar);
+    titles->addWidget(textLabel(QStringLiteral("Bán hàng"), 20, 900, AppColors::white, bar));
+    m_clock = textLabel(QString(), 12, 500, AppColors::white, bar);
     m_clock->setObjectName(QStringLiteral("posClock"));
     titles->addWidget(m_clock);
     row->addLayout(titles, 1);
@@ -314,10 +310,11 @@ QWidget *PosScreen::buildSearchBar() {
     recent->setObjectName(QStringLiteral("recentOrdersChip"));
     recent->setIcon(AppIcons::icon(QStringLiteral("history"), AppColors::color(AppColors::deepNavy), 18));
     recent->setCursor(Qt::PointingHandCursor);
-    recent->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                                         " padding: 4px 12px; min-height: 24px; font-size: 13px; font-weight: 700; }")
-                              .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
-                                   AppColors::css(AppColors::line)));
+    recent->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
+                       " padding: 4px 12px; min-height: 24px; font-size: 13px; font-weight: 700; }")
+            .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
+                 AppColors::css(AppColors::line)));
     connect(recent, &QPushButton::clicked, this, &PosScreen::_openRecentOrders);
     row->addWidget(recent);
     row->addStretch(1);
@@ -383,12 +380,12 @@ QWidget *PosScreen::emptyState(const QString &search) {
     m_emptyCol->addWidget(icon, 0, Qt::AlignHCenter);
     const QString title = search.isEmpty() ? QStringLiteral("Chưa có sản phẩm nào")
                                            : QStringLiteral("Không tìm thấy \"") + search + QStringLiteral("\"");
-    QLabel *t = text(title, 16, 800, AppColors::deepNavy, m_empty);
+    QLabel *t = textLabel(title, 16, 800, AppColors::deepNavy, m_empty);
     t->setAlignment(Qt::AlignCenter);
     m_emptyCol->addWidget(t);
-    QLabel *hint = text(search.isEmpty() ? QStringLiteral("Bấm nút bên dưới để thêm sản phẩm đầu tiên")
-                                         : QStringLiteral("Thêm sản phẩm mới với tên này?"),
-                        13, 500, AppColors::mutedGrey, m_empty);
+    QLabel *hint = textLabel(search.isEmpty() ? QStringLiteral("Bấm nút bên dưới để thêm sản phẩm đầu tiên")
+                                              : QStringLiteral("Thêm sản phẩm mới với tên này?"),
+                             13, 500, AppColors::mutedGrey, m_empty);
     hint->setAlignment(Qt::AlignCenter);
     m_emptyCol->addWidget(hint);
     auto *button = new QPushButton(search.isEmpty() ? QStringLiteral("Thêm sản phẩm mới")
@@ -425,7 +422,8 @@ void PosScreen::renderProducts() {
     }
     clearLayout(m_chipRow);
     for (const QString &c : QStringList{QStringLiteral("Tất cả")} + categories) {
-        auto *pill = chip(c, c == QStringLiteral("Tất cả") ? AppColors::color(P::accent) : categoryStyle(c).color, m_chips);
+        auto *pill =
+            chip(c, c == QStringLiteral("Tất cả") ? AppColors::color(P::accent) : categoryStyle(c).color, m_chips);
         pill->setObjectName(QStringLiteral("categoryFilter"));
         pill->setSelected(c == m_category);
         pill->onTap = [this, c] { selectCategory(c); };
@@ -495,25 +493,30 @@ void PosScreen::renderCart(const CartState &state) {
     clearLayout(m_cartBar->layout());
     delete m_cartBar->layout();
     if (bar) {
-        m_cartBar->setStyleSheet(QStringLiteral("#cartBar { background: %1; border-radius: 18px; }").arg(AppColors::css(AppColors::deepNavy)));
+        m_cartBar->setStyleSheet(QStringLiteral("#cartBar { background: %1; border-radius: 18px; }")
+                                     .arg(AppColors::css(AppColors::deepNavy)));
         auto *row = new QHBoxLayout(m_cartBar);
         row->setContentsMargins(12, 10, 10, 10);
         row->setSpacing(10);
-        QLabel *count = text(QString::number(state.itemCount()) + QStringLiteral(" món"), 13, 800, AppColors::white, m_cartBar);
-        count->setStyleSheet(count->styleSheet() + QStringLiteral(" background: %1; border-radius: 10px; padding: 2px 8px;")
-                                                       .arg(AppColors::css(P::accent)));
+        QLabel *count = textLabel(QString::number(state.itemCount()) + QStringLiteral(" món"), 13, 800,
+                                  AppColors::white, m_cartBar);
+        count->setStyleSheet(
+            count->styleSheet() +
+            QStringLiteral(" background: %1; border-radius: 10px; padding: 2px 8px;").arg(AppColors::css(P::accent)));
         row->addWidget(count);
-        QLabel *what = text(state.lines.size() == 1 ? state.lines[0].productName
-                                                    : QString::number(state.lines.size()) + QStringLiteral(" loại món"),
-                            14, 700, AppColors::white, m_cartBar);
+        QLabel *what =
+            textLabel(state.lines.size() == 1 ? state.lines[0].productName
+                                              : QString::number(state.lines.size()) + QStringLiteral(" loại món"),
+                      14, 700, AppColors::white, m_cartBar);
         what->setObjectName(QStringLiteral("cartBarWhat"));
         row->addWidget(what, 1);
         auto *total = new QPushButton(fmtVnd(std::trunc(state.total())), m_cartBar);
         total->setObjectName(QStringLiteral("cartBarTotal"));
         total->setCursor(Qt::PointingHandCursor);
-        total->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                                            " padding: 6px 14px; min-height: 28px; font-size: 15px; font-weight: 900; }")
-                                 .arg(AppColors::css(P::accent), AppColors::css(AppColors::white)));
+        total->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                           " padding: 6px 14px; min-height: 28px; font-size: 15px; font-weight: 900; }")
+                .arg(AppColors::css(P::accent), AppColors::css(AppColors::white)));
         connect(total, &QPushButton::clicked, this, &PosScreen::_openCheckout);
         row->addWidget(total);
         for (QWidget *child : m_cartBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->show();
@@ -521,7 +524,8 @@ void PosScreen::renderCart(const CartState &state) {
         if (!m_barShown) {
             m_cartBar->show();
             placeCartBar();
-            platform::ui::anim::slide(m_cartBar, m_cartBar->pos() + QPoint(0, m_cartBar->height()), m_cartBar->pos(), 300);
+            platform::ui::anim::slide(m_cartBar, m_cartBar->pos() + QPoint(0, m_cartBar->height()), m_cartBar->pos(),
+                                      300);
             platform::ui::anim::fade(m_cartBar, 0, 1, 250);
         }
         m_barShown = true;
@@ -579,7 +583,8 @@ void PosScreen::openCartSheet() {
 
 void PosScreen::openQuickAdd(const QString &name) {
     auto target = std::make_shared<QPointer<QWidget>>();
-    auto *sheet = new QuickAddProductSheet(name, [target](QuickProduct p) { return createProduct(*target, std::move(p)); });
+    auto *sheet =
+        new QuickAddProductSheet(name, [target](QuickProduct p) { return createProduct(*target, std::move(p)); });
     *target = sheet;
     platform::ui::showBottomSheet(this, sheet, {.scrollControlled = true});
 }

@@ -71,7 +71,8 @@ private:
     bool m_laidOut = false;
     QString m_searchText;
     QString m_category = QStringLiteral("Tất cả");
-    platform::state::AsyncValue<QList<ProductModel>> m_products = platform::state::AsyncValue<QList<ProductModel>>::loading();
+    platform::state::AsyncValue<QList<ProductModel>> m_products =
+        platform::state::AsyncValue<QList<ProductModel>>::loading();
     int m_landings = 0;
 
     QHBoxLayout *m_root;

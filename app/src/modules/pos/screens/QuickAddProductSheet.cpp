@@ -31,7 +31,8 @@ QCoro::Task<> runSave(QPointer<QuickAddProductSheet> sheet, QuickAddProductSheet
 
 QLabel *label(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(AppColors::css(AppColors::labelBrown)));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(AppColors::css(AppColors::labelBrown)));
     return l;
 }
 
@@ -44,8 +45,9 @@ const QStringList &QuickAddProductSheet::categories() {
 }
 
 const QStringList &QuickAddProductSheet::units() {
-    static const QStringList list{QStringLiteral("phần"), QStringLiteral("ly"), QStringLiteral("tô"), QStringLiteral("cái"),
-                                  QStringLiteral("hộp"), QStringLiteral("kg"), QStringLiteral("g")};
+    static const QStringList list{QStringLiteral("phần"), QStringLiteral("ly"),  QStringLiteral("tô"),
+                                  QStringLiteral("cái"),  QStringLiteral("hộp"), QStringLiteral("kg"),
+                                  QStringLiteral("g")};
     return list;
 }
 
@@ -63,7 +65,8 @@ QuickAddProductSheet::QuickAddProductSheet(QString initialName, SaveAction save,
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("add"), accent, 24));
     head->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Thêm sản phẩm mới"), this);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
     head->addWidget(title, 1);
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("pricePreview"));
@@ -74,18 +77,21 @@ QuickAddProductSheet::QuickAddProductSheet(QString initialName, SaveAction save,
     head->addWidget(m_preview);
     col->addLayout(head);
 
-    m_name = new FormField(QStringLiteral("Tên sản phẩm *"), QStringLiteral("edit"), accent, [](const QString &t) {
-        return t.trimmed().isEmpty() ? QStringLiteral("Vui lòng nhập tên") : QString();
-    }, this);
+    m_name = new FormField(
+        QStringLiteral("Tên sản phẩm *"), QStringLiteral("edit"), accent,
+        [](const QString &t) { return t.trimmed().isEmpty() ? QStringLiteral("Vui lòng nhập tên") : QString(); }, this);
     m_name->edit()->setText(initialName);
     col->addWidget(m_name);
 
     auto *prices = new QHBoxLayout;
     prices->setSpacing(12);
-    m_price = new FormField(QStringLiteral("Giá bán (đ)"), QStringLiteral("payments"), accent, [](const QString &t) {
-        const std::optional<qint64> v = parseTypedMoney(t.trimmed());
-        return v && *v > 0 ? QString() : QStringLiteral("Nhập giá > 0");
-    }, this);
+    m_price = new FormField(
+        QStringLiteral("Giá bán (đ)"), QStringLiteral("payments"), accent,
+        [](const QString &t) {
+            const std::optional<qint64> v = parseTypedMoney(t.trimmed());
+            return v && *v > 0 ? QString() : QStringLiteral("Nhập giá > 0");
+        },
+        this);
     m_price->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(m_price->edit(), &QLineEdit::textChanged, this, [this](const QString &t) {
         const std::optional<qint64> v = parseTypedMoney(t.trimmed());
@@ -93,9 +99,13 @@ QuickAddProductSheet::QuickAddProductSheet(QString initialName, SaveAction save,
         if (v && *v > 0) m_preview->setText(_fmt(double(*v)));
     });
     prices->addWidget(m_price, 1);
-    m_cost = new FormField(QStringLiteral("Giá vốn (đ)"), QStringLiteral("payments"), accent, [](const QString &t) {
-        return t.trimmed().isEmpty() || parseTypedMoney(t.trimmed()) ? QString() : QStringLiteral("Giá vốn không hợp lệ");
-    }, this);
+    m_cost = new FormField(
+        QStringLiteral("Giá vốn (đ)"), QStringLiteral("payments"), accent,
+        [](const QString &t) {
+            return t.trimmed().isEmpty() || parseTypedMoney(t.trimmed()) ? QString()
+                                                                         : QStringLiteral("Giá vốn không hợp lệ");
+        },
+        this);
     m_cost->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     prices->addWidget(m_cost, 1);
     col->addLayout(prices);

@@ -7,6 +7,7 @@
 #include "core/theme/AppTheme.h"
 #include "modules/pos/PosText.h"
 #include "modules/pos/providers/PosProviders.h"
+#include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/LayoutUtils.h"
 
@@ -26,15 +27,6 @@ namespace {
 
 long long whole(double amount) { return std::isfinite(amount) ? static_cast<long long>(std::trunc(amount)) : 0; }
 
-QLabel *text(const QString &value, int px, int weight, QRgb color, QWidget *parent) {
-    auto *label = new QLabel(value, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                             .arg(AppColors::css(color))
-                             .arg(px)
-                             .arg(weight));
-    return label;
-}
-
 QCoro::Task<> loadItems(QPointer<QWidget> box, QString orderId) {
     const std::shared_ptr<PosRepository> repo = ProviderContainer::instance().read(posRepositoryProvider);
     QList<OrderItemModel> items;
@@ -51,13 +43,15 @@ QCoro::Task<> loadItems(QPointer<QWidget> box, QString orderId) {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
         line->setSpacing(8);
-        QLabel *qty = text(QString::number(whole(item.quantity)), 11, 800, AppColors::white, row);
+        QLabel *qty = textLabel(QString::number(whole(item.quantity)), 11, 800, AppColors::white, row);
         qty->setAlignment(Qt::AlignCenter);
         qty->setFixedSize(22, 22);
-        qty->setStyleSheet(qty->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px;").arg(AppColors::css(AppColors::deepNavy)));
+        qty->setStyleSheet(
+            qty->styleSheet() +
+            QStringLiteral(" background: %1; border-radius: 6px;").arg(AppColors::css(AppColors::deepNavy)));
         line->addWidget(qty);
-        line->addWidget(text(item.name, 13, 600, AppColors::deepNavy, row), 1);
-        line->addWidget(text(_fmtV(whole(item.subtotal)), 13, 700, AppColors::labelBrown, row));
+        line->addWidget(textLabel(item.name, 13, 600, AppColors::deepNavy, row), 1);
+        line->addWidget(textLabel(_fmtV(whole(item.subtotal)), 13, 700, AppColors::labelBrown, row));
         row->setProperty("itemText", QString::number(whole(item.quantity)) + QLatin1Char(' ') + item.name +
                                          QLatin1Char(' ') + _fmtV(whole(item.subtotal)));
         col->insertWidget(col->count() - 1, row);
@@ -85,21 +79,21 @@ PosOrderCard::PosOrderCard(const OrderModel &order, bool expanded, QWidget *pare
     line->addWidget(dot);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *number = text(order.orderNumber, 14, 800, AppColors::deepNavy, this);
+    QLabel *number = textLabel(order.orderNumber, 14, 800, AppColors::deepNavy, this);
     number->setObjectName(QStringLiteral("orderNumber"));
     texts->addWidget(number);
     QDateTime at = order.createdInstant();
     if (!at.isValid()) at = QDateTime::currentDateTime();
     QStringList meta{at.toLocalTime().toString(QStringLiteral("HH:mm")), paymentMethodLabel(order.paymentMethod)};
     if (order.customerName && !order.customerName->isEmpty()) meta << QStringLiteral("👤 ") + *order.customerName;
-    m_time = text(meta.join(QStringLiteral("  ·  ")), 12, 500, AppColors::mutedGrey, this);
+    m_time = textLabel(meta.join(QStringLiteral("  ·  ")), 12, 500, AppColors::mutedGrey, this);
     m_time->setObjectName(QStringLiteral("orderMeta"));
     m_time->setWordWrap(true);
     m_time->setFont(AppEmoji::withFallback(m_time->font()));
     texts->addWidget(m_time);
     line->addLayout(texts, 1);
     auto *right = new QVBoxLayout;
-    QLabel *amount = text(_fmtV(whole(order.totalAmount)), 14, 800, AppColors::pos::accent, this);
+    QLabel *amount = textLabel(_fmtV(whole(order.totalAmount)), 14, 800, AppColors::pos::accent, this);
     amount->setObjectName(QStringLiteral("orderTotal"));
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount);
@@ -126,9 +120,10 @@ PosOrderCard::PosOrderCard(const OrderModel &order, bool expanded, QWidget *pare
         col->addWidget(divider2);
         auto *noteRow = new QHBoxLayout;
         auto *icon = new QLabel(this);
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("description"), AppColors::color(AppColors::pos::noteText), 16));
+        icon->setPixmap(
+            AppIcons::pixmap(QStringLiteral("description"), AppColors::color(AppColors::pos::noteText), 16));
         noteRow->addWidget(icon);
-        QLabel *note = text(*order.note, 13, 500, AppColors::pos::noteText, this);
+        QLabel *note = textLabel(*order.note, 13, 500, AppColors::pos::noteText, this);
         note->setObjectName(QStringLiteral("orderNote"));
         note->setWordWrap(true);
         note->setStyleSheet(note->styleSheet() + QStringLiteral(" font-style: italic;"));
@@ -142,7 +137,8 @@ QString PosOrderCard::timeText() const { return m_time->text().section(QStringLi
 
 QList<QString> PosOrderCard::itemTexts() const {
     QList<QString> out;
-    for (QWidget *row : findChildren<QWidget *>(QStringLiteral("orderItemRow"))) out << row->property("itemText").toString();
+    for (QWidget *row : findChildren<QWidget *>(QStringLiteral("orderItemRow")))
+        out << row->property("itemText").toString();
     return out;
 }
 
@@ -165,7 +161,7 @@ RecentOrdersSheet::RecentOrdersSheet(QWidget *parent) : QFrame(parent) {
     auto *icon = new QLabel(this);
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("history"), AppColors::color(AppColors::deepNavy), 22));
     head->addWidget(icon);
-    head->addWidget(text(QStringLiteral("Đơn gần đây"), 18, 800, AppColors::deepNavy, this));
+    head->addWidget(textLabel(QStringLiteral("Đơn gần đây"), 18, 800, AppColors::deepNavy, this));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("ordersCount"));
     m_count->setFixedHeight(20);
@@ -178,11 +174,11 @@ RecentOrdersSheet::RecentOrdersSheet(QWidget *parent) : QFrame(parent) {
     auto *totalCol = new QVBoxLayout(m_totalBox);
     totalCol->setContentsMargins(0, 0, 0, 0);
     totalCol->setSpacing(0);
-    m_total = text(QString(), 16, 900, AppColors::green, m_totalBox);
+    m_total = textLabel(QString(), 16, 900, AppColors::green, m_totalBox);
     m_total->setObjectName(QStringLiteral("dayTotal"));
     m_total->setAlignment(Qt::AlignRight);
     totalCol->addWidget(m_total);
-    QLabel *caption = text(QStringLiteral("tổng hôm nay"), 11, 500, AppColors::mutedGrey, m_totalBox);
+    QLabel *caption = textLabel(QStringLiteral("tổng hôm nay"), 11, 500, AppColors::mutedGrey, m_totalBox);
     caption->setAlignment(Qt::AlignRight);
     totalCol->addWidget(caption);
     head->addWidget(m_totalBox);
@@ -250,9 +246,10 @@ void RecentOrdersSheet::render() {
     if (m_orders.isEmpty()) {
         m_list->addStretch(1);
         auto *icon = new QLabel(body);
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("receipt"), AppColors::color(AppColors::loyalty::emptyIcon), 56));
+        icon->setPixmap(
+            AppIcons::pixmap(QStringLiteral("receipt"), AppColors::color(AppColors::loyalty::emptyIcon), 56));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel *none = text(QStringLiteral("Chưa có đơn nào hôm nay"), 14, 600, AppColors::mutedGrey, body);
+        QLabel *none = textLabel(QStringLiteral("Chưa có đơn nào hôm nay"), 14, 600, AppColors::mutedGrey, body);
         none->setObjectName(QStringLiteral("noOrders"));
         m_list->addWidget(none, 0, Qt::AlignHCenter);
         m_list->addStretch(2);

@@ -40,8 +40,8 @@ public:
 
     QList<PosOrderCard *> cards() const;
     std::optional<QString> expanded() const { return m_expanded; }
-    QString countText() const;   // the pill, empty when hidden
-    QString totalText() const;   // the day's total, empty when hidden
+    QString countText() const; // the pill, empty when hidden
+    QString totalText() const; // the day's total, empty when hidden
     void toggle(const QString &orderId);
 
 private:

@@ -64,29 +64,34 @@ void VoucherPicker::showCoupons(const QList<CouponModel> &coupons, double subtot
         auto *none = new QLabel(QStringLiteral("Không có voucher khả dụng lúc này"), this);
         none->setObjectName(QStringLiteral("noVoucher"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; padding: 24px;").arg(AppColors::css(AppColors::mutedGrey)));
+        none->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 14px; padding: 24px;").arg(AppColors::css(AppColors::mutedGrey)));
         m_col->addWidget(none);
         return;
     }
     auto *title = new QLabel(QStringLiteral("Chọn Voucher giảm giá"), this);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
     m_col->addWidget(title);
     for (const CouponModel &c : list) {
         auto *row = new QFrame(this);
         row->setObjectName(QStringLiteral("voucherRow"));
         row->setAccessibleName(c.code);
-        row->setStyleSheet(QStringLiteral("#voucherRow { border: 1px solid %1; border-radius: 12px; }").arg(AppColors::css(AppColors::line)));
+        row->setStyleSheet(QStringLiteral("#voucherRow { border: 1px solid %1; border-radius: 12px; }")
+                               .arg(AppColors::css(AppColors::line)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);
         auto *texts = new QVBoxLayout;
         auto *code = new QLabel(c.code, row);
-        code->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(AppColors::css(AppColors::pos::accent)));
+        code->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 800;")
+                                .arg(AppColors::css(AppColors::pos::accent)));
         texts->addWidget(code);
         const bool reached = subtotal >= c.minOrderAmount;
-        const QString what = c.isPercent() ? QStringLiteral("Giảm ") + QString::number(static_cast<long long>(std::trunc(c.value))) +
-                                                 QStringLiteral("% (Đơn tối thiểu ") + money(c.minOrderAmount) + QStringLiteral(")")
-                                           : QStringLiteral("Giảm ") + money(c.value) + QStringLiteral(" (Đơn tối thiểu ") +
-                                                 money(c.minOrderAmount) + QStringLiteral(")");
+        const QString what =
+            c.isPercent() ? QStringLiteral("Giảm ") + QString::number(static_cast<long long>(std::trunc(c.value))) +
+                                QStringLiteral("% (Đơn tối thiểu ") + money(c.minOrderAmount) + QStringLiteral(")")
+                          : QStringLiteral("Giảm ") + money(c.value) + QStringLiteral(" (Đơn tối thiểu ") +
+                                money(c.minOrderAmount) + QStringLiteral(")");
         auto *detail = new QLabel(what, row);
         detail->setObjectName(QStringLiteral("voucherDetail"));
         detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")

@@ -69,6 +69,14 @@ bool FormField::validate() {
 
 QString FormField::errorText() const { return m_error->isVisible() ? m_error->text() : QString(); }
 
+QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent, bool wrap) {
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(wrap);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: %3;").arg(AppColors::css(color)).arg(px).arg(weight));
+    return label;
+}
+
 cashbook::ChoicePill *chip(const QString &label, QColor color, QWidget *parent) {
     cashbook::PillLook look;
     look.fill = color;

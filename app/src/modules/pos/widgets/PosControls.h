@@ -57,6 +57,9 @@ private:
     Validator m_validator;
 };
 
+// A label at a pixel size and CSS weight (500 … 900) in a colour; `wrap` lets it wrap.
+QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent, bool wrap = false);
+
 // A rounded chip that is chosen or not (categories of the counter, units and categories of the quick sheet).
 cashbook::ChoicePill *chip(const QString &label, QColor color, QWidget *parent = nullptr);
 

@@ -104,7 +104,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(m_color);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        p.drawPixmap(QRect(5, 5, 16, 16), AppIcons::pixmap(QStringLiteral("remove"), Qt::white, 16, devicePixelRatioF()));
+        p.drawPixmap(QRect(5, 5, 16, 16),
+                     AppIcons::pixmap(QStringLiteral("remove"), Qt::white, 16, devicePixelRatioF()));
     }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override {
@@ -145,8 +146,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::translucent(AppColors::white, 220));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        p.drawPixmap(QRect(4, 4, 14, 14),
-                     AppIcons::pixmap(QStringLiteral("add"), AppColors::color(AppColors::pos::accent), 14, devicePixelRatioF()));
+        p.drawPixmap(
+            QRect(4, 4, 14, 14),
+            AppIcons::pixmap(QStringLiteral("add"), AppColors::color(AppColors::pos::accent), 14, devicePixelRatioF()));
     }
 };
 
@@ -157,15 +159,18 @@ ProductCard::ProductCard(ProductModel product, QWidget *parent) : QFrame(parent)
     setAccessibleName(m_product.name);
     setCursor(Qt::PointingHandCursor);
     const CategoryStyle style = categoryStyle(m_product.category);
-    m_picture = new NetworkImage(0, kRadius, [style](QPainter &p, const QRectF &r) {
-        QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, style.color.lighter(135));
-        g.setColorAt(1, style.color);
-        p.fillRect(r, g);
-        const int size = int(std::min(r.width(), r.height()) * 0.36);
-        const QRectF icon(r.center().x() - size / 2.0, r.center().y() - size * 0.8, size, size);
-        p.drawPixmap(icon.toRect(), AppEmoji::pixmap(style.emoji, size));
-    }, this);
+    m_picture = new NetworkImage(
+        0, kRadius,
+        [style](QPainter &p, const QRectF &r) {
+            QLinearGradient g(r.topLeft(), r.bottomRight());
+            g.setColorAt(0, style.color.lighter(135));
+            g.setColorAt(1, style.color);
+            p.fillRect(r, g);
+            const int size = int(std::min(r.width(), r.height()) * 0.36);
+            const QRectF icon(r.center().x() - size / 2.0, r.center().y() - size * 0.8, size, size);
+            p.drawPixmap(icon.toRect(), AppEmoji::pixmap(style.emoji, size));
+        },
+        this);
     m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_picture->setUrl(m_product.imageUrl.value_or(QString()));
     m_overlay = new CardText(this, this);
@@ -222,9 +227,12 @@ void ProductCard::setCount(int count) {
     }
     const QColor color = categoryStyle(m_product.category).color;
     if (count > 0) {
-        row->addWidget(new MinusButton(color, [this] {
-            if (onMinus) onMinus();
-        }, m_corner));
+        row->addWidget(new MinusButton(
+            color,
+            [this] {
+                if (onMinus) onMinus();
+            },
+            m_corner));
         auto *pill = new CountPill(color, m_corner);
         pill->setText(QStringLiteral("x") + QString::number(count));
         row->addWidget(pill);

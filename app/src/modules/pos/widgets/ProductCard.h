@@ -29,7 +29,7 @@ public:
     void setCount(int count);
     int count() const { return m_count; }
     bool isOutOfStock() const;
-    QString stockText() const;  // the badge's text, empty without a badge
+    QString stockText() const; // the badge's text, empty without a badge
     QString priceText() const;
 
     std::function<void(QPoint globalTap)> onTap;

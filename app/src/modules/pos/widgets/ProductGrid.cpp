@@ -25,11 +25,13 @@ void ProductGrid::addHeading(const QString &category, int count) {
     row->setSpacing(8);
     auto *bar = new QWidget(heading);
     bar->setFixedSize(4, 18);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::css(AppColors::pos::accent)));
+    bar->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::css(AppColors::pos::accent)));
     row->addWidget(bar);
     auto *title = new QLabel(category, heading);
     title->setObjectName(QStringLiteral("gridHeadingTitle"));
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
     row->addWidget(title);
     auto *n = new QLabel(QString::number(count) + QStringLiteral(" mon"), heading);
     n->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::mutedGrey)));
