@@ -5,18 +5,6 @@
 
 namespace app::chamcong {
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 void Redraw::run(const std::function<void()> &draw) {
     if (m_running) {
         m_again = true;

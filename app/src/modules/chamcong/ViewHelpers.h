@@ -1,13 +1,10 @@
 #pragma once
 // Small helpers of the time clock's views.
+#include "shared/widgets/ClearLayout.h"
+
 #include <functional>
 
-class QLayout;
-
 namespace app::chamcong {
-
-// Removes every item of `layout` (nested layouts too); their widgets are hidden and deleted later.
-void clearLayout(QLayout *layout);
 
 // Draws a view once per change, also when drawing reads a cell that settles and asks for another drawing:
 // the nested request only marks that the outer pass must draw again.

@@ -53,18 +53,6 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     return label;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 QLabel *heading(const QString &text, int pixelSize, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 700;")
@@ -249,45 +237,6 @@ void ChipButton::setSelected(bool selected) {
 }
 
 // ---------------------------------------------------------------------------------------------- busy button
-
-BusyButton::BusyButton(const QString &glyph, const QString &text, bool hideTextWhileBusy, QWidget *parent)
-    : QPushButton(parent), m_glyph(glyph), m_text(text), m_hideText(hideTextWhileBusy) {
-    setCursor(Qt::PointingHandCursor);
-    m_ring = new BusyRing(AppColors::color(AppColors::white), 18, this);
-    m_ring->setObjectName(QStringLiteral("busyRing"));
-    m_ring->hide();
-    setBusy(false);
-}
-
-void BusyButton::setLabel(const QString &text) {
-    m_text = text;
-    setBusy(m_busy);
-}
-
-void BusyButton::setBusy(bool busy) {
-    m_busy = busy;
-    setEnabled(!busy);
-    setText(busy && m_hideText ? QString() : m_text);
-    if (busy || m_glyph.isEmpty())
-        setIcon(QIcon());
-    else
-        setIcon(AppEmoji::icon(m_glyph, 18));
-    setIconSize(QSize(18, 18));
-    m_ring->setVisible(busy);
-    place();
-}
-
-void BusyButton::resizeEvent(QResizeEvent *event) {
-    QPushButton::resizeEvent(event);
-    place();
-}
-
-void BusyButton::place() {
-    const QSize ring = m_ring->size();
-    const int textWidth = m_hideText ? 0 : fontMetrics().horizontalAdvance(text());
-    const int x = m_hideText ? (width() - ring.width()) / 2 : qMax(8, (width() - textWidth) / 2 - ring.width() - 8);
-    m_ring->move(x, (height() - ring.height()) / 2);
-}
 
 QPushButton *pillButton(const QString &glyph, const QString &text, QColor color, QWidget *parent) {
     auto *pill = new QPushButton(text, parent);

@@ -1,6 +1,9 @@
 #pragma once
 // Small pieces the staff screens share: glyph labels, the coloured status dot, round initials, cards with a
 // coloured stripe, pills and chips, headings and the centred states (progress, error, empty).
+#include "shared/widgets/BusyButton.h"
+#include "shared/widgets/ClearLayout.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QHash>
@@ -24,8 +27,6 @@ QIcon dotIcon(const QColor &color, int size = 12);
 QIcon swatchIcon(const QColor &color, bool selected, int size = 34);
 // A label that shows only a glyph of the emoji font.
 QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent = nullptr);
-// Removes and deletes every item of the layout (widgets are hidden at once, deleted later).
-void clearLayout(QLayout *layout);
 // A bold heading of a section.
 QLabel *heading(const QString &text, int pixelSize = 15, QWidget *parent = nullptr);
 // A grey, wrapping line.
@@ -104,28 +105,6 @@ public:
 private:
     QColor m_accent;
     bool m_selected = false;
-};
-
-// A full-width button with a glyph that shows a small spinner while its request runs (and cannot be pressed).
-class BusyButton : public QPushButton {
-    Q_OBJECT
-public:
-    // `hideTextWhileBusy`: the spinner takes the place of the whole label, not only of the glyph.
-    BusyButton(const QString &glyph, const QString &text, bool hideTextWhileBusy = false, QWidget *parent = nullptr);
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    void setLabel(const QString &text);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void place();
-    QString m_glyph;
-    QString m_text;
-    bool m_hideText;
-    bool m_busy = false;
-    QWidget *m_ring = nullptr;
 };
 
 // A tinted pill with a glyph and a text (the "Chỉnh", "Thêm" and "Nhân viên" pills).

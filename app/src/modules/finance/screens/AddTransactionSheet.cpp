@@ -224,7 +224,7 @@ void AddTransactionSheet::renderCategories() {
     const auto &cell = m_type == kIncome ? incomeCategoriesProvider : expenseCategoriesProvider;
     const AsyncValue<QList<FinanceCategoryModel>> categories = ProviderContainer::instance().read(cell);
     QLayout *flow = m_categories->layout();
-    cashbook::clearLayout(flow);
+    clearLayout(flow);
     m_categoriesLoading->setVisible(categories.isLoading() && !categories.hasValue());
     // Without the list the record can still be saved without a category.
     m_categoriesError->setVisible(!categories.hasValue() && categories.hasError());

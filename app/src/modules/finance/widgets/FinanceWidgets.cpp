@@ -45,16 +45,6 @@ QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QSt
     return label;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // ---- choice pills
 
 ChoicePill::ChoicePill(QString text, PillLook look, QWidget *parent)

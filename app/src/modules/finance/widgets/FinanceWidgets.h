@@ -2,6 +2,7 @@
 // The small pieces of the cash book screen and its entry sheet: choice pills (fund tabs, type chips, the sheet's
 // type tabs and fund choices, category chips), the header's press button, figure tile, growth badge and loading
 // area, the list's day header and empty view.
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QColor>
@@ -20,8 +21,6 @@ namespace app::cashbook {
 QFont pixelFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal);
 // A label at a pixel size and weight in a colour (style-sheet text, empty: the palette's).
 QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent);
-// Takes every item out of `layout` and deletes its widgets (later, so a widget may clear the layout it sits in).
-void clearLayout(QLayout *layout);
 
 // How a choice pill looks selected and not selected.
 struct PillLook {

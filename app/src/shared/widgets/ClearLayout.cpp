@@ -1,0 +1,20 @@
+#include "shared/widgets/ClearLayout.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace app {
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace app
