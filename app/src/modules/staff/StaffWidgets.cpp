@@ -236,7 +236,7 @@ void ChipButton::setSelected(bool selected) {
     setStyleSheet(style);
 }
 
-// ---------------------------------------------------------------------------------------------- busy button
+// ---------------------------------------------------------------------------------------------- pill button
 
 QPushButton *pillButton(const QString &glyph, const QString &text, QColor color, QWidget *parent) {
     auto *pill = new QPushButton(text, parent);
