@@ -33,6 +33,8 @@ void seedLogs(const QString &store, const QDate &day, int count, const QStringLi
 
 class OpsLiveTest : public ::testing::Test {
 protected:
+    OpsLiveTest() = default;
+    explicit OpsLiveTest(testsupport::AppOptions options) : env(std::move(options)) {}
     void SetUp() override;
     void TearDown() override;
     // Makes `client` the shared one and `store` the current store (none: no store chosen).

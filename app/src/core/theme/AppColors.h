@@ -10,19 +10,19 @@
 namespace app::AppColors {
 
 // ---- the theme
-inline constexpr QRgb navy = 0xFF1E1C5E;        // primary; app bars, snack bars, neutral notices
-inline constexpr QRgb orange = 0xFFE85D20;      // secondary; elevated buttons, text buttons, FAB
-inline constexpr QRgb cream = 0xFFFAF7F2;       // surface; page and dialog background
-inline constexpr QRgb ink = 0xFF1A1207;         // text and icons on the surface
-inline constexpr QRgb mutedGrey = 0xFF9E9085;   // hints, secondary text
-inline constexpr QRgb labelBrown = 0xFF5C5248;  // input labels
-inline constexpr QRgb line = 0xFFE0D8CC;        // borders and dividers
-inline constexpr QRgb red = 0xFFC62828;         // errors and decreases
+inline constexpr QRgb navy = 0xFF1E1C5E;       // primary; app bars, snack bars, neutral notices
+inline constexpr QRgb orange = 0xFFE85D20;     // secondary; elevated buttons, text buttons, FAB
+inline constexpr QRgb cream = 0xFFFAF7F2;      // surface; page and dialog background
+inline constexpr QRgb ink = 0xFF1A1207;        // text and icons on the surface
+inline constexpr QRgb mutedGrey = 0xFF9E9085;  // hints, secondary text
+inline constexpr QRgb labelBrown = 0xFF5C5248; // input labels
+inline constexpr QRgb line = 0xFFE0D8CC;       // borders and dividers
+inline constexpr QRgb red = 0xFFC62828;        // errors and decreases
 inline constexpr QRgb white = 0xFFFFFFFF;
-inline constexpr QRgb black = 0xFF000000;       // shadows (always translucent)
-inline constexpr QRgb green = 0xFF2E7D32;       // success and increases
-inline constexpr QRgb deepNavy = 0xFF1C2151;    // headings and body text of many screens
-inline constexpr QRgb warmOrange = 0xFFFF6B35;  // accents of many screens
+inline constexpr QRgb black = 0xFF000000;      // shadows (always translucent)
+inline constexpr QRgb green = 0xFF2E7D32;      // success and increases
+inline constexpr QRgb deepNavy = 0xFF1C2151;   // headings and body text of many screens
+inline constexpr QRgb warmOrange = 0xFFFF6B35; // accents of many screens
 
 // ---- light surfaces and greys
 inline constexpr QRgb sand = 0xFFF3EEE6;        // inner square of the dashboard's "add module" tile
@@ -37,27 +37,27 @@ inline constexpr QRgb lightGrey = 0xFFBDBDBD;   // inactive bottom-bar icons
 inline constexpr QRgb addedGreen = 0xFF388E3C;  // top of a module card's gradient once added (green below)
 
 // ---- table service
-inline constexpr QRgb alertRed = 0xFFEF4444;   // a failed kitchen send
-inline constexpr QRgb paleNavy = 0xFFE8E9F2;   // the kitchen-send button with nothing to send
+inline constexpr QRgb alertRed = 0xFFEF4444; // a failed kitchen send
+inline constexpr QRgb paleNavy = 0xFFE8E9F2; // the kitchen-send button with nothing to send
 // ---- the cash book and the report screens
-inline constexpr QRgb incomeOnNavy = 0xFF81C784;   // income and growth figures on the navy header
-inline constexpr QRgb expenseOnNavy = 0xFFEF9A9A;  // expense and decline figures on the navy header
-inline constexpr QRgb incomeShadow = 0xFF1B5E20;   // shadow under the "+ Ghi thu" button
-inline constexpr QRgb expenseShadow = 0xFF7F0000;  // shadow under the "− Ghi chi" button
-inline constexpr QRgb sidePanel = 0xFFF5F0EA;      // background of the wide layouts' side panels
+inline constexpr QRgb incomeOnNavy = 0xFF81C784;  // income and growth figures on the navy header
+inline constexpr QRgb expenseOnNavy = 0xFFEF9A9A; // expense and decline figures on the navy header
+inline constexpr QRgb incomeShadow = 0xFF1B5E20;  // shadow under the "+ Ghi thu" button
+inline constexpr QRgb expenseShadow = 0xFF7F0000; // shadow under the "− Ghi chi" button
+inline constexpr QRgb sidePanel = 0xFFF5F0EA;     // background of the wide layouts' side panels
 
 // ---- the night backdrop of the sign-in screens, and what sits on it
-inline constexpr QRgb night = 0xFF0C0B26;          // bottom of the sign-in backdrop; the splash's rim
-inline constexpr QRgb nightSoft = 0xFF0D0C2B;      // bottom of the PIN and onboarding backdrop
-inline constexpr QRgb splashGlow = 0xFF2B277A;     // centre of the splash's glow as it starts
-inline constexpr QRgb splashGlowLate = 0xFF3A2A86; // centre of the splash's glow once it has drifted
-inline constexpr QRgb splashMidLate = 0xFF171A58;  // middle of the splash's glow once drifted (navy at the start)
-inline constexpr QRgb amber = 0xFFFFB347;          // warm end of the splash's progress bar
-inline constexpr QRgb errorOnDark = 0xFFEF5350;    // error icon and rim on dark screens
-inline constexpr QRgb errorTextOnDark = 0xFFFFCDD2; // error banner text on dark screens
+inline constexpr QRgb night = 0xFF0C0B26;            // bottom of the sign-in backdrop; the splash's rim
+inline constexpr QRgb nightSoft = 0xFF0D0C2B;        // bottom of the PIN and onboarding backdrop
+inline constexpr QRgb splashGlow = 0xFF2B277A;       // centre of the splash's glow as it starts
+inline constexpr QRgb splashGlowLate = 0xFF3A2A86;   // centre of the splash's glow once it has drifted
+inline constexpr QRgb splashMidLate = 0xFF171A58;    // middle of the splash's glow once drifted (navy at the start)
+inline constexpr QRgb amber = 0xFFFFB347;            // warm end of the splash's progress bar
+inline constexpr QRgb errorOnDark = 0xFFEF5350;      // error icon and rim on dark screens
+inline constexpr QRgb errorTextOnDark = 0xFFFFCDD2;  // error banner text on dark screens
 inline constexpr QRgb fieldErrorOnDark = 0xFFFF8A80; // field error lines of the onboarding form
-inline constexpr QRgb fieldBlue = 0xFF3B82F6;      // onboarding field icon: owner name
-inline constexpr QRgb fieldViolet = 0xFF8B5CF6;    // onboarding field icon: e-mail
+inline constexpr QRgb fieldBlue = 0xFF3B82F6;        // onboarding field icon: owner name
+inline constexpr QRgb fieldViolet = 0xFF8B5CF6;      // onboarding field icon: e-mail
 
 // ---- role badges of the store picker (on the night backdrop)
 namespace storeRole {
@@ -91,13 +91,13 @@ inline constexpr QRgb kitchen = roleTemplate::kitchen;
 inline constexpr QRgb stock = roleTemplate::stock;
 } // namespace staffBadge
 namespace staff {
-inline constexpr QRgb onShift = 0xFF22C55E;      // "Đang làm ca" dot and count
-inline constexpr QRgb offShift = neutralGrey;    // "Chưa vào ca" dot and count
-inline constexpr QRgb roleDot = warmOrange;      // "Theo vai trò" rows, the tab underline, the action button
-inline constexpr QRgb notice = 0xFFF59E0B;       // "no roles yet" notices
-inline constexpr QRgb headerTop = deepNavy;      // the header's gradient
+inline constexpr QRgb onShift = 0xFF22C55E;   // "Đang làm ca" dot and count
+inline constexpr QRgb offShift = neutralGrey; // "Chưa vào ca" dot and count
+inline constexpr QRgb roleDot = warmOrange;   // "Theo vai trò" rows, the tab underline, the action button
+inline constexpr QRgb notice = 0xFFF59E0B;    // "no roles yet" notices
+inline constexpr QRgb headerTop = deepNavy;   // the header's gradient
 inline constexpr QRgb headerBottom = 0xFF2D3480;
-inline constexpr QRgb chipBorder = line;         // unselected filter chips
+inline constexpr QRgb chipBorder = line; // unselected filter chips
 } // namespace staff
 
 // ---- accents of the navigation tabs (slot picker)
@@ -121,16 +121,38 @@ inline constexpr QRgb log = deepNavy;
 
 // ---- the time clock
 namespace timeClock {
-inline constexpr QRgb open = 0xFF16A34A;         // clock-in button, open shifts, "✓ Ở quán", "Giờ tuần"
-inline constexpr QRgb close = 0xFFDC2626;        // clock-out button and dialog, "⚠️ Lệch …", "Lệch vị trí"
-inline constexpr QRgb warning = 0xFFEA580C;      // fence dialog, "Giờ hôm nay", "Hôm nay"
-inline constexpr QRgb closedEdge = 0xFFE5E7EB;   // edge of a closed shift's card
-inline constexpr QRgb noGps = lightGrey;         // "⚠️ Không GPS"
-inline constexpr QRgb page = 0xFFF5F6FA;         // page background
-inline constexpr QRgb skeleton = 0xFFE5E7EB;     // the clock's loading shapes
-inline constexpr QRgb tile = 0xFFEEF0F6;         // photo placeholders and member tiles
-inline constexpr QRgb subtle = 0xFF6B7280;       // secondary texts of the cards
+inline constexpr QRgb open = 0xFF16A34A;       // clock-in button, open shifts, "✓ Ở quán", "Giờ tuần"
+inline constexpr QRgb close = 0xFFDC2626;      // clock-out button and dialog, "⚠️ Lệch …", "Lệch vị trí"
+inline constexpr QRgb warning = 0xFFEA580C;    // fence dialog, "Giờ hôm nay", "Hôm nay"
+inline constexpr QRgb closedEdge = 0xFFE5E7EB; // edge of a closed shift's card
+inline constexpr QRgb noGps = lightGrey;       // "⚠️ Không GPS"
+inline constexpr QRgb page = 0xFFF5F6FA;       // page background
+inline constexpr QRgb skeleton = 0xFFE5E7EB;   // the clock's loading shapes
+inline constexpr QRgb tile = 0xFFEEF0F6;       // photo placeholders and member tiles
+inline constexpr QRgb subtle = 0xFF6B7280;     // secondary texts of the cards
 } // namespace timeClock
+
+// ---- the operations checklists
+namespace ops {
+inline constexpr QRgb critical = alertRed;     // "critical" priority, overdue and missed tasks, "Chậm trễ"
+inline constexpr QRgb high = 0xFFF97316;       // "high" priority
+inline constexpr QRgb normal = deepNavy;       // "normal" priority, role dots without a colour
+inline constexpr QRgb low = mutedGrey;         // "low" priority, the dot of templates without a role
+inline constexpr QRgb endOfShift = 0xFF8B5CF6; // the "Cuối ca" time (violet)
+inline constexpr QRgb assigned = 0xFF10B981;   // the "Assign cá nhân" group
+inline constexpr QRgb photo = 0xFF6366F1;      // the proof-photo switch row (indigo)
+inline constexpr QRgb done = 0xFF22C55E;       // a band of 100 %, completed marks
+inline constexpr QRgb close = 0xFFF59E0B;      // the amber band, pending marks and notices
+inline constexpr QRgb behind = alertRed;       // the red band
+inline constexpr QRgb allDone = warmOrange;    // progress bars once all is done
+inline constexpr QRgb heroTop = deepNavy;      // the summary cards' navy gradient
+inline constexpr QRgb heroBottom = 0xFF2D3580;
+inline constexpr QRgb heroDoneTop = 0xFF166534; // … and their dark green one once all is done
+inline constexpr QRgb heroDoneBottom = 0xFF15803D;
+inline constexpr QRgb page = 0xFFF5F6FA;     // page background
+inline constexpr QRgb cardLine = 0xFFE5E7EB; // card outlines and completed cards' tint
+inline constexpr QRgb subtle = 0xFF6B7280;   // secondary texts
+} // namespace ops
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
