@@ -3,7 +3,9 @@
 // pills, overdue alert, the checklist sheet with task titles).
 #include "OpsSamples.h"
 
+#include "core/modules/ModuleRegistry.h"
 #include "core/providers/SessionProvider.h"
+#include "main/shell/NavTabs.h"
 #include "modules/ops/providers/OpsProviders.h"
 #include "modules/ops/rules/OpsClock.h"
 #include "modules/ops/screens/OpsRightPanel.h"
@@ -107,6 +109,23 @@ TEST_F(OpsPage, TheViewFollowsTheSessionAndThePanelNeedsMoreThan700) {
     EXPECT_EQ(inner->rightPanel()->rows(),
               QStringList({"Vai trò=Nhân viên", "Module=Check List", "Trạng thái=Đang hoạt động"}));
     testsupport::saveScreenshot(&window, QStringLiteral("ops_staff_view_wide"));
+}
+
+namespace app::ops {
+void registerModule(app::ModuleRegistry &registry);
+}
+
+TEST_F(OpsPage, TheModuleGivesTab13AndTheTilesRouteWithABackButton) {
+    app::ModuleRegistry registry;
+    registerModule(registry);
+    ASSERT_TRUE(registry.hasPage(app::NavTabs::kOps));
+    std::unique_ptr<QWidget> tab(registry.page(app::NavTabs::kOps)());
+    EXPECT_TRUE(qobject_cast<OpsScreen *>(tab.get()));
+    EXPECT_FALSE(tab->findChild<QWidget *>(QStringLiteral("opsBack")));
+    ASSERT_TRUE(registry.routes().contains(QStringLiteral("/tarq_ops")));
+    std::unique_ptr<QWidget> page(registry.routes().value(QStringLiteral("/tarq_ops"))(platform::ui::RouteSettings{}));
+    EXPECT_TRUE(qobject_cast<OpsScreen *>(page.get()));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("opsBack")));
 }
 
 TEST_F(OpsPage, ADragSidewaysChangesTheManagersTab) {

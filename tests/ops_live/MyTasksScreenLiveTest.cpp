@@ -107,6 +107,8 @@ TEST_F(MyTasks, OpeningMakesTodaysLogsOnceATapCompletesAndCardsTurnOverdue) {
     list->pull()->trigger();
     ASSERT_TRUE(waitUntil([&] { return list->ensureRuns() == runs + 1 && !list->pull()->isRefreshing(); }));
     EXPECT_EQ(binhsLogs(), 2);
+    QTest::keyClick(window, Qt::Key_F5);  // F5 refreshes like a pull
+    ASSERT_TRUE(waitUntil([&] { return list->ensureRuns() == runs + 2 && !list->pull()->isRefreshing(); }));
 
     // 09:16: the 09:00 task is overdue at the next drawing.
     setNow(QTime(9, 16));
