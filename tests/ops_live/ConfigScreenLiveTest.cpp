@@ -74,6 +74,17 @@ protected:
         EXPECT_TRUE(config);
         return config;
     }
+    // The screen once its list tab shows `listState` ("empty" or "list").
+    OpsConfigScreen *openConfigShowing(const char *listState) {
+        OpsConfigScreen *config = openConfig();
+        if (config) waitForState(tabOf<TemplateListTab>(config), listState);
+        return config;
+    }
+    // The form for a new template, from the floating "Thêm".
+    TemplateFormSheet *newForm(OpsConfigScreen *config) {
+        click(config->addButton());
+        return form();
+    }
     template <typename Tab>
     Tab *tabOf(OpsConfigScreen *config) {
         Tab *tab = nullptr;
@@ -179,13 +190,11 @@ TEST_F(ConfigScreen, AddEditAndDelete) {
     addTemplate(QStringLiteral("Rửa ly"), QStringLiteral("14:00"), gone);
     db().query(QStringLiteral("DELETE FROM public.store_roles WHERE id = $1 RETURNING id"), {gone});
     signInLan();
-    OpsConfigScreen *config = openConfig();
+    OpsConfigScreen *config = openConfigShowing("list");
     ASSERT_TRUE(config);
-    waitForState(tabOf<TemplateListTab>(config), "list");
 
     // A new template with every field.
-    click(config->addButton());
-    TemplateFormSheet *sheet = form();
+    TemplateFormSheet *sheet = newForm(config);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->heading(), "Thêm công việc");
     sheet->titleField()->setText(QStringLiteral("  Lau kính  "));
@@ -261,12 +270,9 @@ TEST_F(ConfigScreen, ANewTemplateSavedAgainAfterItsAnswerWasLostIsOneRow) {
     viaRelay.setHeader("x-store-id", shop.toUtf8());
     viaRelay.setRequestTimeoutMs(2000);
     signIn(viaRelay, w.lan, QStringLiteral("Lan"), QStringLiteral("owner"), true);
-    OpsConfigScreen *config = openConfig();
+    OpsConfigScreen *config = openConfigShowing("empty");
     ASSERT_TRUE(config);
-    waitForState(tabOf<TemplateListTab>(config), "empty");
-
-    click(config->addButton());
-    TemplateFormSheet *sheet = form();
+    TemplateFormSheet *sheet = newForm(config);
     ASSERT_TRUE(sheet);
     sheet->titleField()->setText(QStringLiteral("Kiểm tra điện"));
     relay.cutMatching = "POST /rest/v1/ops_task_templates";
@@ -292,12 +298,9 @@ TEST_F(ConfigScreen, WithoutAStoreTheWritesSayChuaChonQuan) {
     s.role = QStringLiteral("owner");
     s.isOwner = true;
     env.container().notifier(app::sessionProvider).setSession(s);
-    OpsConfigScreen *config = openConfig();
+    OpsConfigScreen *config = openConfigShowing("empty");
     ASSERT_TRUE(config);
-    waitForState(tabOf<TemplateListTab>(config), "empty");
-
-    click(config->addButton());
-    TemplateFormSheet *sheet = form();
+    TemplateFormSheet *sheet = newForm(config);
     ASSERT_TRUE(sheet);
     sheet->titleField()->setText(QStringLiteral("Lau sàn"));
     click(sheet->saveButton());
@@ -317,14 +320,7 @@ TEST_F(ConfigScreen, WithoutAStoreTheWritesSayChuaChonQuan) {
 
 TEST_F(ConfigScreen, TheCleanupsRunOncePerStoreDeviceAndDay) {
     testsupport::FakeDrive drive;
-    qputenv("VELICO_DRIVE_API_URL", drive.url().toString().toUtf8());
-    const QString root = drive.addFolder(QStringLiteral("Velico"), QStringLiteral("root"));
-    for (const auto &[key, value] :
-         {std::pair{QStringLiteral("drive_service_account"), QString::fromStdString(drive.serviceAccountKey().dump())},
-          std::pair{QStringLiteral("drive_folder_id"), root}})
-        db().query(
-            QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES ($1, $2, $3) RETURNING id"),
-            {shop, key, value});
+    useFakeDrive(drive, shop);
     signInLan();
     openConfig();
     ASSERT_TRUE(waitUntil([&] { return !drive.calls.isEmpty(); }));

@@ -107,7 +107,7 @@ TEST_F(MyTasks, OpeningMakesTodaysLogsOnceATapCompletesAndCardsTurnOverdue) {
     list->pull()->trigger();
     ASSERT_TRUE(waitUntil([&] { return list->ensureRuns() == runs + 1 && !list->pull()->isRefreshing(); }));
     EXPECT_EQ(binhsLogs(), 2);
-    QTest::keyClick(window, Qt::Key_F5);  // F5 refreshes like a pull
+    QTest::keyClick(window, Qt::Key_F5); // F5 refreshes like a pull
     ASSERT_TRUE(waitUntil([&] { return list->ensureRuns() == runs + 2 && !list->pull()->isRefreshing(); }));
 
     // 09:16: the 09:00 task is overdue at the next drawing.
@@ -228,26 +228,12 @@ class PhotoTasks : public MyTasks {
 protected:
     void SetUp() override {
         MyTasks::SetUp();
-        qputenv("VELICO_DRIVE_API_URL", drive.url().toString().toUtf8());
-        photo = dir.filePath(QStringLiteral("proof.jpg"));
-        QFile f(photo);
-        f.open(QIODevice::WriteOnly);
-        f.write("jpeg-proof");
+        photo = writePhoto(dir);
     }
     void TearDown() override {
         qunsetenv("VELICO_DRIVE_API_URL");
         MyTasks::TearDown();
     }
-    void configureDrive() {
-        const QString root = drive.addFolder(QStringLiteral("Velico"), QStringLiteral("root"));
-        for (const auto &[key, value] : {std::pair{QStringLiteral("drive_service_account"),
-                                                   QString::fromStdString(drive.serviceAccountKey().dump())},
-                                         std::pair{QStringLiteral("drive_folder_id"), root}})
-            db().query(QStringLiteral(
-                           "INSERT INTO public.app_settings (store_id, key, value) VALUES ($1, $2, $3) RETURNING id"),
-                       {shop, key, value});
-    }
-    // Taps the task's complete button and waits for the message that ends the photo road.
     // Picks `file` (the computer has no camera) for the task's proof.
     QString completeWithPhoto(OpsStaffScreen *list, const QString &title, const QString &file) {
         env.fake().nextImage = file;       // one answer per pick
@@ -290,7 +276,7 @@ TEST_F(PhotoTasks, ACameraLessComputerPicksAFileAndTheMessageSaysWhereThePhotoWe
                     .contains(QStringLiteral("/ops-photos/ops_proofs/")));
 
     // The shop's drive takes it.
-    configureDrive();
+    useFakeDrive(drive, shop);
     EXPECT_EQ(completeWithPhoto(list, QStringLiteral("Chụp kho"), photo), "✅ Hoàn thành · Ảnh lưu Google Drive");
     EXPECT_TRUE(columnOf("proof_photo_url", QStringLiteral("Chụp kho")).contains(QStringLiteral("/file/d/")));
 

@@ -3,7 +3,6 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "platform/ui/Motion.h"
-#include "shared/widgets/BusyRing.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -106,26 +105,6 @@ QScrollArea *pageScroll(QVBoxLayout *&column, QWidget *parent) {
     column = new QVBoxLayout(content);
     scroll->setWidget(content);
     return scroll;
-}
-
-QWidget *centredProgress(QWidget *parent) {
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("staffLoading"));
-    auto *col = new QVBoxLayout(box);
-    col->addStretch(1);
-    col->addWidget(new BusyRing(AppColors::color(AppColors::deepNavy), 28, box), 0, Qt::AlignCenter);
-    col->addStretch(1);
-    return box;
-}
-
-QWidget *centredText(const QString &objectName, const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 14px; padding: 24px;").arg(AppColors::css(AppColors::ink)));
-    return label;
 }
 
 // ---------------------------------------------------------------------------------------------- status dot

@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces the staff screens share: glyph labels, the coloured status dot, round initials, cards with a
-// coloured stripe, pills and chips, headings and the centred states (progress, error, empty).
+// coloured stripe, pills and chips and headings (the centred states are shared/widgets/CentredStates.h).
 #include "shared/widgets/BusyButton.h"
+#include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
 
 #include <QColor>
@@ -47,9 +48,6 @@ void discardCards(QHash<QString, QPointer<T>> &cards) {
         }
     cards.clear();
 }
-// The centred states of a list: a progress ring, an error text, an empty notice.
-QWidget *centredProgress(QWidget *parent = nullptr);
-QWidget *centredText(const QString &objectName, const QString &text, QWidget *parent = nullptr);
 
 // A coloured dot whose colour moves to a new one over `ms`.
 class StatusDot : public QWidget {

@@ -1,22 +1,13 @@
 #include "modules/ops/rules/OpsConfigRules.h"
 
 #include "core/theme/AppColors.h"
+#include "modules/ops/models/OpsText.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 
 namespace app::ops {
-
-namespace {
-
-std::optional<QString> trimmedOrNone(const QString &text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    return t;
-}
-
-} // namespace
 
 QList<OpsTemplateGroup> groupByRole(const QList<OpsTaskTemplateModel> &templates, const QString &fallback) {
     QList<OpsTemplateGroup> groups;

@@ -13,6 +13,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "shared/widgets/HeaderTabBar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -89,17 +90,7 @@ OpsScreenInner::OpsScreenInner(bool asPage, QWidget *parent) : QWidget(parent) {
     titleRow->addLayout(titles, 1);
     headCol->addLayout(titleRow);
     headCol->addSpacing(8);
-    m_tabs = new QTabBar(header);
-    m_tabs->setObjectName(QStringLiteral("opsTabs"));
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
-    m_tabs->setStyleSheet(
-        QStringLiteral(
-            "QTabBar { background: transparent; } QTabBar::tab { background: transparent; color: %1; border: none;"
-            " border-bottom: 3px solid transparent; padding: 10px 16px; font-size: 14px; font-weight: 600; }"
-            " QTabBar::tab:selected { color: %2; font-weight: 800; border-bottom: 3px solid %3; }")
-            .arg(AppColors::css(AppColors::white, 0.65), AppColors::css(AppColors::white),
-                 AppColors::css(AppColors::warmOrange)));
+    m_tabs = headerTabBar(QStringLiteral("opsTabs"), AppColors::color(AppColors::warmOrange), header);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_tabIndex) showTab(index);
     });

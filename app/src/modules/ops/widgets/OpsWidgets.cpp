@@ -5,7 +5,6 @@
 #include "core/theme/AppIcons.h"
 #include "modules/ops/rules/OpsDashboard.h"
 #include "modules/ops/rules/OpsStaffRules.h"
-#include "shared/widgets/BusyRing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -130,26 +129,6 @@ QScrollArea *scrollPage(QVBoxLayout *&column, QWidget *parent) {
     column->setSpacing(10);
     scroll->setWidget(content);
     return scroll;
-}
-
-QWidget *centredProgress(QWidget *parent) {
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("opsLoading"));
-    auto *col = new QVBoxLayout(box);
-    col->addStretch(1);
-    col->addWidget(new BusyRing(AppColors::color(AppColors::deepNavy), 28, box), 0, Qt::AlignCenter);
-    col->addStretch(1);
-    return box;
-}
-
-QLabel *centredText(const QString &objectName, const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 14px; padding: 24px;").arg(AppColors::css(AppColors::ink)));
-    return label;
 }
 
 QColor bandColor(double share, double amberFrom) {

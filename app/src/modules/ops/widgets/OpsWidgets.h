@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the operations screens share: progress bars, dots, initial badges, pills, section labels, cards
-// and the centred states of a list.
+// (the centred states of a list are shared/widgets/CentredStates.h).
+#include "shared/widgets/CentredStates.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
@@ -70,9 +72,6 @@ QLabel *sectionLabel(const QString &text, QWidget *parent = nullptr);
 QFrame *card(const QString &objectName, QWidget *parent = nullptr);
 // A vertically scrolling page on the page background; `column` receives its content's layout.
 QScrollArea *scrollPage(QVBoxLayout *&column, QWidget *parent = nullptr);
-// The centred states of a list: a progress ring, or a text (errors, empty notes).
-QWidget *centredProgress(QWidget *parent = nullptr);
-QLabel *centredText(const QString &objectName, const QString &text, QWidget *parent = nullptr);
 // The colour of a band (OpsBand) of a share, amber from `amberFrom`.
 QColor bandColor(double share, double amberFrom = 0.6);
 // "67%" (halves away from zero).

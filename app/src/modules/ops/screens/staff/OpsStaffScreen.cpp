@@ -262,22 +262,21 @@ void OpsStaffScreen::_showHandoverSheet(const QList<OpsDailyLogModel> &logs) {
     handover(QPointer<OpsStaffScreen>(this), logs);
 }
 
-QCoro::Task<> OpsStaffScreen::writeCompletion(QPointer<OpsStaffScreen> self, QString logId,
-                                              std::optional<QString> notes, std::optional<QString> photoUrl) {
-    if (!self) co_return;
+QCoro::Task<bool> OpsStaffScreen::writeCompletion(QPointer<OpsStaffScreen> self, QString logId,
+                                                  std::optional<QString> notes, std::optional<QString> photoUrl) {
+    if (!self) co_return false;
     self->setBusy(logId, true);
+    bool written = false;
     try {
         const std::shared_ptr<OpsRepository> repo = repository();
         co_await repo->completeTask(logId, notes, photoUrl);
         ProviderContainer::instance().invalidate(opsMyLogsProvider);
+        written = true;
     } catch (...) {
-        if (self) {
-            self->setBusy(logId, false);
-            self->showError(std::current_exception());
-        }
-        co_return;
+        if (self) self->showError(std::current_exception());
     }
     if (self) self->setBusy(logId, false);
+    co_return written;
 }
 
 QCoro::Task<> OpsStaffScreen::completeNoted(QPointer<OpsStaffScreen> self, QString logId) {
@@ -308,18 +307,8 @@ QCoro::Task<> OpsStaffScreen::completePhoto(QPointer<OpsStaffScreen> self, QStri
 
     const std::shared_ptr<OpsRepository> repo = repository();
     const OpsProofUpload upload = co_await repo->uploadProofPhoto(*photo, logId, session->storeId.value_or(QString()));
-    try {
-        co_await repo->completeTask(logId, std::nullopt, upload.url);
-        ProviderContainer::instance().invalidate(opsMyLogsProvider);
-    } catch (...) {
-        if (self) {
-            self->setBusy(logId, false);
-            self->showError(std::current_exception());
-        }
-        co_return;
-    }
-    if (!self) co_return;
-    self->setBusy(logId, false);
+    const bool written = co_await writeCompletion(self, logId, std::nullopt, upload.url);
+    if (!written || !self) co_return;
     Snack::hide(self);
     if (upload.onDrive)
         showMessage(self, QStringLiteral("✅ Hoàn thành · Ảnh lưu Google Drive"), AppColors::ops::done, kPhotoResultMs);

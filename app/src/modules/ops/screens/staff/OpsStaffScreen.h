@@ -81,8 +81,9 @@ private:
     static QCoro::Task<> completePhoto(QPointer<OpsStaffScreen> self, QString logId);
     static QCoro::Task<> handover(QPointer<OpsStaffScreen> self, QList<OpsDailyLogModel> logs);
     // Writes the completion and reads the logs again; a failure shows "Lỗi: …". The card is busy meanwhile.
-    static QCoro::Task<> writeCompletion(QPointer<OpsStaffScreen> self, QString logId, std::optional<QString> notes,
-                                         std::optional<QString> photoUrl);
+    // Answers whether it was written.
+    static QCoro::Task<bool> writeCompletion(QPointer<OpsStaffScreen> self, QString logId, std::optional<QString> notes,
+                                             std::optional<QString> photoUrl);
 
     void render();
     StaffListView listView(const QList<OpsDailyLogModel> &logs) const;
