@@ -386,7 +386,8 @@ PresetsTab::PresetsTab(OpsConfigScreen *screen, QWidget *parent) : QWidget(paren
         seed->setFixedSize(64, 36);
         seed->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                           " padding: 0; min-width: 0; min-height: 0; font-size: 14px; font-weight: 800; }")
+                           " padding: 0; min-width: 64px; max-width: 64px; min-height: 36px; max-height: 36px;"
+                           " font-size: 14px; font-weight: 800; }")
                 .arg(AppColors::css(pack.accent), AppColors::css(AppColors::white)));
         connect(seed, &QPushButton::clicked, this, [owner, seed, name = pack.name] {
             if (seed->isBusy() || !owner) return;
