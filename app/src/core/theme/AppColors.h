@@ -201,6 +201,27 @@ inline constexpr QRgb packageGold = tierGold;
 inline constexpr QRgb packageDeepPurple = 0xFF4A148C;
 inline constexpr QRgb packageCyan = 0xFF00BCD4;
 } // namespace loyalty
+// ---- the operations checklists
+namespace ops {
+inline constexpr QRgb critical = alertRed;     // "critical" priority, overdue and missed tasks, "Chậm trễ"
+inline constexpr QRgb high = 0xFFF97316;       // "high" priority
+inline constexpr QRgb normal = deepNavy;       // "normal" priority, role dots without a colour
+inline constexpr QRgb low = mutedGrey;         // "low" priority, the dot of templates without a role
+inline constexpr QRgb endOfShift = 0xFF8B5CF6; // the "Cuối ca" time (violet)
+inline constexpr QRgb assigned = 0xFF10B981;   // the "Assign cá nhân" group
+inline constexpr QRgb photo = 0xFF6366F1;      // the proof-photo switch row (indigo)
+inline constexpr QRgb done = 0xFF22C55E;       // a band of 100 %, completed marks
+inline constexpr QRgb close = 0xFFF59E0B;      // the amber band, pending marks and notices
+inline constexpr QRgb behind = alertRed;       // the red band
+inline constexpr QRgb allDone = warmOrange;    // progress bars once all is done
+inline constexpr QRgb heroTop = deepNavy;      // the summary cards' navy gradient
+inline constexpr QRgb heroBottom = 0xFF2D3580;
+inline constexpr QRgb heroDoneTop = 0xFF166534; // … and their dark green one once all is done
+inline constexpr QRgb heroDoneBottom = 0xFF15803D;
+inline constexpr QRgb page = 0xFFF5F6FA;     // page background
+inline constexpr QRgb cardLine = 0xFFE5E7EB; // card outlines and completed cards' tint
+inline constexpr QRgb subtle = 0xFF6B7280;   // secondary texts
+} // namespace ops
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.

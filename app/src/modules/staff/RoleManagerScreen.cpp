@@ -1,5 +1,5 @@
 #include "modules/staff/RoleManagerScreen.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
