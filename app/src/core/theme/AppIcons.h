@@ -9,7 +9,7 @@
 // flame, badge, fingerprint, menu_book, payments, checklist, history, storefront, inventory, card_giftcard, print,
 // clock_lock, construction, check, add_chart, remove, arrow_back; chevron_left, expand_more, warning,
 // check_circle, location, refresh, people, today, calendar, timer, radio; trending_up, trending_down, arrow_up,
-// arrow_down, download, receipt, delete, info, close.
+// arrow_down, download, receipt, delete, info, close; share, pdf, note_add.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
