@@ -111,10 +111,10 @@ void AddItemSheet::selectType(const QString &type) {
                                                                 : AppColors::payroll::addition);
         b->setStyleSheet(
             on ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                                " min-height: 38px; font-weight: 700; }")
+                                " min-height: 38px; padding: 0px 6px; font-size: 14px; font-weight: 700; }")
                      .arg(AppColors::css(accent), AppColors::css(AppColors::white))
                : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
-                                " min-height: 38px; }")
+                                " min-height: 38px; padding: 0px 6px; font-size: 14px; }")
                      .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink),
                           AppColors::css(AppColors::line)));
         b->setChecked(on);

@@ -236,7 +236,7 @@ void PayrollReportScreen::setTab(int index) {
         const bool on = i == index;
         m_tabs[i]->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px;"
-                           " min-height: 36px; font-weight: 700; }")
+                           " min-height: 36px; padding: 0px 8px; font-size: 14px; font-weight: 700; }")
                 .arg(AppColors::css(on ? AppColors::deepNavy : AppColors::white),
                      AppColors::css(on ? AppColors::white : AppColors::deepNavy), AppColors::css(AppColors::line)));
     }

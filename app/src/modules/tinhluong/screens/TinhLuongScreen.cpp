@@ -241,7 +241,7 @@ QWidget *TinhLuongScreen::buildActions() {
         b->setCursor(Qt::PointingHandCursor);
         b->setIcon(AppIcons::icon(a.icon, AppColors::color(AppColors::deepNavy), 20));
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                        " border-radius: 12px; min-height: 48px; font-size: 14px; font-weight: 700; }")
+                                        " border-radius: 12px; min-height: 48px; padding: 0px 4px; font-size: 13px; font-weight: 700; }")
                              .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
                                   AppColors::css(AppColors::line)));
         connect(b, &QPushButton::clicked, this, a.slot);
