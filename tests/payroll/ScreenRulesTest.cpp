@@ -75,7 +75,8 @@ TEST(PayrollReportRules, LabelsShortAmountsGrowthAndShares) {
     EXPECT_DOUBLE_EQ(barFraction(3, 6), 0.5);
     EXPECT_EQ(shareText(shareOf(6000000, 10000000)), "60.0% tổng");
     EXPECT_EQ(shareText(shareOf(1, 0)), "0.0% tổng");
-    const std::optional<LocalDayWindow> w = LocalDayWindow::of(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"));
+    const std::optional<LocalDayWindow> w =
+        LocalDayWindow::of(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->start, QDateTime(QDate(2025, 6, 1), QTime(0, 0)));
     EXPECT_EQ(w->end, QDateTime(QDate(2025, 7, 1), QTime(0, 0)));
@@ -90,8 +91,8 @@ TEST(PayrollAmountField, DigitsGroupedOverflowKeepsTheOldText) {
         {"", "1500000", "1.500.000"},
         {"", "12a3", "123"},
         {"", "abc", ""},
-        {"1.500", "1.500.000", "1.500.000"},         // pasted with dots
-        {"99", "99999999999999999999", "99"},        // twenty nines: too large
+        {"1.500", "1.500.000", "1.500.000"},  // pasted with dots
+        {"99", "99999999999999999999", "99"}, // twenty nines: too large
         {"", "9223372036854775807", "9.223.372.036.854.775.807"},
         {"1.500", "", ""},
         {"", "007", "7"},

@@ -26,6 +26,7 @@ TEST_F(ScreensLive, ADisputeTravelsFromTheMemberToTheManagerAndBack) {
     tap(dispute);
     auto *sheet = await<DisputeSheet>(QStringLiteral("disputeSheet"));
     ASSERT_TRUE(sheet);
+    shots(QStringLiteral("payroll_my_dispute_sheet"));
     sheet->selectField(QStringLiteral("total_hours"));
     sheet->setMessage(QStringLiteral("Thiếu 1 giờ ngày 2/6"));
     sheet->submit();
@@ -53,7 +54,8 @@ TEST_F(ScreensLive, ADisputeTravelsFromTheMemberToTheManagerAndBack) {
     for (QWidget *c : allVisible<QWidget>(QStringLiteral("recordCard")))
         if (c->findChild<QLabel *>(QStringLiteral("recordName"))->text() == QStringLiteral("Bình")) binhCard = c;
     ASSERT_TRUE(binhCard);
-    ASSERT_TRUE(waitUntil([&] { return binhCard->findChild<QLabel *>(QStringLiteral("recordDisputeBadge"))->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return binhCard->findChild<QLabel *>(QStringLiteral("recordDisputeBadge"))->isVisible(); }));
     EXPECT_EQ(binhCard->findChild<QLabel *>(QStringLiteral("recordDisputeBadge"))->text(), "1");
     EXPECT_EQ(binhCard->findChild<QLabel *>(QStringLiteral("recordDisputeChip"))->text(), "🚨 1 khiếu nại");
     shots(QStringLiteral("payroll_period_dispute_badge"));
@@ -65,6 +67,7 @@ TEST_F(ScreensLive, ADisputeTravelsFromTheMemberToTheManagerAndBack) {
     QPlainTextEdit *field = await<QPlainTextEdit>(QStringLiteral("disputeReplyField"));
     ASSERT_TRUE(field);
     field->setPlainText(QStringLiteral("Đã cộng bù 1 giờ"));
+    shots(QStringLiteral("payroll_record_reply_dialog"));
     tap(visible<QPushButton>(QStringLiteral("disputeReplySend")));
     ASSERT_TRUE(waitUntil([&] { return !visible<QPushButton>(QStringLiteral("disputeReply")); }));
     // Back on the period, then the tab: the badge and the banner are gone.

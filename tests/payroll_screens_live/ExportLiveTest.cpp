@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         ScreensLive::SetUp();
         june = juneWithRecords();
-        db().exec(QStringLiteral("UPDATE public.payroll_periods SET name = 'Tháng 06/2025' WHERE id = '%1'").arg(june.id));
+        db().exec(
+            QStringLiteral("UPDATE public.payroll_periods SET name = 'Tháng 06/2025' WHERE id = '%1'").arg(june.id));
         june.name = QStringLiteral("Tháng 06/2025");
         db().exec(QStringLiteral("UPDATE public.payroll_records SET staff_name = 'Nhân Viên A' WHERE user_id = '%1'")
                       .arg(p.binh));
@@ -76,8 +77,8 @@ TEST_F(ExportLive, ViewWritesNothingShareWritesTheNamedFileFirst) {
     ASSERT_TRUE(openExport());
     tap(visible<QPushButton>(QStringLiteral("pdfShare_A4")));
     ASSERT_TRUE(waitUntil([&] { return fake.shares.size() == 1; }));
-    const QString expected = QDir(velico::paths::documentsDir()).absoluteFilePath(
-        QStringLiteral("PhieuLuong_Nhân_Viên_A_Tháng 06-2025_A4.pdf"));
+    const QString expected = QDir(velico::paths::documentsDir())
+                                 .absoluteFilePath(QStringLiteral("PhieuLuong_Nhân_Viên_A_Tháng 06-2025_A4.pdf"));
     EXPECT_EQ(fake.shares[0].paths, QStringList{expected});
     EXPECT_EQ(fake.shares[0].text, "Phiếu lương: Nhân Viên A — Tháng 06/2025");
     EXPECT_EQ(fake.shares[0].mimeTypes, QStringList{QStringLiteral("application/pdf")});
@@ -85,8 +86,8 @@ TEST_F(ExportLive, ViewWritesNothingShareWritesTheNamedFileFirst) {
     ASSERT_TRUE(waitUntil([&] { return !visible<ExportPdfSheet>(QStringLiteral("exportPdfSheet")); }));
 
     // A staff name holding "/" and ".." stays in the folder.
-    db().exec(QStringLiteral("UPDATE public.payroll_records SET staff_name = '../Lan/Hoa' WHERE user_id = '%1'")
-                  .arg(p.chi));
+    db().exec(
+        QStringLiteral("UPDATE public.payroll_records SET staff_name = '../Lan/Hoa' WHERE user_id = '%1'").arg(p.chi));
     window.reset();
     show(new RecordDetailScreen(recordModel(june.id, p.chi), june));
     ASSERT_TRUE(openExport());
@@ -99,8 +100,7 @@ TEST_F(ExportLive, ViewWritesNothingShareWritesTheNamedFileFirst) {
 }
 
 TEST_F(ExportLive, StoreBlockAndFooter) {
-    const std::shared_ptr<app::AppSettingsRepository> settings =
-        env.container().read(app::settingsRepositoryProvider);
+    const std::shared_ptr<app::AppSettingsRepository> settings = env.container().read(app::settingsRepositoryProvider);
     PayslipStoreInfo info = runSync(ExportPdfSheet::_loadStoreInfo());
     EXPECT_EQ(info.storeName, "Velico");
     EXPECT_EQ(info.phone, "");

@@ -55,7 +55,8 @@ TEST_F(MyPayslipsLive, EachMemberSeesOnlyTheirOwnInThisStore) {
     actAs(p.binh, store, true);
     show(new app::TinhLuongRouteScreen);
     ASSERT_TRUE(waitUntil([&] { return periodsShown().size() == 2; }));
-    EXPECT_EQ(periodsShown(), (QStringList{QStringLiteral("Tháng 7/2025/1.500.000đ"), QStringLiteral("Tháng 6/2025/4.000.000đ")}));
+    EXPECT_EQ(periodsShown(),
+              (QStringList{QStringLiteral("Tháng 7/2025/1.500.000đ"), QStringLiteral("Tháng 6/2025/4.000.000đ")}));
     const QList<QFrame *> cards = allVisible<QFrame>(QStringLiteral("myPayslipCard"));
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myPayslipStatus"))->text(), "Đã trả");
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myAbsent"))->text(), "2ngày");

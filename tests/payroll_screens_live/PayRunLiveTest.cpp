@@ -104,7 +104,8 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
     ASSERT_TRUE(waitUntil([&] { return allVisible<QPushButton>(QStringLiteral("recordPay")).size() == 3; }));
     EXPECT_FALSE(visible<QPushButton>(QStringLiteral("periodStep")));
     shots(QStringLiteral("payroll_period_approved"));
-    const QStringList methods = {QStringLiteral("pay_cash"), QStringLiteral("pay_transfer"), QStringLiteral("pay_momo")};
+    const QStringList methods = {QStringLiteral("pay_cash"), QStringLiteral("pay_transfer"),
+                                 QStringLiteral("pay_momo")};
     for (int i = 0; i < 3; ++i) {
         QPushButton *pay = allVisible<QPushButton>(QStringLiteral("recordPay")).value(0);
         tap(pay);
@@ -162,7 +163,8 @@ TEST_F(PayRunLive, StepsRefusedByTheServerShowItsMessage) {
     window.reset();
     show(new PeriodDetailScreen(approved));
     ASSERT_TRUE(waitUntil([&] { return allVisible<QPushButton>(QStringLiteral("recordPay")).size() == 2; }));
-    db().exec(QStringLiteral("UPDATE public.payroll_periods SET status = 'pending_review' WHERE id = '%1'").arg(june.id));
+    db().exec(
+        QStringLiteral("UPDATE public.payroll_periods SET status = 'pending_review' WHERE id = '%1'").arg(june.id));
     tap(allVisible<QPushButton>(QStringLiteral("recordPay")).value(0));
     ASSERT_TRUE(await<QWidget>(QStringLiteral("paySheet")));
     tap(visible<QPushButton>(QStringLiteral("pay_cash")));

@@ -64,8 +64,9 @@ TEST_F(RecordScreensLive, ItemsMoveTheNetAndLockAfterApproval) {
     EXPECT_EQ(amount->text(), "1.500.000");
     EXPECT_EQ(sheet->preview(), "= 1.500.000đ");
     tap(visible<QPushButton>(QStringLiteral("itemType_deduction")));
-    EXPECT_TRUE(visible<QLabel>(QStringLiteral("itemAmountPreview"))->styleSheet().contains(
-        app::AppColors::css(app::AppColors::payroll::deduction)));
+    EXPECT_TRUE(visible<QLabel>(QStringLiteral("itemAmountPreview"))
+                    ->styleSheet()
+                    .contains(app::AppColors::css(app::AppColors::payroll::deduction)));
     shots(QStringLiteral("payroll_add_item_sheet"));
     // Nothing without a name; nothing without an amount.
     tap(visible<QPushButton>(QStringLiteral("itemSave")));
@@ -120,7 +121,7 @@ TEST_F(RecordScreensLive, TheShiftSheetListsTheMembersClosedShiftsOfThisStore) {
     const PayrollPeriodModel june = juneWithRecords(); // Bình: 2 June 08:00–16:00
     shift(p.binh, local(2025, 6, 10, 8), local(2025, 6, 10, 16, 30, 59), true, 12);
     shift(p.binh, local(2025, 6, 30, 22), local(2025, 6, 30, 23, 30));
-    shift(p.binh, local(2025, 5, 31, 23), local(2025, 6, 1, 1)); // before the window
+    shift(p.binh, local(2025, 5, 31, 23), local(2025, 6, 1, 1));   // before the window
     shift(p.binh, local(2025, 7, 1, 0, 10), local(2025, 7, 1, 2)); // after it
     db().query(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in) VALUES ($1, $2, $3)"
                               " RETURNING id"),

@@ -31,8 +31,9 @@ TEST_F(ReportLive, TwelveLatestPeriodsWithGrowthRevenueAndRanking) {
     QStringList ids;
     for (int i = 0; i < 13; ++i) {
         const QDate from(2024 + (i / 12), (i % 12) + 1, 1);
-        const QString status = i == 11 ? QStringLiteral("paid") : i == 10 ? QStringLiteral("approved")
-                                                                          : QStringLiteral("draft");
+        const QString status = i == 11   ? QStringLiteral("paid")
+                               : i == 10 ? QStringLiteral("approved")
+                                         : QStringLiteral("draft");
         ids << sqlPeriod(QStringLiteral("Tháng %1/%2").arg(from.month(), 2, 10, QLatin1Char('0')).arg(from.year()),
                          from.toString(Qt::ISODate), from.addMonths(1).addDays(-1).toString(Qt::ISODate), status,
                          1000000 + i * 100000);
@@ -52,7 +53,7 @@ TEST_F(ReportLive, TwelveLatestPeriodsWithGrowthRevenueAndRanking) {
 
     actAs(p.lan, store, true);
     auto *report = show(new PayrollReportScreen);
-    ASSERT_TRUE(waitUntil([&] { return env.loaded(_reportProv) && visible<QLabel>(QStringLiteral("reportNewest")); }));
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(_reportProv) && visible<QLabel>(QStringLiteral("growthPillArrow")); }));
     const PayrollReportData data = env.container().read(_reportProv).value();
     ASSERT_EQ(data.periods.size(), 12);
     EXPECT_EQ(data.periods.first().name, "Tháng 01/2025");
@@ -83,7 +84,8 @@ TEST_F(ReportLive, TwelveLatestPeriodsWithGrowthRevenueAndRanking) {
     report->setTab(1);
     ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("staffCard")).size() == 3; }));
     const QList<QWidget *> staff = allVisible<QWidget>(QStringLiteral("staffCard"));
-    const QStringList shares = {QStringLiteral("60.0% tổng"), QStringLiteral("30.0% tổng"), QStringLiteral("10.0% tổng")};
+    const QStringList shares = {QStringLiteral("60.0% tổng"), QStringLiteral("30.0% tổng"),
+                                QStringLiteral("10.0% tổng")};
     const QList<QRgb> ranks = {app::AppColors::payroll::rankGold, app::AppColors::payroll::rankSilver,
                                app::AppColors::payroll::rankBronze};
     for (int i = 0; i < 3; ++i) {
@@ -125,6 +127,7 @@ TEST_F(ReportLive, AStoreWithoutPeriodsAndAStoreSwitch) {
     actAs(p.lan, store, true);
     show(new PayrollReportScreen);
     ASSERT_TRUE(await<QLabel>(QStringLiteral("reportEmpty")));
+    ASSERT_TRUE(await<QLabel>(QStringLiteral("paidPillText")));
     EXPECT_EQ(textOf(QStringLiteral("reportNewest")), "0đ");
     EXPECT_EQ(textOf(QStringLiteral("growthPillText")), "Kỳ đầu tiên");
     EXPECT_EQ(textOf(QStringLiteral("paidPillText")), "Đã trả 0");
@@ -138,7 +141,10 @@ TEST_F(ReportLive, AStoreWithoutPeriodsAndAStoreSwitch) {
     sqlPeriod(QStringLiteral("Tháng 2/2025"), QStringLiteral("2025-02-01"), QStringLiteral("2025-02-28"),
               QStringLiteral("draft"), 500000);
     tap(visible<QPushButton>(QStringLiteral("reportRefresh")));
-    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("growthPillText")) == QStringLiteral("0.0% so kỳ trước"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return textOf(QStringLiteral("growthPillText")) == QStringLiteral("0.0% so kỳ trước") &&
+               visible<QLabel>(QStringLiteral("growthPillArrow"));
+    }));
     EXPECT_EQ(visible<QLabel>(QStringLiteral("growthPillArrow"))->property("icon").toString(), "arrow_up");
 
     // Another store of Lan's: the report is read again for it.

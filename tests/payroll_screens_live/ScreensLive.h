@@ -74,10 +74,11 @@ protected:
     // A period of the test store written directly (status and stored total as given).
     QString sqlPeriod(const QString &name, const QString &from, const QString &to, const QString &status,
                       qint64 total = 0) {
-        return scalar(QStringLiteral("INSERT INTO public.payroll_periods (id, store_id, name, from_date, to_date, status,"
-                                     " total_amount, created_at) VALUES (gen_random_uuid(), $1, $2, $3, $4, $5, $6,"
-                                     " now()) RETURNING id"),
-                      {store, name, from, to, status, QString::number(total)});
+        return scalar(
+            QStringLiteral("INSERT INTO public.payroll_periods (id, store_id, name, from_date, to_date, status,"
+                           " total_amount, created_at) VALUES (gen_random_uuid(), $1, $2, $3, $4, $5, $6,"
+                           " now()) RETURNING id"),
+            {store, name, from, to, status, QString::number(total)});
     }
     // A record of `user` in a period, with its net pay (and regular pay) as given.
     QString sqlRecord(const QString &periodId, const QString &user, const QString &name, qint64 net,

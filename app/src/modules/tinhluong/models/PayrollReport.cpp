@@ -29,7 +29,7 @@ ReportStaff ReportStaff::fromMap(const Json &row) {
     s.salaryMode = r.text("salary_mode", QStringLiteral("M1"));
     const auto seconds = row.find("total_seconds");
     s.totalHours = seconds != row.end() && !seconds->is_null() ? double(moneyColumn(row, r, "total_seconds")) / 3600.0
-                                                              : r.number("total_hours", 0);
+                                                               : r.number("total_hours", 0);
     s.netPay = moneyColumn(row, r, "net_pay");
     return s;
 }

@@ -18,9 +18,7 @@ struct ReportPeriod {
     qint64 total = 0; // the records' net pay; the stored total for a period without records
     int staffCount = 0;
 
-    bool isApprovedOrPaid() const {
-        return status == QLatin1String("approved") || status == QLatin1String("paid");
-    }
+    bool isApprovedOrPaid() const { return status == QLatin1String("approved") || status == QLatin1String("paid"); }
 };
 
 struct PayrollReportData {

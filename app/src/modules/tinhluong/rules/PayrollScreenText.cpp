@@ -45,9 +45,7 @@ QString dayMonthYear(const QDate &day) { return day.toString(QStringLiteral("dd/
 
 QString isoDay(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString monthPeriodName(const QDate &day) {
-    return QStringLiteral("Tháng %1/%2").arg(day.month()).arg(day.year());
-}
+QString monthPeriodName(const QDate &day) { return QStringLiteral("Tháng %1/%2").arg(day.month()).arg(day.year()); }
 
 NewPeriodDefaults newPeriodDefaults(const QDate &today) {
     const QDate first(today.year(), today.month(), 1);

@@ -38,9 +38,7 @@ std::optional<double> revenueSharePercent(double newest, double revenue) {
     return newest / revenue * 100.0;
 }
 
-double barFraction(double total, double largest) {
-    return std::clamp(total / std::max(largest, 1.0), 0.0, 1.0);
-}
+double barFraction(double total, double largest) { return std::clamp(total / std::max(largest, 1.0), 0.0, 1.0); }
 
 double shareOf(double net, double sum) { return sum > 0 ? net / sum : 0.0; }
 

@@ -106,9 +106,8 @@ void AddItemSheet::selectType(const QString &type) {
     m_itemId.clear();
     for (QPushButton *b : m_types) {
         const bool on = b->property("type").toString() == type;
-        const QColor accent =
-            AppColors::color(type == QLatin1String("deduction") ? AppColors::payroll::deduction
-                                                                : AppColors::payroll::addition);
+        const QColor accent = AppColors::color(type == QLatin1String("deduction") ? AppColors::payroll::deduction
+                                                                                  : AppColors::payroll::addition);
         b->setStyleSheet(
             on ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
                                 " min-height: 38px; padding: 0px 6px; font-size: 14px; font-weight: 700; }")
@@ -131,9 +130,10 @@ void AddItemSheet::_updatePreview() {
         return;
     }
     m_preview->setText(QStringLiteral("= ") + fmtDong(*amount));
-    m_preview->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
-                                 .arg(AppColors::css(m_type == QLatin1String("deduction") ? AppColors::payroll::deduction
-                                                                                          : AppColors::payroll::addition)));
+    m_preview->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700;")
+            .arg(AppColors::css(m_type == QLatin1String("deduction") ? AppColors::payroll::deduction
+                                                                     : AppColors::payroll::addition)));
 }
 
 void AddItemSheet::setSaving(bool saving) {
@@ -158,8 +158,7 @@ void AddItemSheet::submit() {
 QCoro::Task<> AddItemSheet::save(QPointer<AddItemSheet> self, std::function<void(const PayrollRecordModel &)> onSaved,
                                  QString recordId, QString type, QString label, qint64 amount,
                                  std::optional<QString> note, QString itemId) {
-    const std::shared_ptr<TinhLuongRepository> repo =
-        ProviderContainer::instance().read(tinhLuongRepositoryProvider);
+    const std::shared_ptr<TinhLuongRepository> repo = ProviderContainer::instance().read(tinhLuongRepositoryProvider);
     PayrollRecordModel record;
     try {
         record = co_await repo->addItem(recordId, type, label, amount, note, itemId);

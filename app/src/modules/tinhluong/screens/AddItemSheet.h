@@ -19,8 +19,7 @@ namespace app::tinhluong {
 class AddItemSheet : public QWidget {
     Q_OBJECT
 public:
-    AddItemSheet(QString recordId, std::function<void(const PayrollRecordModel &)> onSaved,
-                 QWidget *parent = nullptr);
+    AddItemSheet(QString recordId, std::function<void(const PayrollRecordModel &)> onSaved, QWidget *parent = nullptr);
     static AddItemSheet *open(QWidget *context, QString recordId,
                               std::function<void(const PayrollRecordModel &)> onSaved);
 
@@ -33,8 +32,8 @@ public:
 
 private:
     static QCoro::Task<> save(QPointer<AddItemSheet> self, std::function<void(const PayrollRecordModel &)> onSaved,
-                              QString recordId, QString type, QString label, qint64 amount,
-                              std::optional<QString> note, QString itemId);
+                              QString recordId, QString type, QString label, qint64 amount, std::optional<QString> note,
+                              QString itemId);
     void _updatePreview();
     void setSaving(bool saving);
 

@@ -41,10 +41,10 @@ QPushButton *dateTile(const QString &caption, const QString &name, QWidget *pare
     tile->setCursor(Qt::PointingHandCursor);
     tile->setProperty("caption", caption);
     tile->setIcon(AppIcons::icon(QStringLiteral("calendar"), AppColors::color(AppColors::deepNavy), 18));
-    tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                       " border-radius: 10px; padding: 8px 10px; text-align: left; font-size: 14px; }")
-                            .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink),
-                                 AppColors::css(AppColors::line)));
+    tile->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 10px; padding: 8px 10px; text-align: left; font-size: 14px; }")
+            .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink), AppColors::css(AppColors::line)));
     return tile;
 }
 

@@ -136,8 +136,8 @@ QCoro::Task<PayslipStoreInfo> ExportPdfSheet::_loadStoreInfo() {
         ProviderContainer::instance().read(settingsRepositoryProvider);
     info.phone = co_await settings->getOrDefault(QStringLiteral("shop_phone"), QString());
     info.address = co_await settings->getOrDefault(QStringLiteral("shop_address"), QString());
-    const QString footer = co_await settings->getOrDefault(QStringLiteral("bill_footer"),
-                                                           QStringLiteral("Cảm ơn quý khách!"));
+    const QString footer =
+        co_await settings->getOrDefault(QStringLiteral("bill_footer"), QStringLiteral("Cảm ơn quý khách!"));
     info.footer = payslipFooter(footer);
     co_return info;
 }

@@ -30,8 +30,8 @@ public:
     static QCoro::Task<PayslipStoreInfo> _loadStoreInfo();
 
 private:
-    static QCoro::Task<> exportFlow(QPointer<ExportPdfSheet> self, PayrollRecordModel record,
-                                    PayrollPeriodModel period, QString layout, bool share);
+    static QCoro::Task<> exportFlow(QPointer<ExportPdfSheet> self, PayrollRecordModel record, PayrollPeriodModel period,
+                                    QString layout, bool share);
     void setBusy(bool busy);
     void setError(const QString &text);
 

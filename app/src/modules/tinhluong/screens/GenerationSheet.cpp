@@ -41,7 +41,8 @@ GenerationSheet::GenerationSheet(PayrollPeriodModel period, QWidget *parent)
     intro->setObjectName(QStringLiteral("generationIntro"));
     intro->setWordWrap(true);
     root->addWidget(intro);
-    root->addWidget(noteBox(QStringLiteral("✅ Hệ thống sẽ đọc cấu hình lương đã thiết lập (Cài đặt → ⚙️) cho từng NV."
+    root->addWidget(noteBox(QStringLiteral("✅ Hệ thống sẽ đọc cấu hình lương đã thiết lập (Cài đặt → ⚙️) cho từng "
+                                           "NV."
                                            "\n\nNV chưa có cấu hình sẽ mặc định M1 - 25,000đ/giờ."
                                            "\n\nSau khi tạo, vào từng phiếu để điều chỉnh bonus, khấu trừ."),
                             this));

@@ -92,9 +92,8 @@ MyPayslipScreen::MyPayslipScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setWidget(content);
     root->addWidget(m_scroll, 1);
     // The header collapses as the list scrolls.
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
-        m_header->setFixedHeight(std::max(kHeaderCollapsed, kHeaderExpanded - offset));
-    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int offset) { m_header->setFixedHeight(std::max(kHeaderCollapsed, kHeaderExpanded - offset)); });
     new platform::ui::PullToRefresh(m_scroll, [] { return reload(); });
 
     ProviderContainer::instance().watch(this, myPayslipsProvider,
@@ -131,13 +130,12 @@ void MyPayslipScreen::render() {
     if (value.hasError() || value.value().isEmpty()) {
         const bool failed = value.hasError();
         m_list->addStretch(1);
-        auto *title = payrollHeading(failed ? QStringLiteral("Lỗi tải dữ liệu") : QStringLiteral("Chưa có phiếu lương nào"),
-                                     17, this);
+        auto *title = payrollHeading(
+            failed ? QStringLiteral("Lỗi tải dữ liệu") : QStringLiteral("Chưa có phiếu lương nào"), 17, this);
         title->setObjectName(failed ? QStringLiteral("myPayslipError") : QStringLiteral("myPayslipEmpty"));
         centred(title);
-        auto *detail = payrollMuted(failed ? value.errorText()
-                                           : QStringLiteral("Kéo xuống để làm mới, hoặc liên hệ chủ quán"),
-                                    14, this);
+        auto *detail = payrollMuted(
+            failed ? value.errorText() : QStringLiteral("Kéo xuống để làm mới, hoặc liên hệ chủ quán"), 14, this);
         detail->setObjectName(QStringLiteral("myPayslipDetail"));
         centred(detail);
         auto *retry = new QPushButton(QStringLiteral("Thử lại"), this);
@@ -189,7 +187,8 @@ MyPayslipCard::MyPayslipCard(MyPayslipEntry entry, MyPayslipScreen *screen, QWid
     col->addLayout(head);
 
     auto *figures = new QHBoxLayout;
-    figures->addWidget(figureCell(hoursText(r.totalHours), QStringLiteral("Tổng giờ"), this, QStringLiteral("myHours")));
+    figures->addWidget(
+        figureCell(hoursText(r.totalHours), QStringLiteral("Tổng giờ"), this, QStringLiteral("myHours")));
     figures->addWidget(
         figureCell(hoursText(r.overtimeHours), QStringLiteral("Tăng ca"), this, QStringLiteral("myOvertime")));
     figures->addWidget(figureCell(QString::number(r.absentDays) + QStringLiteral("ngày"), QStringLiteral("Nghỉ"), this,
@@ -223,22 +222,21 @@ void MyPayslipCard::renderDisputes() {
         ProviderContainer::instance().read(payrollDisputesProvider(m_entry.record.id));
     const QList<Json> *rows = readDisputes(value);
     const bool any = rows && !rows->isEmpty();
-    const bool open = rows && std::any_of(rows->begin(), rows->end(), [](const Json &row) {
-                          return disputeStatus(row) == QLatin1String("open");
-                      });
+    const bool open = rows && std::any_of(rows->begin(), rows->end(),
+                                          [](const Json &row) { return disputeStatus(row) == QLatin1String("open"); });
     clearLayout(m_disputeArea);
     if (open) {
         auto *notice = new QLabel(QStringLiteral("Đang chờ quản lý phản hồi"), this);
         notice->setObjectName(QStringLiteral("myDisputeWaiting"));
-        notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px;"
-                                             " font-weight: 600; }")
-                                  .arg(AppColors::css(AppColors::payroll::infoBox),
-                                       AppColors::css(AppColors::payroll::pending)));
+        notice->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px;"
+                           " font-weight: 600; }")
+                .arg(AppColors::css(AppColors::payroll::infoBox), AppColors::css(AppColors::payroll::pending)));
         m_disputeArea->addWidget(notice);
         return;
     }
-    auto *button = new QPushButton(any ? QStringLiteral("Gửi khiếu nại mới") : QStringLiteral("Phản hồi / Khiếu nại"),
-                                   this);
+    auto *button =
+        new QPushButton(any ? QStringLiteral("Gửi khiếu nại mới") : QStringLiteral("Phản hồi / Khiếu nại"), this);
     button->setObjectName(QStringLiteral("myDisputeButton"));
     AppTheme::setRole(button, AppTheme::Role::OutlinedButton);
     const PayrollRecordModel record = m_entry.record;
@@ -367,8 +365,8 @@ PayslipDetailSheet::PayslipDetailSheet(MyPayslipEntry entry, QWidget *parent)
     col->addWidget(amountRow(QStringLiteral("Tăng ca"), hoursText(r.overtimeHours), ink, content));
     col->addWidget(amountRow(QStringLiteral("Nghỉ không phép"), QString::number(r.absentDays) + QStringLiteral(" ngày"),
                              ink, content, false, 14, QStringLiteral("detailAbsent")));
-    col->addWidget(amountRow(QStringLiteral("Đi muộn"), QString::number(r.lateCount) + QStringLiteral(" lần"), ink,
-                             content));
+    col->addWidget(
+        amountRow(QStringLiteral("Đi muộn"), QString::number(r.lateCount) + QStringLiteral(" lần"), ink, content));
     if (r.note && !r.note->isEmpty()) col->addWidget(noteBox(*r.note, content));
 
     auto *rule = new QFrame(content);

@@ -129,7 +129,8 @@ PayrollReportScreen::PayrollReportScreen(QWidget *parent) : QWidget(parent) {
     auto *bar = new PayrollPageBar(QStringLiteral("reportBack"), header);
     bar->setStyleSheet(QStringLiteral("background: transparent;"));
     bar->setTitles(QStringLiteral("Báo Cáo Lương"));
-    QPushButton *refresh = bar->addAction(QStringLiteral("refresh"), QStringLiteral("reportRefresh"), QStringLiteral("Làm mới"));
+    QPushButton *refresh =
+        bar->addAction(QStringLiteral("refresh"), QStringLiteral("reportRefresh"), QStringLiteral("Làm mới"));
     connect(refresh, &QPushButton::clicked, this, &PayrollReportScreen::refresh);
     headerCol->addWidget(bar);
     m_figures = new QWidget(header);
@@ -210,9 +211,8 @@ PayrollReportScreen::PayrollReportScreen(QWidget *parent) : QWidget(parent) {
     m_picker->setObjectName(QStringLiteral("reportPeriodPicker"));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_picker->setMinimumContentsLength(10);
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        selectPeriod(m_picker->itemData(index).toString(), false);
-    });
+    connect(m_picker, &QComboBox::activated, this,
+            [this](int index) { selectPeriod(m_picker->itemData(index).toString(), false); });
     staffCol->addWidget(m_picker);
     auto *staffBox = new QWidget(staffPage);
     m_staff = new QVBoxLayout(staffBox);
@@ -317,10 +317,12 @@ void PayrollReportScreen::renderHeader(const PayrollReportData *report) {
                                       AppColors::color(up ? AppColors::incomeOnNavy : AppColors::expenseOnNavy),
                                       up ? QStringLiteral("arrow_up") : QStringLiteral("arrow_down"), pillParent));
     }
-    m_pills->addWidget(headerPill(QStringLiteral("paidPill"), QStringLiteral("Đã trả ") + _fmtShort(double(report->paid())),
+    m_pills->addWidget(headerPill(QStringLiteral("paidPill"),
+                                  QStringLiteral("Đã trả ") + _fmtShort(double(report->paid())),
                                   AppColors::color(AppColors::white), QString(), pillParent));
     if (const std::optional<double> share = revenueSharePercent(double(newest), double(report->revenue)))
-        m_pills->addWidget(headerPill(QStringLiteral("revenuePill"), roundedDecimalText(*share, 1) + QStringLiteral("% DT"),
+        m_pills->addWidget(headerPill(QStringLiteral("revenuePill"),
+                                      roundedDecimalText(*share, 1) + QStringLiteral("% DT"),
                                       AppColors::color(AppColors::white), QString(), pillParent));
 }
 
@@ -389,8 +391,7 @@ void PayrollReportScreen::_openPayslip(const ReportStaff &staff) {
 
 QCoro::Task<> PayrollReportScreen::openPayslipFlow(QPointer<PayrollReportScreen> self, QString recordId,
                                                    QString fallbackPeriodName) {
-    const std::shared_ptr<TinhLuongRepository> repo =
-        ProviderContainer::instance().read(tinhLuongRepositoryProvider);
+    const std::shared_ptr<TinhLuongRepository> repo = ProviderContainer::instance().read(tinhLuongRepositoryProvider);
     std::optional<MyPayslipEntry> entry;
     try {
         entry = co_await repo->fetchRecordWithPeriod(recordId);
@@ -479,8 +480,9 @@ void ReportStaffList::render() {
         badge->setProperty("rankColor", rankColor(rank).name());
         badge->setFixedSize(32, 32);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; font-weight: 800; }")
-                                 .arg(AppColors::css(rankColor(rank)), AppColors::css(AppColors::white)));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; font-weight: 800; }")
+                .arg(AppColors::css(rankColor(rank)), AppColors::css(AppColors::white)));
         row->addWidget(badge);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -577,8 +579,8 @@ ManagerPayslipSheet::ManagerPayslipSheet(MyPayslipEntry entry, QWidget *parent) 
     col->addWidget(amountRow(QStringLiteral("Giờ tăng ca"), hoursText(r.overtimeHours), ink, content));
     col->addWidget(amountRow(QStringLiteral("Nghỉ không phép"), QString::number(r.absentDays) + QStringLiteral(" ngày"),
                              ink, content));
-    col->addWidget(amountRow(QStringLiteral("Đi muộn"), QString::number(r.lateCount) + QStringLiteral(" lần"), ink,
-                             content));
+    col->addWidget(
+        amountRow(QStringLiteral("Đi muộn"), QString::number(r.lateCount) + QStringLiteral(" lần"), ink, content));
     if (r.note && !r.note->isEmpty()) col->addWidget(noteBox(*r.note, content));
     col->addStretch(1);
     scroll->setWidget(content);

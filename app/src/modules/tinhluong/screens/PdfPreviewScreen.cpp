@@ -38,7 +38,8 @@ PdfPreviewScreen::PdfPreviewScreen(QString title, QString subtitle, QByteArray p
     : QWidget(parent), m_title(std::move(title)), m_pdf(std::move(pdf)), m_fileName(std::move(fileName)) {
     setObjectName(QStringLiteral("pdfPreviewScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#pdfPreviewScreen { background: %1; }").arg(AppColors::css(AppColors::payroll::page)));
+    setStyleSheet(
+        QStringLiteral("#pdfPreviewScreen { background: %1; }").arg(AppColors::css(AppColors::payroll::page)));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -49,7 +50,8 @@ PdfPreviewScreen::PdfPreviewScreen(QString title, QString subtitle, QByteArray p
     root->addWidget(bar);
 
     m_document = new QPdfDocument(this);
-    auto *buffer = new QBuffer(&m_pdf, m_document);
+    auto *buffer = new QBuffer(m_document);
+    buffer->setData(m_pdf);
     buffer->open(QIODevice::ReadOnly);
     m_view = new QPdfView(this);
     m_view->setObjectName(QStringLiteral("previewPages"));
@@ -75,18 +77,17 @@ PdfPreviewScreen::PdfPreviewScreen(QString title, QString subtitle, QByteArray p
     m_actions->hide();
     root->addWidget(m_actions);
 
-    connect(m_document, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
-        m_ring->setVisible(status == QPdfDocument::Status::Loading);
-    });
+    connect(m_document, &QPdfDocument::statusChanged, this,
+            [this](QPdfDocument::Status status) { m_ring->setVisible(status == QPdfDocument::Status::Loading); });
     m_document->load(buffer);
     m_ring->setVisible(m_document->status() != QPdfDocument::Status::Ready);
     lookForPrinters(this);
 }
 
 PdfPreviewScreen::~PdfPreviewScreen() {
-    // The document reads from a buffer over m_pdf: gone before the bytes are.
-    m_view->setDocument(nullptr);
-    delete m_document;
+    // The view first: its renderer waits for the page being drawn before the document goes.
+    m_document->disconnect(this);
+    delete m_view;
 }
 
 bool PdfPreviewScreen::isRendered() const {

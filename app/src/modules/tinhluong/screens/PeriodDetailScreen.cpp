@@ -72,10 +72,10 @@ public:
         nameRow->addWidget(m_chip);
         nameRow->addStretch(1);
         texts->addLayout(nameRow);
-        auto *line = payrollMuted(salaryModeLabel(record.salaryMode) + QStringLiteral(" · ") +
-                                      hoursText(record.totalHours) + QStringLiteral(" · Trễ ") +
-                                      QString::number(record.lateCount) + QStringLiteral(" lần"),
-                                  13, this);
+        auto *line =
+            payrollMuted(salaryModeLabel(record.salaryMode) + QStringLiteral(" · ") + hoursText(record.totalHours) +
+                             QStringLiteral(" · Trễ ") + QString::number(record.lateCount) + QStringLiteral(" lần"),
+                         13, this);
         line->setObjectName(QStringLiteral("recordLine"));
         texts->addWidget(line);
         row->addLayout(texts, 1);
@@ -91,14 +91,13 @@ public:
         right->addLayout(m_trailing);
         row->addLayout(right);
 
-        ProviderContainer::instance().watch(this, _disputeCountProvider(m_recordId),
-                                            [this](const AsyncValue<int> &v) {
-                                                const int n = v.hasValue() && !v.hasError() ? v.value() : 0;
-                                                m_badge->setText(QString::number(n));
-                                                m_badge->setVisible(n > 0);
-                                                m_chip->setText(QStringLiteral("🚨 %1 khiếu nại").arg(n));
-                                                m_chip->setVisible(n > 0);
-                                            });
+        ProviderContainer::instance().watch(this, _disputeCountProvider(m_recordId), [this](const AsyncValue<int> &v) {
+            const int n = v.hasValue() && !v.hasError() ? v.value() : 0;
+            m_badge->setText(QString::number(n));
+            m_badge->setVisible(n > 0);
+            m_chip->setText(QStringLiteral("🚨 %1 khiếu nại").arg(n));
+            m_chip->setVisible(n > 0);
+        });
     }
     void addTrailing(QWidget *w) { m_trailing->addWidget(w, 0, Qt::AlignRight); }
 
@@ -271,8 +270,7 @@ void PeriodDetailScreen::advanceStatus() {
 }
 
 QCoro::Task<> PeriodDetailScreen::advanceFlow(QPointer<PeriodDetailScreen> self, QString periodId, QString status) {
-    const std::shared_ptr<TinhLuongRepository> repo =
-        ProviderContainer::instance().read(tinhLuongRepositoryProvider);
+    const std::shared_ptr<TinhLuongRepository> repo = ProviderContainer::instance().read(tinhLuongRepositoryProvider);
     try {
         co_await repo->updatePeriodStatus(periodId, status);
     } catch (...) {
@@ -315,8 +313,7 @@ QCoro::Task<> PeriodDetailScreen::payFlow(QPointer<PeriodDetailScreen> self, Pay
     if (!self || !method) co_return;
     self->m_paying.insert(record.id);
     self->render();
-    const std::shared_ptr<TinhLuongRepository> repo =
-        ProviderContainer::instance().read(tinhLuongRepositoryProvider);
+    const std::shared_ptr<TinhLuongRepository> repo = ProviderContainer::instance().read(tinhLuongRepositoryProvider);
     const QString periodId = record.periodId;
     try {
         co_await repo->markRecordPaid(record.id, *method);

@@ -33,7 +33,8 @@ namespace {
 // its own it is red when negative, ink otherwise.
 QWidget *detailRow(const QString &label, qint64 value, QWidget *parent, QColor color = QColor(), bool bold = false,
                    int px = 14, const QString &name = QString()) {
-    const QString text = (value >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + _fmtMoney(value < 0 ? -value : value);
+    const QString text =
+        (value >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + _fmtMoney(value < 0 ? -value : value);
     if (!color.isValid()) color = AppColors::color(value < 0 ? AppColors::red : AppColors::ink);
     return amountRow(label, text, color, parent, bold, px, name);
 }
@@ -54,7 +55,8 @@ RecordDetailScreen::RecordDetailScreen(PayrollRecordModel record, PayrollPeriodM
     root->setSpacing(0);
     auto *bar = new PayrollPageBar(QStringLiteral("recordBack"), this);
     bar->setTitles(m_record.staffName);
-    QPushButton *pdf = bar->addAction(QStringLiteral("pdf"), QStringLiteral("recordExportPdf"), QStringLiteral("Xuất PDF"));
+    QPushButton *pdf =
+        bar->addAction(QStringLiteral("pdf"), QStringLiteral("recordExportPdf"), QStringLiteral("Xuất PDF"));
     connect(pdf, &QPushButton::clicked, this, &RecordDetailScreen::_showExportSheet);
     m_add = bar->addAction(QStringLiteral("note_add"), QStringLiteral("recordAddItem"), QStringLiteral("Thêm khoản"));
     connect(m_add, &QPushButton::clicked, this, &RecordDetailScreen::_showAddItemSheet);
@@ -102,7 +104,8 @@ RecordDetailScreen::RecordDetailScreen(PayrollRecordModel record, PayrollPeriodM
 }
 
 bool RecordDetailScreen::isLocked() const {
-    return m_record.isPaid() || m_period.status == QLatin1String("approved") || m_period.status == QLatin1String("paid");
+    return m_record.isPaid() || m_period.status == QLatin1String("approved") ||
+           m_period.status == QLatin1String("paid");
 }
 
 void RecordDetailScreen::renderRecord() {
@@ -193,15 +196,15 @@ void RecordDetailScreen::renderRecord() {
         rows->addWidget(detailRow(QStringLiteral("Trừ đi muộn (%1 lần)").arg(r.lateCount), -r.deductionLate, breakdown,
                                   deductionColor()));
     if (r.deductionAbsent > 0)
-        rows->addWidget(detailRow(QStringLiteral("Trừ nghỉ (%1 ngày)").arg(r.absentDays), -r.deductionAbsent,
-                                  breakdown, deductionColor()));
+        rows->addWidget(detailRow(QStringLiteral("Trừ nghỉ (%1 ngày)").arg(r.absentDays), -r.deductionAbsent, breakdown,
+                                  deductionColor()));
     if (r.deductionManual > 0)
         rows->addWidget(detailRow(QStringLiteral("Khấu trừ khác"), -r.deductionManual, breakdown, deductionColor()));
     auto *rule = new QFrame(breakdown);
     AppTheme::setRole(rule, AppTheme::Role::Divider);
     rows->addWidget(rule);
-    rows->addWidget(
-        detailRow(QStringLiteral("Tổng cộng (gross)"), r.grossPay, breakdown, QColor(), true, 15, QStringLiteral("grossRow")));
+    rows->addWidget(detailRow(QStringLiteral("Tổng cộng (gross)"), r.grossPay, breakdown, QColor(), true, 15,
+                              QStringLiteral("grossRow")));
     rows->addWidget(detailRow(QStringLiteral("Thực lĩnh (net)"), r.netPay, breakdown,
                               AppColors::color(AppColors::payroll::net), true, 19, QStringLiteral("netRow")));
     m_top->addWidget(breakdown);
@@ -222,7 +225,8 @@ void RecordDetailScreen::renderRecord() {
     hint->addWidget(payrollMuted(QStringLiteral("Nhấn để xem chi tiết ca làm việc"), 12, grid), 1);
     gridCol->addLayout(hint);
     auto *cells = new QHBoxLayout;
-    cells->addWidget(figureCell(hoursText(r.totalHours), QStringLiteral("Tổng giờ làm"), grid, QStringLiteral("statHours")));
+    cells->addWidget(
+        figureCell(hoursText(r.totalHours), QStringLiteral("Tổng giờ làm"), grid, QStringLiteral("statHours")));
     cells->addWidget(
         figureCell(hoursText(r.overtimeHours), QStringLiteral("Tăng ca"), grid, QStringLiteral("statOvertime")));
     cells->addWidget(figureCell(QString::number(r.absentDays) + QStringLiteral(" ngày"), QStringLiteral("Nghỉ"), grid,
@@ -285,7 +289,8 @@ void RecordDetailScreen::renderItems() {
         row->addLayout(texts, 1);
         auto *amount = new QLabel((adds ? QStringLiteral("+") : QStringLiteral("-")) + _fmtMoney(item.amount), tile);
         amount->setObjectName(QStringLiteral("itemAmountText"));
-        amount->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(color)));
+        amount->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(color)));
         row->addWidget(amount);
         if (!item.isAuto && !locked) {
             auto *del = new QPushButton(tile);
@@ -294,7 +299,8 @@ void RecordDetailScreen::renderItems() {
             del->setIcon(AppIcons::icon(QStringLiteral("delete"), AppColors::color(AppColors::mutedGrey), 20));
             del->setFlat(true);
             del->setCursor(Qt::PointingHandCursor);
-            del->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 32px; }"));
+            del->setStyleSheet(
+                QStringLiteral("QPushButton { background: transparent; border: none; min-height: 32px; }"));
             del->setFixedWidth(36);
             del->setEnabled(!m_deleting.contains(item.id));
             const QString id = item.id;
@@ -339,8 +345,7 @@ void RecordDetailScreen::deleteItem(const QString &itemId) {
 
 QCoro::Task<> RecordDetailScreen::deleteFlow(QPointer<RecordDetailScreen> self, QString itemId, QString recordId,
                                              QString periodId) {
-    const std::shared_ptr<TinhLuongRepository> repo =
-        ProviderContainer::instance().read(tinhLuongRepositoryProvider);
+    const std::shared_ptr<TinhLuongRepository> repo = ProviderContainer::instance().read(tinhLuongRepositoryProvider);
     std::optional<PayrollRecordModel> record;
     try {
         record = co_await repo->deleteItem(itemId);

@@ -29,8 +29,7 @@ ShiftDetailSheet *ShiftDetailSheet::open(QWidget *context, QString userId, QStri
     return sheet;
 }
 
-ShiftDetailSheet::ShiftDetailSheet(QString userId, QString staffName, QString fromDate, QString toDate,
-                                   QWidget *parent)
+ShiftDetailSheet::ShiftDetailSheet(QString userId, QString staffName, QString fromDate, QString toDate, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("shiftDetailSheet"));
     auto *root = new QVBoxLayout(this);
@@ -61,8 +60,7 @@ QString ShiftDetailSheet::workedText(const ShiftRow &shift) {
 
 QCoro::Task<> ShiftDetailSheet::_load(QPointer<ShiftDetailSheet> self, QString userId, QString fromDate,
                                       QString toDate) {
-    const std::shared_ptr<TinhLuongRepository> repo =
-        ProviderContainer::instance().read(tinhLuongRepositoryProvider);
+    const std::shared_ptr<TinhLuongRepository> repo = ProviderContainer::instance().read(tinhLuongRepositoryProvider);
     QList<ShiftRow> shifts;
     QString error;
     try {
@@ -86,7 +84,8 @@ void ShiftDetailSheet::render() {
         return;
     }
     if (!m_error.isEmpty() || m_shifts.isEmpty()) {
-        auto *text = payrollMuted(m_error.isEmpty() ? QStringLiteral("Không có ca nào trong kỳ này") : m_error, 14, this);
+        auto *text =
+            payrollMuted(m_error.isEmpty() ? QStringLiteral("Không có ca nào trong kỳ này") : m_error, 14, this);
         text->setObjectName(QStringLiteral("shiftSheetEmpty"));
         text->setAlignment(Qt::AlignCenter);
         m_list->addSpacing(20);
@@ -98,13 +97,15 @@ void ShiftDetailSheet::render() {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("shiftRow"));
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#shiftRow { border-bottom: 1px solid %1; }").arg(AppColors::css(AppColors::line)));
+        row->setStyleSheet(
+            QStringLiteral("#shiftRow { border-bottom: 1px solid %1; }").arg(AppColors::css(AppColors::line)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
         auto *mark = new QLabel(row);
-        mark->setPixmap(s.isLate ? AppIcons::pixmap(QStringLiteral("timer"), AppColors::color(AppColors::payroll::pending), 22)
-                                 : AppIcons::pixmap(QStringLiteral("check_circle"),
-                                                    AppColors::color(AppColors::payroll::approved), 22));
+        mark->setPixmap(
+            s.isLate
+                ? AppIcons::pixmap(QStringLiteral("timer"), AppColors::color(AppColors::payroll::pending), 22)
+                : AppIcons::pixmap(QStringLiteral("check_circle"), AppColors::color(AppColors::payroll::approved), 22));
         line->addWidget(mark);
         const QDateTime in = s.clockIn.toLocalTime();
         const QDateTime out = s.clockOut.toLocalTime();

@@ -121,10 +121,10 @@ TinhLuongScreen::TinhLuongScreen(QWidget *parent) : QWidget(parent) {
     m_banner = new QPushButton(content);
     m_banner->setObjectName(QStringLiteral("disputeBanner"));
     m_banner->setCursor(Qt::PointingHandCursor);
-    m_banner->setStyleSheet(QStringLiteral("QPushButton#disputeBanner { background: %1; border: 1px solid %2;"
-                                           " border-radius: 12px; min-height: 56px; text-align: left; }")
-                                .arg(AppColors::css(AppColors::payroll::openCard),
-                                     AppColors::css(AppColors::payroll::open, 0.35)));
+    m_banner->setStyleSheet(
+        QStringLiteral("QPushButton#disputeBanner { background: %1; border: 1px solid %2;"
+                       " border-radius: 12px; min-height: 56px; text-align: left; }")
+            .arg(AppColors::css(AppColors::payroll::openCard), AppColors::css(AppColors::payroll::open, 0.35)));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(12, 8, 12, 8);
     auto *alarm = new QLabel(m_banner);
@@ -140,8 +140,9 @@ TinhLuongScreen::TinhLuongScreen(QWidget *parent) : QWidget(parent) {
     bannerTexts->addWidget(payrollMuted(QStringLiteral("Nhấn để xem hướng dẫn xử lý"), 12, m_banner));
     bannerRow->addLayout(bannerTexts, 1);
     connect(m_banner, &QPushButton::clicked, this, [this] {
-        platform::ui::Snack::error(this, QStringLiteral("⚠️ Có %1 khiếu nại. Mở phiếu lương để trả lời.")
-                                             .arg(openDisputes()));
+        platform::ui::Snack::error(
+            this,
+            QStringLiteral("⚠️ Có %1 khiếu nại. Mở phiếu lương để trả lời.").arg(openDisputes()));
     });
     m_banner->hide();
     body->addWidget(m_banner);
@@ -240,10 +241,12 @@ QWidget *TinhLuongScreen::buildActions() {
         b->setObjectName(a.name);
         b->setCursor(Qt::PointingHandCursor);
         b->setIcon(AppIcons::icon(a.icon, AppColors::color(AppColors::deepNavy), 20));
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                        " border-radius: 12px; min-height: 48px; padding: 0px 4px; font-size: 13px; font-weight: 700; }")
-                             .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
-                                  AppColors::css(AppColors::line)));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                " border-radius: 12px; min-height: 48px; padding: 0px 4px; font-size: 13px; font-weight: 700; }")
+                .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
+                     AppColors::css(AppColors::line)));
         connect(b, &QPushButton::clicked, this, a.slot);
         row->addWidget(b, 1);
     }

@@ -12,7 +12,7 @@
 namespace app::tinhluong {
 
 namespace {
-constexpr int kValueRow = 18; // the total above a bar
+constexpr int kValueRow = 18;  // the total above a bar
 constexpr int kLabelRows = 30; // two lines under it
 } // namespace
 
@@ -71,12 +71,12 @@ void PayrollBarChart::paintEvent(QPaintEvent *) {
         const QRectF bar(cx - barWidth / 2.0, base - h, barWidth, h);
         QPainterPath path;
         path.addRoundedRect(bar, 4, 4);
-        p.fillPath(path, AppColors::color(period.isApprovedOrPaid() ? AppColors::deepNavy
-                                                                    : AppColors::payroll::barDraft));
+        p.fillPath(path,
+                   AppColors::color(period.isApprovedOrPaid() ? AppColors::deepNavy : AppColors::payroll::barDraft));
         p.setPen(AppColors::color(AppColors::mutedGrey));
         if (period.total > 0)
-            p.drawText(QRectF(cx - slot / 2.0, bar.top() - kValueRow, slot, kValueRow), Qt::AlignHCenter | Qt::AlignBottom,
-                       _fmtShort(double(period.total)));
+            p.drawText(QRectF(cx - slot / 2.0, bar.top() - kValueRow, slot, kValueRow),
+                       Qt::AlignHCenter | Qt::AlignBottom, _fmtShort(double(period.total)));
         p.setPen(AppColors::color(AppColors::ink));
         p.drawText(QRectF(cx - slot / 2.0, base + 4, slot, kLabelRows), Qt::AlignHCenter | Qt::AlignTop,
                    _shortLabel(period.name));

@@ -99,8 +99,9 @@ QWidget *amountRow(const QString &label, const QString &value, const QColor &col
     row->setContentsMargins(0, 3, 0, 3);
     auto *left = new QLabel(label, box);
     left->setWordWrap(true);
-    left->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;%2")
-                            .arg(AppColors::css(AppColors::ink), bold ? QStringLiteral(" font-weight: 700;") : QString()));
+    left->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px;%2")
+            .arg(AppColors::css(AppColors::ink), bold ? QStringLiteral(" font-weight: 700;") : QString()));
     row->addWidget(left, 1);
     auto *right = new QLabel(value, box);
     right->setObjectName(valueName);
@@ -153,11 +154,11 @@ QPushButton *pillButton(const QString &text, const QColor &color, QWidget *paren
     auto *b = new QPushButton(text, parent);
     if (!name.isEmpty()) b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                                    " padding: 4px 14px; font-size: 13px; font-weight: 700; min-height: 0; }"
-                                    " QPushButton:disabled { background: %3; }")
-                         .arg(AppColors::css(color), AppColors::css(AppColors::white),
-                              AppColors::css(AppColors::lightGrey)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                       " padding: 4px 14px; font-size: 13px; font-weight: 700; min-height: 0; }"
+                       " QPushButton:disabled { background: %3; }")
+            .arg(AppColors::css(color), AppColors::css(AppColors::white), AppColors::css(AppColors::lightGrey)));
     return b;
 }
 

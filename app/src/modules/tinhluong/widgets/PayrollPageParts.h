@@ -52,8 +52,8 @@ protected:
 // A section title followed by a rule across the rest of the line.
 QWidget *sectionHeader(const QString &title, QWidget *parent);
 // A row: the label at the left, the value at the right in `color` (bold when asked).
-QWidget *amountRow(const QString &label, const QString &value, const QColor &color, QWidget *parent,
-                   bool bold = false, int valuePixelSize = 14, const QString &valueName = QString());
+QWidget *amountRow(const QString &label, const QString &value, const QColor &color, QWidget *parent, bool bold = false,
+                   int valuePixelSize = 14, const QString &valueName = QString());
 // A value over its caption, centred.
 QWidget *figureCell(const QString &value, const QString &caption, QWidget *parent, const QString &valueName = QString(),
                     const QColor &color = QColor());
