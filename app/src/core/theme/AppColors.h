@@ -148,6 +148,19 @@ inline constexpr QRgb modeFixedOt = 0xFFEC4899;      // "M3" pink
 inline constexpr QRgb modeDaily = 0xFF22C55E;        // "M4" green
 inline constexpr QRgb modeOther = neutralGrey;       // any other mode
 inline constexpr QRgb infoBox = 0xFFFFF8E1;          // hint boxes of the configuration screens
+inline constexpr QRgb paid = green;                  // "Đã trả": periods and payslips
+inline constexpr QRgb approved = 0xFF1E88E5;         // "Đã duyệt"
+inline constexpr QRgb pending = 0xFFEF6C00;          // "Chờ duyệt", "Chờ trả", "Chờ phản hồi"
+inline constexpr QRgb draft = neutralGrey;           // "Nháp", "Không giải quyết"
+inline constexpr QRgb hold = 0xFFFFA000;             // "Tạm giữ"
+inline constexpr QRgb net = warmOrange;              // the net pay figures ("Thực lĩnh")
+inline constexpr QRgb addition = green;              // bonuses and allowances
+inline constexpr QRgb deduction = red;               // deductions
+inline constexpr QRgb page = 0xFFF5F6FA;             // page background of the payroll screens
+inline constexpr QRgb barDraft = 0xFFE0E0E0;         // the report's bars of periods not yet approved
+inline constexpr QRgb rankGold = 0xFFFFB300;         // the report's first three staff
+inline constexpr QRgb rankSilver = 0xFF90A4AE;
+inline constexpr QRgb rankBronze = 0xFF8D6E63;
 } // namespace payroll
 // ---- printing: the hub's cards and the printer settings
 namespace printing {

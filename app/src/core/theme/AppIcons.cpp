@@ -202,6 +202,18 @@ const QHash<QString, QString> &shapes() {
                         R"(<path d="M9 12h7M9 16h7M14 2.5V7h5" fill="none" stroke="C" stroke-width="1.8"/>)")},
         {QStringLiteral("close"),
          QStringLiteral(R"(<path d="M6 6l12 12M18 6L6 18" stroke="C" stroke-width="2.4" stroke-linecap="round"/>)")},
+        {QStringLiteral("share"),
+         QStringLiteral(R"(<circle cx="18" cy="5.5" r="2.6" fill="none" stroke="C" stroke-width="1.9"/>)"
+                        R"(<circle cx="6" cy="12" r="2.6" fill="none" stroke="C" stroke-width="1.9"/>)"
+                        R"(<circle cx="18" cy="18.5" r="2.6" fill="none" stroke="C" stroke-width="1.9"/>)"
+                        R"(<path d="M8.3 10.8l7.4-4.1M8.3 13.2l7.4 4.1" stroke="C" stroke-width="1.9"/>)")},
+        {QStringLiteral("pdf"),
+         QStringLiteral(R"(<path d="M6 2.5h8.5l4 4v15H6z" fill="none" stroke="C" stroke-width="1.9" stroke-linejoin="round"/>)"
+                        R"(<path d="M14.5 2.5v4h4" fill="none" stroke="C" stroke-width="1.9" stroke-linejoin="round"/>)"
+                        R"(<path d="M8.8 12.5h6.4M8.8 15.5h6.4M8.8 18.5h4" stroke="C" stroke-width="1.7" stroke-linecap="round"/>)")},
+        {QStringLiteral("note_add"),
+         QStringLiteral(R"(<path d="M6 2.5h8.5l4 4v15H6z" fill="none" stroke="C" stroke-width="1.9" stroke-linejoin="round"/>)"
+                        R"(<path d="M12.2 10.5v7M8.7 14h7" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
     };
     return s;
 }
