@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QString>
 
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 namespace app::tinhluong {
 
