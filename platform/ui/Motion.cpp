@@ -125,7 +125,8 @@ private:
 QAbstractAnimation *crossFade(QWidget *widget, const std::function<void()> &change, int ms, QEasingCurve curve) {
     // A running cross-fade ends first (its picture goes, the widget shows fully).
     if (auto *running = widget->findChild<QAbstractAnimation *>(QStringLiteral("crossFade"), Qt::FindDirectChildrenOnly)) {
-        if (running->state() == QAbstractAnimation::Running) running->setCurrentTime(running->totalDuration());
+        // Running or paused: to its end, which takes its picture away; one not started yet has none.
+        if (running->state() != QAbstractAnimation::Stopped) running->setCurrentTime(running->totalDuration());
         else delete running;
     }
     const int duration = Motion::duration(ms);
