@@ -255,7 +255,7 @@ TEST_F(ConfigScreen, AddEditAndDelete) {
     ASSERT_TRUE(waitUntil([&] { return active() == 1; }));
 
     // Deleting all: the red message only after the write.
-    click(find(QStringLiteral("deleteAll")));
+    click(findShown(QStringLiteral("deleteAll")));
     click(dialogButton(QStringLiteral("Xoá tất cả")));
     EXPECT_TRUE(snackIs(QStringLiteral("Đã xoá toàn bộ mẫu công việc")));
     EXPECT_EQ(active(), 0);

@@ -299,7 +299,7 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
         return count(QStringLiteral("SELECT count(*) FROM public.ops_shift_handovers WHERE store_id = $1"), {shop});
     };
 
-    click(find(QStringLiteral("handoverButton")));
+    click(findShown(QStringLiteral("handoverButton")));
     HandoverSheet *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = find<HandoverSheet>(QStringLiteral("handoverSheet"))) != nullptr; }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("handoverNotice"))->text(), "1 công việc chưa xong sẽ được ghi nhận");
@@ -324,7 +324,7 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
                           {shop}));
 
     // The back end cannot be reached: "Lỗi: …", the sheet stays with its texts; once it can, one more row.
-    click(find(QStringLiteral("handoverButton")));
+    click(findShown(QStringLiteral("handoverButton")));
     ASSERT_TRUE(waitUntil([&] { return (sheet = find<HandoverSheet>(QStringLiteral("handoverSheet"))) != nullptr; }));
     sheet->notesField()->insertPlainText(QStringLiteral("Bàn 5 đặt lúc 3pm"));
     platform::backend::BackendClient unreachable(testsupport::Backend::silent().url, QStringLiteral("anon"));

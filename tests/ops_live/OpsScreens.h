@@ -111,6 +111,13 @@ protected:
     T *find(const QString &name) const {
         return testsupport::newestVisible<T>(window, name);
     }
+    // The same once it is shown (a list may be drawing again); null after the wait.
+    template <typename T = QWidget>
+    T *findShown(const QString &name) const {
+        T *w = nullptr;
+        testsupport::waitUntil([&] { return (w = find<T>(name)) != nullptr; });
+        return w;
+    }
     QPushButton *button(const QString &text) const { return testsupport::buttonWithText(window, text); }
     void click(QWidget *w) {
         ASSERT_TRUE(w);
