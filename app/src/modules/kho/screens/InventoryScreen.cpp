@@ -188,7 +188,7 @@ QWidget *InventoryScreen::buildHeader() {
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(8);
     const std::pair<const char *, const char *> specs[] = {
-        {"inventory", "Sản phẩm"}, {"warning", "Sắp hết"}, {"remove_circle", "Hết hàng"}, {"payments", "Giá trị kho"}};
+        {"inventory", "Sản phẩm"}, {"warning", "Sắp hết"}, {"cancel", "Hết hàng"}, {"payments", "Giá trị kho"}};
     for (const auto &[icon, label] : specs) {
         auto *tile = new HeaderStat(QString::fromLatin1(icon), QString::fromUtf8(label), m_figures);
         m_stats << tile;
@@ -306,7 +306,7 @@ void InventoryScreen::buildTabs() {
                                  new FeatureToggleCard(m_receiptsOn, toggle));
             break;
         case InventoryTab::goods: {
-            label = QStringLiteral("Hàng hoá & Menu");
+            label = QStringLiteral("Hàng hoá && Menu"); // "&&": a plain "&", not a shortcut mark
             icon = QStringLiteral("shopping_bag");
             const auto select = [](const QList<StockItem> &all) {
                 QList<StockItem> out;

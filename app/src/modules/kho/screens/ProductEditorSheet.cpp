@@ -39,10 +39,10 @@ const QString kAddChip = QStringLiteral("Thêm");
 
 QString chipStyle(bool selected) {
     return selected ? QStringLiteral("QPushButton, QToolButton { background: %1; color: white; border: 1px solid %1;"
-                                     " border-radius: 16px; padding: 6px 12px; font-weight: 700; }")
+                                     " border-radius: 16px; padding: 6px 12px; font-weight: 700; font-size: 13px; }")
                           .arg(AppColors::css(AppColors::orange))
                     : QStringLiteral("QPushButton, QToolButton { background: %1; color: %2; border: 1px solid %3;"
-                                     " border-radius: 16px; padding: 6px 12px; font-weight: 600; }")
+                                     " border-radius: 16px; padding: 6px 12px; font-weight: 600; font-size: 13px; }")
                           .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink),
                                AppColors::css(AppColors::line));
 }

@@ -25,8 +25,10 @@ QPushButton *imageButton(const QString &icon, const QString &label, QRgb color, 
     auto *b = new QPushButton(label, parent);
     b->setIcon(AppIcons::icon(icon, AppColors::color(color), 18));
     b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(36);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                                    " font-weight: 700; font-size: 13px; min-height: 36px; max-height: 36px; }")
+                                    " font-weight: 700; font-size: 12px; min-height: 36px; max-height: 36px;"
+                                    " padding: 0 6px; }")
                          .arg(AppColors::css(color, 0.1), AppColors::css(color)));
     return b;
 }
