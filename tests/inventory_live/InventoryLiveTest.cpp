@@ -161,6 +161,25 @@ TEST_F(InventoryLive, PicturesLandInTheStoreFolderAndTheOldOneGoesOnlyAfterASave
     const QString cake = product(store, QString::fromUtf8("Bánh kem"));
     be->exec(QStringLiteral("UPDATE public.products SET image_url = '%1', sell_price = 10000 WHERE id = '%2'").arg(oldUrl, cake));
     EXPECT_EQ(objectsIn(store), 1);
+    // The bucket takes nothing else: no root-level name, no type that differs from the extension, no other ending.
+    const auto refusedUpload = [&](const QString &path, const QString &type) {
+        try {
+            platform::backend::FileOptions options;
+            options.contentType = type;
+            runSync(env.client()->storage().from(QStringLiteral("product-images")).upload(path, picture("PNG", Qt::red), options));
+        } catch (const std::exception &) {
+            return true;
+        }
+        return false;
+    };
+    const QString id = testsupport::newUuid();
+    EXPECT_TRUE(refusedUpload(id + QStringLiteral(".png"), QStringLiteral("image/png")));
+    EXPECT_TRUE(refusedUpload(store + QLatin1Char('/') + id + QStringLiteral(".png"), QStringLiteral("image/jpeg")));
+    EXPECT_TRUE(refusedUpload(store + QLatin1Char('/') + id + QStringLiteral(".svg"), QStringLiteral("image/svg")));
+    EXPECT_FALSE(refusedUpload(store + QLatin1Char('/') + id + QStringLiteral(".png"), QStringLiteral("image/png")));
+    runSync(images.deleteByUrl(env.client()->storage().from(QStringLiteral("product-images"))
+                                   .getPublicUrl(store + QLatin1Char('/') + id + QStringLiteral(".png"))));
+    EXPECT_EQ(objectsIn(store), 1);
 
     // A PNG whose file name says JPG: stored as what it is.
     QTemporaryDir dir;

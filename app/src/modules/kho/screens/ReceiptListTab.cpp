@@ -173,7 +173,7 @@ ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
     create->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 16));
     create->setCursor(Qt::PointingHandCursor);
     create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                         " padding: 7px 12px; font-weight: 700; }")
+                                         " padding: 7px 12px; font-weight: 700; font-size: 12px; }")
                               .arg(AppColors::css(C::violet)));
     connect(create, &QPushButton::clicked, this, [this] {
         if (m_onCreate) m_onCreate();
@@ -217,6 +217,9 @@ ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
     m_supplierPicker = new QComboBox(m_filterBar);
     m_supplierPicker->setObjectName(QStringLiteral("supplierPicker"));
     m_supplierPicker->setMaximumWidth(130);
+    m_supplierPicker->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; color: %1;"
+                                                   " font-size: 12px; font-weight: 600; padding: 2px 4px; }")
+                                        .arg(AppColors::css(C::violet)));
     connect(m_supplierPicker, &QComboBox::activated, this, [this](int index) {
         setSupplier(index <= 0 ? QString() : m_supplierPicker->itemText(index));
     });
@@ -289,7 +292,7 @@ void ReceiptListTab::render() {
     const bool cancelledView = m_view == ReceiptView::cancelled;
     m_cancelledChip->setIcon(AppIcons::icon(QStringLiteral("cancel"), cancelledView ? Qt::white : AppColors::color(C::cancelled), 14));
     m_cancelledChip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                                  " border-radius: 10px; padding: 7px 10px; font-weight: 700; }")
+                                                  " border-radius: 10px; padding: 7px 10px; font-weight: 700; font-size: 12px; }")
                                        .arg(AppColors::css(cancelledView ? C::cancelled : C::cancelledTint),
                                             AppColors::css(cancelledView ? AppColors::white : C::cancelled)));
     const ReceiptView shownView = cancelledView ? ReceiptView::all : m_view;
