@@ -186,6 +186,31 @@ inline constexpr QRgb totalFill = 0xFFE8F5E9; // the green total box of the quic
 inline constexpr QRgb totalText = 0xFF1B5E20;
 } // namespace kho
 // ---- loyalty and the wallet
+namespace inventory {
+inline constexpr QRgb okBadge = 0xFFE8F5E9;        // "Còn hàng" badge; increases in the journal
+inline constexpr QRgb lowBadge = 0xFFFFF3E0;       // "Sắp hết" badge
+inline constexpr QRgb lowText = 0xFFE65100;        // "Sắp hết" label and quantity
+inline constexpr QRgb lowBorder = 0xFFFFCC80;
+inline constexpr QRgb outBadge = 0xFFFFEBEE;       // "Hết hàng" badge; decreases in the journal
+inline constexpr QRgb outBorder = 0xFFEF9A9A;
+inline constexpr QRgb untrackedBadge = 0xFFF5F5F5; // "Không theo dõi" badge
+inline constexpr QRgb warning = 0xFFFF6F00;        // the warning badge and the "Sắp hết" header tile
+inline constexpr QRgb drinks = 0xFF1565C0;         // category pictures
+inline constexpr QRgb food = 0xFFE65100;
+inline constexpr QRgb dessert = 0xFF880E4F;
+inline constexpr QRgb violet = 0xFF7C3AED;         // goods received, "Tùy chọn", the feature card
+inline constexpr QRgb violetLight = 0xFFA78BFA;    // light end of the feature card's gradient
+inline constexpr QRgb paleViolet = 0xFFF3EEFF;     // the feature card's icon square, the filter strip
+inline constexpr QRgb violetGrey = 0xFF8B80A8;     // plain filter segments
+inline constexpr QRgb cancelled = 0xFFDC2626;      // "Đã huỷ" chip
+inline constexpr QRgb cancelledTint = 0xFFFEE2E2;
+inline constexpr QRgb received = 0xFF059669;       // "Đã nhập" badge
+inline constexpr QRgb receivedTint = 0xFFDCFCE7;
+inline constexpr QRgb greyCard = 0xFFF3F4F6;       // cancelled notes' header strip
+inline constexpr QRgb greyEdge = 0xFFD1D5DB;       // cancelled notes' border and texts
+inline constexpr QRgb noteGreen = 0xFFE8F5E9;      // the feature card's green note
+} // namespace inventory
+
 namespace loyalty {
 inline constexpr QRgb purple = 0xFF6A1B9A;       // the screen's accent: tabs, rings, edit buttons, minus rows
 inline constexpr QRgb purpleLight = 0xFFAB47BC;  // light end of the purple gradients
