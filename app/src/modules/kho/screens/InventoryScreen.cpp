@@ -22,7 +22,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "platform/errors/AppError.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

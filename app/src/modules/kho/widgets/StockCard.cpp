@@ -4,7 +4,7 @@
 #include "core/theme/AppIcons.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/rules/InventoryRules.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/NetworkImage.h"
 
 #include <QHBoxLayout>
