@@ -13,10 +13,15 @@ namespace app {
 
 namespace {
 
+struct Waiter {
+    QPointer<QObject> context;
+    std::function<void(const QImage &)> done;
+};
+
 struct Cache {
     QNetworkAccessManager *network = nullptr;
     QHash<QString, QImage> images;  // a null image: the address gave no picture
-    QHash<QString, QList<QPointer<NetworkImage>>> waiting;
+    QHash<QString, QList<Waiter>> waiting;
 };
 
 Cache &cache() {
@@ -39,22 +44,26 @@ void NetworkImage::clearCache() {
     cache().waiting.clear();
 }
 
-void NetworkImage::setUrl(const QString &url) {
-    if (url == m_url) return;
-    m_url = url;
-    m_image = QImage();
-    update();
+std::optional<QImage> NetworkImage::cached(const QString &url) {
+    const Cache &c = cache();
+    if (!c.images.contains(url)) return std::nullopt;
+    return c.images.value(url);
+}
+
+void NetworkImage::fetch(const QString &url, QObject *context, std::function<void(const QImage &)> done) {
     const QUrl address(url);
     if (url.isEmpty() || !address.isValid() || (address.scheme() != QLatin1String("http") &&
-                                                address.scheme() != QLatin1String("https")))
+                                                address.scheme() != QLatin1String("https"))) {
+        done(QImage());
         return;
+    }
     Cache &c = cache();
     if (c.images.contains(url)) {
-        m_image = c.images.value(url);
+        done(c.images.value(url));
         return;
     }
     const bool started = c.waiting.contains(url);
-    c.waiting[url].append(this);
+    c.waiting[url].append(Waiter{context, std::move(done)});
     if (started) return;
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -70,10 +79,18 @@ void NetworkImage::setUrl(const QString &url) {
         }
         Cache &c = cache();
         c.images.insert(url, image);
-        const QList<QPointer<NetworkImage>> views = c.waiting.take(url);
-        for (const QPointer<NetworkImage> &view : views)
-            if (view) view->loaded(url, image);
+        const QList<Waiter> waiters = c.waiting.take(url);
+        for (const Waiter &w : waiters)
+            if (w.context) w.done(image);
     });
+}
+
+void NetworkImage::setUrl(const QString &url) {
+    if (url == m_url) return;
+    m_url = url;
+    m_image = QImage();
+    update();
+    fetch(url, this, [this, url](const QImage &image) { loaded(url, image); });
 }
 
 void NetworkImage::loaded(const QString &url, const QImage &image) {

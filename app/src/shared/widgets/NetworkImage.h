@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -30,6 +31,13 @@ public:
 
     // Tests: forgets every cached picture.
     static void clearCache();
+
+    // The run's cache for any view that draws a picture from an address itself: the picture already loaded (a
+    // null image when the address gave none), or none while it was never asked for or is still loading.
+    static std::optional<QImage> cached(const QString &url);
+    // Loads `url` (http or https) once for the run and calls `done` with the picture (null on failure) while
+    // `context` lives; a cached address answers at once.
+    static void fetch(const QString &url, QObject *context, std::function<void(const QImage &)> done);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
