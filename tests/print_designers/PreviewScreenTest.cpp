@@ -60,6 +60,7 @@ TEST_F(PreviewScreenTest, BarLinesPrintWithTheHotKitchenTemplate) {
     openPreview();
     ASSERT_TRUE(waitUntil([&] { return page->isReady(); }, 20000)) << page->error().toStdString();
     ASSERT_TRUE(screen.wait(QStringLiteral("previewShare")));
+    testsupport::settle(300); // the view draws its page in the background; only the picture waits for it
     testsupport::saveScreenshot(screen.window.get(), QStringLiteral("designer_kitchen_preview_screen"));
 
     QByteArray bytes = page->pdf();
@@ -104,6 +105,9 @@ TEST_F(PreviewScreenTest, WhileGeneratingAndAfterAFailureThereIsNothingToShare) 
         co_return QByteArray();
     };
     openPreview();
-    EXPECT_EQ(screen.wait<QLabel>(QStringLiteral("previewStatus"))->text(), "Lỗi tạo hoá đơn:\nthiếu phông chữ");
+    EXPECT_TRUE(waitUntil([&] {
+        auto *status = screen.find<QLabel>(QStringLiteral("previewStatus"));
+        return status && status->text() == "Lỗi tạo hoá đơn:\nthiếu phông chữ";
+    }));
     EXPECT_FALSE(screen.find(QStringLiteral("previewShare")));
 }

@@ -149,6 +149,10 @@ QWidget *BillPreviewScreen::pdfPane() {
     document->load(buffer);
     auto *view = new QPdfView(column);
     view->setObjectName(QStringLiteral("previewPdf"));
+    view->setFrameShape(QFrame::NoFrame);
+    QPalette palette = view->palette(); // the view fills around its pages with the dark role
+    palette.setColor(QPalette::Dark, AppColors::color(m_wideBody ? P::darkerPage : P::darkPage));
+    view->setPalette(palette);
     view->setDocument(document);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);

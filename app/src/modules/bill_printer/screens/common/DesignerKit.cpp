@@ -32,10 +32,10 @@ void setChipSelected(QPushButton *chip, bool selected, QRgb accent) {
     chip->setProperty("selected", selected);
     chip->setStyleSheet(
         selected ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: 1.5px solid %1;"
-                                  " border-radius: 16px; padding: 4px 14px; min-height: 24px; }")
+                                  " border-radius: 16px; padding: 4px 14px; min-height: 24px; font-size: 13px; }")
                        .arg(css(accent))
                  : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                                  " padding: 4px 14px; min-height: 24px; }")
+                                  " padding: 4px 14px; min-height: 24px; font-size: 13px; font-weight: normal; }")
                        .arg(css(P::chipGrey), css(P::chipText), css(P::chipEdge)));
 }
 

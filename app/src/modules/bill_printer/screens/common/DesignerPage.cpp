@@ -44,7 +44,7 @@ DesignerPage::DesignerPage(const QString &title, QRgb barColor, QWidget *parent)
     m_save->setObjectName(QStringLiteral("designerSave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; font-weight: bold;"
-                                         " border: none; min-height: 36px; padding: 0 10px; }"));
+                                         " border: none; min-height: 36px; padding: 0 10px; font-size: 16px; }"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_saving && onSave) onSave();
     });
@@ -81,7 +81,8 @@ QPushButton *DesignerPage::addBarButton(const QString &name, const QString &icon
     button->setIcon(AppIcons::icon(icon, Qt::white));
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 36px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; min-height: 36px; }"));
     button->setFixedWidth(40);
     m_actions->insertWidget(m_actions->indexOf(m_spinner), button);
     return button;

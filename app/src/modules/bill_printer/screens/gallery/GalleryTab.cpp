@@ -88,9 +88,9 @@ void GalleryTab::styleCard(int index, bool selected) {
     QPushButton *card = m_cards[index];
     card->setProperty("selected", selected);
     card->setStyleSheet(
-        selected ? QStringLiteral("QPushButton#%1 { background: %2; border: 2px solid %2; border-radius: 12px; }")
+        selected ? QStringLiteral("QPushButton#%1 { background: %2; border: 2px solid %2; border-radius: 12px; padding: 0; }")
                        .arg(card->objectName(), css(m_accent))
-                 : QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
+                 : QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px; padding: 0; }")
                        .arg(card->objectName(), css(P::cardEdge)));
     const QString text = selected ? QStringLiteral("white") : css(AppColors::deepNavy);
     card->findChild<QLabel *>(QStringLiteral("cardName"))

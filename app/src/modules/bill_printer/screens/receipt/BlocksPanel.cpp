@@ -72,7 +72,8 @@ QPushButton *iconButton(const QString &name, const QString &icon, QRgb color, co
     b->setToolTip(tooltip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedWidth(34);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 32px; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; min-height: 32px; }"));
     return b;
 }
 
@@ -209,7 +210,7 @@ QWidget *BlocksPanel::blockCard(const BillBlock &block, int index) {
         card->setGraphicsEffect(shadow);
     }
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(6, 6, 6, 6);
+    row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(8);
 
     auto *handle = new DragHandle(AppColors::color(locked ? P::locked : AppColors::neutralGrey), card);
@@ -332,7 +333,7 @@ QCoro::Task<> BlocksPanel::showBlockPicker(QPointer<BlocksPanel> self) {
         row->setEnabled(!taken);
         row->setCursor(Qt::PointingHandCursor);
         row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-bottom: 1px solid"
-                                          " %1; min-height: 52px; text-align: left; }")
+                                          " %1; border-radius: 0; padding: 0; min-height: 52px; }")
                                .arg(css(P::chipGrey)));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(4, 4, 4, 4);
