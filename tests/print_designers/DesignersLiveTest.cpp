@@ -139,12 +139,12 @@ TEST_F(DesignersLiveTest, TheHubsResetRecordsTheTemplateItReplaces) {
 TEST_F(DesignersLiveTest, AfterASwitchEveryScreenIsOnStoreB) {
     ASSERT_TRUE(runSync(BillBlockTemplate::save(paper("58mm"), w.s1)).storeWritten);
     ASSERT_TRUE(runSync(BillBlockTemplate::save(paper("a4"), w.s2)).storeWritten);
-    ASSERT_TRUE(runSync(KitchenTicketTemplate::save(KitchenTicketTemplate{}.copyWith({.headerText = "BẾP A"}),
-                                                    "bepNong", w.s1))
-                    .storeWritten);
-    ASSERT_TRUE(runSync(KitchenTicketTemplate::save(KitchenTicketTemplate{}.copyWith({.headerText = "BẾP B"}),
-                                                    "bepNong", w.s2))
-                    .storeWritten);
+    ASSERT_TRUE(
+        runSync(KitchenTicketTemplate::save(KitchenTicketTemplate{}.copyWith({.headerText = "BẾP A"}), "bepNong", w.s1))
+            .storeWritten);
+    ASSERT_TRUE(
+        runSync(KitchenTicketTemplate::save(KitchenTicketTemplate{}.copyWith({.headerText = "BẾP B"}), "bepNong", w.s2))
+            .storeWritten);
     const QString rowA = row(w.s1, "vl_bill_template_cashier");
     const QString kitchenA = row(w.s1, "vl_kitchen_ticket_template_bepNong");
     enter(w.s1);
@@ -175,7 +175,8 @@ TEST_F(DesignersLiveTest, AfterASwitchEveryScreenIsOnStoreB) {
     auto *kitchen = screen.wait<KitchenTicketDesigner>(QStringLiteral("kitchenDesigner"));
     ASSERT_TRUE(kitchen);
     ASSERT_TRUE(waitUntil([&] { return screen.find<QLineEdit>(QStringLiteral("kitchenHeader"))->text() == "BẾP B"; }));
-    env.container().notifier(kitchenTicketTemplateBepNongProvider)
+    env.container()
+        .notifier(kitchenTicketTemplateBepNongProvider)
         .setTemplate(KitchenTicketTemplate{}.copyWith({.headerText = "BẾP B MỚI"}));
     screen.click(QStringLiteral("designerSave"));
     ASSERT_TRUE(waitUntil([&] { return row(w.s2, "vl_kitchen_ticket_template_bepNong").contains("BẾP B MỚI"); }));

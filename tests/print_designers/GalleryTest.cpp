@@ -25,7 +25,9 @@ const QString kGalleryStore = QStringLiteral("store-g");
 
 class GalleryTest : public ::testing::Test {
 protected:
-    void SetUp() override { env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kGalleryStore)); }
+    void SetUp() override {
+        env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kGalleryStore));
+    }
 
     // The gallery pushed over a plain page, as the hub pushes it.
     void openGallery(int width = 701) {
@@ -39,8 +41,8 @@ protected:
     }
 
     testsupport::FakeAppSettings back;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url()), .theme = true,
-                                     .instantMotion = true}};
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::at(back.server.url()), .theme = true, .instantMotion = true}};
     designertest::Screen screen;
     QPointer<TemplateGalleryScreen> gallery;
 };

@@ -91,8 +91,8 @@ TEST_F(HistoryTest, ASnapshotRecordsTheEnabledBlocksInTheStoredOrder) {
     const BillTemplateSnapshot s = load().first();
     EXPECT_EQ(s.blockCount, 13);
     EXPECT_EQ(s.templ, t);
-    const Json stored = velico::parseJson(QByteArray::fromStdString(
-        env.fake().prefs[History::keyFor(kStore).toStdString()].get<std::string>()))[0];
+    const Json stored = velico::parseJson(
+        QByteArray::fromStdString(env.fake().prefs[History::keyFor(kStore).toStdString()].get<std::string>()))[0];
     QStringList members;
     for (auto it = stored.begin(); it != stored.end(); ++it) members << QString::fromStdString(it.key());
     EXPECT_EQ(members.join(','), "id,label,paperSize,blockCount,savedAt,paper,blocks");
@@ -104,8 +104,8 @@ TEST_F(HistoryTest, LoadSortsNewestFirstAndSkipsWhatCannotBeRead) {
     bad["savedAt"] = 5;
     Json noCount = storedEntry("không đếm", "2026-03-03T10:00:00.000Z");
     noCount.erase("blockCount");
-    store(Json::array({storedEntry("cũ", "2026-03-01T10:00:00.000Z"), bad,
-                       storedEntry("mới", "2026-03-04T12:00:00.000Z"), noCount}));
+    store(Json::array(
+        {storedEntry("cũ", "2026-03-01T10:00:00.000Z"), bad, storedEntry("mới", "2026-03-04T12:00:00.000Z"), noCount}));
     const QList<BillTemplateSnapshot> list = load();
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].label, "mới");

@@ -24,7 +24,9 @@ const QString kKitchenStore = QStringLiteral("store-k");
 
 class KitchenDesignerTest : public ::testing::Test {
 protected:
-    void SetUp() override { env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kKitchenStore)); }
+    void SetUp() override {
+        env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kKitchenStore));
+    }
 
     KitchenTicketTemplateNotifier &cell(const char *station) {
         return env.container().notifier(kitchenTemplateProviderFor(QString::fromLatin1(station)));
@@ -37,8 +39,8 @@ protected:
     KitchenSampleView *preview() { return designer->preview(); }
 
     testsupport::FakeAppSettings back;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url()), .theme = true,
-                                     .instantMotion = true}};
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::at(back.server.url()), .theme = true, .instantMotion = true}};
     designertest::Screen screen;
     KitchenTicketDesigner *designer = nullptr;
 };
@@ -134,14 +136,18 @@ TEST(KitchenSampleTest, TheThreeVariantsDrawTheirOwnTicket) {
     EXPECT_FALSE(gallery.texts.contains("NV Order: An Bình"));
 
     // Everything off: header, the three dishes without notes, and the footer.
-    const KitchenTicketTemplate bare = t.copyWith({.showOrderNumber = false, .showDateTime = false,
-                                                   .showTableName = false, .showNote = false, .showDivider = false,
+    const KitchenTicketTemplate bare = t.copyWith({.showOrderNumber = false,
+                                                   .showDateTime = false,
+                                                   .showTableName = false,
+                                                   .showNote = false,
+                                                   .showDivider = false,
                                                    .showWaiterName = false});
-    EXPECT_EQ(drawKitchenSample(bare, KitchenSample::Settings).texts,
-              (QStringList{"PHIẾU BẾP", "Phở Bò Đặc Biệt", "x2", "Cơm Gà Xối Mỡ", "x1", "Bánh Mì Thịt", "x3",
-                           "Velico POS"}));
+    EXPECT_EQ(
+        drawKitchenSample(bare, KitchenSample::Settings).texts,
+        (QStringList{"PHIẾU BẾP", "Phở Bò Đặc Biệt", "x2", "Cơm Gà Xối Mỡ", "x1", "Bánh Mì Thịt", "x3", "Velico POS"}));
     // Only the order number: it stands alone (at the left).
-    const QStringList onlyNumber = drawKitchenSample(t.copyWith({.showTableName = false}), KitchenSample::Settings).texts;
+    const QStringList onlyNumber =
+        drawKitchenSample(t.copyWith({.showTableName = false}), KitchenSample::Settings).texts;
     EXPECT_EQ(onlyNumber.mid(0, 2), (QStringList{"PHIẾU BẾP", "#VL-018"}));
     EXPECT_DOUBLE_EQ(kitchenSampleShare("58mm", KitchenSample::Settings), 0.70);
     EXPECT_DOUBLE_EQ(kitchenSampleShare("58MM", KitchenSample::Gallery), 0.90);

@@ -33,8 +33,9 @@ protected:
         job.code = QStringLiteral("Bep-3");
         job.time = QDateTime(QDate(2026, 5, 14), QTime(13, 45));
         job.tableLabel = QStringLiteral("Bàn 7");
-        job.items = {BillItem{QStringLiteral("Trà Đào"), 2, 0, std::nullopt, QStringLiteral("bep_bar")},
-                     BillItem{QStringLiteral("Cà Phê Muối"), 1, 0, QStringLiteral("Ghi chú: ít đá"), QStringLiteral("bar")}};
+        job.items = {
+            BillItem{QStringLiteral("Trà Đào"), 2, 0, std::nullopt, QStringLiteral("bep_bar")},
+            BillItem{QStringLiteral("Cà Phê Muối"), 1, 0, QStringLiteral("Ghi chú: ít đá"), QStringLiteral("bar")}};
         job.type = BillType::kitchen;
         return job;
     }
@@ -45,8 +46,8 @@ protected:
     }
 
     testsupport::FakeAppSettings back;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url()), .theme = true,
-                                     .instantMotion = true}};
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::at(back.server.url()), .theme = true, .instantMotion = true}};
     designertest::Screen screen;
     QPointer<BillPreviewScreen> page;
     BillPreviewScreen::Renderer saved;

@@ -31,7 +31,9 @@ const QString kReceiptStore = QStringLiteral("store-r");
 
 class ReceiptDesignerTest : public ::testing::Test {
 protected:
-    void SetUp() override { env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kReceiptStore)); }
+    void SetUp() override {
+        env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kReceiptStore));
+    }
 
     BillTemplateNotifier &bill() { return env.container().notifier(billTemplateProvider); }
     void useTemplate(QList<BillBlock> blocks) {
@@ -72,8 +74,8 @@ protected:
     }
 
     testsupport::FakeAppSettings back;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url()), .theme = true,
-                                     .instantMotion = true}};
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::at(back.server.url()), .theme = true, .instantMotion = true}};
     designertest::Screen screen;
     BillDesignerV2 *designer = nullptr;
 };
@@ -191,7 +193,8 @@ TEST_F(ReceiptDesignerTest, SlidersShowTheStoredValueRoundedAndKeepTheKnobInRang
 }
 
 TEST_F(ReceiptDesignerTest, TheQrSectionFollowsItsChipsAndTheKeyStaysSecret) {
-    useTemplate({BillBlock::make(T::qrCode, {{"size", "medium"}, {"label", "Quét để thanh toán"}, {"showLabel", true}})});
+    useTemplate(
+        {BillBlock::make(T::qrCode, {{"size", "medium"}, {"label", "Quét để thanh toán"}, {"showLabel", true}})});
     openDesigner();
     BlockConfigSheet *sheet = openSheet(0);
     EXPECT_TRUE(screen.find(QStringLiteral("chip_qrSource_vietqr"))->property("selected").toBool());
@@ -267,7 +270,8 @@ TEST_F(ReceiptDesignerTest, ASaveThatDidNotReachTheStoreSaysSo) {
     openDesigner();
     back.failStatus = 500;
     save();
-    EXPECT_TRUE(screen.snack().startsWith("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: ")) << screen.snack().toStdString();
+    EXPECT_TRUE(screen.snack().startsWith("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: "))
+        << screen.snack().toStdString();
     EXPECT_TRUE(screen.find(QStringLiteral("designerSave")));
 
     platform::ui::Snack::hide(screen.window.get());

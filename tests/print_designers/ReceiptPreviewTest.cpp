@@ -71,11 +71,30 @@ TEST_F(ReceiptPreviewTest, TheDefaultTemplateShowsTheSampleOrder) {
     BillPreviewWidget *p = show(BillBlockTemplate::defaultTemplate());
     testsupport::saveScreenshot(p, QStringLiteral("designer_preview_default"));
     const QStringList &texts = p->texts();
-    for (const char *expected : {"Tên Quán", "123 Đường ABC, Quận 1", "ĐT: 0909 123 456", "HÓA ĐƠN",
-                                 "#VL-20260513-018", "Thu ngân:", "Mai Lan", "Bàn A 06", "An Bình", "Phở Bò Đặc Biệt",
-                                 "×2", "170.000đ", "T.Tiền", "Tạm tính:", "225.000đ", "Giảm giá:", "-15.000đ",
-                                 "TỔNG CỘNG:", "210.000đ", "Tiền mặt", "⭐ Cộng 21 điểm thưởng", "Tổng điểm: 156 điểm",
-                                 "Cảm ơn quý khách!", "Hẹn gặp lại 🙏"})
+    for (const char *expected : {"Tên Quán",
+                                 "123 Đường ABC, Quận 1",
+                                 "ĐT: 0909 123 456",
+                                 "HÓA ĐƠN",
+                                 "#VL-20260513-018",
+                                 "Thu ngân:",
+                                 "Mai Lan",
+                                 "Bàn A 06",
+                                 "An Bình",
+                                 "Phở Bò Đặc Biệt",
+                                 "×2",
+                                 "170.000đ",
+                                 "T.Tiền",
+                                 "Tạm tính:",
+                                 "225.000đ",
+                                 "Giảm giá:",
+                                 "-15.000đ",
+                                 "TỔNG CỘNG:",
+                                 "210.000đ",
+                                 "Tiền mặt",
+                                 "⭐ Cộng 21 điểm thưởng",
+                                 "Tổng điểm: 156 điểm",
+                                 "Cảm ơn quý khách!",
+                                 "Hẹn gặp lại 🙏"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(texts.last(), "Powered by Velico POS");
     EXPECT_EQ(texts.count("Powered by Velico POS"), 1);
@@ -103,17 +122,25 @@ TEST_F(ReceiptPreviewTest, TheBrandingLineStandsWhereAnEnabledBlockPutsIt) {
     };
     const QString brand = QStringLiteral("Powered by Velico POS");
     const Case cases[] = {
-        {"middle", {footer(), branding(true), BillBlock::create(T::spacer), footer()},
+        {"middle",
+         {footer(), branding(true), BillBlock::create(T::spacer), footer()},
          {"Cảm ơn quý khách!", "Hẹn gặp lại 🙏", brand, "Cảm ơn quý khách!", "Hẹn gặp lại 🙏"}},
         {"disabled", {branding(false), footer()}, {"Cảm ơn quý khách!", "Hẹn gặp lại 🙏", brand}},
         {"two", {branding(true), footer(), branding(true)}, {brand, "Cảm ơn quý khách!", "Hẹn gặp lại 🙏", brand}},
-        {"all disabled", {[&] { BillBlock b = footer(); b.enabled = false; return b; }()}, {brand}},
+        {"all disabled",
+         {[&] {
+             BillBlock b = footer();
+             b.enabled = false;
+             return b;
+         }()},
+         {brand}},
     };
     for (const Case &c : cases) EXPECT_EQ(show(of(c.blocks))->texts(), c.texts) << c.name;
 }
 
 TEST_F(ReceiptPreviewTest, PaperTakesItsShareOfTheWidth) {
-    const std::pair<const char *, double> cases[] = {{"58mm", 0.6}, {"80mm", 0.8}, {"A4", 0.8}, {"a4", 1.0}, {"x", 0.8}};
+    const std::pair<const char *, double> cases[] = {
+        {"58mm", 0.6}, {"80mm", 0.8}, {"A4", 0.8}, {"a4", 1.0}, {"x", 0.8}};
     for (const auto &[paper, share] : cases) {
         BillPreviewWidget *p = show(of({BillBlock::create(T::footer)}, paper), 500);
         EXPECT_EQ(p->paperWidth(), int(p->viewport()->width() * share)) << paper;
@@ -121,8 +148,7 @@ TEST_F(ReceiptPreviewTest, PaperTakesItsShareOfTheWidth) {
 }
 
 TEST_F(ReceiptPreviewTest, AStaticQrAsksTheImageServiceForTheSampleBill) {
-    BillPreviewWidget *p =
-        show(of({qr({{"accountNo", "0123456789"}, {"accountName", "NGUYEN VAN A"}})}));
+    BillPreviewWidget *p = show(of({qr({{"accountNo", "0123456789"}, {"accountName", "NGUYEN VAN A"}})}));
     ASSERT_TRUE(waitUntil([&] { return p->qrPlaceholders() == 0; }));
     ASSERT_EQ(qrService.requests.size(), 1);
     const testsupport::Recorded &r = qrService.requests.first();

@@ -20,8 +20,7 @@ struct FakeAppSettings {
     FakeAppSettings() {
         server.onRequest = [this](const Recorded &r) -> Reply {
             if (hold) return {.hold = true};
-            if (failStatus)
-                return Reply::json(Json{{"code", "XX000"}, {"message", "máy chủ lỗi"}}, failStatus);
+            if (failStatus) return Reply::json(Json{{"code", "XX000"}, {"message", "máy chủ lỗi"}}, failStatus);
             const QUrlQuery q(r.query);
             if (r.method == "GET") {
                 const QString id = eq(q, "store_id") + "|" + eq(q, "key");

@@ -20,7 +20,7 @@ struct Waiter {
 
 struct Cache {
     QNetworkAccessManager *network = nullptr;
-    QHash<QString, QImage> images;  // a null image: the address gave no picture
+    QHash<QString, QImage> images; // a null image: the address gave no picture
     QHash<QString, QList<Waiter>> waiting;
 };
 
@@ -52,8 +52,8 @@ std::optional<QImage> NetworkImage::cached(const QString &url) {
 
 void NetworkImage::fetch(const QString &url, QObject *context, std::function<void(const QImage &)> done) {
     const QUrl address(url);
-    if (url.isEmpty() || !address.isValid() || (address.scheme() != QLatin1String("http") &&
-                                                address.scheme() != QLatin1String("https"))) {
+    if (url.isEmpty() || !address.isValid() ||
+        (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
         done(QImage());
         return;
     }

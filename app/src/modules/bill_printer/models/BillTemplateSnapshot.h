@@ -10,9 +10,9 @@
 namespace app::bill_printer {
 
 struct BillTemplateSnapshot {
-    QString id;        // the moment it was taken, as stored in "savedAt"
-    QString label;     // "Bản lưu 05/03 09:07", "Trước khôi phục …"
-    QString paperSize; // the template's paper size when taken
+    QString id;         // the moment it was taken, as stored in "savedAt"
+    QString label;      // "Bản lưu 05/03 09:07", "Trước khôi phục …"
+    QString paperSize;  // the template's paper size when taken
     int blockCount = 0; // enabled blocks when taken
     QDateTime savedAt;
     BillBlockTemplate templ;

@@ -117,7 +117,8 @@ public:
             return;
         }
         const qreal step = width / m_segments;
-        for (int i = 0; i < m_segments; i += 2) painter.fillRect(QRectF(left + i * step, top, step, m_thickness), m_color);
+        for (int i = 0; i < m_segments; i += 2)
+            painter.fillRect(QRectF(left + i * step, top, step, m_thickness), m_color);
     }
 
 private:
@@ -265,8 +266,8 @@ public:
     }
     void paint(QPainter &painter, const QRectF &area) const override {
         const qreal w = inner(area.width());
-        m_child->paint(painter, QRectF(area.left() + m_margins.left(), area.top() + m_margins.top(), w,
-                                       m_child->height(w)));
+        m_child->paint(painter,
+                       QRectF(area.left() + m_margins.left(), area.top() + m_margins.top(), w, m_child->height(w)));
     }
 
 private:

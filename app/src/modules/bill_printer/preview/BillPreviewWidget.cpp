@@ -54,8 +54,8 @@ void BillPreviewWidget::setTemplate(BillBlockTemplate templ) {
 int BillPreviewWidget::paperWidth() const { return m_paper->width(); }
 
 void BillPreviewWidget::redraw() {
-    const ReceiptDrawing drawing = drawReceiptPreview(
-        m_templ, QDateTime::currentDateTime(), [](const QString &url) { return NetworkImage::cached(url); });
+    const ReceiptDrawing drawing = drawReceiptPreview(m_templ, QDateTime::currentDateTime(),
+                                                      [](const QString &url) { return NetworkImage::cached(url); });
     m_texts = drawing.texts;
     m_urls = drawing.pictureUrls;
     m_qrPlaceholders = drawing.qrPlaceholders;

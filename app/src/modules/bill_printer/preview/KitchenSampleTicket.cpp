@@ -26,28 +26,73 @@ struct Look {
     QString orderNo;
     qreal orderSize, dateSize;
     bool waiterLine;
-    bool discs;            // a disc round the quantity, else a red "x2" at the right
+    bool discs; // a disc round the quantity, else a red "x2" at the right
     qreal discExtra, discGap, lineGap;
     int nameWeightBold;
-    bool greyNotes;        // grey notes at the name's size − 2, else blue-grey at 10
+    bool greyNotes; // grey notes at the name's size − 2, else blue-grey at 10
     QString thirdDish, thirdNote;
     qreal ruleGap, ruleSpace; // before the first rule, and the room it takes
-    bool thinEndRule;      // a light 0.5 rule at the end, else a 1-thick one
-    int tearSegments;      // the torn edge; 0: the "Velico POS" footer instead
+    bool thinEndRule;         // a light 0.5 rule at the end, else a 1-thick one
+    int tearSegments;         // the torn edge; 0: the "Velico POS" footer instead
     qreal padding;
 };
 
 Look lookOf(KitchenSample kind) {
     switch (kind) {
     case KitchenSample::Settings:
-        return {QStringLiteral("#VL-018"), 11, 10, true, false, 0, 8, 8, 900, false, QStringLiteral("Bánh Mì Thịt"),
-                QStringLiteral("Ghi chú: Không rau mùi"), 0, 8, false, 0, 14};
+        return {QStringLiteral("#VL-018"),
+                11,
+                10,
+                true,
+                false,
+                0,
+                8,
+                8,
+                900,
+                false,
+                QStringLiteral("Bánh Mì Thịt"),
+                QStringLiteral("Ghi chú: Không rau mùi"),
+                0,
+                8,
+                false,
+                0,
+                14};
     case KitchenSample::Designer:
-        return {QStringLiteral("#VL-018"), 11, 10, false, true, 8, 10, 10, 800, true, QStringLiteral("Bánh Mì Thịt"),
-                QStringLiteral("Ghi chú: Không rau mùi"), 6, 1, true, 30, 16};
+        return {QStringLiteral("#VL-018"),
+                11,
+                10,
+                false,
+                true,
+                8,
+                10,
+                10,
+                800,
+                true,
+                QStringLiteral("Bánh Mì Thịt"),
+                QStringLiteral("Ghi chú: Không rau mùi"),
+                6,
+                1,
+                true,
+                30,
+                16};
     case KitchenSample::Gallery:
-        return {QStringLiteral("#018"), 10, 9, false, true, 6, 8, 8, 800, true, QStringLiteral("Bún Bò Huế"),
-                QStringLiteral("Ghi chú: Cay vừa"), 0, 10, true, 28, 12};
+        return {QStringLiteral("#018"),
+                10,
+                9,
+                false,
+                true,
+                6,
+                8,
+                8,
+                800,
+                true,
+                QStringLiteral("Bún Bò Huế"),
+                QStringLiteral("Ghi chú: Cay vừa"),
+                0,
+                10,
+                true,
+                28,
+                12};
     }
     return {};
 }
@@ -88,16 +133,17 @@ public:
             parts << gap(m_look.ruleGap) << rule(1, m_look.ruleSpace, tone(AppColors::printing::previewInk));
         parts << gap(4);
 
-        const QList<Dish> dishes{
-            {QStringLiteral("Phở Bò Đặc Biệt"), 2,
-             QStringLiteral("+ Thêm món: Khúc Bạch, Dừa sợi\nGhi chú: Không hành, ít ớt")},
-            {QStringLiteral("Cơm Gà Xối Mỡ"), 1, QString()},
-            {m_look.thirdDish, 3, m_look.thirdNote}};
+        const QList<Dish> dishes{{QStringLiteral("Phở Bò Đặc Biệt"), 2,
+                                  QStringLiteral("+ Thêm món: Khúc Bạch, Dừa sợi\nGhi chú: Không hành, ít ớt")},
+                                 {QStringLiteral("Cơm Gà Xối Mỡ"), 1, QString()},
+                                 {m_look.thirdDish, 3, m_look.thirdNote}};
         for (const Dish &dish : dishes) parts << dishRow(dish) << gap(m_look.lineGap);
 
         if (m_t.showDivider) {
-            if (m_look.thinEndRule) parts << rule(0.5, 1, tone(AppColors::printing::previewFaint));
-            else parts << rule(1, m_look.ruleSpace, tone(AppColors::printing::previewInk));
+            if (m_look.thinEndRule)
+                parts << rule(0.5, 1, tone(AppColors::printing::previewFaint));
+            else
+                parts << rule(1, m_look.ruleSpace, tone(AppColors::printing::previewInk));
         }
         if (m_look.tearSegments == 0) {
             parts << gap(4)
@@ -128,9 +174,8 @@ private:
                     words << label(shown, font(m_t.itemFontSize - 2, 400, true), Qt::AlignLeft,
                                    tone(AppColors::printing::previewGrey));
                 else
-                    words << padded(label(shown, font(10, 400, true), Qt::AlignLeft,
-                                          tone(AppColors::printing::ticketNote)),
-                                    12);
+                    words << padded(
+                        label(shown, font(10, 400, true), Qt::AlignLeft, tone(AppColors::printing::ticketNote)), 12);
             }
         }
         const QString qty = QStringLiteral("x%1").arg(dish.qty);
@@ -145,8 +190,8 @@ private:
         cols.right = std::ceil(textWidth(BoxView::fonts(), qty, qtyFont)) + 1;
         cols.gapBetween = 0;
         cols.gapBefore = 8;
-        return tableRow(column(words), gap(0), label(qty, qtyFont, Qt::AlignRight, tone(AppColors::printing::ticketQty)),
-                        cols);
+        return tableRow(column(words), gap(0),
+                        label(qty, qtyFont, Qt::AlignRight, tone(AppColors::printing::ticketQty)), cols);
     }
 
     const KitchenTicketTemplate &m_t;

@@ -19,8 +19,8 @@ enum class KitchenSample { Settings, Designer, Gallery };
 
 struct KitchenSampleDrawing {
     pdf::BoxPtr box;
-    QStringList texts;        // every text drawn, top to bottom
-    qreal discDiameter = 0;   // the quantity discs (none in the settings' variant)
+    QStringList texts;      // every text drawn, top to bottom
+    qreal discDiameter = 0; // the quantity discs (none in the settings' variant)
 };
 
 KitchenSampleDrawing drawKitchenSample(const KitchenTicketTemplate &templ, KitchenSample kind);

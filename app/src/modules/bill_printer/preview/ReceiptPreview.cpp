@@ -53,7 +53,8 @@ void outlinedWithIcon(QPainter &p, const QRectF &r, const QString &icon, qreal i
     p.setPen(QPen(tone(AppColors::printing::previewFaint), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-    const QPixmap pix = AppIcons::pixmap(icon, tone(AppColors::printing::previewGrey), int(std::max<qreal>(1, iconSize)));
+    const QPixmap pix =
+        AppIcons::pixmap(icon, tone(AppColors::printing::previewGrey), int(std::max<qreal>(1, iconSize)));
     p.drawPixmap(QPointF(r.center().x() - pix.width() / 2.0, r.center().y() - pix.height() / 2.0), pix);
     p.restore();
 }
@@ -101,8 +102,10 @@ private:
     BoxPtr blockBox(const BillBlock &b) {
         using T = BillBlockType;
         switch (b.type) {
-        case T::shopHeader: return shopHeader(b);
-        case T::shopLogo: return shopLogo(b);
+        case T::shopHeader:
+            return shopHeader(b);
+        case T::shopLogo:
+            return shopLogo(b);
         case T::shopAddress: {
             const QString address = b.cfgText("address", QString());
             return label(address.isEmpty() ? QStringLiteral("123 Đường ABC, Quận 1") : address,
@@ -116,28 +119,39 @@ private:
                          font(size(b, "fontSize", 10)), textAlign(b.cfgText("align", QStringLiteral("center"))),
                          AppColors::printing::previewGrey);
         }
-        case T::divider: return divider(b);
-        case T::orderInfo: return orderInfo(b);
+        case T::divider:
+            return divider(b);
+        case T::orderInfo:
+            return orderInfo(b);
         case T::tableInfo: {
             const qreal s = size(b, "fontSize", 10);
-            return column({pair(b.cfgText("label", QStringLiteral("Bàn:")), font(s), QStringLiteral("Bàn A 06"),
-                                font(s, 700)),
-                           pair(QStringLiteral("Nhân viên:"), font(s), QStringLiteral("An Bình"), font(s))});
+            return column(
+                {pair(b.cfgText("label", QStringLiteral("Bàn:")), font(s), QStringLiteral("Bàn A 06"), font(s, 700)),
+                 pair(QStringLiteral("Nhân viên:"), font(s), QStringLiteral("An Bình"), font(s))});
         }
-        case T::itemsList: return itemsList(b);
-        case T::totals: return totals(b);
+        case T::itemsList:
+            return itemsList(b);
+        case T::totals:
+            return totals(b);
         case T::paymentMethod: {
             const qreal s = size(b, "fontSize", 10);
             return pair(b.cfgText("label", QStringLiteral("Thanh toán:")), font(s), QStringLiteral("Tiền mặt"),
                         font(s, 600));
         }
-        case T::loyaltyPoints: return loyaltyPoints(b);
-        case T::qrCode: return qrCode(b);
-        case T::customText: return customText(b);
-        case T::spacer: return gap(std::clamp(b.cfgReal("height", 8.0), 0.0, kMaxSpacer));
-        case T::footer: return footer(b);
-        case T::appBranding: return branding();
-        case T::taxInfo: return taxInfo(b);
+        case T::loyaltyPoints:
+            return loyaltyPoints(b);
+        case T::qrCode:
+            return qrCode(b);
+        case T::customText:
+            return customText(b);
+        case T::spacer:
+            return gap(std::clamp(b.cfgReal("height", 8.0), 0.0, kMaxSpacer));
+        case T::footer:
+            return footer(b);
+        case T::appBranding:
+            return branding();
+        case T::taxInfo:
+            return taxInfo(b);
         }
         return nullptr;
     }
@@ -198,7 +212,8 @@ private:
         }
         cols.middle = std::ceil(cols.middle) + 1;
         cols.right = std::ceil(cols.right) + 1;
-        QList<BoxPtr> rows{tableRow(label(QStringLiteral("Món"), bold), label(QStringLiteral("SL"), bold, Qt::AlignHCenter),
+        QList<BoxPtr> rows{tableRow(label(QStringLiteral("Món"), bold),
+                                    label(QStringLiteral("SL"), bold, Qt::AlignHCenter),
                                     label(QStringLiteral("T.Tiền"), bold, Qt::AlignRight), cols)};
         for (qsizetype i = 0; i < cells.size(); ++i)
             rows << column({tableRow(label(QString::fromUtf8(SampleReceipt::lines()[i].name), regular),
@@ -269,7 +284,7 @@ private:
             ++m_out.qrPlaceholders;
             m_out.texts << QStringLiteral("QR Code");
             parts << placed(side, side, Qt::AlignHCenter, [side](QPainter &p, const QRectF &r) {
-                outlinedWithIcon(p, r.adjusted(0, 0, 0, 0), QStringLiteral("qr_code"), side / 2);
+                outlinedWithIcon(p, r, QStringLiteral("qr_code"), side / 2);
                 p.save();
                 p.setPen(tone(AppColors::printing::previewGrey));
                 p.setFont(font(9));
@@ -292,8 +307,9 @@ private:
         const QString body = b.cfgText("text", QString());
         const QFont f = font(size(b, "fontSize", 10), b.cfgBool("bold", false) ? 700 : 400, b.cfgBool("italic", false));
         const Qt::Alignment align = textAlign(b.cfgText("align", QStringLiteral("center")));
-        BoxPtr box = body.isEmpty() ? label(QStringLiteral("(Văn bản trống)"), f, align, AppColors::printing::previewFaint)
-                                    : label(body, f, align);
+        BoxPtr box = body.isEmpty()
+                         ? label(QStringLiteral("(Văn bản trống)"), f, align, AppColors::printing::previewFaint)
+                         : label(body, f, align);
         if (b.cfgBool("borderBox", false)) box = framed(box, 1, 6, tone(AppColors::printing::previewFrame));
         return box;
     }
@@ -312,10 +328,10 @@ private:
     BoxPtr branding() {
         QFont f = font(8);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-        return column({rule(0.5, 0.5, tone(AppColors::printing::previewFaint), 20), gap(4),
-                       label(QStringLiteral("Powered by Velico POS"), f, Qt::AlignHCenter,
-                             AppColors::printing::previewGrey)},
-                      6, 2);
+        return column(
+            {rule(0.5, 0.5, tone(AppColors::printing::previewFaint), 20), gap(4),
+             label(QStringLiteral("Powered by Velico POS"), f, Qt::AlignHCenter, AppColors::printing::previewGrey)},
+            6, 2);
     }
 
     BoxPtr taxInfo(const BillBlock &b) {

@@ -23,7 +23,7 @@ struct SampleReceipt {
         double unitPrice;
     };
     static const QList<Line> &lines();
-    static double subtotal();                                 // 225 000, from the lines
+    static double subtotal(); // 225 000, from the lines
     static constexpr double kDiscount = 15000;
     static double total() { return subtotal() - kDiscount; } // 210 000
     static QString orderCode() { return QStringLiteral("VL-20260513-018"); }

@@ -53,8 +53,7 @@ BillPreviewScreen::Renderer &BillPreviewScreen::renderer() {
     return r;
 }
 
-BillPreviewScreen::BillPreviewScreen(BillData job, bool kitchenTicket, QWidget *parent)
-    : QWidget(parent), m_job(std::move(job)), m_kitchenTicket(kitchenTicket) {
+BillPreviewScreen::BillPreviewScreen(BillData job, QWidget *parent) : QWidget(parent), m_job(std::move(job)) {
     setObjectName(QStringLiteral("billPreviewScreen"));
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("#billPreviewScreen { background: %1; }").arg(css(P::darkPage)));
@@ -83,8 +82,10 @@ QCoro::Task<> BillPreviewScreen::generate(QPointer<BillPreviewScreen> self, Bill
         error = platform::errorText(std::current_exception());
     }
     if (!self) co_return; // the page closed: the result is dropped
-    if (error.isEmpty()) self->m_pdf = pdf;
-    else self->m_error = error;
+    if (error.isEmpty())
+        self->m_pdf = pdf;
+    else
+        self->m_error = error;
     self->render();
 }
 
@@ -134,8 +135,8 @@ QWidget *BillPreviewScreen::pdfPane() {
     actions->addStretch(1);
     QPushButton *standard = barButton(QStringLiteral("previewPrint"), QStringLiteral("print"), QString(), column);
     standard->setToolTip(QStringLiteral("In"));
-    QPushButton *named = barButton(QStringLiteral("previewPrintJob"), QStringLiteral("print"), QStringLiteral("In phiếu"),
-                                   column);
+    QPushButton *named =
+        barButton(QStringLiteral("previewPrintJob"), QStringLiteral("print"), QStringLiteral("In phiếu"), column);
     connect(standard, &QPushButton::clicked, this, [this] { print(this, QString()); });
     connect(named, &QPushButton::clicked, this, [this] { print(this, jobName()); });
     actions->addWidget(standard);

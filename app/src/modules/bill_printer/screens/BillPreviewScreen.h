@@ -22,7 +22,7 @@ QCoro::Task<> showBillPreview(QWidget *context, BillData job);
 class BillPreviewScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BillPreviewScreen(BillData job, bool kitchenTicket = true, QWidget *parent = nullptr);
+    explicit BillPreviewScreen(BillData job, QWidget *parent = nullptr);
 
     // What renders the job (tests put a slower or failing one): the kitchen-ticket PDF for "bepNong".
     using Renderer = std::function<QCoro::Task<QByteArray>(BillData)>;
@@ -45,7 +45,6 @@ private:
     static QCoro::Task<> share(QPointer<BillPreviewScreen> self);
 
     BillData m_job;
-    bool m_kitchenTicket;
     QByteArray m_pdf;
     QString m_error;
     QPushButton *m_share;

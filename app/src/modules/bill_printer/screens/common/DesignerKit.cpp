@@ -31,12 +31,13 @@ QPushButton *choiceChip(const QString &label, QWidget *parent) {
 void setChipSelected(QPushButton *chip, bool selected, QRgb accent) {
     chip->setProperty("selected", selected);
     chip->setStyleSheet(
-        selected ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: 1.5px solid %1;"
-                                  " border-radius: 16px; padding: 4px 14px; min-height: 24px; font-size: 13px; }")
-                       .arg(css(accent))
-                 : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                                  " padding: 4px 14px; min-height: 24px; font-size: 13px; font-weight: normal; }")
-                       .arg(css(P::chipGrey), css(P::chipText), css(P::chipEdge)));
+        selected
+            ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: 1.5px solid %1;"
+                             " border-radius: 16px; padding: 4px 14px; min-height: 24px; font-size: 13px; }")
+                  .arg(css(accent))
+            : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
+                             " padding: 4px 14px; min-height: 24px; font-size: 13px; font-weight: normal; }")
+                  .arg(css(P::chipGrey), css(P::chipText), css(P::chipEdge)));
 }
 
 QLabel *fieldLabel(const QString &text, QWidget *parent) {
@@ -47,8 +48,8 @@ QLabel *fieldLabel(const QString &text, QWidget *parent) {
 
 QLabel *sectionLabel(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 14px; font-weight: bold; padding-top: 6px;").arg(css(AppColors::deepNavy)));
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold; padding-top: 6px;")
+                         .arg(css(AppColors::deepNavy)));
     return l;
 }
 
@@ -81,9 +82,10 @@ SliderRow::SliderRow(Spec spec, double value, QWidget *parent)
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, m_steps);
     m_slider->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: 6px; border-radius: 3px; background: %1; }"
-                       "QSlider::sub-page:horizontal { height: 6px; border-radius: 3px; background: %2; }"
-                       "QSlider::handle:horizontal { width: 18px; margin: -6px 0; border-radius: 9px; background: %2; }")
+        QStringLiteral(
+            "QSlider::groove:horizontal { height: 6px; border-radius: 3px; background: %1; }"
+            "QSlider::sub-page:horizontal { height: 6px; border-radius: 3px; background: %2; }"
+            "QSlider::handle:horizontal { width: 18px; margin: -6px 0; border-radius: 9px; background: %2; }")
             .arg(css(P::chipEdge), css(m_spec.accent)));
     col->addWidget(m_slider);
     if (!m_spec.hint.isEmpty()) {

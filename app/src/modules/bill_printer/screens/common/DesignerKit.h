@@ -38,10 +38,10 @@ public:
         QString label;
         double min = 0;
         double max = 1;
-        bool whole = true;      // whole sliders write whole numbers
-        QString suffix;         // after the badge's number: "pt", "px"
+        bool whole = true; // whole sliders write whole numbers
+        QString suffix;    // after the badge's number: "pt", "px"
         QRgb accent = 0xFF1C2151;
-        QString hint;           // small grey italics under the slider
+        QString hint; // small grey italics under the slider
     };
     // The slider has round(max − min) steps (1 … 100); the knob stays within the range, while the badge shows
     // `value` rounded to a whole number (halves away from zero).

@@ -88,13 +88,16 @@ void GalleryTab::styleCard(int index, bool selected) {
     QPushButton *card = m_cards[index];
     card->setProperty("selected", selected);
     card->setStyleSheet(
-        selected ? QStringLiteral("QPushButton#%1 { background: %2; border: 2px solid %2; border-radius: 12px; padding: 0; }")
+        selected ? QStringLiteral(
+                       "QPushButton#%1 { background: %2; border: 2px solid %2; border-radius: 12px; padding: 0; }")
                        .arg(card->objectName(), css(m_accent))
-                 : QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px; padding: 0; }")
+                 : QStringLiteral(
+                       "QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px; padding: 0; }")
                        .arg(card->objectName(), css(P::cardEdge)));
     const QString text = selected ? QStringLiteral("white") : css(AppColors::deepNavy);
     card->findChild<QLabel *>(QStringLiteral("cardName"))
-        ->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 14px; background: transparent;").arg(text));
+        ->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: bold; font-size: 14px; background: transparent;").arg(text));
     card->findChild<QLabel *>(QStringLiteral("cardCheck"))->setVisible(selected);
     const QString badge = QStringLiteral("font-size: 10px; font-weight: bold; border-radius: 6px; padding: 1px 6px;");
     card->findChild<QLabel *>(QStringLiteral("cardTag"))
@@ -152,12 +155,14 @@ void GalleryTab::showSelection(const std::optional<QString> &selectedId, const Q
     desc->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(css(AppColors::mutedGrey)));
     texts->addWidget(desc);
     h->addLayout(texts, 1);
-    auto *apply = new QPushButton(AppIcons::icon(QStringLiteral("check"), Qt::white), QStringLiteral("Dùng mẫu này"), strip);
+    auto *apply =
+        new QPushButton(AppIcons::icon(QStringLiteral("check"), Qt::white), QStringLiteral("Dùng mẫu này"), strip);
     apply->setObjectName(QStringLiteral("galleryApply"));
     apply->setCursor(Qt::PointingHandCursor);
-    apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border-radius: 10px;"
-                                        " padding: 0 16px; min-height: 40px; }")
-                             .arg(css(m_accent)));
+    apply->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border-radius: 10px;"
+                       " padding: 0 16px; min-height: 40px; }")
+            .arg(css(m_accent)));
     connect(apply, &QPushButton::clicked, this, [this] {
         if (onApply) onApply();
     });

@@ -191,7 +191,8 @@ QCoro::Task<> TemplateGalleryScreen::applyKitchen(QPointer<TemplateGalleryScreen
     }
     QPointer<QWidget> window = self->window();
     if (auto *nav = platform::ui::Navigator::of(self)) nav->closeRoute(self);
-    const QString where = station == QLatin1String("bepBar") ? QStringLiteral("Bếp Bar (Nước)") : QStringLiteral("Bếp Nóng");
+    const QString where =
+        station == QLatin1String("bepBar") ? QStringLiteral("Bếp Bar (Nước)") : QStringLiteral("Bếp Nóng");
     if (window)
         showSaveOutcome(window, outcome, QStringLiteral("✅ Đã áp dụng mẫu \"%1\" cho %2").arg(preset.name, where),
                         AppColors::printing::violet);

@@ -117,8 +117,8 @@ KitchenConfigPanel::KitchenConfigPanel(QString station, KitchenTicketTemplate te
     auto *bulb = new QLabel(content);
     bulb->setPixmap(AppIcons::pixmap(QStringLiteral("bulb"), AppColors::color(AppColors::mutedGrey), 14));
     hintRow->addWidget(bulb, 0, Qt::AlignTop);
-    auto *hint = new QLabel(
-        QStringLiteral("Gợi ý: Phân chia theo trạm → \"BẾP NÓNG\" / \"BAR NƯỚC\" / \"GRILL\""), content);
+    auto *hint =
+        new QLabel(QStringLiteral("Gợi ý: Phân chia theo trạm → \"BẾP NÓNG\" / \"BAR NƯỚC\" / \"GRILL\""), content);
     hint->setObjectName(QStringLiteral("kitchenHeaderHint"));
     hint->setWordWrap(true);
     hint->setStyleSheet(
@@ -205,9 +205,7 @@ KitchenConfigPanel::KitchenConfigPanel(QString station, KitchenTicketTemplate te
     reset->setObjectName(QStringLiteral("kitchenReset"));
     AppTheme::setRole(reset, AppTheme::Role::OutlinedButton);
     reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(css(AppColors::red)));
-    connect(reset, &QPushButton::clicked, this, [station = m_station] {
-        resetKitchenTemplate(station);
-    });
+    connect(reset, &QPushButton::clicked, this, [station = m_station] { resetKitchenTemplate(station); });
     col->addWidget(reset);
     col->addStretch(1);
     setWidget(content);
@@ -230,7 +228,8 @@ QWidget *KitchenConfigPanel::tipsPanel() {
     bulb->setPixmap(AppIcons::pixmap(QStringLiteral("bulb"), AppColors::color(P::tipsEdge), 18));
     h->addWidget(bulb);
     auto *title = new QLabel(QStringLiteral("Hướng dẫn thiết kế phiếu bếp"), head);
-    title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 13px;").arg(css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold; font-size: 13px;").arg(css(AppColors::deepNavy)));
     h->addWidget(title, 1);
     m_tipsChevron = new QLabel(head);
     h->addWidget(m_tipsChevron);
@@ -282,7 +281,8 @@ QWidget *KitchenConfigPanel::section(const QString &icon, const QString &title, 
     square->setPixmap(AppIcons::pixmap(icon, AppColors::color(AppColors::deepNavy), 18));
     head->addWidget(square);
     auto *label = new QLabel(title, card);
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 14px;").arg(css(AppColors::deepNavy)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold; font-size: 14px;").arg(css(AppColors::deepNavy)));
     head->addWidget(label, 1);
     col->addLayout(head);
     *body = col;
@@ -293,8 +293,9 @@ void KitchenConfigPanel::setTipsOpen(bool open) {
     m_tipsOpen = open;
     if (m_tipsBody) m_tipsBody->setVisible(open);
     if (m_tipsChevron)
-        m_tipsChevron->setPixmap(AppIcons::pixmap(QStringLiteral("expand_more"), AppColors::color(AppColors::deepNavy), 20)
-                                     .transformed(QTransform().rotate(open ? 180 : 0)));
+        m_tipsChevron->setPixmap(
+            AppIcons::pixmap(QStringLiteral("expand_more"), AppColors::color(AppColors::deepNavy), 20)
+                .transformed(QTransform().rotate(open ? 180 : 0)));
 }
 
 void KitchenConfigPanel::change(const Changes &changes) {

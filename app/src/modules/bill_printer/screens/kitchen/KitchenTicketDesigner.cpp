@@ -52,8 +52,10 @@ QCoro::Task<> KitchenTicketDesigner::save(QPointer<KitchenTicketDesigner> self) 
     }
     if (!self) co_return;
     self->setSaving(false);
-    if (!error.isEmpty()) showSaveError(self, error);
-    else showSaveOutcome(self, outcome, QStringLiteral("✅ Đã lưu thiết kế phiếu bếp"), AppColors::navy);
+    if (!error.isEmpty())
+        showSaveError(self, error);
+    else
+        showSaveOutcome(self, outcome, QStringLiteral("✅ Đã lưu thiết kế phiếu bếp"), AppColors::navy);
 }
 
 } // namespace app::bill_printer

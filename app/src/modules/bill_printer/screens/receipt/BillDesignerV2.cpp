@@ -77,8 +77,10 @@ QCoro::Task<> BillDesignerV2::save(QPointer<BillDesignerV2> self) {
     }
     if (!self) co_return;
     self->setSaving(false);
-    if (!error.isEmpty()) showSaveError(self, error);
-    else showSaveOutcome(self, outcome, QStringLiteral("✅ Đã lưu thiết kế hoá đơn"), AppColors::navy);
+    if (!error.isEmpty())
+        showSaveError(self, error);
+    else
+        showSaveOutcome(self, outcome, QStringLiteral("✅ Đã lưu thiết kế hoá đơn"), AppColors::navy);
 }
 
 } // namespace app::bill_printer

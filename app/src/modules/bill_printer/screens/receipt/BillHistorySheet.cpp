@@ -75,7 +75,8 @@ BillHistorySheet::BillHistorySheet(std::optional<QString> store, QWidget *parent
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("history"), AppColors::color(AppColors::deepNavy), 22));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Lịch Sử Thiết Kế"), this);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(css(AppColors::deepNavy)));
     header->addWidget(title, 1);
     auto *close = new QPushButton(this);
     close->setObjectName(QStringLiteral("historyClose"));
@@ -165,7 +166,8 @@ QWidget *BillHistorySheet::card(const BillTemplateSnapshot &s) {
     texts->setSpacing(4);
     auto *label = new QLabel(s.label, head);
     label->setObjectName(QStringLiteral("historyLabel"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;").arg(css(AppColors::deepNavy)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px; font-weight: bold;").arg(css(AppColors::deepNavy)));
     texts->addWidget(label);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);

@@ -71,7 +71,8 @@ BlockConfigSheet::BlockConfigSheet(BillBlock block, std::optional<QString> store
     header->setContentsMargins(20, 0, 12, 8);
     auto *title = new QLabel(billBlockTypeInfo(m_block.type).sheetTitle, this);
     title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: bold;").arg(css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 17px; font-weight: bold;").arg(css(AppColors::deepNavy)));
     header->addWidget(title, 1);
     auto *doneButton = new QPushButton(QStringLiteral("Xong"), this);
     doneButton->setObjectName(QStringLiteral("sheetDone"));
@@ -122,7 +123,9 @@ void BlockConfigSheet::add(QWidget *widget, std::function<void()> refresh) {
 
 void BlockConfigSheet::build() {
     using T = BillBlockType;
-    const auto fontSlider = [this](double min, double max) { slider(QStringLiteral("Cỡ chữ"), "fontSize", min, max, true); };
+    const auto fontSlider = [this](double min, double max) {
+        slider(QStringLiteral("Cỡ chữ"), "fontSize", min, max, true);
+    };
     switch (m_block.type) {
     case T::shopHeader:
         textField(QStringLiteral("Tên quán"), "shopName", QStringLiteral("VD: Velico"));
@@ -179,7 +182,9 @@ void BlockConfigSheet::build() {
         switchField(QStringLiteral("Khung viền"), "borderBox");
         fontSlider(8, 14);
         break;
-    case T::qrCode: buildQrFields(); break;
+    case T::qrCode:
+        buildQrFields();
+        break;
     case T::customText:
         section(QStringLiteral("Nội dung"));
         multiLine("text", QStringLiteral("VD: Wifi: Velico | Pass: 123456"));
@@ -189,7 +194,9 @@ void BlockConfigSheet::build() {
         switchField(QStringLiteral("Khung viền"), "borderBox");
         alignment(QStringLiteral("Căn lề"));
         break;
-    case T::spacer: slider(QStringLiteral("Chiều cao (px)"), "height", 4, 40, false); break;
+    case T::spacer:
+        slider(QStringLiteral("Chiều cao (px)"), "height", 4, 40, false);
+        break;
     case T::footer:
         textField(QStringLiteral("Lời chính"), "text", QStringLiteral("Cảm ơn quý khách!"));
         textField(QStringLiteral("Lời phụ"), "subText", QStringLiteral("Hẹn gặp lại 🙏"));
@@ -206,7 +213,8 @@ void BlockConfigSheet::build() {
         break;
     case T::itemsList:
     case T::totals:
-    case T::appBranding: break; // locked: no settings
+    case T::appBranding:
+        break; // locked: no settings
     }
 }
 
@@ -239,11 +247,13 @@ void BlockConfigSheet::buildQrFields() {
     typeNote->setObjectName(QStringLiteral("qrTypeNote"));
     add(typeNote, [this, typeNote] {
         const bool fixed = textOf("qrType") == QLatin1String("static_amount");
-        typeNote->setText((fixed ? QStringLiteral("ℹ️ QR Tĩnh: Chỉ chứa thông tin tài khoản. Khách hàng phải tự nhập số "
-                                                  "tiền khi chuyển khoản.")
-                                 : QStringLiteral("⚡ QR Động: Tự động điền số tiền hoá đơn & nội dung. Khách chỉ cần "
-                                                  "quét & xác nhận.")) +
-                          QStringLiteral("\n🔗 Đăng ký hoặc tạo mã QR nhanh tại: ") + QString::fromLatin1(kVietQrSite));
+        typeNote->setText(
+            (fixed ? QStringLiteral(
+                         "ℹ️ QR Tĩnh: Chỉ chứa thông tin tài khoản. Khách hàng phải tự nhập số "
+                         "tiền khi chuyển khoản.")
+                   : QStringLiteral("⚡ QR Động: Tự động điền số tiền hoá đơn & nội dung. Khách chỉ cần "
+                                    "quét & xác nhận.")) +
+            QStringLiteral("\n🔗 Đăng ký hoặc tạo mã QR nhanh tại: ") + QString::fromLatin1(kVietQrSite));
     });
 
     m_when = [this, vietQr] { return vietQr() && textOf("mode") == QLatin1String("sepay"); };
@@ -279,9 +289,8 @@ void BlockConfigSheet::textField(const QString &label, const char *key, const QS
     col->addWidget(input);
     m_inputs.insert(QString::fromLatin1(key), input);
     const std::string name = key;
-    connect(input, &QLineEdit::textEdited, this, [this, name](const QString &text) {
-        m_work[name] = text.toStdString();
-    });
+    connect(input, &QLineEdit::textEdited, this,
+            [this, name](const QString &text) { m_work[name] = text.toStdString(); });
     add(box);
 }
 
@@ -313,14 +322,15 @@ void BlockConfigSheet::slider(const QString &label, const char *key, double min,
         const auto it = m_work.find(key);
         return it != m_work.end() && it->is_number() ? it->get<double>() : min;
     };
-    auto *row = new SliderRow(
-        {.label = label, .min = min, .max = max, .whole = whole, .suffix = whole ? QStringLiteral("pt") : QStringLiteral("px")},
-        read(), this);
+    auto *row = new SliderRow({.label = label,
+                               .min = min,
+                               .max = max,
+                               .whole = whole,
+                               .suffix = whole ? QStringLiteral("pt") : QStringLiteral("px")},
+                              read(), this);
     row->setObjectName(QStringLiteral("slider_") + QString::fromLatin1(key));
     const std::string name = key;
-    row->onChange = [this, name, whole](double v) {
-        write(name.c_str(), whole ? Json(qint64(v)) : Json(v));
-    };
+    row->onChange = [this, name, whole](double v) { write(name.c_str(), whole ? Json(qint64(v)) : Json(v)); };
     add(row, [row, read] { row->setValue(read()); });
 }
 
@@ -459,7 +469,8 @@ QCoro::Task<> BlockConfigSheet::pickPicture(QPointer<BlockConfigSheet> self, QSt
     try {
         platform::ImagePickOptions options;
         options.maxWidth = maxWidth;
-        const std::optional<QString> path = co_await platform::FilePicker::pickImage(platform::ImageSource::Gallery, options);
+        const std::optional<QString> path =
+            co_await platform::FilePicker::pickImage(platform::ImageSource::Gallery, options);
         if (path) uri = pictureDataUri(*path, maxWidth);
     } catch (...) {
         error = platform::errorText(std::current_exception());

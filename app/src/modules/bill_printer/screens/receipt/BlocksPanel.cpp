@@ -82,23 +82,40 @@ QPushButton *iconButton(const QString &name, const QString &icon, QRgb color, co
 QString BlocksPanel::typeIcon(BillBlockType type) {
     using T = BillBlockType;
     switch (type) {
-    case T::shopHeader: return QStringLiteral("storefront");
-    case T::shopLogo: return QStringLiteral("image");
-    case T::shopAddress: return QStringLiteral("location");
-    case T::shopPhone: return QStringLiteral("phone");
-    case T::divider: return QStringLiteral("rule");
-    case T::orderInfo: return QStringLiteral("receipt");
-    case T::tableInfo: return QStringLiteral("table");
-    case T::itemsList: return QStringLiteral("list");
-    case T::totals: return QStringLiteral("calculate");
-    case T::paymentMethod: return QStringLiteral("payments");
-    case T::loyaltyPoints: return QStringLiteral("star");
-    case T::qrCode: return QStringLiteral("qr_code");
-    case T::customText: return QStringLiteral("edit");
-    case T::spacer: return QStringLiteral("space");
-    case T::footer: return QStringLiteral("heart");
-    case T::appBranding: return QStringLiteral("rocket");
-    case T::taxInfo: return QStringLiteral("description");
+    case T::shopHeader:
+        return QStringLiteral("storefront");
+    case T::shopLogo:
+        return QStringLiteral("image");
+    case T::shopAddress:
+        return QStringLiteral("location");
+    case T::shopPhone:
+        return QStringLiteral("phone");
+    case T::divider:
+        return QStringLiteral("rule");
+    case T::orderInfo:
+        return QStringLiteral("receipt");
+    case T::tableInfo:
+        return QStringLiteral("table");
+    case T::itemsList:
+        return QStringLiteral("list");
+    case T::totals:
+        return QStringLiteral("calculate");
+    case T::paymentMethod:
+        return QStringLiteral("payments");
+    case T::loyaltyPoints:
+        return QStringLiteral("star");
+    case T::qrCode:
+        return QStringLiteral("qr_code");
+    case T::customText:
+        return QStringLiteral("edit");
+    case T::spacer:
+        return QStringLiteral("space");
+    case T::footer:
+        return QStringLiteral("heart");
+    case T::appBranding:
+        return QStringLiteral("rocket");
+    case T::taxInfo:
+        return QStringLiteral("description");
     }
     return QStringLiteral("description");
 }
@@ -106,7 +123,8 @@ QString BlocksPanel::typeIcon(BillBlockType type) {
 QString BlocksPanel::paperDescription(const QString &paperSize) {
     const QString key = paperSize.toLower();
     if (key == QLatin1String("58mm"))
-        return QStringLiteral("58mm — Khổ nhỏ | Máy in cầm tay, bill nhỏ gọn. Phù hợp quán take-away hoặc khu vực bếp.");
+        return QStringLiteral(
+            "58mm — Khổ nhỏ | Máy in cầm tay, bill nhỏ gọn. Phù hợp quán take-away hoặc khu vực bếp.");
     if (key == QLatin1String("a4"))
         return QStringLiteral("A4 — Khổ lớn | In trên máy in văn phòng. Phù hợp nhà hàng cao cấp, in hóa đơn VAT.");
     return QStringLiteral("80mm — Khổ phổ biến nhất | Máy in quầy thu ngân thông thường. Đa số quán ăn, cà phê, nhà "
@@ -142,8 +160,8 @@ BlocksPanel::BlocksPanel(BillBlockTemplate templ, QWidget *parent) : QScrollArea
                                 QStringLiteral("Thêm block"), content);
     add->setObjectName(QStringLiteral("addBlock"));
     AppTheme::setRole(add, AppTheme::Role::OutlinedButton);
-    add->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; min-height: 42px; }")
-                           .arg(css(AppColors::deepNavy)));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border-color: %1; min-height: 42px; }").arg(css(AppColors::deepNavy)));
     connect(add, &QPushButton::clicked, this, [this] { showBlockPicker(this); });
     col->addWidget(add);
     col->addStretch(1);
@@ -278,8 +296,10 @@ void BlocksPanel::moveDrag(QPoint global) {
     if (m_dragging < 0) return;
     const int gap = gapAt(m_list->mapFromGlobal(global).y());
     int y = 0;
-    if (gap < m_cards.size()) y = m_cards[gap]->geometry().top() - 5;
-    else if (!m_cards.isEmpty()) y = m_cards.last()->geometry().bottom() + 3;
+    if (gap < m_cards.size())
+        y = m_cards[gap]->geometry().top() - 5;
+    else if (!m_cards.isEmpty())
+        y = m_cards.last()->geometry().bottom() + 3;
     m_dropLine->setGeometry(0, std::max(0, y), m_list->width(), 2);
     m_dropLine->show();
     m_dropLine->raise();
@@ -323,7 +343,8 @@ QCoro::Task<> BlocksPanel::showBlockPicker(QPointer<BlocksPanel> self) {
     col->setSpacing(4);
     col->addWidget(platform::ui::makeDragHandle(content));
     auto *title = new QLabel(QStringLiteral("Chọn block thêm vào"), content);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: bold;").arg(css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 17px; font-weight: bold;").arg(css(AppColors::deepNavy)));
     col->addWidget(title);
     for (const BillBlockTypeInfo &info : billBlockTypes()) {
         const bool taken = present.contains(info.type) && !info.repeatable;
@@ -332,9 +353,10 @@ QCoro::Task<> BlocksPanel::showBlockPicker(QPointer<BlocksPanel> self) {
         row->setProperty("taken", taken);
         row->setEnabled(!taken);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-bottom: 1px solid"
-                                          " %1; border-radius: 0; padding: 0; min-height: 52px; }")
-                               .arg(css(P::chipGrey)));
+        row->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; border-bottom: 1px solid"
+                           " %1; border-radius: 0; padding: 0; min-height: 52px; }")
+                .arg(css(P::chipGrey)));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(4, 4, 4, 4);
         h->setSpacing(12);
