@@ -62,21 +62,21 @@ QLabel *noteBox(const QString &text, QRgb background, QWidget *parent) {
     return l;
 }
 
-SliderRow::SliderRow(Spec spec, double value, QWidget *parent)
-    : QWidget(parent), m_spec(std::move(spec)),
-      m_steps(std::clamp(int(roundHalfAway(m_spec.max - m_spec.min)), 1, 100)), m_value(value) {
+SliderRow::SliderRow(Options options, double value, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options)),
+      m_steps(std::clamp(int(roundHalfAway(m_options.max - m_options.min)), 1, 100)), m_value(value) {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(4);
     auto *top = new QHBoxLayout;
-    auto *label = new QLabel(m_spec.label, this);
+    auto *label = new QLabel(m_options.label, this);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(css(AppColors::deepNavy)));
     top->addWidget(label, 1);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("sliderBadge"));
     m_badge->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; font-size: 12px;"
                                           " border-radius: 10px; padding: 2px 10px;")
-                               .arg(css(m_spec.accent)));
+                               .arg(css(m_options.accent)));
     top->addWidget(m_badge);
     col->addLayout(top);
     m_slider = new QSlider(Qt::Horizontal, this);
@@ -86,10 +86,10 @@ SliderRow::SliderRow(Spec spec, double value, QWidget *parent)
             "QSlider::groove:horizontal { height: 6px; border-radius: 3px; background: %1; }"
             "QSlider::sub-page:horizontal { height: 6px; border-radius: 3px; background: %2; }"
             "QSlider::handle:horizontal { width: 18px; margin: -6px 0; border-radius: 9px; background: %2; }")
-            .arg(css(P::chipEdge), css(m_spec.accent)));
+            .arg(css(P::chipEdge), css(m_options.accent)));
     col->addWidget(m_slider);
-    if (!m_spec.hint.isEmpty()) {
-        auto *hint = new QLabel(m_spec.hint, this);
+    if (!m_options.hint.isEmpty()) {
+        auto *hint = new QLabel(m_options.hint, this);
         hint->setWordWrap(true);
         hint->setStyleSheet(
             QStringLiteral("color: %1; font-size: 11px; font-style: italic;").arg(css(AppColors::mutedGrey)));
@@ -104,11 +104,11 @@ SliderRow::SliderRow(Spec spec, double value, QWidget *parent)
 }
 
 double SliderRow::valueAt(int position) const {
-    const double v = m_spec.min + position * (m_spec.max - m_spec.min) / m_steps;
-    return m_spec.whole ? roundHalfAway(v) : v;
+    const double v = m_options.min + position * (m_options.max - m_options.min) / m_steps;
+    return m_options.whole ? roundHalfAway(v) : v;
 }
 
-QString SliderRow::badgeText() const { return roundedDecimalText(m_value, 0) + m_spec.suffix; }
+QString SliderRow::badgeText() const { return roundedDecimalText(m_value, 0) + m_options.suffix; }
 
 void SliderRow::setValue(double value) {
     m_value = value;
@@ -116,9 +116,9 @@ void SliderRow::setValue(double value) {
 }
 
 void SliderRow::show(double value) {
-    const double clamped = std::clamp(std::isfinite(value) ? value : m_spec.min, m_spec.min, m_spec.max);
+    const double clamped = std::clamp(std::isfinite(value) ? value : m_options.min, m_options.min, m_options.max);
     const QSignalBlocker block(m_slider);
-    m_slider->setValue(int(roundHalfAway((clamped - m_spec.min) / (m_spec.max - m_spec.min) * m_steps)));
+    m_slider->setValue(int(roundHalfAway((clamped - m_options.min) / (m_options.max - m_options.min) * m_steps)));
     m_badge->setText(badgeText());
 }
 

@@ -34,7 +34,7 @@ QLabel *noteBox(const QString &text, QRgb background, QWidget *parent);
 class SliderRow : public QWidget {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Options {
         QString label;
         double min = 0;
         double max = 1;
@@ -45,7 +45,7 @@ public:
     };
     // The slider has round(max − min) steps (1 … 100); the knob stays within the range, while the badge shows
     // `value` rounded to a whole number (halves away from zero).
-    SliderRow(Spec spec, double value, QWidget *parent = nullptr);
+    SliderRow(Options options, double value, QWidget *parent = nullptr);
 
     void setValue(double value);
     double value() const { return m_value; }
@@ -60,7 +60,7 @@ public:
 private:
     void show(double value);
 
-    Spec m_spec;
+    Options m_options;
     int m_steps;
     double m_value;
     QLabel *m_badge;

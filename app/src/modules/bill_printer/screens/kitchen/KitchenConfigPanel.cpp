@@ -127,14 +127,14 @@ KitchenConfigPanel::KitchenConfigPanel(QString station, KitchenTicketTemplate te
     body->addLayout(hintRow);
 
     col->addWidget(section(QStringLiteral("eye"), QStringLiteral("Hiển Thị Trên Phiếu"), &body));
-    struct SwitchSpec {
+    struct SwitchField {
         const char *name;
         QString label, icon;
         bool recommended;
         std::function<bool(const KitchenTicketTemplate &)> read;
         std::function<Changes(bool)> set;
     };
-    const QList<SwitchSpec> switches{
+    const QList<SwitchField> switches{
         {"showTableName", QStringLiteral("Tên bàn / Mang đi"), QStringLiteral("table"), true,
          [](const auto &t) { return t.showTableName; }, [](bool v) { return Changes{.showTableName = v}; }},
         {"showOrderNumber", QStringLiteral("Số thứ tự đơn"), QStringLiteral("tag"), false,
@@ -150,18 +150,18 @@ KitchenConfigPanel::KitchenConfigPanel(QString station, KitchenTicketTemplate te
         {"showWaiterName", QStringLiteral("Tên nhân viên order"), QStringLiteral("person"), true,
          [](const auto &t) { return t.showWaiterName; }, [](bool v) { return Changes{.showWaiterName = v}; }},
     };
-    for (const SwitchSpec &spec : switches) {
-        auto *row = new SwitchRow(spec.label, spec.read(m_templ), content, spec.icon,
-                                  spec.recommended ? QStringLiteral("nên bật") : QString());
-        row->setObjectName(QStringLiteral("kitchenSwitch_") + QString::fromLatin1(spec.name));
-        const auto set = spec.set;
+    for (const SwitchField &field : switches) {
+        auto *row = new SwitchRow(field.label, field.read(m_templ), content, field.icon,
+                                  field.recommended ? QStringLiteral("nên bật") : QString());
+        row->setObjectName(QStringLiteral("kitchenSwitch_") + QString::fromLatin1(field.name));
+        const auto set = field.set;
         row->onChange = [this, set](bool on) { change(set(on)); };
         body->addWidget(row);
-        m_switches << std::pair{row, spec.read};
+        m_switches << std::pair{row, field.read};
     }
 
     col->addWidget(section(QStringLiteral("text_size"), QStringLiteral("Cỡ Chữ"), &body));
-    struct SliderSpec {
+    struct SliderField {
         const char *name;
         QString label;
         int min, max;
@@ -170,7 +170,7 @@ KitchenConfigPanel::KitchenConfigPanel(QString station, KitchenTicketTemplate te
         std::function<int(const KitchenTicketTemplate &)> read;
         std::function<Changes(int)> set;
     };
-    const QList<SliderSpec> sliders{
+    const QList<SliderField> sliders{
         {"headerFontSize", QStringLiteral("Tiêu đề phiếu"), 14, 24, P::sliderHeader,
          QStringLiteral("Chữ to nổi bật — nên từ 16px trở lên"), [](const auto &t) { return t.headerFontSize; },
          [](int v) { return Changes{.headerFontSize = v}; }},
@@ -184,20 +184,20 @@ KitchenConfigPanel::KitchenConfigPanel(QString station, KitchenTicketTemplate te
          QStringLiteral("Càng to càng tốt — bếp nhìn thoáng là biết ngay"), [](const auto &t) { return t.qtyFontSize; },
          [](int v) { return Changes{.qtyFontSize = v}; }},
     };
-    for (const SliderSpec &spec : sliders) {
-        auto *row = new SliderRow({.label = spec.label,
-                                   .min = double(spec.min),
-                                   .max = double(spec.max),
+    for (const SliderField &field : sliders) {
+        auto *row = new SliderRow({.label = field.label,
+                                   .min = double(field.min),
+                                   .max = double(field.max),
                                    .whole = true,
                                    .suffix = QStringLiteral("px"),
-                                   .accent = spec.accent,
-                                   .hint = spec.hint},
-                                  spec.read(m_templ), content);
-        row->setObjectName(QStringLiteral("kitchenSlider_") + QString::fromLatin1(spec.name));
-        const auto set = spec.set;
+                                   .accent = field.accent,
+                                   .hint = field.hint},
+                                  field.read(m_templ), content);
+        row->setObjectName(QStringLiteral("kitchenSlider_") + QString::fromLatin1(field.name));
+        const auto set = field.set;
         row->onChange = [this, set](double v) { change(set(int(v))); };
         body->addWidget(row);
-        m_sliders << std::pair{row, spec.read};
+        m_sliders << std::pair{row, field.read};
     }
 
     auto *reset = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), AppColors::color(AppColors::red)),
