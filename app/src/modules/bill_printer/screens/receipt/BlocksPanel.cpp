@@ -10,7 +10,7 @@
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
