@@ -15,7 +15,8 @@ namespace testsupport {
 struct Recorded {
     QByteArray method;
     QString path;
-    QString query; // decoded
+    QString query;    // decoded
+    QString rawQuery; // as sent (percent-encoded)
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 

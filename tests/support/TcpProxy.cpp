@@ -31,7 +31,7 @@ void TcpProxy::onNewConnection() {
         };
         QTcpSocket *upstream = up.data();
         connect(client, &QTcpSocket::readyRead, this, [=] { relay(down, up); });
-        connect(upstream, &QTcpSocket::readyRead, this, [=] {
+        connect(upstream, &QTcpSocket::readyRead, this, [=, this] {
             if (!m_losingAnswers) return relay(up, down);
             ++m_lostAnswers;
             if (down) down->abort();

@@ -9,7 +9,7 @@
 #include "modules/pos/screens/CustomerPickerRow.h"
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>

@@ -19,7 +19,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/TapArea.h"
 #include "shared/widgets/ToggleSwitch.h"
 

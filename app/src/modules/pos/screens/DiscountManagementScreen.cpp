@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -35,10 +35,11 @@ namespace {
 
 enum Face { kLock = 0, kBody = 1 };
 
-QCoro::Task<> load(QPointer<DiscountManagementScreen> screen) {
+// Reads the list; an answer that a later read overtook is dropped.
+QCoro::Task<> load(QPointer<DiscountManagementScreen> screen, int generation) {
     const std::shared_ptr<PosRepository> repo = ProviderContainer::instance().read(posRepositoryProvider);
     QList<CouponModel> coupons = co_await repo->getCoupons();
-    if (screen) screen->setCoupons(std::move(coupons));
+    if (screen && screen->loadGeneration() == generation) screen->setCoupons(std::move(coupons));
 }
 
 // A write of the list (switch, delete): on success the list reloads; a failure shows "Lỗi: …".
@@ -220,13 +221,12 @@ void DiscountManagementScreen::renderAccess(bool manager) { m_faces->setCurrentI
 void DiscountManagementScreen::_loadCoupons() {
     m_loading = true;
     _buildCouponsList();
-    load(QPointer<DiscountManagementScreen>(this));
+    load(QPointer<DiscountManagementScreen>(this), ++m_generation);
 }
 
 void DiscountManagementScreen::setCoupons(QList<CouponModel> coupons) {
     m_coupons = std::move(coupons);
     m_loading = false;
-    ++m_loads;
     _buildCouponsList();
 }
 

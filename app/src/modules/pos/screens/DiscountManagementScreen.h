@@ -28,6 +28,8 @@ public:
     void _confirmDelete(CouponModel coupon);
 
     void setCoupons(QList<CouponModel> coupons);
+    // The number of the latest read; only its answer is shown.
+    int loadGeneration() const { return m_generation; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -43,7 +45,7 @@ private:
     QPushButton *m_add;
     QList<CouponModel> m_coupons;
     bool m_loading = true;
-    int m_loads = 0;
+    int m_generation = 0;
 };
 
 } // namespace app::pos

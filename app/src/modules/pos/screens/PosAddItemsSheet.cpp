@@ -10,7 +10,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -26,7 +26,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>

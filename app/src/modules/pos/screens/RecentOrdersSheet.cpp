@@ -9,7 +9,7 @@
 #include "modules/pos/providers/PosProviders.h"
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "modules/pos/providers/PosProviders.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
