@@ -24,11 +24,14 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
         const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
-        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
+        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
+                          .arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, options.actionLabel.isEmpty() ? 16 : 8, 12);
         row->setSpacing(10);
-        if (!options.icon.isNull()) {
+        if (options.leading) {
+            if (QWidget *leading = options.leading(this)) row->addWidget(leading, 0, Qt::AlignVCenter);
+        } else if (!options.icon.isNull()) {
             auto *icon = new QLabel(this);
             icon->setPixmap(options.icon.pixmap(20, 20));
             row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -101,9 +104,12 @@ SnackWidget *findSnack(QWidget *context) {
 
 QColor Snack::colorFor(SnackKind kind) {
     switch (kind) {
-    case SnackKind::Error: return palette::red();
-    case SnackKind::Success: return palette::green();
-    case SnackKind::Neutral: break;
+    case SnackKind::Error:
+        return palette::red();
+    case SnackKind::Success:
+        return palette::green();
+    case SnackKind::Neutral:
+        break;
     }
     return palette::navy();
 }

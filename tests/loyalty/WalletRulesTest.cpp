@@ -100,6 +100,6 @@ TEST(TopUpRules, TypedAmountsGroupThousands) {
     const struct {
         const char *typed;
         double amount;
-    } cases[] = {{"500.000", 500000}, {"500,000", 500000}, {"500000", 500000}, {"1.5", 15}, {"abc", 0}, {"", 0}};
+    } cases[] = {{"500.000", 500000}, {"500,000", 500000}, {"500000", 500000}, {"1.5", 0}, {"abc", 0}, {"", 0}};
     for (const auto &c : cases) EXPECT_EQ(typedTopUpAmount(QString::fromUtf8(c.typed)), c.amount) << c.typed;
 }

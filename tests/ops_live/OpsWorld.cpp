@@ -1,6 +1,8 @@
 #include "OpsWorld.h"
 
 #include "platform/backend/RepositoryBase.h"
+
+#include <QFile>
 #include "support/MemberClient.h"
 #include "support/TwoStores.h"
 
@@ -26,10 +28,11 @@ World &World::get() {
     w->chi = newId();
     w->minh = newId();
     auto &be = db();
-    be.query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1, '+84931000001', 'Lan'),"
-                            " ($2, '+84931000002', 'Bình'), ($3, '+84931000003', 'Chi'), ($4, '+84931000004', 'Minh')"
-                            " RETURNING id"),
-             {w->lan, w->binh, w->chi, w->minh});
+    be.query(
+        QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1, '+84931000001', 'Lan'),"
+                       " ($2, '+84931000002', 'Bình'), ($3, '+84931000003', 'Chi'), ($4, '+84931000004', 'Minh')"
+                       " RETURNING id"),
+        {w->lan, w->binh, w->chi, w->minh});
     be.query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
                             " ($1, 'Quán A', 'VL-OPA1', $3), ($2, 'Quán B', 'VL-OPB2', $4) RETURNING id"),
              {w->a, w->b, w->lan, w->minh});
@@ -49,6 +52,26 @@ QString seedTemplate(const QString &store, const QString &title, const QString &
     return db().scalar(QStringLiteral("INSERT INTO public.ops_task_templates (id, store_id, title, store_role_id)"
                                       " VALUES (gen_random_uuid(), $1, $2, nullif($3, '')::uuid) RETURNING id"),
                        {store, title, roleId.isNull() ? QString() : roleId});
+}
+
+QString useFakeDrive(testsupport::FakeDrive &drive, const QString &store) {
+    qputenv("VELICO_DRIVE_API_URL", drive.url().toString().toUtf8());
+    const QString root = drive.addFolder(QStringLiteral("Velico"), QStringLiteral("root"));
+    const QString key = QString::fromStdString(drive.serviceAccountKey().dump());
+    for (const auto &[name, value] :
+         {std::pair{QStringLiteral("drive_service_account"), key}, std::pair{QStringLiteral("drive_folder_id"), root}})
+        db().query(QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES ($1, $2, $3)"
+                                  " ON CONFLICT (store_id, key) DO UPDATE SET value = excluded.value RETURNING id"),
+                   {store, name, value});
+    return root;
+}
+
+QString writePhoto(const QTemporaryDir &dir, const QString &name) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("jpeg-proof");
+    return path;
 }
 
 void seedLogs(const QString &store, const QDate &day, int count, const QStringList &staffIds) {

@@ -3,6 +3,7 @@
 // second waiter of A, Minh owns B. Each test starts as Lan on her device with A as the current store.
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
+#include "support/FakeDrive.h"
 #include "support/FixedStoreSource.h"
 #include "support/TestBackend.h"
 
@@ -13,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace opslive {
@@ -28,11 +30,18 @@ testsupport::TestBackend &db();
 QString newId();
 // A template of `store` written with superuser SQL; answers its id.
 QString seedTemplate(const QString &store, const QString &title, const QString &roleId = {});
+// The photo drive of `store` is `drive` (VELICO_DRIVE_API_URL set, a root folder "Velico" in it, the store's
+// drive settings written); answers the root folder's id.
+QString useFakeDrive(testsupport::FakeDrive &drive, const QString &store);
+// A small file that stands in for a photo, in `dir`.
+QString writePhoto(const QTemporaryDir &dir, const QString &name = QStringLiteral("proof.jpg"));
 // `count` logs of `store` on `day` (templates made for them), staff ids from `staffIds` in turn.
 void seedLogs(const QString &store, const QDate &day, int count, const QStringList &staffIds);
 
 class OpsLiveTest : public ::testing::Test {
 protected:
+    OpsLiveTest() = default;
+    explicit OpsLiveTest(testsupport::AppOptions options) : env(std::move(options)) {}
     void SetUp() override;
     void TearDown() override;
     // Makes `client` the shared one and `store` the current store (none: no store chosen).

@@ -20,26 +20,16 @@ class ProofPhotos : public OpsLiveTest {
 protected:
     void SetUp() override {
         OpsLiveTest::SetUp();
-        qputenv("VELICO_DRIVE_API_URL", drive.url().toString().toUtf8());
-        rootId = drive.addFolder(QStringLiteral("Velico"), QStringLiteral("root"));
-        putSetting(QStringLiteral("drive_service_account"), QString::fromStdString(drive.serviceAccountKey().dump()));
-        putSetting(QStringLiteral("drive_folder_id"), rootId);
-        photo = dir.filePath(QStringLiteral("proof.jpg"));
-        QFile f(photo);
-        f.open(QIODevice::WriteOnly);
-        f.write("jpeg-proof");
+        rootId = useFakeDrive(drive, w.a);
+        photo = writePhoto(dir);
     }
     void TearDown() override {
         qunsetenv("VELICO_DRIVE_API_URL");
         OpsClock::setClockForTests(nullptr);
         app::DriveService::setClockForTests(nullptr);
-        db().exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id = '%1' AND key LIKE 'drive_%'").arg(w.a));
+        db().exec(
+            QStringLiteral("DELETE FROM public.app_settings WHERE store_id = '%1' AND key LIKE 'drive_%'").arg(w.a));
         OpsLiveTest::TearDown();
-    }
-    void putSetting(const QString &key, const QString &value) {
-        db().query(QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES ($1, $2, $3)"
-                                  " ON CONFLICT (store_id, key) DO UPDATE SET value = excluded.value RETURNING id"),
-                   {w.a, key, value});
     }
     static void setClocks(const QDateTime &now) {
         OpsClock::setClockForTests([now] { return now; });
@@ -52,8 +42,9 @@ protected:
         return runSync(repo.ensureMyLogs({tm}, day)).first().id;
     }
     QString storedUrl(const QString &log) {
-        return db().scalar(QStringLiteral("SELECT coalesce(proof_photo_url, '(none)') FROM public.ops_daily_logs WHERE id = $1"),
-                           {log});
+        return db().scalar(
+            QStringLiteral("SELECT coalesce(proof_photo_url, '(none)') FROM public.ops_daily_logs WHERE id = $1"),
+            {log});
     }
 
     testsupport::FakeDrive drive;
@@ -116,8 +107,7 @@ TEST_F(ProofPhotos, CleanupsRemoveFoldersOf90DaysAgoAndKeep89) {
     const auto bucket = w.lanClient->storage().from(QStringLiteral("ops-photos"));
     const QString base = QStringLiteral("ops_proofs/") + w.a + "/";
     QStringList paths = {base + "2025-03-31/a.jpg", base + "2025-04-01/b.jpg", base + "anh-cu/c.jpg"};
-    for (int i = 0; i < 101; ++i)
-        paths << base + QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate) + "/x.jpg";
+    for (int i = 0; i < 101; ++i) paths << base + QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate) + "/x.jpg";
     for (int i = 0; i < 101; ++i) paths << base + "2025-01-15/" + QString::number(i) + ".jpg";
     for (const QString &path : paths) runSync(bucket.upload(path, "p"));
     const QString ofB = QStringLiteral("ops_proofs/") + w.b + "/2024-01-01/m.jpg";

@@ -120,7 +120,7 @@ TEST(StaffRules, SalaryTextsFollowTypedMoney) {
         {"   ", 0},
         {"2tr", std::nullopt},
         {"-5000", std::nullopt},
-        {"25,5", 255},
+        {"25,5", std::nullopt}, // not grouped by three: refused, never 255
         {"abc", std::nullopt},
     };
     for (const Case &c : cases) EXPECT_EQ(parseSalaryText(QString::fromUtf8(c.text)), c.amount) << c.text;

@@ -15,6 +15,7 @@
 #include "staff_live/StaffFixture.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
+#include "support/WidgetProbe.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -96,43 +97,22 @@ protected:
     // The visible widget of type T with this object name, the newest first.
     template <typename T = QWidget>
     T *find(const QString &name) const {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<T *> all = window->findChildren<T *>(name);
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if ((*it)->isVisible()) return *it;
-        return nullptr;
+        return testsupport::newestVisible<T>(window, name);
     }
     // The visible child of `parent` with this name (redrawn rows leave hidden ones behind until deleted).
     template <typename T = QWidget>
     static T *child(QWidget *parent, const QString &name) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!parent) return nullptr;
-        for (T *w : parent->findChildren<T *>(name))
-            if (!w->isHidden()) return w;
-        return nullptr;
+        return testsupport::shownChild<T>(parent, name);
     }
     template <typename T>
     T *sheet() const {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<T *> all = window->findChildren<T *>();
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if ((*it)->isVisible()) return *it;
-        return nullptr;
+        return testsupport::newestVisible<T>(window);
     }
-    QPushButton *buttonWithText(const QString &text) const {
-        for (auto *b : window->findChildren<QPushButton *>())
-            if (b->text() == text && b->isVisible()) return b;
-        return nullptr;
-    }
+    QPushButton *buttonWithText(const QString &text) const { return testsupport::buttonWithText(window, text); }
     // Scrolls `w` into view first: a click lands where a person would see it.
     void click(QWidget *w) {
         ASSERT_TRUE(w);
-        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(p)) {
-                if (area->widget() && area->widget()->isAncestorOf(w)) area->ensureWidgetVisible(w, 0, 250);
-            }
-        QApplication::processEvents();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        testsupport::clickWidget(w);
     }
     QString snack() const { return platform::ui::Snack::currentText(window); }
     void shot(const QString &name) {

@@ -4,6 +4,7 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"
 #include "platform/async/Completer.h"
+#include "platform/backend/BackendError.h"
 #include "platform/errors/AppError.h"
 
 #include <QDateTime>
@@ -91,13 +92,15 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
     }
 }
 
+QCoro::Task<std::optional<ProductModel>> readProduct(QString id);
+
 QCoro::Task<QString> createProduct(QString name, std::optional<QString> category, QString unit, double sellPrice,
                                    double costPrice, ProductCreateOptions options) {
     const std::optional<QString> stored = co_await platform::backend::storeId();
     const std::optional<QString> store = usableStore(stored);
     if (!store) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
 
-    const QString id = rows::newId();
+    const QString id = options.id && rows::isRowId(*options.id) ? *options.id : rows::newId();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Json row = Json::object();
     row["id"] = text(id);
@@ -123,7 +126,17 @@ QCoro::Task<QString> createProduct(QString name, std::optional<QString> category
 
     QueryBuilder insert = sb().from(QStringLiteral("products"));
     insert.insert(std::move(row));
-    co_await insert.execute();
+    bool duplicate = false;
+    try {
+        co_await insert.execute();
+    } catch (const platform::backend::BackendError &e) {
+        if (!options.id || !e.isDuplicate()) throw;
+        duplicate = true;
+    }
+    if (duplicate) {
+        const std::optional<ProductModel> landed = co_await readProduct(id);
+        if (!landed) throw platform::AppError(QStringLiteral("Không lưu được sản phẩm"));
+    }
     co_return id;
 }
 

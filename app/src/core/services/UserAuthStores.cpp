@@ -100,7 +100,7 @@ QCoro::Task<CreateStoreResult> UserAuthService::joinStoreByCode(QString codeInpu
     } catch (const NetworkError &) {
         co_return CreateStoreResult::error(kNoServer);
     } catch (const BackendError &e) {
-        if (isTooManyAttempts(e)) co_return CreateStoreResult::error(kTooManyAttempts);
+        if (isTooManyAttempts(e)) co_return CreateStoreResult::error(tooManyAttemptsText(e));
         co_return CreateStoreResult::error(QStringLiteral("Lỗi database: ") + e.message());
     } catch (const std::exception &e) {
         co_return CreateStoreResult::error(QStringLiteral("Lỗi: ") + platform::errorText(e));

@@ -148,6 +148,19 @@ inline constexpr QRgb modeFixedOt = 0xFFEC4899;      // "M3" pink
 inline constexpr QRgb modeDaily = 0xFF22C55E;        // "M4" green
 inline constexpr QRgb modeOther = neutralGrey;       // any other mode
 inline constexpr QRgb infoBox = 0xFFFFF8E1;          // hint boxes of the configuration screens
+inline constexpr QRgb paid = green;                  // "Đã trả": periods and payslips
+inline constexpr QRgb approved = 0xFF1E88E5;         // "Đã duyệt"
+inline constexpr QRgb pending = 0xFFEF6C00;          // "Chờ duyệt", "Chờ trả", "Chờ phản hồi"
+inline constexpr QRgb draft = neutralGrey;           // "Nháp", "Không giải quyết"
+inline constexpr QRgb hold = 0xFFFFA000;             // "Tạm giữ"
+inline constexpr QRgb net = warmOrange;              // the net pay figures ("Thực lĩnh")
+inline constexpr QRgb addition = green;              // bonuses and allowances
+inline constexpr QRgb deduction = red;               // deductions
+inline constexpr QRgb page = 0xFFF5F6FA;             // page background of the payroll screens
+inline constexpr QRgb barDraft = 0xFFE0E0E0;         // the report's bars of periods not yet approved
+inline constexpr QRgb rankGold = 0xFFFFB300;         // the report's first three staff
+inline constexpr QRgb rankSilver = 0xFF90A4AE;
+inline constexpr QRgb rankBronze = 0xFF8D6E63;
 } // namespace payroll
 // ---- printing: the hub's cards and the printer settings
 namespace printing {
@@ -166,6 +179,31 @@ inline constexpr QRgb helpEdge = 0xFFFFCA28;
 inline constexpr QRgb selectedTint = 0xFFE8E9F2; // the selected station card
 inline constexpr QRgb cardEdge = 0xFFE0E0E0;     // an unselected station card
 inline constexpr QRgb cardTitle = 0xFF424242;
+// the on-screen receipt and the sample tickets
+inline constexpr QRgb previewInk = 0xFF212121;      // near-black text and rules
+inline constexpr QRgb previewGrey = 0xFF757575;     // secondary lines: tagline, address, points balance …
+inline constexpr QRgb previewFaint = 0xFFBDBDBD;    // placeholder outlines, the branding rule, an empty text
+inline constexpr QRgb previewFrame = 0xFF9E9E9E;    // frames of the points and free-text blocks
+inline constexpr QRgb previewDiscount = 0xFFE53935; // the discount amount
+inline constexpr QRgb ticketQty = 0xFFB71C1C;       // the quantities of the settings' sample ticket
+inline constexpr QRgb ticketNote = 0xFF546E7A;      // its notes (blue-grey)
+inline constexpr QRgb locked = warmOrange;          // locked receipt blocks; the history's paper chip
+inline constexpr QRgb violet = hotKitchenCard;      // the kitchen designers and the gallery's kitchen tabs
+inline constexpr QRgb tipsBox = 0xFFFFF8E1;         // the kitchen designer's guidance panel
+inline constexpr QRgb tipsEdge = 0xFFFFCA28;
+inline constexpr QRgb qrInfo = 0xFFE3F2FD;          // the QR settings' light-blue note
+inline constexpr QRgb sepayInfo = 0xFFE8F5E9;       // the QR settings' light-green note
+inline constexpr QRgb paleNavy = 0xFFE8E9F2;        // icon squares and tinted strips
+inline constexpr QRgb chipGrey = 0xFFF3F4F6;        // unselected chips
+inline constexpr QRgb chipEdge = 0xFFD1D5DB;
+inline constexpr QRgb chipText = 0xFF4B5563;
+inline constexpr QRgb taken = 0xFF16A34A;           // a block type the receipt already holds
+inline constexpr QRgb sliderHeader = violet;         // the kitchen designer's font-size sliders
+inline constexpr QRgb sliderTable = 0xFF16A34A;
+inline constexpr QRgb sliderItem = warmOrange;
+inline constexpr QRgb sliderQty = 0xFFDC2626;
+inline constexpr QRgb darkPage = 0xFF14173A;        // the kitchen-ticket preview screen
+inline constexpr QRgb darkerPage = 0xFF0D0F29;      // behind its column on wide screens
 } // namespace printing
 // ---- the stock sheets
 namespace kho {
@@ -173,6 +211,31 @@ inline constexpr QRgb totalFill = 0xFFE8F5E9; // the green total box of the quic
 inline constexpr QRgb totalText = 0xFF1B5E20;
 } // namespace kho
 // ---- loyalty and the wallet
+namespace inventory {
+inline constexpr QRgb okBadge = 0xFFE8F5E9;        // "Còn hàng" badge; increases in the journal
+inline constexpr QRgb lowBadge = 0xFFFFF3E0;       // "Sắp hết" badge
+inline constexpr QRgb lowText = 0xFFE65100;        // "Sắp hết" label and quantity
+inline constexpr QRgb lowBorder = 0xFFFFCC80;
+inline constexpr QRgb outBadge = 0xFFFFEBEE;       // "Hết hàng" badge; decreases in the journal
+inline constexpr QRgb outBorder = 0xFFEF9A9A;
+inline constexpr QRgb untrackedBadge = 0xFFF5F5F5; // "Không theo dõi" badge
+inline constexpr QRgb warning = 0xFFFF6F00;        // the warning badge and the "Sắp hết" header tile
+inline constexpr QRgb drinks = 0xFF1565C0;         // category pictures
+inline constexpr QRgb food = 0xFFE65100;
+inline constexpr QRgb dessert = 0xFF880E4F;
+inline constexpr QRgb violet = 0xFF7C3AED;         // goods received, "Tùy chọn", the feature card
+inline constexpr QRgb violetLight = 0xFFA78BFA;    // light end of the feature card's gradient
+inline constexpr QRgb paleViolet = 0xFFF3EEFF;     // the feature card's icon square, the filter strip
+inline constexpr QRgb violetGrey = 0xFF8B80A8;     // plain filter segments
+inline constexpr QRgb cancelled = 0xFFDC2626;      // "Đã huỷ" chip
+inline constexpr QRgb cancelledTint = 0xFFFEE2E2;
+inline constexpr QRgb received = 0xFF059669;       // "Đã nhập" badge
+inline constexpr QRgb receivedTint = 0xFFDCFCE7;
+inline constexpr QRgb greyCard = 0xFFF3F4F6;       // cancelled notes' header strip
+inline constexpr QRgb greyEdge = 0xFFD1D5DB;       // cancelled notes' border and texts
+inline constexpr QRgb noteGreen = 0xFFE8F5E9;      // the feature card's green note
+} // namespace inventory
+
 namespace loyalty {
 inline constexpr QRgb purple = 0xFF6A1B9A;       // the screen's accent: tabs, rings, edit buttons, minus rows
 inline constexpr QRgb purpleLight = 0xFFAB47BC;  // light end of the purple gradients
@@ -223,6 +286,27 @@ inline constexpr QRgb selectedTint = 0xFFFFF1EA;  // the selected payment tile, 
 inline constexpr QRgb disabledText = 0xFFB0A89E;  // "Chọn món" and disabled buttons
 inline constexpr QRgb noteText = 0xFFEF6C00;      // the order note of a recent order
 } // namespace pos
+// ---- the operations checklists
+namespace ops {
+inline constexpr QRgb critical = alertRed;     // "critical" priority, overdue and missed tasks, "Chậm trễ"
+inline constexpr QRgb high = 0xFFF97316;       // "high" priority
+inline constexpr QRgb normal = deepNavy;       // "normal" priority, role dots without a colour
+inline constexpr QRgb low = mutedGrey;         // "low" priority, the dot of templates without a role
+inline constexpr QRgb endOfShift = 0xFF8B5CF6; // the "Cuối ca" time (violet)
+inline constexpr QRgb assigned = 0xFF10B981;   // the "Assign cá nhân" group
+inline constexpr QRgb photo = 0xFF6366F1;      // the proof-photo switch row (indigo)
+inline constexpr QRgb done = 0xFF22C55E;       // a band of 100 %, completed marks
+inline constexpr QRgb close = 0xFFF59E0B;      // the amber band, pending marks and notices
+inline constexpr QRgb behind = alertRed;       // the red band
+inline constexpr QRgb allDone = warmOrange;    // progress bars once all is done
+inline constexpr QRgb heroTop = deepNavy;      // the summary cards' navy gradient
+inline constexpr QRgb heroBottom = 0xFF2D3580;
+inline constexpr QRgb heroDoneTop = 0xFF166534; // … and their dark green one once all is done
+inline constexpr QRgb heroDoneBottom = 0xFF15803D;
+inline constexpr QRgb page = 0xFFF5F6FA;     // page background
+inline constexpr QRgb cardLine = 0xFFE5E7EB; // card outlines and completed cards' tint
+inline constexpr QRgb subtle = 0xFF6B7280;   // secondary texts
+} // namespace ops
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.

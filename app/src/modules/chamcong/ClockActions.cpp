@@ -5,6 +5,7 @@
 #include "core/repositories/AppSettingsRepository.h"
 #include "core/services/SupabaseService.h"
 #include "core/services/photos/AttendancePhotoUpload.h"
+#include "core/services/photos/PhotoCapture.h"
 #include "core/services/photos/PhotoNames.h"
 #include "core/services/staff/ShiftBroadcast.h"
 #include "core/services/staff/StaffService.h"
@@ -18,12 +19,10 @@
 #include "platform/async/Timeout.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
-#include "platform/facades/FilePicker.h"
 #include "platform/facades/Location.h"
 #include "platform/state/State.h"
 #include "platform/ui/Snack.h"
 
-#include <engine/MethodChannel.h>
 #include <velico/Paths.h>
 
 #include <QDebug>
@@ -38,20 +37,6 @@ using platform::ui::Snack;
 namespace {
 
 std::function<QDateTime()> g_clock;
-
-QCoro::Task<std::optional<QString>> pickFrom(platform::ImageSource source) {
-    platform::ImagePickOptions options;
-    options.maxWidth = ClockActions::kPhotoMaxWidth;
-    options.imageQuality = ClockActions::kPhotoQuality;
-    QCoro::Task<std::optional<QString>> pick = platform::FilePicker::pickImage(source, options);
-    const std::optional<std::optional<QString>> answer =
-        co_await platform::withTimeout(std::move(pick), ClockActions::photoWaitMs);
-    if (!answer) {
-        qInfo().noquote() << "[ChamCong] photo: no answer in time";
-        co_return std::nullopt;
-    }
-    co_return *answer;
-}
 
 void showMessage(const QPointer<QWidget> &context, const QString &text, const QString &icon, QRgb background) {
     if (!context) return;
@@ -97,24 +82,12 @@ QDateTime ClockActions::now() { return g_clock ? g_clock() : QDateTime::currentD
 QString ClockActions::tempPhotoPath() { return velico::paths::dataDir() + QStringLiteral("/temp_clockin.jpg"); }
 
 QCoro::Task<std::optional<QString>> ClockActions::pickPhoto() {
-    try {
-        co_return co_await pickFrom(platform::ImageSource::Camera);
-    } catch (const engine::ChannelError &e) {
-        if (e.code() != QLatin1String("camera_unavailable")) {
-            qInfo().noquote() << "[ChamCong] photo error: " + platform::errorText(e);
-            co_return std::nullopt;
-        }
-    } catch (const std::exception &e) {
-        qInfo().noquote() << "[ChamCong] photo error: " + platform::errorText(e);
-        co_return std::nullopt;
-    }
-    // No camera on this computer: the member picks a photo file instead, with the same limits and wait.
-    try {
-        co_return co_await pickFrom(platform::ImageSource::Gallery);
-    } catch (const std::exception &e) {
-        qInfo().noquote() << "[ChamCong] photo error: " + platform::errorText(e);
-        co_return std::nullopt;
-    }
+    PhotoCaptureOptions options;
+    options.maxWidth = kPhotoMaxWidth;
+    options.quality = kPhotoQuality;
+    options.waitMs = photoWaitMs;
+    options.tag = QStringLiteral("[ChamCong]");
+    co_return co_await capturePhoto(options);
 }
 
 QCoro::Task<std::optional<platform::Position>> ClockActions::currentPosition() {
@@ -144,10 +117,10 @@ QCoro::Task<LateDetectionResult> ClockActions::markLateArrival(QString shiftId, 
                              .eq(QStringLiteral("id"), s(shiftId))
                              .maybeSingle()
                              .execute();
-        const QDateTime clockIn = row.is_object() && row.value("clock_in", Json()).is_string()
-                                      ? QDateTime::fromString(QString::fromStdString(row["clock_in"].get<std::string>()),
-                                                              Qt::ISODateWithMs)
-                                      : QDateTime();
+        const QDateTime clockIn =
+            row.is_object() && row.value("clock_in", Json()).is_string()
+                ? QDateTime::fromString(QString::fromStdString(row["clock_in"].get<std::string>()), Qt::ISODateWithMs)
+                : QDateTime();
         if (!clockIn.isValid()) co_return LateDetectionResult{};
         const QDateTime localClockIn = clockIn.toLocalTime();
         const LateDetectionResult late =

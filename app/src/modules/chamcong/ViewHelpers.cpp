@@ -5,7 +5,6 @@
 
 namespace app::chamcong {
 
-
 void Redraw::run(const std::function<void()> &draw) {
     if (m_running) {
         m_again = true;

@@ -1,12 +1,10 @@
 #pragma once
 // Small helpers of the time clock's views.
-#include <functional>
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
-class QLayout;
+#include <functional>
 
 namespace app::chamcong {
-
 
 // Draws a view once per change, also when drawing reads a cell that settles and asks for another drawing:
 // the nested request only marks that the outer pass must draw again.

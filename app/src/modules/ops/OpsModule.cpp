@@ -1,9 +1,14 @@
-// Operations checklists: data, rules and cells. The screens (tab 13) come with their own issue; until then the
-// shell shows its labelled placeholder for the tab.
+// Operations checklists: the page of tab 13 and the dashboard tile's route.
 #include "core/modules/ModuleRegistry.h"
+#include "main/shell/NavTabs.h"
+#include "modules/ops/screens/OpsScreen.h"
 
 namespace app::ops {
 
-void registerModule(ModuleRegistry &) {}
+void registerModule(ModuleRegistry &registry) {
+    registry.addPage(NavTabs::kOps, [] { return new OpsScreen; });
+    registry.addRoute(QStringLiteral("/tarq_ops"),
+                      [](const platform::ui::RouteSettings &) -> QWidget * { return new OpsScreen(/*asPage=*/true); });
+}
 
 } // namespace app::ops

@@ -14,9 +14,12 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
+namespace app {
+class BusyButton;
+}
+
 namespace app::staff {
 
-class BusyButton;
 class ChipButton;
 class ToggleRow;
 

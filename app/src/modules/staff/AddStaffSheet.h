@@ -11,9 +11,11 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace app::staff {
-
+namespace app {
 class BusyButton;
+}
+
+namespace app::staff {
 
 class AddStaffSheet : public QWidget {
     Q_OBJECT

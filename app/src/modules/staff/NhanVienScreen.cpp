@@ -15,6 +15,7 @@
 #include "modules/staff/StaffSyncController.h"
 #include "platform/state/State.h"
 #include "platform/ui/Navigator.h"
+#include "shared/widgets/HeaderTabBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -63,17 +64,7 @@ NhanVienScreen::NhanVienScreen(QWidget *parent) : QWidget(parent) {
     headCol->addWidget(m_title);
     headCol->addWidget(m_count);
     headCol->addSpacing(6);
-    m_tabs = new QTabBar(m_header);
-    m_tabs->setObjectName(QStringLiteral("staffTabs"));
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
-    m_tabs->setStyleSheet(
-        QStringLiteral(
-            "QTabBar { background: transparent; } QTabBar::tab { background: transparent; color: %1; border: none;"
-            " border-bottom: 3px solid transparent; padding: 10px 16px; font-size: 14px; font-weight: 600; }"
-            " QTabBar::tab:selected { color: %2; font-weight: 800; border-bottom: 3px solid %3; }")
-            .arg(AppColors::css(AppColors::white, 0.65), AppColors::css(AppColors::white),
-                 AppColors::css(AppColors::staff::roleDot)));
+    m_tabs = headerTabBar(QStringLiteral("staffTabs"), AppColors::color(AppColors::staff::roleDot), m_header);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_tabIndex) showPage(index);
     });

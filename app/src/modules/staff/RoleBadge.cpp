@@ -1,5 +1,6 @@
 #include "modules/staff/RoleBadge.h"
 
+#include "core/models/RoleNames.h"
 #include "core/theme/AppColors.h"
 #include "modules/staff/RoleCatalog.h"
 
@@ -45,10 +46,7 @@ RoleBadge memberBadge(const QString &role, bool isOwner, const QList<StoreRole> 
     return isOwner ? ownerBadge() : _resolveRole(role, storeRoles);
 }
 
-QString roleChangeLabel(const QString &role) {
-    const std::optional<RoleBadge> builtIn = builtInRole(role);
-    return builtIn ? builtIn->label : role;
-}
+QString roleChangeLabel(const QString &role) { return roleDisplayName(role); }
 
 const QStringList &roleIconKeys() {
     static const QStringList keys = {

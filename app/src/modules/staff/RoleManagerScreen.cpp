@@ -1,11 +1,12 @@
 #include "modules/staff/RoleManagerScreen.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
 #include "core/services/staff/StaffSyncService.h"
 #include "core/services/staff/StoreRoleService.h"
 #include "core/theme/AppColors.h"
+#include "core/widgets/ProgressRing.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
@@ -35,12 +36,8 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-QProgressBar *busyIndicator(QWidget *parent) {
-    auto *bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    return bar;
+QWidget *busyIndicator(QWidget *parent) {
+    return new ProgressRing(32, AppColors::color(AppColors::navy), parent);
 }
 
 // Role icons and module pictures come from the emoji font.
@@ -149,7 +146,7 @@ void RoleManagerScreen::render() {
         auto *progress = busyIndicator(this);
         progress->setObjectName(QStringLiteral("rolesLoading"));
         m_body->addStretch(1);
-        m_body->addWidget(progress);
+        m_body->addWidget(progress, 0, Qt::AlignHCenter);
         m_body->addStretch(1);
         return;
     }
@@ -238,10 +235,14 @@ RoleTemplateChip::RoleTemplateChip(const roles::RoleTemplate &tpl, QString store
 
 void RoleTemplateChip::setBusy(bool busy) {
     m_busy = busy;
-    setText(busy ? QStringLiteral("…") : m_name);
-    setIcon(busy ? QIcon() : AppEmoji::icon(roles::iconGlyph(m_icon), kGlyphBesideText));
-    setIconSize(QSize(kGlyphBesideText, kGlyphBesideText));
-    setEnabled(!busy);
+    if (!busy && !isButtonBusy(this)) {
+        setText(m_name);
+        setIcon(AppEmoji::icon(roles::iconGlyph(m_icon), kGlyphBesideText));
+        setIconSize(QSize(kGlyphBesideText, kGlyphBesideText));
+        return;
+    }
+    // A progress ring in the template's colour in place of its icon and name.
+    setButtonBusy(this, busy, QColor(m_color), 18);
 }
 
 QCoro::Task<> RoleTemplateChip::create(QPointer<RoleTemplateChip> self, QString color, QString icon,
@@ -347,10 +348,7 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
     details->addLayout(grid);
     m_saveButton = new QPushButton(QStringLiteral("Lưu quyền"), m_details);
     m_saveButton->setObjectName(QStringLiteral("savePermsButton"));
-    m_saveProgress = busyIndicator(m_details);
-    m_saveProgress->hide();
     details->addWidget(m_saveButton);
-    details->addWidget(m_saveProgress);
     connect(m_saveButton, &QPushButton::clicked, this, &RoleCard::save);
     layout->addWidget(m_details);
     m_details->setVisible(false);
@@ -408,9 +406,7 @@ void RoleCard::refresh() {
                                                  " QLabel { color: %2; background: transparent; }")
                                       .arg(background, text));
     }
-    m_saveButton->setVisible(!m_saving);
-    m_saveButton->setEnabled(!m_saving);
-    m_saveProgress->setVisible(m_saving);
+    setButtonBusy(m_saveButton, m_saving, Qt::white);
 }
 
 void RoleCard::save() {
@@ -653,8 +649,7 @@ void RoleEditSheet::save() {
 QCoro::Task<> RoleEditSheet::saveFlow(QPointer<RoleEditSheet> self) {
     self->m_saving = true;
     self->m_error->hide();
-    self->m_saveButton->setEnabled(false);
-    self->m_saveButton->setText(QStringLiteral("…"));
+    setButtonBusy(self->m_saveButton, true, Qt::white);
     const QString name = self->m_name->text().trimmed();
     const QString color = self->colorText();
     const QString icon = self->m_icon;
@@ -676,8 +671,7 @@ QCoro::Task<> RoleEditSheet::saveFlow(QPointer<RoleEditSheet> self) {
     } catch (const std::exception &e) {
         if (!self) co_return;
         self->m_saving = false;
-        self->m_saveButton->setEnabled(true);
-        self->m_saveButton->setText(self->m_role ? QStringLiteral("Lưu thay đổi") : QStringLiteral("Tạo vai trò"));
+        setButtonBusy(self->m_saveButton, false);
         self->m_error->setText(platform::errorText(e));
         self->m_error->show();
     }

@@ -92,7 +92,6 @@ private:
     QWidget *m_details = nullptr;
     QList<QPushButton *> m_tiles;
     QPushButton *m_saveButton = nullptr;
-    QProgressBar *m_saveProgress = nullptr;
 };
 
 // The sheet that creates a role (no role given) or edits one.

@@ -14,9 +14,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace app {
+class BusyButton;
+}
+
 namespace app::staff {
 
-class BusyButton;
 class ChipButton;
 
 class ShiftFormSheet : public QWidget {

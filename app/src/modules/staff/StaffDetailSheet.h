@@ -19,9 +19,12 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace app {
+class BusyButton;
+}
+
 namespace app::staff {
 
-class BusyButton;
 class InitialCircle;
 
 class StaffDetailSheet : public QWidget {

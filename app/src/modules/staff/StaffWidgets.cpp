@@ -3,7 +3,6 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "platform/ui/Motion.h"
-#include "shared/widgets/BusyRing.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -52,7 +51,6 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
-
 
 QLabel *heading(const QString &text, int pixelSize, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -107,26 +105,6 @@ QScrollArea *pageScroll(QVBoxLayout *&column, QWidget *parent) {
     column = new QVBoxLayout(content);
     scroll->setWidget(content);
     return scroll;
-}
-
-QWidget *centredProgress(QWidget *parent) {
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("staffLoading"));
-    auto *col = new QVBoxLayout(box);
-    col->addStretch(1);
-    col->addWidget(new BusyRing(AppColors::color(AppColors::deepNavy), 28, box), 0, Qt::AlignCenter);
-    col->addStretch(1);
-    return box;
-}
-
-QWidget *centredText(const QString &objectName, const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 14px; padding: 24px;").arg(AppColors::css(AppColors::ink)));
-    return label;
 }
 
 // ---------------------------------------------------------------------------------------------- status dot
@@ -237,46 +215,7 @@ void ChipButton::setSelected(bool selected) {
     setStyleSheet(style);
 }
 
-// ---------------------------------------------------------------------------------------------- busy button
-
-BusyButton::BusyButton(const QString &glyph, const QString &text, bool hideTextWhileBusy, QWidget *parent)
-    : QPushButton(parent), m_glyph(glyph), m_text(text), m_hideText(hideTextWhileBusy) {
-    setCursor(Qt::PointingHandCursor);
-    m_ring = new BusyRing(AppColors::color(AppColors::white), 18, this);
-    m_ring->setObjectName(QStringLiteral("busyRing"));
-    m_ring->hide();
-    setBusy(false);
-}
-
-void BusyButton::setLabel(const QString &text) {
-    m_text = text;
-    setBusy(m_busy);
-}
-
-void BusyButton::setBusy(bool busy) {
-    m_busy = busy;
-    setEnabled(!busy);
-    setText(busy && m_hideText ? QString() : m_text);
-    if (busy || m_glyph.isEmpty())
-        setIcon(QIcon());
-    else
-        setIcon(AppEmoji::icon(m_glyph, 18));
-    setIconSize(QSize(18, 18));
-    m_ring->setVisible(busy);
-    place();
-}
-
-void BusyButton::resizeEvent(QResizeEvent *event) {
-    QPushButton::resizeEvent(event);
-    place();
-}
-
-void BusyButton::place() {
-    const QSize ring = m_ring->size();
-    const int textWidth = m_hideText ? 0 : fontMetrics().horizontalAdvance(text());
-    const int x = m_hideText ? (width() - ring.width()) / 2 : qMax(8, (width() - textWidth) / 2 - ring.width() - 8);
-    m_ring->move(x, (height() - ring.height()) / 2);
-}
+// ---------------------------------------------------------------------------------------------- pill button
 
 QPushButton *pillButton(const QString &glyph, const QString &text, QColor color, QWidget *parent) {
     auto *pill = new QPushButton(text, parent);

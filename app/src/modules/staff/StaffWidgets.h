@@ -1,8 +1,12 @@
 #pragma once
 // Small pieces the staff screens share: glyph labels, the coloured status dot, round initials, cards with a
-// coloured stripe, pills and chips, headings and the centred states (progress, error, empty).
+// coloured stripe, pills and chips and headings (the centred states are shared/widgets/CentredStates.h).
+#include "shared/widgets/BusyButton.h"
+#include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ClearLayout.h"
+
 #include <QColor>
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 #include <QFrame>
 #include <QHash>
 #include <QIcon>
@@ -45,9 +49,6 @@ void discardCards(QHash<QString, QPointer<T>> &cards) {
         }
     cards.clear();
 }
-// The centred states of a list: a progress ring, an error text, an empty notice.
-QWidget *centredProgress(QWidget *parent = nullptr);
-QWidget *centredText(const QString &objectName, const QString &text, QWidget *parent = nullptr);
 
 // A coloured dot whose colour moves to a new one over `ms`.
 class StatusDot : public QWidget {
@@ -103,28 +104,6 @@ public:
 private:
     QColor m_accent;
     bool m_selected = false;
-};
-
-// A full-width button with a glyph that shows a small spinner while its request runs (and cannot be pressed).
-class BusyButton : public QPushButton {
-    Q_OBJECT
-public:
-    // `hideTextWhileBusy`: the spinner takes the place of the whole label, not only of the glyph.
-    BusyButton(const QString &glyph, const QString &text, bool hideTextWhileBusy = false, QWidget *parent = nullptr);
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    void setLabel(const QString &text);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void place();
-    QString m_glyph;
-    QString m_text;
-    bool m_hideText;
-    bool m_busy = false;
-    QWidget *m_ring = nullptr;
 };
 
 // A tinted pill with a glyph and a text (the "Chỉnh", "Thêm" and "Nhân viên" pills).

@@ -1,85 +1,36 @@
 #include "shared/widgets/NetworkImage.h"
 
-#include <QHash>
-#include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "core/widgets/ImageLoader.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QUrl>
 
 namespace app {
-
-namespace {
-
-struct Cache {
-    QNetworkAccessManager *network = nullptr;
-    QHash<QString, QImage> images;  // a null image: the address gave no picture
-    QHash<QString, QList<QPointer<NetworkImage>>> waiting;
-};
-
-Cache &cache() {
-    static Cache c;
-    if (!c.network) c.network = new QNetworkAccessManager(qApp);
-    return c;
-}
-
-constexpr qint64 kMaxBytes = 10 * 1024 * 1024;
-
-} // namespace
 
 NetworkImage::NetworkImage(int size, int radius, Placeholder placeholder, QWidget *parent)
     : QWidget(parent), m_size(size), m_radius(radius), m_placeholder(std::move(placeholder)) {
     if (size > 0) setFixedSize(size, size);
 }
 
-void NetworkImage::clearCache() {
-    cache().images.clear();
-    cache().waiting.clear();
-}
+void NetworkImage::clearCache() { ImageLoader::clearCache(); }
 
 void NetworkImage::setUrl(const QString &url) {
     if (url == m_url) return;
     m_url = url;
     m_image = QImage();
+    m_settled = url.isEmpty();
     update();
-    const QUrl address(url);
-    if (url.isEmpty() || !address.isValid() || (address.scheme() != QLatin1String("http") &&
-                                                address.scheme() != QLatin1String("https")))
-        return;
-    Cache &c = cache();
-    if (c.images.contains(url)) {
-        m_image = c.images.value(url);
-        return;
-    }
-    const bool started = c.waiting.contains(url);
-    c.waiting[url].append(this);
-    if (started) return;
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(20000);
-    QNetworkReply *reply = c.network->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url] {
-        reply->deleteLater();
-        QImage image;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-            const QByteArray bytes = reply->read(kMaxBytes);
-            image.loadFromData(bytes);
-        }
-        Cache &c = cache();
-        c.images.insert(url, image);
-        const QList<QPointer<NetworkImage>> views = c.waiting.take(url);
-        for (const QPointer<NetworkImage> &view : views)
-            if (view) view->loaded(url, image);
-    });
+    if (url.isEmpty()) return;
+    ImageLoader::load(url, this, [this, url](const QImage &image) { loaded(url, image); });
 }
 
 void NetworkImage::loaded(const QString &url, const QImage &image) {
     if (url != m_url) return;
     m_image = image;
+    m_settled = true;
     update();
+    emit settled(!image.isNull());
 }
 
 void NetworkImage::paintEvent(QPaintEvent *) {

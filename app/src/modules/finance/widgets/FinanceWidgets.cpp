@@ -45,7 +45,6 @@ QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QSt
     return label;
 }
 
-
 // ---- choice pills
 
 ChoicePill::ChoicePill(QString text, PillLook look, QWidget *parent)

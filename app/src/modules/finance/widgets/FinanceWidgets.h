@@ -2,8 +2,9 @@
 // The small pieces of the cash book screen and its entry sheet: choice pills (fund tabs, type chips, the sheet's
 // type tabs and fund choices, category chips), the header's press button, figure tile, growth badge and loading
 // area, the list's day header and empty view.
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/TapArea.h"
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QColor>
 #include <QDateTime>

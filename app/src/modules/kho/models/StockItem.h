@@ -28,6 +28,8 @@ struct StockItem {
     QString toppingUnit = QStringLiteral("phần");
     QString stationCode = QStringLiteral("nong");
 
+    bool operator==(const StockItem &) const = default;
+
     static StockItem fromProduct(const ProductModel &product);
 
     StockStatus status() const;

@@ -2,16 +2,9 @@
 
 #include "core/models/SessionData.h"
 #include "core/repositories/RepositoryHelpers.h"
+#include "modules/ops/models/OpsText.h"
 
 namespace app::ops {
-
-namespace {
-std::optional<QString> trimmedOrNone(const QString &text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    return t;
-}
-} // namespace
 
 OpsShiftHandoverModel OpsShiftHandoverModel::draft(const SessionData &session, const QList<OpsDailyLogModel> &logs,
                                                    const QString &issues, const QString &notes, const QDate &day) {

@@ -1,9 +1,9 @@
 #include "modules/tinhluong/pdf/PayslipPdfService.h"
 
-#include "core/utils/DecimalText.h"
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 #include "modules/tinhluong/pdf/PayslipBoxes.h"
 #include "modules/tinhluong/rules/PayrollMoney.h"
+#include "modules/tinhluong/rules/PayrollScreenText.h"
 #include "modules/tinhluong/rules/SalaryModes.h"
 #include "platform/errors/AppError.h"
 
@@ -269,10 +269,7 @@ private:
 
 // -------------------------------------------------------------------------------------------------- service
 
-QString PayslipPdfService::_date(const QString &ymd) {
-    const QDate d = QDate::fromString(ymd, Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : ymd;
-}
+QString PayslipPdfService::_date(const QString &ymd) { return dayMonthYear(ymd); }
 
 QString PayslipPdfService::_payStatusLabel(const QString &status) {
     if (status == QLatin1String("paid")) return QStringLiteral("ĐÃ THANH TOÁN");
@@ -280,7 +277,7 @@ QString PayslipPdfService::_payStatusLabel(const QString &status) {
     return QStringLiteral("CHỜ THANH TOÁN");
 }
 
-QString PayslipPdfService::_hours(double hours) { return roundedDecimalText(hours, 1) + QStringLiteral("h"); }
+QString PayslipPdfService::_hours(double hours) { return hoursText(hours); }
 
 QCoro::Task<PayslipFonts> PayslipPdfService::_fonts() {
     const bill_printer::BillPdfGenerator::FontFamilies families = co_await bill_printer::BillPdfGenerator::loadFonts();

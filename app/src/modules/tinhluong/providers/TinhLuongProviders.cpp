@@ -61,4 +61,36 @@ const FutureProvider<QList<StaffSalaryConfig>> staffSalaryConfigsProvider(
     },
     {.name = "staffSalaryConfigsProvider", .autoDispose = true});
 
+const Provider<PayrollViewer> payrollViewerProvider(
+    [](Ref ref) {
+        const std::optional<SessionData> session = ref.watch(sessionProvider);
+        if (!session) return PayrollViewer{};
+        return PayrollViewer{session->userId, session->storeId};
+    },
+    {.name = "payrollViewerProvider"});
+
+const FutureProvider<int> openDisputesCountProvider(
+    [](Ref ref) -> QCoro::Task<int> {
+        ref.watch(currentStoreIdProvider);
+        const std::shared_ptr<PayrollDisputeRepository> repo = ref.watch(payrollDisputeRepositoryProvider);
+        co_return co_await repo->countOpenInStore();
+    },
+    {.name = "openDisputesCountProvider"});
+
+const Family<QString, FutureProvider<int>> _disputeCountProvider = FutureProvider<int>::family<QString>(
+    [](Ref ref, QString recordId) -> QCoro::Task<int> {
+        ref.watch(currentStoreIdProvider);
+        const std::shared_ptr<PayrollDisputeRepository> repo = ref.watch(payrollDisputeRepositoryProvider);
+        co_return co_await repo->countOpenForRecord(recordId);
+    },
+    {.name = "_disputeCountProvider", .autoDispose = true});
+
+const FutureProvider<QList<MyPayslipEntry>> myPayslipsProvider(
+    [](Ref ref) -> QCoro::Task<QList<MyPayslipEntry>> {
+        ref.watch(payrollViewerProvider);
+        const std::shared_ptr<TinhLuongRepository> repo = ref.watch(tinhLuongRepositoryProvider);
+        co_return co_await repo->fetchMyPayslips();
+    },
+    {.name = "myPayslipsProvider"});
+
 } // namespace app::tinhluong

@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <memory>
+#include <optional>
 
 namespace app::tinhluong {
 
@@ -38,5 +39,22 @@ extern const platform::state::Family<QString, platform::state::FutureProvider<QL
 extern const platform::state::Family<QString, platform::state::FutureProvider<QList<Json>>> payrollDisputesProvider;
 // StaffSalaryConfigRepo::fetchAll.
 extern const platform::state::FutureProvider<QList<StaffSalaryConfig>> staffSalaryConfigsProvider;
+
+// Who looks at payroll: the session's user and store. Cells holding one member's or one store's payroll watch
+// it, so they are dropped when either changes (a role change alone keeps them).
+struct PayrollViewer {
+    QString userId;
+    std::optional<QString> storeId;
+    bool operator==(const PayrollViewer &) const = default;
+};
+extern const platform::state::Provider<PayrollViewer> payrollViewerProvider;
+
+// Open disputes of the current store (kept for the run; read again after a store switch).
+extern const platform::state::FutureProvider<int> openDisputesCountProvider;
+// Open disputes of one record (the period page's cards).
+extern const platform::state::Family<QString, platform::state::FutureProvider<int>> _disputeCountProvider;
+// The signed-in member's own payslips of the current store (fetchMyPayslips), newest first. A member's dispute
+// list is payrollDisputesProvider of the record.
+extern const platform::state::FutureProvider<QList<MyPayslipEntry>> myPayslipsProvider;
 
 } // namespace app::tinhluong

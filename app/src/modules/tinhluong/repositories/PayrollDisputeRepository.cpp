@@ -23,6 +23,43 @@ QCoro::Task<QList<Json>> PayrollDisputeRepository::fetchDisputes(QString recordI
     }
 }
 
+namespace {
+
+QCoro::Task<int> openCount(platform::backend::BackendClient *client, QString column, QString value) {
+    auto query = client->from(QStringLiteral("payroll_disputes"));
+    query.select(QStringLiteral("id"))
+        .eq(column, textJson(value))
+        .eq(QStringLiteral("status"), Json("open"))
+        .count()
+        .head();
+    const platform::backend::QueryResult result = co_await query.executeWithCount();
+    co_return int(result.count.value_or(0));
+}
+
+} // namespace
+
+QCoro::Task<int> PayrollDisputeRepository::countOpenInStore() {
+    try {
+        const std::optional<QString> store = co_await currentPayrollStore();
+        if (!store) co_return 0;
+        const int n = co_await openCount(&sb(), QStringLiteral("store_id"), *store);
+        co_return n;
+    } catch (...) {
+        printFailure("countOpenInStore", std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<int> PayrollDisputeRepository::countOpenForRecord(QString recordId) {
+    try {
+        const int n = co_await openCount(&sb(), QStringLiteral("record_id"), recordId);
+        co_return n;
+    } catch (...) {
+        printFailure("countOpenForRecord", std::current_exception());
+        throw;
+    }
+}
+
 QCoro::Task<Json> PayrollDisputeRepository::sendDispute(PayrollRecordModel record, QString field, QString message) {
     const QString text = message.trimmed();
     if (text.isEmpty()) throw platform::AppError(QStringLiteral("Vui lòng mô tả vấn đề"));

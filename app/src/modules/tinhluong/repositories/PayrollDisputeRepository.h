@@ -19,6 +19,10 @@ public:
     // All columns of the record's disputes, created_at descending. A failed read prints
     // "[TinhLuong] fetchDisputes error: …" and throws.
     QCoro::Task<QList<Json>> fetchDisputes(QString recordId);
+    // How many disputes are open in the current store (0 without a store) / about one record. A failed read
+    // prints "[TinhLuong] <read> error: …" and throws.
+    QCoro::Task<int> countOpenInStore();
+    QCoro::Task<int> countOpenForRecord(QString recordId);
     // Sends a dispute about `record` (the message is trimmed; the server fills in store, staff name, sender and
     // "open"). Answers the stored row. An empty message: "Vui lòng mô tả vấn đề".
     QCoro::Task<Json> sendDispute(PayrollRecordModel record, QString field, QString message);

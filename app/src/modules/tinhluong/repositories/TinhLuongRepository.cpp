@@ -190,6 +190,41 @@ QCoro::Task<QList<MyPayslipEntry>> TinhLuongRepository::fetchMyPayslips() {
     }
 }
 
+QCoro::Task<std::optional<MyPayslipEntry>> TinhLuongRepository::fetchRecordWithPeriod(QString recordId) {
+    try {
+        auto query = sb().from(QStringLiteral("payroll_records"));
+        query.select(QStringLiteral("*,payroll_periods!inner(name,from_date,to_date,status)"))
+            .eq(QStringLiteral("id"), textJson(recordId))
+            .maybeSingle();
+        const Json row = co_await query.execute();
+        if (row.is_null()) co_return std::nullopt;
+        co_return MyPayslipEntry::fromMap(row);
+    } catch (...) {
+        printFailure("fetchRecordWithPeriod", std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<QList<ShiftRow>> TinhLuongRepository::fetchMemberShifts(QString userId, QString fromDate, QString toDate) {
+    try {
+        const QString store = co_await requirePayrollStore();
+        const PeriodWindow window = PeriodWindow::of(dateOf(fromDate), dateOf(toDate));
+        auto query = sb().from(QStringLiteral("staff_shifts"));
+        query.select(QStringLiteral("id,user_id,clock_in,clock_out,is_late,late_minutes"))
+            .eq(QStringLiteral("store_id"), textJson(store))
+            .eq(QStringLiteral("user_id"), textJson(userId))
+            .gte(QStringLiteral("clock_in"), textJson(window.startText()))
+            .lt(QStringLiteral("clock_in"), textJson(window.endText()))
+            .not_(QStringLiteral("clock_out"), QStringLiteral("is"), Json(nullptr))
+            .order(QStringLiteral("clock_in"), descendingNullsLast());
+        const QList<Json> rowsRead = co_await rows::readAll(query);
+        co_return mapRows<ShiftRow>(rowsRead);
+    } catch (...) {
+        printFailure("fetchMemberShifts", std::current_exception());
+        throw;
+    }
+}
+
 QCoro::Task<qint64> TinhLuongRepository::updatePeriodTotal(QString periodId) {
     Json args = Json::object();
     args["p_period_id"] = textJson(periodId);

@@ -58,6 +58,10 @@ public:
     // The signed-in member's own records of the store, newest first, with their period's name and dates; empty
     // without a store or session.
     QCoro::Task<QList<MyPayslipEntry>> fetchMyPayslips();
+    // One record with its period's name, dates and status (the report's payslip); none when it is not there.
+    QCoro::Task<std::optional<MyPayslipEntry>> fetchRecordWithPeriod(QString recordId);
+    // A member's closed shifts of the current store whose clock-in lies in the period's window, newest first.
+    QCoro::Task<QList<ShiftRow>> fetchMemberShifts(QString userId, QString fromDate, QString toDate);
     // Sets the period's total to the sum of its records' net pay (computed by the server); answers it.
     QCoro::Task<qint64> updatePeriodTotal(QString periodId);
 

@@ -6,8 +6,8 @@
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
 #include "modules/tinhluong/rules/SalaryModes.h"
 #include "modules/tinhluong/screens/SalaryConfigEditSheet.h"
+#include "modules/tinhluong/widgets/PayrollPageParts.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
-#include "platform/ui/Navigator.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
@@ -23,47 +23,17 @@ namespace app::tinhluong {
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
 
-namespace {
-
-QPushButton *barButton(const QString &icon, const QString &name, QWidget *parent) {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setIcon(AppIcons::icon(icon, AppColors::color(AppColors::white)));
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 36px; }"));
-    b->setFixedWidth(44);
-    return b;
-}
-
-} // namespace
-
 StaffSalaryConfigScreen::StaffSalaryConfigScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("staffSalaryConfigScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *bar = new QFrame(this);
-    AppTheme::setRole(bar, AppTheme::Role::AppBar);
-    auto *barRow = new QHBoxLayout(bar);
-    auto *back = barButton(QStringLiteral("arrow_back"), QStringLiteral("salaryConfigBack"), bar);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *nav = platform::ui::Navigator::of(this)) nav->maybePop();
-    });
-    barRow->addWidget(back);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Cấu hình lương"), bar);
-    AppTheme::setRole(title, AppTheme::Role::AppBarTitle);
-    titles->addWidget(title);
-    auto *subtitle = new QLabel(QStringLiteral("Thiết lập chế độ lương từng nhân viên"), bar);
-    subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::white, 0.75)));
-    titles->addWidget(subtitle);
-    barRow->addLayout(titles, 1);
-    auto *refresh = barButton(QStringLiteral("refresh"), QStringLiteral("salaryConfigRefresh"), bar);
+    auto *bar = new PayrollPageBar(QStringLiteral("salaryConfigBack"), this);
+    bar->setTitles(QStringLiteral("Cấu hình lương"), QStringLiteral("Thiết lập chế độ lương từng nhân viên"));
+    QPushButton *refresh =
+        bar->addAction(QStringLiteral("refresh"), QStringLiteral("salaryConfigRefresh"), QStringLiteral("Làm mới"));
     connect(refresh, &QPushButton::clicked, this, &StaffSalaryConfigScreen::reload);
-    barRow->addWidget(refresh);
     root->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);

@@ -34,16 +34,6 @@ QLabel *payrollChip(const QString &text, const QColor &color, QWidget *parent) {
     return chip;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QColor disputeFieldColor(const QString &field) {
     using namespace AppColors::payroll;
     if (field == QLatin1String("total_hours")) return AppColors::color(subjectHours);

@@ -4,15 +4,14 @@
 #include <QLabel>
 #include <QString>
 
+#include "shared/widgets/ClearLayout.h"
+
 namespace app::tinhluong {
 
 QLabel *payrollHeading(const QString &text, int pixelSize, QWidget *parent);
 QLabel *payrollMuted(const QString &text, int pixelSize, QWidget *parent);
 // A rounded label in `color` on a pale tint of it.
 QLabel *payrollChip(const QString &text, const QColor &color, QWidget *parent);
-
-// Removes and deletes every item of `layout` (the widgets are hidden at once, deleted later).
-void clearLayout(QLayout *layout);
 
 QColor disputeFieldColor(const QString &field);
 QColor salaryModeColor(const QString &mode);

@@ -1,4 +1,4 @@
-#include "shared/widgets/LayoutUtils.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QLayout>
 #include <QWidget>
