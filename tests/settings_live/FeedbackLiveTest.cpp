@@ -9,6 +9,7 @@
 #include "modules/settings/logs/LogRepository.h"
 #include "modules/settings/logs/LogViewerRules.h"
 #include "modules/settings/screens/SettingsParts.h"
+#include "platform/facades/Prefs.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
@@ -24,6 +25,8 @@ namespace {
 
 class FeedbackLive : public SettingsLive {
 protected:
+    // The start-up's client set-up: the sign-in service's quick PIN needs it.
+    FeedbackLive() : SettingsLive({.startService = true}) {}
     void TearDown() override {
         BugReporterService::setClockForTests(nullptr);
         SettingsLive::TearDown();

@@ -5,6 +5,7 @@
 #include "core/utils/AppLogger.h"
 #include "modules/settings/logs/LogViewerRules.h"
 #include "modules/settings/logs/LogViewerScreen.h"
+#include "platform/ui/Snack.h"
 #include "support/LogCapture.h"
 
 #include <QComboBox>

@@ -82,8 +82,8 @@ SettingsTile::SettingsTile(const QString &icon, QRgb color, const QString &title
                            QWidget *parent)
     : QFrame(parent) {
     setCursor(Qt::PointingHandCursor);
-    setObjectName(QStringLiteral("settingsTile"));
-    setStyleSheet(QStringLiteral("QFrame#settingsTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
+    setProperty("settingsTile", true);
+    setStyleSheet(QStringLiteral("QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::line)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 10, 10);
