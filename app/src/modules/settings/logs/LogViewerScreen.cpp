@@ -125,9 +125,7 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent) {
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
-    auto *l = new QLabel(label, w);
-    AppTheme::setRole(l, AppTheme::Role::InputLabel);
-    v->addWidget(l);
+    v->addWidget(makeText(label, AppColors::labelBrown, 12, true, w));
     v->addWidget(field);
     return w;
 }
