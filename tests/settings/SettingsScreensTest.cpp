@@ -8,6 +8,7 @@
 #include "modules/settings/logs/LogViewerScreen.h"
 #include "modules/settings/screens/SettingsScreen.h"
 #include "modules/settings/security/SecuritySection.h"
+#include "platform/facades/FilePicker.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyButton.h"
@@ -17,12 +18,14 @@
 #include "support/EnterStore.h"
 #include "support/FixedStoreSource.h"
 #include "support/HttpRecorder.h"
+#include "support/LogCapture.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/WidgetProbe.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +247,79 @@ TEST_F(SettingsScreens, FeedbackRefusesAnEmptyDescription) {
     screen->descriptionField()->setPlainText(QStringLiteral("Nút \"In bill\" bị lệch khi màn hình hẹp."));
     testsupport::saveScreenshot(&window, QStringLiteral("feedback"));
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class FeedbackPage : public SettingsScreens {
+protected:
+    // The page pushed over a home page; answers uploads with `uploadStatus` and inserts with `insertStatus`.
+    settings::BugReportScreen *open(int uploadStatus, int insertStatus) {
+        server.onRequest = [this, uploadStatus, insertStatus](const testsupport::Recorded &r) {
+            if (r.path.startsWith(QStringLiteral("/storage/")))
+                return testsupport::Reply::json(Json{{"Key", "bug-screenshots/x"}}, uploadStatus);
+            if (r.path.endsWith(QStringLiteral("/bug_reports")))
+                return testsupport::Reply{insertStatus, insertStatus < 300 ? QByteArray() : QByteArray(R"({"message":"lỗi"})")};
+            return testsupport::Reply{.hold = true};
+        };
+        window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new QWidget; });
+        window.nav->start(QStringLiteral("/home"));
+        window.show();
+        window.nav->push(new settings::BugReportScreen);
+        auto *screen = window.findChild<settings::BugReportScreen *>();
+        screen->descriptionField()->setPlainText(QStringLiteral("  Máy in không chạy  "));
+        return screen;
+    }
+    Json insertBody() const {
+        for (const testsupport::Recorded &r : server.requests)
+            if (r.path.endsWith(QStringLiteral("/bug_reports"))) return r.json();
+        return Json();
+    }
+    QString picture() {
+        const QString path = env.dataDir() + QStringLiteral("/shot.jpg");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.save(path, "JPEG");
+        return path;
+    }
+    testsupport::NavigatorWindow window{{420, 900}};
+};
+
+TEST_F(FeedbackPage, PickingSendingAndFailing) {
+    auto *screen = open(200, 201);
+    testsupport::LogCapture log;
+    env.fake().cameraAvailable = false;
+    testsupport::runSync(settings::BugReportScreen::_pickImage(screen, platform::ImageSource::Camera));
+    EXPECT_EQ(log.count(QStringLiteral("[BugReport] Pick image error: ")), 1);
+    EXPECT_FALSE(screen->picture().has_value());
+    env.fake().nextImage = picture();
+    testsupport::runSync(settings::BugReportScreen::_pickImage(screen, platform::ImageSource::Gallery));
+    ASSERT_TRUE(screen->picture().has_value());
+    screen->selectKind(QStringLiteral("ui"));
+    QPointer<settings::BugReportScreen> alive(screen);
+    screen->_submit();
+    ASSERT_TRUE(waitUntil([&] { return !alive; })); // closed on success
+    const Json row = insertBody();
+    EXPECT_EQ(row["description"], "[ui] Máy in không chạy");
+    EXPECT_TRUE(QString::fromStdString(row["screenshot_url"].get<std::string>()).contains(QStringLiteral("/reports/bug_")));
+    EXPECT_TRUE(row["store_id"].is_null());
+    EXPECT_FALSE(row.contains("user_id")); // the back end takes the signed-in user
+    EXPECT_EQ(row["status"], "open");
+    EXPECT_EQ(platform::ui::Snack::currentText(&window), QStringLiteral("Cảm ơn bạn! Phản hồi đã được gửi thành công ✅"));
+}
+
+TEST_F(FeedbackPage, AFailedUploadSendsWithoutAPictureAndAFailedInsertKeepsEverything) {
+    auto *screen = open(400, 500);
+    env.fake().nextImage = picture();
+    testsupport::runSync(settings::BugReportScreen::_pickImage(screen, platform::ImageSource::Gallery));
+    screen->_submit();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
+    EXPECT_TRUE(insertBody()["screenshot_url"].is_null());
+    EXPECT_EQ(platform::ui::Snack::currentText(screen), QStringLiteral("Không gửi được. Kiểm tra kết nối mạng và thử lại"));
+    EXPECT_EQ(screen->descriptionField()->toPlainText(), QStringLiteral("  Máy in không chạy  "));
+    EXPECT_TRUE(screen->picture().has_value());
 }
 
 } // namespace
