@@ -323,3 +323,32 @@ TEST_F(FeedbackPage, AFailedUploadSendsWithoutAPictureAndAFailedInsertKeepsEvery
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsScreens, UpdateCheckAndResetSayWhatHappened) {
+    server.onRequest = [](const testsupport::Recorded &r) {
+        if (r.path.endsWith(QStringLiteral("/app_versions"))) return testsupport::Reply::json(Json::array());
+        return testsupport::Reply{.hold = true};
+    };
+    env.container().notifier(sessionProvider).setSession(owner(true));
+    testsupport::NavigatorWindow window({420, 1400});
+    window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new settings::SettingsScreen; });
+    window.nav->start(QStringLiteral("/home"));
+    window.show();
+    auto *screen = window.findChild<settings::SettingsScreen *>();
+    emit testsupport::shownChild<settings::SettingsTile>(screen, QStringLiteral("updateTile"))->tapped();
+    ASSERT_TRUE(waitUntil([&] { return !platform::ui::Snack::currentText(screen).isEmpty(); }));
+    EXPECT_EQ(platform::ui::Snack::currentText(screen), QStringLiteral("Bạn đang dùng phiên bản mới nhất"));
+
+    emit testsupport::shownChild<settings::SettingsTile>(screen, QStringLiteral("resetTile"))->tapped();
+    QPushButton *wipe = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (wipe = testsupport::buttonWithText(&window, QStringLiteral("Xoá tất cả"))) != nullptr; }));
+    wipe->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return platform::ui::Snack::currentText(screen) == QStringLiteral("💡 Tính năng đang phát triển — sắp ra mắt!");
+    }));
+    for (const testsupport::Recorded &r : server.requests) EXPECT_NE(r.method, QByteArray("DELETE")) << r.path.toStdString();
+}
+
+} // namespace
