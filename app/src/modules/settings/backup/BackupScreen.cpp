@@ -159,9 +159,9 @@ QCoro::Task<bool> BackupScreen::_export(QPointer<BackupScreen> self, backup::Bac
         const QString path = writeBackupFile(backup::backupFileName(target.key, stamp), csv);
         const QStringList files{path};
         const QStringList types{QStringLiteral("text/csv")};
-        co_await platform::Share::shareFiles(files, QStringLiteral("Xuất dữ liệu ") + target.label +
-                                                        QStringLiteral(" — Velico POS"),
-                                             QString(), types);
+        const QString text = QStringLiteral("Xuất dữ liệu ") + target.label + QStringLiteral(" — Velico POS");
+        const QString subject;
+        co_await platform::Share::shareFiles(files, text, subject, types);
         shared = true;
         if (self) {
             self->m_last->setText(QStringLiteral("Đã xuất: ") + target.label + QStringLiteral(" (") + stamp +

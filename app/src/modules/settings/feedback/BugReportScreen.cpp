@@ -233,7 +233,8 @@ QCoro::Task<> BugReportScreen::send(QPointer<BugReportScreen> self, QString desc
         const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
         const std::optional<QString> store = session ? session->storeId : std::nullopt;
         const QString kind = self ? self->m_kind : QStringLiteral("bug");
-        const bool sent = co_await BugReporterService::submitReport(reportText(kind, description), url, store);
+        const QString report = reportText(kind, description);
+        const bool sent = co_await BugReporterService::submitReport(report, url, store);
         if (!self) co_return;
         if (sent) {
             QPointer<QWidget> window(self->window());

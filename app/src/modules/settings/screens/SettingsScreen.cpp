@@ -354,7 +354,8 @@ QCoro::Task<> SettingsScreen::logout(QPointer<SettingsScreen> self) {
 void SettingsScreen::checkUpdates() { runUpdateCheck(QPointer<SettingsScreen>(this)); }
 
 QCoro::Task<> SettingsScreen::runUpdateCheck(QPointer<SettingsScreen> self) {
-    const UpdateCheckOutcome outcome = co_await UpdateCheckerService::checkForUpdate(QPointer<QWidget>(self.data()));
+    const QPointer<QWidget> context(self.data());
+    const UpdateCheckOutcome outcome = co_await UpdateCheckerService::checkForUpdate(context);
     if (!self) co_return;
     if (outcome.kind == UpdateCheckOutcome::UpToDate)
         Snack::success(self, QStringLiteral("Bạn đang dùng phiên bản mới nhất"));

@@ -105,7 +105,8 @@ void PinToggleTile::show(bool on) {
 }
 
 QCoro::Task<> PinToggleTile::turnOn(QPointer<PinToggleTile> self) {
-    co_await platform::ui::showBottomSheet(self, new PinLockScreen(PinMode::set), pinSheet());
+    const platform::ui::SheetOptions options = pinSheet();
+    co_await platform::ui::showBottomSheet(self, new PinLockScreen(PinMode::set), options);
     ProviderContainer::instance().invalidate(pinEnabledProvider);
 }
 
@@ -120,7 +121,8 @@ QCoro::Task<> PinToggleTile::turnOff(QPointer<PinToggleTile> self) {
 }
 
 QCoro::Task<> PinToggleTile::openChange(QPointer<PinToggleTile> self) {
-    co_await platform::ui::showBottomSheet(self, new PinLockScreen(PinMode::change), pinSheet());
+    const platform::ui::SheetOptions options = pinSheet();
+    co_await platform::ui::showBottomSheet(self, new PinLockScreen(PinMode::change), options);
     ProviderContainer::instance().invalidate(pinEnabledProvider);
 }
 
@@ -198,7 +200,8 @@ QCoro::Task<> RecoveryEmailTile::_showEditDialog(QPointer<RecoveryEmailTile> sel
             }
         }(self, dlg, *address);
     });
-    co_await platform::ui::showDialog(self, dialog);
+    const platform::ui::DialogOptions options;
+    co_await platform::ui::showDialog(self, dialog, options);
 }
 
 // ------------------------------------------------------------------------------------------ quick PIN
