@@ -89,6 +89,7 @@ TEST_F(SettingsScreens, SettingsPageWithAndWithoutAStore) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("Tải app Velico POS và nhập mã quán: VL-AB12CD để vào làm nhé! 🏪"));
 
+    platform::ui::Snack::hide(screen);
     window.resize(900, 1200);
     testsupport::saveScreenshot(&window, QStringLiteral("settings_wide"));
 

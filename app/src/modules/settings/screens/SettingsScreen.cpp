@@ -272,7 +272,7 @@ void SettingsScreen::buildStoreCard(QVBoxLayout *into, const std::optional<Sessi
         }
         auto *invite = new QPushButton(QStringLiteral("Sao chép lời mời gửi nhân viên"), card);
         invite->setObjectName(QStringLiteral("copyInvitationButton"));
-        invite->setStyleSheet(QStringLiteral("QPushButton { min-height: 44px; }"));
+        invite->setStyleSheet(QStringLiteral("QPushButton { min-height: 44px; font-size: 14px; }"));
         body->addWidget(invite);
         connect(copy, &QPushButton::clicked, this, [this, code] {
             QGuiApplication::clipboard()->setText(code);
@@ -305,6 +305,8 @@ void SettingsScreen::buildStoreCard(QVBoxLayout *into, const std::optional<Sessi
         AppTheme::setRole(join, AppTheme::Role::OutlinedButton);
         auto *create = new QPushButton(QStringLiteral("Tạo quán ngay"), card);
         create->setObjectName(QStringLiteral("createStoreButton"));
+        create->setStyleSheet(QStringLiteral("QPushButton { min-height: 42px; font-size: 14px; padding: 0 8px; }"));
+        join->setStyleSheet(QStringLiteral("QPushButton { min-height: 42px; font-size: 14px; padding: 0 8px; }"));
         buttons->addWidget(join, 1);
         buttons->addWidget(create, 1);
         body->addLayout(buttons);
