@@ -353,3 +353,27 @@ TEST_F(SettingsScreens, UpdateCheckAndResetSayWhatHappened) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsScreens, RecoveryEmailWithoutAStoreSaysSoAndStaysOpen) {
+    server.onRequest = [](const testsupport::Recorded &) { return testsupport::Reply{.hold = true}; };
+    testsupport::FixedStoreSource::install(std::nullopt);
+    testsupport::NavigatorWindow window;
+    window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new settings::RecoveryEmailTile; });
+    window.nav->start(QStringLiteral("/home"));
+    window.show();
+    auto *tile = window.findChild<settings::RecoveryEmailTile *>();
+    emit tile->tile()->tapped();
+    QLineEdit *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = testsupport::newestVisible<QLineEdit>(&window, QStringLiteral("recoveryEmailField"))) != nullptr; }));
+    field->setText(QStringLiteral("lan@quan.vn"));
+    testsupport::newestVisible<QPushButton>(&window, QStringLiteral("recoveryEmailSave"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !platform::ui::Snack::currentText(&window).isEmpty(); }));
+    EXPECT_EQ(platform::ui::Snack::currentText(&window), QStringLiteral("Lỗi: Chưa chọn quán"));
+    EXPECT_TRUE(testsupport::newestVisible<QLineEdit>(&window, QStringLiteral("recoveryEmailField")));
+    EXPECT_EQ(tile->address(), QString());
+    platform::backend::setStoreIdSource(nullptr);
+}
+
+} // namespace
