@@ -307,6 +307,26 @@ inline constexpr QRgb page = 0xFFF5F6FA;     // page background
 inline constexpr QRgb cardLine = 0xFFE5E7EB; // card outlines and completed cards' tint
 inline constexpr QRgb subtle = 0xFF6B7280;   // secondary texts
 } // namespace ops
+// ---- settings, activity log, backup and feedback
+namespace settings {
+inline constexpr QRgb page = cream;               // page background
+inline constexpr QRgb security = 0xFF5E35B1;      // section "Bảo mật"
+inline constexpr QRgb data = 0xFF00897B;          // section "Dữ liệu"
+inline constexpr QRgb about = 0xFF1565C0;         // section "Về ứng dụng"
+inline constexpr QRgb account = deepNavy;         // section "Tài khoản"
+inline constexpr QRgb danger = red;               // "Xoá dữ liệu", "Đăng xuất"
+inline constexpr QRgb codeTint = 0xFFFFF3E0;      // the join-code box
+inline constexpr QRgb infoTint = 0xFFE3F2FD;      // information boxes (quick PIN, backup)
+inline constexpr QRgb bug = 0xFFC62828;           // feedback kinds
+inline constexpr QRgb feature = 0xFFFF8F00;
+inline constexpr QRgb ui = 0xFF1565C0;
+inline constexpr QRgb other = mutedGrey;
+inline constexpr QRgb logError = 0xFFD32F2F;      // log levels
+inline constexpr QRgb logWarning = 0xFFEF6C00;
+inline constexpr QRgb logInfo = 0xFF1976D2;
+inline constexpr QRgb logOther = neutralGrey;
+inline constexpr QRgb codeBox = 0xFFF5F5F5;       // the details box of a log entry
+} // namespace settings
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
