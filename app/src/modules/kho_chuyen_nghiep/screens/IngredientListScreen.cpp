@@ -7,14 +7,13 @@
 #include "modules/kho_chuyen_nghiep/rules/RecipeLists.h"
 #include "modules/kho_chuyen_nghiep/widgets/IngredientCard.h"
 #include "modules/kho_chuyen_nghiep/widgets/KhoProWidgets.h"
-#include "shared/widgets/BusyRing.h"
+#include "modules/kho_chuyen_nghiep/widgets/LoadStack.h"
 #include "shared/widgets/LazyCardList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace app {
@@ -27,19 +26,9 @@ IngredientListScreen::IngredientListScreen(QWidget *parent) : KhoProTabPage(pare
     setObjectName(QStringLiteral("ingredientListScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
+    m_list = new LazyCardList({.stepMs = 40, .durationMs = 200, .from = {0, 0.04}});
+    m_stack = new LoadStack(m_list, QStringLiteral("ingredientError"), this);
     root->addWidget(m_stack);
-
-    auto *loading = new QWidget(m_stack);
-    auto *lc = new QVBoxLayout(loading);
-    lc->addWidget(new BusyRing(AppColors::color(palette::purple), 28, loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    m_error = textLabel(QString(), 14, 500, palette::red, m_stack, QStringLiteral("ingredientError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_stack->addWidget(m_error);
-
-    m_list = new LazyCardList({.stepMs = 40, .durationMs = 200, .from = {0, 0.04}}, m_stack);
     m_list->setMargins(16, 12, 16, 16, 10);
     auto *head = new QWidget;
     auto *hc = new QVBoxLayout(head);
@@ -67,7 +56,6 @@ IngredientListScreen::IngredientListScreen(QWidget *parent) : KhoProTabPage(pare
     nr->addWidget(noticeText, 1);
     hc->addWidget(notice);
     m_list->setHeader(head);
-    m_stack->addWidget(m_list);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &KhoProTabPage::scrolled);
 
     ProviderContainer::instance().watch(this, allStockProvider, [this](const auto &) { render(); });
@@ -76,28 +64,15 @@ IngredientListScreen::IngredientListScreen(QWidget *parent) : KhoProTabPage(pare
 
 void IngredientListScreen::render() {
     const AsyncValue<QList<StockItem>> value = ProviderContainer::instance().read(allStockProvider);
-    const QList<StockItem> *all = value.valueOrNull();
-    if (!all) {
-        if (value.hasError() && !value.isLoading()) {
-            m_error->setText(QStringLiteral("Lỗi: ") + value.errorText());
-            m_stack->setCurrentIndex(1);
-        } else {
-            m_stack->setCurrentIndex(0);
-        }
-        return;
-    }
+    const QList<StockItem> *all = m_stack->take(value);
+    if (!all) return;
     m_shown = listedIngredients(*all, m_search->text());
-    m_stack->setCurrentIndex(2);
     // Cards are made anew: an item's status and border are fixed at construction.
     m_list->setItems(int(m_shown.size()), [this](int i) { return new IngredientCard(m_shown[i]); },
                      [](QWidget *, int) { return false; });
 }
 
-QString IngredientListScreen::state() const {
-    static const char *names[] = {"loading", "error", "list"};
-    return QString::fromLatin1(names[m_stack->currentIndex()]);
-}
-
-QString IngredientListScreen::errorText() const { return m_error->text(); }
+QString IngredientListScreen::state() const { return m_stack->state(); }
+QString IngredientListScreen::errorText() const { return m_stack->errorText(); }
 
 } // namespace app

@@ -7,13 +7,14 @@
 
 #include <QList>
 
-class QLabel;
 class QLineEdit;
-class QStackedWidget;
 
 namespace app {
 
 class LazyCardList;
+namespace khopro {
+class LoadStack;
+}
 
 class IngredientListScreen : public KhoProTabPage {
     Q_OBJECT
@@ -30,8 +31,7 @@ public:
 private:
     void render();
 
-    QStackedWidget *m_stack;
-    QLabel *m_error;
+    khopro::LoadStack *m_stack;
     QLineEdit *m_search;
     LazyCardList *m_list;
     QList<StockItem> m_shown;

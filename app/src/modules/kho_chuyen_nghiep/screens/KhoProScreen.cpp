@@ -66,7 +66,7 @@ KhoProScreen::KhoProScreen(QWidget *parent) : QWidget(parent) {
         QStringLiteral("QTabBar { background: %1; } QTabBar::tab { background: %1; color: %2; border: none;"
                        " border-bottom: 3px solid transparent; padding: 0 14px; height: 41px; font-size: 13px;"
                        " font-weight: 600; } QTabBar::tab:selected { color: %3; font-weight: 800;"
-                       " border-bottom: 3px solid %4; }")
+                       " border-bottom: 3px solid %4; } QTabBar QToolButton { background: %1; border: none; }")
             .arg(AppColors::css(palette::navy), AppColors::css(AppColors::white, 0.65), AppColors::css(AppColors::white),
                  AppColors::css(palette::purple)));
     for (const KhoProTab &tab : khoProTabs()) {

@@ -15,6 +15,7 @@
 #include "platform/errors/AppError.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "modules/kho_chuyen_nghiep/widgets/LoadStack.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -40,13 +40,6 @@ namespace {
 QString servingSizeText(double size) {
     const bool whole = std::isfinite(size) && std::trunc(size) == size;
     return whole ? roundedDecimalText(size, 0) : shortestDecimalText(size);
-}
-
-QWidget *spinnerPage(QWidget *parent) {
-    auto *page = new QWidget(parent);
-    auto *col = new QVBoxLayout(page);
-    col->addWidget(new BusyRing(AppColors::color(palette::purple), 22, page), 0, Qt::AlignCenter);
-    return page;
 }
 
 } // namespace
@@ -162,12 +155,7 @@ QWidget *RecipeFormScreen::buildLink(QWidget *parent) {
     outer->addWidget(sectionTitle(QStringLiteral("link"), QStringLiteral("Gắn menu POS"), box));
     QVBoxLayout *col = nullptr;
     outer->addWidget(whiteCard(box, &col, QStringLiteral("recipeLinkCard")));
-    m_linkStack = new QStackedWidget(box);
-    m_linkStack->addWidget(spinnerPage(m_linkStack));
-    m_productError = textLabel(QString(), 13, 500, palette::red, m_linkStack, QStringLiteral("recipeProductError"));
-    m_productError->setWordWrap(true);
-    m_linkStack->addWidget(m_productError);
-    auto *loaded = new QWidget(m_linkStack);
+    auto *loaded = new QWidget;
     auto *lc = new QVBoxLayout(loaded);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->setSpacing(8);
@@ -185,7 +173,8 @@ QWidget *RecipeFormScreen::buildLink(QWidget *parent) {
         updateLinkLine();
     });
     lc->addWidget(m_product);
-    m_linkStack->addWidget(loaded);
+    // A failed read keeps the link as it was; it is saved unchanged.
+    m_linkStack = new LoadStack(loaded, QStringLiteral("recipeProductError"), box, 22);
     col->addWidget(m_linkStack);
     m_linkLine = textLabel(QString(), 13, 600, palette::green, box, QStringLiteral("recipeLinkLine"));
     m_linkLine->setWordWrap(true);
@@ -200,12 +189,7 @@ QWidget *RecipeFormScreen::buildLines(QWidget *parent) {
     auto *title = sectionTitle(QStringLiteral("egg"), QString(), box, QStringLiteral("recipeLinesTitle"));
     m_linesTitle = title->findChild<QLabel *>(QStringLiteral("recipeLinesTitle"));
     outer->addWidget(title);
-    m_linesStack = new QStackedWidget(box);
-    m_linesStack->addWidget(spinnerPage(m_linesStack));
-    m_stockError = textLabel(QString(), 13, 500, palette::red, m_linesStack, QStringLiteral("recipeStockError"));
-    m_stockError->setWordWrap(true);
-    m_linesStack->addWidget(m_stockError);
-    auto *loaded = new QWidget(m_linesStack);
+    auto *loaded = new QWidget;
     auto *lc = new QVBoxLayout(loaded);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->setSpacing(10);
@@ -221,7 +205,7 @@ QWidget *RecipeFormScreen::buildLines(QWidget *parent) {
                                  .arg(AppColors::css(palette::purpleTint), AppColors::css(palette::purple)));
     connect(m_addLine, &QPushButton::clicked, this, &RecipeFormScreen::addLine);
     lc->addWidget(m_addLine);
-    m_linesStack->addWidget(loaded);
+    m_linesStack = new LoadStack(loaded, QStringLiteral("recipeStockError"), box, 22, QStringLiteral("Lỗi kho: "));
     outer->addWidget(m_linesStack);
     return box;
 }
@@ -260,15 +244,8 @@ QWidget *RecipeFormScreen::buildFooter() {
 
 void RecipeFormScreen::renderProducts() {
     const AsyncValue<QList<ProductModel>> value = ProviderContainer::instance().read(allProductsProvider);
-    const QList<ProductModel> *products = value.valueOrNull();
+    const QList<ProductModel> *products = m_linkStack->take(value);
     if (!products) {
-        if (value.hasError() && !value.isLoading()) {
-            // The link stays as it was and is saved unchanged.
-            m_productError->setText(QStringLiteral("Lỗi: ") + value.errorText());
-            m_linkStack->setCurrentIndex(1);
-        } else {
-            m_linkStack->setCurrentIndex(0);
-        }
         updateLinkLine();
         return;
     }
@@ -278,7 +255,6 @@ void RecipeFormScreen::renderProducts() {
     if (m_posProductId && !m_posProductId->isEmpty() && m_product->findData(*m_posProductId) < 0)
         m_product->addItem(m_posProductName.value_or(*m_posProductId), *m_posProductId);
     m_product->setCurrentIndex(m_posProductId && !m_posProductId->isEmpty() ? m_product->findData(*m_posProductId) : 0);
-    m_linkStack->setCurrentIndex(2);
     updateLinkLine();
 }
 
@@ -304,17 +280,8 @@ void RecipeFormScreen::updateLinkLine() {
 
 void RecipeFormScreen::renderStock() {
     const AsyncValue<QList<StockItem>> value = ProviderContainer::instance().read(allStockProvider);
-    const QList<StockItem> *items = value.valueOrNull();
-    if (!items) {
-        if (value.hasError() && !value.isLoading()) {
-            m_stockError->setText(QStringLiteral("Lỗi kho: ") + value.errorText());
-            m_linesStack->setCurrentIndex(1);
-        } else {
-            m_linesStack->setCurrentIndex(0);
-        }
-        return;
-    }
-    m_linesStack->setCurrentIndex(2);
+    const QList<StockItem> *items = m_linesStack->take(value);
+    if (!items) return;
     // The cards are made again only when the list changed (a refresh of the same list keeps the focus).
     if (*items == m_stockItems && !m_cardsColumn->isEmpty()) return;
     m_stockItems = *items;
@@ -353,7 +320,7 @@ QList<QWidget *> RecipeFormScreen::lineCards() const {
 }
 
 void RecipeFormScreen::addLine() {
-    if (m_linesStack->currentIndex() != 2) return;
+    if (m_linesStack->state() != QLatin1String("list")) return;
     m_lines << std::make_shared<IngLine>();
     rebuildCards();
 }

@@ -23,10 +23,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace app {
+
+namespace khopro {
+class LoadStack;
+}
 
 class RecipeFormScreen : public QWidget {
     Q_OBJECT
@@ -46,8 +49,8 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *addLineButton() const { return m_addLine; }
     QLabel *totalLabel() const { return m_total; }
-    QLabel *stockErrorLabel() const { return m_stockError; }
-    QLabel *productErrorLabel() const { return m_productError; }
+    khopro::LoadStack *productStack() const { return m_linkStack; }
+    khopro::LoadStack *stockStack() const { return m_linesStack; }
     const QList<std::shared_ptr<khopro::IngLine>> &lines() const { return m_lines; }
     QList<QWidget *> lineCards() const;
     double totalCost() const;
@@ -88,13 +91,11 @@ private:
     QLineEdit *m_servingSize = nullptr;
     QLabel *m_servingSizeError = nullptr;
     QComboBox *m_servingUnit = nullptr;
-    QStackedWidget *m_linkStack = nullptr;
-    QLabel *m_productError = nullptr;
+    khopro::LoadStack *m_linkStack = nullptr;
     QComboBox *m_product = nullptr;
     QLabel *m_linkLine = nullptr;
     QLabel *m_linesTitle = nullptr;
-    QStackedWidget *m_linesStack = nullptr;
-    QLabel *m_stockError = nullptr;
+    khopro::LoadStack *m_linesStack = nullptr;
     QVBoxLayout *m_cardsColumn = nullptr;
     QPushButton *m_addLine = nullptr;
     QLabel *m_total = nullptr;

@@ -8,12 +8,12 @@
 #include "modules/kho_chuyen_nghiep/screens/RecipeDetailScreen.h"
 #include "modules/kho_chuyen_nghiep/screens/RecipeFormScreen.h"
 #include "modules/kho_chuyen_nghiep/widgets/KhoProWidgets.h"
+#include "modules/kho_chuyen_nghiep/widgets/LoadStack.h"
 #include "modules/kho_chuyen_nghiep/widgets/RecipeCard.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
-#include "shared/widgets/BusyRing.h"
 #include "shared/widgets/LazyCardList.h"
 
 #include <QHBoxLayout>
@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
+#include <QScroller>
 #include <QVBoxLayout>
 
 namespace app {
@@ -36,19 +36,9 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
     setObjectName(QStringLiteral("recipeListScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
+    m_list = new LazyCardList({.stepMs = 50, .durationMs = 250, .from = {0, 0.05}});
+    m_stack = new LoadStack(m_list, QStringLiteral("recipeListError"), this);
     root->addWidget(m_stack);
-
-    auto *loading = new QWidget(m_stack);
-    auto *lc = new QVBoxLayout(loading);
-    lc->addWidget(new BusyRing(AppColors::color(palette::purple), 28, loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    m_error = textLabel(QString(), 14, 500, palette::red, m_stack, QStringLiteral("recipeListError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_stack->addWidget(m_error);
-
-    m_list = new LazyCardList({.stepMs = 50, .durationMs = 250, .from = {0, 0.05}}, m_stack);
     m_list->setMargins(16, 12, 16, 16, 12);
     m_list->setBottomRoom(80);
     auto *head = new QWidget;
@@ -65,10 +55,12 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
 
     auto *chipScroll = new QScrollArea(head);
     chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled by the wheel or a drag; no bar under the chips.
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
-    chipScroll->setFixedHeight(46);
+    chipScroll->setFixedHeight(40);
     chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *chipRow = new QWidget;
     auto *cr = new QHBoxLayout(chipRow);
@@ -109,7 +101,6 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
     ec->addWidget(first, 0, Qt::AlignHCenter);
     hc->addWidget(m_empty);
     m_list->setHeader(head);
-    m_stack->addWidget(m_list);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &KhoProTabPage::scrolled);
 
     m_fab = new QPushButton(AppIcons::icon(QStringLiteral("add"), AppColors::color(AppColors::white)),
@@ -161,19 +152,10 @@ double RecipeListScreen::priceOf(const RecipeModel &recipe) const {
 void RecipeListScreen::render() {
     if (!m_list) return;
     const AsyncValue<QList<RecipeModel>> value = ProviderContainer::instance().read(recipesProvider);
-    const QList<RecipeModel> *all = value.valueOrNull();
-    if (!all) {
-        if (value.hasError() && !value.isLoading()) {
-            m_error->setText(QStringLiteral("Lỗi: ") + value.errorText());
-            m_stack->setCurrentIndex(1);
-        } else {
-            m_stack->setCurrentIndex(0);
-        }
-        return;
-    }
+    const QList<RecipeModel> *all = m_stack->take(value);
+    if (!all) return;
     m_shown = filteredRecipes(*all, m_search->text(), m_category);
     m_empty->setVisible(m_shown.isEmpty());
-    m_stack->setCurrentIndex(2);
     m_list->setItems(
         int(m_shown.size()),
         [this](int i) {
@@ -188,12 +170,8 @@ void RecipeListScreen::render() {
         [](QWidget *, int) { return false; });
 }
 
-QString RecipeListScreen::state() const {
-    static const char *names[] = {"loading", "error", "list"};
-    return QString::fromLatin1(names[m_stack->currentIndex()]);
-}
-
-QString RecipeListScreen::errorText() const { return m_error->text(); }
+QString RecipeListScreen::state() const { return m_stack->state(); }
+QString RecipeListScreen::errorText() const { return m_stack->errorText(); }
 bool RecipeListScreen::emptyShown() const { return !m_empty->isHidden(); }
 
 void RecipeListScreen::openForm(std::optional<RecipeModel> recipe) { runOpenForm(this, std::move(recipe)); }

@@ -12,14 +12,15 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace app {
 
 class LazyCardList;
+namespace khopro {
+class LoadStack;
+}
 
 class RecipeListScreen : public KhoProTabPage {
     Q_OBJECT
@@ -52,8 +53,7 @@ private:
     void render();
     double priceOf(const RecipeModel &recipe) const;
 
-    QStackedWidget *m_stack;
-    QLabel *m_error;
+    khopro::LoadStack *m_stack;
     QLineEdit *m_search;
     QList<QPushButton *> m_chips;
     std::optional<QString> m_category;

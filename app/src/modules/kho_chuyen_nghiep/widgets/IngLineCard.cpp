@@ -132,13 +132,14 @@ IngLineCard::IngLineCard(std::shared_ptr<IngLine> line, QList<StockItem> stockIt
     // A tap selects the whole value.
     m_waste->installEventFilter(this);
     waste->addWidget(m_waste);
-    m_wasteChip = chip(QString(), palette::amber, this, QStringLiteral("lineWasteChip"));
-    waste->addWidget(m_wasteChip);
-    m_wasteHint = textLabel(QStringLiteral("(0% = không hao phí)"), 12, 500, palette::grey, this,
-                            QStringLiteral("lineWasteHint"));
-    waste->addWidget(m_wasteHint);
     waste->addStretch(1);
     col->addLayout(waste);
+    m_wasteChip = chip(QString(), palette::amber, this, QStringLiteral("lineWasteChip"));
+    m_wasteChip->setWordWrap(true);
+    col->addWidget(m_wasteChip, 0, Qt::AlignLeft);
+    m_wasteHint = textLabel(QStringLiteral("(0% = không hao phí)"), 12, 500, palette::grey, this,
+                            QStringLiteral("lineWasteHint"));
+    col->addWidget(m_wasteHint);
     m_wasteError = fieldError(this, QStringLiteral("lineWasteError"));
     col->addWidget(m_wasteError);
     refresh();

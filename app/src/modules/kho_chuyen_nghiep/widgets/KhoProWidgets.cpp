@@ -182,6 +182,9 @@ QComboBox *khoCombo(const QStringList &entries, const QString &hint, QWidget *pa
     if (!name.isEmpty()) combo->setObjectName(name);
     combo->addItems(entries);
     combo->setPlaceholderText(hint);
+    // Long entries do not widen the page.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(4);
     combo->setCurrentIndex(-1);
     combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: %3px;"
                                         " padding: 0 10px; min-height: 40px; font-size: 14px; color: %4; }"
