@@ -42,6 +42,17 @@ QString servingSizeText(double size) {
     return whole ? roundedDecimalText(size, 0) : shortestDecimalText(size);
 }
 
+// A section of the form: its title above what `column` receives.
+QWidget *formSection(const QString &icon, const QString &title, QWidget *parent, QVBoxLayout **column,
+                     const QString &titleName = {}) {
+    auto *box = new QWidget(parent);
+    auto *outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(sectionTitle(icon, title, box, titleName));
+    *column = outer;
+    return box;
+}
+
 } // namespace
 
 RecipeFormScreen::RecipeFormScreen(std::optional<RecipeModel> recipe, QWidget *parent)
@@ -101,10 +112,8 @@ RecipeFormScreen::RecipeFormScreen(std::optional<RecipeModel> recipe, QWidget *p
 }
 
 QWidget *RecipeFormScreen::buildInfo(QWidget *parent) {
-    auto *box = new QWidget(parent);
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(sectionTitle(QStringLiteral("restaurant"), QStringLiteral("Thông tin món"), box));
+    QVBoxLayout *outer = nullptr;
+    QWidget *box = formSection(QStringLiteral("restaurant"), QStringLiteral("Thông tin món"), parent, &outer);
     QVBoxLayout *col = nullptr;
     outer->addWidget(whiteCard(box, &col, QStringLiteral("recipeInfoCard")));
     m_name = new QLineEdit(m_recipe ? m_recipe->name : QString(), box);
@@ -149,10 +158,8 @@ QWidget *RecipeFormScreen::buildInfo(QWidget *parent) {
 }
 
 QWidget *RecipeFormScreen::buildLink(QWidget *parent) {
-    auto *box = new QWidget(parent);
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(sectionTitle(QStringLiteral("link"), QStringLiteral("Gắn menu POS"), box));
+    QVBoxLayout *outer = nullptr;
+    QWidget *box = formSection(QStringLiteral("link"), QStringLiteral("Gắn menu POS"), parent, &outer);
     QVBoxLayout *col = nullptr;
     outer->addWidget(whiteCard(box, &col, QStringLiteral("recipeLinkCard")));
     auto *loaded = new QWidget;
@@ -183,12 +190,9 @@ QWidget *RecipeFormScreen::buildLink(QWidget *parent) {
 }
 
 QWidget *RecipeFormScreen::buildLines(QWidget *parent) {
-    auto *box = new QWidget(parent);
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *title = sectionTitle(QStringLiteral("egg"), QString(), box, QStringLiteral("recipeLinesTitle"));
-    m_linesTitle = title->findChild<QLabel *>(QStringLiteral("recipeLinesTitle"));
-    outer->addWidget(title);
+    QVBoxLayout *outer = nullptr;
+    QWidget *box = formSection(QStringLiteral("egg"), QString(), parent, &outer, QStringLiteral("recipeLinesTitle"));
+    m_linesTitle = box->findChild<QLabel *>(QStringLiteral("recipeLinesTitle"));
     auto *loaded = new QWidget;
     auto *lc = new QVBoxLayout(loaded);
     lc->setContentsMargins(0, 0, 0, 0);
