@@ -328,6 +328,26 @@ inline constexpr QRgb logOther = neutralGrey;
 inline constexpr QRgb codeBox = 0xFFF5F5F5;       // the details box of a log entry
 } // namespace settings
 
+// ---- the recipes and production screens (Kho CN)
+namespace khoPro {
+inline constexpr QRgb navy = deepNavy;          // bars, headers, titles on white
+inline constexpr QRgb navyLight = 0xFF2D3480;   // lower end of the header gradients
+inline constexpr QRgb purple = 0xFF7C3AED;      // the accent
+inline constexpr QRgb green = 0xFF059669;       // in stock, healthy margin, profit
+inline constexpr QRgb amber = 0xFFF59E0B;       // warning, waste
+inline constexpr QRgb red = 0xFFDC2626;         // shortage, poor margin, destructive
+inline constexpr QRgb grey = 0xFF9E98B0;        // no price
+inline constexpr QRgb blue = 0xFF2563EB;        // the "Bán thành phẩm" badge, the suggested-rate box
+inline constexpr QRgb page = 0xFFF8F7FC;        // page background
+inline constexpr QRgb cardLine = 0xFFEDE9F6;    // plain card borders and hairlines
+inline constexpr QRgb purpleTint = 0xFFF3EEFF;  // selected side-panel row, icon squares
+inline constexpr QRgb greenTint = 0xFFE7F6F0;   // linked strips, cost chips, the food-cost bar's track
+inline constexpr QRgb amberTint = 0xFFFEF5E6;   // the waste chip and the example box
+inline constexpr QRgb blueTint = 0xFFEAF1FE;    // the suggested-rate box
+inline constexpr QRgb text = deepNavy;          // titles on white
+inline constexpr QRgb subtle = 0xFF6B7280;      // secondary texts on white
+} // namespace khoPro
+
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
 inline QColor translucent(QRgb rgb, int alpha) {
