@@ -137,6 +137,8 @@ TEST(ProcessFault, KilledPostgresIsRestartedAndNothingAnswers500) {
     const World &w = World::get();
     createWriteTargets();
     auto &be = testsupport::TestBackend::instance();
+    // Commits do not wait for the log here (synchronous_commit=off): flush them before the kill.
+    be.exec(QStringLiteral("CHECKPOINT"));
     QFile pidFile(be.dataDir() + QStringLiteral("/pg/postmaster.pid"));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toLongLong());

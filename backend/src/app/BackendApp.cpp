@@ -132,27 +132,30 @@ void BackendApp::onClusterExit(const QString &how) {
     qWarning().noquote() << QStringLiteral("[Backend] the PostgreSQL server of %1 %2; restarting it")
                                 .arg(m_cluster->clusterDir(), how);
     m_restartTries = 0;
-    // Not from inside the process's own signal: start() replaces it.
+    // Changes committed from now on come from the next server: the change feed starts again from there.
+    if (m_realtime) m_realtime->databaseLost();
+    // Not from inside the process's own signal: a start replaces it.
     QTimer::singleShot(0, this, &BackendApp::restartCluster);
 }
 
 void BackendApp::restartCluster() {
     if (!m_cluster) return;
-    try {
-        m_cluster->start();
-    } catch (const std::exception &e) {
-        if (++m_restartTries < kRestartTries) {
-            QTimer::singleShot(1000, this, &BackendApp::restartCluster);
+    // In the background: meanwhile requests get 503 and websockets go on being served.
+    m_cluster->startInBackground([this](const QString &error) {
+        if (!error.isEmpty()) {
+            if (++m_restartTries < kRestartTries) {
+                QTimer::singleShot(1000, this, &BackendApp::restartCluster);
+                return;
+            }
+            qCritical().noquote() << QStringLiteral("[Backend] cannot restart the PostgreSQL server of %1 (%2); stopping")
+                                         .arg(m_cluster->clusterDir(), error);
+            QCoreApplication::exit(1);
             return;
         }
-        qCritical().noquote() << QStringLiteral("[Backend] cannot restart the PostgreSQL server of %1 (%2); stopping")
-                                     .arg(m_cluster->clusterDir(), QString::fromUtf8(e.what()));
-        QCoreApplication::exit(1);
-        return;
-    }
-    // Connections to the old server are dead; realtime and the schema listener reconnect on their own.
-    if (m_pool) m_pool->discardIdle();
-    qInfo().noquote() << "[Backend] the PostgreSQL server of" << m_cluster->clusterDir() << "is running again";
+        // Connections to the old server are dead; realtime and the schema listener reconnect on their own.
+        if (m_pool) m_pool->discardIdle();
+        qInfo().noquote() << "[Backend] the PostgreSQL server of" << m_cluster->clusterDir() << "is running again";
+    });
 }
 
 void BackendApp::drain(int timeoutMs, std::function<void()> done) {

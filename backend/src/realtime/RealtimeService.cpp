@@ -73,12 +73,20 @@ void RealtimeService::connectFeed() {
         else
             onNotification(payload);
     });
-    connect(m_listener.get(), &db::PgListener::lost, this, [this] {
-        qWarning().noquote() << "[Realtime] lost the change feed; reconnecting";
-        m_listener.release()->deleteLater();
-        dropChangeChannels();
-        m_relisten.start();
-    });
+    connect(m_listener.get(), &db::PgListener::lost, this, &RealtimeService::loseFeed);
+}
+
+void RealtimeService::loseFeed() {
+    if (!m_listener) return;
+    qWarning().noquote() << "[Realtime] lost the change feed; reconnecting";
+    QObject::disconnect(m_listener.get(), nullptr, this, nullptr); // nothing more from the old connection
+    m_listener.release()->deleteLater();                          // this may run inside its signal
+    dropChangeChannels();
+    m_relisten.start();
+}
+
+void RealtimeService::databaseLost() {
+    if (!m_shutDown) loseFeed();
 }
 
 void RealtimeService::closeAll() {

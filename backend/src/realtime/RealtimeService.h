@@ -43,6 +43,9 @@ public:
     void closeAll();
     // Closes every socket and stops the change feed.
     void shutdown();
+    // The database server ended (killed, crashed): the change feed is lost even while a process of the old server
+    // still holds its connection open.
+    void databaseLost();
 
     // For connections.
     SubscriptionRegistry &registry() { return m_registry; }
@@ -73,6 +76,7 @@ private:
     QFuture<http::HttpResponse> handleBroadcastPost(const http::HttpRequest &request);
     void connectFeed();
     void startFeed();
+    void loseFeed();
     void onNotification(const QByteArray &payload);
     // A membership ended ("<store id> <user id>"): that user's channels on the store's topics are checked again.
     void onMembershipRemoved(const QByteArray &payload);
