@@ -87,7 +87,7 @@ Result run(int subscribers, int rounds, const QString &store, const std::vector<
         QThread::msleep(5);
     }
     for (auto &s : subs) s->socket->close();
-    testsupport::spin(200);
+    testsupport::settle(200);
     return Result{percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.95),
                   *std::max_element(latenciesMs.begin(), latenciesMs.end()), latenciesMs.size()};
 }

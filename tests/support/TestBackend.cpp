@@ -36,7 +36,11 @@ QString testDataRoot() {
     const QByteArray key = QCryptographicHash::hash(testsupport::buildDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
     return QDir::tempPath() + QStringLiteral("/velico-tests-") + QString::fromLatin1(key);
 }
-QString backendBinary() { return testsupport::binDir() + QStringLiteral("/velico_backend"); }
+// The build's own, or another build's named by VELICO_TEST_BACKEND (benchmarks comparing two versions).
+QString backendBinary() {
+    const QString other = qEnvironmentVariable("VELICO_TEST_BACKEND");
+    return other.isEmpty() ? testsupport::binDir() + QStringLiteral("/velico_backend") : other;
+}
 
 QByteArray readTrimmed(const QString &path) {
     QFile f(path);
