@@ -15,7 +15,7 @@ namespace {
 
 const char *kOutboxSql = R"SQL(
 SELECT o.schema_name, o.table_name, o.change_type, o.record::text, o.old_record::text,
-       pg_catalog.to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')
+       pg_catalog.to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'), o.xid::text
 FROM pg_catalog.unnest($1::bigint[]) WITH ORDINALITY AS u(id, ord)
 JOIN private.change_outbox o ON o.id = u.id
 ORDER BY u.ord
@@ -40,6 +40,15 @@ std::string filterMessage(const std::string &why) { return "Error parsing `filte
 
 bool isUuid(const std::string &s) { return s.size() == 36 && uuidsIn(s).size() == 1; }
 
+// A uuid as PostgreSQL prints it (lower case, hyphens, no braces), from the forms a filter may carry; nullopt
+// for other forms (such a binding is simply not filed under its value).
+std::optional<std::string> canonicalUuid(std::string text) {
+    if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
+    for (char &c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!isUuid(text)) return std::nullopt;
+    return text;
+}
+
 QList<bool> boolArray(const QByteArray &text) {
     QList<bool> out;
     const QByteArray inner = text.mid(1, text.size() - 2);
@@ -54,6 +63,7 @@ struct ChangeDispatcher::Change {
     size_t index = 0;
     std::string schema, table, type;
     QByteArray record, oldRecord, timestamp;
+    quint64 xid = 0; // the transaction that wrote it
 };
 
 struct ChangeDispatcher::Image {
@@ -122,8 +132,7 @@ ChangeDispatcher::Login &ChangeDispatcher::login(size_t lane) {
 }
 
 std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
-    const std::vector<SubscriptionPtr> subs = m_registry.snapshot();
-    if (subs.empty() || ids.isEmpty()) return {};
+    if (m_registry.size() == 0 || ids.isEmpty()) return {};
 
     // One round trip: the catalog version and the changes.
     QByteArray idArray = "{";
@@ -144,6 +153,7 @@ std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
         c.record = r.isNull(i, 3) ? QByteArray() : r.value(i, 3);
         c.oldRecord = r.isNull(i, 4) ? QByteArray() : r.value(i, 4);
         c.timestamp = r.value(i, 5);
+        c.xid = r.value(i, 6).toULongLong();
     }
 
     // One check per table and subscriber identity (one identity serves all its channels).
@@ -158,7 +168,10 @@ std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
         else
             it->push_back(&c);
     }
-    for (const auto &g : groups) plan(g, subs, checks);
+    for (const auto &g : groups) {
+        const std::vector<SubscriptionPtr> subs = candidates(g);
+        if (!subs.empty()) plan(g, subs, checks);
+    }
     if (checks.empty()) return {};
     runChecks(checks);
 
@@ -169,6 +182,31 @@ std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
     result.reserve(out.size());
     for (auto &o : out) result.push_back(std::move(o.second));
     return result;
+}
+
+std::vector<SubscriptionPtr> ChangeDispatcher::candidates(const std::vector<const Change *> &changes) const {
+    const std::string &schemaName = changes.front()->schema;
+    const std::string &tableName = changes.front()->table;
+    std::vector<SubscriptionPtr> out;
+    if (!m_registry.hasKeys(schemaName, tableName)) {
+        m_registry.candidates(schemaName, tableName, [](const std::string &) { return std::nullopt; }, out);
+        return out;
+    }
+    // Keyed bindings are matched on the row each change is checked on: the new row, or a delete's old one.
+    for (const Change *c : changes) {
+        Json row;
+        try {
+            row = velico::parseJson(c->type == "DELETE" ? c->oldRecord : c->record);
+        } catch (const std::exception &) {
+        }
+        m_registry.candidates(schemaName, tableName, [&row](const std::string &column) -> std::optional<std::string> {
+            if (!row.is_object()) return std::nullopt;
+            auto it = row.find(column);
+            if (it == row.end() || !it->is_string()) return std::nullopt;
+            return it->get<std::string>();
+        }, out);
+    }
+    return out;
 }
 
 void ChangeDispatcher::plan(const std::vector<const Change *> &changes, const std::vector<SubscriptionPtr> &subs,
@@ -344,6 +382,7 @@ void ChangeDispatcher::frames(const Check &check, std::vector<std::pair<size_t, 
         data += ",\"errors\":" + errors + '}';
 
         for (const auto &s : check.subscribers) {
+            if (s->start && s->start->hasEnded(c.xid)) continue; // committed before the subscription started
             QByteArray ids;
             std::vector<qint64> seen;
             for (const auto &b : s->bindings) {
@@ -405,6 +444,14 @@ SetupResult ChangeDispatcher::prepare(const std::string &role, std::vector<Bindi
                 return result;
             }
         }
+        for (const FilterCondition &c : b.filter) {
+            if (c.op != "eq" || info->column(c.column)->typname != "uuid") continue;
+            if (auto key = canonicalUuid(c.values.front())) {
+                b.keyColumn = c.column;
+                b.keyValue = *key;
+                break;
+            }
+        }
         const FilterCheck check = filterCheckQuery(*info, b.filter);
         try {
             admin().execParams(check.sql, check.params);
@@ -414,6 +461,8 @@ SetupResult ChangeDispatcher::prepare(const std::string &role, std::vector<Bindi
             return result;
         }
     }
+    // Changes of transactions that had ended by now are not this subscription's.
+    result.start = TxSnapshot::parse(admin().exec("SELECT pg_catalog.pg_current_snapshot()::text").value(0, 0));
     result.ok = true;
     result.message = "Subscribed to PostgreSQL";
     result.bindings = std::move(bindings);

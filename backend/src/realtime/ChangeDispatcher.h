@@ -26,6 +26,7 @@ struct SetupResult {
     bool ok = false;
     std::string message;           // the text of the system event
     std::vector<Binding> bindings; // on success, with their filters parsed
+    std::optional<TxSnapshot> start; // on success: when the subscription starts
 };
 
 class ChangeDispatcher {
@@ -52,6 +53,8 @@ private:
     };
     static constexpr size_t kLanes = 4;
 
+    // The subscriptions that may want one of the changes (all of one table).
+    std::vector<SubscriptionPtr> candidates(const std::vector<const Change *> &changes) const;
     db::PgConnection &admin();
     Login &login(size_t lane);
     void plan(const std::vector<const Change *> &changes, const std::vector<SubscriptionPtr> &subs,

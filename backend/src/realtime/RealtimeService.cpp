@@ -191,7 +191,7 @@ void RealtimeService::checkStores(std::vector<std::string> ids, std::string user
 }
 
 void RealtimeService::prepareBindings(std::string role, std::vector<Binding> bindings, QObject *context,
-                                      std::function<void(bool, std::string, std::vector<Binding>)> done) {
+                                      std::function<void(SetupResult)> done) {
     QPointer<QObject> ctx(context);
     m_dispatch->post([this, role = std::move(role), bindings = std::move(bindings), ctx, done](ChangeDispatcher &d) {
         SetupResult result;
@@ -203,7 +203,7 @@ void RealtimeService::prepareBindings(std::string role, std::vector<Binding> bin
             result.message = "Unable to subscribe to changes: the database is not reachable";
         }
         QMetaObject::invokeMethod(this, [ctx, done, result = std::move(result)]() mutable {
-            if (ctx) done(result.ok, result.message, std::move(result.bindings));
+            if (ctx) done(std::move(result));
         }, Qt::QueuedConnection);
     });
 }

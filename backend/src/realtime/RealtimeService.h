@@ -64,7 +64,7 @@ public:
     void checkStores(std::vector<std::string> ids, std::string userId, QObject *context,
                      std::function<void(std::optional<bool> allowed)> done);
     void prepareBindings(std::string role, std::vector<Binding> bindings, QObject *context,
-                         std::function<void(bool ok, std::string message, std::vector<Binding> bindings)> done);
+                         std::function<void(SetupResult result)> done);
 
     // Counters (also served to the service key at GET /realtime/v1/api/stats).
     Json stats() const;
