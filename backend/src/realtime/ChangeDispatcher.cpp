@@ -81,8 +81,9 @@ struct ChangeDispatcher::Check {
     std::vector<std::pair<int, int>> imageOf; // per change: its row, the old row of an update (-1: none)
     std::vector<Image> images;
     QByteArray identitySql;
-    QByteArray statement; // the check, with $1 for the rows
+    QByteArray statement; // the check, with $1 for the rows and $2… for the filters' values
     QByteArray input;     // the rows, as a literal
+    std::vector<QByteArray> values; // the filters' values, as literals
 };
 
 ChangeDispatcher::ChangeDispatcher(db::ConnSpec adminSpec, db::ConnSpec loginSpec, const SubscriptionRegistry &registry)
@@ -121,12 +122,18 @@ void ChangeDispatcher::refreshCatalog(long long version) {
 }
 
 ChangeDispatcher::Login &ChangeDispatcher::login(size_t lane) {
+    // Filter shapes come from clients: past this many, a connection's statements are dropped together (before
+    // a batch is built, never while one refers to them).
+    constexpr size_t kMaxPrepared = 256;
     if (m_logins.size() <= lane) m_logins.resize(lane + 1);
     Login &l = m_logins[lane];
     if (!l.conn || !l.conn->isAlive()) {
         l.conn.reset();
         l.prepared.clear();
         l.conn = db::PgConnection::connect(m_loginSpec);
+    } else if (l.prepared.size() >= kMaxPrepared) {
+        l.conn->exec("DEALLOCATE ALL");
+        l.prepared.clear();
     }
     return l;
 }
@@ -273,21 +280,27 @@ void ChangeDispatcher::plan(const std::vector<const Change *> &changes, const st
                             "pg_catalog.set_config('request.jwt.claims', " + quote(QByteArray::fromStdString(identity.claimsText)) + ", true), "
                             "pg_catalog.set_config('request.jwt.claim.role', " + quote(QByteArray::fromStdString(identity.role)) + ", true), "
                             "pg_catalog.set_config('request.jwt.claim.sub', " + quote(QByteArray::fromStdString(identity.userId())) + ", true)";
-        check.statement = changeQuery(*info, access, filters, "$1", quote);
+        // Values are parameters: one prepared statement serves every store's filter of the same shape.
+        check.statement = changeQuery(*info, access, filters, "$1", [&check, &quote](const QByteArray &value) {
+            check.values.push_back(quote(value));
+            return "$" + QByteArray::number(qsizetype(check.values.size()) + 1);
+        });
         check.input = inputLiteral;
         checks.push_back(std::move(check));
     }
 }
 
 QByteArray ChangeDispatcher::execute(Login &lane, const Check &check) {
-    // Prepared once per connection, table, role and filters: later checks skip parsing and planning.
+    // Prepared once per connection, table, role and filter shape: later checks skip parsing and planning.
     auto it = lane.prepared.find(check.statement);
     if (it == lane.prepared.end()) {
         const QByteArray name = "velico_rt_" + QByteArray::number(++m_preparedCount);
         lane.conn->exec("PREPARE " + name + "(json) AS " + check.statement);
         it = lane.prepared.emplace(check.statement, name).first;
     }
-    return check.identitySql + ";\n" + "EXECUTE " + it->second + "(" + check.input + ")";
+    QByteArray args = check.input;
+    for (const QByteArray &v : check.values) args += ", " + v;
+    return check.identitySql + ";\n" + "EXECUTE " + it->second + "(" + args + ")";
 }
 
 void ChangeDispatcher::readImages(const db::PgResult &r, Check &check) {
