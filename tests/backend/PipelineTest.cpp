@@ -3,25 +3,12 @@
 // could not be prepared is not remembered, and plans follow the schema.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include "World.h"
 #include "db/PgConnection.h"
 
 using namespace world;
 using backend::db::DbError;
 using backend::db::PgConnection;
-
-namespace {
-
-std::unique_ptr<PgConnection> adminConnection() {
-    QFile f(testsupport::TestBackend::instance().dataDir() + QStringLiteral("/admin_conninfo"));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("no admin_conninfo");
-    backend::db::ConnSpec spec;
-    spec.set("dbname", f.readAll().trimmed());
-    return PgConnection::connect(spec);
-}
-
-} // namespace
 
 TEST(Pipeline, ResultsPerStatementAndAFailureSkipsTheRest) {
     auto conn = adminConnection();

@@ -3,6 +3,8 @@
 // and a small HTTP wrapper that sends the gateway headers.
 #include <QByteArray>
 #include <QString>
+#include <memory>
+#include "db/PgConnection.h"
 #include "support/HttpClient.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
@@ -43,5 +45,7 @@ QByteArray enc(const QString &value);
 QStringList names(const Json &rows, const char *key = "name");
 // Superuser count of rows matching a WHERE clause.
 int countRows(const QString &table, const QString &where = QStringLiteral("true"));
+// A superuser connection of its own to the test back end's database (for a second session).
+std::unique_ptr<backend::db::PgConnection> adminConnection();
 
 } // namespace world

@@ -91,6 +91,27 @@ void BackendApp::prepareDatabase() {
     auto admin = db::PgConnection::connect(m_adminSpec);
     db::Migrator(m_options.migrationsDir).apply(*admin);
 
+    // Back ends sharing a database must share the signing secret and the login role's password: a start with
+    // others of its own would take them over, and theirs would then fail (tokens, new pool connections).
+    if (!m_cluster && admin->exec("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE pid <> pg_backend_pid()"
+                                  " AND application_name IN ('velico_backend', 'velico_backend_pool', 'velico_realtime')")
+                              .value(0, 0)
+                              .toInt() > 0) {
+        const db::PgResult r = admin->execParams("SELECT secret = $1 FROM private.jwt_settings WHERE id = 1",
+                                                 {m_secrets.jwtSecret});
+        bool sameLogin = true;
+        try {
+            db::PgConnection::connect(m_poolSpec);
+        } catch (const db::DbError &) {
+            sameLogin = false;
+        }
+        if ((r.rows() && r.value(0, 0) != "t") || !sameLogin)
+            throw std::runtime_error("another back end runs on this database with another signing secret or login "
+                                     "password: give every back end on it the same jwt_secret and "
+                                     "authenticator_password files");
+        return;
+    }
+
     admin->execParams("INSERT INTO private.jwt_settings (id, secret, user_token_lifetime)"
                       " VALUES (1, $1, make_interval(days => $2::int))"
                       " ON CONFLICT (id) DO UPDATE SET secret = EXCLUDED.secret,"

@@ -497,3 +497,17 @@ std::vector<std::string> ChangeDispatcher::foreignStores(const std::vector<std::
 }
 
 } // namespace backend::realtime
+
+namespace backend::realtime {
+
+void ChangeDispatcher::relayBroadcast(const std::string &server, const QByteArray &message) {
+    admin().execParams("SELECT private.relay_broadcast($1, $2)", {QByteArray::fromStdString(server), message});
+}
+
+QByteArray ChangeDispatcher::relayedBroadcast(qint64 id) {
+    const db::PgResult r =
+        admin().execParams("SELECT message::text FROM private.broadcast_relay WHERE id = $1::bigint", {QByteArray::number(id)});
+    return r.rows() ? r.value(0, 0) : QByteArray();
+}
+
+} // namespace backend::realtime

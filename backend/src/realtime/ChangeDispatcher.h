@@ -41,6 +41,9 @@ public:
     SetupResult prepare(const std::string &role, std::vector<Binding> bindings);
     // Of the ids, those that name a store the user neither belongs to nor owns (empty user: every store id).
     std::vector<std::string> foreignStores(const std::vector<std::string> &ids, const std::string &userId);
+    // Hands a broadcast to the other servers on the database (migration 0086); reads one relayed in a row.
+    void relayBroadcast(const std::string &server, const QByteArray &message);
+    QByteArray relayedBroadcast(qint64 id);
 
 private:
     struct Change;
