@@ -2,7 +2,7 @@
 // run; (b) REST reads per second with 1, 8 and 32 concurrent clients (keep-alive connections, one thread each).
 // Starts a throw-away back end (tests/support/TestBackend) and prints a Markdown section for bench/RESULTS.md.
 //
-//   build/bin/bench_rest [requests] [seconds]
+//   build/bin/bench_rest [requests] [seconds] [back-end arguments…]
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
@@ -215,6 +215,10 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int requests = argc > 1 ? std::max(100, atoi(argv[1])) : 2000;
     const double seconds = argc > 2 ? std::max(1.0, atof(argv[2])) : 5.0;
+    // Further arguments go to the back end (e.g. --pool-size 32).
+    QStringList backendArgs;
+    for (int i = 3; i < argc; ++i) backendArgs << QString::fromLocal8Bit(argv[i]);
+    TestBackend::setExtraArguments(backendArgs);
     auto &be = TestBackend::instance();
     const QString owner = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString store = QUuid::createUuid().toString(QUuid::WithoutBraces);

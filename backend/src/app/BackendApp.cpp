@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QTcpServer>
 #include <QtConcurrent>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -83,7 +82,7 @@ void BackendApp::start() {
     m_pruneTimer.start();
     pruneOutbox();
 
-    m_port = m_server->listenLocal(m_options.port);
+    m_port = m_server->listenLocal(m_options.port, m_options.httpThreads);
     if (m_port == 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
 }
 
@@ -191,10 +190,7 @@ void BackendApp::drain(int timeoutMs, std::function<void()> done) {
 
 void BackendApp::shutdown() {
     m_pruneTimer.stop();
-    if (m_server) {
-        const auto servers = m_server->servers();
-        for (QTcpServer *s : servers) s->close();
-    }
+    if (m_server) m_server->closeListener();
     if (m_realtime) m_realtime->shutdown();
     if (m_pool) m_pool->close();
     m_workers.waitForDone(30000);

@@ -62,7 +62,8 @@ void RealtimeService::attach(http::Server &server) {
     m_server = &server;
     server.setWebSocketPath(kWebSocketPath, [this](const http::HttpRequest &r) { return checkUpgrade(r); });
     connect(&server, &http::Server::newWebSocketConnection, this, &RealtimeService::onNewSocket);
-    server.route(kApiPrefix, [this](http::HttpRequest r) { return handleApi(std::move(r)); }, 0,
+    // Requests are read on the server's request threads; this service's state is this thread's.
+    server.route(kApiPrefix, http::onThreadOf(this, [this](http::HttpRequest r) { return handleApi(std::move(r)); }), 0,
                  [](int status, const std::string &details) { return HttpResponse::json(status, Json{{"error", details}}); });
     connectFeed();
 }
