@@ -14,3 +14,4 @@ set(VELICO_FONT_URL "" CACHE STRING "Web-font source of the PDF fonts (a folder 
 set(VELICO_DRIVE_API_URL "https://www.googleapis.com" CACHE STRING "Address of the photo drive's REST interface (version 3 paths below it)")
 set(VELICO_DRIVE_TOKEN_URL "" CACHE STRING "Token endpoint of the photo drive; empty: the token_uri of the store's service-account key")
 set(VELICO_OTP_SALT "zerbalo_kimp_" CACHE STRING "Fixed salt prefix of the PIN recovery code digest")
+set(VELICO_DISH_IMAGE_URL "" CACHE STRING "Address of the dish-image search service (its /api/recipes/ below it); empty: the product editor's picture search is off")

@@ -50,6 +50,14 @@ function(velico_target target pch)
   endif()
 endfunction()
 
+# Compiles a target's sources in batches of eight (one compile per batch: shared headers and templates are
+# handled once). Names in anonymous namespaces must then be unique across the target's files.
+function(velico_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # a fixture or helper type in an anonymous namespace is fine inside its batch
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # A module of the application: app/src/modules/<name>/CMakeLists.txt holds
 #   velico_module(<name> [DEPENDS <module> ...])
 # It becomes velico_module_<name> (its folder's sources, linking the app core and the modules it calls), and

@@ -22,9 +22,9 @@ QCoro::Task<std::optional<QString>> storeId() {
 
 namespace {
 
-QCoro::Task<QList<Json>> fetchRows(QString table, QString storeId) {
+QCoro::Task<QList<Json>> fetchMatching(QString table, RowFilter filter) {
     QueryBuilder query = sb().from(table);
-    query.select().eq(QStringLiteral("store_id"), Json(storeId.toStdString()));
+    query.select().eq(filter.column, Json(filter.value.toStdString()));
     const QStringList primaryKey{QStringLiteral("id")};
     QList<Json> rows = co_await query.executeAll(primaryKey);
     co_return rows;
@@ -32,12 +32,12 @@ QCoro::Task<QList<Json>> fetchRows(QString table, QString storeId) {
 
 class BackendRowSource : public RowSource {
 public:
-    QCoro::Task<QList<Json>> fetchStoreRows(QString table, QString storeId) override {
-        return fetchRows(std::move(table), std::move(storeId));
+    QCoro::Task<QList<Json>> fetchRows(QString table, RowFilter filter) override {
+        return fetchMatching(std::move(table), std::move(filter));
     }
-    platform::Stream<QList<Json>> watchStoreRows(QString table, QString storeId) override {
+    platform::Stream<QList<Json>> watchRows(QString table, RowFilter filter) override {
         try {
-            return sb().from(table).stream({QStringLiteral("id")}).eq(QStringLiteral("store_id"), storeId.toStdString())
+            return sb().from(table).stream({QStringLiteral("id")}).eq(filter.column, filter.value.toStdString())
                 .toStream();
         } catch (...) {
             auto error = std::current_exception();
@@ -70,7 +70,7 @@ QCoro::Task<> pause(std::shared_ptr<Waiter> current, int ms) {
 // A read whose failure (or failing conversion) is ignored.
 QCoro::Task<> quietRead(std::shared_ptr<detail::RobustContext> ctx, std::shared_ptr<RowSource> source) {
     try {
-        const QList<Json> rows = co_await source->fetchStoreRows(ctx->table, ctx->storeId);
+        const QList<Json> rows = co_await source->fetchRows(ctx->table, ctx->filter);
         if (!ctx->cancelled()) ctx->deliver(rows);
     } catch (...) {
     }
@@ -100,7 +100,7 @@ QCoro::Task<> detail::runRobustStream(std::shared_ptr<RobustContext> ctx) {
     });
 
     try {
-        const QList<Json> rows = co_await source->fetchStoreRows(ctx->table, ctx->storeId);
+        const QList<Json> rows = co_await source->fetchRows(ctx->table, ctx->filter);
         if (ctx->cancelled()) co_return;
         ctx->deliver(rows);
     } catch (const std::exception &e) {
@@ -115,7 +115,7 @@ QCoro::Task<> detail::runRobustStream(std::shared_ptr<RobustContext> ctx) {
     while (!ctx->cancelled()) {
         Waiter waiter;
         *current = waiter;
-        *live = source->watchStoreRows(ctx->table, ctx->storeId)
+        *live = source->watchRows(ctx->table, ctx->filter)
                                           .listen(
                                               [ctx, waiter](QList<Json> rows) {
                                                   if (waiter.isCompleted()) return;

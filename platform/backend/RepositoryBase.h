@@ -6,10 +6,13 @@
 // robustStream(table, store, convert): reads the store's rows of the table once, then follows the table's
 // live list filtered by store; when that fails it prints "[RobustStream] Realtime err on …", reads twice
 // more 5 s apart and subscribes again; a live list that ends is subscribed again at once. Cancelling the
-// listener stops everything; a wait or read in progress ends without emitting.
+// listener stops everything; a wait or read in progress ends without emitting. robustStream(table,
+// RowFilter{column, value}, convert) does the same for the rows whose column equals the value (a column that
+// names one store's slice, e.g. "<store>/<day>", so a table that grows is not read whole).
 //
 // storeRowStream(table, convert) is a repository's "watch" on top of it: with no current store one empty
-// result and the end; otherwise the robust stream of the current store.
+// result and the end; otherwise the robust stream of the current store (storeRowStream(table, filterFor,
+// convert): of the slice filterFor(store) names).
 #include "platform/async/Stream.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/StoreIdSource.h"
@@ -31,14 +34,22 @@ BackendClient &sb();
 // The current store id: the preference "auth_store_id", else the legacy "store_id"; read anew on every call.
 QCoro::Task<std::optional<QString>> storeId();
 
+// The rows a robust stream follows: those whose `column` equals `value`.
+struct RowFilter {
+    QString column;
+    QString value;
+
+    static RowFilter store(QString storeId) { return {QStringLiteral("store_id"), std::move(storeId)}; }
+};
+
 // The two back-end operations a robust row stream uses (tests replace them).
 class RowSource {
 public:
     virtual ~RowSource() = default;
-    // All columns of the store's rows of the table.
-    virtual QCoro::Task<QList<Json>> fetchStoreRows(QString table, QString storeId) = 0;
-    // The live list of those rows (primary key "id", filtered on store_id by the server).
-    virtual platform::Stream<QList<Json>> watchStoreRows(QString table, QString storeId) = 0;
+    // All columns of the table's rows that match the filter.
+    virtual QCoro::Task<QList<Json>> fetchRows(QString table, RowFilter filter) = 0;
+    // The live list of those rows (primary key "id", filtered by the server).
+    virtual platform::Stream<QList<Json>> watchRows(QString table, RowFilter filter) = 0;
 };
 
 // The shared client's REST reads and table streams.
@@ -55,7 +66,7 @@ struct RobustStreamOptions {
 namespace detail {
 struct RobustContext {
     QString table;
-    QString storeId;
+    RowFilter filter;
     RobustStreamOptions options;
     // Converts and emits; throws when the conversion fails.
     std::function<void(const QList<Json> &)> deliver;
@@ -66,12 +77,12 @@ QCoro::Task<> runRobustStream(std::shared_ptr<RobustContext> context);
 } // namespace detail
 
 template <typename T>
-platform::Stream<T> robustStream(QString table, QString storeId, std::function<T(const QList<Json> &)> convert,
+platform::Stream<T> robustStream(QString table, RowFilter filter, std::function<T(const QList<Json> &)> convert,
                                  RobustStreamOptions options = RobustStreamOptions::defaults()) {
-    return platform::Stream<T>([table, storeId, convert, options](StreamSink<T> sink) {
+    return platform::Stream<T>([table, filter, convert, options](StreamSink<T> sink) {
         auto context = std::make_shared<detail::RobustContext>();
         context->table = table;
-        context->storeId = storeId;
+        context->filter = filter;
         context->options = options;
         context->deliver = [sink, convert](const QList<Json> &rows) { sink.add(convert(rows)); };
         context->cancelled = [sink] { return sink.isCancelled(); };
@@ -80,10 +91,17 @@ platform::Stream<T> robustStream(QString table, QString storeId, std::function<T
     });
 }
 
+template <typename T>
+platform::Stream<T> robustStream(QString table, QString storeId, std::function<T(const QList<Json> &)> convert,
+                                 RobustStreamOptions options = RobustStreamOptions::defaults()) {
+    return robustStream<T>(std::move(table), RowFilter::store(std::move(storeId)), std::move(convert),
+                           std::move(options));
+}
+
 namespace detail {
 template <typename T>
-QCoro::Task<> runStoreRowStream(StreamSink<T> sink, QString table, std::function<T(const QList<Json> &)> convert,
-                                RobustStreamOptions options) {
+QCoro::Task<> runStoreRowStream(StreamSink<T> sink, QString table, std::function<RowFilter(const QString &)> filterFor,
+                                std::function<T(const QList<Json> &)> convert, RobustStreamOptions options) {
     const std::optional<QString> store = co_await storeId();
     if (sink.isCancelled()) co_return;
     if (!store) {
@@ -92,7 +110,7 @@ QCoro::Task<> runStoreRowStream(StreamSink<T> sink, QString table, std::function
         co_return;
     }
     auto inner = std::make_shared<platform::Subscription>();
-    *inner = robustStream<T>(table, *store, convert, options)
+    *inner = robustStream<T>(table, filterFor(*store), convert, options)
                  .listen([sink](T value) { sink.add(std::move(value)); },
                          [sink](std::exception_ptr e) { sink.addError(e); }, [sink] { sink.close(); });
     sink.onCancel([inner] { inner->cancel(); });
@@ -105,7 +123,17 @@ template <typename T>
 platform::Stream<T> storeRowStream(QString table, std::function<T(const QList<Json> &)> convert,
                                    RobustStreamOptions options = RobustStreamOptions::defaults()) {
     return platform::Stream<T>([table, convert, options](StreamSink<T> sink) {
-        detail::runStoreRowStream<T>(sink, table, convert, options);
+        detail::runStoreRowStream<T>(sink, table, &RowFilter::store, convert, options);
+    });
+}
+
+// The same for one slice of the current store's rows: the rows matching filterFor(store id).
+template <typename T>
+platform::Stream<T> storeRowStream(QString table, std::function<RowFilter(const QString &)> filterFor,
+                                   std::function<T(const QList<Json> &)> convert,
+                                   RobustStreamOptions options = RobustStreamOptions::defaults()) {
+    return platform::Stream<T>([table, filterFor, convert, options](StreamSink<T> sink) {
+        detail::runStoreRowStream<T>(sink, table, filterFor, convert, options);
     });
 }
 
@@ -119,8 +147,18 @@ protected:
         return platform::backend::robustStream<T>(std::move(table), std::move(storeId), std::move(convert));
     }
     template <typename T>
+    static platform::Stream<T> robustStream(QString table, RowFilter filter,
+                                            std::function<T(const QList<Json> &)> convert) {
+        return platform::backend::robustStream<T>(std::move(table), std::move(filter), std::move(convert));
+    }
+    template <typename T>
     static platform::Stream<T> storeRowStream(QString table, std::function<T(const QList<Json> &)> convert) {
         return platform::backend::storeRowStream<T>(std::move(table), std::move(convert));
+    }
+    template <typename T>
+    static platform::Stream<T> storeRowStream(QString table, std::function<RowFilter(const QString &)> filterFor,
+                                              std::function<T(const QList<Json> &)> convert) {
+        return platform::backend::storeRowStream<T>(std::move(table), std::move(filterFor), std::move(convert));
     }
 };
 

@@ -34,6 +34,11 @@ QString BuildSettings::driveApiUrl() {
     return url;
 }
 QString BuildSettings::driveTokenUrl() { return envOr("VELICO_DRIVE_TOKEN_URL", builtIn(Setting::DriveTokenUrl)).trimmed(); }
+QString BuildSettings::dishImageUrl() {
+    QString url = envOr("VELICO_DISH_IMAGE_URL", builtIn(Setting::DishImageUrl)).trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
 QString BuildSettings::otpSalt() { return envOr("VELICO_OTP_SALT", builtIn(Setting::OtpSalt)); }
 QString BuildSettings::appVersion() { return QString::fromUtf8(builtIn(Setting::AppVersion)); }
 int BuildSettings::buildNumber() { return QString::fromUtf8(builtIn(Setting::BuildNumber)).toInt(); }

@@ -21,12 +21,14 @@ struct BuildSettings {
     static QString driveApiUrl();     // VELICO_DRIVE_API_URL; the photo drive's REST address, without a trailing "/"
     static QString driveTokenUrl();   // VELICO_DRIVE_TOKEN_URL; empty: the token_uri of the service-account key
     static QString otpSalt();         // VELICO_OTP_SALT; salt prefix of the PIN recovery code digest
+    static QString dishImageUrl();    // VELICO_DISH_IMAGE_URL; the dish-image search service, without a trailing "/";
+                                      // empty: not configured (the search sends nothing)
     static QString appVersion();
     static int buildNumber();
 
     enum class Setting {
         BackendUrl, BackendAnonKey, CredentialSalt, DemoPhone, DemoPassword, DemoUserId, DemoName, DemoStoreId,
-        DemoStoreName, DemoStoreCode, VietQrUrl, FontUrl, DriveApiUrl, DriveTokenUrl, OtpSalt, AppVersion,
+        DemoStoreName, DemoStoreCode, VietQrUrl, FontUrl, DriveApiUrl, DriveTokenUrl, OtpSalt, DishImageUrl, AppVersion,
         BuildNumber
     };
     // The value fixed at build time (before any environment override).

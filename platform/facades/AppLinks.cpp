@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-QCoro::Task<Json> call(QString method, Json args = Json::object()) {
+QCoro::Task<Json> linksCall(QString method, Json args = Json::object()) {
     co_return co_await facades::channelOf(velico::channels::kAppLinks).invoke(std::move(method), std::move(args));
 }
 
@@ -16,10 +16,10 @@ qint64 countOf(const Json &r) {
 
 QCoro::Task<> followLinks(StreamSink<QString> sink, int pollMs) {
     try {
-        qint64 seen = countOf(co_await call(QString::fromLatin1("getLatestLink")));
+        qint64 seen = countOf(co_await linksCall(QString::fromLatin1("getLatestLink")));
         while (!sink.isCancelled()) {
             Json args{{"after", seen}, {"timeoutMs", pollMs}};
-            const Json r = co_await call(QString::fromLatin1("waitForLink"), std::move(args));
+            const Json r = co_await linksCall(QString::fromLatin1("waitForLink"), std::move(args));
             if (sink.isCancelled()) co_return;
             if (!r.is_object()) continue;
             seen = countOf(r);
@@ -34,11 +34,11 @@ QCoro::Task<> followLinks(StreamSink<QString> sink, int pollMs) {
 } // namespace
 
 QCoro::Task<std::optional<QString>> AppLinks::getInitialLink() {
-    co_return facades::optionalString(co_await call(QStringLiteral("getInitialLink")));
+    co_return facades::optionalString(co_await linksCall(QStringLiteral("getInitialLink")));
 }
 
 QCoro::Task<std::optional<QString>> AppLinks::getLatestLink() {
-    const Json r = co_await call(QStringLiteral("getLatestLink"));
+    const Json r = co_await linksCall(QStringLiteral("getLatestLink"));
     co_return r.is_object() ? facades::optionalString(r.value("link", Json())) : std::nullopt;
 }
 

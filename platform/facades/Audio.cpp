@@ -15,14 +15,14 @@
 namespace platform {
 namespace {
 
-QCoro::Task<> call(QString method, Json args) {
+QCoro::Task<> audioCall(QString method, Json args) {
     co_await facades::channelOf(velico::channels::kAudio).invoke(std::move(method), std::move(args));
 }
 
 QCoro::Task<> disposePlayer(QString id) {
     try {
         Json args{{"playerId", id.toStdString()}};
-        co_await call(QString::fromLatin1("dispose"), std::move(args));
+        co_await audioCall(QString::fromLatin1("dispose"), std::move(args));
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Audio]" << e.what();
     }
@@ -31,7 +31,7 @@ QCoro::Task<> disposePlayer(QString id) {
 QCoro::Task<> playOn(QString id, QString source, double volume) {
     const QString path = Audio::localFileFor(source);
     Json args{{"playerId", id.toStdString()}, {"path", path.toStdString()}, {"volume", volume}};
-    co_await call(QStringLiteral("play"), std::move(args));
+    co_await audioCall(QStringLiteral("play"), std::move(args));
 }
 
 QString resourcePath(const QString &source) {
@@ -69,6 +69,6 @@ QString Audio::localFileFor(const QString &source) {
 
 QCoro::Task<> Audio::play(QString source, double volume) const { return playOn(m_id, source, volume); }
 
-QCoro::Task<> Audio::stop() const { return call(QStringLiteral("stop"), Json{{"playerId", m_id.toStdString()}}); }
+QCoro::Task<> Audio::stop() const { return audioCall(QStringLiteral("stop"), Json{{"playerId", m_id.toStdString()}}); }
 
 } // namespace platform

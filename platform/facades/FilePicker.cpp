@@ -22,18 +22,18 @@ Json baseArgs(const QList<FileTypeGroup> &groups, const QString &initialDirector
     return args;
 }
 
-QCoro::Task<Json> call(QString method, Json args) {
+QCoro::Task<Json> pickerCall(QString method, Json args) {
     co_return co_await facades::channelOf(velico::channels::kFileSelector).invoke(std::move(method), std::move(args));
 }
 
 } // namespace
 
 QCoro::Task<std::optional<QString>> FilePicker::openFile(QList<FileTypeGroup> groups, QString initialDirectory) {
-    co_return optionalString(co_await call(QStringLiteral("openFile"), baseArgs(groups, initialDirectory)));
+    co_return optionalString(co_await pickerCall(QStringLiteral("openFile"), baseArgs(groups, initialDirectory)));
 }
 
 QCoro::Task<QStringList> FilePicker::openFiles(QList<FileTypeGroup> groups, QString initialDirectory) {
-    const Json r = co_await call(QStringLiteral("openFiles"), baseArgs(groups, initialDirectory));
+    const Json r = co_await pickerCall(QStringLiteral("openFiles"), baseArgs(groups, initialDirectory));
     QStringList out;
     if (r.is_array())
         for (const auto &p : r)
@@ -45,11 +45,11 @@ QCoro::Task<std::optional<QString>> FilePicker::getSaveLocation(QString suggeste
                                                                 QString initialDirectory) {
     Json args = baseArgs(groups, initialDirectory);
     if (!suggestedName.isEmpty()) args["suggestedName"] = suggestedName.toStdString();
-    co_return optionalString(co_await call(QStringLiteral("getSaveLocation"), std::move(args)));
+    co_return optionalString(co_await pickerCall(QStringLiteral("getSaveLocation"), std::move(args)));
 }
 
 QCoro::Task<std::optional<QString>> FilePicker::getDirectoryPath(QString initialDirectory) {
-    co_return optionalString(co_await call(QStringLiteral("getDirectoryPath"), baseArgs({}, initialDirectory)));
+    co_return optionalString(co_await pickerCall(QStringLiteral("getDirectoryPath"), baseArgs({}, initialDirectory)));
 }
 
 QCoro::Task<std::optional<QString>> FilePicker::pickImage(ImageSource source, ImagePickOptions options) {
@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QString>> FilePicker::pickImage(ImageSource source, Im
     if (options.maxWidth) args["maxWidth"] = *options.maxWidth;
     if (options.maxHeight) args["maxHeight"] = *options.maxHeight;
     if (options.imageQuality) args["imageQuality"] = *options.imageQuality;
-    co_return optionalString(co_await call(QStringLiteral("pickImage"), std::move(args)));
+    co_return optionalString(co_await pickerCall(QStringLiteral("pickImage"), std::move(args)));
 }
 
 } // namespace platform

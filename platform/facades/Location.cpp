@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-QCoro::Task<Json> call(QString method, Json args = Json::object()) {
+QCoro::Task<Json> locationCall(QString method, Json args = Json::object()) {
     co_return co_await facades::channelOf(velico::channels::kGeolocation).invoke(std::move(method), std::move(args));
 }
 
@@ -53,16 +53,16 @@ Position Position::fromJson(const Json &json) {
 }
 
 QCoro::Task<bool> Location::isLocationServiceEnabled() {
-    const Json r = co_await call(QStringLiteral("isLocationServiceEnabled"));
+    const Json r = co_await locationCall(QStringLiteral("isLocationServiceEnabled"));
     co_return r.is_boolean() && r.get<bool>();
 }
 
 QCoro::Task<LocationPermission> Location::checkPermission() {
-    co_return permissionOf(co_await call(QStringLiteral("checkPermission")));
+    co_return permissionOf(co_await locationCall(QStringLiteral("checkPermission")));
 }
 
 QCoro::Task<LocationPermission> Location::requestPermission() {
-    co_return permissionOf(co_await call(QStringLiteral("requestPermission")));
+    co_return permissionOf(co_await locationCall(QStringLiteral("requestPermission")));
 }
 
 QCoro::Task<Position> Location::getCurrentPosition(LocationAccuracy accuracy, std::optional<int> timeLimitMs) {
@@ -71,7 +71,7 @@ QCoro::Task<Position> Location::getCurrentPosition(LocationAccuracy accuracy, st
                                                                : "low";
     Json args{{"accuracy", level}};
     if (timeLimitMs) args["timeLimitMs"] = *timeLimitMs;
-    co_return Position::fromJson(co_await call(QStringLiteral("getCurrentPosition"), std::move(args)));
+    co_return Position::fromJson(co_await locationCall(QStringLiteral("getCurrentPosition"), std::move(args)));
 }
 
 double Location::distanceBetween(double startLatitude, double startLongitude, double endLatitude,

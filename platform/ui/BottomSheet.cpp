@@ -17,7 +17,7 @@ namespace {
 class SheetLayer : public ModalLayer {
 public:
     SheetLayer(QFrame *panel, QWidget *content, SheetOptions options)
-        : ModalLayer(panel, options.scrim), m_content(content), m_options(options) {
+        : ModalLayer(panel, options.scrim), m_content(content), m_options(options), m_factor(options.heightFactor) {
         setObjectName(QStringLiteral("bottomSheetLayer"));
         content->installEventFilter(this);
     }
@@ -49,8 +49,8 @@ protected:
     QRect panelGeometry(const QRect &area) const override {
         const int width = m_options.maxWidth > 0 ? qMin(m_options.maxWidth, area.width()) : area.width();
         int height;
-        if (m_options.heightFactor > 0) {
-            height = int(area.height() * qMin(1.0, m_options.heightFactor));
+        if (m_factor > 0) {
+            height = int(area.height() * qMin(1.0, m_factor));
         } else {
             const int maxHeight = m_options.scrollControlled ? area.height() : area.height() * 9 / 16;
             const int inner = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
@@ -62,14 +62,24 @@ protected:
         return QRect(x, area.bottom() + 1 - height + m_drag, width, height);
     }
 
+    bool resizable() const { return m_options.maxHeightFactor > m_options.minHeightFactor && m_options.minHeightFactor > 0; }
+
     bool panelPressed(QPoint at) override {
-        if (!m_options.enableDrag) return false;
+        if (!m_options.enableDrag && !resizable()) return false;
         m_pressY = at.y();
+        m_pressFactor = m_factor;
         m_drag = 0;
         return true;
     }
     void panelDragged(QPoint at) override {
-        m_drag = qMax(0, at.y() - m_pressY);
+        const int moved = at.y() - m_pressY;  // down is positive
+        if (resizable() && height() > 0) {
+            const double wanted = m_pressFactor - double(moved) / height();
+            m_factor = qBound(m_options.minHeightFactor, wanted, m_options.maxHeightFactor);
+            m_drag = m_options.enableDrag ? qMax(0, int((m_options.minHeightFactor - wanted) * height())) : 0;
+        } else {
+            m_drag = qMax(0, moved);
+        }
         relayout();
     }
     void panelReleased(QPoint) override {
@@ -89,6 +99,8 @@ protected:
 private:
     QWidget *m_content;
     SheetOptions m_options;
+    double m_factor = 0;       // the share of the height the panel takes now
+    double m_pressFactor = 0;
     int m_pressY = 0;
     int m_drag = 0;
 };

@@ -8,6 +8,8 @@
 //
 // A tap outside, Escape and dragging the panel down close it unless the options (or a back guard set
 // with Navigator::setBackGuard on the content) say otherwise.
+//
+//   showBottomSheet(this, detail, {.heightFactor = 0.75, .minHeightFactor = 0.4, .maxHeightFactor = 0.95});
 #include "platform/ui/Navigator.h"
 
 #include <QColor>
@@ -21,6 +23,10 @@ struct SheetOptions {
     bool enableDrag = true;                // dragging it down closes it
     bool scrollControlled = false;         // may take the full height; otherwise at most 9/16 of it
     double heightFactor = 0;               // a fixed share of the height (0: as tall as the content)
+    // A sheet the user resizes: it opens at heightFactor and is dragged between these shares of the height;
+    // dragged on below the smallest share it closes (with enableDrag). 0: not resizable.
+    double minHeightFactor = 0;
+    double maxHeightFactor = 0;
     bool transparentBackground = false;    // the content draws its own card
     QColor background = Qt::white;
     int topRadius = 16;

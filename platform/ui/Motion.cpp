@@ -1,10 +1,15 @@
 #include "platform/ui/Motion.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariantAnimation>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QSequentialAnimationGroup>
+#include <QTimer>
 
 namespace platform::ui {
 
@@ -30,6 +35,12 @@ QAbstractAnimation *startWithDelay(QObject *owner, QAbstractAnimation *anim, int
         seq->addPause(delay);
         seq->addAnimation(anim);
         top = seq;
+    }
+    if (top->totalDuration() == 0) {
+        // A zero-length animation would finish inside start(), before the caller connects to `finished`: start it
+        // on the next turn of the event loop instead (its end values are already set where it matters).
+        QTimer::singleShot(0, top, [top] { top->start(QAbstractAnimation::DeleteWhenStopped); });
+        return top;
     }
     top->start(QAbstractAnimation::DeleteWhenStopped);
     return top;
@@ -70,6 +81,99 @@ QAbstractAnimation *fade(QWidget *widget, qreal from, qreal to, int ms, QEasingC
     });
     if (Motion::instant()) effect->setOpacity(to);
     return startWithDelay(widget, a, delayMs);
+}
+
+QAbstractAnimation *tween(QObject *owner, qreal from, qreal to, int ms, QEasingCurve curve,
+                          std::function<void(qreal)> apply, int delayMs) {
+    auto *a = new QVariantAnimation(owner);
+    a->setStartValue(from);
+    a->setEndValue(to);
+    a->setDuration(Motion::duration(ms));
+    a->setEasingCurve(curve);
+    apply(Motion::instant() ? to : from);
+    QObject::connect(a, &QVariantAnimation::valueChanged, owner, [apply](const QVariant &v) { apply(v.toReal()); });
+    QObject::connect(a, &QAbstractAnimation::finished, owner, [apply, to] { apply(to); });
+    return startWithDelay(owner, a, delayMs);
+}
+
+namespace {
+// The old content of a cross-fade, painted at the opacity the animation gives it.
+class CrossFadePicture : public QWidget {
+public:
+    CrossFadePicture(QPixmap picture, QWidget *parent) : QWidget(parent), m_picture(std::move(picture)) {
+        setObjectName(QStringLiteral("crossFadePicture"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setLevel(qreal level) {
+        m_level = level;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setOpacity(m_level);
+        p.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_level = 1.0;
+};
+} // namespace
+
+QAbstractAnimation *crossFade(QWidget *widget, const std::function<void()> &change, int ms, QEasingCurve curve) {
+    // A running cross-fade ends first (its picture goes, the widget shows fully).
+    if (auto *running = widget->findChild<QAbstractAnimation *>(QStringLiteral("crossFade"), Qt::FindDirectChildrenOnly)) {
+        // Running or paused: to its end, which takes its picture away; one not started yet has none.
+        if (running->state() != QAbstractAnimation::Stopped) running->setCurrentTime(running->totalDuration());
+        else delete running;
+    }
+    const int duration = Motion::duration(ms);
+    if (duration == 0 || !widget->isVisible() || !widget->parentWidget()) {
+        change();
+        setOpacity(widget, 1.0);
+        auto *none = new QVariantAnimation(widget);
+        none->setObjectName(QStringLiteral("crossFade"));
+        return startWithDelay(widget, none, 0);
+    }
+    // The old content as drawn over what lies behind it (its own background only where it paints one).
+    const qreal dpr = widget->devicePixelRatioF();
+    QPixmap shot(widget->size() * dpr);
+    shot.setDevicePixelRatio(dpr);
+    shot.fill(Qt::transparent);
+    widget->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    auto *picture = new CrossFadePicture(shot, widget->parentWidget());
+    picture->setGeometry(QRect(widget->geometry().topLeft(), widget->size()));
+    picture->show();
+    picture->raise();
+    QObject::connect(widget, &QObject::destroyed, picture, &QObject::deleteLater);
+    change();
+    QPointer<CrossFadePicture> old(picture);
+    QPointer<QWidget> guard(widget);
+    auto *a = new QVariantAnimation(widget);
+    a->setObjectName(QStringLiteral("crossFade"));
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setDuration(duration);
+    a->setEasingCurve(curve);
+    setOpacity(widget, 0.0);
+    QObject::connect(a, &QVariantAnimation::valueChanged, widget, [guard, old](const QVariant &v) {
+        const qreal t = v.toReal();
+        if (guard) opacityEffect(guard)->setOpacity(t);
+        if (old) old->setLevel(1.0 - t);
+    });
+    auto finish = [guard, old] {
+        if (guard) setOpacity(guard, 1.0);
+        if (old) old->deleteLater();
+    };
+    QObject::connect(a, &QAbstractAnimation::finished, widget, finish);
+    return startWithDelay(widget, a, 0);
+}
+
+QAbstractAnimation *crossFade(QStackedWidget *stack, int index, int ms, QEasingCurve curve) {
+    QPointer<QStackedWidget> guard(stack);
+    return crossFade(stack, [guard, index] { if (guard) guard->setCurrentIndex(index); }, ms, curve);
 }
 
 QAbstractAnimation *slide(QWidget *widget, QPoint from, QPoint to, int ms, QEasingCurve curve, int delayMs) {

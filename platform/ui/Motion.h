@@ -6,6 +6,8 @@
 //   anim::slide(panel, {0, h}, {0, 0}, 250, QEasingCurve::OutCubic);     // position of a free-placed widget
 //   auto *box = new anim::Transition(tile);                              // a tile inside a layout:
 //   box->fadeSlideIn({0, 0.35}, 380, QEasingCurve::OutCubic, 40 + 35 * n); //   fades in, rises from 35 % below
+//   anim::crossFade(stack, [=] { stack->setCurrentIndex(1); }, 220);     // old content fades out over the new
+//   anim::tween(this, 0, 1, 320, QEasingCurve::OutElastic, [this](qreal v) { m_pop = v; update(); }, 60);
 //
 // Animations are owned by the animated widget and delete themselves when done. With
 // `Motion::setInstant(true)` they apply their end state at once (the returned animation still
@@ -15,6 +17,9 @@
 #include <QPoint>
 #include <QPointF>
 #include <QWidget>
+#include <functional>
+
+class QStackedWidget;
 
 namespace platform::ui {
 
@@ -34,6 +39,20 @@ QAbstractAnimation *fade(QWidget *widget, qreal from, qreal to, int ms,
 // Position from `from` to `to` (parent coordinates) after `delayMs`. For widgets not managed by a layout.
 QAbstractAnimation *slide(QWidget *widget, QPoint from, QPoint to, int ms,
                           QEasingCurve curve = QEasingCurve::OutCubic, int delayMs = 0);
+// Drives `apply` with values from `from` to `to` over `ms` after `delayMs` (owned by `owner`, which stops it when
+// destroyed). `apply(from)` runs at once; with instant motion only `apply(to)`.
+QAbstractAnimation *tween(QObject *owner, qreal from, qreal to, int ms, QEasingCurve curve,
+                          std::function<void(qreal)> apply, int delayMs = 0);
+
+// Swaps what `widget` shows with a cross-fade: `change` runs at once and the widget fades in from 0, while a
+// picture of the old content laid over it (a sibling, named "crossFadePicture") fades out; halfway both show.
+// The animation is a child of `widget` named "crossFade"; the picture goes when it ends. A cross-fade started
+// while another runs replaces it. Instant motion only runs `change`.
+QAbstractAnimation *crossFade(QWidget *widget, const std::function<void()> &change, int ms,
+                              QEasingCurve curve = QEasingCurve::InOutQuad);
+// The stack's page `index`, cross-faded.
+QAbstractAnimation *crossFade(QStackedWidget *stack, int index, int ms, QEasingCurve curve = QEasingCurve::InOutQuad);
+
 // Sets the opacity of a widget at once (1 removes the effect).
 void setOpacity(QWidget *widget, qreal opacity);
 qreal opacity(const QWidget *widget);

@@ -222,7 +222,9 @@ void Navigator::removeAt(int index, std::any result, bool animate) {
     auto *layer = qobject_cast<ModalLayer *>(host.data());
     if (animate && layer && host->isVisible()) {
         host->raise();
-        if (QAbstractAnimation *out = layer->animateOut()) {
+        QAbstractAnimation *out = layer->animateOut();
+        // A zero-length exit (instant motion) has already finished inside start(): nothing would signal it.
+        if (out && out->state() != QAbstractAnimation::Stopped) {
             connect(out, &QAbstractAnimation::finished, host, &QObject::deleteLater);
             m_exiting.push_back(host);
             return;

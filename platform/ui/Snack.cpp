@@ -1,5 +1,6 @@
 #include "platform/ui/Snack.h"
 
+#include "platform/ui/AnchoredFrame.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Palette.h"
 
@@ -16,18 +17,21 @@ namespace {
 
 const char *kSnackName = "velicoSnack";
 
-class SnackWidget : public QFrame {
+class SnackWidget : public AnchoredFrame {
 public:
-    SnackWidget(QWidget *window, const QString &text, const SnackOptions &options) : QFrame(window) {
+    SnackWidget(QWidget *window, const QString &text, const SnackOptions &options) : AnchoredFrame(window) {
         setObjectName(QString::fromLatin1(kSnackName));
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
         const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
-        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
+        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
+                          .arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, options.actionLabel.isEmpty() ? 16 : 8, 12);
         row->setSpacing(10);
-        if (!options.icon.isNull()) {
+        if (options.leading) {
+            if (QWidget *leading = options.leading(this)) row->addWidget(leading, 0, Qt::AlignVCenter);
+        } else if (!options.icon.isNull()) {
             auto *icon = new QLabel(this);
             icon->setPixmap(options.icon.pixmap(20, 20));
             row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -53,7 +57,6 @@ public:
             });
             row->addWidget(action, 0, Qt::AlignVCenter);
         }
-        window->installEventFilter(this);
         place();
         show();
         raise();
@@ -74,19 +77,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-        return QFrame::eventFilter(watched, event);
-    }
-
-private:
-    void place() {
+    void place() override {
         QWidget *window = parentWidget();
         const int width = qMin(window->width() - 32, 720);
-        const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+        const int height = heightAt(width);
         setGeometry((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
     }
 
+private:
     QLabel *m_text;
     int m_bottomMargin = 16;
     bool m_leaving = false;
@@ -106,9 +104,12 @@ SnackWidget *findSnack(QWidget *context) {
 
 QColor Snack::colorFor(SnackKind kind) {
     switch (kind) {
-    case SnackKind::Error: return palette::red();
-    case SnackKind::Success: return palette::green();
-    case SnackKind::Neutral: break;
+    case SnackKind::Error:
+        return palette::red();
+    case SnackKind::Success:
+        return palette::green();
+    case SnackKind::Neutral:
+        break;
     }
     return palette::navy();
 }

@@ -32,13 +32,14 @@ inline constexpr int KitchenSendFailed = 8000; // the counter's failed kitchen s
 struct SnackOptions {
     SnackKind kind = SnackKind::Neutral;
     int durationMs = SnackDuration::Standard;
-    std::optional<QColor> background;   // instead of the kind's colour (orange notices …)
-    QIcon icon;                         // shown before the text
+    std::optional<QColor> background;                  // instead of the kind's colour (orange notices …)
+    QIcon icon;                                        // shown before the text
+    std::function<QWidget *(QWidget *parent)> leading; // a widget before the text instead (a spinner …)
     bool bold = false;
-    int pointSize = 0;                  // 0: the default size
-    int bottomMargin = 16;              // distance from the bottom edge
-    QString actionLabel;                // an optional button at the end …
-    std::function<void()> onAction;     // … which also closes the message
+    int pointSize = 0;              // 0: the default size
+    int bottomMargin = 16;          // distance from the bottom edge
+    QString actionLabel;            // an optional button at the end …
+    std::function<void()> onAction; // … which also closes the message
 };
 
 class Snack {

@@ -2,6 +2,7 @@
 
 #include "core/repositories/AppSettingsRepository.h"
 #include "platform/backend/BackendError.h"
+#include "platform/errors/AppError.h"
 
 #include <QUuid>
 
@@ -48,7 +49,13 @@ TEST_F(SettingsRepositoryTest, WithoutAStoreReadsGiveDefaultsAndWritesDoNothing)
     EXPECT_EQ(runSync(repo.attendanceLat()), std::nullopt);
     EXPECT_EQ(runSync(repo.shopName()), "Velico");
     runSync(repo.set("shop_name", "X"));
-    runSync(repo.saveAttendanceConfig("Địa chỉ", 10.7626, 106.6602, 150));
+    // Saving the attendance point without a store is an error the dialog shows, never a silent success.
+    try {
+        runSync(repo.saveAttendanceConfig("Địa chỉ", 10.7626, 106.6602, 150));
+        ADD_FAILURE() << "saved without a store";
+    } catch (const platform::AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Chưa chọn quán"));
+    }
     EXPECT_TRUE(server.requests.isEmpty());
 }
 
@@ -92,20 +99,22 @@ TEST_F(SettingsRepositoryTest, AFailedReadFailsInsteadOfAnsweringTheDefault) {
     EXPECT_THROW(runSync(repo.getDouble("loyalty_rate", 10000)), platform::backend::BackendError);
 }
 
-TEST_F(SettingsRepositoryTest, WritesUpsertOnStoreAndKeyWithAFreshId) {
+TEST_F(SettingsRepositoryTest, TheAttendancePointIsOneUpsertOfFourRowsWithFreshIds) {
     fake->prefs["auth_store_id"] = "store-a";
     server.onRequest = [](const Recorded &) { return Reply{201, ""}; };
     runSync(repo.saveAttendanceConfig(QStringLiteral("Tọa độ chuẩn của quán"), 10.7626, 106.6602, 150));
-    ASSERT_EQ(server.requests.size(), 4);
+    ASSERT_EQ(server.requests.size(), 1);
+    const Recorded &r = server.requests.first();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_TRUE(r.query.contains("on_conflict=store_id,key")) << r.query.toStdString();
+    EXPECT_TRUE(r.header("Prefer").contains("resolution=merge-duplicates"));
+    const Json rows = r.json();
+    ASSERT_EQ(rows.size(), 4u);
     const char *keys[] = {"attendance_latitude", "attendance_longitude", "attendance_address", "attendance_radius"};
     const char *values[] = {"10.7626", "106.6602", "Tọa độ chuẩn của quán", "150.0"};
     QSet<QString> ids;
     for (int i = 0; i < 4; ++i) {
-        const Recorded &r = server.requests[i];
-        EXPECT_EQ(r.method, "POST");
-        EXPECT_TRUE(r.query.contains("on_conflict=store_id,key")) << r.query.toStdString();
-        EXPECT_TRUE(r.header("Prefer").contains("resolution=merge-duplicates"));
-        const Json row = r.json();
+        const Json &row = rows[i];
         EXPECT_EQ(row["store_id"], "store-a");
         EXPECT_EQ(row["key"], keys[i]);
         EXPECT_EQ(row["value"], values[i]);
@@ -116,12 +125,9 @@ TEST_F(SettingsRepositoryTest, WritesUpsertOnStoreAndKeyWithAFreshId) {
     EXPECT_EQ(ids.size(), 4);
 }
 
-TEST_F(SettingsRepositoryTest, AFailedWriteStopsTheAttendanceSequence) {
+TEST_F(SettingsRepositoryTest, AFailedAttendanceWriteFails) {
     fake->prefs["auth_store_id"] = "store-a";
-    server.onRequest = [this](const Recorded &) {
-        if (server.requests.size() == 2) return Reply::json({{"code", "42501"}, {"message", "denied"}}, 403);
-        return Reply{201, ""};
-    };
+    server.onRequest = [](const Recorded &) { return Reply::json({{"code", "42501"}, {"message", "denied"}}, 403); };
     EXPECT_THROW(runSync(repo.saveAttendanceConfig("a", 1, 2, 3)), platform::backend::BackendError);
-    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests.size(), 1);
 }

@@ -3,6 +3,8 @@
 #include "core/providers/AppProviders.h"
 #include "core/providers/SessionProvider.h"
 #include "support/LogCapture.h"
+#include "platform/facades/Prefs.h"
+#include "platform/backend/RepositoryBase.h"
 
 using namespace app;
 using namespace appcoretest;
@@ -105,6 +107,22 @@ TEST_F(SessionTest, SwitchingTheStoreWritesItsKeysThenMirrors) {
     EXPECT_EQ(defaultStoreHeader(), QByteArray("store-b"));
     EXPECT_EQ(headerOfARepositoryRequest(), QByteArray("store-b"));
     EXPECT_EQ(server.requests.last().query.contains("store_id=eq.store-b"), true);
+}
+
+TEST_F(SessionTest, CellsThatReadAgainOnTheSwitchSeeTheNewStore) {
+    fake->prefs["auth_store_id"] = "store-a";
+    session().setSession(lan(QStringLiteral("store-a")));
+    runSync(platform::Prefs::instance());
+    // what a cell sees the moment the session changes: the store of the preferences and the default header
+    std::optional<QString> seenStore;
+    std::optional<QByteArray> seenHeader;
+    auto sub = container().listen(sessionProvider, [&](const std::optional<SessionData> &) {
+        seenStore = runSync(platform::backend::storeId());
+        seenHeader = defaultStoreHeader();
+    });
+    runSync(session().updateStore(storeB()));
+    EXPECT_EQ(seenStore, QStringLiteral("store-b"));
+    EXPECT_EQ(seenHeader, QByteArray("store-b"));
 }
 
 TEST_F(SessionTest, SwitchingWhileSignedOutChangesNothing) {

@@ -10,7 +10,8 @@ using namespace world;
 
 namespace {
 
-const std::string kTooMany = "Thử sai quá nhiều lần. Vui lòng thử lại sau ít phút.";
+// Right after the counted try that reached the limit: the whole ten minutes are left.
+const std::string kTooMany = "Thử sai quá nhiều lần. Vui lòng thử lại sau 10 phút.";
 
 void clearAttempts() { testsupport::TestBackend::instance().exec(QStringLiteral("DELETE FROM private.auth_attempts")); }
 

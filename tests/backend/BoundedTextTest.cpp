@@ -33,7 +33,7 @@ TEST(BoundedText, LongTextIsRefusedWith400NamingTheColumn) {
         {alice, "/store_roles", {{"store_id", s1}, {"name", longText}}, "store_roles.name"},
         {alice, "/app_settings", {{"store_id", s1}, {"key", longText}, {"value", "1"}}, "app_settings.key"},
         {Api::anon(), "/rpc/register_account",
-         {{"p_phone", longText}, {"p_password_hash", std::string(64, 'a')}, {"p_display_name", "Dài"}},
+         {{"p_phone", std::string(5000, '9')}, {"p_password_hash", std::string(64, 'a')}, {"p_display_name", "Dài"}},
          "user_accounts.phone"},
         {Api::service(), "/stores", {{"name", "Quán"}, {"store_code", longText}}, "stores.store_code"},
         {Api::service(), "/app_versions", {{"platform", longText}, {"build_number", 1}}, "app_versions.platform"},

@@ -14,8 +14,6 @@ struct Catalog {
     QString o1, o2, o3, o4;
 };
 
-QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 const Catalog &catalog() {
     static Catalog *c = nullptr;
     if (c) return *c;
@@ -49,7 +47,6 @@ const Catalog &catalog() {
     return *c;
 }
 
-Api alice() { return Api::user(World::get().aliceToken); }
 QByteArray s1Filter() { return "store_id=eq." + World::get().s1.toUtf8(); }
 
 } // namespace

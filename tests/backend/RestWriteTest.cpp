@@ -9,7 +9,6 @@ using namespace world;
 
 namespace {
 
-Api alice() { return Api::user(World::get().aliceToken); }
 QByteArray s1() { return World::get().s1.toUtf8(); }
 const Headers kRepresentation = {{"Prefer", "return=representation"}};
 

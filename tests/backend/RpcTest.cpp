@@ -7,10 +7,6 @@
 
 using namespace world;
 
-namespace {
-Api alice() { return Api::user(World::get().aliceToken); }
-} // namespace
-
 TEST(Rpc, ScalarResultsWithNamedAndDefaultArguments) {
     World::get();
     struct Case {

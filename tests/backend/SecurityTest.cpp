@@ -13,8 +13,6 @@ struct Rows {
     QString product1, product2, order1, item1;
 };
 
-QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 // One product and one order with an item in each store, named so the tests find only their own rows.
 const Rows &rows() {
     static Rows *r = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QUuid>
 // Shared test world of the REST tests: test tables (secured with the table helpers), two stores, three users,
 // and a small HTTP wrapper that sends the gateway headers.
 #include <QByteArray>
@@ -47,5 +48,9 @@ QStringList names(const Json &rows, const char *key = "name");
 int countRows(const QString &table, const QString &where = QStringLiteral("true"));
 // A superuser connection of its own to the test back end's database (for a second session).
 std::unique_ptr<backend::db::PgConnection> adminConnection();
+
+// The first store's owner, and a fresh id.
+inline Api alice() { return Api::user(World::get().aliceToken); }
+inline QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 } // namespace world

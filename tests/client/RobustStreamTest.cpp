@@ -34,16 +34,17 @@ public:
 
     FakeSource() { clock.start(); }
 
-    QCoro::Task<QList<Json>> fetchStoreRows(QString table, QString storeId) override {
+    QCoro::Task<QList<Json>> fetchRows(QString table, RowFilter filter) override {
         EXPECT_EQ(table, QStringLiteral("orders"));
-        EXPECT_EQ(storeId, QStringLiteral("s1"));
+        EXPECT_EQ(filter.column, QStringLiteral("store_id"));
+        EXPECT_EQ(filter.value, QStringLiteral("s1"));
         events << "fetch";
         fetchTimes << clock.elapsed();
         co_await platform::delay(1);
         co_return read();
     }
 
-    platform::Stream<QList<Json>> watchStoreRows(QString, QString) override {
+    platform::Stream<QList<Json>> watchRows(QString, RowFilter) override {
         events << "watch";
         const int n = int(events.count("watch"));
         return platform::Stream<QList<Json>>([this, n](StreamSink<QList<Json>> sink) {
@@ -63,7 +64,7 @@ public:
     }
 };
 
-struct Collected {
+struct CollectedSizes {
     QList<int> sizes; // one entry per emission: the converted value (the row count)
     bool done = false;
 };
@@ -78,7 +79,7 @@ protected:
 
     void setPref(const QString &key, const QString &value) { runSync(prefs->setString(key, value)); }
 
-    platform::Subscription listen(Collected &out, std::function<int(const QList<Json> &)> convert = countRows) {
+    platform::Subscription listen(CollectedSizes &out, std::function<int(const QList<Json> &)> convert = countRows) {
         return robustStream<int>("orders", "s1", convert, options)
             .listen([&out](int n) { out.sizes << n; }, {}, [&out] { out.done = true; });
     }
@@ -112,7 +113,7 @@ TEST_F(RobustStream, NoStoreGivesOneEmptyListAndNoRequest) {
     EXPECT_TRUE(source->events.isEmpty());
 
     setPref("store_id", "s1");  // only the legacy key
-    Collected got;
+    CollectedSizes got;
     auto live = storeRowStream<int>("orders", countRows, options).listen([&](int n) { got.sizes << n; });
     ASSERT_TRUE(waitUntil([&] { return got.sizes.size() == 2; }));
 }
@@ -120,7 +121,7 @@ TEST_F(RobustStream, NoStoreGivesOneEmptyListAndNoRequest) {
 TEST_F(RobustStream, HealthyStartEmitsTheFetchThenTheLiveList) {
     source->read = [] { return QList<Json>{{{"id", 1}}}; };
     source->liveRows = {{{"id", 1}}, {{"id", 2}}};
-    Collected got;
+    CollectedSizes got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return got.sizes.size() == 2; }));
     EXPECT_EQ(got.sizes, (QList<int>{1, 2}));
@@ -134,7 +135,7 @@ TEST_F(RobustStream, HealthyStartEmitsTheFetchThenTheLiveList) {
 TEST_F(RobustStream, FailedInitialFetchIsPrintedAndTheLiveListFollows) {
     source->read = []() -> QList<Json> { throw BackendError(500, "XX000", "boom"); };
     source->liveRows = {{{"id", 1}}};
-    Collected got;
+    CollectedSizes got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return got.sizes.size() == 1; }));
     EXPECT_EQ(log.matching("[RobustStream]"), QStringList{"[RobustStream] Initial fetch err on orders: boom (XX000, HTTP 500)"});
@@ -143,7 +144,7 @@ TEST_F(RobustStream, FailedInitialFetchIsPrintedAndTheLiveListFollows) {
 TEST_F(RobustStream, RealtimeFailingEveryTimeReadsTwicePerCycle) {
     source->live = [](int) { return FakeSource::Live::FailsAtOnce; };
     source->read = [] { return QList<Json>{{{"id", 1}}}; };
-    Collected got;
+    CollectedSizes got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return log.count("Realtime err") == 3; }));
     sub.cancel();
@@ -162,7 +163,7 @@ TEST_F(RobustStream, ConversionFailuresCountAsTheirStepsFailure) {
     source->read = [] { return QList<Json>{{{"id", 1}}}; };
     source->liveRows = {{{"bad", true}}};
     source->live = [](int n) { return n == 1 ? FakeSource::Live::Works : FakeSource::Live::FailsAtOnce; };
-    Collected got;
+    CollectedSizes got;
     auto sub = listen(got, [](const QList<Json> &rows) -> int {
         for (const auto &r : rows)
             if (r.contains("bad")) throw std::runtime_error("bad row");
@@ -175,7 +176,7 @@ TEST_F(RobustStream, ConversionFailuresCountAsTheirStepsFailure) {
 
     log.clear();
     source->read = [] { return QList<Json>{{{"bad", true}}}; };
-    Collected quiet;
+    CollectedSizes quiet;
     auto again = listen(quiet, [](const QList<Json> &) -> int { throw std::runtime_error("bad row"); });
     ASSERT_TRUE(waitUntil([&] { return log.count("Realtime err") == 2; }));
     again.cancel();
@@ -187,7 +188,7 @@ TEST_F(RobustStream, ConversionFailuresCountAsTheirStepsFailure) {
 TEST_F(RobustStream, LiveListThatEndsIsFollowedAgainAtOnce) {
     source->live = [](int n) { return n == 1 ? FakeSource::Live::EndsAtOnce : FakeSource::Live::Works; };
     source->liveRows = {{{"id", 1}}};
-    Collected got;
+    CollectedSizes got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return got.sizes.size() == 2; }));
     EXPECT_EQ(source->events, (QStringList{"fetch", "watch", "watch-cancelled", "watch"}));
@@ -197,7 +198,7 @@ TEST_F(RobustStream, LiveListThatEndsIsFollowedAgainAtOnce) {
 
 TEST_F(RobustStream, CancellingDuringAWaitStopsEverything) {
     source->live = [](int) { return FakeSource::Live::FailsAtOnce; };
-    Collected got;
+    CollectedSizes got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return log.count("Realtime err") == 1; }));
     const auto emitted = got.sizes.size();
@@ -208,7 +209,7 @@ TEST_F(RobustStream, CancellingDuringAWaitStopsEverything) {
 
     // Cancelling while live cancels the live list.
     source->live = [](int) { return FakeSource::Live::Works; };
-    Collected live;
+    CollectedSizes live;
     auto sub2 = listen(live);
     ASSERT_TRUE(waitUntil([&] { return live.sizes.size() == 2; }));
     sub2.cancel();
@@ -220,7 +221,7 @@ TEST_F(RobustStream, WithoutAClientEveryStepFailsAndTheCycleGoesOn) {
     ASSERT_FALSE(BackendClient::isInitialized());
     EXPECT_THROW(sb(), ClientUnavailable);
     options.source = nullptr;  // the real back-end source
-    Collected got;
+    CollectedSizes got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return log.count("Realtime err") == 2; }));
     sub.cancel();

@@ -69,7 +69,7 @@ TEST(RowChanges, ShapedByOrderAndLimit) {
     EXPECT_EQ(column(shapeRows(rows, QString("n"), true, {}), "n"), (QList<Json>{2, 10, nullptr}));
 }
 
-struct Collected {
+struct CollectedLists {
     QList<QList<Json>> lists;
     QStringList errors;
     bool done = false;
@@ -92,7 +92,7 @@ protected:
         };
     }
 
-    platform::Subscription listen(Collected &out, TableStreamOptions options = {}) {
+    platform::Subscription listen(CollectedLists &out, TableStreamOptions options = {}) {
         return sb.from("orders")
             .stream({"id"})
             .eq("store_id", "s1")
@@ -113,7 +113,7 @@ protected:
 
 TEST_F(TableStreamLive, ReadsOnceLiveThenFollowsChanges) {
     server.sendSystemOk = false;
-    Collected got;
+    CollectedLists got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return !server.joins.isEmpty(); }));
     EXPECT_TRUE(topic().startsWith(QStringLiteral("realtime:public:orders:")));
@@ -143,14 +143,14 @@ TEST_F(TableStreamLive, ReadsOnceLiveThenFollowsChanges) {
 
 TEST_F(TableStreamLive, ReadsAnywayWhenTheServerNeverSaysLive) {
     server.sendSystemOk = false;
-    Collected got;
+    CollectedLists got;
     auto sub = listen(got, {.readyWaitMs = 60});
     ASSERT_TRUE(waitUntil([&] { return got.lists.size() == 1; }));
 }
 
 TEST_F(TableStreamLive, ChangesDuringTheReadAreApplied) {
     holdReads = true;
-    Collected got;
+    CollectedLists got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     server.sendChange(topic(), "INSERT", {{"id", 3}, {"store_id", "s1"}, {"total", 7}});
@@ -164,7 +164,7 @@ TEST_F(TableStreamLive, ChangesDuringTheReadAreApplied) {
 }
 
 TEST_F(TableStreamLive, ReadsAgainAfterEveryRejoin) {
-    Collected got;
+    CollectedLists got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return got.lists.size() == 1; }));
     table.push_back({{"id", 4}, {"store_id", "s1"}, {"total", 1}});  // changed while disconnected
@@ -178,7 +178,7 @@ TEST_F(TableStreamLive, ReadsAgainAfterEveryRejoin) {
 
 TEST_F(TableStreamLive, ChannelErrorsAndFailedReadsEndTheStream) {
     server.joinMode = FakeBackend::JoinMode::Error;
-    Collected refused;
+    CollectedLists refused;
     auto a = listen(refused);
     ASSERT_TRUE(waitUntil([&] { return refused.done; }));
     EXPECT_EQ(refused.errors, QStringList{"Unauthorized: bad token"});
@@ -186,7 +186,7 @@ TEST_F(TableStreamLive, ChannelErrorsAndFailedReadsEndTheStream) {
 
     server.joinMode = FakeBackend::JoinMode::Ok;
     server.sendSystemOk = false;
-    Collected systemError;
+    CollectedLists systemError;
     const auto joinsBefore = server.joins.size();
     auto b = listen(systemError);
     ASSERT_TRUE(waitUntil([&] { return server.joins.size() > joinsBefore && server.activeJoin(topic()).has_value(); }));
@@ -196,7 +196,7 @@ TEST_F(TableStreamLive, ChannelErrorsAndFailedReadsEndTheStream) {
 
     server.sendSystemOk = true;
     failReads = true;
-    Collected failed;
+    CollectedLists failed;
     auto c = listen(failed);
     ASSERT_TRUE(waitUntil([&] { return failed.done; }));
     ASSERT_EQ(failed.errors.size(), 1);
@@ -206,7 +206,7 @@ TEST_F(TableStreamLive, ChannelErrorsAndFailedReadsEndTheStream) {
 }
 
 TEST_F(TableStreamLive, ServerCloseEndsWithoutError) {
-    Collected got;
+    CollectedLists got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return got.lists.size() == 1; }));
     server.sendToTopic(topic(), "phx_close", Json::object(), server.activeJoin(topic())->joinRef.toStdString());
@@ -216,7 +216,7 @@ TEST_F(TableStreamLive, ServerCloseEndsWithoutError) {
 
 TEST_F(TableStreamLive, CancellingDuringAReadEmitsNothingAndLeaves) {
     holdReads = true;
-    Collected got;
+    CollectedLists got;
     auto sub = listen(got);
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     const QString t = topic();

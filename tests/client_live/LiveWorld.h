@@ -21,6 +21,9 @@ std::unique_ptr<platform::backend::BackendClient> client(const QByteArray &token
 std::unique_ptr<platform::backend::BackendClient> serviceClient();
 
 QString uuid();
+// The two stores' ids as JSON values for filters.
+inline Json s1() { return Json(LiveWorld::get().s1.toStdString()); }
+inline Json s2() { return Json(LiveWorld::get().s2.toStdString()); }
 // Sorted values of `key` in an array of rows.
 QStringList column(const Json &rows, const char *key = "name");
 

@@ -96,7 +96,6 @@ const Catalog &catalog() {
 }
 
 std::unique_ptr<BackendClient> asAlice() { return client(LiveWorld::get().aliceToken); }
-Json s1() { return Json(LiveWorld::get().s1.toStdString()); }
 
 BackendError errorOf(QCoro::Task<Json> task) {
     try {

@@ -12,8 +12,6 @@ using testsupport::runSync;
 
 namespace {
 
-Json s1() { return Json(LiveWorld::get().s1.toStdString()); }
-Json s2() { return Json(LiveWorld::get().s2.toStdString()); }
 
 template <typename T>
 BackendError errorOf(QCoro::Task<T> task) {

@@ -22,14 +22,15 @@ TEST(PhotoNames, AttendancePhotoOfAMemberWithAnUnsafeName) {
         const char *expected;
     };
     const Case cases[] = {
-        {"Nguyễn Văn An", "2025-03-01_08-05_Nguyen_Van_An.jpg"},  // spaces become "_"
-        {"../Bà Tư/x", "2025-03-01_08-05____Ba_Tu_x.jpg"},
-        {"Đỗ Thúy\tLinh\n", "2025-03-01_08-05_Do_ThuyLinh.jpg"},   // control characters dropped
-        {"王小明", "2025-03-01_08-05____.jpg"},
-        {"", "2025-03-01_08-05__.jpg"},
+        {"Nguyễn Văn An", "2025-03-01_08-05_Nguyen_Van_An_7b1e0c42.jpg"},  // spaces become "_"
+        {"../Bà Tư/x", "2025-03-01_08-05____Ba_Tu_x_7b1e0c42.jpg"},
+        {"Đỗ Thúy\tLinh\n", "2025-03-01_08-05_Do_ThuyLinh_7b1e0c42.jpg"},   // control characters dropped
+        {"王小明", "2025-03-01_08-05_____7b1e0c42.jpg"},
+        {"", "2025-03-01_08-05___7b1e0c42.jpg"},
     };
     for (const Case &c : cases) {
-        const QString name = PhotoNames::attendancePhoto(at, QString::fromUtf8(c.user));
+        const QString name = PhotoNames::attendancePhoto(at, QString::fromUtf8(c.user),
+                                                         QStringLiteral("7b1e0c42-9d7f-4c1e-8a55-0f3b2c1d4e5f"));
         EXPECT_EQ(name, QString::fromUtf8(c.expected)) << c.user;
         EXPECT_TRUE(safeKey(name)) << name.toStdString();
         EXPECT_FALSE(name.contains('/'));

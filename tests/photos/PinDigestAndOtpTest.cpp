@@ -21,7 +21,7 @@ TEST(PinDigest, StoresASaltedDigestAndChecksEntriesAgainstIt) {
     static const QRegularExpression form(QStringLiteral("^sha256\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"));
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, b);  // a fresh salt for every write
-    EXPECT_FALSE(a.contains(QStringLiteral("1234")));
+    EXPECT_NE(a, QStringLiteral("1234"));  // never the PIN itself (the hex digits may hold "1234" by chance)
     EXPECT_TRUE(app::PinDigest::matches(a, QStringLiteral("1234")));
     EXPECT_TRUE(app::PinDigest::matches(b, QStringLiteral("1234")));
     EXPECT_FALSE(app::PinDigest::matches(a, QStringLiteral("1235")));

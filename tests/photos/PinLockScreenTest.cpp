@@ -77,7 +77,7 @@ TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecover
     const std::optional<QString> stored = settings.value(QStringLiteral("app_pin"));
     ASSERT_TRUE(stored.has_value());
     EXPECT_NE(*stored, "2580");
-    EXPECT_FALSE(stored->contains(QStringLiteral("2580")));
+    EXPECT_TRUE(stored->startsWith(QStringLiteral("sha256$")));  // the digest form (its hex digits may hold "2580")
     EXPECT_TRUE(app::PinDigest::matches(stored, QStringLiteral("2580")));
     EXPECT_EQ(settings.value(QStringLiteral("pin_enabled")), QStringLiteral("true"));
     EXPECT_TRUE(runSync(c.future(app::pinEnabledProvider)));  // refreshed

@@ -62,10 +62,10 @@ TEST_F(BucketTest, UploadGivesThePublicUrlAndReplacesAnObjectOfTheSameName) {
 
 TEST_F(BucketTest, AnUnsafeNameStaysInsideTheStoreFolderAndOtherStoresAreRefused) {
     const auto url = upload(app::PhotoNames::attendancePhoto(QDateTime(QDate(2025, 3, 2), QTime(7, 0)),
-                                                        QStringLiteral("../Bà Tư/x")),
+                                                        QStringLiteral("../Bà Tư/x"), QStringLiteral("../../etc")),
                             "x", people->storeA);
     ASSERT_TRUE(url.has_value());
-    EXPECT_TRUE(names(people->storeA).contains(QStringLiteral("2025-03-02_07-00____Ba_Tu_x.jpg")));
+    EXPECT_TRUE(names(people->storeA).contains(QStringLiteral("2025-03-02_07-00____Ba_Tu_x_______et.jpg")));
     EXPECT_TRUE(upload(QStringLiteral("../../x.jpg"), "y", people->storeA).has_value());
     EXPECT_TRUE(names(people->storeA).contains(QStringLiteral("_._x.jpg")));
 

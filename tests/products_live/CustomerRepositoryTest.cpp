@@ -18,13 +18,13 @@ using testsupport::waitUntil;
 
 namespace {
 
-QString column(const QString &id, const QString &expr) {
+QString customerColumn(const QString &id, const QString &expr) {
     return db().scalar(QStringLiteral("SELECT %1 FROM public.customers WHERE id = $1").arg(expr), {id});
 }
 
 // Seconds between the column's instant and now.
 double ageSeconds(const QString &id, const char *col) {
-    return column(id, QStringLiteral("abs(extract(epoch FROM clock_timestamp() - %1))").arg(QLatin1String(col))).toDouble();
+    return customerColumn(id, QStringLiteral("abs(extract(epoch FROM clock_timestamp() - %1))").arg(QLatin1String(col))).toDouble();
 }
 
 class Customers : public live::LiveTest {
@@ -41,12 +41,12 @@ TEST_F(Customers, CreateStartsAtZeroWithNullsForMissingContactsAndOneInstant) {
     EXPECT_TRUE(row["email"].is_null());
     EXPECT_TRUE(row["note"].is_null());
     EXPECT_EQ(row["is_deleted"], false);
-    EXPECT_EQ(column(id, "loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "0 0 0");
-    EXPECT_EQ(column(id, "created_at = updated_at"), "t");
+    EXPECT_EQ(customerColumn(id, "loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "0 0 0");
+    EXPECT_EQ(customerColumn(id, "created_at = updated_at"), "t");
     EXPECT_LT(ageSeconds(id, "created_at"), 60);
 
     const QString withContacts = runSync(repo.create("Anh Minh", QString("0912 345 678"), QString("m@x.vn"), QString("VIP")));
-    EXPECT_EQ(column(withContacts, "phone || '|' || email || '|' || note"), "0912 345 678|m@x.vn|VIP");
+    EXPECT_EQ(customerColumn(withContacts, "phone || '|' || email || '|' || note"), "0912 345 678|m@x.vn|VIP");
 
     const std::optional<CustomerModel> c = runSync(repo.getById(id));
     ASSERT_TRUE(c);
@@ -59,7 +59,7 @@ TEST_F(Customers, UpdateReplacesUpdatedAtWithNow) {
     const QString id = seedCustomer(w.s1, "Cô Hoa");
     db().query(QStringLiteral("UPDATE public.customers SET updated_at = '2001-01-01Z' WHERE id = $1 RETURNING id"), {id});
     runSync(repo.update(id, Json{{"note", "Khách quen"}, {"updated_at", "1999-01-01T00:00:00Z"}}));
-    EXPECT_EQ(column(id, "note"), "Khách quen");
+    EXPECT_EQ(customerColumn(id, "note"), "Khách quen");
     EXPECT_LT(ageSeconds(id, "updated_at"), 60);
 }
 
@@ -69,7 +69,7 @@ TEST_F(Customers, APurchaseCreditsSpendVisitsAndPointsNeverBelowZero) {
                               " updated_at = '2001-01-01Z' WHERE id = $1 RETURNING id"),
                {id});
     runSync(repo.recordPurchase(id, 120000, 12, 50));
-    EXPECT_EQ(column(id, "loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "0 620000 5");
+    EXPECT_EQ(customerColumn(id, "loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "0 620000 5");
     EXPECT_LT(ageSeconds(id, "updated_at"), 60);
 
     runSync(repo.recordPurchase(id, 45000.5, 4.5, 0));
@@ -98,7 +98,7 @@ TEST_F(Customers, ConcurrentPurchasesFromTwoDevicesAllCount) {
     ASSERT_TRUE(waitUntil([&] { return t->done == 40; }, 60000));
     EXPECT_EQ(t->failed, 0);
     // 100 + 20 × 1 + 20 × (2 − 1) points, 20 × 10 000 + 20 × 5 000 đ, 40 visits.
-    EXPECT_EQ(column(id, "loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "140 300000 40");
+    EXPECT_EQ(customerColumn(id, "loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "140 300000 40");
 }
 
 TEST_F(Customers, AnotherStoresMemberCannotReadOrCreditACustomer) {
@@ -107,7 +107,7 @@ TEST_F(Customers, AnotherStoresMemberCannotReadOrCreditACustomer) {
     EXPECT_FALSE(runSync(repo.getById(id)));
     runSync(repo.recordPurchase(id, 1000000, 1000, 0));
     runSync(repo.update(id, Json{{"name", "Đổi tên"}}));
-    EXPECT_EQ(column(id, "name || ' ' || loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "Chú Sáu 10 0 0");
+    EXPECT_EQ(customerColumn(id, "name || ' ' || loyalty_pts || ' ' || total_spent || ' ' || visit_count"), "Chú Sáu 10 0 0");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LiveStores.h"
 
+#include "support/MemberClient.h"
+
 #include <QUuid>
 
 namespace live {
@@ -10,15 +12,7 @@ testsupport::TestBackend &db() { return testsupport::TestBackend::instance(); }
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-namespace {
-std::unique_ptr<BackendClient> memberClient(const QString &user, const QString &store) {
-    auto &be = db();
-    auto client = std::make_unique<BackendClient>(QUrl(be.baseUrl()), QString::fromUtf8(be.anonKey()));
-    client->setAccessToken(QString::fromUtf8(be.mintUserToken(user)));
-    client->setHeader("x-store-id", store.toUtf8());
-    return client;
-}
-} // namespace
+using testsupport::memberClient;
 
 Stores &Stores::get() {
     static Stores *w = nullptr;

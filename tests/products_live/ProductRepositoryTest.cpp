@@ -25,7 +25,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-QString column(const QString &id, const QString &expr) {
+QString productColumn(const QString &id, const QString &expr) {
     return db().scalar(QStringLiteral("SELECT %1 FROM public.products WHERE id = $1").arg(expr), {id});
 }
 
@@ -50,9 +50,9 @@ TEST_F(Products, CreateRoundsPricesAndMinimumStockHalfAwayFromZero) {
         SCOPED_TRACE(c.sellText);
         const QString id =
             runSync(repo.create("Bánh", std::nullopt, "cái", c.sell, c.cost, {.minStock = c.minStock}));
-        EXPECT_EQ(column(id, "sell_price::text"), c.sellText);
-        EXPECT_EQ(column(id, "cost_price::text"), c.costText);
-        EXPECT_EQ(column(id, "min_stock::text"), c.minText);
+        EXPECT_EQ(productColumn(id, "sell_price::text"), c.sellText);
+        EXPECT_EQ(productColumn(id, "cost_price::text"), c.costText);
+        EXPECT_EQ(productColumn(id, "min_stock::text"), c.minText);
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(Products, CreateWritesTheNewRowAndReadsItBack) {
     ASSERT_TRUE(row["updated_at"].is_number_integer());
     EXPECT_GE(row["updated_at"].get<qint64>(), before - 1000);
     EXPECT_LE(row["updated_at"].get<qint64>(), nowMs() + 1000);
-    EXPECT_EQ(column(plain, "(extract(epoch FROM created_at) * 1000)::bigint = updated_at"), "t");
+    EXPECT_EQ(productColumn(plain, "(extract(epoch FROM created_at) * 1000)::bigint = updated_at"), "t");
 
     const std::optional<ProductModel> p = runSync(repo.getById(plain));
     ASSERT_TRUE(p);
@@ -135,7 +135,7 @@ TEST_F(Products, WatchAllListsTheStoresProductsByNameDescendingAndFollowsChanges
     const std::optional<ProductModel> hidden = runSync(repo.getById(ca));
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isActive);
-    EXPECT_EQ(column(ca, "is_deleted::text"), "true");
+    EXPECT_EQ(productColumn(ca, "is_deleted::text"), "true");
 
     // Once cancelled, no list arrives any more.
     sub.cancel();
@@ -161,8 +161,8 @@ TEST_F(Products, UpdateAlwaysStampsUpdatedAtInMilliseconds) {
     const QString id = seedProduct(w.s1, "Sinh tố");
     const qint64 before = nowMs();
     runSync(repo.update(id, Json{{"sell_price", 30000}, {"updated_at", "2020-01-01T00:00:00Z"}}));
-    EXPECT_EQ(column(id, "sell_price::text"), "30000");
-    const qint64 stamped = column(id, "updated_at").toLongLong();
+    EXPECT_EQ(productColumn(id, "sell_price::text"), "30000");
+    const qint64 stamped = productColumn(id, "updated_at").toLongLong();
     EXPECT_GE(stamped, before - 1000);
     EXPECT_LE(stamped, nowMs() + 1000);
 }
@@ -183,8 +183,8 @@ TEST_F(Products, StockChangesAreClampedAndRoundedToThreeDecimals) {
         const QString id = seedProduct(w.s1, "Đường", c.start);
         const qint64 before = nowMs();
         runSync(repo.updateStockQty(id, c.delta));
-        EXPECT_EQ(column(id, "stock_qty::text"), c.expected);
-        EXPECT_GE(column(id, "updated_at").toLongLong(), before - 1000);
+        EXPECT_EQ(productColumn(id, "stock_qty::text"), c.expected);
+        EXPECT_GE(productColumn(id, "updated_at").toLongLong(), before - 1000);
     }
 }
 
@@ -192,10 +192,10 @@ TEST_F(Products, StockChangeOfAMissingProductWritesNothingAndRaisesNothing) {
     const QString other = seedProduct(w.s1, "Muối", "4");
     EXPECT_NO_THROW(runSync(repo.updateStockQty(live::newId(), 5)));
     EXPECT_NO_THROW(runSync(repo.updateStockQty("khong-phai-uuid", 5)));
-    EXPECT_EQ(column(other, "stock_qty::text"), "4");
+    EXPECT_EQ(productColumn(other, "stock_qty::text"), "4");
     // A delta that is not a number never reaches the row.
     EXPECT_THROW(runSync(repo.updateStockQty(other, std::nan(""))), platform::AppError);
-    EXPECT_EQ(column(other, "stock_qty::text"), "4");
+    EXPECT_EQ(productColumn(other, "stock_qty::text"), "4");
 }
 
 TEST_F(Products, ConcurrentStockChangesFromTwoDevicesAllCount) {
@@ -209,7 +209,7 @@ TEST_F(Products, ConcurrentStockChangesFromTwoDevicesAllCount) {
     }
     ASSERT_TRUE(waitUntil([&] { return t->done == 50; }, 60000));
     EXPECT_EQ(t->failed, 0);
-    EXPECT_EQ(column(id, "stock_qty::text"), "41.25"); // 10 + 25 × 1.5 − 25 × 0.25
+    EXPECT_EQ(productColumn(id, "stock_qty::text"), "41.25"); // 10 + 25 × 1.5 − 25 × 0.25
 }
 
 TEST_F(Products, AnotherStoresMemberCannotReadOrChangeAProductById) {
@@ -222,7 +222,7 @@ TEST_F(Products, AnotherStoresMemberCannotReadOrChangeAProductById) {
     runSync(repo.updateStockQty(id, 100));
     runSync(repo.update(id, Json{{"sell_price", 1}}));
     runSync(repo.softDelete(id));
-    EXPECT_EQ(column(id, "stock_qty::text || ' ' || sell_price || ' ' || is_deleted || ' ' || updated_at"),
+    EXPECT_EQ(productColumn(id, "stock_qty::text || ' ' || sell_price || ' ' || is_deleted || ' ' || updated_at"),
               "7 29000 false 1");
 
     // Nor create products in a store he does not work in.
@@ -233,7 +233,7 @@ TEST_F(Products, AnotherStoresMemberCannotReadOrChangeAProductById) {
     // Without a signed-in user the stock function is not even callable.
     Json args{{"p_product_id", id.toStdString()}, {"p_delta", 1}};
     EXPECT_THROW(runSync(w.anonClient->rpc("adjust_product_stock", args).execute()), platform::backend::BackendError);
-    EXPECT_EQ(column(id, "stock_qty::text"), "7");
+    EXPECT_EQ(productColumn(id, "stock_qty::text"), "7");
 }
 
 TEST_F(Products, ToppingLinksStayInsideTheStore) {

@@ -12,6 +12,8 @@
 #include "support/Screenshot.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace app;
 using shelltest::World;
@@ -67,6 +69,39 @@ TEST_F(Guard, RefusesWhileTheKeysLoadOrFailAndAllowsOnceTheyArrive) {
     EXPECT_NEAR(platform::ui::anim::opacity(greyed->child()), 0.35, 0.01);
 }
 
+// Keys that take a moment to read, as they do right after signing in.
+QCoro::Task<QSet<QString>> slowPerms() {
+    co_await platform::delay(30);
+    co_return World::get().perms.value_or(QSet<QString>{});
+}
+const platform::state::FutureProvider<QSet<QString>> slowPermsProvider(
+    [](platform::state::Ref ref) {
+        ref.watch(app::sessionProvider);
+        return slowPerms();
+    },
+    {.name = "slowPerms"});
+
+TEST_F(Guard, AWatchingAnswerTurnsTrueWhenTheKeysArrive) {
+    container().overrideWith(userActionPermsProvider, slowPermsProvider);
+    World::get().perms = QSet<QString>{QStringLiteral("kho.edit_quantity")};
+    signIn(shelltest::member(QStringLiteral("stock")));
+    QObject screen;
+    QList<bool> answers;
+    PermissionRef::watchCanDo(&screen, QStringLiteral("kho.edit_quantity"), [&](bool allowed) { answers << allowed; });
+    // asked while the keys load: "no" for now, then "yes" once they are read, without asking again
+    EXPECT_EQ(answers, QList<bool>{false});
+    EXPECT_FALSE(PermissionRef::canDo(QStringLiteral("kho.edit_quantity")));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }, 2000));
+    EXPECT_EQ(answers, (QList<bool>{false, true}));
+    // a change that keeps the answer says nothing; one that changes it is heard
+    World::get().perms = QSet<QString>{QStringLiteral("kho.edit_quantity"), QStringLiteral("report.view")};
+    container().invalidate(userActionPermsProvider);
+    World::get().perms = QSet<QString>{};
+    signIn(shelltest::member(QStringLiteral("waiter")));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }, 2000));
+    EXPECT_EQ(answers.last(), false);
+}
+
 TEST(UserActionPerms, OwnersGetEveryKeyWithoutAReadOthersWithoutStoreOrRoleNone) {
     // No client is installed: an owner's keys must not need the back end.
     platform::state::ProviderContainer::Scope scope;
@@ -106,7 +141,19 @@ TEST_F(Guard, ModulePickerOffersTheInactiveTilesInRegistryOrder) {
                                  "tarq_ops", "bill_printer"}));
     EXPECT_EQ(picker->countText(), QStringLiteral("10 tính năng có thể thêm"));
     EXPECT_EQ(picker->columns(), 2);
+    EXPECT_EQ(picker->header()->height(), PickerHeader::kOpen);
     testsupport::saveScreenshot(root, QStringLiteral("module_picker"));
+    // scrolling the grid collapses the header to 56 px
+    QScrollBar *bar = picker->scrollArea()->verticalScrollBar();
+    bar->setValue(30);
+    EXPECT_EQ(picker->header()->height(), PickerHeader::kOpen - 30);
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->maximum(), PickerHeader::kOpen - PickerHeader::kClosed);
+    EXPECT_EQ(picker->header()->height(), PickerHeader::kClosed);
+    EXPECT_DOUBLE_EQ(picker->header()->collapse(), 1.0);
+    testsupport::saveScreenshot(root, QStringLiteral("module_picker_header_collapsed"));
+    bar->setValue(0);
+    EXPECT_EQ(picker->header()->height(), PickerHeader::kOpen);
 
     // Without a store the activation does nothing and the page closes with the key; a second card is ignored.
     click(picker->card(QStringLiteral("finance")));

@@ -11,6 +11,8 @@
 #include "support/Screenshot.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace app;
 using shelltest::Shift;
@@ -175,6 +177,52 @@ TEST_F(Shell, WideWindowsListEveryAllowedTabInTheSideBar) {
     EXPECT_EQ(container().read(navTabProvider), 1);
 }
 
+TEST_F(Shell, TheSideBarKeepsTheChosenTabInView) {
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    container().set(navTabProvider, 0);
+    MainShell *shell = openShell(800, 560);  // fifteen tabs of 64 px do not fit: the list scrolls
+    SideBar *bar = shell->sideBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitUntil([&] { return bar->item(13)->width() > 0; }, 2000));
+    QScrollBar *scroll = bar->list()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }, 2000));
+    // scroll down and choose a tab low in the list: the same side bar stays, where it was, and shows the tab
+    scroll->setValue(scroll->maximum());
+    const int scrolled = scroll->value();
+    press(bar->item(13));
+    EXPECT_EQ(container().read(navTabProvider), 13);
+    EXPECT_EQ(shell->sideBar(), bar);
+    EXPECT_EQ(bar->activeTab(), 13);
+    EXPECT_EQ(scroll->value(), scrolled);
+    QWidget *chosen = bar->item(13);
+    const QRect inView(chosen->mapTo(bar->list()->viewport(), QPoint(0, 0)), chosen->size());
+    EXPECT_TRUE(bar->list()->viewport()->rect().contains(inView)) << inView.y();
+    // a tab set from elsewhere (the dashboard) is brought into view
+    container().set(navTabProvider, 0);
+    EXPECT_EQ(scroll->value(), 0);
+    container().set(navTabProvider, 14);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_TRUE(shell->findChild<SideBarShadow *>());
+    testsupport::saveScreenshot(root, QStringLiteral("shell_wide_side_bar_scrolled"));
+}
+
+TEST_F(Shell, TheBottomBarChangesItsItemsInPlace) {
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    container().set(navTabProvider, 0);
+    MainShell *shell = openShell();
+    BottomBar *bar = shell->bottomBar();
+    ASSERT_TRUE(bar);
+    NavSlotItem *second = bar->items().at(1);
+    ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->width() > 0; }, 2000));
+    press(second);
+    EXPECT_EQ(container().read(navTabProvider), 1);
+    EXPECT_EQ(shell->bottomBar(), bar);  // not rebuilt: its items animate
+    EXPECT_TRUE(second->isActive());
+    EXPECT_FALSE(bar->items().at(0)->isActive());
+    EXPECT_DOUBLE_EQ(second->activeLevel(), 1.0);
+    EXPECT_DOUBLE_EQ(bar->items().at(0)->activeLevel(), 0.0);
+}
+
 TEST_F(Shell, TheAssistantSheetOpensFromTheCentreButton) {
     signIn(shelltest::member(QStringLiteral("owner"), true));
     MainShell *shell = openShell();
@@ -212,8 +260,11 @@ TEST_F(Shell, TheRoleWatcherFollowsOnlyTheCurrentStoresRow) {
     EXPECT_TRUE(platform::ui::Snack::currentText(shell).isEmpty());
     change(*s.storeId, QStringLiteral("cashier"));
     EXPECT_EQ(container().read(sessionProvider)->role, QStringLiteral("cashier"));
-    EXPECT_EQ(platform::ui::Snack::currentText(shell), QStringLiteral("🔄 Vai trò của bạn đã đổi sang: cashier"));
+    // the role as the role list names it, not the stored word; a store role's name as it stands
+    EXPECT_EQ(platform::ui::Snack::currentText(shell), QStringLiteral("🔄 Vai trò của bạn đã đổi sang: Thu ngân"));
     EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 13}));
+    change(*s.storeId, QStringLiteral("Barista"));
+    EXPECT_EQ(platform::ui::Snack::currentText(shell), QStringLiteral("🔄 Vai trò của bạn đã đổi sang: Barista"));
 
     // Owners are not watched.
     signIn(shelltest::member(QStringLiteral("owner"), true));

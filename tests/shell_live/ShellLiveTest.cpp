@@ -139,6 +139,20 @@ TEST_F(RolesLive, ARoleChangeOnAnotherDeviceReachesTheShellButNotOneOfAnotherSto
     be->exec(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE user_id = '%1'").arg(people->hoa));
 }
 
+TEST_F(RolesLive, ARefusedRoleWatchIsPrintedOnceAndNotRetried) {
+    // Hoa's session names a store she is no member of: the back end refuses the channel.
+    const QString foreign = newStore();
+    actAs(people->hoaToken);
+    testsupport::LogCapture log;
+    container().notifier(sessionProvider).setSession(session(people->hoa, foreign, "waiter", false));
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[RoleWatcher] subscribe error: ")) > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !shell->roleWatcher()->isWatching(); }, 2000));
+    EXPECT_FALSE(shell->roleWatcher()->retryPending());
+    EXPECT_EQ(log.count(QStringLiteral("[RoleWatcher] subscribe error: ")), 1) << log.lines().join('\n').toStdString();
+}
+
 TEST_F(RolesLive, AClockInThroughTheAttendanceServiceLiftsTheGate) {
     actAs(people->hoaToken);
     be->exec(QStringLiteral("DELETE FROM public.staff_shifts WHERE user_id = '%1'").arg(people->hoa));

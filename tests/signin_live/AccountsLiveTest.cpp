@@ -102,7 +102,8 @@ TEST_F(Accounts, LoginIsRefusedAfterFiveWrongPasswords) {
         EXPECT_EQ(runSync(UserAuthService::login(a.phone, QStringLiteral("wrong!"))).errorMessage,
                   QStringLiteral("Mật khẩu không đúng."));
     // even the right password waits now
-    EXPECT_EQ(runSync(UserAuthService::login(a.phone, a.password)).errorMessage, app::kTooManyAttempts);
+    EXPECT_EQ(runSync(UserAuthService::login(a.phone, a.password)).errorMessage,
+              QStringLiteral("Thử sai quá nhiều lần. Vui lòng thử lại sau 10 phút."));
     // another account is not affected
     const livetest::Account b = registerAccount(QStringLiteral("Bình"));
     EXPECT_TRUE(runSync(UserAuthService::login(b.phone, b.password)).isSuccess);

@@ -113,7 +113,7 @@ TEST_F(QuickPin, TheSixthWrongPinInARowIsRefused) {
     }
     const app::ManagerApprovalCheck sixth = runSync(UserAuthService::checkManagerQuickPin(*store.storeId, "2468"));
     EXPECT_FALSE(sixth.approver.has_value());
-    EXPECT_EQ(sixth.refusal, app::kTooManyAttempts);
+    EXPECT_EQ(sixth.refusal, QStringLiteral("Thử sai quá nhiều lần. Vui lòng thử lại sau 10 phút."));
 }
 
 TEST_F(QuickPin, OlderPlainPinsStillApprove) {

@@ -126,7 +126,8 @@ TEST_F(Stores, TakenCodesAreReplacedAndCodeGuessingIsLimited) {
     actAs(other);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(runSync(UserAuthService::joinStoreByCode(QStringLiteral("VL-0000"), other.id)).isSuccess);
-    EXPECT_EQ(runSync(UserAuthService::joinStoreByCode(*first.storeCode, other.id)).errorMessage, app::kTooManyAttempts);
+    EXPECT_EQ(runSync(UserAuthService::joinStoreByCode(*first.storeCode, other.id)).errorMessage,
+              QStringLiteral("Thử sai quá nhiều lần. Vui lòng thử lại sau 10 phút."));
 }
 
 TEST_F(Stores, AMemberOfOneStoreSeesNothingOfAnother) {

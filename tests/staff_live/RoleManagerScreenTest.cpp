@@ -1,7 +1,7 @@
 // The role manager against a real back end, offscreen: templates, module edits, the sheet, deletion.
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
-#include "screens/staff/RoleManagerScreen.h"
+#include "modules/staff/RoleManagerScreen.h"
 #include "staff_live/StaffFixture.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"

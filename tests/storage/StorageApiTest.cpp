@@ -102,10 +102,10 @@ TEST(StorageUploadTest, MultipartUploadKeepsThePartTypeAndCacheControlField) {
                             "--" + boundary + "\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n" +
                             "Content-Type: image/png\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
     const QString name = uuid() + QStringLiteral(".png");
-    const HttpResult up = alice().send("POST", "/object/product-images/" + encodePath(name), body,
+    const HttpResult up = alice().send("POST", "/object/bug-screenshots/" + encodePath(name), body,
                                        {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
     ASSERT_EQ(up.status, 200) << up.body.toStdString();
-    const HttpResult r = getPublic(QStringLiteral("product-images"), name);
+    const HttpResult r = getPublic(QStringLiteral("bug-screenshots"), name);
     EXPECT_EQ(r.body, bytes);
     EXPECT_EQ(r.header("content-type"), "image/png");
     EXPECT_EQ(r.header("cache-control"), "max-age=120");
@@ -190,18 +190,18 @@ TEST(StorageAccessTest, TheFirstStoreFolderDecidesAndLaterIdsAreOnlyNames) {
 
 TEST(StorageAccessTest, PathsWithoutAStoreBelongToTheirCreator) {
     const QString image = uuid() + QStringLiteral(".jpg");
-    ASSERT_EQ(alice().upload(QStringLiteral("product-images"), image, "a").status, 200);
-    EXPECT_EQ(errorOf(bob().upload(QStringLiteral("product-images"), image, "b")).first, "409");
-    EXPECT_EQ(errorOf(bob().upload(QStringLiteral("product-images"), image, "b", "image/jpeg", true)).first, "403");
-    EXPECT_EQ(bob().remove(QStringLiteral("product-images"), {image}).json(), Json::array());
-    EXPECT_EQ(getPublic(QStringLiteral("product-images"), image).body, "a");
+    ASSERT_EQ(alice().upload(QStringLiteral("bug-screenshots"), image, "a").status, 200);
+    EXPECT_EQ(errorOf(bob().upload(QStringLiteral("bug-screenshots"), image, "b")).first, "409");
+    EXPECT_EQ(errorOf(bob().upload(QStringLiteral("bug-screenshots"), image, "b", "image/jpeg", true)).first, "403");
+    EXPECT_EQ(bob().remove(QStringLiteral("bug-screenshots"), {image}).json(), Json::array());
+    EXPECT_EQ(getPublic(QStringLiteral("bug-screenshots"), image).body, "a");
 
     // Anyone signed in may create their own; the creator may overwrite and remove it.
     const QString report = QStringLiteral("reports/bug_") + QString::number(QDateTime::currentMSecsSinceEpoch()) + ".jpg";
     ASSERT_EQ(bob().upload(QStringLiteral("bug-screenshots"), report, "1", "image/jpeg", true).status, 200);
     ASSERT_EQ(bob().upload(QStringLiteral("bug-screenshots"), report, "2", "image/jpeg", true).status, 200);
     EXPECT_EQ(getPublic(QStringLiteral("bug-screenshots"), report).body, "2");
-    const Json removed = alice().remove(QStringLiteral("product-images"), {image}).json();
+    const Json removed = alice().remove(QStringLiteral("bug-screenshots"), {image}).json();
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].at("name"), image.toStdString());
 }

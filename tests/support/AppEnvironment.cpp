@@ -58,12 +58,21 @@ AppEnvironment::AppEnvironment(AppOptions options) : m_options(std::move(options
     m_scope = std::make_unique<platform::state::ProviderContainer::Scope>();
 }
 
+namespace {
+std::vector<std::unique_ptr<platform::backend::BackendClient>> &retiredClients() {
+    static auto *clients = new std::vector<std::unique_ptr<platform::backend::BackendClient>>;
+    return *clients;
+}
+} // namespace
+
 AppEnvironment::~AppEnvironment() {
     app::AppLogger::flushLocal();
     app::AppLogger::resetForTests();
     m_scope.reset();
     platform::backend::BackendClient::setInstanceForTests(nullptr);
-    m_client.reset();
+    // The application's client lives as long as the program, and services keep a pointer to it across waits: a
+    // task still running when the test ends must find it alive (its requests fail or finish quietly).
+    if (m_client) retiredClients().push_back(std::move(m_client));
     platform::Prefs::resetForTests();
     if (m_options.instantMotion) {
         platform::ui::Motion::setInstant(false);

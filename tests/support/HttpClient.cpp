@@ -6,6 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,6 +61,60 @@ HttpResult httpRequest(const QByteArray &method, const QByteArray &encodedUrl, c
         if (r.status == 0) r.error = reply->errorString();
     }
     reply->deleteLater();
+    return r;
+}
+
+HttpResult httpRequestFrom(const QString &sourceAddress, const QByteArray &method, const QByteArray &encodedUrl,
+                           const Headers &headers, const QByteArray &body, int timeoutMs) {
+    HttpResult r;
+    const QUrl url = QUrl::fromEncoded(encodedUrl, QUrl::StrictMode);
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(sourceAddress))) {
+        r.error = socket.errorString();
+        return r;
+    }
+    socket.connectToHost(url.host(), quint16(url.port(80)));
+    if (!socket.waitForConnected(timeoutMs)) {
+        r.error = socket.errorString();
+        return r;
+    }
+    QByteArray request = method + ' ' + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\n";
+    request += "Host: " + url.host().toUtf8() + ':' + QByteArray::number(url.port(80)) + "\r\nConnection: close\r\n";
+    for (const auto &h : headers) request += h.first + ": " + h.second + "\r\n";
+    if (!body.isEmpty() || method != "GET") request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    request += "\r\n" + body;
+    socket.write(request);
+    // Read until the answer's Content-Length is in (or the server closes the connection).
+    QByteArray raw;
+    QElapsedTimer clock;
+    clock.start();
+    auto complete = [&raw] {
+        const qsizetype headEnd = raw.indexOf("\r\n\r\n");
+        if (headEnd < 0) return false;
+        const QByteArray head = raw.left(headEnd).toLower();
+        const qsizetype at = head.indexOf("\ncontent-length:");
+        if (at < 0) return false;
+        const qsizetype lineEnd = head.indexOf('\r', at + 1);
+        const qsizetype length = head.mid(at + 16, lineEnd - at - 16).trimmed().toLongLong();
+        return raw.size() - headEnd - 4 >= length;
+    };
+    while (!complete() && socket.state() != QAbstractSocket::UnconnectedState && clock.elapsed() < timeoutMs) {
+        if (socket.waitForReadyRead(100)) raw += socket.readAll();
+    }
+    raw += socket.readAll();
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0) {
+        r.error = QStringLiteral("no answer");
+        return r;
+    }
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+    r.status = statusLine.value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0) r.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+    }
+    r.body = raw.mid(end + 4);
     return r;
 }
 

@@ -25,6 +25,12 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 HttpResult httpRequest(const QByteArray &method, const QByteArray &encodedUrl, const Headers &headers = {},
                        const QByteArray &body = {}, int timeoutMs = 30000);
 
+// The same request sent from another loopback address (the socket is bound to `sourceAddress`, e.g. "127.0.0.2",
+// before it connects to the URL's host on 127.0.0.1): the back end sees that address as the client's. HTTP/1.1,
+// one request per connection; chunked answers are not decoded.
+HttpResult httpRequestFrom(const QString &sourceAddress, const QByteArray &method, const QByteArray &encodedUrl,
+                           const Headers &headers = {}, const QByteArray &body = {}, int timeoutMs = 30000);
+
 // Percent-encodes every byte outside A-Z a-z 0-9 - . _ ~ (for query values).
 QByteArray encodeValue(const QString &value);
 

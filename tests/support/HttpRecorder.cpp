@@ -36,6 +36,7 @@ bool HttpRecorder::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     }
     r.path = request.url().path();
     r.query = request.url().query(QUrl::FullyDecoded);
+    r.rawQuery = request.url().query(QUrl::FullyEncoded);
     r.headers = request.headers();
     r.body = request.body();
     requests.append(r);

@@ -16,6 +16,7 @@ struct Recorded {
     QByteArray method;
     QString path;
     QString query;  // decoded
+    QString rawQuery; // as sent (percent-encoded)
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 

@@ -1,5 +1,7 @@
 #include "support/TwoStores.h"
 
+#include <map>
+
 #include <QUuid>
 #include "support/TestBackend.h"
 
@@ -48,6 +50,13 @@ TwoOwners TwoOwners::seed(const QString &codeA, const QString &codeB, const QStr
     p.lanToken = be.mintUserToken(p.lan);
     p.minhToken = be.mintUserToken(p.minh);
     return p;
+}
+
+const TwoStores &TwoStores::seeded(const QString &codePrefix, char phoneDigit) {
+    static std::map<QString, TwoStores> worlds;
+    auto it = worlds.find(codePrefix);
+    if (it == worlds.end()) it = worlds.emplace(codePrefix, seed(codePrefix, phoneDigit)).first;
+    return it->second;
 }
 
 } // namespace testsupport

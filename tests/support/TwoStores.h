@@ -17,6 +17,8 @@ struct TwoStores {
     // Store codes are "<prefix>-ONE1" and "<prefix>-TWO2"; phones "+849<digit>000000<1..3>", where <digit>
     // keeps worlds of one back end apart; each account's password_hash is "hash-a", "hash-b", "hash-c".
     static TwoStores seed(const QString &codePrefix, char phoneDigit = '0');
+    // The same, seeded once per test program and prefix.
+    static const TwoStores &seeded(const QString &codePrefix, char phoneDigit = '0');
 };
 
 // Two owners each with a store of their own: Lan owns store A, Minh store B. Phones "<phonePrefix>1" and

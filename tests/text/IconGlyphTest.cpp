@@ -3,8 +3,8 @@
 #include "core/modules/ModuleConfig.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
-#include "screens/staff/RoleCatalog.h"
-#include "screens/staff/RoleManagerScreen.h"
+#include "modules/staff/RoleCatalog.h"
+#include "modules/staff/RoleManagerScreen.h"
 #include "support/Screenshot.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "core/utils/Diacritics.h"
+#include "TextSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace app;
 
 namespace {
-QString u8(const char *s) { return QString::fromUtf8(s); }
 } // namespace
 
 TEST(RemoveDiacritics, FoldsEveryVietnameseLetter) {

@@ -29,6 +29,8 @@ TEST(TypedNumber, Money) {
         {"25.000", 25000}, {"25,000", 25000}, {"25000", 25000}, {" 1.500.000 ", 1500000}, {"25 000", 25000},
         {"0", 0},          {"", std::nullopt}, {"abc", std::nullopt}, {"12a", std::nullopt}, {"-5", std::nullopt},
         {".", std::nullopt}, {"1234567890123456", std::nullopt}, {"２５", std::nullopt},
+        {"1,500,000", 1500000}, {"1.500,000", 1500000}, {"12.5", std::nullopt}, {"1.50", std::nullopt},
+        {"1.0000", std::nullopt}, {"1234.000", std::nullopt}, {"1..000", std::nullopt}, {"25.", std::nullopt},
     };
     for (const auto &[text, value] : cases) EXPECT_EQ(parseTypedMoney(QString::fromUtf8(text)), value) << text;
     EXPECT_EQ(parseTypedMoney(QStringLiteral("-5.000"), true), -5000);

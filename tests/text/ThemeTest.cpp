@@ -1,4 +1,5 @@
 #include "core/theme/AppColors.h"
+#include "TextSupport.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/KhoTheme.h"
 #include "support/LogCapture.h"
@@ -26,7 +27,6 @@ using Role = AppTheme::Role;
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
 
 template <typename W>
 W *withRole(W *w, Role role) {

@@ -1,4 +1,5 @@
 #include "core/services/VietQrService.h"
+#include "TextSupport.h"
 #include "platform/config/BuildSettings.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@ using namespace app;
 
 namespace {
 const QString kBase = QStringLiteral("https://qr.example.test");
-QString u8(const char *s) { return QString::fromUtf8(s); }
 } // namespace
 
 TEST(VietQr, BuildsTheImageAddress) {

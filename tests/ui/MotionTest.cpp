@@ -7,6 +7,7 @@
 #include "platform/ui/Motion.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QStackedWidget>
 
 using namespace platform::ui;
 using testsupport::waitUntil;
@@ -42,6 +43,38 @@ TEST_F(MotionTest, FadeAndSlideReachTheirEnd) {
     box->fadeSlideIn({0, 0.35}, 40, QEasingCurve::OutCubic, 10);
     EXPECT_EQ(box->child()->geometry().top(), 35);
     ASSERT_TRUE(waitUntil([&] { return box->child()->geometry().top() == 0 && !box->child()->graphicsEffect(); }));
+}
+
+TEST_F(MotionTest, CrossFadeShowsBothThenOnlyTheNew) {
+    auto *stack = new QStackedWidget(root.get());
+    stack->addWidget(new QLabel("cũ"));
+    stack->addWidget(new QLabel("mới"));
+    stack->setGeometry(0, 0, 200, 60);
+    stack->show();
+    QAbstractAnimation *fade = anim::crossFade(stack, 1, 200);
+    EXPECT_EQ(stack->currentIndex(), 1);  // the change is made at once
+    fade->pause();
+    fade->setCurrentTime(100);
+    auto *old = root->findChild<QWidget *>(QStringLiteral("crossFadePicture"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->geometry(), stack->geometry());
+    EXPECT_NEAR(anim::opacity(stack), 0.5, 0.1);
+    // a second cross-fade ends the first: one picture at a time
+    anim::crossFade(stack, 0, 30);
+    ASSERT_TRUE(waitUntil([&] { return root->findChildren<QWidget *>(QStringLiteral("crossFadePicture")).size() <= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !root->findChild<QWidget *>(QStringLiteral("crossFadePicture")); }));
+    EXPECT_EQ(stack->currentIndex(), 0);
+    EXPECT_EQ(stack->graphicsEffect(), nullptr);
+
+    // tween: the start value at once, the end value at the end (instant motion: only the end)
+    QList<qreal> seen;
+    anim::tween(stack, 0.75, 1.0, 30, QEasingCurve::OutElastic, [&](qreal v) { seen << v; }, 10);
+    EXPECT_EQ(seen.value(0), 0.75);
+    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty() && seen.last() == 1.0; }));
+    Motion::setInstant(true);
+    seen.clear();
+    anim::tween(stack, 0.0, 1.0, 320, QEasingCurve::OutElastic, [&](qreal v) { seen << v; });
+    EXPECT_EQ(seen, QList<qreal>{1.0});
 }
 
 TEST_F(MotionTest, ClosedSheetAnimatesOutWithoutTakingClicksThenGoes) {

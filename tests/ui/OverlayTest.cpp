@@ -7,6 +7,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalLayer.h"
+#include "platform/ui/Motion.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,6 +133,28 @@ TEST_F(OverlayTest, SheetHeightFollowsContentUpToItsLimit) {
     EXPECT_EQ(panel()->height(), 300);
 }
 
+TEST_F(OverlayTest, AResizableSheetMovesBetweenItsSharesAndClosesBelowTheSmallest) {
+    auto r = track(showBottomSheet(home, form("Kéo", 2), {.heightFactor = 0.75, .minHeightFactor = 0.4, .maxHeightFactor = 0.95}));
+    EXPECT_EQ(panel()->height(), 450);
+    const auto drag = [&](int dy) {
+        const QPoint start = panel()->geometry().topLeft() + QPoint(40, 5);
+        QTest::mousePress(layer(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(layer(), start + QPoint(0, dy));
+        QTest::mouseRelease(layer(), Qt::LeftButton, {}, start + QPoint(0, dy));
+    };
+    drag(-300);  // up: no taller than 95 %
+    EXPECT_EQ(panel()->height(), 570);
+    EXPECT_EQ(panel()->geometry().bottom(), 599);
+    drag(200);
+    EXPECT_EQ(panel()->height(), 370);
+    drag(150);  // no smaller than 40 %: it stays, snapped to its smallest share
+    EXPECT_EQ(panel()->height(), 240);
+    EXPECT_EQ(nav->depth(), 2);
+    drag(200);  // on below it: closed
+    EXPECT_EQ(nav->depth(), 1);
+    ASSERT_TRUE(waitUntil([&] { return r->done; }));
+}
+
 TEST_F(OverlayTest, ConfirmAnswersOnlyThroughItsActionButton) {
     struct Case {
         const char *name;
@@ -171,3 +194,13 @@ TEST_F(OverlayTest, Screenshots) {
 }
 
 } // namespace
+
+TEST_F(OverlayTest, WithInstantMotionAClosedSheetIsGone) {
+    platform::ui::Motion::setInstant(true);
+    auto r = track(showBottomSheet(home, form("Tạo quán của bạn"), {.scrollControlled = true}));
+    QPointer<QWidget> sheet = layer();
+    QTest::mouseClick(panel()->findChild<QPushButton *>("ok"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return r->done; }));
+    EXPECT_TRUE(waitUntil([&] { return sheet.isNull(); })) << "the closed sheet stays on screen";
+    platform::ui::Motion::setInstant(false);
+}

@@ -52,8 +52,11 @@ LANGUAGE sql STABLE AS $$
       AND NOT EXISTS (
           SELECT 1 FROM pg_catalog.pg_constraint k
           WHERE k.conrelid = c.oid AND k.contype = 'c' AND a.attnum = ANY (k.conkey)
-            AND pg_catalog.pg_get_constraintdef(k.oid)
-                ~ ('(octet_|char_)?length\(' || pg_catalog.quote_ident(a.attname) || '\) <= \d+'))
+            AND (pg_catalog.pg_get_constraintdef(k.oid)
+                     ~ ('(octet_|char_)?length\(' || pg_catalog.quote_ident(a.attname) || '\) <= \d+')
+                 -- a fixed vocabulary (col IN ('a', 'b')) bounds it too
+                 OR pg_catalog.pg_get_constraintdef(k.oid)
+                     ~ ('^CHECK \(\(' || pg_catalog.quote_ident(a.attname) || ' = ANY \(ARRAY\[''[^'']*''::text(, ''[^'']*''::text)*\]\)\)\)$')))
     ORDER BY 1, 2
 $$;
 REVOKE ALL ON FUNCTION private.unbounded_text_columns() FROM PUBLIC;

@@ -8,7 +8,7 @@ namespace app {
 
 RowReader::RowReader(const Json &row, const char *table) : m_row(row), m_table(table) {
     if (!row.is_object())
-        throw RowFormatError(QStringLiteral("Không đọc được dòng %1: không phải một đối tượng").arg(QLatin1String(table)));
+        throw RowFormatError(QStringLiteral("Không đọc được dòng %1: không phải một đối tượng").arg(QString::fromUtf8(table)));
 }
 
 const Json *RowReader::value(const char *column) const {
@@ -19,7 +19,7 @@ const Json *RowReader::value(const char *column) const {
 
 void RowReader::fail(const char *column, const char *expected) const {
     throw RowFormatError(QStringLiteral("Không đọc được dòng %1: cột %2 phải là %3")
-                             .arg(QLatin1String(m_table), QLatin1String(column), QLatin1String(expected)));
+                             .arg(QString::fromUtf8(m_table), QLatin1String(column), QString::fromUtf8(expected)));
 }
 
 QString RowReader::requiredText(const char *column) const {
@@ -46,6 +46,12 @@ double RowReader::number(const char *column, double fallback) const {
     return v->get<double>();
 }
 
+double RowReader::requiredNumber(const char *column) const {
+    const Json *v = value(column);
+    if (!v || !v->is_number()) fail(column, "số");
+    return v->get<double>();
+}
+
 int RowReader::wholeNumber(const char *column, int fallback) const {
     const Json *v = value(column);
     if (!v) return fallback;
@@ -55,6 +61,14 @@ int RowReader::wholeNumber(const char *column, int fallback) const {
     const double d = std::trunc(v->get<double>());
     if (std::isnan(d)) fail(column, "số");
     return int(std::clamp<double>(d, INT_MIN, INT_MAX));
+}
+
+int RowReader::integer(const char *column, int fallback) const {
+    const Json *v = value(column);
+    if (!v) return fallback;
+    if (!v->is_number_integer()) fail(column, "số nguyên");
+    if (v->is_number_unsigned()) return int(std::min<unsigned long long>(v->get<unsigned long long>(), INT_MAX));
+    return int(std::clamp<long long>(v->get<long long>(), INT_MIN, INT_MAX));
 }
 
 bool RowReader::boolean(const char *column, bool fallback) const {

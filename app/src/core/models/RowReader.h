@@ -26,9 +26,12 @@ public:
     QString text(const char *column, const QString &fallback) const;
     // Whole numbers and reals, widened to a real.
     double number(const char *column, double fallback = 0) const;
+    double requiredNumber(const char *column) const;
     // A number truncated toward zero (and kept within the range of int).
     int wholeNumber(const char *column, int fallback = 0) const;
     bool boolean(const char *column, bool fallback) const;
+    // A JSON integer only: a real (12.0 included) is the wrong kind. Kept within the range of int.
+    int integer(const char *column, int fallback) const;
 
     // Columns that are not kept but must still hold the right kind of value when present.
     void expectText(const char *column) const;

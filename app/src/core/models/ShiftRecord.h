@@ -15,6 +15,13 @@ struct ShiftRecord {
     std::optional<double> latitude;
     std::optional<double> longitude;
     std::optional<QString> address;
+    // Set by the server at clock-in: metres to the store's point and the radius then in force (none without
+    // either point).
+    std::optional<double> fenceDistanceM;
+    std::optional<double> fenceRadiusM;
+
+    // The stored distance exceeds the stored radius ("Lệch vị trí").
+    bool offsite() const { return fenceDistanceM && fenceRadiusM && *fenceDistanceM > *fenceRadiusM; }
 
     // clockOut (or `now` while open) minus clockIn, never negative.
     qint64 durationSecs(const QDateTime &now = QDateTime::currentDateTime()) const;

@@ -31,6 +31,7 @@ QColor colorFromHex(const QString &text) {
     QString hex = text;
     hex.remove(QLatin1Char('#'));
     bool ok = false;
+    if (hex.isEmpty()) return QColor::fromRgba(0xFF1C2151u); // no colour text
     const qulonglong argb = (QStringLiteral("FF") + hex).toULongLong(&ok, 16);
     if (!ok || argb > 0xFFFFFFFFull) return QColor::fromRgba(0xFF1C2151u);
     QColor c = QColor::fromRgba(static_cast<QRgb>(argb));

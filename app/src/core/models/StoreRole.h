@@ -23,7 +23,8 @@ struct StoreRole {
     QColor colorValue() const;
 };
 
-// "#RRGGBB" (any "#" removed, "FF" put in front) as an opaque colour; unreadable text gives navy #1C2151.
+// "#RRGGBB" (any "#" removed, "FF" put in front) as an opaque colour; empty or unreadable text gives navy
+// #1C2151.
 QColor colorFromHex(const QString &text);
 // A list of module keys as compact JSON text: ["pos","ban"].
 QString modulesJsonText(const QStringList &modules);

@@ -2,6 +2,9 @@
 
 #include "core/services/staff/StaffService.h"
 
+#include <memory>
+#include <optional>
+
 namespace app {
 
 QCoro::Task<QSet<QString>> readUserActionPerms(std::optional<SessionData> session) {
@@ -25,6 +28,18 @@ bool canDo(const platform::state::AsyncValue<QSet<QString>> &perms, const QStrin
 
 bool canDo(const QString &key) {
     return canDo(platform::state::ProviderContainer::instance().read(userActionPermsProvider), key);
+}
+
+void watchCanDo(QObject *context, const QString &key, std::function<void(bool)> onChange) {
+    auto last = std::make_shared<std::optional<bool>>();
+    platform::state::ProviderContainer::instance().watch(
+        context, userActionPermsProvider,
+        [key, last, onChange = std::move(onChange)](const platform::state::AsyncValue<QSet<QString>> &perms) {
+            const bool allowed = canDo(perms, key);
+            if (*last == allowed) return;
+            *last = allowed;
+            onChange(allowed);
+        });
 }
 
 } // namespace PermissionRef

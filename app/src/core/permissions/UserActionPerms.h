@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
 
 namespace app {
 
@@ -17,9 +18,14 @@ QCoro::Task<QSet<QString>> readUserActionPerms(std::optional<SessionData> sessio
 extern const platform::state::FutureProvider<QSet<QString>> userActionPermsProvider;
 
 namespace PermissionRef {
-// Whether the member may do `key` now: false while loading or after a failed read.
+// Whether the member may do `key` now: false while loading or after a failed read. A one-off answer: a screen
+// that asks while the keys load keeps "no"; screens use watchCanDo.
 bool canDo(const platform::state::AsyncValue<QSet<QString>> &perms, const QString &key);
 bool canDo(const QString &key);
+// The watching form: `onChange` gets the answer now and again whenever it changes (the keys arrive, a role or
+// store switch, an invalidation), for as long as `context` lives.
+//   PermissionRef::watchCanDo(this, "kho.edit_quantity", [this](bool allowed) { m_edit->setEnabled(allowed); });
+void watchCanDo(QObject *context, const QString &key, std::function<void(bool)> onChange);
 } // namespace PermissionRef
 
 } // namespace app

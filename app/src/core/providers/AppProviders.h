@@ -4,6 +4,7 @@
 #include "core/repositories/AppSettingsRepository.h"
 #include "core/repositories/CoreCustomerRepository.h"
 #include "core/repositories/CoreProductRepository.h"
+#include "core/repositories/KitchenRepository.h"
 #include "core/repositories/ModuleRepository.h"
 #include "platform/state/State.h"
 
@@ -18,5 +19,8 @@ extern const platform::state::Provider<std::shared_ptr<CoreProductRepository>> p
 extern const platform::state::Provider<std::shared_ptr<CoreCustomerRepository>> customerRepositoryProvider;
 
 extern const platform::state::Provider<std::shared_ptr<ModuleRepository>> moduleRepositoryProvider;
+
+// The one kitchen repository of the run (its item cache lives as long as it).
+extern const platform::state::Provider<std::shared_ptr<KitchenRepository>> kitchenRepositoryProvider;
 
 } // namespace app

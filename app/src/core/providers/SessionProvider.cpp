@@ -34,12 +34,6 @@ QCoro::Task<> saveStore(StoreMembership m) {
     }
 }
 
-// Steps after the cell has changed; runs without the notifier, so it may outlive it.
-QCoro::Task<> finishStoreSwitch(StoreMembership m, QString userName) {
-    co_await saveStore(m);
-    mirror(m.storeId, userName);
-}
-
 } // namespace
 
 void SessionNotifier::setSession(SessionData session) {
@@ -58,8 +52,13 @@ QCoro::Task<> SessionNotifier::updateStore(StoreMembership membership) {
     next.storeCode = membership.storeCode;
     next.role = membership.role;
     next.isOwner = membership.isOwner;
+    // The header, the logger and the stored store change before the cell does, so the cells that read again on
+    // the switch (and take the store from the preferences) read the new store. The save task runs without the
+    // notifier (it may outlive it); it changes the loaded preferences before its first wait.
+    mirror(membership.storeId, current->userName);
+    QCoro::Task<> saving = saveStore(std::move(membership));
     setState(next);
-    return finishStoreSwitch(std::move(membership), current->userName);
+    return saving;
 }
 
 void SessionNotifier::clear() {

@@ -1,5 +1,7 @@
 #include "core/repositories/AppSettingsRepository.h"
 
+#include "platform/errors/AppError.h"
+
 #include <QUuid>
 #include <charconv>
 #include <cmath>
@@ -38,12 +40,17 @@ QString AppSettingsRepository::numberText(double value) {
     return out;
 }
 
-QCoro::Task<std::optional<QString>> AppSettingsRepository::get(QString key) const {
-    const std::optional<QString> store = co_await storeId();
-    if (!store) co_return std::nullopt;
-    auto query = sb().from(table());
-    query.select(QStringLiteral("value")).eq(QStringLiteral("store_id"), Json(text(*store)))
+namespace {
+
+// The value of the store's row of `key` (none for no row, a null or a value that is not text).
+platform::backend::QueryBuilder valueQuery(const QString &store, const QString &key) {
+    auto query = platform::backend::sb().from(AppSettingsRepository::table());
+    query.select(QStringLiteral("value")).eq(QStringLiteral("store_id"), Json(text(store)))
         .eq(QStringLiteral("key"), Json(text(key))).maybeSingle();
+    return query;
+}
+
+QCoro::Task<std::optional<QString>> readValue(platform::backend::QueryBuilder query) {
     const Json row = co_await query.execute();
     if (!row.is_object()) co_return std::nullopt;
     const auto it = row.find("value");
@@ -51,18 +58,45 @@ QCoro::Task<std::optional<QString>> AppSettingsRepository::get(QString key) cons
     co_return QString::fromStdString(it->get<std::string>());
 }
 
-QCoro::Task<> AppSettingsRepository::set(QString key, QString value) const {
-    const std::optional<QString> store = co_await storeId();
-    if (!store) co_return;
+// An upsert on (store_id, key) with a new row id.
+platform::backend::QueryBuilder upsertQuery(const QString &store, const QString &key, const QString &value) {
     Json row = Json::object();
     row["id"] = text(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    row["store_id"] = text(*store);
+    row["store_id"] = text(store);
     row["key"] = text(key);
     row["value"] = text(value);
     platform::backend::UpsertOptions options;
     options.onConflict = QStringLiteral("store_id,key");
-    auto query = sb().from(table());
+    auto query = platform::backend::sb().from(AppSettingsRepository::table());
     query.upsert(std::move(row), options);
+    return query;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> AppSettingsRepository::get(QString key) const {
+    const std::optional<QString> store = co_await storeId();
+    if (!store) co_return std::nullopt;
+    const auto query = valueQuery(*store, key);
+    co_return co_await readValue(query);
+}
+
+QCoro::Task<> AppSettingsRepository::set(QString key, QString value) const {
+    const std::optional<QString> store = co_await storeId();
+    if (!store) co_return;
+    const auto query = upsertQuery(*store, key, value);
+    co_await query.execute();
+}
+
+QCoro::Task<std::optional<QString>> AppSettingsRepository::getIn(QString storeId, QString key) const {
+    auto query = valueQuery(storeId, key);
+    query.header("x-store-id", storeId.toUtf8());
+    co_return co_await readValue(query);
+}
+
+QCoro::Task<> AppSettingsRepository::setIn(QString storeId, QString key, QString value) const {
+    auto query = upsertQuery(storeId, key, value);
+    query.header("x-store-id", storeId.toUtf8());
     co_await query.execute();
 }
 
@@ -114,10 +148,28 @@ QCoro::Task<std::optional<QString>> AppSettingsRepository::attendanceAddress() c
 
 QCoro::Task<> AppSettingsRepository::saveAttendanceConfig(QString address, double latitude, double longitude,
                                                           double radius) const {
-    co_await set(QStringLiteral("attendance_latitude"), numberText(latitude));
-    co_await set(QStringLiteral("attendance_longitude"), numberText(longitude));
-    co_await set(QStringLiteral("attendance_address"), address);
-    co_await set(QStringLiteral("attendance_radius"), numberText(radius));
+    const std::optional<QString> store = co_await storeId();
+    if (!store || store->isEmpty()) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
+    const std::pair<const char *, QString> entries[] = {
+        {"attendance_latitude", numberText(latitude)},
+        {"attendance_longitude", numberText(longitude)},
+        {"attendance_address", address},
+        {"attendance_radius", numberText(radius)},
+    };
+    Json rows = Json::array();
+    for (const auto &[key, value] : entries) {
+        Json row = Json::object();
+        row["id"] = text(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        row["store_id"] = text(*store);
+        row["key"] = key;
+        row["value"] = text(value);
+        rows.push_back(std::move(row));
+    }
+    platform::backend::UpsertOptions options;
+    options.onConflict = QStringLiteral("store_id,key");
+    auto query = sb().from(table());
+    query.upsert(std::move(rows), options);
+    co_await query.execute();
 }
 
 } // namespace app

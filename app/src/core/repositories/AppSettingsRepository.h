@@ -16,6 +16,10 @@ public:
     QCoro::Task<std::optional<QString>> get(QString key) const;
     // Upsert on (store_id, key) with a new row id.
     QCoro::Task<> set(QString key, QString value) const;
+    // The same in a named store; the request carries "x-store-id" of that store (the client's default header
+    // is left as it is).
+    QCoro::Task<std::optional<QString>> getIn(QString storeId, QString key) const;
+    QCoro::Task<> setIn(QString storeId, QString key, QString value) const;
     // An empty text is a value: only a missing key (or a null value) gives the default.
     QCoro::Task<QString> getOrDefault(QString key, QString defaultValue) const;
     // The default when the key is missing or its text is not a (finite) number.
@@ -31,8 +35,8 @@ public:
     QCoro::Task<double> attendanceRadius() const;               // "attendance_radius", default 200
     QCoro::Task<std::optional<QString>> attendanceAddress() const;
 
-    // Writes latitude, longitude, address and radius, in this order, each after the previous one; a failed
-    // write stops the sequence.
+    // Writes latitude, longitude, address and radius in one upsert request, so a point is never stored by
+    // halves. Fails with "Chưa chọn quán" without a store (nothing is written, nothing may report success).
     QCoro::Task<> saveAttendanceConfig(QString address, double latitude, double longitude, double radius) const;
 
     // Setting texts of numbers: parsed with surrounding white space ignored; written as the shortest text that

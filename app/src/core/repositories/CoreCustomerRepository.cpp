@@ -43,9 +43,21 @@ QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, 
     co_return id;
 }
 
+// Columns that change only through the back end's functions (purchases, the wallet), never by an edit.
+bool isCountedColumn(const std::string &column) {
+    static const char *const counted[] = {"loyalty_pts",   "total_spent", "visit_count",      "real_balance",
+                                          "bonus_balance", "total_topup", "bonus_expires_at", "bonus_cap_pct"};
+    for (const char *c : counted)
+        if (column == c) return true;
+    return false;
+}
+
 QCoro::Task<> updateCustomer(QString id, Json fields) {
-    if (!rows::isRowId(id)) co_return;
     Json values = fields.is_object() ? std::move(fields) : Json::object();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (isCountedColumn(it.key()))
+            throw platform::AppError(QStringLiteral("Không sửa trực tiếp điểm, chi tiêu, số lần mua hay số dư ví"));
+    if (!rows::isRowId(id)) co_return;
     values["updated_at"] = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
     QueryBuilder query = sb().from(QStringLiteral("customers"));
     query.update(std::move(values)).eq(QStringLiteral("id"), text(id));

@@ -21,7 +21,8 @@ public:
     // becomes null. Fails with "Chưa chọn quán" without a store.
     QCoro::Task<QString> create(QString name, std::optional<QString> phone, std::optional<QString> email,
                                 std::optional<QString> note) const;
-    // Writes `fields` (column → value) with updated_at = now (ISO-8601, UTC).
+    // Writes `fields` (column → value) with updated_at = now (ISO-8601, UTC). Refuses the points, spend, visit
+    // and wallet columns: those change only through recordPurchase and the wallet's back-end functions.
     QCoro::Task<> update(QString id, Json fields) const;
     // The customer, or none when no row (that this user may see) has the id.
     QCoro::Task<std::optional<CustomerModel>> getById(QString id) const;

@@ -1,13 +1,14 @@
 #include "core/repositories/CoreProductRepository.h"
 
+#include "core/repositories/PollingStream.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"
 #include "platform/async/Completer.h"
+#include "platform/backend/BackendError.h"
 #include "platform/errors/AppError.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QTimer>
 #include <cmath>
 #include <memory>
 
@@ -27,7 +28,8 @@ using rows::usableStore;
 
 // A price or threshold as whole đồng, halves away from zero, written as an integer.
 Json wholeDong(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 9e15) throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
+    if (!std::isfinite(value) || std::fabs(value) > 9e15)
+        throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
     return Json(static_cast<long long>(roundHalfAway(value, 0)));
 }
 
@@ -43,17 +45,6 @@ QCoro::Task<Products> readProducts(QString store) {
     products.reserve(rows.size());
     for (const Json &row : rows) products.append(ProductModel::fromMap(row));
     co_return products;
-}
-
-// The wait between two reads; ends early when the listener cancels.
-QCoro::Task<> pause(std::shared_ptr<platform::Completer<bool>> current, int ms) {
-    platform::Completer<bool> wake;
-    *current = wake;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [wake] { wake.complete(true); });
-    timer.start(std::max(0, ms));
-    co_await wake.future();
 }
 
 QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
@@ -89,7 +80,7 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
     }
 
     while (!sink.isCancelled()) {
-        co_await pause(current, intervalMs);
+        co_await detail::pollPause(current, intervalMs);
         if (sink.isCancelled()) co_return;
         try {
             Products products = co_await readProducts(*store);
@@ -101,13 +92,15 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
     }
 }
 
+QCoro::Task<std::optional<ProductModel>> readProduct(QString id);
+
 QCoro::Task<QString> createProduct(QString name, std::optional<QString> category, QString unit, double sellPrice,
                                    double costPrice, ProductCreateOptions options) {
     const std::optional<QString> stored = co_await platform::backend::storeId();
     const std::optional<QString> store = usableStore(stored);
     if (!store) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
 
-    const QString id = rows::newId();
+    const QString id = options.id && rows::isRowId(*options.id) ? *options.id : rows::newId();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Json row = Json::object();
     row["id"] = text(id);
@@ -133,7 +126,17 @@ QCoro::Task<QString> createProduct(QString name, std::optional<QString> category
 
     QueryBuilder insert = sb().from(QStringLiteral("products"));
     insert.insert(std::move(row));
-    co_await insert.execute();
+    bool duplicate = false;
+    try {
+        co_await insert.execute();
+    } catch (const platform::backend::BackendError &e) {
+        if (!options.id || !e.isDuplicate()) throw;
+        duplicate = true;
+    }
+    if (duplicate) {
+        const std::optional<ProductModel> landed = co_await readProduct(id);
+        if (!landed) throw platform::AppError(QStringLiteral("Không lưu được sản phẩm"));
+    }
     co_return id;
 }
 

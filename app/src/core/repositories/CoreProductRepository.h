@@ -20,6 +20,7 @@ namespace app {
 
 // The named options of CoreProductRepository::create.
 struct ProductCreateOptions {
+    std::optional<QString> id;           // a client-made id a retry re-sends; none: a new one
     std::optional<QString> imageUrl;
     bool isTopping = false;
     double minStock = 0;
@@ -41,6 +42,8 @@ public:
 
     // Inserts a product of the current store and answers its id. Prices and the minimum stock are rounded to
     // whole đồng (halves away from zero) and written as integers. Fails with "Chưa chọn quán" without a store.
+    // With `options.id`, a duplicate answer for a row of that id that exists means an earlier try landed: the
+    // id is answered and nothing more is written.
     QCoro::Task<QString> create(QString name, std::optional<QString> category, QString unit, double sellPrice,
                                 double costPrice, ProductCreateOptions options = {}) const;
 

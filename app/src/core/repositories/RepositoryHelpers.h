@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers the repositories share: row ids, instants, the current store and text values.
+#include "platform/backend/QueryBuilder.h"
+
 #include <velico/Json.h>
 
 #include <QDateTime>
@@ -31,6 +33,10 @@ inline Json number(double value) {
         return Json(static_cast<long long>(value));
     return Json(value);
 }
+
+// Every matching row, page by page with the primary key "id" as tie-break. A plain function, so coroutines can
+// await it (g++ 12 miscompiles the braced default argument of executeAll inside a co_await).
+inline QCoro::Task<QList<Json>> readAll(const platform::backend::QueryBuilder &query) { return query.executeAll(); }
 
 inline Json text(const QString &s) { return Json(s.toStdString()); }
 inline Json textOrNull(const std::optional<QString> &s) { return s ? text(*s) : Json(nullptr); }

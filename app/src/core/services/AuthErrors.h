@@ -15,6 +15,12 @@ inline bool isTooManyAttempts(const platform::backend::BackendError &e) {
     return e.status() == 429 || e.code() == QLatin1String("PT429");
 }
 
+// What to show for such a refusal: the back end's own text, which says how long to wait ("… sau 7 phút"), or
+// the general one when it sent another.
+inline QString tooManyAttemptsText(const platform::backend::BackendError &e) {
+    return e.message().startsWith(QStringLiteral("Thử sai quá nhiều lần")) ? e.message() : kTooManyAttempts;
+}
+
 // Rows {store_id, name, store_code, role, is_owner}; a row that lacks one of them throws.
 QList<StoreMembership> membershipsFromJson(const Json &rows);
 StoreMembership membershipFromJson(const Json &row);

@@ -77,7 +77,7 @@ QCoro::Task<ManagerApprovalCheck> UserAuthService::checkManagerQuickPin(QString 
                                              name.isEmpty() ? QStringLiteral("Quản lý") : name};
         }
     } catch (const BackendError &e) {
-        if (isTooManyAttempts(e)) check.refusal = kTooManyAttempts;
+        if (isTooManyAttempts(e)) check.refusal = tooManyAttemptsText(e);
         qInfo().noquote() << "[UserAuthService] verifyManagerQuickPin error: " + platform::errorText(e);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[UserAuthService] verifyManagerQuickPin error: " + platform::errorText(e);

@@ -3,6 +3,7 @@
 #include "core/services/AuthErrors.h"
 #include "core/services/SupabaseService.h"
 #include "core/utils/AppLogger.h"
+#include "core/utils/PhoneText.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/config/BuildSettings.h"
 #include "platform/errors/AppError.h"
@@ -128,6 +129,9 @@ QCoro::Task<AuthResult> UserAuthService::login(QString phoneInput, QString passw
     }
     BackendClient *db = _db();
     if (!db) co_return AuthResult::error(kNoServer);
+    // An empty phone is asked for like any other (not registered); text that is no phone number is not.
+    if (!phone.isEmpty() && !PhoneText::isPhoneNumber(phone))
+        co_return AuthResult::error(QStringLiteral("Số điện thoại không hợp lệ."));
     try {
         const Json args = {{"p_phone", phone.toStdString()},
                            {"p_password_hash", _hashPassword(phone, password).toStdString()}};
@@ -157,7 +161,7 @@ QCoro::Task<AuthResult> UserAuthService::login(QString phoneInput, QString passw
     } catch (const NetworkError &) {
         co_return AuthResult::error(kNoServer);
     } catch (const BackendError &e) {
-        if (isTooManyAttempts(e)) co_return AuthResult::error(kTooManyAttempts);
+        if (isTooManyAttempts(e)) co_return AuthResult::error(tooManyAttemptsText(e));
         co_return AuthResult::error(QStringLiteral("Lỗi kết nối: ") + e.message());
     } catch (const std::exception &e) {
         co_return AuthResult::error(QStringLiteral("Lỗi không xác định: ") + platform::errorText(e));
@@ -168,7 +172,8 @@ QCoro::Task<AuthResult> UserAuthService::register_(QString displayName, QString 
     BackendClient *db = _db();
     if (!db) co_return AuthResult::error(kNoServer);
     const QString phone = _normalizePhone(phoneInput);
-    if (phone.size() < 8) co_return AuthResult::error(QStringLiteral("Số điện thoại không hợp lệ."));
+    if (phone.size() < 8 || !PhoneText::isPhoneNumber(phone))
+        co_return AuthResult::error(QStringLiteral("Số điện thoại không hợp lệ."));
     if (password.size() < 6) co_return AuthResult::error(QStringLiteral("Mật khẩu phải từ 6 ký tự trở lên."));
     const QString name = displayName.trimmed();
     if (name.isEmpty()) co_return AuthResult::error(QStringLiteral("Vui lòng nhập tên của bạn."));
@@ -189,6 +194,7 @@ QCoro::Task<AuthResult> UserAuthService::register_(QString displayName, QString 
         co_return AuthResult::error(kNoServer);
     } catch (const BackendError &e) {
         if (e.isDuplicate()) co_return AuthResult::error(QStringLiteral("Số điện thoại đã tồn tại. Vui lòng đăng nhập."));
+        if (isTooManyAttempts(e)) co_return AuthResult::error(tooManyAttemptsText(e));
         co_return AuthResult::error(QStringLiteral("Lỗi: ") + e.message());
     } catch (const std::exception &e) {
         co_return AuthResult::error(QStringLiteral("Lỗi không xác định: ") + platform::errorText(e));

@@ -47,6 +47,11 @@ public:
     static QCoro::Task<CreateStoreResult> joinStoreByCode(QString code, QString userId);
     static QCoro::Task<> selectStore(StoreMembership membership);
     static QCoro::Task<std::optional<StoreMembership>> fetchStoreMembership(QString userId);
+    // Every store the account belongs to, in the back end's order. A failed read throws.
+    static QCoro::Task<QList<StoreMembership>> fetchStoreMemberships(QString userId);
+    // Forgets the current store on this device: the store fields, role and owner flag of the session keys
+    // and the legacy store keys (the signed-in user stays).
+    static QCoro::Task<> forgetStore();
 
     // Manager quick PIN
     static QCoro::Task<bool> updateQuickPin(QString pin);

@@ -100,7 +100,7 @@ QCoro::Task<CreateStoreResult> UserAuthService::joinStoreByCode(QString codeInpu
     } catch (const NetworkError &) {
         co_return CreateStoreResult::error(kNoServer);
     } catch (const BackendError &e) {
-        if (isTooManyAttempts(e)) co_return CreateStoreResult::error(kTooManyAttempts);
+        if (isTooManyAttempts(e)) co_return CreateStoreResult::error(tooManyAttemptsText(e));
         co_return CreateStoreResult::error(QStringLiteral("Lỗi database: ") + e.message());
     } catch (const std::exception &e) {
         co_return CreateStoreResult::error(QStringLiteral("Lỗi: ") + platform::errorText(e));
@@ -113,18 +113,33 @@ QCoro::Task<> UserAuthService::selectStore(StoreMembership membership) {
 }
 
 QCoro::Task<std::optional<StoreMembership>> UserAuthService::fetchStoreMembership(QString userId) {
-    BackendClient *db = _db();
-    if (!db) co_return std::nullopt;
+    if (!_db()) co_return std::nullopt;
     try {
-        const Json args = {{"p_user_id", userId.toStdString()}};
-        const Json rows = co_await db->rpc(QStringLiteral("my_memberships"), args).execute();
-        const QList<StoreMembership> all = membershipsFromJson(rows);
+        const QList<StoreMembership> all = co_await fetchStoreMemberships(userId);
         if (all.isEmpty()) co_return std::nullopt;
         co_return all.front();
     } catch (const std::exception &e) {
         qInfo().noquote() << "[UserAuthService] fetchStoreMembership error: " + platform::errorText(e);
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<QList<StoreMembership>> UserAuthService::fetchStoreMemberships(QString userId) {
+    BackendClient *db = _db();
+    if (!db) throw platform::AppError(kNoServer);
+    const Json args = {{"p_user_id", userId.toStdString()}};
+    const Json rows = co_await db->rpc(QStringLiteral("my_memberships"), args).execute();
+    co_return membershipsFromJson(rows);
+}
+
+QCoro::Task<> UserAuthService::forgetStore() {
+    Prefs *prefs = co_await Prefs::instance();
+    static const QStringList keys = {QStringLiteral("auth_store_id"), QStringLiteral("auth_store_name"),
+                                     QStringLiteral("auth_store_code"), QStringLiteral("auth_role"),
+                                     QStringLiteral("auth_is_owner"), QStringLiteral("store_id"),
+                                     QStringLiteral("store_code"), QStringLiteral("store_name"),
+                                     QStringLiteral("device_role")};
+    for (const QString &key : keys) co_await prefs->remove(key);
 }
 
 } // namespace app

@@ -10,19 +10,19 @@
 namespace app::AppColors {
 
 // ---- the theme
-inline constexpr QRgb navy = 0xFF1E1C5E;        // primary; app bars, snack bars, neutral notices
-inline constexpr QRgb orange = 0xFFE85D20;      // secondary; elevated buttons, text buttons, FAB
-inline constexpr QRgb cream = 0xFFFAF7F2;       // surface; page and dialog background
-inline constexpr QRgb ink = 0xFF1A1207;         // text and icons on the surface
-inline constexpr QRgb mutedGrey = 0xFF9E9085;   // hints, secondary text
-inline constexpr QRgb labelBrown = 0xFF5C5248;  // input labels
-inline constexpr QRgb line = 0xFFE0D8CC;        // borders and dividers
-inline constexpr QRgb red = 0xFFC62828;         // errors and decreases
+inline constexpr QRgb navy = 0xFF1E1C5E;       // primary; app bars, snack bars, neutral notices
+inline constexpr QRgb orange = 0xFFE85D20;     // secondary; elevated buttons, text buttons, FAB
+inline constexpr QRgb cream = 0xFFFAF7F2;      // surface; page and dialog background
+inline constexpr QRgb ink = 0xFF1A1207;        // text and icons on the surface
+inline constexpr QRgb mutedGrey = 0xFF9E9085;  // hints, secondary text
+inline constexpr QRgb labelBrown = 0xFF5C5248; // input labels
+inline constexpr QRgb line = 0xFFE0D8CC;       // borders and dividers
+inline constexpr QRgb red = 0xFFC62828;        // errors and decreases
 inline constexpr QRgb white = 0xFFFFFFFF;
-inline constexpr QRgb black = 0xFF000000;       // shadows (always translucent)
-inline constexpr QRgb green = 0xFF2E7D32;       // success and increases
-inline constexpr QRgb deepNavy = 0xFF1C2151;    // headings and body text of many screens
-inline constexpr QRgb warmOrange = 0xFFFF6B35;  // accents of many screens
+inline constexpr QRgb black = 0xFF000000;      // shadows (always translucent)
+inline constexpr QRgb green = 0xFF2E7D32;      // success and increases
+inline constexpr QRgb deepNavy = 0xFF1C2151;   // headings and body text of many screens
+inline constexpr QRgb warmOrange = 0xFFFF6B35; // accents of many screens
 
 // ---- light surfaces and greys
 inline constexpr QRgb sand = 0xFFF3EEE6;        // inner square of the dashboard's "add module" tile
@@ -36,18 +36,28 @@ inline constexpr QRgb neutralGrey = 0xFF9E9E9E; // inactive bottom-bar labels; s
 inline constexpr QRgb lightGrey = 0xFFBDBDBD;   // inactive bottom-bar icons
 inline constexpr QRgb addedGreen = 0xFF388E3C;  // top of a module card's gradient once added (green below)
 
+// ---- table service
+inline constexpr QRgb alertRed = 0xFFEF4444; // a failed kitchen send
+inline constexpr QRgb paleNavy = 0xFFE8E9F2; // the kitchen-send button with nothing to send
+// ---- the cash book and the report screens
+inline constexpr QRgb incomeOnNavy = 0xFF81C784;  // income and growth figures on the navy header
+inline constexpr QRgb expenseOnNavy = 0xFFEF9A9A; // expense and decline figures on the navy header
+inline constexpr QRgb incomeShadow = 0xFF1B5E20;  // shadow under the "+ Ghi thu" button
+inline constexpr QRgb expenseShadow = 0xFF7F0000; // shadow under the "− Ghi chi" button
+inline constexpr QRgb sidePanel = 0xFFF5F0EA;     // background of the wide layouts' side panels
+
 // ---- the night backdrop of the sign-in screens, and what sits on it
-inline constexpr QRgb night = 0xFF0C0B26;          // bottom of the sign-in backdrop; the splash's rim
-inline constexpr QRgb nightSoft = 0xFF0D0C2B;      // bottom of the PIN and onboarding backdrop
-inline constexpr QRgb splashGlow = 0xFF2B277A;     // centre of the splash's glow as it starts
-inline constexpr QRgb splashGlowLate = 0xFF3A2A86; // centre of the splash's glow once it has drifted
-inline constexpr QRgb splashMidLate = 0xFF171A58;  // middle of the splash's glow once drifted (navy at the start)
-inline constexpr QRgb amber = 0xFFFFB347;          // warm end of the splash's progress bar
-inline constexpr QRgb errorOnDark = 0xFFEF5350;    // error icon and rim on dark screens
-inline constexpr QRgb errorTextOnDark = 0xFFFFCDD2; // error banner text on dark screens
+inline constexpr QRgb night = 0xFF0C0B26;            // bottom of the sign-in backdrop; the splash's rim
+inline constexpr QRgb nightSoft = 0xFF0D0C2B;        // bottom of the PIN and onboarding backdrop
+inline constexpr QRgb splashGlow = 0xFF2B277A;       // centre of the splash's glow as it starts
+inline constexpr QRgb splashGlowLate = 0xFF3A2A86;   // centre of the splash's glow once it has drifted
+inline constexpr QRgb splashMidLate = 0xFF171A58;    // middle of the splash's glow once drifted (navy at the start)
+inline constexpr QRgb amber = 0xFFFFB347;            // warm end of the splash's progress bar
+inline constexpr QRgb errorOnDark = 0xFFEF5350;      // error icon and rim on dark screens
+inline constexpr QRgb errorTextOnDark = 0xFFFFCDD2;  // error banner text on dark screens
 inline constexpr QRgb fieldErrorOnDark = 0xFFFF8A80; // field error lines of the onboarding form
-inline constexpr QRgb fieldBlue = 0xFF3B82F6;      // onboarding field icon: owner name
-inline constexpr QRgb fieldViolet = 0xFF8B5CF6;    // onboarding field icon: e-mail
+inline constexpr QRgb fieldBlue = 0xFF3B82F6;        // onboarding field icon: owner name
+inline constexpr QRgb fieldViolet = 0xFF8B5CF6;      // onboarding field icon: e-mail
 
 // ---- role badges of the store picker (on the night backdrop)
 namespace storeRole {
@@ -71,6 +81,25 @@ inline constexpr QRgb guard = 0xFF374151;
 inline constexpr QRgb delivery = 0xFF0369A1;
 } // namespace roleTemplate
 
+// ---- the staff screens: built-in role badges and the on-shift state
+namespace staffBadge {
+inline constexpr QRgb owner = warmOrange;
+inline constexpr QRgb manager = roleTemplate::manager;
+inline constexpr QRgb cashier = roleTemplate::cashier;
+inline constexpr QRgb waiter = roleTemplate::waiter;
+inline constexpr QRgb kitchen = roleTemplate::kitchen;
+inline constexpr QRgb stock = roleTemplate::stock;
+} // namespace staffBadge
+namespace staff {
+inline constexpr QRgb onShift = 0xFF22C55E;   // "Đang làm ca" dot and count
+inline constexpr QRgb offShift = neutralGrey; // "Chưa vào ca" dot and count
+inline constexpr QRgb roleDot = warmOrange;   // "Theo vai trò" rows, the tab underline, the action button
+inline constexpr QRgb notice = 0xFFF59E0B;    // "no roles yet" notices
+inline constexpr QRgb headerTop = deepNavy;   // the header's gradient
+inline constexpr QRgb headerBottom = 0xFF2D3480;
+inline constexpr QRgb chipBorder = line; // unselected filter chips
+} // namespace staff
+
 // ---- accents of the navigation tabs (slot picker)
 namespace tabAccent {
 inline constexpr QRgb home = deepNavy;
@@ -89,6 +118,173 @@ inline constexpr QRgb payroll = 0xFF558B2F;
 inline constexpr QRgb ops = 0xFF4527A0;
 inline constexpr QRgb log = deepNavy;
 } // namespace tabAccent
+
+// ---- the time clock
+namespace timeClock {
+inline constexpr QRgb open = 0xFF16A34A;       // clock-in button, open shifts, "✓ Ở quán", "Giờ tuần"
+inline constexpr QRgb close = 0xFFDC2626;      // clock-out button and dialog, "⚠️ Lệch …", "Lệch vị trí"
+inline constexpr QRgb warning = 0xFFEA580C;    // fence dialog, "Giờ hôm nay", "Hôm nay"
+inline constexpr QRgb closedEdge = 0xFFE5E7EB; // edge of a closed shift's card
+inline constexpr QRgb noGps = lightGrey;       // "⚠️ Không GPS"
+inline constexpr QRgb page = 0xFFF5F6FA;       // page background
+inline constexpr QRgb skeleton = 0xFFE5E7EB;   // the clock's loading shapes
+inline constexpr QRgb tile = 0xFFEEF0F6;       // photo placeholders and member tiles
+inline constexpr QRgb subtle = 0xFF6B7280;     // secondary texts of the cards
+} // namespace timeClock
+
+// ---- payroll: dispute subjects and states, salary modes
+namespace payroll {
+inline constexpr QRgb subjectHours = 0xFF1E88E5;     // "Giờ làm sai"
+inline constexpr QRgb subjectOvertime = 0xFF8E24AA;  // "Tăng ca sai"
+inline constexpr QRgb subjectDeduction = red;        // "Khấu trừ sai"
+inline constexpr QRgb subjectOther = neutralGrey;    // "Vấn đề khác"
+inline constexpr QRgb open = red;                    // open disputes: chip, "N mới" badge, card border
+inline constexpr QRgb openCard = errorTint;          // open disputes' card
+inline constexpr QRgb handled = green;               // handled disputes' chip; "Khiếu nại đã gửi thành công!"
+inline constexpr QRgb replyBox = 0xFFF1F8E9;         // the manager's reply under a dispute
+inline constexpr QRgb modeHourly = 0xFF0EA5E9;       // "M1" sky blue
+inline constexpr QRgb modeFixed = 0xFF8B5CF6;        // "M2" violet
+inline constexpr QRgb modeFixedOt = 0xFFEC4899;      // "M3" pink
+inline constexpr QRgb modeDaily = 0xFF22C55E;        // "M4" green
+inline constexpr QRgb modeOther = neutralGrey;       // any other mode
+inline constexpr QRgb infoBox = 0xFFFFF8E1;          // hint boxes of the configuration screens
+inline constexpr QRgb paid = green;                  // "Đã trả": periods and payslips
+inline constexpr QRgb approved = 0xFF1E88E5;         // "Đã duyệt"
+inline constexpr QRgb pending = 0xFFEF6C00;          // "Chờ duyệt", "Chờ trả", "Chờ phản hồi"
+inline constexpr QRgb draft = neutralGrey;           // "Nháp", "Không giải quyết"
+inline constexpr QRgb hold = 0xFFFFA000;             // "Tạm giữ"
+inline constexpr QRgb net = warmOrange;              // the net pay figures ("Thực lĩnh")
+inline constexpr QRgb addition = green;              // bonuses and allowances
+inline constexpr QRgb deduction = red;               // deductions
+inline constexpr QRgb page = 0xFFF5F6FA;             // page background of the payroll screens
+inline constexpr QRgb barDraft = 0xFFE0E0E0;         // the report's bars of periods not yet approved
+inline constexpr QRgb rankGold = 0xFFFFB300;         // the report's first three staff
+inline constexpr QRgb rankSilver = 0xFF90A4AE;
+inline constexpr QRgb rankBronze = 0xFF8D6E63;
+} // namespace payroll
+// ---- printing: the hub's cards and the printer settings
+namespace printing {
+inline constexpr QRgb stationsCard = 0xFFD97706;   // "Cấu Hình Trạm In"
+inline constexpr QRgb billCard = deepNavy;         // "Thiết Kế Hoá Đơn"
+inline constexpr QRgb hotKitchenCard = 0xFF7C3AED; // "Thiết Kế Bếp Nóng"; kitchen designers' violet
+inline constexpr QRgb barCard = 0xFF9333EA;        // "Thiết Kế Bếp Bar"
+inline constexpr QRgb presetsCard = 0xFF0F766E;    // "Chọn Mẫu Dựng Sẵn"
+inline constexpr QRgb page = 0xFFF3F4F6;           // light grey page of the hub and the previews
+inline constexpr QRgb enabledDot = 0xFF22C55E;     // a station that prints
+inline constexpr QRgb disabledDot = neutralGrey;   // a station that is off
+inline constexpr QRgb savedIp = green;             // "Đã lưu IP: …"
+inline constexpr QRgb cloudEntry = 0xFF607D8B;     // "<name> (Đồng bộ đám mây)"
+inline constexpr QRgb helpBox = 0xFFFFF8E1;        // amber help box
+inline constexpr QRgb helpEdge = 0xFFFFCA28;
+inline constexpr QRgb selectedTint = 0xFFE8E9F2; // the selected station card
+inline constexpr QRgb cardEdge = 0xFFE0E0E0;     // an unselected station card
+inline constexpr QRgb cardTitle = 0xFF424242;
+// the on-screen receipt and the sample tickets
+inline constexpr QRgb previewInk = 0xFF212121;      // near-black text and rules
+inline constexpr QRgb previewGrey = 0xFF757575;     // secondary lines: tagline, address, points balance …
+inline constexpr QRgb previewFaint = 0xFFBDBDBD;    // placeholder outlines, the branding rule, an empty text
+inline constexpr QRgb previewFrame = 0xFF9E9E9E;    // frames of the points and free-text blocks
+inline constexpr QRgb previewDiscount = 0xFFE53935; // the discount amount
+inline constexpr QRgb ticketQty = 0xFFB71C1C;       // the quantities of the settings' sample ticket
+inline constexpr QRgb ticketNote = 0xFF546E7A;      // its notes (blue-grey)
+inline constexpr QRgb locked = warmOrange;          // locked receipt blocks; the history's paper chip
+inline constexpr QRgb violet = hotKitchenCard;      // the kitchen designers and the gallery's kitchen tabs
+inline constexpr QRgb tipsBox = 0xFFFFF8E1;         // the kitchen designer's guidance panel
+inline constexpr QRgb tipsEdge = 0xFFFFCA28;
+inline constexpr QRgb qrInfo = 0xFFE3F2FD;          // the QR settings' light-blue note
+inline constexpr QRgb sepayInfo = 0xFFE8F5E9;       // the QR settings' light-green note
+inline constexpr QRgb paleNavy = 0xFFE8E9F2;        // icon squares and tinted strips
+inline constexpr QRgb chipGrey = 0xFFF3F4F6;        // unselected chips
+inline constexpr QRgb chipEdge = 0xFFD1D5DB;
+inline constexpr QRgb chipText = 0xFF4B5563;
+inline constexpr QRgb taken = 0xFF16A34A;           // a block type the receipt already holds
+inline constexpr QRgb sliderHeader = violet;         // the kitchen designer's font-size sliders
+inline constexpr QRgb sliderTable = 0xFF16A34A;
+inline constexpr QRgb sliderItem = warmOrange;
+inline constexpr QRgb sliderQty = 0xFFDC2626;
+inline constexpr QRgb darkPage = 0xFF14173A;        // the kitchen-ticket preview screen
+inline constexpr QRgb darkerPage = 0xFF0D0F29;      // behind its column on wide screens
+} // namespace printing
+// ---- the stock sheets
+namespace kho {
+inline constexpr QRgb totalFill = 0xFFE8F5E9; // the green total box of the quick-receive sheet
+inline constexpr QRgb totalText = 0xFF1B5E20;
+} // namespace kho
+// ---- loyalty and the wallet
+namespace inventory {
+inline constexpr QRgb okBadge = 0xFFE8F5E9;        // "Còn hàng" badge; increases in the journal
+inline constexpr QRgb lowBadge = 0xFFFFF3E0;       // "Sắp hết" badge
+inline constexpr QRgb lowText = 0xFFE65100;        // "Sắp hết" label and quantity
+inline constexpr QRgb lowBorder = 0xFFFFCC80;
+inline constexpr QRgb outBadge = 0xFFFFEBEE;       // "Hết hàng" badge; decreases in the journal
+inline constexpr QRgb outBorder = 0xFFEF9A9A;
+inline constexpr QRgb untrackedBadge = 0xFFF5F5F5; // "Không theo dõi" badge
+inline constexpr QRgb warning = 0xFFFF6F00;        // the warning badge and the "Sắp hết" header tile
+inline constexpr QRgb drinks = 0xFF1565C0;         // category pictures
+inline constexpr QRgb food = 0xFFE65100;
+inline constexpr QRgb dessert = 0xFF880E4F;
+inline constexpr QRgb violet = 0xFF7C3AED;         // goods received, "Tùy chọn", the feature card
+inline constexpr QRgb violetLight = 0xFFA78BFA;    // light end of the feature card's gradient
+inline constexpr QRgb paleViolet = 0xFFF3EEFF;     // the feature card's icon square, the filter strip
+inline constexpr QRgb violetGrey = 0xFF8B80A8;     // plain filter segments
+inline constexpr QRgb cancelled = 0xFFDC2626;      // "Đã huỷ" chip
+inline constexpr QRgb cancelledTint = 0xFFFEE2E2;
+inline constexpr QRgb received = 0xFF059669;       // "Đã nhập" badge
+inline constexpr QRgb receivedTint = 0xFFDCFCE7;
+inline constexpr QRgb greyCard = 0xFFF3F4F6;       // cancelled notes' header strip
+inline constexpr QRgb greyEdge = 0xFFD1D5DB;       // cancelled notes' border and texts
+inline constexpr QRgb noteGreen = 0xFFE8F5E9;      // the feature card's green note
+} // namespace inventory
+
+namespace loyalty {
+inline constexpr QRgb purple = 0xFF6A1B9A;       // the screen's accent: tabs, rings, edit buttons, minus rows
+inline constexpr QRgb purpleLight = 0xFFAB47BC;  // light end of the purple gradients
+inline constexpr QRgb purpleTint = 0xFFF3E5F5;   // reward tiles, the packages banner, card borders
+inline constexpr QRgb headerTop = 0xFF1A1035;    // the header's dark band
+inline constexpr QRgb headerBottom = 0xFF3A1D6E;
+inline constexpr QRgb gold = 0xFFFFC107;         // highlighted figures, stars, the bonus total, "+" rows
+inline constexpr QRgb amber = 0xFFFF8F00;        // points of a reward, the preview pill
+inline constexpr QRgb tierVip = 0xFF1565C0;
+inline constexpr QRgb tierGold = 0xFFF9A825;
+inline constexpr QRgb tierSilver = neutralGrey;
+inline constexpr QRgb tierBronze = 0xFF8D6E63;
+inline constexpr QRgb rankGold = 0xFFFFB300;     // the top three customers' badges
+inline constexpr QRgb rankSilver = 0xFF90A4AE;
+inline constexpr QRgb rankBronze = 0xFFA1887F;
+inline constexpr QRgb walletGreen = green;       // the real balance, "Nạp", the top-up's totals
+inline constexpr QRgb walletCardTop = 0xFF1B2A4A; // the wallet summary card
+inline constexpr QRgb walletCardBottom = 0xFF283E6B;
+inline constexpr QRgb chipBorder = 0xFFE8DCC8;   // the top-up sheet's package chips (beige)
+inline constexpr QRgb emptyIcon = 0xFFD6CFC7;    // the empty views' icon
+inline constexpr QRgb deleteTint = 0xFFE57373;   // a package's delete button
+// the packages' accents by row
+inline constexpr QRgb packageCopper = 0xFFB87333;
+inline constexpr QRgb packageGrey = neutralGrey;
+inline constexpr QRgb packageGold = tierGold;
+inline constexpr QRgb packageDeepPurple = 0xFF4A148C;
+inline constexpr QRgb packageCyan = 0xFF00BCD4;
+} // namespace loyalty
+// ---- the operations checklists
+namespace ops {
+inline constexpr QRgb critical = alertRed;     // "critical" priority, overdue and missed tasks, "Chậm trễ"
+inline constexpr QRgb high = 0xFFF97316;       // "high" priority
+inline constexpr QRgb normal = deepNavy;       // "normal" priority, role dots without a colour
+inline constexpr QRgb low = mutedGrey;         // "low" priority, the dot of templates without a role
+inline constexpr QRgb endOfShift = 0xFF8B5CF6; // the "Cuối ca" time (violet)
+inline constexpr QRgb assigned = 0xFF10B981;   // the "Assign cá nhân" group
+inline constexpr QRgb photo = 0xFF6366F1;      // the proof-photo switch row (indigo)
+inline constexpr QRgb done = 0xFF22C55E;       // a band of 100 %, completed marks
+inline constexpr QRgb close = 0xFFF59E0B;      // the amber band, pending marks and notices
+inline constexpr QRgb behind = alertRed;       // the red band
+inline constexpr QRgb allDone = warmOrange;    // progress bars once all is done
+inline constexpr QRgb heroTop = deepNavy;      // the summary cards' navy gradient
+inline constexpr QRgb heroBottom = 0xFF2D3580;
+inline constexpr QRgb heroDoneTop = 0xFF166534; // … and their dark green one once all is done
+inline constexpr QRgb heroDoneBottom = 0xFF15803D;
+inline constexpr QRgb page = 0xFFF5F6FA;     // page background
+inline constexpr QRgb cardLine = 0xFFE5E7EB; // card outlines and completed cards' tint
+inline constexpr QRgb subtle = 0xFF6B7280;   // secondary texts
+} // namespace ops
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.

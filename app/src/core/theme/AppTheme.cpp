@@ -1,6 +1,7 @@
 #include "core/theme/AppTheme.h"
 
 #include "core/theme/AppColors.h"
+#include "core/theme/AppFonts.h"
 #include "core/theme/ShadowStyle.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ QRgb withAlpha(QRgb argb, double opacity) { return (argb & 0x00FFFFFFu) | (QRgb(
 
 QString buildStyleSheet() {
     // %1 navy, %2 orange, %3 cream, %4 ink, %5 white, %6 line, %7 red, %8 label brown,
-    // %9 ink 12 %, %10 ink 38 %, %11 white 60 %, %12 orange pressed, %13 navy 8 %, %14 orange 8 %.
+    // %9 ink 12 %, %10 ink 38 %, %11 white 60 %, %12 orange pressed, %13 navy 8 %, %14 orange 8 %,
+    // %15 white 28 % and %16 white 45 % (scroll bars on the dark sign-in screens).
     QString sheet = QStringLiteral(R"(
 QDialog, QMessageBox { background: %3; }
 QMessageBox QLabel { color: %4; font-size: 15px; font-weight: 400; }
@@ -86,11 +88,25 @@ QTabBar::tab:selected { color: %5; font-weight: 700; border-bottom: 2px solid %5
 QFrame[themeRole="divider"], QFrame[frameShape="HLine"], QFrame[frameShape="VLine"] { background: %6; border: none; }
 QFrame[frameShape="HLine"] { min-height: 1px; max-height: 1px; }
 QFrame[frameShape="VLine"] { min-width: 1px; max-width: 1px; }
+
+QWidget[themeSurface="dark"] QScrollBar { background: transparent; border: none; }
+QWidget[themeSurface="dark"] QScrollBar:vertical { width: 8px; margin: 2px 1px; }
+QWidget[themeSurface="dark"] QScrollBar:horizontal { height: 8px; margin: 1px 2px; }
+QWidget[themeSurface="dark"] QScrollBar::handle { background: %15; border-radius: 3px; }
+QWidget[themeSurface="dark"] QScrollBar::handle:hover, QWidget[themeSurface="dark"] QScrollBar::handle:pressed {
+  background: %16; }
+QWidget[themeSurface="dark"] QScrollBar::handle:vertical { min-height: 32px; }
+QWidget[themeSurface="dark"] QScrollBar::handle:horizontal { min-width: 32px; }
+QWidget[themeSurface="dark"] QScrollBar::add-line, QWidget[themeSurface="dark"] QScrollBar::sub-line {
+  width: 0px; height: 0px; border: none; background: transparent; }
+QWidget[themeSurface="dark"] QScrollBar::add-page, QWidget[themeSurface="dark"] QScrollBar::sub-page {
+  background: transparent; }
 )");
     return sheet.arg(css(navy), css(orange), css(cream), css(ink), css(white), css(line), css(red), css(labelBrown),
                      css(withAlpha(ink, 0.12)))
         .arg(css(withAlpha(ink, 0.38)), css(withAlpha(white, 0.60)), QColor::fromRgba(orange).darker(112).name(),
-             css(withAlpha(navy, 0.08)), css(withAlpha(orange, 0.08)));
+             css(withAlpha(navy, 0.08)), css(withAlpha(orange, 0.08)), css(withAlpha(white, 0.28)),
+             css(withAlpha(white, 0.45)));
 }
 
 QPalette buildPalette() {
@@ -139,6 +155,7 @@ ThemeData AppTheme::lightTheme() { return ThemeData{buildPalette(), buildStyleSh
 void AppTheme::apply(QApplication *app) {
     if (!app) return;
     initAppResources();
+    AppFonts::registerOutfit();
     QApplication::setStyle(new ThemeStyle);
     const ThemeData theme = lightTheme();
     QApplication::setPalette(theme.palette);

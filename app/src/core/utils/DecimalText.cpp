@@ -11,7 +11,8 @@ namespace {
 
 std::string fixedText(double nonNegative, int decimals) {
     std::string buf(400 + decimals, '\0');
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), nonNegative, std::chars_format::fixed, decimals);
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), nonNegative, std::chars_format::fixed, decimals);
     buf.resize(std::size_t(res.ptr - buf.data()));
     return buf;
 }
@@ -68,6 +69,24 @@ QString roundedDecimalText(double value, int decimals) {
     }
     if (negative && !zero) text.insert(0, 1, '-');
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString shortestDecimalText(double value) {
+    if (!std::isfinite(value) || value == 0.0) return QStringLiteral("0.0");
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+    return text;
+}
+
+QString quantityText(double quantity) {
+    QString text = roundedDecimalText(quantity, 3);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 double roundHalfAway(double value, int decimals) {

@@ -5,24 +5,22 @@
 namespace app {
 namespace {
 
-struct FoldTable {
-    // Indexed by UTF-16 unit; 0 means "unchanged". Only Latin-1, Latin Extended-A/B and Latin Extended
-    // Additional hold Vietnamese letters, so the table stops at U+1EFF.
+// Indexed by UTF-16 unit; 0 means "unchanged". Only Latin-1, Latin Extended-A/B and Latin Extended Additional
+// hold Vietnamese letters, so a table stops at U+1EFF.
+struct LetterTable {
     std::array<char16_t, 0x1F00> to{};
 
     void add(const char16_t *chars, char16_t base) {
         for (const char16_t *c = chars; *c; ++c) to[*c] = base;
     }
-
-    FoldTable() {
+    // The accented vowels other than y, and đ, to their base letter.
+    void addVietnameseLetters() {
         add(u"àáảãạăằắẳẵặâầấẩẫậ", u'a');
         add(u"ÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬ", u'A');
         add(u"èéẻẽẹêềếểễệ", u'e');
         add(u"ÈÉẺẼẸÊỀẾỂỄỆ", u'E');
         add(u"ìíỉĩị", u'i');
         add(u"ÌÍỈĨỊ", u'I');
-        add(u"ỳýỷỹỵy", u'i');
-        add(u"ỲÝỶỸỴY", u'I');
         add(u"òóỏõọôồốổỗộơờớởỡợ", u'o');
         add(u"ÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢ", u'O');
         add(u"ùúủũụưừứửữự", u'u');
@@ -32,8 +30,24 @@ struct FoldTable {
     }
 };
 
-const FoldTable &foldTable() {
-    static const FoldTable table;
+// The Vietnamese letters, with the y letters (`smallY`, `capitalY`) going to `y` / `Y`.
+LetterTable vietnameseTable(const char16_t *smallY, char16_t y, const char16_t *capitalY, char16_t Y) {
+    LetterTable t;
+    t.addVietnameseLetters();
+    t.add(smallY, y);
+    t.add(capitalY, Y);
+    return t;
+}
+
+// Search folding: every y, plain or accented, also becomes i.
+const LetterTable &foldTable() {
+    static const LetterTable table = vietnameseTable(u"ỳýỷỹỵy", u'i', u"ỲÝỶỸỴY", u'I');
+    return table;
+}
+
+// Printing: the 134 precomposed letters to their base letter.
+const LetterTable &latinTable() {
+    static const LetterTable table = vietnameseTable(u"ỳýỷỹỵ", u'y', u"ỲÝỶỸỴ", u'Y');
     return table;
 }
 
@@ -76,7 +90,7 @@ QString initialsOf(const QString &folded) {
 
 QString removeDiacritics(const QString &text) {
     const QString composed = hasCombiningMark(text) ? text.normalized(QString::NormalizationForm_C) : text;
-    const FoldTable &table = foldTable();
+    const LetterTable &table = foldTable();
     QString out = composed;
     char16_t *data = reinterpret_cast<char16_t *>(out.data());
     const qsizetype n = out.size();
@@ -108,5 +122,15 @@ bool SearchQuery::matches(const QString &text) const {
 }
 
 bool containsSearch(const QString &text, const QString &query) { return SearchQuery(query).matches(text); }
+
+QString latinize(const QString &text) {
+    const LetterTable &table = latinTable();
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < table.to.size() && table.to[u]) c = QChar(table.to[u]);
+    }
+    return out;
+}
 
 } // namespace app

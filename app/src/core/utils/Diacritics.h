@@ -10,6 +10,11 @@ namespace app {
 // composed first, so it folds the same way; any other character stays as it is.
 QString removeDiacritics(const QString &text);
 
+// The 134 precomposed Vietnamese letters (67 small, 67 capital) replaced by their base letter ("Cà phê sữa đá" →
+// "Ca phe sua da", "Ỳ" → "Y"); every other character, decomposed marks included, passes unchanged. What
+// printers without a Vietnamese code page and payment notes receive.
+QString latinize(const QString &text);
+
 // True when `text` matches the user's `query`: an empty query; the folded query inside the folded text; the
 // folded query inside the initials of the text's words; or, for two or more query words, every word somewhere
 // in the text.

@@ -1,5 +1,7 @@
 #include "core/utils/MoneyText.h"
 
+#include "core/utils/DecimalText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -28,14 +30,28 @@ QString fmtVnd(double amount) {
     return (amount < 0 ? QStringLiteral("-") : QString()) + groupThousands(digits) + kSuffix;
 }
 
-QString fmtVndWhole(long long amount) {
+namespace {
+// "-" and the grouped digits of a whole amount.
+QString groupedWhole(long long amount) {
     // The magnitude as unsigned, so the lowest long long has one too.
     const unsigned long long magnitude =
         amount < 0 ? 0ULL - static_cast<unsigned long long>(amount) : static_cast<unsigned long long>(amount);
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, magnitude);
     const QString digits = QString::fromLatin1(buf, qsizetype(res.ptr - buf));
-    return (amount < 0 ? QStringLiteral("-") : QString()) + groupThousands(digits) + kSuffix;
+    return (amount < 0 ? QStringLiteral("-") : QString()) + groupThousands(digits);
+}
+} // namespace
+
+QString fmtVndWhole(long long amount) { return groupedWhole(amount) + kSuffix; }
+
+QString fmtDongWhole(long long amount) { return groupedWhole(amount) + QStringLiteral("đ"); }
+
+QString fmtDong(double amount) {
+    const QString digits = roundedDecimalText(amount, 0);
+    if (digits.startsWith(QLatin1Char('-')))
+        return QStringLiteral("-") + groupThousands(digits.mid(1)) + QStringLiteral("đ");
+    return groupThousands(digits) + QStringLiteral("đ");
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "core/utils/TypedNumber.h"
 
+#include <QList>
 #include <cmath>
 
 namespace app {
@@ -22,13 +23,26 @@ std::optional<qint64> parseTypedMoney(const QString &text, bool allowNegative) {
     QString t = text.trimmed();
     bool negative = false;
     if (!takeSign(t, allowNegative, &negative)) return std::nullopt;
+    // Digits in groups: the first of 1–3 digits, every later one of exactly 3 after a separator ("12.5" and
+    // "1.50" are not money); no separator at all is any number of digits.
     QString digits;
+    QList<int> groups{0};
     for (const QChar c : std::as_const(t)) {
-        if (c.isDigit() && c.unicode() < 128) digits.append(c);
-        else if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QChar(0x00A0)) continue;
-        else return std::nullopt;
+        if (c.isDigit() && c.unicode() < 128) {
+            digits.append(c);
+            ++groups.last();
+        } else if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QChar(0x00A0)) {
+            groups.append(0);
+        } else {
+            return std::nullopt;
+        }
     }
     if (digits.isEmpty() || digits.size() > 15) return std::nullopt;
+    if (groups.size() > 1) {
+        if (groups.first() < 1 || groups.first() > 3) return std::nullopt;
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            if (groups[i] != 3) return std::nullopt;
+    }
     const qint64 value = digits.toLongLong();
     return negative ? -value : value;
 }

@@ -8,8 +8,8 @@
 
 namespace app {
 
-// None for empty text, anything but digits and separators (a leading "-" only with `allowNegative`), or more
-// than 15 digits.
+// None for empty text, anything but digits and separators (a leading "-" only with `allowNegative`), digits
+// not grouped by three after a separator ("12.5", "1.50", "1.000.00"), or more than 15 digits.
 std::optional<qint64> parseTypedMoney(const QString &text, bool allowNegative = false);
 // None for empty text, more than one decimal mark, anything but digits, or a value that is not finite.
 std::optional<double> parseTypedQuantity(const QString &text, bool allowNegative = false);

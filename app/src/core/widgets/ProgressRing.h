@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QAbstractButton;
 class QVariantAnimation;
 
 namespace app {
@@ -24,5 +25,10 @@ private:
     qreal m_angle = 0;
     QVariantAnimation *m_spin;
 };
+
+// A busy button: a centred ring instead of its label (and icon), not pressable; `busy` false gives the label back.
+//   setButtonBusy(saveButton, true, Qt::white);
+void setButtonBusy(QAbstractButton *button, bool busy, QColor ringColor = Qt::white, int diameter = 20);
+bool isButtonBusy(const QAbstractButton *button);
 
 } // namespace app

@@ -181,16 +181,23 @@ void MainShell::updateBody() {
 
 void MainShell::updateNavigation() {
     m_wide = Responsive::isTablet(this);
+    // The bars are built once per layout and tab list; a new current tab (or new slots) changes them in place, so
+    // the side bar keeps its scroll position and the bottom bar animates its items.
     QList<int> key;
-    key << (m_wide ? 1 : 0) << m_tab;
-    key += m_wide ? NavTabs::sorted(m_allowed) : m_slots;
-    if (m_navBuilt && key == m_navKey) return;
+    key << (m_wide ? 1 : 0);
+    if (m_wide) key += NavTabs::sorted(m_allowed);
+    if (m_navBuilt && key == m_navKey) {
+        if (m_sideBar) m_sideBar->setActiveTab(m_tab);
+        if (m_bottomBar) m_bottomBar->setSlots(m_slots, m_tab);
+        return;
+    }
     m_navKey = key;
     m_navBuilt = true;
 
     // The old views may be inside their own event handler (a tap that switched the tab): retire them later.
     for (QWidget *old : {static_cast<QWidget *>(m_bottomBar.data()), static_cast<QWidget *>(m_sideBar.data()),
-                         m_divider.data(), static_cast<QWidget *>(m_tamu.data())}) {
+                         m_divider.data(), static_cast<QWidget *>(m_tamu.data()),
+                         static_cast<QWidget *>(m_sideShadow.data())}) {
         if (!old) continue;
         old->hide();
         old->deleteLater();
@@ -199,6 +206,7 @@ void MainShell::updateNavigation() {
     m_sideBar = nullptr;
     m_divider = nullptr;
     m_tamu = nullptr;
+    m_sideShadow = nullptr;
     // Detach the body from the old arrangement.
     m_bodyHost->setParent(this);
     delete m_root;
@@ -218,6 +226,9 @@ void MainShell::updateNavigation() {
         row->addWidget(m_sideBar);
         row->addWidget(divider);
         row->addWidget(m_bodyHost, 1);
+        m_sideShadow = new SideBarShadow(this);
+        m_sideShadow->show();
+        placeSideShadow();
     } else {
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
@@ -245,13 +256,24 @@ void MainShell::placeTamuButton() {
     m_tamu->raise();
 }
 
+// The side bar's soft shadow falls on the page's left edge.
+void MainShell::placeSideShadow() {
+    if (!m_sideShadow) return;
+    m_sideShadow->setGeometry(SideBar::kWidth + 1, 0, SideBarShadow::kWidth, height());
+    m_sideShadow->raise();
+}
+
 void MainShell::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (Responsive::isTablet(this) != m_wide) {
         updateNavigation();
     }
     placeTamuButton();
-    QTimer::singleShot(0, this, [this] { placeTamuButton(); });
+    placeSideShadow();
+    QTimer::singleShot(0, this, [this] {
+        placeTamuButton();
+        placeSideShadow();
+    });
 }
 
 void MainShell::paintEvent(QPaintEvent *) {

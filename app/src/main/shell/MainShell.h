@@ -20,6 +20,7 @@ namespace app {
 
 class BottomBar;
 class SideBar;
+class SideBarShadow;
 class TamuButton;
 class RoleWatcher;
 
@@ -66,6 +67,7 @@ private:
     void createPages();
     void dropPages();
     void placeTamuButton();
+    void placeSideShadow();
     void afterFirstFrame();
     QWidget *buildGate();
 
@@ -95,6 +97,7 @@ private:
     QPointer<SideBar> m_sideBar;
     QPointer<QWidget> m_divider;
     QPointer<TamuButton> m_tamu;
+    QPointer<SideBarShadow> m_sideShadow;
     RoleWatcher *m_roleWatcher = nullptr;
     bool m_firstFrameDone = false;
     bool m_correctionPending = false;

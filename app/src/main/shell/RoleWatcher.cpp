@@ -1,5 +1,6 @@
 #include "main/shell/RoleWatcher.h"
 
+#include "core/models/RoleNames.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/RoleWatchChannel.h"
 #include "platform/errors/AppError.h"
@@ -33,6 +34,7 @@ void RoleWatcher::stop() {
     m_channel.reset();
     m_name.clear();
     m_ready = false;
+    m_refused = false;
 }
 
 void RoleWatcher::start() {
@@ -55,6 +57,15 @@ void RoleWatcher::start() {
             },
             [self] {
                 if (self) self->m_ready = true;
+            },
+            [self](const QString &reason) {
+                // Printed once; the watcher then stays off (a channel left joining would retry without end).
+                if (!self || !self->m_channel || self->m_refused) return;
+                self->m_refused = true;
+                qInfo().noquote() << "[RoleWatcher] subscribe error: " + reason;
+                QTimer::singleShot(0, self, [self] {
+                    if (self) self->stop();
+                });
             });
     } catch (const std::exception &e) {
         qInfo().noquote() << "[RoleWatcher] subscribe error: " + platform::errorText(e);
@@ -81,7 +92,7 @@ void RoleWatcher::handleChange(const platform::backend::PostgresChange &change) 
     if (newRole == session->role) return;
     qInfo().noquote() << "[RoleWatcher] role changed: " + session->role + " → " + newRole;
     container.notifier(sessionProvider).setSession(session->withRole(newRole));
-    if (m_shell) platform::ui::Snack::show(m_shell, QStringLiteral("🔄 Vai trò của bạn đã đổi sang: ") + newRole);
+    if (m_shell) platform::ui::Snack::show(m_shell, QStringLiteral("🔄 Vai trò của bạn đã đổi sang: ") + roleDisplayName(newRole));
 }
 
 } // namespace app

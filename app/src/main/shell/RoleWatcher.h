@@ -44,6 +44,7 @@ private:
     QString m_storeId;
     QTimer *m_retry;
     bool m_ready = false;
+    bool m_refused = false;
 };
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -77,7 +78,8 @@ QPainterPath archOuterPath(const QRectF &host, const std::optional<QRectF> &gues
 // ---- NavSlotItem -------------------------------------------------------------------------------------------
 
 NavSlotItem::NavSlotItem(int tab, bool active, QWidget *parent)
-    : QWidget(parent), m_tab(tab), m_active(active), m_longPress(new QTimer(this)) {
+    : QWidget(parent), m_tab(tab), m_active(active), m_previousTab(tab), m_previousActive(active),
+      m_level(active ? 1.0 : 0.0), m_longPress(new QTimer(this)) {
     setObjectName(QStringLiteral("navSlot%1").arg(tab));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(56);
@@ -89,6 +91,29 @@ NavSlotItem::NavSlotItem(int tab, bool active, QWidget *parent)
         setPressed(false);
         emit longPressed(m_tab);
     });
+}
+
+void NavSlotItem::setState(int tab, bool active) {
+    if (tab == m_tab && active == m_active) return;
+    const bool pictureChanges = tab != m_tab || active != m_active;
+    m_previousTab = m_tab;
+    m_previousActive = m_active;
+    m_tab = tab;
+    m_active = active;
+    setObjectName(QStringLiteral("navSlot%1").arg(tab));
+    setToolTip(NavTabs::tab(tab).label);
+    QPointer<NavSlotItem> self(this);
+    platform::ui::anim::tween(this, m_level, active ? 1.0 : 0.0, 250, QEasingCurve::InOutCubic, [self](qreal v) {
+        if (!self) return;
+        self->m_level = v;
+        self->update();
+    });
+    if (pictureChanges)
+        platform::ui::anim::tween(this, 0.0, 1.0, 300, QEasingCurve::InOutQuad, [self](qreal v) {
+            if (!self) return;
+            self->m_picture = v;
+            self->update();
+        });
 }
 
 void NavSlotItem::setPressed(bool pressed) {
@@ -133,22 +158,34 @@ void NavSlotItem::paintEvent(QPaintEvent *) {
     p.translate(-width() / 2.0, -height() / 2.0);
     const NavTab &t = NavTabs::tab(m_tab);
     const QRectF pill(width() / 2.0 - 24, 6, 48, 30);
-    if (m_active) {
+    if (m_level > 0) {
+        // The pill grows and shows with the active level.
+        QColor fill = c(AppColors::warmOrange);
+        fill.setAlphaF(m_level);
+        const qreal w = 48 * (0.6 + 0.4 * m_level);
         p.setPen(Qt::NoPen);
-        p.setBrush(c(AppColors::warmOrange));
-        p.drawRoundedRect(pill, 15, 15);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(pill.center().x() - w / 2, pill.top(), w, pill.height()), 15, 15);
     }
-    QColor iconColor = Qt::white;
-    if (!m_active) iconColor.setAlphaF(0.7);
-    p.drawPixmap(QPointF(width() / 2.0 - 11, pill.center().y() - 11), AppIcons::pixmap(t.icon, iconColor, 22,
-                                                                                    devicePixelRatioF()));
+    if (m_picture < 1) paintPicture(p, m_previousTab, m_previousActive, 1 - m_picture, pill);
+    paintPicture(p, m_tab, m_active, m_picture, pill);
     QColor textColor = Qt::white;
-    if (!m_active) textColor.setAlphaF(0.65);
+    textColor.setAlphaF(0.65 + 0.35 * m_level);
     p.setPen(textColor);
-    p.setFont(outfit(10, m_active ? QFont::Bold : QFont::Normal));
+    p.setFont(outfit(10, m_level > 0.5 ? QFont::Bold : QFont::Normal));
     const QRectF textBox(2, pill.bottom() + 2, width() - 4, 16);
     p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop,
                p.fontMetrics().elidedText(t.label, Qt::ElideRight, int(textBox.width())));
+}
+
+void NavSlotItem::paintPicture(QPainter &p, int tab, bool active, qreal opacity, const QRectF &pill) {
+    QColor iconColor = Qt::white;
+    if (!active) iconColor.setAlphaF(0.7);
+    p.save();
+    p.setOpacity(opacity);
+    p.drawPixmap(QPointF(width() / 2.0 - 11, pill.center().y() - 11),
+                 AppIcons::pixmap(NavTabs::tab(tab).icon, iconColor, 22, devicePixelRatioF()));
+    p.restore();
 }
 
 // ---- TamuButton --------------------------------------------------------------------------------------------
@@ -219,6 +256,11 @@ BottomBar::BottomBar(const QList<int> &slotList, int currentTab, QWidget *parent
     }
 }
 
+void BottomBar::setSlots(const QList<int> &slotList, int currentTab) {
+    for (int i = 0; i < m_items.size() && i < slotList.size(); ++i)
+        m_items[i]->setState(slotList[i], slotList[i] == currentTab);
+}
+
 void BottomBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -241,6 +283,12 @@ public:
         setToolTip(NavTabs::tab(tab).label);
     }
     std::function<void(int)> onTap;
+    int tab() const { return m_tab; }
+    void setActive(bool active) {
+        if (active == m_active) return;
+        m_active = active;
+        update();
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override {
@@ -329,6 +377,8 @@ SideBar::SideBar(const QList<int> &allowedSorted, int currentTab, QWidget *paren
     col->addWidget(fadingDivider(this));
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->setObjectName(QStringLiteral("sideList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // scrolls by wheel and drag
@@ -342,6 +392,7 @@ SideBar::SideBar(const QList<int> &allowedSorted, int currentTab, QWidget *paren
     for (int t : allowedSorted) {
         auto *item = new SideBarItem(t, t == currentTab, list);
         item->onTap = [this](int tab) { emit tabSelected(tab); };
+        m_items << item;
         listCol->addWidget(item);
     }
     listCol->addStretch(1);
@@ -353,6 +404,47 @@ SideBar::SideBar(const QList<int> &allowedSorted, int currentTab, QWidget *paren
     store->setPixmap(AppIcons::pixmap(QStringLiteral("storefront"), c(AppColors::mutedGrey), 28, devicePixelRatioF()));
     store->setAlignment(Qt::AlignCenter);
     col->addWidget(store);
+}
+
+QWidget *SideBar::item(int tab) const {
+    const int i = int(m_tabs.indexOf(tab));
+    return i >= 0 && i < m_items.size() ? m_items[i] : nullptr;
+}
+
+void SideBar::setActiveTab(int tab) {
+    m_current = tab;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (auto *item = dynamic_cast<SideBarItem *>(m_items[i])) item->setActive(m_tabs[i] == tab);
+    revealActive();
+}
+
+void SideBar::showEvent(QShowEvent *event) {
+    QFrame::showEvent(event);
+    // Once laid out, a tab lower down than the list shows is brought into view.
+    QPointer<SideBar> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->revealActive();
+    });
+}
+
+// Scrolls only as far as needed to show the highlighted item (a visible one leaves the list where it is).
+void SideBar::revealActive() {
+    if (QWidget *active = item(m_current)) m_scroll->ensureWidgetVisible(active, 0, 0);
+}
+
+SideBarShadow::SideBarShadow(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sideBarShadow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedWidth(kWidth);
+}
+
+void SideBarShadow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), 0);
+    g.setColorAt(0, AppColors::translucent(AppColors::deepNavy, 26));
+    g.setColorAt(0.45, AppColors::translucent(AppColors::deepNavy, 8));
+    g.setColorAt(1, AppColors::translucent(AppColors::deepNavy, 0));
+    p.fillRect(rect(), g);
 }
 
 // ---- TamuComingSoonSheet ----------------------------------------------------------------------------------

@@ -22,9 +22,10 @@ using platform::state::ProviderContainer;
 SlotTabTile::SlotTabTile(int tab, bool current, bool taken, QWidget *parent)
     : QFrame(parent), m_tab(tab), m_current(current), m_taken(taken) {
     setObjectName(QStringLiteral("slotTile%1").arg(tab));
-    setMinimumSize(90, 100);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(104);
+    setMinimumSize(80, 89);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (!taken) setCursor(Qt::PointingHandCursor);
 }
 
@@ -62,6 +63,8 @@ void SlotTabTile::paintEvent(QPaintEvent *) {
         p.setPen(QPen(AppColors::translucent(AppColors::black, 14), 1));
     }
     p.drawRoundedRect(box, 18, 18);
+    // The content (circle, label, bar: 92 px) sits in the middle of the tile's height.
+    p.translate(0, qMax(0.0, (height() - 92) / 2.0 - 4));
     const QRectF circle(width() / 2.0 - 24, 12, 48, 48);
     QColor circleFill = accent;
     if (!m_current) circleFill.setAlphaF(0.10);
@@ -128,8 +131,9 @@ SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *pare
 void SlotPickerSheet::render(const QList<int> &stored) {
     if (m_chosen) return;  // closing: the tiles stay as they are
     for (SlotTabTile *t : std::as_const(m_tiles)) {
-        t->hide();
-        t->deleteLater();
+        QWidget *box = t->parentWidget();  // its slide
+        box->hide();
+        box->deleteLater();
     }
     m_tiles.clear();
     int n = 0;
@@ -141,10 +145,12 @@ void SlotPickerSheet::render(const QList<int> &stored) {
             if (j != m_slot && stored[j] == t) taken = true;
         auto *tile = new SlotTabTile(t, current, taken, this);
         connect(tile, &SlotTabTile::chosen, this, &SlotPickerSheet::choose);
-        m_grid->addWidget(tile, n / 3, n % 3);
+        auto *box = new platform::ui::anim::Transition(tile, this);
+        m_grid->addWidget(box, n / 3, n % 3);
         m_tiles << tile;
-        // Entrance by tab number: 40 + 35 × n ms, 380 ms, fading in.
-        platform::ui::anim::fade(tile, 0.0, 1.0, 380, QEasingCurve::OutCubic, 40 + 35 * t);
+        // Entrance by tab number (40 + 35 × n ms): 380 ms, fading in (ease out) while rising from 35 % of its
+        // height below (ease-out cubic).
+        box->fadeSlideIn({0, 0.35}, 380, QEasingCurve::OutCubic, 40 + 35 * t, QEasingCurve::OutQuad);
         ++n;
     }
 }

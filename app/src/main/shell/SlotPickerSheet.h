@@ -15,6 +15,11 @@ public:
     int tab() const { return m_tab; }
     bool isCurrent() const { return m_current; }
     bool isTaken() const { return m_taken; }
+    // Tiles are 0.9 times as wide as high.
+    static constexpr double kAspect = 0.9;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return qRound(w / kAspect); }
+    QSize sizeHint() const override { return {100, heightForWidth(100)}; }
 
 signals:
     void chosen(int tab);

@@ -3,7 +3,8 @@
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/StaffService.h"
 #include "core/theme/AppColors.h"
-#include "shared/widgets/PlaceholderScreen.h"
+#include "modules/tinhluong/screens/MyPayslipScreen.h"
+#include "modules/tinhluong/screens/TinhLuongScreen.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QVBoxLayout>
@@ -41,15 +42,13 @@ void TinhLuongRouteScreen::showView(View view) {
         break;
     }
     case View::Management:
-        m_child = new PlaceholderScreen(QStringLiteral("Tính lương"), this);
+        m_child = new tinhluong::TinhLuongScreen(this);
         break;
     case View::MyPayslips:
-        m_child = new PlaceholderScreen(QStringLiteral("Phiếu lương của tôi"), this);
+        m_child = new tinhluong::MyPayslipScreen(this);
         break;
     }
-    m_child->setObjectName(view == View::Management   ? QStringLiteral("tinhLuongScreen")
-                           : view == View::MyPayslips ? QStringLiteral("myPayslipScreen")
-                                                      : QStringLiteral("tinhLuongLoading"));
+    if (view == View::Loading) m_child->setObjectName(QStringLiteral("tinhLuongLoading"));
     layout()->addWidget(m_child);
 }
 

@@ -3,6 +3,7 @@
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
 #include "core/theme/AppColors.h"
+#include "core/utils/PhoneText.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/AuthWidgets.h"
@@ -169,7 +170,7 @@ QWidget *AuthScreen::buildLoginForm() {
     col->setSpacing(16);
     m_loginPhone = new AuthField(QStringLiteral("Số điện thoại"), QStringLiteral("0901 234 567"), QStringLiteral("phone"), form);
     m_loginPhone->setObjectName(QStringLiteral("loginPhone"));
-    m_loginPhone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_loginPhone->setPhoneInput();
     m_loginPassword = new AuthField(QStringLiteral("Mật khẩu"), QStringLiteral("••••••"), QStringLiteral("lock"), form);
     m_loginPassword->setObjectName(QStringLiteral("loginPassword"));
     m_loginPassword->setPassword(true);
@@ -197,7 +198,7 @@ QWidget *AuthScreen::buildRegisterForm() {
     m_regName->setObjectName(QStringLiteral("registerName"));
     m_regPhone = new AuthField(QStringLiteral("Số điện thoại"), QStringLiteral("0901 234 567"), QStringLiteral("phone"), form);
     m_regPhone->setObjectName(QStringLiteral("registerPhone"));
-    m_regPhone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_regPhone->setPhoneInput();
     m_regPassword = new AuthField(QStringLiteral("Mật khẩu"), QStringLiteral("Tối thiểu 6 ký tự"), QStringLiteral("lock"), form);
     m_regPassword->setObjectName(QStringLiteral("registerPassword"));
     m_regPassword->setPassword(true);
@@ -224,10 +225,11 @@ void AuthScreen::selectTab(Tab tab) {
     if (tab == m_tab) return;
     m_tab = tab;
     m_tabs->setCurrent(tab);
-    m_forms->setCurrentIndex(tab);
-    fitFormsToCurrent();
-    platform::ui::anim::fade(m_forms->currentWidget(), 0.0, 1.0, platform::ui::Motion::duration(220),
-                             QEasingCurve::InOutQuad);
+    // The forms cross-fade in 220 ms.
+    platform::ui::anim::crossFade(m_forms, [this, tab] {
+        m_forms->setCurrentIndex(tab);
+        fitFormsToCurrent();
+    }, 220);
 }
 
 // The stack takes the height of the shown form, so the message sits right under it.
@@ -256,8 +258,18 @@ void AuthScreen::setBusy(bool busy) {
     m_registerButton->setBusy(busy);
 }
 
+// Text that is not a phone number is not sent: the field says what it takes (an empty one is the service's to
+// answer).
+bool AuthScreen::checkPhone(AuthField *field) {
+    const QString phone = UserAuthService::_normalizePhone(field->text());
+    if (phone.isEmpty() || PhoneText::isPhoneNumber(phone)) return true;
+    field->setMessage(PhoneText::kOnlyDigits);
+    return false;
+}
+
 void AuthScreen::submitLogin() {
     if (m_busy) return;
+    if (!checkPhone(m_loginPhone)) return;
     setBusy(true);
     setError(QString());
     runLogin(QPointer<AuthScreen>(this), m_loginPhone->text(), m_loginPassword->text());
@@ -265,6 +277,7 @@ void AuthScreen::submitLogin() {
 
 void AuthScreen::submitRegistration() {
     if (m_busy) return;
+    if (!checkPhone(m_regPhone)) return;
     if (m_regPassword->text() != m_regConfirm->text()) {
         setError(QStringLiteral("Mật khẩu xác nhận không khớp."));
         return;

@@ -69,6 +69,7 @@ private:
     QWidget *buildLoginForm();
     QWidget *buildRegisterForm();
     void toggleShowPassword();
+    bool checkPhone(AuthField *field);
     void fitFormsToCurrent();
 
     std::function<void(QWidget *, const AuthResult &)> m_onSignedIn;

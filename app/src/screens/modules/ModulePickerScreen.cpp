@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace app {
@@ -113,6 +114,56 @@ void PickerCard::paintEvent(QPaintEvent *) {
                p.fontMetrics().elidedText(m_tile.title, Qt::ElideRight, int(title.width())));
 }
 
+// ---- PickerHeader ------------------------------------------------------------------------------------------
+
+PickerHeader::PickerHeader(QString countText, QWidget *parent)
+    : QWidget(parent), m_count(std::move(countText)), m_back(new QPushButton(this)) {
+    setObjectName(QStringLiteral("pickerHeader"));
+    setFixedHeight(kOpen);
+    m_back->setObjectName(QStringLiteral("pickerBack"));
+    m_back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), Qt::white));
+    m_back->setFlat(true);
+    m_back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;min-height:36px;padding:0;}"));
+    m_back->setGeometry(8, 10, 44, 36);
+}
+
+void PickerHeader::followScroll(int offset) { setFixedHeight(qBound(kClosed, kOpen - offset, kOpen)); }
+
+qreal PickerHeader::collapse() const { return qreal(kOpen - height()) / (kOpen - kClosed); }
+
+void PickerHeader::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), AppColors::color(AppColors::deepNavy));
+    const qreal t = collapse();
+    // Open: the title under the back button, the count below it. Closed: the title beside the button.
+    QFont f = font();
+    f.setFamilies({QStringLiteral("Outfit")});
+    f.setPixelSize(qRound(24 - 6 * t));
+    f.setWeight(QFont::ExtraBold);
+    const qreal iconSize = 24 - 4 * t;
+    const qreal fh = QFontMetricsF(f).height();
+    const qreal titleTop = 56 * (1 - t) + (28 - fh / 2) * t;
+    const qreal left = 16 + 44 * t;
+    const QRectF iconBox(left, titleTop + (fh - iconSize) / 2, iconSize, iconSize);
+    p.drawPixmap(iconBox.topLeft(), AppIcons::pixmap(QStringLiteral("add_chart"), Qt::white, int(iconSize),
+                                                     devicePixelRatioF()));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QRectF titleBox(iconBox.right() + 8, titleTop, width() - iconBox.right() - 24, fh);
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Thêm Modules"));
+    if (t < 0.6) {
+        QFont small = font();
+        small.setPixelSize(14);
+        p.setFont(small);
+        QColor c = AppColors::translucent(AppColors::white, 180);
+        c.setAlphaF(c.alphaF() * (1 - t / 0.6));
+        p.setPen(c);
+        p.drawText(QRectF(16, titleBox.bottom() + 4, width() - 32, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   m_count);
+    }
+}
+
 // ---- ModulePickerScreen ------------------------------------------------------------------------------------
 
 int &ModulePickerScreen::firstWaitMs() {
@@ -148,35 +199,9 @@ ModulePickerScreen::ModulePickerScreen(QStringList activeKeys, QWidget *parent) 
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("pickerHeader"));
-    header->setStyleSheet(QStringLiteral("#pickerHeader{background:%1;}").arg(AppColors::css(AppColors::deepNavy)));
-    header->setMinimumHeight(56);
-    auto *headCol = new QVBoxLayout(header);
-    headCol->setContentsMargins(8, 8, 16, 14);
-    auto *back = new QPushButton(header);
-    back->setObjectName(QStringLiteral("pickerBack"));
-    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), Qt::white));
-    back->setFlat(true);
-    back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;min-height:36px;}"));
-    back->setFixedWidth(44);
-    connect(back, &QPushButton::clicked, this, [this] { platform::ui::Navigator::of(this)->pop(); });
-    headCol->addWidget(back, 0, Qt::AlignLeft);
-    auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel(header);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("add_chart"), Qt::white, 24, devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Thêm Modules"), header);
-    title->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:800;"));
-    titleRow->addSpacing(8);
-    titleRow->addWidget(icon);
-    titleRow->addWidget(title, 1);
-    headCol->addLayout(titleRow);
-    auto *count = new QLabel(countText(), header);
-    count->setObjectName(QStringLiteral("pickerCount"));
-    count->setStyleSheet(QStringLiteral("color:%1;font-size:14px;margin-left:8px;")
-                             .arg(AppColors::css(AppColors::translucent(AppColors::white, 180))));
-    headCol->addWidget(count);
-    col->addWidget(header);
+    m_header = new PickerHeader(countText(), this);
+    connect(m_header->backButton(), &QPushButton::clicked, this, [this] { platform::ui::Navigator::of(this)->pop(); });
+    col->addWidget(m_header);
 
     if (m_offered.isEmpty()) {
         auto *empty = new QWidget(this);
@@ -219,6 +244,9 @@ ModulePickerScreen::ModulePickerScreen(QStringList activeKeys, QWidget *parent) 
     }
     scroll->setWidget(gridHost);
     col->addWidget(scroll, 1);
+    // The header collapses from 130 to 56 px as the grid scrolls.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_header, &PickerHeader::followScroll);
+    m_scroll = scroll;
     layoutCards();
 }
 

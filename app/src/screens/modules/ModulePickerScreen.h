@@ -10,6 +10,8 @@
 
 class QGridLayout;
 class QLabel;
+class QPushButton;
+class QScrollArea;
 
 namespace app {
 
@@ -37,6 +39,28 @@ private:
     bool m_pressed = false;
 };
 
+// The page's navy header: 130 px open (back button, title, count), collapsing to 56 px (back button and title on
+// one line) as the grid scrolls.
+class PickerHeader : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kOpen = 130;
+    static constexpr int kClosed = 56;
+    PickerHeader(QString countText, QWidget *parent = nullptr);
+    QPushButton *backButton() const { return m_back; }
+    QString countText() const { return m_count; }
+    // 0 open … 1 closed.
+    qreal collapse() const;
+    void followScroll(int offset);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_count;
+    QPushButton *m_back;
+};
+
 class ModulePickerScreen : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +77,8 @@ public:
     QString countText() const;
     bool showsEmptyNotice() const { return m_offered.isEmpty(); }
     int columns() const { return m_columns; }
+    PickerHeader *header() const { return m_header; }
+    QScrollArea *scrollArea() const { return m_scroll; }
     void choose(PickerCard *card);
 
 protected:
@@ -64,6 +90,8 @@ private:
     QList<ModuleTileData> m_offered;
     QList<PickerCard *> m_cards;
     QGridLayout *m_grid = nullptr;
+    PickerHeader *m_header = nullptr;
+    QScrollArea *m_scroll = nullptr;
     int m_columns = 0;
 };
 

@@ -5,6 +5,8 @@
 #include "core/theme/AppIcons.h"
 #include "core/utils/Responsive.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Ripple.h"
+#include "platform/ui/Shadow.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,16 +26,32 @@ public:
         setObjectName(QStringLiteral("removeBadge"));
         setFixedSize(28, 28);
     }
+    // Pops in from nothing: elastic, 320 ms after 60 ms.
+    void popIn() {
+        QPointer<RemoveBadge> self(this);
+        platform::ui::anim::tween(this, 0.0, 1.0, 320, QEasingCurve::OutElastic, [self](qreal v) {
+            if (!self) return;
+            self->m_scale = v;
+            self->update();
+        }, 60);
+    }
+    qreal scale() const { return m_scale; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(m_scale, m_scale);
+        p.translate(-width() / 2.0, -height() / 2.0);
         p.setPen(QPen(Qt::white, 2));
         p.setBrush(AppColors::color(AppColors::red));
         p.drawEllipse(QRectF(1, 1, 26, 26));
         p.drawPixmap(QPointF(6, 6), AppIcons::pixmap(QStringLiteral("remove"), Qt::white, 16, devicePixelRatioF()));
     }
+
+private:
+    qreal m_scale = 1.0;
 };
 
 } // namespace
@@ -56,7 +74,8 @@ QColor ModuleTile::darken(const QColor &c) {
 }
 
 ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget *parent)
-    : QWidget(parent), m_data(std::move(data)), m_editing(false), m_isEven(isEven) {
+    : QWidget(parent), m_data(std::move(data)), m_editing(false), m_isEven(isEven),
+      m_ripple(new platform::ui::Ripple(this)) {
     setObjectName(QStringLiteral("moduleTile_") + m_data.key);
     setMinimumSize(120, 110);
     auto *badge = new RemoveBadge(this);
@@ -85,6 +104,7 @@ void ModuleTile::setEditing(bool editing) {
     m_badge->setVisible(editing);
     if (editing) {
         m_pressed = false;
+        static_cast<RemoveBadge *>(m_badge)->popIn();
         startJiggle();
     } else {
         stopJiggle();
@@ -163,17 +183,7 @@ void ModuleTile::mousePressEvent(QMouseEvent *e) {
     animateScale(0.84, 100);
     m_tapPoint = e->position();
     m_pressed = true;
-    delete m_rippleAnim;
-    m_rippleAnim = new QVariantAnimation(this);
-    m_rippleAnim->setStartValue(0.0);
-    m_rippleAnim->setEndValue(1.0);
-    m_rippleAnim->setDuration(platform::ui::Motion::duration(400));
-    m_rippleAnim->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_rippleAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_ripple = v.toReal();
-        update();
-    });
-    m_rippleAnim->start();
+    m_ripple->start(m_tapPoint);
     QPointer<ModuleTile> self(this);
     QTimer::singleShot(250, this, [self] {
         if (!self) return;
@@ -188,7 +198,7 @@ void ModuleTile::mouseMoveEvent(QMouseEvent *e) {
     // The finger slid away: cancel.
     m_pressActive = false;
     animateScale(1.0, 300);
-    if (m_rippleAnim) m_rippleAnim->stop();
+    m_ripple->stop();
     m_pressed = false;
     update();
 }
@@ -229,8 +239,8 @@ void ModuleTile::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box.adjusted(4, 2, -4, -10), 26, 26);
     QColor shadow = base;
-    shadow.setAlphaF(0.42 * 0.5);
-    p.fillPath(shape.translated(0, 7), shadow);
+    shadow.setAlphaF(0.42);
+    platform::ui::paintShadow(p, shape, shadow, QPointF(0, 7), 18, -4);
     QLinearGradient g(box.topLeft(), box.bottomRight());
     g.setColorAt(0, lighten(base));
     g.setColorAt(1, darken(base));
@@ -275,14 +285,7 @@ void ModuleTile::paintEvent(QPaintEvent *) {
     p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(m_data.title, Qt::ElideRight, int(titleBox.width())));
 
-    if (m_ripple > 0) {
-        QPointF centre = m_tapPoint;
-        if (!qIsFinite(centre.x()) || !qIsFinite(centre.y())) centre = inner.center();
-        const qreal radius = 0.85 * qMax(inner.width(), inner.height()) * m_ripple;
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::translucent(AppColors::white, int(255 * qBound(0.0, 0.35 * (1 - m_ripple), 1.0))));
-        p.drawEllipse(centre, radius, radius);
-    }
+    m_ripple->paint(p, inner, Qt::white);
     if (m_pressed) p.fillPath(shape, AppColors::translucent(AppColors::white, int(255 * 0.32)));
     p.restore();
 }
@@ -293,6 +296,13 @@ AddModuleTile::AddModuleTile(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("addModuleTile"));
     setMinimumSize(120, 110);
     setCursor(Qt::PointingHandCursor);
+    // Enters once: after 80 ms it grows from 75 % (elastic, 420 ms) while fading in over 200 ms.
+    QPointer<AddModuleTile> self(this);
+    platform::ui::anim::tween(this, 0.75, 1.0, 420, QEasingCurve::OutElastic, [self](qreal v) {
+        if (!self) return;
+        self->m_entrance = v;
+        self->update();
+    }, 80);
     platform::ui::anim::fade(this, 0.0, 1.0, 200, QEasingCurve::OutCubic, 80);
 }
 
@@ -315,7 +325,7 @@ void AddModuleTile::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(4, ModuleTile::kBadgeOverlap + 2, -4 - ModuleTile::kBadgeOverlap, -10);
     p.translate(box.center());
-    const qreal s = m_pressed ? 0.93 : 1.0;
+    const qreal s = (m_pressed ? 0.93 : 1.0) * m_entrance;
     p.scale(s, s);
     p.translate(-box.center());
     p.setPen(QPen(AppColors::color(AppColors::line), 1));

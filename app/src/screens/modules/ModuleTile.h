@@ -9,6 +9,10 @@
 class QTimer;
 class QVariantAnimation;
 
+namespace platform::ui {
+class Ripple;
+}
+
 namespace app {
 
 class ModuleTile : public QWidget {
@@ -62,12 +66,11 @@ private:
     bool m_isEven;
     qreal m_jiggleValue = 0;
     qreal m_scale = 1.0;
-    qreal m_ripple = 0;
     QPointF m_tapPoint;
     bool m_pressed = false;
     bool m_pressActive = false;
     QVariantAnimation *m_jiggle = nullptr;
-    QVariantAnimation *m_rippleAnim = nullptr;
+    platform::ui::Ripple *m_ripple;
     QWidget *m_badge = nullptr;
 };
 
@@ -76,6 +79,8 @@ class AddModuleTile : public QWidget {
 public:
     explicit AddModuleTile(QWidget *parent = nullptr);
     bool isPressed() const { return m_pressed; }
+    // The entrance growth: 0.75 → 1.
+    qreal entranceScale() const { return m_entrance; }
     QSize sizeHint() const override { return {200, 180}; }
 
 signals:
@@ -88,6 +93,7 @@ protected:
 
 private:
     bool m_pressed = false;
+    qreal m_entrance = 1.0;
 };
 
 } // namespace app

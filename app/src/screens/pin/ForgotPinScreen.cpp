@@ -410,8 +410,7 @@ QWidget *ForgotPinScreen::buildDoneStep() {
 void ForgotPinScreen::setStep(int step) {
     m_step = step;
     m_title->setText(titleFor(step));
-    m_stack->setCurrentIndex(step);
-    platform::ui::anim::fade(m_stack->currentWidget(), 0.0, 1.0, 300);
+    platform::ui::anim::crossFade(m_stack, step, 300);  // the steps cross-fade in 300 ms
 }
 
 void ForgotPinScreen::setBusy(bool busy) {

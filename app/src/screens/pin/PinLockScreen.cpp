@@ -232,8 +232,9 @@ void PinLockScreen::setStep(int step) {
     m_step = step;
     const QString text = labelFor(m_mode, step);
     if (text == m_label->text()) return;
-    m_label->setText(text);
-    platform::ui::anim::fade(m_label, 0.0, 1.0, 200);
+    // The step label cross-fades in 200 ms.
+    QPointer<QLabel> label(m_label);
+    platform::ui::anim::crossFade(m_label, [label, text] { if (label) label->setText(text); }, 200);
 }
 
 void PinLockScreen::pressKey(const QString &key) {

@@ -2,10 +2,13 @@
 
 #include "core/theme/AppColors.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Ripple.h"
 #include "shared/widgets/LineIcon.h"
 
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 #include <QtMath>
 
@@ -86,7 +89,7 @@ void PinDots::paintEvent(QPaintEvent *) {
 }
 
 PinKey::PinKey(const QString &key, Shape shape, int size, QWidget *parent)
-    : QAbstractButton(parent), m_key(key), m_shape(shape), m_size(size) {
+    : QAbstractButton(parent), m_key(key), m_shape(shape), m_size(size), m_ripple(new platform::ui::Ripple(this)) {
     setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -94,6 +97,12 @@ PinKey::PinKey(const QString &key, Shape shape, int size, QWidget *parent)
     connect(this, &QAbstractButton::pressed, this, [this] { animateScale(m_shape == Round ? 0.88 : 1.0); });
     connect(this, &QAbstractButton::released, this, [this] { animateScale(1.0); });
     connect(this, &QAbstractButton::clicked, this, [this] { emit keyPressed(m_key); });
+}
+
+void PinKey::mousePressEvent(QMouseEvent *event) {
+    // Square keys answer a press with a ripple from the finger.
+    if (m_shape == Square && event->button() == Qt::LeftButton) m_ripple->start(event->position());
+    QAbstractButton::mousePressEvent(event);
 }
 
 void PinKey::animateScale(qreal to) {
@@ -127,10 +136,17 @@ void PinKey::paintEvent(QPaintEvent *) {
     QColor face = dark ? translucent(white, isDown() ? 56 : 28) : color(isDown() ? AppColors::pressedFace : white);
     p.setPen(dark ? QPen(translucent(white, 40), 1) : QPen(color(line), 1));
     p.setBrush(face);
-    if (m_shape == Round)
+    if (m_shape == Round) {
         p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
-    else
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    } else {
+        QPainterPath keyShape;
+        keyShape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        p.drawPath(keyShape);
+        p.save();
+        p.setClipPath(keyShape);
+        m_ripple->paint(p, box, color(deepNavy));
+        p.restore();
+    }
     const QColor ink = dark ? color(white) : color(deepNavy);
     if (m_key == kBackspaceKey) {
         const qreal s = side * 0.36;

@@ -6,6 +6,10 @@
 
 class QVariantAnimation;
 
+namespace platform::ui {
+class Ripple;
+}
+
 namespace app {
 
 // Four dots: as many filled (accent, slightly larger) as digits entered; each dot changes over 150 ms.
@@ -41,18 +45,21 @@ public:
     PinKey(const QString &key, Shape shape, int size, QWidget *parent = nullptr);
     QString key() const { return m_key; }
     QSize sizeHint() const override { return {m_size, m_size}; }
+    platform::ui::Ripple *ripple() const { return m_ripple; }
 
 signals:
     void keyPressed(const QString &key);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void animateScale(qreal to);
     QString m_key;
     Shape m_shape;
     int m_size;
+    platform::ui::Ripple *m_ripple;
     qreal m_scale = 1.0;
     QVariantAnimation *m_scaleAnim = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "screens/store_picker/StorePickerScreen.h"
 
+#include "core/models/RoleNames.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "platform/ui/Navigator.h"
 #include "screens/store_picker/StoreSheets.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,15 +50,7 @@ QCoro::Task<> runLogout(QPointer<StorePickerScreen> picker) {
 
 } // namespace
 
-QString StoreCard::badgeText(const QString &role) {
-    if (role == QLatin1String("owner")) return QStringLiteral("Chủ quán");
-    if (role == QLatin1String("manager")) return QStringLiteral("Quản lý");
-    if (role == QLatin1String("cashier")) return QStringLiteral("Thu ngân");
-    if (role == QLatin1String("waiter")) return QStringLiteral("Phục vụ");
-    if (role == QLatin1String("kitchen")) return QStringLiteral("Bếp");
-    if (role == QLatin1String("stock")) return QStringLiteral("Kho");
-    return role;
-}
+QString StoreCard::badgeText(const QString &role) { return roleDisplayName(role); }
 
 QColor StoreCard::badgeColor(const QString &role) {
     namespace badge = AppColors::storeRole;
@@ -92,17 +86,21 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *name = new QLabel(m_membership.name, this);
+    auto *name = new ElidedLabel(m_membership.name, this);
     name->setObjectName(QStringLiteral("storeName"));
+    name->setToolTip(m_membership.name);
     name->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 700;"));
     auto *meta = new QHBoxLayout;
     meta->setSpacing(8);
     const QColor c = badgeColor(m_membership.role);
-    auto *badge = new QLabel(badgeText(m_membership.role), this);
+    auto *badge = new QLabel(this);
     badge->setObjectName(QStringLiteral("roleBadge"));
+    badge->setToolTip(badgeText(m_membership.role));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
                                         " padding: 2px 8px; font-size: 12px; font-weight: 700;")
                              .arg(c.name(QColor::HexArgb), AppColors::css(c.rgb(), 0.16)));
+    badge->ensurePolished();
+    badge->setText(badge->fontMetrics().elidedText(badgeText(m_membership.role), Qt::ElideRight, 160));  // custom names
     auto *code = new QLabel(m_membership.storeCode, this);
     code->setObjectName(QStringLiteral("storeCode"));
     code->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; letter-spacing: 1px;")
@@ -188,6 +186,7 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
         auto *scroll = new QScrollArea(column);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long names elide instead
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroll->viewport()->setAutoFillBackground(false);
         auto *list = new QWidget;

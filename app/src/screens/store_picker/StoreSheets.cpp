@@ -4,6 +4,7 @@
 #include "core/services/UserAuthService.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
+#include "core/utils/WordCapitalisation.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/AuthWidgets.h"
 
@@ -113,17 +114,16 @@ StoreSheet::StoreSheet(Kind kind, std::function<void()> onSuccess, QWidget *pare
                                       AppColors::color(AppColors::mutedGrey), 20),
                        QLineEdit::LeadingPosition);
     if (create) {
-        // Each word capitalised as it is typed.
+        // Each word capitalised as it is typed: only the typed letters, nothing before or after them.
         connect(m_field, &QLineEdit::textEdited, this, [this](const QString &t) {
-            QString out = t;
-            for (int i = 0; i < out.size(); ++i)
-                if (out[i].isLetter() && (i == 0 || out[i - 1].isSpace())) out[i] = out[i].toUpper();
+            const int pos = m_field->cursorPosition();
+            const QString out = capitaliseTypedWords(m_shownText, t, pos);
             if (out != t) {
-                const int pos = m_field->cursorPosition();
                 m_field->setText(out);
                 m_field->setCursorPosition(pos);
             }
         });
+        connect(m_field, &QLineEdit::textChanged, this, [this](const QString &t) { m_shownText = t; });
     } else {
         QFont f = m_field->font();
         f.setPixelSize(22);

@@ -40,6 +40,7 @@ private:
     Kind m_kind;
     std::function<void()> m_onSuccess;
     QLineEdit *m_field;
+    QString m_shownText;  // the field's text before the edit being handled
     QLabel *m_error;
     ActionBtn *m_button;
     bool m_busy = false;

@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
+#include "core/utils/PhoneText.h"
 #include "core/widgets/ProgressRing.h"
 #include "platform/ui/Motion.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QValidator>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -17,7 +19,16 @@ namespace app {
 
 namespace {
 const QColor kMutedOnDark = AppColors::translucent(AppColors::white, 150);
-}
+
+// Digits and separators, "+" only first: anything else typed or pasted is refused (and the field says why).
+class PhoneValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override {
+        return PhoneText::isTypable(input) ? Acceptable : Invalid;
+    }
+};
+} // namespace
 
 TabBtn::TabBtn(const QString &label, QWidget *parent) : QPushButton(label, parent) {
     setCursor(Qt::PointingHandCursor);
@@ -82,7 +93,7 @@ void TabSwitch::paintEvent(QPaintEvent *) {
 }
 
 AuthField::AuthField(const QString &label, const QString &hint, const QString &icon, QWidget *parent)
-    : QWidget(parent), m_label(new QLabel(label, this)), m_edit(new QLineEdit(this)) {
+    : QWidget(parent), m_label(new QLabel(label, this)), m_edit(new QLineEdit(this)), m_message(new QLabel(this)) {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
@@ -91,11 +102,31 @@ AuthField::AuthField(const QString &label, const QString &hint, const QString &i
     m_edit->setPlaceholderText(hint);
     m_edit->setMinimumHeight(48);
     m_edit->addAction(AppIcons::icon(icon, kMutedOnDark, 20), QLineEdit::LeadingPosition);
+    m_message->setObjectName(QStringLiteral("fieldMessage"));
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;")
+                                 .arg(AppColors::css(AppColors::errorTextOnDark)));
+    m_message->hide();
     col->addWidget(m_label);
     col->addWidget(m_edit);
+    col->addWidget(m_message);
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { setMessage(QString()); });
 }
 
 QString AuthField::text() const { return m_edit->text(); }
+
+void AuthField::setPhoneInput() {
+    m_edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_edit->setValidator(new PhoneValidator(m_edit));
+    connect(m_edit, &QLineEdit::inputRejected, this, [this] { setMessage(PhoneText::kOnlyDigits); });
+}
+
+void AuthField::setMessage(const QString &text) {
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+}
+
+QString AuthField::message() const { return m_message->text(); }
 
 void AuthField::setPassword(bool hidden) { m_edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
 

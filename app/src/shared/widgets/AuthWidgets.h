@@ -51,7 +51,8 @@ private:
     QVariantAnimation *m_anim;
 };
 
-// Label above, icon in front, hint inside; password fields hide their text behind "•".
+// Label above, icon in front, hint inside, a message under it when set; password fields hide their text behind
+// "•". A phone field takes only what a phone number is written with and says so under it when given anything else.
 class AuthField : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +60,10 @@ public:
     QLineEdit *edit() const { return m_edit; }
     QString text() const;
     void setPassword(bool hidden);
+    void setPhoneInput();
+    // The red message under the field; empty hides it. Editing the field clears it.
+    void setMessage(const QString &text);
+    QString message() const;
     // An eye button at the end that emits eyeToggled.
     void addEyeButton();
     void setEyeOpen(bool open);
@@ -69,6 +74,7 @@ signals:
 private:
     QLabel *m_label;
     QLineEdit *m_edit;
+    QLabel *m_message;
     QAction *m_eye = nullptr;
 };
 

@@ -6,7 +6,10 @@
 namespace app {
 
 GradientBackdrop::GradientBackdrop(QWidget *parent, QRgb bottom, qreal slant)
-    : QWidget(parent), m_bottom(bottom), m_slant(slant) {}
+    : QWidget(parent), m_bottom(bottom), m_slant(slant) {
+    // The theme's scroll bars for dark screens (AppTheme).
+    setProperty("themeSurface", QStringLiteral("dark"));
+}
 
 void GradientBackdrop::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -3,7 +3,7 @@
 // configured, or a failure), the bucket. Never fails.
 //
 //   const QDateTime now = QDateTime::currentDateTime();
-//   StoredPhoto p = co_await AttendancePhotoUpload::upload(PhotoNames::attendancePhoto(now, name), file, bytes,
+//   StoredPhoto p = co_await AttendancePhotoUpload::upload(PhotoNames::attendancePhoto(now, name, uid), file, bytes,
 //                                                           storeId, PhotoNames::monthFolder(now));
 #include <QByteArray>
 #include <QString>

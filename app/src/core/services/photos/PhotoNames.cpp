@@ -44,9 +44,9 @@ QString safePart(const QString &text) { return reduce(text, false); }
 
 QString safeFileName(const QString &name) { return reduce(name, true); }
 
-QString attendancePhoto(const QDateTime &local, const QString &userName) {
+QString attendancePhoto(const QDateTime &local, const QString &userName, const QString &userId) {
     return local.toString(QStringLiteral("yyyy-MM-dd_HH-mm")) + QLatin1Char('_') + safePart(userName) +
-           QStringLiteral(".jpg");
+           QLatin1Char('_') + safePart(userId.left(8)) + QStringLiteral(".jpg");
 }
 
 QString monthFolder(const QDateTime &local) { return local.toString(QStringLiteral("yyyy-MM")); }

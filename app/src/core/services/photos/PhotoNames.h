@@ -14,8 +14,9 @@ QString safePart(const QString &text);
 // A whole file name given by a caller: as safePart, but single dots stay ("a..b" → "a.b", leading dots go).
 QString safeFileName(const QString &name);
 
-// The time clock's photo: "yyyy-MM-dd_HH-mm" + "_" + the member's name + ".jpg".
-QString attendancePhoto(const QDateTime &local, const QString &userName);
+// The time clock's photo: "yyyy-MM-dd_HH-mm" + "_" + the member's name + "_" + the first 8 characters of the
+// member's user id + ".jpg" (namesakes clocking in within one minute keep their own photos).
+QString attendancePhoto(const QDateTime &local, const QString &userName, const QString &userId);
 // The month folder "yyyy-MM" of a local moment.
 QString monthFolder(const QDateTime &local);
 // A checklist task's proof photo: "ops_proof_" + "yyyy-MM-dd" + "_" + log id + ".jpg", and its folder

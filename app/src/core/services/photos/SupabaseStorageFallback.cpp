@@ -20,12 +20,16 @@ void say(const QString &line) { qInfo().noquote() << line; }
 
 } // namespace
 
-QString SupabaseStorageFallback::folderOf(const QString &storeId) {
+QString SupabaseStorageFallback::checkedStoreId(const QString &storeId) {
     // Only a store id can name the folder: anything else could reach another place in the bucket.
     const QUuid id(storeId);
     if (id.isNull() || id.toString(QUuid::WithoutBraces).compare(storeId, Qt::CaseInsensitive) != 0)
         throw platform::AppError(QStringLiteral("Mã cửa hàng không hợp lệ: ") + storeId);
-    return QStringLiteral("staff-photos/") + storeId;
+    return storeId;
+}
+
+QString SupabaseStorageFallback::folderOf(const QString &storeId) {
+    return QStringLiteral("staff-photos/") + checkedStoreId(storeId);
 }
 
 QString SupabaseStorageFallback::objectPath(const QString &storeId, const QString &fileName) {
@@ -34,9 +38,20 @@ QString SupabaseStorageFallback::objectPath(const QString &storeId, const QStrin
 
 QCoro::Task<std::optional<QString>> SupabaseStorageFallback::uploadPhoto(QString fileName, QByteArray bytes,
                                                                          QString storeId) {
+    QString path;
     try {
-        const QString path = objectPath(storeId, fileName);
-        const auto storage = platform::backend::sb().storage().from(bucket());
+        path = objectPath(storeId, fileName);
+    } catch (...) {
+        say(QStringLiteral("[SupabaseStorage] upload error: ") + platform::errorText(std::current_exception()));
+        co_return std::nullopt;
+    }
+    co_return co_await uploadJpeg(bucket(), path, bytes);
+}
+
+QCoro::Task<std::optional<QString>> SupabaseStorageFallback::uploadJpeg(QString bucketName, QString path,
+                                                                        QByteArray bytes) {
+    try {
+        const auto storage = platform::backend::sb().storage().from(bucketName);
         platform::backend::FileOptions options;
         options.contentType = QStringLiteral("image/jpeg");
         options.cacheControl = QStringLiteral("3600");

@@ -18,10 +18,14 @@ public:
     // to safe characters. Throws AppError for another store id.
     static QString folderOf(const QString &storeId);
     static QString objectPath(const QString &storeId, const QString &fileName);
+    // The store id when it is a UUID (the only text that may name a store's folder); throws AppError otherwise.
+    static QString checkedStoreId(const QString &storeId);
 
     // Stores the JPEG bytes (cache-control 3600, replacing an object of the same path); the public URL, or
     // nothing on failure.
     static QCoro::Task<std::optional<QString>> uploadPhoto(QString fileName, QByteArray bytes, QString storeId);
+    // The same for any bucket and object path (failures printed as "[SupabaseStorage] upload error: …").
+    static QCoro::Task<std::optional<QString>> uploadJpeg(QString bucket, QString path, QByteArray bytes);
 };
 
 class SupabaseStorageFallbackCleanup {

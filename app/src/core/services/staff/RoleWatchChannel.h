@@ -16,11 +16,13 @@ public:
     }
 
     // Joins the channel: `onChange` gets every update of the row, `onReady` runs once the back end confirms the
-    // subscription; a refused join is printed ("[RoleWatcher] subscribe error: …"). Drop the channel (after
+    // subscription, `onRefused` (with the back end's reason) when the join or the row subscription is refused —
+    // the caller prints it and leaves, the channel would otherwise try again and again. Drop the channel (after
     // unsubscribe()) to leave. Throws when there is no back-end client.
     static std::shared_ptr<platform::backend::RealtimeChannel>
     subscribe(const QString &userId, const QString &storeId,
-              std::function<void(const platform::backend::PostgresChange &)> onChange, std::function<void()> onReady);
+              std::function<void(const platform::backend::PostgresChange &)> onChange, std::function<void()> onReady,
+              std::function<void(const QString &)> onRefused);
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "core/services/staff/ShiftConfigService.h"
 
+#include "core/services/SupabaseService.h"
 #include "core/services/staff/StaffService.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
@@ -23,6 +24,13 @@ QCoro::Task<Json> readActive(BackendClient *db, QString storeId) {
         .execute();
 }
 
+// The shared client again after a wait: the one read before it may be gone (the run's client is replaced in tests).
+BackendClient *liveDb() {
+    BackendClient *db = StaffService::_db();
+    if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
+    return db;
+}
+
 QList<ShiftConfig> toConfigs(const Json &rows) {
     QList<ShiftConfig> out;
     for (const Json &row : rows) out.append(ShiftConfig::fromMap(row));
@@ -42,8 +50,8 @@ QCoro::Task<QList<ShiftConfig>> ShiftConfigService::getShifts(QString storeId) {
     try {
         const Json rows = co_await readActive(db, storeId);
         if (rows.is_array() && !rows.empty()) co_return toConfigs(rows);
-        co_await _seed(db, storeId);
-        const Json seeded = co_await readActive(db, storeId);
+        co_await _seed(liveDb(), storeId);
+        const Json seeded = co_await readActive(liveDb(), storeId);
         co_return toConfigs(seeded);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[ShiftConfigService] getShifts: " + platform::errorText(e);

@@ -134,7 +134,7 @@ QCoro::Task<QList<ShiftRecord>> StaffService::getShifts(int limit, QString store
         platform::backend::QueryBuilder query =
             db->from(QStringLiteral("staff_shifts"))
                 .select(QStringLiteral("id, user_id, clock_in, clock_out, photo_url, address, latitude, longitude, "
-                                       "drive_file_id"))
+                                       "drive_file_id, fence_distance_m, fence_radius_m"))
                 .eq(QStringLiteral("store_id"), s(storeId));
         if (userId) query.eq(QStringLiteral("user_id"), s(*userId));
         query.order(QStringLiteral("clock_in")).limit(limit);
@@ -167,6 +167,8 @@ QCoro::Task<QList<ShiftRecord>> StaffService::getShifts(int limit, QString store
             rec.latitude = optionalNumber(r, "latitude");
             rec.longitude = optionalNumber(r, "longitude");
             rec.address = optionalText(r, "address");
+            rec.fenceDistanceM = optionalNumber(r, "fence_distance_m");
+            rec.fenceRadiusM = optionalNumber(r, "fence_radius_m");
             out.append(rec);
         }
         co_return out;

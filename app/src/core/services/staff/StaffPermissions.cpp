@@ -167,16 +167,14 @@ QCoro::Task<QStringList> StaffService::getModulePermissions(QString storeId, QSt
     const QString canon = canonicalRole(role);
     BackendClient *db = _db();
     if (!db) co_return builtInModules(canon);
-    try {
-        db->setHeader("x-store-id", storeId.toUtf8());
-    } catch (...) {
-    }
+    const QByteArray store = storeId.toUtf8();  // with each request; the client's default header is the session's
     try {
         const Json roleRow = co_await db->from(QStringLiteral("store_roles"))
                                  .select(QStringLiteral("modules"))
                                  .eq(QStringLiteral("store_id"), s(storeId))
                                  .eq(QStringLiteral("name"), s(role))
                                  .maybeSingle()
+                                 .header("x-store-id", store)
                                  .execute();
         if (roleRow.is_object()) {
             const Json &modules = roleRow.value("modules", Json());
@@ -192,6 +190,7 @@ QCoro::Task<QStringList> StaffService::getModulePermissions(QString storeId, QSt
                                  .eq(QStringLiteral("store_id"), s(storeId))
                                  .eq(QStringLiteral("key"), s(QStringLiteral("perm_") + role))
                                  .maybeSingle()
+                                 .header("x-store-id", store)
                                  .execute();
         if (permRow.is_object()) {
             const auto list = modulesFromJsonText(settingText(permRow));

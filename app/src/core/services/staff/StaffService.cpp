@@ -21,6 +21,13 @@ namespace {
 
 std::string s(const QString &text) { return text.toStdString(); }
 
+// The shared client again after a wait: the one read before it may be gone (the run's client is replaced in tests).
+BackendClient &liveDb() {
+    BackendClient *db = StaffService::_db();
+    if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
+    return *db;
+}
+
 QString jsonText(const Json &obj, const char *key) {
     if (!obj.is_object()) return {};
     const auto it = obj.find(key);
@@ -67,7 +74,7 @@ QCoro::Task<QList<StaffMember>> StaffService::getStaffList(QString storeId) {
         Json userIds = Json::array();
         for (const Json &m : members) userIds.push_back(m.value("user_id", Json()));
 
-        const Json profileRows = co_await db->from(QStringLiteral("staff_profiles"))
+        const Json profileRows = co_await liveDb().from(QStringLiteral("staff_profiles"))
                                      .select(QStringLiteral("user_id, hourly_rate, base_salary, job_desc, start_date"))
                                      .eq(QStringLiteral("store_id"), s(storeId))
                                      .in(QStringLiteral("user_id"), userIds)
@@ -75,7 +82,7 @@ QCoro::Task<QList<StaffMember>> StaffService::getStaffList(QString storeId) {
         QHash<QString, Json> profiles;
         for (const Json &p : profileRows) profiles.insert(jsonText(p, "user_id"), p);
 
-        const Json openRows = co_await db->from(QStringLiteral("staff_shifts"))
+        const Json openRows = co_await liveDb().from(QStringLiteral("staff_shifts"))
                                   .select(QStringLiteral("user_id"))
                                   .eq(QStringLiteral("store_id"), s(storeId))
                                   .is(QStringLiteral("clock_out"), nullptr)

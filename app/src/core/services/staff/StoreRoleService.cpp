@@ -28,15 +28,14 @@ QCoro::Task<QList<StoreRole>> StoreRoleService::getRoles(QString storeId) {
     BackendClient *db = StaffService::_db();
     if (!db) co_return {};
     try {
-        db->setHeader("x-store-id", storeId.toUtf8());
-    } catch (...) {
-    }
-    try {
+        // The store goes with this request only: the client's default header stays the session's.
+        const QByteArray store = storeId.toUtf8();
         const Json rows = co_await db->from(QStringLiteral("store_roles"))
                               .select()
                               .eq(QStringLiteral("store_id"), s(storeId))
                               .order(QStringLiteral("sort_order"))
                               .order(QStringLiteral("created_at"))
+                              .header("x-store-id", store)
                               .execute();
         QList<StoreRole> out;
         for (const Json &row : rows) out.append(StoreRole::fromMap(row));

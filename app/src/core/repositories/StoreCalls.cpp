@@ -1,0 +1,41 @@
+#include "core/repositories/StoreCalls.h"
+
+#include "core/repositories/RepositoryHelpers.h"
+#include "platform/backend/BackendError.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
+
+namespace app::rows {
+
+using platform::backend::BackendError;
+
+QCoro::Task<std::optional<QString>> currentStore() {
+    const std::optional<QString> stored = co_await platform::backend::storeId();
+    co_return usableStore(stored);
+}
+
+QCoro::Task<QString> requireStore() {
+    const std::optional<QString> store = co_await currentStore();
+    if (!store) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
+    co_return *store;
+}
+
+QCoro::Task<Json> callFunction(QString name, Json args) {
+    auto call = platform::backend::sb().rpc(name, std::move(args));
+    try {
+        const Json answer = co_await call.execute();
+        co_return answer;
+    } catch (const BackendError &e) {
+        if (e.status() >= 400 && e.status() < 500 && !e.message().isEmpty()) throw platform::AppError(e.message());
+        throw;
+    }
+}
+
+std::optional<QString> textMember(const Json &object, const char *key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace app::rows

@@ -1,0 +1,159 @@
+#include "modules/ban/kitchen_send/SendKitchenButton.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "core/widgets/ProgressRing.h"
+#include "modules/ban/providers/BanProviders.h"
+#include "platform/errors/AppError.h"
+#include "platform/state/ProviderContainer.h"
+
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace app::ban {
+
+namespace {
+constexpr int kIconSize = 20;
+}
+
+SendKitchenButton::SendKitchenButton(int unsentCount, SendAction onSend, QWidget *parent)
+    : QFrame(parent), m_unsentCount(unsentCount), m_onSend(std::move(onSend)), m_icon(new QLabel(this)),
+      m_ring(new ProgressRing(kIconSize, Qt::white, this)), m_label(new QLabel(this)),
+      m_dim(new QGraphicsOpacityEffect(this)), m_hintTimer(new QTimer(this)) {
+    m_hintTimer->setSingleShot(true);
+    connect(m_hintTimer, &QTimer::timeout, this, [this] {
+        if (m_hint) m_hint->hide();
+    });
+    setObjectName(QStringLiteral("sendKitchenButton"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(48);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(8);
+    row->addStretch();
+    row->addWidget(m_icon);
+    row->addWidget(m_ring);
+    row->addWidget(m_label);
+    row->addStretch();
+    QFont f = m_label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 1);
+    m_label->setFont(f);
+    m_dim->setOpacity(0.5);
+    m_dim->setEnabled(false);
+    setGraphicsEffect(m_dim);
+
+    platform::state::ProviderContainer::instance().watch(this, kitchenModuleActiveProvider, [this](bool active) {
+        m_moduleActive = active;
+        render();
+    });
+    render();
+}
+
+int &SendKitchenButton::hintMs() {
+    static int ms = 4000;
+    return ms;
+}
+
+SendKitchenButton::~SendKitchenButton() {
+    if (m_hint) m_hint->deleteLater();
+}
+
+void SendKitchenButton::setUnsentCount(int count) {
+    m_unsentCount = count;
+    render();
+}
+
+bool SendKitchenButton::canSend() const { return m_unsentCount > 0 && m_moduleActive && !_sending; }
+
+SendKitchenButton::Look SendKitchenButton::look() const {
+    if (!m_moduleActive) return Look::ModuleOff;
+    if (_sending) return Look::Sending;
+    return m_unsentCount > 0 ? Look::Ready : Look::AllSent;
+}
+
+QString SendKitchenButton::text() const { return m_label->text(); }
+
+QString SendKitchenButton::hintText() const { return m_hint && m_hint->isVisible() ? m_hint->text() : QString(); }
+
+void SendKitchenButton::render() {
+    const Look l = look();
+    const QString countText =
+        m_unsentCount > 0 ? QStringLiteral("Gửi bếp (%1)").arg(m_unsentCount) : QStringLiteral("Đã gửi hết");
+    QColor face = AppColors::color(AppColors::paleNavy);
+    QColor ink = AppColors::color(AppColors::mutedGrey);
+    QString label = countText;
+    switch (l) {
+    case Look::Sending:
+        face = AppColors::color(AppColors::warmOrange).lighter(120);
+        ink = Qt::white;
+        label = QStringLiteral("Đang gửi...");
+        break;
+    case Look::Ready:
+        face = AppColors::color(AppColors::warmOrange);
+        ink = Qt::white;
+        break;
+    case Look::ModuleOff:
+    case Look::AllSent:
+        break;
+    }
+    setStyleSheet(
+        QStringLiteral("#sendKitchenButton { background: %1; border-radius: 12px; }").arg(AppColors::css(face)));
+    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(ink)));
+    m_label->setText(label);
+    m_icon->setPixmap(AppIcons::pixmap(QStringLiteral("flame"), ink, kIconSize, devicePixelRatioF()));
+    m_icon->setVisible(l != Look::Sending);
+    m_ring->setVisible(l == Look::Sending);
+    m_dim->setEnabled(l == Look::ModuleOff);
+    setCursor(canSend() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void SendKitchenButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) press();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SendKitchenButton::press() {
+    if (!m_moduleActive) {
+        showHint();
+        return;
+    }
+    if (!canSend()) return;
+    _sending = true;
+    render();
+    runSend(this, m_onSend);
+}
+
+QCoro::Task<> SendKitchenButton::runSend(QPointer<SendKitchenButton> self, SendAction onSend) {
+    try {
+        if (onSend) co_await onSend();
+    } catch (...) {
+        qInfo().noquote() << "[SendKitchenButton] unhandled: " + platform::errorText(std::current_exception());
+    }
+    if (!self) co_return;
+    self->_sending = false;
+    self->render();
+}
+
+void SendKitchenButton::showHint() {
+    QWidget *host = window();
+    if (!m_hint) {
+        m_hint = new QLabel(kModuleOffHint, host);
+        m_hint->setObjectName(QStringLiteral("sendKitchenHint"));
+        m_hint->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 8px 12px;")
+                                  .arg(AppColors::css(AppColors::deepNavy), AppColors::css(AppColors::white)));
+        m_hint->setWordWrap(false);
+    }
+    m_hint->adjustSize();
+    const QPoint topCentre = mapTo(host, QPoint(width() / 2, 0));
+    m_hint->move(std::max(0, topCentre.x() - m_hint->width() / 2), std::max(0, topCentre.y() - m_hint->height() - 6));
+    m_hint->show();
+    m_hint->raise();
+    m_hintTimer->start(hintMs());
+}
+
+} // namespace app::ban

@@ -1,0 +1,70 @@
+#pragma once
+// The kitchen-send button of the table-session sheet (`_SendKitchenButton`). It sends when there are unsent
+// portions, the kitchen module is on and no send is running; a second tap during a send is ignored. With the
+// kitchen module off, a tap shows "Cần bật Module Bếp trong Modules trước" above the button for 4 s.
+//
+// Looks: module off — pale navy, dimmed, muted flame, "Gửi bếp (N)" or "Đã gửi hết"; sending — lighter orange,
+// white ring, "Đang gửi..."; something to send — orange, white flame, "Gửi bếp (N)"; nothing — pale navy, muted
+// flame, "Đã gửi hết".
+#include <QFrame>
+#include <QPointer>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QGraphicsOpacityEffect;
+class QTimer;
+
+namespace app {
+class ProgressRing;
+}
+
+namespace app::ban {
+
+class SendKitchenButton : public QFrame {
+public:
+    enum class Look { ModuleOff, Sending, Ready, AllSent };
+    using SendAction = std::function<QCoro::Task<>()>;
+
+    // How long the hint stays (4 s; tests shorten it).
+    static int &hintMs();
+    static inline const QString kModuleOffHint = QStringLiteral("Cần bật Module Bếp trong Modules trước");
+
+    SendKitchenButton(int unsentCount, SendAction onSend, QWidget *parent = nullptr);
+    ~SendKitchenButton() override;
+
+    void setUnsentCount(int count);
+    int unsentCount() const { return m_unsentCount; }
+    bool isSending() const { return _sending; }
+    bool isKitchenModuleActive() const { return m_moduleActive; }
+    // Whether a tap sends.
+    bool canSend() const;
+    Look look() const;
+    QString text() const;
+    // The hint on show above the button, or an empty text.
+    QString hintText() const;
+
+    // What a tap does.
+    void press();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    static QCoro::Task<> runSend(QPointer<SendKitchenButton> self, SendAction onSend);
+    void render();
+    void showHint();
+
+    int m_unsentCount;
+    SendAction m_onSend;
+    bool _sending = false;
+    bool m_moduleActive = false;
+    QLabel *m_icon;
+    app::ProgressRing *m_ring;
+    QLabel *m_label;
+    QGraphicsOpacityEffect *m_dim;
+    QPointer<QLabel> m_hint; // a child of the window, so it may stand above the button
+    QTimer *m_hintTimer;
+};
+
+} // namespace app::ban

@@ -1,0 +1,63 @@
+#include "modules/ban/providers/BanProviders.h"
+
+#include "core/providers/CurrentStoreProvider.h"
+#include "core/providers/SharedCells.h"
+
+namespace app::ban {
+
+using platform::state::FutureProvider;
+using platform::state::Provider;
+using platform::state::Ref;
+using platform::state::StreamProvider;
+
+const Provider<std::shared_ptr<BanRepository>>
+    banRepositoryProvider([](Ref) { return std::make_shared<BanRepository>(); }, {.name = "banRepositoryProvider"});
+
+const StreamProvider<QList<BanZoneModel>> banZonesProvider(
+    [](Ref ref) {
+        const std::optional<QString> store = ref.watch(currentStoreIdProvider);
+        return ref.watch(banRepositoryProvider)->watchZonesOf(store);
+    },
+    {.name = "banZonesProvider", .autoDispose = true});
+
+const StreamProvider<QList<BanTableModel>> allBanTablesProvider(
+    [](Ref ref) {
+        const std::optional<QString> store = ref.watch(currentStoreIdProvider);
+        return ref.watch(banRepositoryProvider)->watchAllTablesOf(store);
+    },
+    {.name = "allBanTablesProvider", .autoDispose = true});
+
+const StreamProvider<QHash<QString, BanSessionModel>> activeSessionsProvider(
+    [](Ref ref) {
+        const std::optional<QString> store = ref.watch(currentStoreIdProvider);
+        return ref.watch(banRepositoryProvider)->watchActiveSessionsOf(store);
+    },
+    {.name = "activeSessionsProvider", .autoDispose = true});
+
+const platform::state::Family<QString, StreamProvider<QList<BanSessionItemModel>>> sessionItemsProvider =
+    StreamProvider<QList<BanSessionItemModel>>::family<QString>(
+        [](Ref ref, QString sessionId) { return ref.watch(banRepositoryProvider)->watchSessionItems(sessionId); },
+        {.name = "sessionItemsProvider", .autoDispose = true});
+
+const platform::state::Family<QString, StreamProvider<QList<Json>>> productModifiersProvider =
+    StreamProvider<QList<Json>>::family<QString>(
+        [](Ref ref, QString productId) { return ref.watch(banRepositoryProvider)->watchProductModifiers(productId); },
+        {.name = "productModifiersProvider", .autoDispose = true});
+
+const platform::state::Family<QString, FutureProvider<QList<Json>>> productToppingLinksProvider =
+    FutureProvider<QList<Json>>::family<QString>(
+        [](Ref ref, QString productId) { return ref.watch(banRepositoryProvider)->getProductToppings(productId); },
+        {.name = "productToppingLinksProvider", .autoDispose = true});
+
+const Provider<bool> kitchenModuleActiveProvider(
+    [](Ref ref) {
+        const auto modules = ref.watch(activeModulesProvider);
+        if (modules.isLoading() && !modules.hasValue()) return false;
+        const QList<ModuleConfig> *list = modules.valueOrNull();
+        if (!list || modules.hasError()) return false;
+        return std::any_of(list->begin(), list->end(),
+                           [](const ModuleConfig &m) { return m.id == QLatin1String("kitchen"); });
+    },
+    {.name = "kitchenModuleActiveProvider"});
+
+} // namespace app::ban

@@ -1,0 +1,33 @@
+#pragma once
+// The table service's shared cells. The zone, table and open-session cells follow the session's store: a store
+// switch (or signing out) rebuilds them, and their first value after it is a fresh read of the new store.
+// Invalidating a cell ends its loop and reads again at once. All of them end when nothing watches them, except
+// kitchenModuleActiveProvider.
+#include "modules/ban/repository/BanRepository.h"
+#include "platform/state/State.h"
+
+#include <QHash>
+#include <QList>
+#include <memory>
+
+namespace app::ban {
+
+extern const platform::state::Provider<std::shared_ptr<BanRepository>> banRepositoryProvider;
+
+// Active zones without the takeaway zone, polled every 15 s.
+extern const platform::state::StreamProvider<QList<BanZoneModel>> banZonesProvider;
+// Active tables in natural name order, polled every 12 s.
+extern const platform::state::StreamProvider<QList<BanTableModel>> allBanTablesProvider;
+// Table id → open session, polled every 8 s.
+extern const platform::state::StreamProvider<QHash<QString, BanSessionModel>> activeSessionsProvider;
+// A session's items, oldest first, polled every 5 s.
+extern const platform::state::Family<QString, platform::state::StreamProvider<QList<BanSessionItemModel>>>
+    sessionItemsProvider;
+// A product's active option rows, polled every 30 s while watched.
+extern const platform::state::Family<QString, platform::state::StreamProvider<QList<Json>>> productModifiersProvider;
+// A product's topping products, read once while watched.
+extern const platform::state::Family<QString, platform::state::FutureProvider<QList<Json>>> productToppingLinksProvider;
+// Whether the store's active modules list "kitchen" (false while they load or failed).
+extern const platform::state::Provider<bool> kitchenModuleActiveProvider;
+
+} // namespace app::ban

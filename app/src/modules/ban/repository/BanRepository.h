@@ -1,0 +1,168 @@
+#pragma once
+// The table service's access to the back end: zones and tables, sessions and their items, kitchen rounds, the
+// void audit trail, and the options and toppings of a product. It keeps no state of its own apart from the
+// per-session write lock shared by all instances; every call reads the current store anew (the "…Of" streams
+// take the store from their caller instead, so a cell follows the session's store exactly).
+//
+// Live lists are polling streams (zones 15 s, tables 12 s, open sessions 8 s, a session's items 5 s, a
+// product's options 30 s). A failed read prints "[BanRepository] …" and is reported on the stream as an error,
+// never as an empty list; the next good read brings the list back.
+//
+// Writes that must not interleave are back-end functions, one transaction each: opening a table (two devices
+// get one session), adding items (merged into the unsent line that matches, under the session's lock), sending
+// a round (numbered after the session's tickets; a line goes into one ticket only) and transferring a table.
+// A call that times out is sent again with the same ids, so a retry never doubles anything; the items are
+// merged on the device only when the back end lacks add_session_items (404).
+#include "modules/ban/models/BanSessionItemModel.h"
+#include "modules/ban/models/BanSessionModel.h"
+#include "modules/ban/models/BanTableModel.h"
+#include "modules/ban/models/BanZoneModel.h"
+#include "platform/async/Stream.h"
+
+#include <velico/Json.h>
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace platform::backend {
+class BackendClient;
+}
+
+namespace app::ban {
+
+// The takeaway zone and table: the fixed ids of the specification's rows, and each store's own ids (UUID v5 of
+// the store id in the namespace of the fixed id), which zone lists leave out as well.
+inline const QString kTakeawayZoneId = QStringLiteral("00000000-0000-0000-0001-000000000001");
+inline const QString kTakeawayTableId = QStringLiteral("00000000-0000-0000-0001-000000000002");
+QString takeawayZoneIdOf(const QString &storeId);
+QString takeawayTableIdOf(const QString &storeId);
+
+struct TakeawayTable {
+    QString zoneId;
+    QString tableId;
+};
+
+// One item for addSessionItems, as the add-items sheet builds it.
+struct SessionItemToAdd {
+    QString productId;
+    QString productName;
+    double price = 0; // unit price with options and toppings
+    double quantity = 1;
+    std::optional<QString> note;          // trimmed; none when blank
+    std::optional<QString> modifiersJson; // none when no options or toppings
+
+    // {productId, productName, price, quantity, note, modifiersJson}
+    Json toMap() const;
+};
+
+// One `void_audit_logs` row; the requester is the signed-in member (the back end checks it).
+struct VoidAuditEntry {
+    QString voidType; // "void_item" or "cancel_table"
+    QString referenceId;
+    QString label;
+    QString requestedByUserId;
+    QString requestedByName;
+    std::optional<QString> approvedByUserId;
+    std::optional<QString> approvedByName;
+    QString reason;
+    double amount = 0;
+    Json details = Json::array();
+};
+
+// A line of a round as the back end wrote it.
+struct KitchenRoundLine {
+    QString sessionItemId;
+    QString productName;
+    double quantity = 0;
+    std::optional<QString> note;
+    QString stationCode;
+};
+
+// The round written by sendKitchenRound; no round when no listed line was still unsent.
+struct KitchenRoundResult {
+    QString ticketId;
+    std::optional<int> round;
+    QList<KitchenRoundLine> lines;
+};
+
+// The repository's waits (tests shorten them).
+struct BanRepositoryIntervals {
+    int zonesMs = 15000;
+    int tablesMs = 12000;
+    int sessionsMs = 8000;
+    int itemsMs = 5000;
+    int modifiersMs = 30000;
+    int lockStepMs = 100; // wait step of the per-session write lock
+    int retries = 2;      // extra tries of a back-end function whose answer was lost
+};
+
+class BanRepository {
+public:
+    using Intervals = BanRepositoryIntervals;
+
+    // `client` null: the shared client.
+    explicit BanRepository(platform::backend::BackendClient *client = nullptr, Intervals intervals = {});
+
+    const Intervals &intervals() const { return m_intervals; }
+
+    // ---- zones and tables (no store: empty lists without a request; writes send the record's store)
+    // Active zones, highest sort_order first (none last), without the takeaway zone.
+    QCoro::Task<QList<BanZoneModel>> getZones() const;
+    platform::Stream<QList<BanZoneModel>> watchZones() const;
+    platform::Stream<QList<BanZoneModel>> watchZonesOf(std::optional<QString> storeId) const;
+    QCoro::Task<> upsertZone(BanZoneModel zone) const;
+    QCoro::Task<> updateZoneName(QString zoneId, QString name) const;
+    QCoro::Task<> deactivateZone(QString zoneId) const;
+    // Active tables as the back end gives them (the takeaway table included).
+    QCoro::Task<QList<BanTableModel>> getAllTables() const;
+    // The same in natural name order.
+    platform::Stream<QList<BanTableModel>> watchAllTables() const;
+    platform::Stream<QList<BanTableModel>> watchAllTablesOf(std::optional<QString> storeId) const;
+    QCoro::Task<> upsertTable(BanTableModel table) const;
+    QCoro::Task<> deactivateTable(QString tableId) const;
+    // The current store's takeaway zone and table, written when missing. Fails with "Chưa chọn quán".
+    QCoro::Task<TakeawayTable> ensureTakeawayTable() const;
+
+    // ---- sessions and items
+    // Table id → its open session.
+    platform::Stream<QHash<QString, BanSessionModel>> watchActiveSessions() const;
+    platform::Stream<QHash<QString, BanSessionModel>> watchActiveSessionsOf(std::optional<QString> storeId) const;
+    // The table's open session, or a new one (the opener is the signed-in member). Fails with "Chưa chọn quán".
+    QCoro::Task<BanSessionModel> openSession(QString tableId, int guestCount) const;
+    // Closes an open session with the amount paid; a session no longer open is left as it is.
+    QCoro::Task<> closeSession(QString sessionId, double totalAmount) const;
+    QCoro::Task<> transferSession(QString sessionId, QString targetTableId) const;
+    // The session's items, oldest first.
+    platform::Stream<QList<BanSessionItemModel>> watchSessionItems(QString sessionId) const;
+    // Adds the items under the per-session write lock. Fails with "Chưa chọn quán", or with the back end's error.
+    QCoro::Task<> addSessionItems(QList<SessionItemToAdd> items, QString sessionId) const;
+    // Deletes the item only while it is unsent.
+    QCoro::Task<> removeSessionItem(QString itemId) const;
+    // Sets an item's note (trimmed; none when blank).
+    QCoro::Task<> updateItemNote(QString itemId, std::optional<QString> note) const;
+    // Writes the audit row; false (and a printed line) when there is no store or the write failed.
+    QCoro::Task<bool> logVoidEvent(VoidAuditEntry entry) const;
+    // Writes one round of the listed lines that are still unsent.
+    QCoro::Task<KitchenRoundResult> sendKitchenRound(QString ticketId, QString sessionId, QStringList itemIds,
+                                                     QString tableLabel, QString zoneLabel) const;
+
+    // ---- options and toppings of a product
+    // Active option rows, by group_name then sort_order, both descending.
+    platform::Stream<QList<Json>> watchProductModifiers(QString productId) const;
+    // The product's topping products {id, name, sell_price, unit, stock_qty} that are not hidden, in link order.
+    QCoro::Task<QList<Json>> getProductToppings(QString productId) const;
+
+    // Session ids whose items are being written by this app (`addSessionItems`); shared by all instances.
+    static QSet<QString> &_activeSessionWrites();
+
+private:
+    platform::backend::BackendClient *m_client;
+    Intervals m_intervals;
+};
+
+} // namespace app::ban

@@ -1,0 +1,368 @@
+// BanRepository: sessions, their items, kitchen rounds and the void audit trail.
+#include "modules/ban/repository/BanRepository.h"
+
+#include "core/repositories/PollingStream.h"
+#include "core/repositories/RepositoryHelpers.h"
+#include "modules/ban/models/ModifierSet.h"
+#include "modules/ban/repository/BanBackend.h"
+#include "platform/async/Delay.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/errors/AppError.h"
+#include "platform/backend/BackendError.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <algorithm>
+#include <cmath>
+
+namespace app::ban {
+
+using platform::backend::BackendClient;
+using platform::backend::BackendError;
+using platform::backend::QueryBuilder;
+using rows::text;
+using rows::textOrNull;
+
+namespace {
+
+using Sessions = QHash<QString, BanSessionModel>;
+using Items = QList<BanSessionItemModel>;
+
+const QString kUnsentFilter = QStringLiteral("kitchen_status.is.null,kitchen_status.in.(chua_gui,pending)");
+
+QString nowIso() { return rows::isoUtc(QDateTime::currentDateTimeUtc()); }
+
+std::optional<QString> trimmedOrNone(const std::optional<QString> &s) {
+    if (!s) return std::nullopt;
+    const QString t = s->trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+QCoro::Task<Sessions> readOpenSessions(BackendClient *client, std::optional<QString> store, bool current) {
+    if (current) store = co_await detail::currentStore();
+    if (!store) co_return Sessions{};
+    QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_sessions"));
+    query.select()
+        .eq(QStringLiteral("store_id"), text(*store))
+        .eq(QStringLiteral("status"), text(QStringLiteral("open")))
+        .header("x-store-id", store->toUtf8());
+    const QList<Json> rowsRead = co_await rows::readAll(query);
+    Sessions sessions;
+    for (const Json &row : rowsRead) {
+        BanSessionModel s = BanSessionModel::fromMap(row);
+        sessions.insert(s.tableId, std::move(s));
+    }
+    co_return sessions;
+}
+
+QCoro::Task<Items> readItems(BackendClient *client, QString sessionId) {
+    QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
+    query.select().eq(QStringLiteral("session_id"), text(sessionId));
+    const QList<Json> rowsRead = co_await rows::readAll(query);
+    Items items;
+    for (const Json &row : rowsRead) items << BanSessionItemModel::fromMap(row);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const BanSessionItemModel &a, const BanSessionItemModel &b) { return a.addedAt < b.addedAt; });
+    co_return items;
+}
+
+QCoro::Task<BanSessionModel> open(BackendClient *client, QString tableId, int guestCount, int retries) {
+    const QString store = co_await detail::requireStore();
+    Q_UNUSED(store); // the session belongs to the table's store; a member of it is checked by the back end
+    Json args = Json::object();
+    args["p_session_id"] = text(rows::newId());
+    args["p_table_id"] = text(tableId);
+    args["p_guest_count"] = guestCount;
+    const Json answer = co_await detail::callFunction(client, QStringLiteral("open_table_session"), args, retries);
+    co_return BanSessionModel::fromMap(answer);
+}
+
+QCoro::Task<> close(BackendClient *client, QString sessionId, double totalAmount) {
+    Json values = Json::object();
+    values["status"] = text(QStringLiteral("closed"));
+    values["closed_at"] = text(nowIso());
+    values["total_amount"] = rows::number(totalAmount);
+    QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_sessions"));
+    query.update(std::move(values))
+        .eq(QStringLiteral("id"), text(sessionId))
+        .eq(QStringLiteral("status"), text(QStringLiteral("open")));
+    co_await query.execute();
+}
+
+QCoro::Task<> transfer(BackendClient *client, QString sessionId, QString targetTableId, int retries) {
+    Json args = Json::object();
+    args["p_session_id"] = text(sessionId);
+    args["p_target_table_id"] = text(targetTableId);
+    co_await detail::callFunction(client, QStringLiteral("transfer_table_session"), args, retries);
+}
+
+// ---- adding items
+
+bool isMissingFunction(const BackendError &e) {
+    return e.status() == 404 && (e.code() == QLatin1String("PGRST202") || e.code() == QLatin1String("42883"));
+}
+
+double unitPriceOf(const Json &row) {
+    for (const char *column : {"unit_price", "price"})
+        if (row.contains(column) && row[column].is_number()) return row[column].get<double>();
+    return 0;
+}
+
+std::optional<QString> textColumn(const Json &row, const char *column) {
+    if (!row.contains(column) || !row[column].is_string()) return std::nullopt;
+    return QString::fromStdString(row[column].get<std::string>());
+}
+
+double quantityOf(const Json &row) {
+    return row.contains("quantity") && row["quantity"].is_number() ? row["quantity"].get<double>() : 1.0;
+}
+
+KitchenRoundResult roundOf(const QString &ticketId, const Json &answer) {
+    KitchenRoundResult result;
+    result.ticketId = ticketId;
+    if (answer.contains("round") && answer["round"].is_number_integer()) result.round = answer["round"].get<int>();
+    for (const Json &l : answer.value("lines", Json::array())) {
+        KitchenRoundLine line;
+        line.sessionItemId = textColumn(l, "session_item_id").value_or(QString());
+        line.productName = textColumn(l, "product_name").value_or(QString());
+        line.quantity = l.contains("quantity") && l["quantity"].is_number() ? l["quantity"].get<double>() : 0;
+        line.note = textColumn(l, "note");
+        line.stationCode = textColumn(l, "station_code").value_or(QStringLiteral("bep_nong"));
+        result.lines << line;
+    }
+    return result;
+}
+
+bool matches(const Json &row, const SessionItemToAdd &item) {
+    if (textColumn(row, "product_id").value_or(QString()) != item.productId) return false;
+    const std::optional<QString> rowNote = trimmedOrNone(textColumn(row, "note"));
+    if (rowNote != trimmedOrNone(item.note)) return false;
+    if (!_areModifiersEqual(textColumn(row, "modifiers_json"), item.modifiersJson)) return false;
+    // Less than 0.01 đồng apart, counted in millionths so that 25000.01 against 25000 is not a hair under.
+    return std::round(std::fabs(unitPriceOf(row) - item.price) * 1e6) < 10000;
+}
+
+// The merge the back end's add_session_items does, made on the device (only when the function is missing).
+QCoro::Task<> mergeOnClient(BackendClient *client, QString store, QString sessionId, QList<SessionItemToAdd> items) {
+    const QString addedAt = nowIso();
+    QueryBuilder read = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
+    read.select().eq(QStringLiteral("session_id"), text(sessionId));
+    const QList<Json> rowsRead = co_await rows::readAll(read);
+    QList<Json> unsent;
+    for (const Json &row : rowsRead) {
+        const std::optional<QString> status = textColumn(row, "kitchen_status");
+        if (!status || *status == QLatin1String("chua_gui") || *status == QLatin1String("pending")) unsent << row;
+    }
+
+    Json inserts = Json::array();
+    QList<QString> updateOrder;
+    QHash<QString, double> newQuantity, newSubtotal;
+    for (const SessionItemToAdd &item : items) {
+        const auto match = std::find_if(unsent.begin(), unsent.end(), [&](const Json &r) { return matches(r, item); });
+        if (match != unsent.end()) {
+            const QString id = *textColumn(*match, "id");
+            const double base = newQuantity.contains(id) ? newQuantity[id] : quantityOf(*match);
+            if (!updateOrder.contains(id)) updateOrder << id;
+            newQuantity[id] = base + item.quantity;
+            newSubtotal[id] = item.price * newQuantity[id];
+            continue;
+        }
+        Json row = Json::object();
+        row["id"] = text(rows::newId());
+        row["store_id"] = text(store);
+        row["session_id"] = text(sessionId);
+        row["product_id"] = text(item.productId);
+        row["product_name"] = text(item.productName);
+        row["unit_price"] = rows::number(item.price);
+        row["quantity"] = rows::number(item.quantity);
+        row["subtotal"] = rows::number(item.price * item.quantity);
+        row["note"] = textOrNull(trimmedOrNone(item.note));
+        row["modifiers_json"] = textOrNull(trimmedOrNone(item.modifiersJson));
+        row["added_at"] = text(addedAt);
+        row["kitchen_status"] = text(ItemStatus::kUnsent);
+        inserts.push_back(std::move(row));
+    }
+    if (!inserts.empty()) {
+        QueryBuilder insert = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
+        insert.insert(std::move(inserts));
+        co_await insert.execute();
+    }
+    for (const QString &id : updateOrder) {
+        Json values = Json::object();
+        values["quantity"] = rows::number(newQuantity[id]);
+        values["subtotal"] = rows::number(newSubtotal[id]);
+        QueryBuilder update = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
+        update.update(std::move(values)).eq(QStringLiteral("id"), text(id));
+        co_await update.execute();
+    }
+}
+
+QCoro::Task<> addItems(BackendClient *client, QList<SessionItemToAdd> items, QString sessionId,
+                       BanRepository::Intervals intervals) {
+    const QString store = co_await detail::requireStore();
+    QSet<QString> &writes = BanRepository::_activeSessionWrites();
+    while (writes.contains(sessionId)) co_await platform::delay(intervals.lockStepMs);
+    writes.insert(sessionId);
+
+    Json list = Json::array();
+    for (const SessionItemToAdd &item : items) list.push_back(item.toMap());
+    Json args = Json::object();
+    args["p_store_id"] = text(store);
+    args["p_session_id"] = text(sessionId);
+    args["p_items"] = std::move(list);
+    args["p_request_id"] = text(rows::newId());
+
+    bool merge = false;
+    std::exception_ptr failure;
+    try {
+        co_await detail::callFunction(client, QStringLiteral("add_session_items"), args, intervals.retries);
+    } catch (const BackendError &e) {
+        if (isMissingFunction(e)) {
+            qInfo().noquote() << "[BanRepository] RPC add_session_items failed, falling back to client-side. Error: " +
+                                     platform::errorText(e);
+            merge = true;
+        } else {
+            failure = std::current_exception();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (merge) {
+        try {
+            co_await mergeOnClient(client, store, sessionId, items);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    writes.remove(sessionId);
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> removeUnsent(BackendClient *client, QString itemId) {
+    QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
+    query.delete_().eq(QStringLiteral("id"), text(itemId)).or_(kUnsentFilter);
+    co_await query.execute();
+}
+
+QCoro::Task<> writeNote(BackendClient *client, QString itemId, std::optional<QString> note) {
+    Json values = Json::object();
+    values["note"] = textOrNull(trimmedOrNone(note));
+    QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
+    query.update(std::move(values)).eq(QStringLiteral("id"), text(itemId));
+    co_await query.execute();
+}
+
+QCoro::Task<bool> writeVoidAudit(BackendClient *client, VoidAuditEntry e, int retries) {
+    try {
+        const std::optional<QString> store = co_await detail::currentStore();
+        if (!store) {
+            qInfo().noquote() << "[BanRepository] logVoidEvent error: Chưa chọn quán";
+            co_return false;
+        }
+        Json row = Json::object();
+        row["id"] = text(rows::newId());
+        row["store_id"] = text(*store);
+        row["void_type"] = text(e.voidType);
+        row["reference_id"] = text(e.referenceId);
+        row["label"] = text(e.label);
+        row["requested_by_user_id"] = text(e.requestedByUserId);
+        row["requested_by_name"] = text(e.requestedByName);
+        row["approved_by_user_id"] = textOrNull(e.approvedByUserId);
+        row["approved_by_name"] = textOrNull(e.approvedByName);
+        row["reason"] = text(e.reason);
+        row["amount"] = rows::number(e.amount);
+        row["details_json"] = e.details.is_array() ? e.details : Json::array();
+        QueryBuilder insert = detail::clientOf(client).from(QStringLiteral("void_audit_logs"));
+        insert.insert(std::move(row));
+        try {
+            co_await detail::executeWithRetry(std::move(insert), retries);
+        } catch (const BackendError &dup) {
+            if (!dup.isDuplicate()) throw; // a duplicate id: an earlier try landed
+        }
+        co_return true;
+    } catch (...) {
+        qInfo().noquote() << "[BanRepository] logVoidEvent error: " + platform::errorText(std::current_exception());
+        co_return false;
+    }
+}
+
+QCoro::Task<KitchenRoundResult> sendRound(BackendClient *client, QString ticketId, QString sessionId,
+                                          QStringList itemIds, QString tableLabel, QString zoneLabel, int retries) {
+    Json ids = Json::array();
+    for (const QString &id : itemIds) ids.push_back(text(id));
+    Json args = Json::object();
+    args["p_ticket_id"] = text(ticketId);
+    args["p_session_id"] = text(sessionId);
+    args["p_item_ids"] = std::move(ids);
+    args["p_table_label"] = text(tableLabel);
+    args["p_zone_label"] = text(zoneLabel);
+    const Json answer = co_await detail::callFunction(client, QStringLiteral("send_kitchen_round"), args, retries);
+    co_return roundOf(ticketId, answer);
+}
+
+} // namespace
+
+platform::Stream<Sessions> BanRepository::watchActiveSessions() const {
+    BackendClient *client = m_client;
+    return pollingStream<Sessions>(
+        [client] { return readOpenSessions(client, std::nullopt, true); }, m_intervals.sessionsMs,
+        [](std::exception_ptr e) {
+            qInfo().noquote() << "[BanRepository] watchActiveSessions fetch error: " + platform::errorText(e);
+        });
+}
+
+platform::Stream<Sessions> BanRepository::watchActiveSessionsOf(std::optional<QString> storeId) const {
+    BackendClient *client = m_client;
+    const std::optional<QString> store = rows::usableStore(storeId);
+    return pollingStream<Sessions>(
+        [client, store] { return readOpenSessions(client, store, false); }, m_intervals.sessionsMs,
+        [](std::exception_ptr e) {
+            qInfo().noquote() << "[BanRepository] watchActiveSessions fetch error: " + platform::errorText(e);
+        });
+}
+
+QCoro::Task<BanSessionModel> BanRepository::openSession(QString tableId, int guestCount) const {
+    return open(m_client, std::move(tableId), guestCount, m_intervals.retries);
+}
+
+QCoro::Task<> BanRepository::closeSession(QString sessionId, double totalAmount) const {
+    return close(m_client, std::move(sessionId), totalAmount);
+}
+
+QCoro::Task<> BanRepository::transferSession(QString sessionId, QString targetTableId) const {
+    return transfer(m_client, std::move(sessionId), std::move(targetTableId), m_intervals.retries);
+}
+
+platform::Stream<Items> BanRepository::watchSessionItems(QString sessionId) const {
+    BackendClient *client = m_client;
+    return pollingStream<Items>([client, sessionId] { return readItems(client, sessionId); }, m_intervals.itemsMs,
+                                [](std::exception_ptr e) {
+                                    qInfo().noquote()
+                                        << "[BanRepository] watchSessionItems error: " + platform::errorText(e);
+                                });
+}
+
+QCoro::Task<> BanRepository::addSessionItems(QList<SessionItemToAdd> items, QString sessionId) const {
+    return addItems(m_client, std::move(items), std::move(sessionId), m_intervals);
+}
+
+QCoro::Task<> BanRepository::removeSessionItem(QString itemId) const {
+    return removeUnsent(m_client, std::move(itemId));
+}
+
+QCoro::Task<> BanRepository::updateItemNote(QString itemId, std::optional<QString> note) const {
+    return writeNote(m_client, std::move(itemId), std::move(note));
+}
+
+QCoro::Task<bool> BanRepository::logVoidEvent(VoidAuditEntry entry) const {
+    return writeVoidAudit(m_client, std::move(entry), m_intervals.retries);
+}
+
+QCoro::Task<KitchenRoundResult> BanRepository::sendKitchenRound(QString ticketId, QString sessionId,
+                                                                QStringList itemIds, QString tableLabel,
+                                                                QString zoneLabel) const {
+    return sendRound(m_client, std::move(ticketId), std::move(sessionId), std::move(itemIds), std::move(tableLabel),
+                     std::move(zoneLabel), m_intervals.retries);
+}
+
+} // namespace app::ban

@@ -1,0 +1,55 @@
+#pragma once
+// A store setting kept as one text in two places: this device's copy for the store (preference key + "@" +
+// store id; the key alone when no store is known) and the store's app_settings row. Receipt and kitchen-ticket
+// templates are stored this way.
+//
+//   StoredSettingText::Keys keys{"bill_blocks_v2_cashier", "vl_bill_template_cashier"};
+//   auto loaded = co_await StoredSettingText::load(keys, store, accept);
+//   SaveOutcome out = co_await StoredSettingText::save(keys, store, text);
+#include "modules/bill_printer/data/SaveOutcome.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace app::bill_printer {
+
+class StoredSettingText {
+public:
+    struct Keys {
+        QString local; // preference key, before the store suffix
+        QString row;   // app_settings key
+    };
+    // The text to keep for a candidate (possibly rewritten, e.g. with a secret taken out), or none when the
+    // candidate is unusable.
+    using Accept = std::function<std::optional<QString>(const QString &candidate)>;
+
+    struct Loaded {
+        std::optional<QString> text;         // the accepted text; none: use the default
+        std::optional<QString> backendError; // why the row could not be read or rewritten
+    };
+
+    static QString localKey(const QString &key, const std::optional<QString> &store);
+
+    // Reads the local copy L and, with a store, the row R (the request names the store). A usable R replaces L
+    // (written to the preference when it differs; when `accept` rewrote it, the row is rewritten too); an
+    // unusable R leaves L in place and in use. Never fails: preference and back-end failures are swallowed
+    // (the latter reported in `backendError`).
+    static QCoro::Task<Loaded> load(Keys keys, std::optional<QString> store, Accept accept);
+
+    // Writes the local copy (its failure is thrown), then the row when there is a store.
+    static QCoro::Task<SaveOutcome> save(Keys keys, std::optional<QString> store, QString text);
+
+    // This device's copy only (best effort: a failure is swallowed).
+    static QCoro::Task<> writeLocal(Keys keys, std::optional<QString> store, QString text);
+
+    // The text "Chưa chọn quán" of a save without store.
+    static QString noStoreReason() { return QStringLiteral("Chưa chọn quán"); }
+};
+
+// The store the template of a cell or a print belongs to: `sessionStore` when it names one, else the current
+// store of StoreAuthService (the preferences). Empty ids count as none.
+QCoro::Task<std::optional<QString>> resolveStore(std::optional<QString> sessionStore);
+
+} // namespace app::bill_printer

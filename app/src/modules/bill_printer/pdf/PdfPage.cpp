@@ -1,0 +1,59 @@
+#include "modules/bill_printer/pdf/PdfPage.h"
+
+#include "platform/errors/AppError.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace app::bill_printer::pdf {
+
+namespace {
+
+constexpr qreal kPointsPerMm = 72.0 / 25.4;
+
+class PaintedBox : public Box {
+public:
+    PaintedBox(qreal height, std::function<void(QPainter &, const QRectF &)> paint)
+        : m_height(height), m_paint(std::move(paint)) {}
+    qreal height(qreal) const override { return m_height; }
+    void paint(QPainter &painter, const QRectF &area) const override { m_paint(painter, area); }
+
+private:
+    qreal m_height;
+    std::function<void(QPainter &, const QRectF &)> m_paint;
+};
+
+} // namespace
+
+BoxPtr painted(qreal height, std::function<void(QPainter &, const QRectF &)> paint) {
+    return std::make_shared<PaintedBox>(height, std::move(paint));
+}
+
+QByteArray writePage(const QString &title, const PageFormat &format,
+                     const std::function<BoxPtr(QPaintDevice *device)> &build) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setCreator(QStringLiteral("Velico POS"));
+    writer.setTitle(title);
+    const BoxPtr content = build(&writer);
+    const qreal side = format.sideMm * kPointsPerMm;
+    const qreal topBottom = format.topBottomMm * kPointsPerMm;
+    const qreal width = format.widthMm * kPointsPerMm - 2 * side;
+    const qreal height = format.heightMm > 0 ? format.heightMm * kPointsPerMm : content->height(width) + 2 * topBottom;
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(format.widthMm, height / kPointsPerMm), QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw platform::AppError(QStringLiteral("Không tạo được tệp PDF ") + title);
+    painter.setRenderHint(QPainter::Antialiasing);
+    content->paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
+    painter.end();
+    return bytes;
+}
+
+} // namespace app::bill_printer::pdf

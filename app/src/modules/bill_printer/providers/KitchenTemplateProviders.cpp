@@ -1,0 +1,75 @@
+#include "modules/bill_printer/providers/KitchenTemplateProviders.h"
+
+#include "core/providers/CurrentStoreProvider.h"
+#include "core/repositories/RepositoryHelpers.h"
+#include "modules/bill_printer/data/StoredSettingText.h"
+
+#include "platform/async/Delay.h"
+
+namespace app::bill_printer {
+
+KitchenTicketTemplate KitchenTicketTemplateNotifier::build() {
+    const std::optional<QString> session = rows::usableStore(ref().watch(currentStoreIdProvider));
+    const quint64 run = ++m_run;
+    m_store = session;
+    const KitchenTicketTemplate initial = KitchenTicketTemplate::stationDefault(m_station);
+    runLoad(weak_from_this(), run, session, m_edits, initial);
+    return initial;
+}
+
+QCoro::Task<> KitchenTicketTemplateNotifier::runLoad(std::weak_ptr<KitchenTicketTemplateNotifier> weak, quint64 run,
+                                                     std::optional<QString> sessionStore, quint64 edits,
+                                                     KitchenTicketTemplate initial) {
+    try {
+        co_await platform::delay(0); // after build() has given the cell its first value
+        QString station;
+        {
+            auto self = weak.lock();
+            if (!self || self->m_run != run) co_return;
+            station = self->m_station;
+        }
+        const std::optional<QString> store = co_await resolveStore(sessionStore);
+        {
+            auto self = weak.lock();
+            if (!self || self->m_run != run) co_return;
+            self->m_store = store;
+        }
+        const KitchenTicketTemplate loaded = co_await KitchenTicketTemplate::load(station, store);
+        auto self = weak.lock();
+        if (!self || self->m_run != run) co_return;
+        // A change made while loading wins over the stored template.
+        if (self->m_edits != edits || !(self->state() == initial)) co_return;
+        self->setState(loaded);
+    } catch (...) {
+    }
+}
+
+void KitchenTicketTemplateNotifier::setTemplate(KitchenTicketTemplate templ) {
+    ++m_edits;
+    setState(std::move(templ));
+}
+
+QCoro::Task<SaveOutcome> KitchenTicketTemplateNotifier::save() {
+    return KitchenTicketTemplate::save(state(), m_station, m_store);
+}
+
+QCoro::Task<SaveOutcome> KitchenTicketTemplateNotifier::reset() {
+    setTemplate(KitchenTicketTemplate::stationDefault(m_station));
+    return save();
+}
+
+const platform::state::NotifierProvider<KitchenTicketTemplateNotifier> kitchenTicketTemplateBepNongProvider(
+    [] { return std::make_shared<KitchenTicketTemplateNotifier>(QStringLiteral("bepNong")); },
+    {.name = "kitchenTicketTemplateBepNongProvider"});
+
+const platform::state::NotifierProvider<KitchenTicketTemplateNotifier> kitchenTicketTemplateBepBarProvider(
+    [] { return std::make_shared<KitchenTicketTemplateNotifier>(QStringLiteral("bepBar")); },
+    {.name = "kitchenTicketTemplateBepBarProvider"});
+
+const platform::state::NotifierProvider<KitchenTicketTemplateNotifier> &
+kitchenTemplateProviderFor(const QString &station) {
+    return station == QLatin1String("bepBar") ? kitchenTicketTemplateBepBarProvider
+                                              : kitchenTicketTemplateBepNongProvider;
+}
+
+} // namespace app::bill_printer

@@ -1,0 +1,89 @@
+#pragma once
+// "Cấu Hình Máy In & Tem Dán Ly": the store's four station printers and the automatic-printing switches. Every
+// change is saved at once through printerSettingsProvider. Narrow: switches, help, one expandable section per
+// station; wider than 800: station cards, switches and help at the left, the selected station's fields and a
+// preview at the right. An address field of a network station is saved when it loses the focus, and follows
+// changes from other devices while it is not being typed in.
+#include "modules/bill_printer/models/PrinterConfig.h"
+
+#include "core/services/NetworkPrinterSearchService.h"
+#include "platform/async/Stream.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLineEdit;
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+class QScrollArea;
+
+namespace app::bill_printer {
+
+class PrinterSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrinterSettingsScreen(QWidget *parent = nullptr);
+    ~PrinterSettingsScreen() override;
+
+    static constexpr int kWideAbove = 800;
+    static const QStringList &stationKeys();
+    // "1. Thu Ngân (Cashier)" …; the station name without the number ("Thu Ngân (Cashier)").
+    static QString sectionTitle(const QString &key);
+    static QString stationName(const QString &key);
+
+    // The search used by "Quét" (tests inject interfaces and a connector).
+    static std::shared_ptr<NetworkPrinterSearchService> &searchService();
+
+    QLineEdit *addressField(const QString &key) const { return m_fields.value(key); }
+    QString selectedStation() const { return m_selected; }
+    bool isWide() const { return m_wide; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void render();
+    QWidget *buildMobileLayout(const StationPrintersState &state);
+    QWidget *buildWideLayout(const StationPrintersState &state);
+    QWidget *mobileStationSection(const QString &key, const PrinterConfig &config);
+    QWidget *stationCard(const QString &key, const PrinterConfig &config);
+    QWidget *stationConfigFields(const QString &key, const PrinterConfig &config);
+    QWidget *lanScanBox(const QString &key);
+    QWidget *switchesCard(const StationPrintersState &state, bool wide);
+    QWidget *helpSection();
+    QWidget *stationPreview(const QString &key);
+
+    void syncFields(const StationPrintersState &state);
+    void saveIpAddress(const QString &key);
+    void save(const QString &key, const PrinterConfig &config, bool announce);
+    void startScanning();
+    void updateScanProgress();
+
+    static QCoro::Task<> runSave(QPointer<PrinterSettingsScreen> self, QString key, PrinterConfig config,
+                                 bool announce);
+    static QCoro::Task<> runTestPrint(QPointer<PrinterSettingsScreen> self, QString label, PrinterConfig config);
+    static QCoro::Task<> runDrawerTest(QPointer<PrinterSettingsScreen> self, PrinterConfig config);
+    static QCoro::Task<> showConnectionError(QPointer<PrinterSettingsScreen> self, QString title, QString text);
+
+    QMap<QString, QLineEdit *> m_fields;
+    QSet<QString> m_expanded;
+    QString m_selected = QStringLiteral("cashier");
+    bool m_wide = false;
+    bool m_rendering = false;
+    QVBoxLayout *m_root = nullptr;
+    QPointer<QWidget> m_body;
+
+    bool m_scanning = false;
+    double m_progress = 0;
+    QList<DiscoveredPrinter> m_found;
+    platform::Subscription m_scan;
+    QList<QPointer<QLabel>> m_scanTexts;
+    QList<QPointer<QProgressBar>> m_scanBars;
+};
+
+} // namespace app::bill_printer

@@ -1,0 +1,61 @@
+#pragma once
+// The product editor's typed values: checks, the values a save writes, and the row of an edit.
+//
+// Prices are money typed by a person ("1.500.000" = "1,500,000" = 1500000; "12.5" and "abc" are refused under
+// the field); the minimum stock is a quantity ("1,5" = 1.5). Add and edit round both to whole units the same
+// way (halves away from zero).
+#include "modules/kho/models/StockItem.h"
+
+#include <velico/Json.h>
+
+#include <QString>
+#include <optional>
+
+namespace app::kho {
+
+struct ProductFormInput {
+    QString name;
+    QString price;
+    QString cost;
+    QString minStock;
+    QString category; // set by the chips
+};
+
+// One message per field, empty when the field is fine.
+struct ProductFormErrors {
+    QString name, price, cost, minStock;
+    bool ok() const { return name.isEmpty() && price.isEmpty() && cost.isEmpty() && minStock.isEmpty(); }
+};
+
+// "Vui lòng nhập tên"; "Giá > 0" (an empty or zero price, except in "Nguyên liệu"); "Giá không hợp lệ" (text
+// that is not money); "Số lượng không hợp lệ".
+ProductFormErrors checkProductForm(const ProductFormInput &input);
+
+// What a save writes (read after the checks passed).
+struct ProductValues {
+    QString name;                     // trimmed
+    double sellPrice = 0;             // whole đồng
+    double costPrice = 0;             // whole đồng
+    double minStock = 0;              // whole units, halves away from zero
+    std::optional<QString> category;  // trimmed; none when empty
+    QString unit;                     // "phần" when empty
+    bool isTopping = false;
+    QString toppingUnit;
+    QString stationCode;
+    std::optional<QString> imageUrl;
+};
+ProductValues readProductForm(const ProductFormInput &input);
+
+// The edit's columns: name, prices, category, unit, min_stock, product_type (productTypeForEdit), is_topping,
+// topping_unit (a topping's only), station_code, image_url.
+Json productUpdateFields(const ProductValues &values, const StockItem &before);
+
+// The texts a save shows.
+QString addedMessage(const ProductValues &values);   // "✅ Đã thêm \"X\"" + " (Topping)"
+QString updatedMessage(const ProductValues &values); // "✅ Cập nhật \"X\" thành công"
+QString hiddenMessage(const QString &name);          // "Ẩn \"X\" thành công"
+
+// A price or minimum as the editor opens it: the whole number (nearest) when above 0, else empty.
+QString wholeFieldText(double value);
+
+} // namespace app::kho

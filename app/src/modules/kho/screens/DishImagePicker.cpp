@@ -1,0 +1,104 @@
+#include "modules/kho/screens/DishImagePicker.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
+#include "modules/finance/widgets/FinanceWidgets.h"
+#include "platform/ui/BottomSheet.h"
+#include "shared/widgets/NetworkImage.h"
+#include "shared/widgets/TapArea.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+using cashbook::styledLabel;
+
+namespace {
+
+constexpr int kCell = 104;
+
+void paintBroken(QPainter &p, const QRectF &box) {
+    p.fillRect(box, AppColors::color(AppColors::sand));
+    const int size = 28;
+    p.drawPixmap(QPointF(box.center().x() - size / 2.0, box.center().y() - size / 2.0),
+                 AppIcons::pixmap(QStringLiteral("broken_image"), AppColors::color(AppColors::mutedGrey), size));
+}
+
+} // namespace
+
+DishImagePicker::DishImagePicker(QList<DishImageResult> results, const DishImageSearch &search, QWidget *parent)
+    : QFrame(parent), m_results(std::move(results)) {
+    setObjectName(QStringLiteral("dishImagePicker"));
+    setStyleSheet(QStringLiteral("#dishImagePicker { background: %1; border-top-left-radius: 20px;"
+                                 " border-top-right-radius: 20px; }")
+                      .arg(AppColors::css(AppColors::white)));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(18, 8, 18, 16);
+    col->setSpacing(12);
+    col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
+    auto *header = new QHBoxLayout;
+    auto *bowl = new QLabel(this);
+    bowl->setPixmap(AppEmoji::pixmap(QStringLiteral("🍜"), 28));
+    header->addWidget(bowl);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(styledLabel(QStringLiteral("Chọn ảnh từ Recipo"), 17, QFont::ExtraBold,
+                                  AppColors::css(AppColors::ink), this));
+    auto *count = styledLabel(QString::number(m_results.size()) + QStringLiteral(" kết quả phù hợp"), 12,
+                              QFont::Normal, AppColors::css(AppColors::mutedGrey), this);
+    count->setObjectName(QStringLiteral("resultCount"));
+    titles->addWidget(count);
+    header->addLayout(titles, 1);
+    col->addLayout(header);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *page = new QWidget(scroll);
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    for (int i = 0; i < m_results.size(); ++i) {
+        auto *cell = new TapArea(page);
+        cell->setObjectName(QStringLiteral("dishResult"));
+        cell->setFixedSize(kCell, int(kCell / 0.85));
+        auto *cc = new QVBoxLayout(cell);
+        cc->setContentsMargins(0, 0, 0, 0);
+        cc->setSpacing(4);
+        auto *picture = new NetworkImage(kCell, 12, paintBroken, cell);
+        picture->setUrl(search.imageUrl(m_results[i].image).value_or(QString()));
+        cc->addWidget(picture);
+        auto *name = styledLabel(QString(), 12, QFont::DemiBold, AppColors::css(AppColors::ink), cell);
+        name->setAlignment(Qt::AlignCenter);
+        name->setText(name->fontMetrics().elidedText(m_results[i].name, Qt::ElideRight, kCell));
+        cc->addWidget(name);
+        cell->onTap = [this, i] { choose(i); };
+        grid->addWidget(cell, i / 3, i % 3);
+    }
+    grid->setRowStretch(int(m_results.size() + 2) / 3, 1);
+    scroll->setWidget(page);
+    scroll->setMinimumHeight(std::min(2, int(m_results.size() + 2) / 3) * (int(kCell / 0.85) + 10));
+    col->addWidget(scroll, 1);
+}
+
+void DishImagePicker::choose(int index) {
+    if (index < 0 || index >= m_results.size()) return;
+    platform::ui::closeSheet(this, std::any(m_results[index]));
+}
+
+QCoro::Task<std::optional<DishImageResult>> DishImagePicker::open(QWidget *context, QList<DishImageResult> results,
+                                                                  const DishImageSearch *search) {
+    auto *sheet = new DishImagePicker(std::move(results), *search);
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    options.transparentBackground = true;
+    const std::any chosen = co_await platform::ui::showBottomSheet(context, sheet, options);
+    co_return platform::ui::resultAs<DishImageResult>(chosen);
+}
+
+} // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// What other modules use of loyalty and the customer wallet. The counter and table checkouts pay from a
+// wallet and credit a sale's points only through this API:
+//
+//   auto repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
+//   // before the sale, with the customer as picked (LoyaltyCustomerModel, e.g. from the customers list):
+//   const WalletUsage check = walletUsageFor(customer, cartTotal);
+//   if (!walletCovers(check)) …                                  // 1 đ or more left: the wallet cannot pay
+//   // after the sale is written (payment method "wallet"):
+//   const WalletUsage used = co_await repo->spendWallet(customer.id, orderId, cartTotal);
+//   // used.realUsed / used.bonusUsed go into the bill's payment text; a repeated orderId pays nothing more
+//   // and answers the first split; "Số dư ví không đủ để thanh toán" when the wallet cannot cover the bill
+//   // (nothing written).
+//   // the sale's points (once per order; a retry with the same row id or order id credits nothing more):
+//   co_await repo->recordSale(LoyaltySale{.id = loyaltyRowId, .customerId = customer.id, .orderId = orderId,
+//                                         .amount = total, .ptsEarned = earned, .ptsUsed = used,
+//                                         .note = "Mua hàng #" + orderNumber, .createdAt = paidAt});
+//
+// computeWalletUsage(capPercent, expired, bill, bonus, real) is the split itself (pure); the back end's
+// wallet_spend applies the same rule on the server's clock. The module links the cash book
+// (velico_module(loyalty DEPENDS finance)); a module calling this API links loyalty the same way.
+#include "modules/loyalty/data/LoyaltyRepository.h"
+#include "modules/loyalty/wallet/WalletUsage.h"
+#include "platform/state/State.h"
+
+#include <memory>
+
+namespace app {
+
+// The one LoyaltyRepository of the run (also behind the loyalty screen's cells).
+extern const platform::state::Provider<std::shared_ptr<LoyaltyRepository>> loyaltyRepositoryProvider;
+
+} // namespace app

@@ -1,0 +1,173 @@
+#include "modules/loyalty/screens/CustomerSheets.h"
+
+#include "core/providers/AppProviders.h"
+#include "core/repositories/RepositoryHelpers.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
+#include "core/theme/AppTheme.h"
+#include "modules/loyalty/providers/LoyaltyProviders.h"
+#include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app::loyalty {
+
+using platform::state::ProviderContainer;
+namespace L = AppColors::loyalty;
+
+namespace {
+
+std::optional<QString> noneWhenEmpty(const QString &text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+CustomerFields addFields(QWidget *sheet, QVBoxLayout *col) {
+    auto nameCheck = [](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty()) return QStringLiteral("Vui lòng nhập tên");
+        return std::nullopt;
+    };
+    CustomerFields f{new Field(QStringLiteral("Tên khách hàng *"), QStringLiteral("person"), nameCheck, 1, sheet),
+                     new Field(QStringLiteral("Số điện thoại"), QStringLiteral("phone"), {}, 1, sheet),
+                     new Field(QStringLiteral("Email"), QStringLiteral("description"), {}, 1, sheet),
+                     new Field(QStringLiteral("Ghi chú"), QStringLiteral("edit"), {}, 2, sheet)};
+    f.name->setObjectName(QStringLiteral("nameField"));
+    f.phone->setObjectName(QStringLiteral("phoneField"));
+    f.email->setObjectName(QStringLiteral("emailField"));
+    f.note->setObjectName(QStringLiteral("noteField"));
+    f.phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    f.email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    for (Field *field : {f.name, f.phone, f.email, f.note}) col->addWidget(field);
+    return f;
+}
+
+QVBoxLayout *sheetColumn(QFrame *sheet) {
+    sheet->setFont(AppEmoji::withFallback(sheet->font()));
+    auto *col = new QVBoxLayout(sheet);
+    col->setContentsMargins(20, 8, 20, 16);
+    col->setSpacing(12);
+    col->addWidget(platform::ui::makeDragHandle(sheet), 0, Qt::AlignHCenter);
+    return col;
+}
+
+QCoro::Task<> createCustomer(QPointer<AddCustomerSheet> sheet, QString name, std::optional<QString> phone,
+                             std::optional<QString> email, std::optional<QString> note) {
+    const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
+    const QPointer<QWidget> target(sheet.data());
+    QCoro::Task<QString> write = repo->create(name, phone, email, note);
+    co_await finishWrite(target, std::move(write));
+    if (sheet) sheet->setSaving(false);
+}
+
+QCoro::Task<> updateCustomer(QPointer<EditCustomerSheet> sheet, QString id, Json changes) {
+    const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
+    const QPointer<QWidget> target(sheet.data());
+    const QString done = QStringLiteral("✅ Đã cập nhật thông tin khách");
+    QCoro::Task<> write = repo->update(id, changes);
+    co_await finishWrite(target, std::move(write), done);
+    if (sheet) sheet->setSaving(false);
+}
+
+QCoro::Task<> hideCustomer(QPointer<EditCustomerSheet> sheet, LoyaltyCustomerModel customer) {
+    if (!sheet) co_return;
+    const QString title = QStringLiteral("Xoá khách hàng?");
+    const QString message = QStringLiteral("Thông tin \"") + customer.name +
+                            QStringLiteral("\" sẽ bị ẩn khỏi danh sách. Lịch sử giao dịch vẫn được lưu.");
+    const QString action = QStringLiteral("Xoá");
+    const platform::ui::ConfirmOptions options{.destructive = true};
+    const bool yes = co_await platform::ui::confirm(sheet, title, message, action, options);
+    if (!yes || !sheet) co_return;
+    const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
+    const QPointer<QWidget> target(sheet.data());
+    QCoro::Task<> write = repo->hideCustomer(customer.id);
+    co_await finishWrite(target, std::move(write));
+}
+
+} // namespace
+
+void openAddCustomer(QWidget *context) { openSheet(context, new AddCustomerSheet); }
+
+void openEditCustomerSheet(QWidget *context, const LoyaltyCustomerModel &customer) {
+    openSheet(context, new EditCustomerSheet(customer));
+}
+
+// ---- add
+
+AddCustomerSheet::AddCustomerSheet(QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("addCustomerSheet"));
+    QVBoxLayout *col = sheetColumn(this);
+    col->addWidget(sheetTitle(QStringLiteral("person_add"), QStringLiteral("Thêm khách hàng"), {}, this));
+    m_fields = addFields(this, col);
+    m_save =
+        new SaveButton(QStringLiteral("Lưu khách hàng"), QStringLiteral("save"), AppColors::color(L::purple), this);
+    m_save->setObjectName(QStringLiteral("saveCustomer"));
+    connect(m_save, &QPushButton::clicked, this, &AddCustomerSheet::save);
+    col->addWidget(m_save);
+}
+
+void AddCustomerSheet::setSaving(bool saving) {
+    m_save->setSaving(saving, QStringLiteral("Đang lưu..."));
+    m_save->setEnabled(!saving);
+}
+
+void AddCustomerSheet::save() {
+    if (m_save->isSaving() || !m_fields.name->validate()) return;
+    setSaving(true);
+    createCustomer(QPointer<AddCustomerSheet>(this), m_fields.name->text().trimmed(),
+                   noneWhenEmpty(m_fields.phone->text().trimmed()), noneWhenEmpty(m_fields.email->text().trimmed()),
+                   noneWhenEmpty(m_fields.note->text().trimmed()));
+}
+
+// ---- edit
+
+EditCustomerSheet::EditCustomerSheet(LoyaltyCustomerModel customer, QWidget *parent)
+    : QFrame(parent), m_customer(std::move(customer)) {
+    setObjectName(QStringLiteral("editCustomerSheet"));
+    QVBoxLayout *col = sheetColumn(this);
+    col->addWidget(sheetTitle(QStringLiteral("edit"), QStringLiteral("Sửa thông tin"), m_customer.name, this));
+    m_fields = addFields(this, col);
+    m_fields.name->setText(m_customer.name);
+    m_fields.phone->setText(m_customer.phone.value_or(QString()));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_delete = new QPushButton(AppIcons::icon(QStringLiteral("person_remove"), AppColors::color(AppColors::red), 18),
+                               QStringLiteral("Xoá"), this);
+    m_delete->setObjectName(QStringLiteral("deleteCustomer"));
+    m_delete->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1.5px solid %1;"
+                       " border-radius: 14px; font-size: 15px; font-weight: 700; padding: 0 18px; min-height: 52px; }")
+            .arg(AppColors::css(AppColors::red)));
+    connect(m_delete, &QPushButton::clicked, this, &EditCustomerSheet::confirmDelete);
+    buttons->addWidget(m_delete);
+    m_save = new SaveButton(QStringLiteral("Lưu thay đổi"), QStringLiteral("save"), AppColors::color(L::purple), this);
+    m_save->setObjectName(QStringLiteral("saveCustomer"));
+    connect(m_save, &QPushButton::clicked, this, &EditCustomerSheet::save);
+    buttons->addWidget(m_save, 1);
+    col->addLayout(buttons);
+}
+
+void EditCustomerSheet::setSaving(bool saving) {
+    m_save->setSaving(saving, QStringLiteral("Đang lưu..."));
+    m_save->setEnabled(!saving);
+}
+
+void EditCustomerSheet::save() {
+    if (m_save->isSaving() || !m_fields.name->validate()) return;
+    setSaving(true);
+    Json changes = Json::object();
+    changes["name"] = rows::text(m_fields.name->text().trimmed());
+    changes["phone"] = rows::textOrNull(noneWhenEmpty(m_fields.phone->text().trimmed()));
+    if (const auto email = noneWhenEmpty(m_fields.email->text().trimmed())) changes["email"] = rows::text(*email);
+    if (const auto note = noneWhenEmpty(m_fields.note->text().trimmed())) changes["note"] = rows::text(*note);
+    updateCustomer(QPointer<EditCustomerSheet>(this), m_customer.id, std::move(changes));
+}
+
+void EditCustomerSheet::confirmDelete() { hideCustomer(QPointer<EditCustomerSheet>(this), m_customer); }
+
+} // namespace app::loyalty

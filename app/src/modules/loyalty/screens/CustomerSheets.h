@@ -1,0 +1,62 @@
+#pragma once
+// The add and edit sheets of a customer record (`customers` through CoreCustomerRepository).
+//
+// Add: name (required, trimmed), phone, e-mail and note (blank ones stored as none); a failure shows "Lỗi: …" and
+// keeps what was typed. Edit: name and phone start from the customer, e-mail and note empty (a blank one leaves
+// the stored value alone, a blank phone removes it); "✅ Đã cập nhật thông tin khách" after a save. "Xoá" hides the
+// customer after a confirmation and closes the edit sheet; a hide that fails shows "Lỗi: …" and keeps the sheet.
+#include "modules/loyalty/models/LoyaltyCustomerModel.h"
+
+#include <QFrame>
+
+class QPushButton;
+
+namespace app::loyalty {
+
+class Field;
+class SaveButton;
+
+void openAddCustomer(QWidget *context);
+void openEditCustomerSheet(QWidget *context, const LoyaltyCustomerModel &customer);
+
+// The four fields of both sheets.
+struct CustomerFields {
+    Field *name;
+    Field *phone;
+    Field *email;
+    Field *note;
+};
+
+class AddCustomerSheet : public QFrame {
+    Q_OBJECT
+public:
+    explicit AddCustomerSheet(QWidget *parent = nullptr);
+    const CustomerFields &fields() const { return m_fields; }
+    SaveButton *saveButton() const { return m_save; }
+    void save();
+    void setSaving(bool saving);
+
+private:
+    CustomerFields m_fields;
+    SaveButton *m_save;
+};
+
+class EditCustomerSheet : public QFrame {
+    Q_OBJECT
+public:
+    explicit EditCustomerSheet(LoyaltyCustomerModel customer, QWidget *parent = nullptr);
+    const CustomerFields &fields() const { return m_fields; }
+    SaveButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; }
+    void save();
+    void confirmDelete();
+    void setSaving(bool saving);
+
+private:
+    LoyaltyCustomerModel m_customer;
+    CustomerFields m_fields;
+    SaveButton *m_save;
+    QPushButton *m_delete;
+};
+
+} // namespace app::loyalty

@@ -1,0 +1,331 @@
+#include "modules/ops/screens/staff/OpsStaffScreen.h"
+
+#include "core/providers/SessionProvider.h"
+#include "core/services/photos/PhotoCapture.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppTheme.h"
+#include "modules/ops/providers/OpsProviders.h"
+#include "modules/ops/rules/OpsClock.h"
+#include "modules/ops/rules/OpsStaffRules.h"
+#include "modules/ops/screens/staff/HandoverSheet.h"
+#include "modules/ops/screens/staff/NoteDialog.h"
+#include "modules/ops/screens/staff/StaffListParts.h"
+#include "modules/ops/screens/staff/TaskCard.h"
+#include "modules/ops/widgets/OpsWidgets.h"
+#include "platform/errors/AppError.h"
+#include "platform/state/State.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/PullToRefresh.h"
+#include "platform/ui/Snack.h"
+#include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ClearLayout.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app::ops {
+
+using platform::state::AsyncValue;
+using platform::state::ProviderContainer;
+using platform::ui::Snack;
+
+namespace {
+
+std::shared_ptr<OpsRepository> repository() { return ProviderContainer::instance().read(opsRepositoryProvider); }
+
+void showMessage(QWidget *context, const QString &text, QRgb background, int ms) {
+    platform::ui::SnackOptions options;
+    options.background = AppColors::color(background);
+    options.durationMs = ms;
+    options.bold = true;
+    Snack::show(context, text, options);
+}
+
+} // namespace
+
+OpsStaffScreen::OpsStaffScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("opsStaffScreen"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    m_scroll = scrollPage(m_column, this);
+    root->addWidget(m_scroll);
+    m_pull = new platform::ui::PullToRefresh(m_scroll, [this] { return _ensureLogs(); });
+    m_refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    m_refreshKey->setContext(Qt::WindowShortcut);
+    m_refreshKey->setEnabled(false); // only while the list is on screen (one F5 per window)
+    connect(m_refreshKey, &QShortcut::activated, this, [this] { m_pull->trigger(); });
+
+    auto &c = ProviderContainer::instance();
+    const auto redraw = [this](const auto &) { render(); };
+    c.listen(this, sessionProvider, redraw);
+    c.listen(this, opsMyLogsProvider, redraw);
+    c.listen(this, opsMyTemplatesProvider, redraw);
+    c.listen(this, opsShiftConfigsProvider, redraw);
+    // A new day or another current shift brings other tasks: make their logs without a refresh.
+    c.listen(this, opsPeriodProvider, [this](const OpsPeriod *previous, const OpsPeriod &next) {
+        if (!previous || *previous == next) return;
+        QTimer::singleShot(0, this, [this] { ensureLogs(QPointer<OpsStaffScreen>(this)); });
+    });
+    render();
+    QTimer::singleShot(0, this, [this] { ensureLogs(QPointer<OpsStaffScreen>(this)); });
+}
+
+QList<TaskCard *> OpsStaffScreen::cards() const {
+    QList<TaskCard *> out;
+    for (TaskCard *card : m_scroll->widget()->findChildren<TaskCard *>())
+        if (!card->isHidden()) out << card;
+    return out;
+}
+
+TaskCard *OpsStaffScreen::cardFor(const QString &title) const {
+    for (TaskCard *card : cards())
+        if (card->tmpl().title == title) return card;
+    return nullptr;
+}
+
+void OpsStaffScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    m_refreshKey->setEnabled(true);
+}
+
+void OpsStaffScreen::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    m_refreshKey->setEnabled(false);
+}
+
+QString OpsStaffScreen::sessionKey() const {
+    const std::optional<SessionData> s = ProviderContainer::instance().read(sessionProvider);
+    if (!s) return {};
+    return s->userId + QLatin1Char('|') + s->storeId.value_or(QString());
+}
+
+void OpsStaffScreen::render() {
+    auto &c = ProviderContainer::instance();
+    const QString key = sessionKey();
+    if (key != m_shownKey) {
+        m_shownKey = key;
+        m_lastLogs.reset();
+        m_lastTemplates.reset();
+    }
+    const AsyncValue<QList<OpsDailyLogModel>> logs = c.read(opsMyLogsProvider);
+    const AsyncValue<QList<OpsTaskTemplateModel>> templates = c.read(opsMyTemplatesProvider);
+    if (templates.hasValue()) m_lastTemplates = templates.value();
+    if (logs.hasValue()) m_lastLogs = logs.value();
+
+    StaffListView view;
+    if (logs.hasError() && !logs.isLoading()) {
+        view.state = QStringLiteral("error");
+        view.error = QStringLiteral("Lỗi: ") + logs.errorText();
+        m_lastLogs.reset();
+    } else if (!m_lastLogs) {
+        view.state = QStringLiteral("loading");
+    } else {
+        view = listView(*m_lastLogs);
+    }
+    // The same picture again (a feed that delivers an unchanged list): the cards stay, a press on one goes on.
+    if (m_drawn && *m_drawn == view) return;
+    m_drawn = view;
+    m_state = view.state;
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    clearLayout(m_column);
+    if (view.state == QLatin1String("error")) {
+        m_column->addWidget(centredText(QStringLiteral("opsStaffError"), view.error, this), 1);
+    } else if (view.state == QLatin1String("loading")) {
+        m_column->addWidget(centredProgress(this), 1);
+    } else {
+        draw(view);
+        QTimer::singleShot(0, m_scroll,
+                           [scroll = m_scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
+    }
+}
+
+StaffListView OpsStaffScreen::listView(const QList<OpsDailyLogModel> &logs) const {
+    auto &c = ProviderContainer::instance();
+    const std::optional<SessionData> session = c.read(sessionProvider);
+    const QDateTime now = OpsClock::now();
+    StaffListView view;
+    view.state = QStringLiteral("list");
+    view.logs = logs;
+    for (const OpsTaskTemplateModel &t : m_lastTemplates.value_or(QList<OpsTaskTemplateModel>{}))
+        view.templates.insert(t.id, t);
+    ProgressFigures &figures = view.figures;
+    figures.name = session ? session->userName : QString();
+    figures.role = session ? session->role : QString();
+    figures.dateText = viLongDate(now.date());
+    figures.total = int(logs.size());
+    figures.done =
+        int(std::count_if(logs.begin(), logs.end(), [](const OpsDailyLogModel &l) { return l.isCompleted(); }));
+    for (const ShiftConfig &shift : c.read(opsShiftConfigsProvider).valueOr({}))
+        if (shift.isCurrentShift(now)) {
+            figures.shiftLabel = shift.name + QStringLiteral(" • ") + shift.timeLabel();
+            break;
+        }
+    for (const OpsDailyLogModel &log : logs) {
+        const auto t = view.templates.constFind(log.templateId);
+        if (t != view.templates.constEnd() && isOverdue(log, &*t, now.time())) view.overdue.insert(log.id);
+    }
+    view.busy = m_busy;
+    view.expanded = m_expanded;
+    return view;
+}
+
+void OpsStaffScreen::draw(const StaffListView &view) {
+    m_column->addWidget(progressHeader(view.figures, this));
+    if (!view.overdue.isEmpty()) m_column->addWidget(overdueBanner(int(view.overdue.size()), this));
+    if (view.logs.isEmpty()) m_column->addWidget(emptyTasks(this));
+
+    for (const OpsTimeGroup &group : groupByTime(view.logs, view.templates)) {
+        m_column->addWidget(timeGroupHeader(group.key, this));
+        for (const OpsDailyLogModel &log : group.logs) {
+            const OpsTaskTemplateModel tmpl = view.templates.value(log.templateId);
+            TaskCard::State state;
+            state.expanded = view.expanded.contains(log.id);
+            state.overdue = view.overdue.contains(log.id);
+            state.busy = view.busy.contains(log.id);
+            auto *card = new TaskCard(log, tmpl, state, this);
+            card->onComplete = [this, log, tmpl] { _complete(log, tmpl); };
+            card->onLongPress = [this, log] { _completeWithNote(log); };
+            card->onToggle = [this, id = log.id](bool expanded) {
+                if (expanded)
+                    m_expanded.insert(id);
+                else
+                    m_expanded.remove(id);
+                if (m_drawn) m_drawn->expanded = m_expanded; // the card shows it already
+            };
+            m_column->addWidget(card);
+        }
+    }
+
+    auto *handover = new QPushButton(QStringLiteral("Bàn Giao Ca"), this);
+    handover->setObjectName(QStringLiteral("handoverButton"));
+    AppTheme::setRole(handover, AppTheme::Role::OutlinedButton);
+    handover->setMinimumHeight(46);
+    handover->setCursor(Qt::PointingHandCursor);
+    connect(handover, &QPushButton::clicked, this, [this, logs = view.logs] { _showHandoverSheet(logs); });
+    m_column->addSpacing(6);
+    m_column->addWidget(handover);
+    m_column->addStretch(1);
+}
+
+void OpsStaffScreen::setBusy(const QString &logId, bool busy) {
+    if (busy)
+        m_busy.insert(logId);
+    else
+        m_busy.remove(logId);
+    render();
+}
+
+void OpsStaffScreen::showError(const std::exception_ptr &error) {
+    Snack::error(this, QStringLiteral("Lỗi: ") + platform::errorText(error));
+}
+
+QCoro::Task<> OpsStaffScreen::_ensureLogs() { return ensureLogs(QPointer<OpsStaffScreen>(this)); }
+
+QCoro::Task<> OpsStaffScreen::ensureLogs(QPointer<OpsStaffScreen> self) {
+    if (!self) co_return;
+    ++self->m_ensureRuns;
+    try {
+        const QList<OpsTaskTemplateModel> mine = co_await ProviderContainer::instance().future(opsMyTemplatesProvider);
+        if (mine.isEmpty()) co_return;
+        const std::shared_ptr<OpsRepository> repo = repository();
+        co_await repo->ensureMyLogsToday(mine);
+        ProviderContainer::instance().invalidate(opsMyLogsProvider);
+    } catch (...) {
+        if (self) self->showError(std::current_exception());
+    }
+}
+
+void OpsStaffScreen::_complete(const OpsDailyLogModel &log, const OpsTaskTemplateModel &tmpl) {
+    if (m_busy.contains(log.id)) return;
+    if (tmpl.requiresPhoto) {
+        _completeWithPhoto(log);
+        return;
+    }
+    writeCompletion(QPointer<OpsStaffScreen>(this), log.id, std::nullopt, std::nullopt);
+}
+
+void OpsStaffScreen::_completeWithNote(const OpsDailyLogModel &log) {
+    if (m_busy.contains(log.id)) return;
+    completeNoted(QPointer<OpsStaffScreen>(this), log.id);
+}
+
+void OpsStaffScreen::_completeWithPhoto(const OpsDailyLogModel &log) {
+    if (m_busy.contains(log.id)) return;
+    completePhoto(QPointer<OpsStaffScreen>(this), log.id);
+}
+
+void OpsStaffScreen::_showHandoverSheet(const QList<OpsDailyLogModel> &logs) {
+    handover(QPointer<OpsStaffScreen>(this), logs);
+}
+
+QCoro::Task<bool> OpsStaffScreen::writeCompletion(QPointer<OpsStaffScreen> self, QString logId,
+                                                  std::optional<QString> notes, std::optional<QString> photoUrl) {
+    if (!self) co_return false;
+    self->setBusy(logId, true);
+    bool written = false;
+    try {
+        const std::shared_ptr<OpsRepository> repo = repository();
+        co_await repo->completeTask(logId, notes, photoUrl);
+        ProviderContainer::instance().invalidate(opsMyLogsProvider);
+        written = true;
+    } catch (...) {
+        if (self) self->showError(std::current_exception());
+    }
+    if (self) self->setBusy(logId, false);
+    co_return written;
+}
+
+QCoro::Task<> OpsStaffScreen::completeNoted(QPointer<OpsStaffScreen> self, QString logId) {
+    const std::optional<NoteAnswer> answer = co_await NoteDialog::ask(self);
+    // Tapping outside or Escape completes nothing; "Bỏ qua" completes without a note.
+    if (!answer || !self) co_return;
+    co_await writeCompletion(self, logId, answer->notes, std::nullopt);
+}
+
+QCoro::Task<> OpsStaffScreen::completePhoto(QPointer<OpsStaffScreen> self, QString logId) {
+    if (!self) co_return;
+    self->setBusy(logId, true);
+    PhotoCaptureOptions options;
+    options.maxWidth = kPhotoMaxWidth;
+    options.quality = kPhotoQuality;
+    options.tag = QStringLiteral("[OpsStaff]");
+    const std::optional<QString> photo = co_await capturePhoto(options);
+    if (!self) co_return;
+    const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
+    if (!photo || !session) {
+        self->setBusy(logId, false);
+        co_return;
+    }
+    platform::ui::SnackOptions saving;
+    saving.durationMs = kSavingPhotoMs;
+    saving.leading = [](QWidget *parent) { return new BusyRing(AppColors::color(AppColors::white), 16, parent); };
+    Snack::show(self, QStringLiteral("Đang lưu ảnh bằng chứng..."), saving);
+
+    const std::shared_ptr<OpsRepository> repo = repository();
+    const OpsProofUpload upload = co_await repo->uploadProofPhoto(*photo, logId, session->storeId.value_or(QString()));
+    const bool written = co_await writeCompletion(self, logId, std::nullopt, upload.url);
+    if (!written || !self) co_return;
+    Snack::hide(self);
+    if (upload.onDrive)
+        showMessage(self, QStringLiteral("✅ Hoàn thành · Ảnh lưu Google Drive"), AppColors::ops::done, kPhotoResultMs);
+    else if (upload.url)
+        showMessage(self, QStringLiteral("✅ Hoàn thành · Ảnh lưu Cloud"), AppColors::ops::done, kPhotoResultMs);
+    else
+        showMessage(self, QStringLiteral("✅ Hoàn thành (lưu ảnh thất bại)"), AppColors::ops::high, kPhotoResultMs);
+}
+
+QCoro::Task<> OpsStaffScreen::handover(QPointer<OpsStaffScreen> self, QList<OpsDailyLogModel> logs) {
+    if (!self) co_return;
+    auto *sheet = new HandoverSheet(logs);
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    const std::any result = co_await platform::ui::showBottomSheet(self, sheet, options);
+    if (!self || !platform::ui::resultAs<bool>(result).value_or(false)) co_return;
+    showMessage(self, QStringLiteral("📋 Bàn giao ca đã lưu!"), AppColors::navy, platform::ui::SnackDuration::Standard);
+}
+
+} // namespace app::ops

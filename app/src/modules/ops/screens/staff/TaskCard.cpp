@@ -1,0 +1,267 @@
+#include "modules/ops/screens/staff/TaskCard.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "modules/ops/rules/OpsStaffRules.h"
+#include "modules/ops/widgets/OpsWidgets.h"
+#include "platform/ui/Motion.h"
+#include "shared/widgets/BusyRing.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QTransform>
+#include <QVBoxLayout>
+
+namespace app::ops {
+
+namespace {
+
+constexpr int kAccentWidth = 5;
+constexpr int kRadius = 14;
+constexpr int kMoveSlop = 10;
+
+// A one-line text cut with an ellipsis at the label's width.
+class ElidedLine : public QLabel {
+public:
+    ElidedLine(const QString &text, QWidget *parent) : QLabel(parent), m_full(text) {
+        setObjectName(QStringLiteral("taskDescriptionLine"));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text);
+    }
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        QString oneLine = m_full;
+        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        setText(fontMetrics().elidedText(oneLine, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+QLabel *styled(const QString &text, const QString &style, QWidget *parent) {
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(style);
+    return l;
+}
+
+} // namespace
+
+DescriptionBullets::DescriptionBullets(const QString &description, QWidget *parent)
+    : QWidget(parent), m_bullets(descriptionBullets(description)) {
+    setObjectName(QStringLiteral("descriptionBullets"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 2, 0, 2);
+    col->setSpacing(4);
+    for (const QString &bullet : m_bullets) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *text = textLabel(bullet, 13, AppColors::color(AppColors::ops::subtle), 400, this);
+        auto *dot = new QWidget(this); // the dot on the first line's middle
+        auto *dotBox = new QVBoxLayout(dot);
+        dotBox->setContentsMargins(0, (text->fontMetrics().height() - 5) / 2 + 1, 0, 0);
+        dotBox->addWidget(new OpsDot(AppColors::color(AppColors::ops::subtle), 5, dot));
+        dotBox->addStretch(1);
+        row->addWidget(dot);
+        text->setObjectName(QStringLiteral("bulletText"));
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        col->addLayout(row);
+    }
+}
+
+int &TaskCard::longPressMs() {
+    static int ms = 500;
+    return ms;
+}
+
+TaskCard::TaskCard(OpsDailyLogModel log, OpsTaskTemplateModel tmpl, State state, QWidget *parent)
+    : QFrame(parent), m_log(std::move(log)), m_tmpl(std::move(tmpl)), m_state(state) {
+    setObjectName(QStringLiteral("taskCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kAccentWidth + 12, 12, 12, 12);
+    row->setSpacing(10);
+
+    m_textColumn = new QVBoxLayout;
+    m_textColumn->setSpacing(4);
+    const bool done = m_log.isCompleted();
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(m_tmpl.title, this);
+    title->setObjectName(QStringLiteral("taskTitle"));
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 700;%2")
+                             .arg(AppColors::css(done ? AppColors::mutedGrey : AppColors::deepNavy),
+                                  done ? QStringLiteral(" text-decoration: line-through;") : QString()));
+    titleRow->addWidget(title, 1);
+    if (hasDescription() && !done) {
+        m_arrow = new QLabel(this);
+        m_arrow->setObjectName(QStringLiteral("taskArrow"));
+        titleRow->addWidget(m_arrow, 0, Qt::AlignTop);
+    }
+    m_textColumn->addLayout(titleRow);
+    showDescription(false);
+
+    if (done && m_log.completedAt) {
+        auto *at = new QHBoxLayout;
+        at->setSpacing(4);
+        at->addWidget(lineIcon(QStringLiteral("check_circle"), AppColors::color(AppColors::ops::done), 14, this));
+        auto *time = textLabel(fmtTime(*m_log.completedAt), 12, AppColors::color(AppColors::ops::done), 600, this);
+        time->setObjectName(QStringLiteral("taskDoneAt"));
+        at->addWidget(time);
+        at->addStretch(1);
+        m_textColumn->addLayout(at);
+    }
+    if (m_state.overdue && !done) {
+        auto *late = textLabel(QStringLiteral("Quá giờ!"), 12, AppColors::color(AppColors::ops::critical), 800, this);
+        late->setObjectName(QStringLiteral("taskLate"));
+        m_textColumn->addWidget(late);
+    }
+    if (m_log.notes && !m_log.notes->isEmpty()) {
+        m_note = styled(*m_log.notes,
+                        QStringLiteral("color: %1; font-size: 12px; font-style: italic;")
+                            .arg(AppColors::css(AppColors::ops::subtle)),
+                        this);
+        m_note->setObjectName(QStringLiteral("taskNote"));
+        m_note->setWordWrap(true);
+        m_textColumn->addWidget(m_note);
+    }
+    row->addLayout(m_textColumn, 1);
+
+    if (!done) {
+        m_complete = new QPushButton(this);
+        m_complete->setObjectName(QStringLiteral("taskComplete"));
+        m_complete->setFixedSize(40, 40);
+        m_complete->setCursor(Qt::PointingHandCursor);
+        const QRgb tint = isRed() ? AppColors::ops::critical : AppColors::ops::done;
+        m_complete->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; padding: 0;"
+                           " min-width: 40px; max-width: 40px; min-height: 40px; max-height: 40px; }")
+                .arg(AppColors::css(tint)));
+        m_complete->setIcon(AppIcons::icon(QStringLiteral("check"), AppColors::color(AppColors::white), 22));
+        m_complete->setIconSize(QSize(22, 22));
+        connect(m_complete, &QPushButton::clicked, this, [this] {
+            if (!m_state.busy && onComplete) onComplete();
+        });
+        if (m_state.busy) {
+            m_complete->setIcon(QIcon());
+            auto *ring = new BusyRing(AppColors::color(AppColors::white), 18, m_complete);
+            ring->setObjectName(QStringLiteral("taskBusy"));
+            ring->move((40 - 18) / 2, (40 - 18) / 2);
+        }
+        row->addWidget(m_complete, 0, Qt::AlignVCenter);
+    }
+    applyFrame();
+}
+
+bool TaskCard::hasDescription() const { return m_tmpl.description && !m_tmpl.description->trimmed().isEmpty(); }
+
+DescriptionBullets *TaskCard::bulletsView() const { return qobject_cast<DescriptionBullets *>(m_description); }
+
+QColor TaskCard::accentColor() const {
+    if (m_log.isCompleted()) return AppColors::color(AppColors::lightGrey);
+    if (m_state.overdue) return AppColors::color(AppColors::ops::critical);
+    if (m_tmpl.priority == QLatin1String("critical")) return AppColors::color(AppColors::ops::critical);
+    if (m_tmpl.priority == QLatin1String("high")) return AppColors::color(AppColors::ops::high);
+    return AppColors::color(AppColors::ops::done);
+}
+
+void TaskCard::applyFrame() {
+    QString border = QStringLiteral("1px solid %1").arg(AppColors::css(AppColors::ops::cardLine));
+    if (m_state.expanded)
+        border = QStringLiteral("2px solid %1").arg(AppColors::css(AppColors::ops::done));
+    else if (isRed())
+        border = QStringLiteral("1px solid %1").arg(AppColors::css(AppColors::ops::critical));
+    const QRgb background = m_log.isCompleted() ? AppColors::ops::page : AppColors::white;
+    setStyleSheet(QStringLiteral("#taskCard { background: %1; border: %2; border-radius: %3px; }")
+                      .arg(AppColors::css(background), border)
+                      .arg(kRadius));
+    if (m_arrow) {
+        QPixmap arrow = AppIcons::pixmap(QStringLiteral("expand_more"), AppColors::color(AppColors::mutedGrey), 20,
+                                         devicePixelRatioF());
+        if (m_state.expanded) arrow = arrow.transformed(QTransform().rotate(180));
+        m_arrow->setPixmap(arrow);
+        m_arrow->setProperty("pointsUp", m_state.expanded);
+    }
+    if (m_note)
+        m_note->setMaximumHeight(m_state.expanded ? QWIDGETSIZE_MAX : 2 * m_note->fontMetrics().lineSpacing() + 2);
+}
+
+void TaskCard::showDescription(bool animate) {
+    if (!hasDescription()) return;
+    if (m_description) {
+        m_description->hide();
+        m_description->deleteLater();
+    }
+    if (m_state.expanded) {
+        m_description = new DescriptionBullets(*m_tmpl.description, this);
+    } else {
+        auto *line = new ElidedLine(*m_tmpl.description, this);
+        line->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::css(AppColors::ops::subtle)));
+        m_description = line;
+    }
+    m_textColumn->insertWidget(1, m_description);
+    if (animate) platform::ui::anim::fade(m_description, 0.0, 1.0, 200);
+}
+
+QStringList TaskCard::texts() const {
+    QStringList out;
+    for (QLabel *l : findChildren<QLabel *>()) {
+        if (l->isHidden() || l->text().isEmpty()) continue;
+        if (auto *line = dynamic_cast<ElidedLine *>(l))
+            out << line->fullText();
+        else
+            out << l->text();
+    }
+    return out;
+}
+
+void TaskCard::paintEvent(QPaintEvent *event) {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    p.setClipPath(clip);
+    p.fillRect(QRect(0, 0, kAccentWidth, height()), accentColor());
+}
+
+void TaskCard::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
+    m_pressed = true;
+    m_longPressed = false;
+    m_pressAt = event->position().toPoint();
+    const int id = ++m_pressId;
+    QTimer::singleShot(longPressMs(), this, [this, id] {
+        if (!m_pressed || id != m_pressId) return;
+        m_longPressed = true;
+        if (!m_state.busy && !m_log.isCompleted() && onLongPress) onLongPress();
+    });
+}
+
+void TaskCard::mouseMoveEvent(QMouseEvent *event) {
+    if (m_pressed && (event->position().toPoint() - m_pressAt).manhattanLength() > kMoveSlop) m_pressed = false;
+    QFrame::mouseMoveEvent(event);
+}
+
+void TaskCard::mouseReleaseEvent(QMouseEvent *event) {
+    const bool tap = m_pressed && !m_longPressed && event->button() == Qt::LeftButton &&
+                     rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (!tap || m_state.busy || !hasDescription()) return;
+    m_state.expanded = !m_state.expanded;
+    showDescription(true);
+    applyFrame();
+    if (onToggle) onToggle(m_state.expanded);
+}
+
+} // namespace app::ops

@@ -1,0 +1,57 @@
+#pragma once
+// "Tạo kỳ lương mới": a name (this month's "Tháng M/YYYY" at first), the first and last day (this month's at
+// first; dates from 1 Jan 2024 to 1 Jan 2030), "Tạo kỳ lương". Picking a first day names the period after its
+// month. A created period reloads the period list and closes the sheet; a refused one shows "Lỗi: …" and keeps
+// the entries (a retry re-sends the same period id, so a period that landed is not made twice).
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLineEdit;
+class QPushButton;
+
+namespace app::tinhluong {
+
+class CreatePeriodSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit CreatePeriodSheet(QWidget *parent = nullptr);
+    static CreatePeriodSheet *open(QWidget *context);
+
+    QDate fromDate() const { return m_from; }
+    QDate toDate() const { return m_to; }
+    QString name() const;
+    // What a pick in the date pickers does.
+    void setFromDate(const QDate &day);
+    void setToDate(const QDate &day);
+    // Opens the picker of the first or last day (at the tile's date, within the allowed dates).
+    void pickFrom();
+    void pickTo();
+    // "Tạo kỳ lương": nothing for a blank name or while a creation runs.
+    void submit();
+    bool isBusy() const { return m_busy; }
+
+    static const QDate firstAllowed;
+    static const QDate lastAllowed;
+
+private:
+    static QCoro::Task<> pick(QPointer<CreatePeriodSheet> self, bool from, QDate initial);
+    static QCoro::Task<> create(QPointer<CreatePeriodSheet> self, QString from, QString name, QString to,
+                                QString periodId);
+    void render();
+    void setBusy(bool busy);
+    void entriesChanged() { m_periodId.clear(); }
+
+    QDate m_from;
+    QDate m_to;
+    QString m_periodId; // kept while the entries stay the same
+    bool m_busy = false;
+    QLineEdit *m_name = nullptr;
+    QPushButton *m_fromTile = nullptr;
+    QPushButton *m_toTile = nullptr;
+    QPushButton *m_create = nullptr;
+    QWidget *m_ring = nullptr;
+};
+
+} // namespace app::tinhluong

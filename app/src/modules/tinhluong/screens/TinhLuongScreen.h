@@ -1,0 +1,63 @@
+#pragma once
+// "Tính Lương": the payroll tab of owners, managers and accountants. The newest period's name and total and the
+// pill "N/M kỳ đã trả"; "Tạo kỳ" (the create sheet), "Báo cáo" (the report) and "Cấu hình" (salary settings);
+// a banner while disputes are open; the periods as cards (a tap opens the period, whose close reloads the
+// list). A failed read shows "Lỗi: …" with "Thử lại". Wider than 700 px, a side panel sums up the figures.
+#include "modules/tinhluong/models/PayrollPeriodModel.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace app::tinhluong {
+
+class TinhLuongScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TinhLuongScreen(QWidget *parent = nullptr);
+
+    // Reads the periods and the open-dispute count again (the refresh button, pulling the list down).
+    void refresh();
+    void openCreateSheet();
+    void openPeriod(const PayrollPeriodModel &period);
+    void openReport();
+    void openConfig();
+    bool sidePanelShown() const;
+    static constexpr int kSidePanelMinWidth = 701;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static QCoro::Task<> pushPeriod(QPointer<TinhLuongScreen> self, PayrollPeriodModel period);
+    static QCoro::Task<> reloadAll();
+    QWidget *buildHeader();
+    QWidget *buildActions();
+    QWidget *buildSidePanel();
+    void renderFigures();
+    void renderList();
+    void placeSidePanel();
+
+    QVBoxLayout *m_list = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_newestName = nullptr;
+    QLabel *m_newestTotal = nullptr;
+    QLabel *m_paidPill = nullptr;
+    QPushButton *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+    QLabel *m_countText = nullptr;
+    QWidget *m_side = nullptr;
+    QLabel *m_sideLatest = nullptr;
+    QLabel *m_sidePeriods = nullptr;
+    QLabel *m_sidePaid = nullptr;
+    QWidget *m_sideDisputeRow = nullptr;
+    QLabel *m_sideDisputes = nullptr;
+};
+
+} // namespace app::tinhluong

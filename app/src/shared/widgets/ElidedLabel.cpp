@@ -1,0 +1,25 @@
+#include "shared/widgets/ElidedLabel.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace app {
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+QString ElidedLabel::shownText() const {
+    const QRect box = contentsRect();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);  // a style sheet's background and border
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
+
+} // namespace app

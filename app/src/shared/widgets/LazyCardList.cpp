@@ -1,0 +1,116 @@
+#include "shared/widgets/LazyCardList.h"
+
+#include "platform/ui/Motion.h"
+
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+using platform::ui::anim::Transition;
+
+LazyCardList::LazyCardList(LazyEntry entry, QWidget *parent) : QScrollArea(parent), m_entry(entry) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_page = new QWidget(this);
+    m_column = new QVBoxLayout(m_page);
+    m_column->setContentsMargins(16, 12, 16, 80);
+    m_column->setSpacing(10);
+    m_column->addStretch(1);
+    setWidget(m_page);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildAhead(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildAhead(); });
+}
+
+void LazyCardList::setMargins(int left, int top, int right, int bottom, int spacing) {
+    m_column->setContentsMargins(left, top, right, bottom);
+    m_column->setSpacing(spacing);
+}
+
+void LazyCardList::setBottomRoom(int px) {
+    QMargins m = m_column->contentsMargins();
+    m.setBottom(px);
+    m_column->setContentsMargins(m);
+}
+
+void LazyCardList::setItems(int count, Build build, Update update) {
+    m_count = std::max(0, count);
+    m_build = std::move(build);
+    m_update = std::move(update);
+    while (m_cards.size() > m_count) {
+        QWidget *box = m_cards.takeLast();
+        m_column->removeWidget(box);
+        box->hide();
+        box->deleteLater();
+    }
+    for (int i = 0; i < m_cards.size(); ++i) {
+        auto *box = static_cast<Transition *>(m_cards[i]);
+        if (m_update && m_update(box->child(), i)) continue;
+        auto *fresh = new Transition(m_build(i), m_page);
+        m_column->replaceWidget(box, fresh);
+        box->hide();
+        box->deleteLater();
+        m_cards[i] = fresh;
+    }
+    placeFooter();
+    buildAhead();
+}
+
+void LazyCardList::setFooter(QWidget *footer) {
+    if (m_footer == footer) return;
+    if (m_footer) {
+        m_column->removeWidget(m_footer);
+        m_footer->hide();
+        m_footer->deleteLater();
+    }
+    m_footer = footer;
+    if (m_footer) {
+        m_footer->setParent(m_page);
+        m_column->insertWidget(m_column->count() - 1, m_footer);
+    }
+    placeFooter();
+}
+
+QWidget *LazyCardList::cardAt(int index) const {
+    if (index < 0 || index >= m_cards.size()) return nullptr;
+    return static_cast<Transition *>(m_cards[index])->child();
+}
+
+void LazyCardList::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    buildAhead();
+}
+
+void LazyCardList::placeFooter() {
+    if (!m_footer) return;
+    // After the last card, shown once every card is built.
+    m_column->removeWidget(m_footer);
+    m_column->insertWidget(int(m_cards.size()), m_footer);
+    m_footer->setVisible(m_cards.size() == m_count);
+}
+
+void LazyCardList::buildAhead() {
+    if (m_building || !m_build) return;
+    m_building = true;
+    // Builds until the built cards reach one screen below the visible part.
+    const int reach = verticalScrollBar()->value() + 2 * std::max(viewport()->height(), 200);
+    int bottom = m_column->contentsMargins().top();
+    for (QWidget *box : std::as_const(m_cards)) bottom += box->sizeHint().height() + m_column->spacing();
+    bool added = false;
+    while (m_cards.size() < m_count && bottom < reach) {
+        const int index = int(m_cards.size());
+        auto *box = new Transition(m_build(index), m_page);
+        m_column->insertWidget(index, box);
+        box->fadeSlideIn(m_entry.from, m_entry.durationMs, QEasingCurve::OutCubic, m_entry.stepMs * index);
+        m_cards.append(box);
+        bottom += box->sizeHint().height() + m_column->spacing();
+        added = true;
+    }
+    if (added) placeFooter();
+    m_building = false;
+}
+
+} // namespace app

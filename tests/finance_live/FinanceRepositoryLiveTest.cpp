@@ -1,0 +1,277 @@
+// The cash book's repository and table against a real back end: funds, figures, categories, manual writes,
+// automatic bookings, the live list and a large store.
+#include "FinanceLiveFixture.h"
+
+#include "platform/backend/BackendError.h"
+#include "support/LogCapture.h"
+
+using namespace app;
+using namespace financelive;
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+namespace {
+
+QStringList ids(const QList<FinanceRecordModel> &records) {
+    QStringList out;
+    for (const FinanceRecordModel &r : records) out << r.id;
+    return out;
+}
+
+QString errorOf(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return platform::errorText(e);
+    }
+    return {};
+}
+
+QList<FinanceRecordModel> firstList(platform::Stream<QList<FinanceRecordModel>> stream) {
+    std::optional<QList<FinanceRecordModel>> got;
+    platform::Subscription sub = stream.listen([&](QList<FinanceRecordModel> l) {
+        if (!got) got = std::move(l);
+    });
+    EXPECT_TRUE(waitUntil([&] { return got.has_value(); }));
+    return got.value_or(QList<FinanceRecordModel>{});
+}
+
+} // namespace
+
+TEST_F(FinanceLive, CashFundLeavesOutEveryOtherFund) {
+    const DateRange today = DateRange::today(QDateTime::currentDateTime());
+    const QDateTime at = today.from.addSecs(3600);
+    const QString cash = seed(store, {.type = "income", .amount = 100, .at = at, .fund = "cash"});
+    for (const char *fund : {"bank", "transfer", "all"})
+        seed(store, {.type = "income", .amount = 7, .at = at, .fund = fund});
+    seed(store, {.type = "expense", .amount = 9, .at = at, .isAuto = true}); // recipe cost: no fund
+    const std::optional<QString> cashFund = QStringLiteral("cash");
+
+    EXPECT_EQ(ids(firstList(repo->watchRecords(store, today.from, cashFund, today.to))), QStringList{cash});
+    const FinanceStats stats = runSync(repo->getStats(store, today, cashFund));
+    EXPECT_EQ(stats.income, 100);
+    EXPECT_EQ(stats.expense, 0);
+    EXPECT_EQ(stats.recordCount, 1);
+    EXPECT_EQ(runSync(repo->getStats(store, today, std::nullopt)).recordCount, 5);
+    EXPECT_EQ(firstList(repo->watchRecords(store, today.from, std::nullopt, today.to)).size(), 5);
+}
+
+TEST_F(FinanceLive, StatsGroupExpensesAndReadThePreviousPeriod) {
+    const QString marketing = category(store, "Marketing", "expense");
+    const QString sales = category(store, QString::fromUtf8("Doanh thu bán hàng"), "income");
+    const QString foreign = category(people->minhStore, "Minh's", "expense");
+    (void)foreign;
+    // The period from the 1st at 00:00 to the 14th at 00:00; its previous period is the 13 days before the 1st.
+    const DateRange period{localMidnightUtc(QDate(2026, 11, 1)), localMidnightUtc(QDate(2026, 11, 14)), "x"};
+    seed(store, {.type = "expense", .amount = 50, .at = local(2026, 11, 2), .categoryId = marketing});
+    seed(store, {.type = "expense", .amount = 20, .at = local(2026, 11, 3)}); // no category
+    seed(store, {.type = "expense", .amount = 30, .at = local(2026, 11, 4), .categoryId = marketing});
+    seed(store, {.type = "income", .amount = 400, .at = local(2026, 11, 5), .categoryId = sales});
+    seed(store, {.type = "income", .amount = 1, .at = local(2026, 11, 14, 0, 0)});   // `to` is exclusive
+    seed(store, {.type = "income", .amount = 70, .at = local(2026, 10, 19, 0, 0)});  // first day of the previous
+    seed(store, {.type = "income", .amount = 5, .at = local(2026, 10, 18, 23, 59)}); // before it
+    seed(store, {.type = "expense", .amount = 8, .at = local(2026, 10, 25)});
+
+    const FinanceStats s = runSync(repo->getStats(store, period, std::nullopt));
+    EXPECT_EQ(s.income, 400);
+    EXPECT_EQ(s.expense, 100);
+    EXPECT_EQ(s.profit, 300);
+    EXPECT_EQ(s.prevIncome, 70);
+    EXPECT_EQ(s.recordCount, 4);
+    const QList<QPair<QString, double>> byCategory{{"Marketing", 80}, {QString::fromUtf8("Khác"), 20}};
+    EXPECT_EQ(s.expenseByCategory, byCategory);
+
+    const DateRange empty{period.from, period.from, "x"};
+    EXPECT_EQ(runSync(repo->getStats(store, empty, std::nullopt)), FinanceStats{});
+    EXPECT_EQ(runSync(repo->getStats(std::nullopt, period, std::nullopt)), FinanceStats{});
+}
+
+TEST_F(FinanceLive, CategoriesComeZToAForTheirStoreOnly) {
+    for (const char *name : {"Marketing", "Chi khác", "Nhập hàng"}) category(store, QString::fromUtf8(name), "expense");
+    category(store, QString::fromUtf8("Thu khác"), "income");
+    category(people->minhStore, QString::fromUtf8("Zzz của Minh"), "expense");
+    QStringList names;
+    for (const FinanceCategoryModel &c : runSync(repo->getCategories(store, QStringLiteral("expense"))))
+        names << c.name;
+    EXPECT_EQ(names, QStringList(
+                         {QString::fromUtf8("Nhập hàng"), QStringLiteral("Marketing"), QString::fromUtf8("Chi khác")}));
+    EXPECT_EQ(runSync(repo->getCategories(store)).size(), 4);
+    EXPECT_TRUE(runSync(repo->getCategories(std::nullopt)).isEmpty());
+}
+
+TEST_F(FinanceLive, AddWritesTheRowAndTheAuditLineAndARetryWritesItOnce) {
+    const QString marketing = category(store, "Marketing", "expense");
+    testsupport::LogCapture log;
+    ManualFinanceRecord entry{"expense", 1500000, marketing, QString::fromUtf8("Tờ rơi"), "bank", {}};
+    const QString id = runSync(repo->addRecord(entry));
+    const Json row =
+        be->query(QStringLiteral("SELECT type, amount::float8 AS amount, category_id::text AS category_id,"
+                                 " description, reference_id, is_auto, fund_type FROM public.finance_records"
+                                 " WHERE id = $1 AND store_id = $2"),
+                  {id, store})[0];
+    EXPECT_EQ(row, Json::parse(R"({"type":"expense","amount":1500000,"category_id":")" + marketing.toStdString() +
+                               R"(","description":"Tờ rơi","reference_id":null,"is_auto":false,"fund_type":"bank"})"));
+    EXPECT_EQ(log.count(QString::fromUtf8("[checkout] Tao phieu Chi moi: Tờ rơi - So tien: 1500000d.")), 1);
+
+    entry.id = id; // the retry of a save whose answer was lost
+    EXPECT_EQ(runSync(repo->addRecord(entry)), id);
+    EXPECT_EQ(count(store), 1);
+
+    ManualFinanceRecord bare{"income", 2500.9, std::nullopt, std::nullopt, "cash", {}};
+    runSync(repo->addRecord(bare));
+    EXPECT_EQ(log.count(QStringLiteral("Tao phieu Thu moi: khong ghi chu - So tien: 2500d.")), 1);
+
+    ManualFinanceRecord noFund{"income", 10, std::nullopt, std::nullopt, "all", {}};
+    EXPECT_EQ(errorOf([&] { runSync(repo->addRecord(noFund)); }), QString::fromUtf8("Chưa chọn quỹ giao dịch"));
+    actAs(people->lanToken, std::nullopt);
+    EXPECT_EQ(errorOf([&] { runSync(repo->addRecord(bare)); }), QString::fromUtf8("Chưa chọn quán"));
+    EXPECT_EQ(count(store), 2);
+}
+
+TEST_F(FinanceLive, OnlyManualRowsOfTheStoreAreDeleted) {
+    const QString manual = seed(store, {.amount = 10});
+    const QString automatic = seed(store, {.amount = 20, .isAuto = true});
+    const QString foreign = seed(people->minhStore, {.amount = 30});
+    testsupport::LogCapture log;
+
+    runSync(repo->deleteRecord(manual));
+    EXPECT_EQ(count(store, QStringLiteral("AND id = '%1'").arg(manual)), 0);
+    EXPECT_EQ(log.count(QStringLiteral("Xoa phieu thu/chi (ID: %1) thanh cong.").arg(manual)), 1);
+
+    for (const QString &id : {automatic, foreign, manual, QStringLiteral("not-an-id")})
+        EXPECT_EQ(errorOf([&] { runSync(repo->deleteRecord(id)); }), QString::fromUtf8("Không thể xoá giao dịch này"));
+    EXPECT_EQ(count(store, QStringLiteral("AND id = '%1'").arg(automatic)), 1);
+    EXPECT_EQ(count(people->minhStore, QStringLiteral("AND id = '%1'").arg(foreign)), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Xoa phieu")), 1);
+}
+
+TEST_F(FinanceLive, TheTableRefusesWhatOnlyTheServerMayWrite) {
+    const QString automatic = seed(store, {.amount = 20, .isAuto = true});
+    auto &c = *env.client();
+    const auto status = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const platform::backend::BackendError &e) {
+            return e.status();
+        }
+        return 0;
+    };
+    Json update = Json::object();
+    update["amount"] = 1;
+    EXPECT_EQ(
+        status([&] { runSync(c.from("finance_records").update(update).eq("id", automatic.toStdString()).execute()); }),
+        403);
+    const auto insert = [&](Json row) {
+        row["store_id"] = store.toStdString();
+        row["recorded_at"] = "2026-12-14T01:00:00Z";
+        return status([&] { runSync(c.from("finance_records").insert(row).execute()); });
+    };
+    EXPECT_GE(insert(Json{{"type", "income"}, {"amount", 5}, {"is_auto", true}}), 400);
+    EXPECT_GE(insert(Json{{"type", "income"}, {"amount", -5}}), 400);
+    EXPECT_GE(insert(Json{{"type", "gift"}, {"amount", 5}}), 400);
+    EXPECT_GE(insert(Json{{"type", "income"}, {"amount", 5}, {"fund_type", "card"}}), 400);
+    const QString foreignCategory = category(people->minhStore, "Minh's", "income");
+    EXPECT_EQ(insert(Json{{"type", "income"}, {"amount", 5}, {"category_id", foreignCategory.toStdString()}}), 409);
+    EXPECT_EQ(count(store), 1);
+}
+
+TEST_F(FinanceLive, ABookingIsWrittenOncePerIdAndOncePerReference) {
+    AutoFinanceRecord sale{testsupport::newUuid(),
+                           "income",
+                           120000,
+                           QString::fromUtf8("Bán hàng VL-1"),
+                           QStringLiteral("order-1"),
+                           QStringLiteral("bank"),
+                           QDateTime::currentDateTimeUtc(),
+                           false};
+    EXPECT_TRUE(runSync(repo->bookAutoRecord(sale)));
+    EXPECT_FALSE(runSync(repo->bookAutoRecord(sale)));
+    EXPECT_EQ(count(store, QStringLiteral("AND reference_id = 'order-1' AND is_auto")), 1);
+    EXPECT_EQ(runSync(repo->autoRecordFund(QStringLiteral("order-1"), QStringLiteral("income"))),
+              QStringLiteral("bank"));
+    EXPECT_EQ(runSync(repo->autoRecordFund(QStringLiteral("order-1"), QStringLiteral("expense"))), std::nullopt);
+
+    // Two devices book the same note at once: one row.
+    auto second = device(people->hoaToken, store);
+    AutoFinanceRecord note{
+        {}, "expense", 500000, QString::fromUtf8("Nhập hàng PO-1"), QStringLiteral("po-1"), QStringLiteral("cash"),
+        {}, true};
+    int written = 0, done = 0;
+    const auto book = [&](platform::backend::BackendClient *client) {
+        platform::backend::BackendClient::setInstanceForTests(client);
+        note.id = testsupport::newUuid();
+        auto task = [](std::shared_ptr<FinanceRepository> r, AutoFinanceRecord rec, int *w, int *d) -> QCoro::Task<> {
+            const bool ok = co_await r->bookAutoRecord(rec);
+            *w += ok ? 1 : 0;
+            ++*d;
+        }(repo, note, &written, &done);
+        (void)task;
+    };
+    book(env.client());
+    book(second.get());
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }));
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(count(store, QStringLiteral("AND reference_id = 'po-1'")), 1);
+
+    // Another store's member cannot book into this store.
+    platform::backend::BackendClient::setInstanceForTests(env.client());
+    actAs(people->minhToken, store);
+    AutoFinanceRecord intruder{testsupport::newUuid(), "income",     1,  std::nullopt,
+                               std::nullopt,           std::nullopt, {}, false};
+    EXPECT_FALSE(errorOf([&] { runSync(repo->bookAutoRecord(intruder)); }).isEmpty());
+    EXPECT_EQ(count(store), 2);
+}
+
+TEST_F(FinanceLive, AnotherDevicesRecordReachesTheLiveList) {
+    const DateRange today = DateRange::today(QDateTime::currentDateTime());
+    QList<QList<FinanceRecordModel>> lists;
+    platform::Subscription sub =
+        repo->watchRecords(store, today.from, std::nullopt, today.to).listen([&](QList<FinanceRecordModel> l) {
+            lists << l;
+        });
+    ASSERT_TRUE(waitUntil([&] { return lists.size() >= 3; })); // the first read, the robust read, the snapshot
+
+    auto hoa = device(people->hoaToken, store);
+    platform::backend::BackendClient::setInstanceForTests(hoa.get());
+    ManualFinanceRecord entry{"income", 45000, std::nullopt, QString::fromUtf8("Thu từ máy Hoa"), "cash", {}};
+    const QString id = runSync(repo->addRecord(entry));
+    platform::backend::BackendClient::setInstanceForTests(env.client());
+    ASSERT_TRUE(waitUntil([&] { return !lists.isEmpty() && ids(lists.last()) == QStringList{id}; }));
+    EXPECT_EQ(lists.last().first().description, QString::fromUtf8("Thu từ máy Hoa"));
+}
+
+TEST_F(FinanceLive, TwelveHundredRecordsAreReadWhole) {
+    be->query(QStringLiteral("INSERT INTO public.finance_records (store_id, type, amount, recorded_at, fund_type)"
+                             " SELECT $1, CASE WHEN g % 3 = 0 THEN 'expense' ELSE 'income' END, g * 10 + 0.5,"
+                             " now() - make_interval(secs => g), 'cash' FROM generate_series(1, 1200) g RETURNING id"),
+              {store});
+    const DateRange wide{QDateTime::currentDateTimeUtc().addDays(-1), QDateTime::currentDateTimeUtc().addSecs(60), "x"};
+    const QList<FinanceRecordModel> list = firstList(repo->watchRecords(store, wide.from, std::nullopt, wide.to));
+    EXPECT_EQ(list.size(), 1200);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                               [](const auto &a, const auto &b) { return a.recordedAt > b.recordedAt; }));
+    const FinanceStats s = runSync(repo->getStats(store, wide, QStringLiteral("cash")));
+    // Σ(10g + 0.5) over g ≢ 0 (mod 3) and over g ≡ 0 (mod 3), g = 1…1200.
+    double income = 0, expense = 0;
+    for (int g = 1; g <= 1200; ++g) (g % 3 == 0 ? expense : income) += g * 10 + 0.5;
+    EXPECT_EQ(s.income, income);
+    EXPECT_EQ(s.expense, expense);
+    EXPECT_EQ(s.recordCount, 1200);
+    EXPECT_EQ(runSync(repo->openingBalance(store, wide.to, QStringLiteral("cash"))), income - expense);
+    EXPECT_EQ(errorOf([&] { runSync(repo->openingBalance(std::nullopt, wide.to, std::nullopt)); }),
+              QString::fromUtf8("Không tìm thấy thông tin cửa hàng"));
+}
+
+TEST_F(FinanceLive, ABookingFromAnotherSqlFunctionJoinsItsTransaction) {
+    // As a member, inside a transaction that then fails or commits (what a module's own function does).
+    const QString asLan = QStringLiteral("SET LOCAL role authenticated; SELECT set_config('request.jwt.claims',"
+                                         " json_build_object('sub', '%1', 'role', 'authenticated')::text, true);")
+                              .arg(people->lan);
+    const QString book = QStringLiteral("SELECT public.book_finance_record('%1', '%2', 'income', 50000, 'Nạp ví',"
+                                        " 'customer-1', 'cash', now(), true);")
+                             .arg(testsupport::newUuid(), store);
+    be->exec(QStringLiteral("BEGIN; ") + asLan + book + QStringLiteral(" ROLLBACK;"));
+    EXPECT_EQ(count(store), 0);
+    be->exec(QStringLiteral("BEGIN; ") + asLan + book + QStringLiteral(" COMMIT;"));
+    EXPECT_EQ(count(store, QStringLiteral("AND is_auto AND reference_id = 'customer-1'")), 1);
+}

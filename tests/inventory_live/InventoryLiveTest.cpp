@@ -1,0 +1,346 @@
+// The inventory's screens against a real back end: the editor writes products, pictures land in the store's
+// folder with their real type (the old one goes only after a successful save), another store's member reaches
+// neither the pictures nor the options, topping links from both sides, and adjustments from the dialog.
+#include "core/providers/AppProviders.h"
+#include "core/services/products/ProductImageService.h"
+#include "modules/ban/screens/ModifierManagerSheet.h"
+#include "modules/kho/providers/KhoProviders.h"
+#include "modules/kho/screens/AdjustStockDialog.h"
+#include "modules/kho/screens/ProductEditorSheet.h"
+#include "modules/kho/screens/ToppingLinkSheet.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/errors/AppError.h"
+#include "support/AppEnvironment.h"
+#include "support/Async.h"
+#include "support/MemberClient.h"
+#include "support/NavigatorWindow.h"
+#include "support/TestBackend.h"
+#include "support/TwoStores.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace app;
+using platform::backend::BackendClient;
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+namespace {
+
+testsupport::TwoStores &world() {
+    static testsupport::TwoStores *w = nullptr;
+    if (!w) w = new testsupport::TwoStores(testsupport::TwoStores::seed(QStringLiteral("VI"), '4'));
+    return *w;
+}
+
+QByteArray picture(const char *format, QColor color) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+class InventoryLive : public ::testing::Test {
+protected:
+    InventoryLive()
+        : env([] {
+              testsupport::AppOptions o;
+              o.backend = testsupport::Backend::live();
+              o.instantMotion = true;
+              return o;
+          }()) {
+        store = testsupport::newStoreOf(w->alice, w->carol, QStringLiteral("Quán Kho"));
+        actAs(w->aliceToken, store);
+        window.show();
+        page = new QWidget;
+        window.nav->push(page);
+    }
+    ~InventoryLive() override {
+        platform::backend::setStoreIdSource(nullptr);
+        BackendClient::setInstanceForTests(env.client());
+    }
+    void actAs(const QByteArray &token, const std::optional<QString> &current) {
+        BackendClient::setInstanceForTests(env.client());
+        testsupport::actAs(*env.client(), token, current);
+    }
+    QString product(const QString &inStore, const QString &name, const QString &type = QStringLiteral("finished"),
+                    double stock = 0, bool topping = false, const QString &category = QString::fromUtf8("Đồ ăn")) {
+        return be->scalar(QStringLiteral("INSERT INTO public.products (store_id, name, product_type, stock_qty, is_topping,"
+                                         " category) VALUES ($1, $2, $3, $4::numeric, $5::boolean, $6) RETURNING id"),
+                          {inStore, name, type, QString::number(stock), topping ? QStringLiteral("true") : QStringLiteral("false"),
+                           category});
+    }
+    StockItem itemOf(const QString &id) {
+        const std::optional<ProductModel> p = runSync(env.container().read(productRepositoryProvider)->getById(id));
+        return StockItem::fromProduct(*p);
+    }
+    template <typename T>
+    T *waitFor() {
+        T *found = nullptr;
+        waitUntil([&] {
+            for (T *w : window.findChildren<T *>())
+                if (w->isVisible()) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+    QString scalar(const QString &sql, const QStringList &params = {}) { return be->scalar(sql, params); }
+    int objectsIn(const QString &folder) {
+        return scalar(QStringLiteral("SELECT count(*) FROM storage.objects WHERE bucket_id = 'product-images'"
+                                     " AND name LIKE $1 || '/%'"),
+                      {folder})
+            .toInt();
+    }
+
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    testsupport::TwoStores *w = &world();
+    testsupport::AppEnvironment env;
+    testsupport::NavigatorWindow window{{420, 860}};
+    QWidget *page = nullptr;
+    QString store;
+};
+
+} // namespace
+
+TEST_F(InventoryLive, TheEditorAddsEditsKeepingTheTypeAndHides) {
+    ProductEditorSheet::open(page, std::nullopt);
+    ProductEditorSheet *sheet = waitFor<ProductEditorSheet>();
+    sheet->nameField()->setText(QString::fromUtf8("Bánh mì"));
+    sheet->priceField()->setText(QStringLiteral("25.000"));
+    sheet->minStockField()->setText(QStringLiteral("2,5"));
+    const QString id = sheet->productId();
+    QPointer<ProductEditorSheet> guard(sheet);
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    Json row = be->query(QStringLiteral("SELECT name, sell_price, min_stock, product_type, store_id::text FROM"
+                                        " public.products WHERE id = $1"),
+                         {id})[0];
+    EXPECT_EQ(row["name"], "Bánh mì");
+    EXPECT_EQ(row["sell_price"], 25000);
+    EXPECT_EQ(row["min_stock"], 3);
+    EXPECT_EQ(row["store_id"], store.toStdString());
+
+    const QString broth = product(store, QString::fromUtf8("Nước dùng"), QStringLiteral("semi_finished"));
+    ProductEditorSheet::open(page, itemOf(broth));
+    sheet = waitFor<ProductEditorSheet>();
+    sheet->nameField()->setText(QString::fromUtf8("Nước dùng bò"));
+    sheet->priceField()->setText(QStringLiteral("5000"));
+    guard = sheet;
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT product_type || '|' || name FROM public.products WHERE id = $1"), {broth}),
+              QString::fromUtf8("semi_finished|Nước dùng bò"));
+
+    ProductEditorSheet::open(page, itemOf(broth));
+    sheet = waitFor<ProductEditorSheet>();
+    guard = sheet;
+    sheet->confirmDelete();
+    QPushButton *yes = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPushButton *b : window.findChildren<QPushButton *>())
+            if (b->isVisible() && b->text() == QString::fromUtf8("Xoá") && b->objectName() != QLatin1String("deleteProduct"))
+                yes = b;
+        return yes != nullptr;
+    }));
+    yes->click();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT is_deleted::text FROM public.products WHERE id = $1"), {broth}),
+              QStringLiteral("true"));
+}
+
+TEST_F(InventoryLive, PicturesLandInTheStoreFolderAndTheOldOneGoesOnlyAfterASave) {
+    ProductImageService images;
+    const QString oldUrl = runSync(images.uploadBytes(picture("JPEG", Qt::blue)));
+    EXPECT_TRUE(oldUrl.endsWith(QStringLiteral(".jpeg")));
+    const QString cake = product(store, QString::fromUtf8("Bánh kem"));
+    be->exec(QStringLiteral("UPDATE public.products SET image_url = '%1', sell_price = 10000 WHERE id = '%2'").arg(oldUrl, cake));
+    EXPECT_EQ(objectsIn(store), 1);
+    // The bucket takes nothing else: no root-level name, no type that differs from the extension, no other ending.
+    const auto refusedUpload = [&](const QString &path, const QString &type) {
+        try {
+            platform::backend::FileOptions options;
+            options.contentType = type;
+            runSync(env.client()->storage().from(QStringLiteral("product-images")).upload(path, picture("PNG", Qt::red), options));
+        } catch (const std::exception &) {
+            return true;
+        }
+        return false;
+    };
+    const QString id = testsupport::newUuid();
+    EXPECT_TRUE(refusedUpload(id + QStringLiteral(".png"), QStringLiteral("image/png")));
+    EXPECT_TRUE(refusedUpload(store + QLatin1Char('/') + id + QStringLiteral(".png"), QStringLiteral("image/jpeg")));
+    EXPECT_TRUE(refusedUpload(store + QLatin1Char('/') + id + QStringLiteral(".svg"), QStringLiteral("image/svg")));
+    EXPECT_FALSE(refusedUpload(store + QLatin1Char('/') + id + QStringLiteral(".png"), QStringLiteral("image/png")));
+    runSync(images.deleteByUrl(env.client()->storage().from(QStringLiteral("product-images"))
+                                   .getPublicUrl(store + QLatin1Char('/') + id + QStringLiteral(".png"))));
+    EXPECT_EQ(objectsIn(store), 1);
+
+    // A PNG whose file name says JPG: stored as what it is.
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/photo.JPG");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(picture("PNG", Qt::red));
+    f.close();
+    env.fake().nextImage = file;
+
+    be->exec(QStringLiteral("CREATE FUNCTION public.test_refuse_update() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                            " RAISE EXCEPTION 'khoá thử'; END $$;"
+                            " CREATE TRIGGER test_refuse BEFORE UPDATE ON public.products FOR EACH ROW"
+                            " WHEN (OLD.id = '%1') EXECUTE FUNCTION public.test_refuse_update();")
+                 .arg(cake));
+    ProductEditorSheet::open(page, itemOf(cake));
+    ProductEditorSheet *sheet = waitFor<ProductEditorSheet>();
+    sheet->pickImage(false);
+    ASSERT_TRUE(waitUntil([&] { return sheet->imageState().newPicture.has_value(); }));
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving(); }));
+    EXPECT_TRUE(sheet->imageSection()->errorText().startsWith(QStringLiteral("Lỗi lưu: "))) << sheet->imageSection()->errorText().toStdString();
+    EXPECT_EQ(objectsIn(store), 2); // the new one is up, the old one is still there
+    be->exec(QStringLiteral("DROP TRIGGER test_refuse ON public.products; DROP FUNCTION public.test_refuse_update();"));
+
+    QPointer<ProductEditorSheet> guard(sheet);
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    const QString saved = scalar(QStringLiteral("SELECT image_url FROM public.products WHERE id = $1"), {cake});
+    EXPECT_TRUE(saved.contains(QStringLiteral("/product-images/") + store + QLatin1Char('/')));
+    EXPECT_TRUE(saved.endsWith(QStringLiteral(".png")));
+    ASSERT_TRUE(waitUntil([&] { return objectsIn(store) == 1; })); // the retry uploaded nothing more; the old one went
+    EXPECT_EQ(scalar(QStringLiteral("SELECT metadata->>'mimetype' FROM storage.objects WHERE bucket_id = 'product-images'"
+                                    " AND name LIKE $1 || '/%'"),
+                     {store}),
+              QStringLiteral("image/png"));
+}
+
+TEST_F(InventoryLive, AnotherStoresMemberReachesNeitherPicturesNorOptions) {
+    ProductImageService images;
+    const QString url = runSync(images.uploadBytes(picture("PNG", Qt::green)));
+    const QString pho = product(store, QString::fromUtf8("Phở"));
+    const QString option = be->scalar(QStringLiteral("INSERT INTO public.product_modifiers (product_id, group_name, name)"
+                                                     " VALUES ($1, 'Mức cay', 'Cấp 2') RETURNING id"),
+                                      {pho});
+    const QString path = store + url.mid(url.lastIndexOf(QLatin1Char('/')));
+
+    actAs(w->bobToken, w->s2);
+    runSync(images.deleteByUrl(url)); // not a picture of Bob's store: left alone
+    const Json removed = runSync(env.client()->storage().from(QStringLiteral("product-images")).remove({path}));
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(objectsIn(store), 1);
+    // Bob cannot put a picture under Alice's folder either.
+    const QString refused = [&] {
+        try {
+            runSync(env.client()->storage().from(QStringLiteral("product-images"))
+                        .upload(store + QStringLiteral("/") + testsupport::newUuid() + QStringLiteral(".png"),
+                                picture("PNG", Qt::red), {.contentType = QStringLiteral("image/png")}));
+        } catch (const std::exception &e) {
+            return platform::errorText(e);
+        }
+        return QString();
+    }();
+    EXPECT_FALSE(refused.isEmpty());
+
+    ProductModel foreign;
+    foreign.id = pho;
+    foreign.name = QString::fromUtf8("Phở");
+    ModifierManagerSheet::open(page, foreign);
+    ModifierManagerSheet *sheet = waitFor<ModifierManagerSheet>();
+    ASSERT_TRUE(waitUntil([&] { return sheet->state() != QLatin1String("loading"); }));
+    EXPECT_EQ(sheet->state(), QStringLiteral("empty")); // nothing of Alice's is read
+    sheet->nameField()->setText(QStringLiteral("Bob's"));
+    sheet->addModifier();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
+    Json row = Json::object();
+    row["id"] = option.toStdString();
+    row["is_active"] = true;
+    sheet->toggleModifier(row);
+    sheet->deleteModifier(row);
+    testsupport::settle(300);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) || '|' || bool_and(is_active)::text FROM public.product_modifiers"
+                                    " WHERE product_id = $1"),
+                     {pho}),
+              QStringLiteral("1|true"));
+
+    // Alice herself adds, switches off and deletes.
+    actAs(w->aliceToken, store);
+    sheet->reload();
+    ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 1; }));
+    sheet->priceField()->setText(QStringLiteral("15.000"));
+    sheet->addModifier();
+    ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 2; }));
+    sheet->toggleModifier(row);
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar(QStringLiteral("SELECT is_active::text FROM public.product_modifiers WHERE id = $1"), {option}) ==
+               QLatin1String("false");
+    }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT price_adjust FROM public.product_modifiers WHERE product_id = $1 AND"
+                                    " name = 'Bob''s'"),
+                     {pho}),
+              QStringLiteral("15000"));
+}
+
+TEST_F(InventoryLive, ToppingLinksFromBothSides) {
+    const QString tea = product(store, QString::fromUtf8("Trà sữa"));
+    const QString pearl = product(store, QString::fromUtf8("Trân châu"), QStringLiteral("finished"), 0, true, QStringLiteral("Topping"));
+    const QString jelly = product(store, QString::fromUtf8("Thạch"), QStringLiteral("finished"), 0, true, QStringLiteral("Topping"));
+    product(store, QString::fromUtf8("Bột"), QStringLiteral("ingredient"), 0, false, QString::fromUtf8("Nguyên liệu"));
+    const auto links = [&] {
+        return scalar(QStringLiteral("SELECT count(*) FROM public.product_topping_links WHERE product_id = $1"), {tea}).toInt();
+    };
+
+    ToppingLinkSheet::open(page, itemOf(tea));
+    ToppingLinkSheet *sheet = waitFor<ToppingLinkSheet>();
+    ASSERT_TRUE(waitUntil([&] { return sheet->state() == QLatin1String("list"); }));
+    EXPECT_EQ(sheet->toppings().size(), 2);
+    sheet->toggle(pearl);
+    ASSERT_TRUE(waitUntil([&] { return sheet->linked().size() == 1; }));
+    EXPECT_EQ(links(), 1);
+
+    ProductEditorSheet::open(page, itemOf(jelly));
+    ProductEditorSheet *editor = waitFor<ProductEditorSheet>();
+    ASSERT_TRUE(waitUntil([&] { return !editor->linkChips().isEmpty(); }));
+    EXPECT_EQ(editor->linkChips(), (QStringList{QString::fromUtf8("Trà sữa")})); // no ingredient, no topping
+    editor->toggleProductLink(tea);
+    ASSERT_TRUE(waitUntil([&] { return links() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return editor->linkChips().value(0).startsWith(QStringLiteral("✓")); }));
+    editor->toggleProductLink(tea);
+    ASSERT_TRUE(waitUntil([&] { return links() == 1; }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT topping_id::text FROM public.product_topping_links WHERE product_id = $1"), {tea}),
+              pearl);
+}
+
+TEST_F(InventoryLive, AdjustmentsFromTheDialogAreOneMovementEachReachAnotherDeviceAndAddUp) {
+    const QString milk = product(store, QString::fromUtf8("Sữa"), QStringLiteral("finished"), 10);
+    auto carol = testsupport::memberClient(w->carol, store);
+
+    // Carol's device follows the store's latest movements.
+    auto khoOfCarol = std::make_shared<KhoRepository>(std::make_shared<CoreProductRepository>());
+    QList<StockMovementModel> seen;
+    BackendClient::setInstanceForTests(carol.get());
+    platform::Subscription sub = khoOfCarol->watchRecentMovements().listen(
+        [&seen](QList<StockMovementModel> list) { seen = std::move(list); });
+    BackendClient::setInstanceForTests(env.client());
+
+    AdjustStockDialog::open(page, itemOf(milk));
+    AdjustStockDialog *dialog = waitFor<AdjustStockDialog>();
+    dialog->quantityField()->setText(QStringLiteral("2,5"));
+    QPointer<AdjustStockDialog> guard(dialog);
+    dialog->confirm();
+    // Meanwhile Carol adjusts the same product from her device.
+    BackendClient::setInstanceForTests(carol.get());
+    QCoro::Task<> hers = khoOfCarol->adjustStock(milk, QStringLiteral("adjustment"), 4);
+    BackendClient::setInstanceForTests(env.client());
+    runSync(std::move(hers));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT stock_qty FROM public.products WHERE id = $1"), {milk}).toDouble(), 11.5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(trim_scale(delta)::text, ',' ORDER BY delta) FROM public.stock_movements"
+                                    " WHERE product_id = $1"),
+                     {milk}),
+              QStringLiteral("-2.5,4"));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, 20000));
+}

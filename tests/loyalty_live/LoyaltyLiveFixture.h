@@ -1,0 +1,136 @@
+#pragma once
+// A real back end for loyalty and the wallet: Lan owns the stores each test makes, Hoa works in them on a second
+// device, Minh owns a store of his own. Rows are seeded with superuser SQL; the shared client is the acting
+// person's and the current store a fixed one.
+#include "modules/loyalty/LoyaltyApi.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/backend/RepositoryBase.h"
+#include "support/AppEnvironment.h"
+#include "support/Async.h"
+#include "support/FixedStoreSource.h"
+#include "support/QtPrinters.h"
+#include "support/TestBackend.h"
+#include "support/TwoStores.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace loyaltylive {
+
+struct People {
+    QString lan, minh, hoa;
+    QString minhStore;
+    QByteArray lanToken, minhToken, hoaToken;
+
+    static People &get() {
+        static People *p = nullptr;
+        if (p) return *p;
+        auto &be = testsupport::TestBackend::instance();
+        p = new People;
+        p->lan = testsupport::newUuid();
+        p->minh = testsupport::newUuid();
+        p->hoa = testsupport::newUuid();
+        p->minhStore = testsupport::newUuid();
+        be.query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES"
+                                " ($1, '+84944000001', 'Lan'), ($2, '+84944000002', 'Minh'),"
+                                " ($3, '+84944000003', 'Hoa') RETURNING id"),
+                 {p->lan, p->minh, p->hoa});
+        be.query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
+                                " ($1, 'Quán Minh', 'VL-LMINH', $2) RETURNING id"),
+                 {p->minhStore, p->minh});
+        be.query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
+                                " ($1, $2, 'owner', true) RETURNING id"),
+                 {p->minh, p->minhStore});
+        p->lanToken = be.mintUserToken(p->lan);
+        p->minhToken = be.mintUserToken(p->minh);
+        p->hoaToken = be.mintUserToken(p->hoa);
+        return *p;
+    }
+};
+
+struct Customer {
+    QString name = QStringLiteral("Lan Anh");
+    double points = 0, spent = 0, real = 0, bonus = 0;
+    QString capPct;                              // null: none
+    QString expiresAt;                           // SQL timestamptz text; null: none
+    QString isDeleted = QStringLiteral("false"); // "true", "false" or null
+};
+
+class LoyaltyLive : public ::testing::Test {
+protected:
+    explicit LoyaltyLive(testsupport::AppOptions look = {}) : env(onTheLiveBackEnd(std::move(look))) {}
+    static testsupport::AppOptions onTheLiveBackEnd(testsupport::AppOptions o) {
+        o.backend = testsupport::Backend::live();
+        return o;
+    }
+    void SetUp() override {
+        store = newStore();
+        actAs(people->lanToken, store);
+    }
+    void TearDown() override { platform::backend::setStoreIdSource(nullptr); }
+
+    // A store of Lan's own (Hoa works there too), with nothing in it.
+    QString newStore() {
+        const QString id = testsupport::newUuid();
+        be->query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
+                                 " ($1, 'Quán Lan', $2, $3) RETURNING id"),
+                  {id, QStringLiteral("VL-") + id.left(6).toUpper(), people->lan});
+        be->query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
+                                 " ($1, $3, 'owner', true), ($2, $3, 'cashier', false) RETURNING id"),
+                  {people->lan, people->hoa, id});
+        return id;
+    }
+    // The shared client signed in with `token`, naming `current` as the current store.
+    void actAs(const QByteArray &token, const std::optional<QString> &current) {
+        env.client()->setAccessToken(QString::fromLatin1(token));
+        if (current)
+            env.client()->setHeader("x-store-id", current->toUtf8());
+        else
+            env.client()->removeHeader("x-store-id");
+        testsupport::FixedStoreSource::install(current);
+    }
+    // A second device of `token` on the same back end.
+    std::unique_ptr<platform::backend::BackendClient> device(const QByteArray &token, const QString &current) {
+        auto c =
+            std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromLatin1(be->anonKey()));
+        c->setAccessToken(QString::fromLatin1(token));
+        c->setHeader("x-store-id", current.toUtf8());
+        return c;
+    }
+    QString customer(const QString &inStore, const Customer &c = {}) {
+        return be->scalar(
+            QStringLiteral("INSERT INTO public.customers (store_id, name, loyalty_pts, total_spent, real_balance,"
+                           " bonus_balance, bonus_cap_pct, bonus_expires_at, is_deleted)"
+                           " VALUES ($1, $2, trim_scale($3::numeric), trim_scale($4::numeric), trim_scale($5::numeric),"
+                           " trim_scale($6::numeric), $7::numeric,"
+                           " $8::timestamptz, $9::boolean) RETURNING id"),
+            {inStore, c.name, QString::number(c.points, 'f', 2), QString::number(c.spent, 'f', 2),
+             QString::number(c.real, 'f', 2), QString::number(c.bonus, 'f', 2), c.capPct, c.expiresAt, c.isDeleted});
+    }
+    // One column of a customer as text.
+    QString column(const QString &customerId, const QString &expr) {
+        return be->scalar(QStringLiteral("SELECT %1 FROM public.customers WHERE id = $1").arg(expr), {customerId});
+    }
+    int count(const QString &table, const QString &where, const QStringList &params) {
+        return be->scalar(QStringLiteral("SELECT count(*) FROM public.%1 WHERE %2").arg(table, where), params).toInt();
+    }
+
+    std::shared_ptr<app::LoyaltyRepository> repo = std::make_shared<app::LoyaltyRepository>();
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    People *people = &People::get();
+    testsupport::AppEnvironment env;
+    QString store;
+};
+
+// What a task throws, as the screens show it (empty when it succeeds).
+template <typename T>
+QString failure(QCoro::Task<T> task) {
+    try {
+        testsupport::runSync(std::move(task));
+    } catch (const std::exception &e) {
+        return platform::errorText(e);
+    }
+    return {};
+}
+
+} // namespace loyaltylive

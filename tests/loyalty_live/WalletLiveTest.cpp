@@ -1,0 +1,220 @@
+// The wallet against a real back end: top-ups with their movements and cash-book income, retries, payments by
+// the split rule, refusals, concurrent devices, other stores and the columns clients may not write.
+#include "LoyaltyLiveFixture.h"
+
+#include "platform/backend/BackendError.h"
+#include "support/HttpClient.h"
+
+#include <QDateTime>
+
+using namespace app;
+using namespace loyaltylive;
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+namespace {
+
+WalletTopUp topUp(const QString &customerId, double amount, double bonus, std::optional<int> months = 12) {
+    return WalletTopUp{testsupport::newUuid(), customerId, QStringLiteral("Lan Anh"), amount, bonus, months};
+}
+
+} // namespace
+
+TEST_F(LoyaltyLive, TopUpWritesBalancesMovementsAndTheRealAmountAsIncome) {
+    const QString c = customer(store);
+    const WalletBalances b = runSync(repo->topUpWallet(topUp(c, 500000, 75000, 6)));
+    EXPECT_EQ(b.realBalance, 500000);
+    EXPECT_EQ(b.bonusBalance, 75000);
+    EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text || '/' || total_topup::text"),
+              QStringLiteral("500000/75000/500000"));
+    // 6 months: 180 days from the server's now.
+    EXPECT_EQ(column(c, "round(extract(epoch FROM bonus_expires_at - now()) / 86400)::text"), QStringLiteral("180"));
+
+    const Json moves =
+        be->query(QStringLiteral("SELECT type, amount::float8 AS amount, balance_after::float8 AS balance_after,"
+                                 " bonus_after::float8 AS bonus_after, note, order_id FROM public.balance_transactions"
+                                 " WHERE customer_id = $1 ORDER BY type DESC"),
+                  {c});
+    EXPECT_EQ(moves, Json::parse(R"([
+        {"type":"topup_real","amount":500000,"balance_after":500000,"bonus_after":75000,"note":"Nạp tiền","order_id":null},
+        {"type":"topup_bonus","amount":75000,"balance_after":500000,"bonus_after":75000,"note":"Thưởng +75000đ","order_id":null}])"));
+    const Json income =
+        be->query(QStringLiteral("SELECT type, amount::float8 AS amount, description, reference_id, is_auto, fund_type"
+                                 " FROM public.finance_records WHERE store_id = $1"),
+                  {store});
+    EXPECT_EQ(
+        income,
+        Json::parse(
+            R"j([{"type":"income","amount":500000,"description":"Nạp ví: Lan Anh (tặng thêm 75000đ bonus)","reference_id":")j" +
+            c.toStdString() + R"j(","is_auto":true,"fund_type":"cash"}])j"));
+}
+
+TEST_F(LoyaltyLive, TopUpWithoutBonusOrNameOrTerm) {
+    const QString c = customer(store, {.expiresAt = QStringLiteral("2030-01-01T00:00:00Z")});
+    WalletTopUp t = topUp(c, 100000, 0, std::nullopt);
+    t.customerName.clear();
+    runSync(repo->topUpWallet(t));
+    EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 1);
+    EXPECT_EQ(be->scalar(QStringLiteral("SELECT description FROM public.finance_records WHERE store_id = $1"), {store}),
+              QString::fromUtf8("Nạp ví: Khách hàng"));
+    EXPECT_EQ(column(c, "bonus_expires_at = '2030-01-01T00:00:00Z'"), QStringLiteral("t")); // no term: kept
+}
+
+TEST_F(LoyaltyLive, TopUpIsAllOrNothing) {
+    const QString c = customer(store);
+    // The cash book refuses this one booking: the balances and movements must not stay behind.
+    be->exec(QStringLiteral("ALTER TABLE public.finance_records ADD CONSTRAINT refuse_boom"
+                            " CHECK (description NOT LIKE 'Nạp ví: Boom%') NOT VALID"));
+    WalletTopUp t = topUp(c, 100000, 5000);
+    t.customerName = QStringLiteral("Boom");
+    const QString error = failure(repo->topUpWallet(t));
+    be->exec(QStringLiteral("ALTER TABLE public.finance_records DROP CONSTRAINT refuse_boom"));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("0/0"));
+    EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 0);
+    EXPECT_EQ(count("finance_records", "store_id = $1", {store}), 0);
+}
+
+TEST_F(LoyaltyLive, OneOperationIdSentTwiceCountsOnce) {
+    const QString c = customer(store);
+    const WalletTopUp t = topUp(c, 200000, 20000);
+    const WalletBalances first = runSync(repo->topUpWallet(t));
+    runSync(repo->topUpWallet(topUp(c, 100000, 0))); // another top-up in between
+    const WalletBalances again = runSync(repo->topUpWallet(t));
+    EXPECT_EQ(again.realBalance, first.realBalance); // the first answer
+    EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("300000/20000"));
+    EXPECT_EQ(count("finance_records", "store_id = $1", {store}), 2);
+    EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 3);
+}
+
+TEST_F(LoyaltyLive, RefusalsWriteNothingAndSpeakVietnamese) {
+    const QString c = customer(store, {.real = 50000, .bonus = 10000});
+    const struct {
+        WalletTopUp t;
+        const char *error;
+    } topUps[] = {
+        {topUp(c, 0, 0), "Số tiền nạp phải lớn hơn 0"},
+        {topUp(c, -5, 0), "Số tiền nạp phải lớn hơn 0"},
+        {topUp(c, 100, -1), "Tiền thưởng không hợp lệ"},
+        {topUp(c, 100, 0, 7), "Thời hạn thưởng không hợp lệ"},
+        {topUp(testsupport::newUuid(), 100, 0), "Không tìm thấy khách hàng"},
+    };
+    for (const auto &r : topUps) EXPECT_EQ(failure(repo->topUpWallet(r.t)), QString::fromUtf8(r.error));
+    EXPECT_EQ(failure(repo->spendWallet(c, testsupport::newUuid(), 100000)),
+              QString::fromUtf8("Số dư ví không đủ để thanh toán"));
+    EXPECT_EQ(failure(repo->spendWallet(testsupport::newUuid(), testsupport::newUuid(), 1)),
+              QString::fromUtf8("Không tìm thấy khách"));
+    EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("50000/10000"));
+    EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 0);
+
+    actAs(people->lanToken, std::nullopt);
+    EXPECT_EQ(failure(repo->topUpWallet(topUp(c, 100, 0))), QString::fromUtf8("Chưa chọn quán"));
+    EXPECT_EQ(failure(repo->spendWallet(c, testsupport::newUuid(), 1)), QString::fromUtf8("Chưa chọn quán"));
+}
+
+TEST_F(LoyaltyLive, PaymentsSplitAsTheRuleRowByRow) {
+    const struct {
+        double bill, real, bonus;
+        bool expired;
+        const char *after; // real / bonus after
+    } cases[] = {
+        {100000, 200000, 50000, false, "115000/35000"}, {99999, 200000, 50000, false, "115000/35001"},
+        {100000, 200000, 5000, false, "105000/0"},      {100000, 100000, 50000, true, "0/50000"},
+        {0, 60000, 50000, false, "60000/50000"},
+    };
+    for (const auto &k : cases) {
+        const QString expiry =
+            k.expired ? QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs) : QString();
+        const QString c = customer(store, {.real = k.real, .bonus = k.bonus, .expiresAt = expiry});
+        const QString before = column(c, "updated_at::text");
+        const QString order = testsupport::newUuid();
+        const WalletUsage used = runSync(repo->spendWallet(c, order, k.bill));
+        EXPECT_EQ(used, computeWalletUsage(15, k.expired, k.bill, k.bonus, k.real)) << k.bill;
+        EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QString::fromLatin1(k.after));
+        EXPECT_NE(column(c, "updated_at::text"), before);
+        const int moves = (used.realUsed > 0) + (used.bonusUsed > 0);
+        EXPECT_EQ(count("balance_transactions", "customer_id = $1 AND order_id = $2", {c, order}), moves);
+        // The same order again: nothing more is taken and the first split comes back.
+        EXPECT_EQ(runSync(repo->spendWallet(c, order, k.bill)), used);
+        EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QString::fromLatin1(k.after));
+    }
+    const QString capped = customer(store, {.real = 100000, .bonus = 100000, .capPct = QStringLiteral("12.9")});
+    EXPECT_EQ(runSync(repo->spendWallet(capped, testsupport::newUuid(), 100000)).bonusUsed, 12000);
+}
+
+TEST_F(LoyaltyLive, ConcurrentTopUpsAndPaymentsFromTwoDevicesAddUp) {
+    const QString c = customer(store, {.real = 1000000});
+    auto lanDevice = device(people->lanToken, store);
+    auto hoaDevice = device(people->hoaToken, store);
+    std::vector<QCoro::Task<Json>> calls;
+    for (int i = 0; i < 20; ++i) {
+        Json up = Json::object({{"p_op_id", testsupport::newUuid().toStdString()},
+                                {"p_customer_id", c.toStdString()},
+                                {"p_customer_name", "Lan Anh"},
+                                {"p_amount", 10000},
+                                {"p_bonus", 1000},
+                                {"p_months", nullptr}});
+        calls.push_back(lanDevice->rpc(QStringLiteral("wallet_top_up"), std::move(up)).execute());
+        Json pay = Json::object({{"p_customer_id", c.toStdString()},
+                                 {"p_order_id", testsupport::newUuid().toStdString()},
+                                 {"p_bill_total", 5000}});
+        calls.push_back(hoaDevice->rpc(QStringLiteral("wallet_spend"), std::move(pay)).execute());
+    }
+    for (auto &call : calls) runSync(std::move(call), 60000);
+    // Each payment of 5,000 takes its 15 % (750) from the bonus while there is bonus to take.
+    const double bonusTaken =
+        be->scalar(QStringLiteral("SELECT coalesce(sum(amount), 0) FROM public.balance_transactions"
+                                  " WHERE customer_id = $1 AND type = 'spend_bonus'"),
+                   {c})
+            .toDouble();
+    EXPECT_EQ(column(c, "real_balance::float8::text"),
+              QString::number(1000000 + 20 * 10000 - (20 * 5000 - bonusTaken), 'f', 0));
+    EXPECT_EQ(column(c, "bonus_balance::float8::text"), QString::number(20 * 1000 - bonusTaken, 'f', 0));
+    EXPECT_EQ(column(c, "total_topup::text"), QStringLiteral("200000"));
+    EXPECT_EQ(count("finance_records", "store_id = $1", {store}), 20);
+    EXPECT_EQ(count("balance_transactions", "customer_id = $1 AND type LIKE 'topup%'", {c}), 40);
+}
+
+TEST_F(LoyaltyLive, AnotherStoresMemberCannotTopUpChargeOrReadItsCustomers) {
+    const QString c = customer(store, {.real = 100000});
+    actAs(people->minhToken, people->minhStore);
+    EXPECT_EQ(failure(repo->topUpWallet(topUp(c, 100000, 0))), QString::fromUtf8("Không tìm thấy khách hàng"));
+    EXPECT_EQ(failure(repo->spendWallet(c, testsupport::newUuid(), 1000)), QString::fromUtf8("Không tìm thấy khách"));
+    EXPECT_TRUE(
+        runSync(env.client()->from(QStringLiteral("customers")).select().eq("id", c.toStdString()).execute()).empty());
+    EXPECT_EQ(column(c, "real_balance::text"), QStringLiteral("100000"));
+    EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 0);
+}
+
+TEST_F(LoyaltyLive, WalletColumnsAndMovementsCannotBeWrittenThroughRest) {
+    const QString c = customer(store);
+    auto patch = [&](const char *column) {
+        Json values = Json::object({{column, 999999}});
+        return failure(
+            env.client()->from(QStringLiteral("customers")).update(values).eq("id", c.toStdString()).execute());
+    };
+    for (const char *col : {"real_balance", "bonus_balance", "total_topup", "bonus_cap_pct"})
+        EXPECT_FALSE(patch(col).isEmpty()) << col;
+    Json expiry = Json::object({{"bonus_expires_at", "2099-01-01T00:00:00Z"}});
+    EXPECT_FALSE(
+        failure(env.client()->from(QStringLiteral("customers")).update(expiry).eq("id", c.toStdString()).execute())
+            .isEmpty());
+    Json fresh = Json::object({{"id", testsupport::newUuid().toStdString()},
+                               {"store_id", store.toStdString()},
+                               {"name", "X"},
+                               {"real_balance", 1000000}});
+    EXPECT_FALSE(failure(env.client()->from(QStringLiteral("customers")).insert(fresh).execute()).isEmpty());
+    Json move = Json::object({{"store_id", store.toStdString()},
+                              {"customer_id", c.toStdString()},
+                              {"type", "topup_real"},
+                              {"amount", 5},
+                              {"balance_after", 5},
+                              {"bonus_after", 0}});
+    EXPECT_FALSE(failure(env.client()->from(QStringLiteral("balance_transactions")).insert(move).execute()).isEmpty());
+    EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text || '/' || total_topup::text"),
+              QStringLiteral("0/0/0"));
+    // Name, phone and the like stay writable.
+    Json name = Json::object({{"name", "Đổi tên"}, {"phone", "0909"}});
+    runSync(env.client()->from(QStringLiteral("customers")).update(name).eq("id", c.toStdString()).execute());
+    EXPECT_EQ(column(c, "name"), QString::fromUtf8("Đổi tên"));
+}

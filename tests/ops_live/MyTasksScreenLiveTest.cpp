@@ -1,0 +1,342 @@
+// The member's checklist on the real back end: today's logs made once, completing by a tap, by a long press with
+// a note (a tap outside completes nothing), with a proof photo (bucket, drive, or neither), refused writes shown
+// in red, overdue cards, and the shift handover.
+#include "OpsScreens.h"
+
+#include "core/services/photos/DriveService.h"
+#include "modules/ops/providers/OpsProviders.h"
+#include "modules/ops/rules/OpsStaffRules.h"
+#include "modules/ops/screens/OpsScreen.h"
+#include "modules/ops/screens/staff/HandoverSheet.h"
+#include "modules/ops/screens/staff/OpsStaffScreen.h"
+#include "platform/ui/PullToRefresh.h"
+#include "shared/widgets/BusyButton.h"
+#include "support/FakeDrive.h"
+#include "support/HttpRecorder.h"
+#include "support/QtPrinters.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+using namespace opslive;
+using namespace app::ops;
+using testsupport::waitUntil;
+
+namespace {
+
+class MyTasks : public OpsScreenTest {
+protected:
+    OpsStaffScreen *openList(int width = 420) {
+        auto *page = open<OpsScreen>(width);
+        EXPECT_FALSE(page->inner()->isManagerView());
+        auto *list = qobject_cast<OpsStaffScreen *>(page->inner()->content());
+        EXPECT_TRUE(list);
+        return list;
+    }
+    TaskCard *cardOf(OpsStaffScreen *list, const QString &title) {
+        TaskCard *card = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (card = list->cardFor(title)) != nullptr && card->isVisible(); }))
+            << title.toStdString();
+        return card;
+    }
+    QString statusOf(const QString &title) {
+        return db().scalar(QStringLiteral("SELECT coalesce(max(l.status), '(none)') FROM public.ops_daily_logs l JOIN"
+                                          " public.ops_task_templates t ON t.id = l.template_id WHERE t.title = $1"
+                                          " AND t.store_id = $2"),
+                           {title, shop});
+    }
+    QString columnOf(const QString &column, const QString &title) {
+        return db().scalar(QStringLiteral("SELECT coalesce(l.%1, '(none)') FROM public.ops_daily_logs l JOIN"
+                                          " public.ops_task_templates t ON t.id = l.template_id WHERE t.title = $1"
+                                          " AND t.store_id = $2")
+                               .arg(column),
+                           {title, shop});
+    }
+    int binhsLogs() {
+        return count(QStringLiteral("SELECT count(*) FROM public.ops_daily_logs WHERE store_id = $1 AND staff_id = $2"),
+                     {shop, w.binh});
+    }
+    // Presses the card for `ms` (a long press once past TaskCard::longPressMs).
+    void press(TaskCard *target, int ms) {
+        ASSERT_TRUE(target);
+        const QPointer<TaskCard> card(target);
+        const QPoint at(card->width() / 3, 12);
+        QTest::mousePress(card, Qt::LeftButton, {}, at);
+        testsupport::settle(ms);
+        if (card) QTest::mouseRelease(card, Qt::LeftButton, {}, at);
+    }
+    // Waits until the list shows the task completed (the re-read has arrived).
+    void doneOnScreen(OpsStaffScreen *list, const QString &title) {
+        EXPECT_TRUE(waitUntil([&] {
+            TaskCard *c = list->cardFor(title);
+            return c && c->isCompleted() && c->isVisible();
+        })) << title.toStdString();
+    }
+    QPlainTextEdit *noteField() {
+        QPlainTextEdit *field = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (field = find<QPlainTextEdit>(QStringLiteral("noteField"))) != nullptr; }));
+        return field;
+    }
+};
+
+} // namespace
+
+TEST_F(MyTasks, OpeningMakesTodaysLogsOnceATapCompletesAndCardsTurnOverdue) {
+    addTemplate(QStringLiteral("Lau bàn"), QStringLiteral("09:00"), serving,
+                QStringLiteral("Lau mặt bàn. Xếp ghế gọn; Kiểm tra 1.5 lít nước"));
+    addTemplate(QStringLiteral("Đổ rác"), QStringLiteral("Cuối ca"));
+    addTemplate(QStringLiteral("Kiểm tra gas"), QStringLiteral("08:00"), kitchen); // not a waiter's
+    setNow(QTime(9, 15));
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 2; }));
+    EXPECT_EQ(binhsLogs(), 2);
+    EXPECT_GE(list->ensureRuns(), 1); // again once the shifts are known (the current shift may change the tasks)
+    EXPECT_FALSE(find(QStringLiteral("overdueBanner"))); // 09:15: not yet
+    EXPECT_EQ(find<QLabel>(QStringLiteral("headerDate"))->text(), viLongDate(today()));
+    QStringList groups;
+    for (QWidget *h : list->findChildren<QWidget *>(QStringLiteral("timeGroupHeader")))
+        groups << h->property("groupKey").toString();
+    EXPECT_EQ(groups, QStringList({"09:00", "Cuối ca"}));
+
+    // A pull past the top makes the day's logs again: nothing new.
+    testsupport::settle(300);
+    const int runs = list->ensureRuns();
+    list->pull()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return list->ensureRuns() == runs + 1 && !list->pull()->isRefreshing(); }));
+    EXPECT_EQ(binhsLogs(), 2);
+    QTest::keyClick(window, Qt::Key_F5); // F5 refreshes like a pull
+    ASSERT_TRUE(waitUntil([&] { return list->ensureRuns() == runs + 2 && !list->pull()->isRefreshing(); }));
+
+    // 09:16: the 09:00 task is overdue at the next drawing.
+    setNow(QTime(9, 16));
+    env.container().invalidate(opsMyLogsProvider);
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("overdueBanner")) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("overdueText"))->text(), "1 công việc đã quá giờ mục tiêu");
+    TaskCard *wipe = cardOf(list, QStringLiteral("Lau bàn"));
+    EXPECT_TRUE(wipe->isOverdue());
+    EXPECT_TRUE(wipe->texts().contains("Quá giờ!"));
+
+    // A tap on the card shows the description as bullets ("1.5" stays whole).
+    click(wipe);
+    ASSERT_TRUE(waitUntil([&] { return wipe->bulletsView() != nullptr; }));
+    EXPECT_EQ(wipe->bulletsView()->bullets(), QStringList({"Lau mặt bàn", "Xếp ghế gọn", "Kiểm tra 1.5 lít nước"}));
+    shot(QStringLiteral("ops_my_tasks_narrow"));
+
+    click(wipe->completeButton());
+    doneOnScreen(list, QStringLiteral("Lau bàn"));
+    EXPECT_EQ(statusOf(QStringLiteral("Lau bàn")), "completed");
+    EXPECT_EQ(statusOf(QStringLiteral("Đổ rác")), "pending");
+    EXPECT_TRUE(list->cardFor(QStringLiteral("Lau bàn"))->isExpanded()); // the card keeps its state
+    EXPECT_FALSE(list->cardFor(QStringLiteral("Lau bàn"))->completeButton());
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("progressCount"))->text().contains(QStringLiteral(">1</span>")));
+
+    window->resize(1000, 860);
+    shot(QStringLiteral("ops_my_tasks_wide"));
+}
+
+TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
+    addTemplate(QStringLiteral("Kiểm tra toilet"), QStringLiteral("10:00"));
+    addTemplate(QStringLiteral("Lau kính"), QStringLiteral("11:00"));
+    addTemplate(QStringLiteral("Tưới cây"), QStringLiteral("12:00"));
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(list);
+
+    press(cardOf(list, QStringLiteral("Kiểm tra toilet")), 300);
+    QPlainTextEdit *field = noteField();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->hasFocus());
+    field->insertPlainText(QStringLiteral("  Toilet bị tắc, đã báo quản lý  ")); // typed (keyClicks takes ASCII only)
+    shot(QStringLiteral("ops_note_dialog"));
+    click(button(QStringLiteral("Hoàn thành")));
+    doneOnScreen(list, QStringLiteral("Kiểm tra toilet"));
+    EXPECT_EQ(columnOf("notes", QStringLiteral("Kiểm tra toilet")), "Toilet bị tắc, đã báo quản lý");
+    EXPECT_TRUE(list->cardFor(QStringLiteral("Kiểm tra toilet"))->texts().contains("Toilet bị tắc, đã báo quản lý"));
+
+    // A tap outside the dialog (on the scrim) closes it and completes nothing; "Bỏ qua" completes without a note.
+    press(cardOf(list, QStringLiteral("Lau kính")), 300);
+    ASSERT_TRUE(noteField());
+    QTest::mouseClick(window->nav->currentRoute(), Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_TRUE(waitUntil([&] { return !find<QPlainTextEdit>(QStringLiteral("noteField")); }));
+    testsupport::settle(300);
+    EXPECT_EQ(statusOf(QStringLiteral("Lau kính")), "pending");
+    press(cardOf(list, QStringLiteral("Lau kính")), 300);
+    ASSERT_TRUE(noteField());
+    QTest::keyClick(noteField(), Qt::Key_Escape); // from the focused field up to the navigator
+    ASSERT_TRUE(waitUntil([&] { return !find<QPlainTextEdit>(QStringLiteral("noteField")); }));
+    press(cardOf(list, QStringLiteral("Lau kính")), 300);
+    ASSERT_TRUE(noteField());
+    click(button(QStringLiteral("Bỏ qua")));
+    doneOnScreen(list, QStringLiteral("Lau kính"));
+    EXPECT_EQ(statusOf(QStringLiteral("Lau kính")), "completed");
+    EXPECT_EQ(columnOf("notes", QStringLiteral("Lau kính")), "(none)");
+
+    // A refused write shows "Lỗi: …" in red and leaves the card pending.
+    press(cardOf(list, QStringLiteral("Tưới cây")), 300);
+    ASSERT_TRUE(noteField());
+    noteField()->setPlainText(QString(2001, QLatin1Char('x')));
+    click(button(QStringLiteral("Hoàn thành")));
+    EXPECT_TRUE(snackIs(QStringLiteral("Lỗi: Ghi chú quá dài (tối đa 2000 ký tự)")));
+    EXPECT_EQ(statusOf(QStringLiteral("Tưới cây")), "pending");
+    EXPECT_FALSE(list->cardFor(QStringLiteral("Tưới cây"))->isCompleted());
+}
+
+TEST_F(MyTasks, TapsOnACardWhoseCompletionRunsAreIgnored) {
+    addTemplate(QStringLiteral("Kiểm tra máy lạnh"), QStringLiteral("10:00"));
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(list);
+    TaskCard *card = cardOf(list, QStringLiteral("Kiểm tra máy lạnh"));
+    ASSERT_TRUE(card);
+
+    // A back end that takes the completion and never answers, then goes away.
+    auto holding = std::make_unique<testsupport::HttpRecorder>();
+    holding->onRequest = [](const testsupport::Recorded &) { return testsupport::Reply{.hold = true}; };
+    platform::backend::BackendClient slow(holding->url(), QStringLiteral("anon"));
+    platform::backend::BackendClient::setInstanceForTests(&slow);
+    click(card->completeButton());
+    ASSERT_TRUE(waitUntil([&] {
+        TaskCard *c = list->cardFor(QStringLiteral("Kiểm tra máy lạnh"));
+        return c && c->isBusy() && c->isVisible();
+    }));
+    TaskCard *busy = list->cardFor(QStringLiteral("Kiểm tra máy lạnh"));
+    click(busy->completeButton());
+    press(busy, 300);
+    testsupport::settle(100);
+    int completions = 0;
+    for (const testsupport::Recorded &r : holding->requests)
+        completions += r.path.endsWith("complete_ops_task") ? 1 : 0;
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(find<QPlainTextEdit>(QStringLiteral("noteField")));
+
+    holding.reset(); // the connection drops: the failure is shown and the card is open again
+    EXPECT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
+    platform::backend::BackendClient::setInstanceForTests(w.binhPhone.get());
+    ASSERT_TRUE(waitUntil([&] {
+        TaskCard *c = list->cardFor(QStringLiteral("Kiểm tra máy lạnh"));
+        return c && !c->isBusy() && !c->isCompleted();
+    }));
+    EXPECT_EQ(statusOf(QStringLiteral("Kiểm tra máy lạnh")), "pending");
+}
+
+namespace {
+
+class PhotoTasks : public MyTasks {
+protected:
+    void SetUp() override {
+        MyTasks::SetUp();
+        photo = writePhoto(dir);
+    }
+    void TearDown() override {
+        qunsetenv("VELICO_DRIVE_API_URL");
+        MyTasks::TearDown();
+    }
+    // Picks `file` (the computer has no camera) for the task's proof.
+    QString completeWithPhoto(OpsStaffScreen *list, const QString &title, const QString &file) {
+        env.fake().nextImage = file;       // one answer per pick
+        platform::ui::Snack::hide(window); // the message of the task before
+        click(cardOf(list, title)->completeButton());
+        QString message;
+        waitUntil([&] {
+            message = snack();
+            return message.startsWith(QStringLiteral("✅")) || message.startsWith(QStringLiteral("Lỗi"));
+        });
+        doneOnScreen(list, title);
+        return message;
+    }
+
+    testsupport::FakeDrive drive;
+    QTemporaryDir dir;
+    QString photo;
+};
+
+} // namespace
+
+TEST_F(PhotoTasks, ACameraLessComputerPicksAFileAndTheMessageSaysWhereThePhotoWent) {
+    addTemplate(QStringLiteral("Chụp tủ lạnh"), QStringLiteral("10:00"), {}, {}, true);
+    addTemplate(QStringLiteral("Chụp kho"), QStringLiteral("10:30"), {}, {}, true);
+    addTemplate(QStringLiteral("Chụp quầy"), QStringLiteral("11:00"), {}, {}, true);
+    env.fake().cameraAvailable = false;
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(list);
+
+    // No drive for the shop: the bucket.
+    EXPECT_EQ(completeWithPhoto(list, QStringLiteral("Chụp tủ lạnh"), photo), "✅ Hoàn thành · Ảnh lưu Cloud");
+    EXPECT_EQ(statusOf(QStringLiteral("Chụp tủ lạnh")), "completed");
+    const Json pick = env.fake().lastArgs(QStringLiteral("pickImage")); // the camera first, then a file
+    EXPECT_EQ(pick["source"], "gallery");
+    EXPECT_EQ(pick["maxWidth"], 800);
+    EXPECT_EQ(pick["imageQuality"], 50);
+    EXPECT_EQ(env.fake().count(QStringLiteral("pickImage")), 2);
+    EXPECT_TRUE(columnOf("proof_photo_url", QStringLiteral("Chụp tủ lạnh"))
+                    .contains(QStringLiteral("/ops-photos/ops_proofs/")));
+
+    // The shop's drive takes it.
+    useFakeDrive(drive, shop);
+    EXPECT_EQ(completeWithPhoto(list, QStringLiteral("Chụp kho"), photo), "✅ Hoàn thành · Ảnh lưu Google Drive");
+    EXPECT_TRUE(columnOf("proof_photo_url", QStringLiteral("Chụp kho")).contains(QStringLiteral("/file/d/")));
+
+    // Neither can store it (the picked file cannot be read): completed without a link.
+    EXPECT_EQ(completeWithPhoto(list, QStringLiteral("Chụp quầy"), dir.filePath(QStringLiteral("gone.jpg"))),
+              "✅ Hoàn thành (lưu ảnh thất bại)");
+    EXPECT_EQ(statusOf(QStringLiteral("Chụp quầy")), "completed");
+    EXPECT_EQ(columnOf("proof_photo_url", QStringLiteral("Chụp quầy")), "(none)");
+}
+
+TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
+    addTemplate(QStringLiteral("Mở cửa"), QStringLiteral("07:00"));
+    addTemplate(QStringLiteral("Đóng cửa"), QStringLiteral("Cuối ca"));
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(list);
+    click(cardOf(list, QStringLiteral("Mở cửa"))->completeButton());
+    doneOnScreen(list, QStringLiteral("Mở cửa"));
+    const auto handovers = [&] {
+        return count(QStringLiteral("SELECT count(*) FROM public.ops_shift_handovers WHERE store_id = $1"), {shop});
+    };
+
+    click(findShown(QStringLiteral("handoverButton")));
+    HandoverSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = find<HandoverSheet>(QStringLiteral("handoverSheet"))) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("handoverNotice"))->text(), "1 công việc chưa xong sẽ được ghi nhận");
+    sheet->issuesField()->insertPlainText(QStringLiteral("  Máy pha cà phê hỏng nút steam  "));
+    sheet->notesField()->insertPlainText(QStringLiteral("   "));
+    shot(QStringLiteral("ops_handover_sheet"));
+    click(sheet->submitButton());
+    EXPECT_TRUE(snackIs(QStringLiteral("📋 Bàn giao ca đã lưu!")));
+    ASSERT_EQ(handovers(), 1);
+    const Json row =
+        db().query(QStringLiteral("SELECT issues, notes, pending_tasks, created_by::text AS by,"
+                                  " handover_date::text AS day FROM public.ops_shift_handovers WHERE store_id = $1"),
+                   {shop})[0];
+    EXPECT_EQ(row["issues"], "Máy pha cà phê hỏng nút steam");
+    EXPECT_TRUE(row["notes"].is_null());
+    EXPECT_EQ(row["by"], w.binh.toStdString());
+    EXPECT_EQ(row["day"], today().toString(Qt::ISODate).toStdString());
+    ASSERT_EQ(row["pending_tasks"].size(), 1u);
+    EXPECT_EQ(QString::fromStdString(row["pending_tasks"][0].get<std::string>()),
+              db().scalar(QStringLiteral("SELECT l.id FROM public.ops_daily_logs l JOIN public.ops_task_templates t"
+                                         " ON t.id = l.template_id WHERE t.title = 'Đóng cửa' AND t.store_id = $1"),
+                          {shop}));
+
+    // The back end cannot be reached: "Lỗi: …", the sheet stays with its texts; once it can, one more row.
+    click(findShown(QStringLiteral("handoverButton")));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = find<HandoverSheet>(QStringLiteral("handoverSheet"))) != nullptr; }));
+    sheet->notesField()->insertPlainText(QStringLiteral("Bàn 5 đặt lúc 3pm"));
+    platform::backend::BackendClient unreachable(testsupport::Backend::silent().url, QStringLiteral("anon"));
+    platform::backend::BackendClient::setInstanceForTests(&unreachable);
+    click(sheet->submitButton());
+    EXPECT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
+    platform::backend::BackendClient::setInstanceForTests(w.binhPhone.get());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->submitButton()->isBusy(); }));
+    EXPECT_EQ(sheet, find<HandoverSheet>(QStringLiteral("handoverSheet")));
+    EXPECT_EQ(sheet->notesField()->toPlainText(), "Bàn 5 đặt lúc 3pm");
+    EXPECT_EQ(handovers(), 1);
+    click(sheet->submitButton());
+    EXPECT_TRUE(snackIs(QStringLiteral("📋 Bàn giao ca đã lưu!")));
+    EXPECT_EQ(handovers(), 2);
+}

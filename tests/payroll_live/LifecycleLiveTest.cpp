@@ -1,0 +1,123 @@
+// Review, approval and payment of a period, and the cash-book expense booked once.
+#include "PayrollLiveHelpers.h"
+#include "PayrollWorld.h"
+
+#include "support/LogCapture.h"
+
+using namespace payrolllive;
+using namespace app::tinhluong;
+using testsupport::runSync;
+
+namespace {
+
+QString idOf(const Json &row) { return QString::fromStdString(row.at("id").get<std::string>()); }
+
+} // namespace
+
+TEST_F(PayrollLive, PayingTheLastTwoAtOnceBooksOneExpense) {
+    config(p.binh, QStringLiteral("Bình"), QStringLiteral("M2"), 5000000, 0, 0, 1);
+    config(p.chi, QStringLiteral("Chi"), QStringLiteral("M2"), 4200000, 0, 0, 1);
+    config(p.quang, QStringLiteral("Quang"), QStringLiteral("M2"), 3800000, 0, 0, 1);
+    for (const QString &member : {p.binh, p.chi, p.quang}) shift(member, local(2026, 2, 9, 8), local(2026, 2, 9, 16));
+    const PayrollPeriodModel feb =
+        period(QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28"), QStringLiteral("Tháng 2/2026"));
+    ASSERT_EQ(runSync(repo.generateForPeriod(feb)), 3);
+    const QString binh = idOf(recordOf(feb.id, p.binh)), chi = idOf(recordOf(feb.id, p.chi)),
+                  quang = idOf(recordOf(feb.id, p.quang));
+
+    EXPECT_EQ(failureOf([&] { runSync(repo.markRecordPaid(binh, QStringLiteral("cash"))); }),
+              "Chỉ trả lương khi kỳ lương đã được duyệt");
+    EXPECT_EQ(failureOf([&] { runSync(repo.updatePeriodStatus(feb.id, QStringLiteral("approved"))); }),
+              "Kỳ lương đang ở trạng thái Nháp, không thể chuyển sang Đã duyệt");
+    EXPECT_EQ(runSync(repo.updatePeriodStatus(feb.id, QStringLiteral("pending_review"))).status, "pending_review");
+    // Items may still change while the period waits for review.
+    runSync(repo.addItem(binh, QStringLiteral("deduction"), QStringLiteral("Tạm ứng"), 300000));
+    const std::optional<PayrollRecordModel> undone = runSync(
+        repo.deleteItem(scalar(QStringLiteral("SELECT id FROM public.payroll_items WHERE record_id = $1"), {binh})));
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->netPay, 5000000);
+    const PayrollPeriodModel approved = runSync(repo.updatePeriodStatus(feb.id, QStringLiteral("approved")));
+    EXPECT_TRUE(approved.isApproved());
+    EXPECT_TRUE(approved.lockedAt);
+    // A repeated approval changes nothing.
+    EXPECT_EQ(runSync(repo.updatePeriodStatus(feb.id, QStringLiteral("approved"))).lockedAt, approved.lockedAt);
+
+    // Locked: no items, no generation.
+    EXPECT_EQ(failureOf([&] { runSync(repo.addItem(binh, QStringLiteral("bonus"), QStringLiteral("Thưởng"), 1000)); }),
+              "Phiếu lương đã khoá, không thể sửa");
+    EXPECT_EQ(failureOf([&] { runSync(repo.generateForPeriod(feb)); }),
+              "Chỉ tạo bảng lương cho kỳ lương ở trạng thái Nháp");
+
+    const PaymentOutcome first = runSync(repo.markRecordPaid(binh, QStringLiteral("cash")));
+    EXPECT_TRUE(first.record.isPaid());
+    EXPECT_FALSE(first.periodClosed);
+    EXPECT_TRUE(first.period.isApproved());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"), {store}), 0);
+
+    // The last two from two devices at the same moment.
+    auto a = repo.markRecordPaid(chi, QStringLiteral("transfer"));
+    actAs(p.thu, store);
+    auto b = repo.markRecordPaid(quang, QStringLiteral("momo"));
+    const PaymentOutcome pa = runSync(std::move(a));
+    const PaymentOutcome pb = runSync(std::move(b));
+    EXPECT_NE(pa.periodClosed, pb.periodClosed);
+    EXPECT_TRUE(pa.expenseBooked || pb.expenseBooked);
+    const Json expense = db().query(QStringLiteral("SELECT type, amount, description, reference_id, fund_type, is_auto"
+                                                   " FROM public.finance_records WHERE store_id = $1"),
+                                    {store});
+    ASSERT_EQ(expense.size(), 1u);
+    EXPECT_EQ(expense.at(0).at("type"), "expense");
+    EXPECT_EQ(QString::fromStdString(expense.at(0).at("amount").dump()), "13000000");
+    EXPECT_EQ(expense.at(0).at("description"), "Chi lương: Tháng 2/2026");
+    EXPECT_EQ(expense.at(0).at("reference_id"), feb.id.toStdString());
+    EXPECT_EQ(expense.at(0).at("fund_type"), "bank");
+    EXPECT_EQ(expense.at(0).at("is_auto"), true);
+    const Json closed =
+        db().query(QStringLiteral("SELECT status, total_amount, paid_at IS NOT NULL AS paid,"
+                                  " locked_at = paid_at AS relocked FROM public.payroll_periods WHERE id = $1"),
+                   {feb.id});
+    EXPECT_EQ(closed.at(0).at("status"), "paid");
+    EXPECT_EQ(closed.at(0).at("total_amount").get<qint64>(), 13000000);
+    EXPECT_EQ(closed.at(0).at("paid"), true);
+    EXPECT_EQ(closed.at(0).at("relocked"), true);
+    EXPECT_EQ(recordOf(feb.id, p.quang).at("payment_method"), "momo");
+
+    // Paying again changes nothing; booking by hand again is skipped.
+    const PaymentOutcome again = runSync(repo.markRecordPaid(quang, QStringLiteral("cash")));
+    EXPECT_FALSE(again.periodClosed);
+    EXPECT_EQ(recordOf(feb.id, p.quang).at("payment_method"), "momo");
+    testsupport::LogCapture log;
+    runSync(repo.recordPayrollExpense(feb.id, feb.name, 13000000));
+    EXPECT_EQ(log.count(QStringLiteral("[TinhLuong] recordPayrollExpense skipped — already exists for ") + feb.id), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"), {store}), 1);
+    EXPECT_EQ(failureOf([&] { runSync(repo.updatePeriodStatus(feb.id, QStringLiteral("draft"))); }),
+              "Kỳ lương đang ở trạng thái Đã trả, không thể chuyển sang Nháp");
+}
+
+TEST_F(PayrollLive, ItemsMoveTheRecordAndThePeriodTotal) {
+    config(p.binh, QStringLiteral("Bình"), QStringLiteral("M2"), 5000000, 0, 0, 1);
+    shift(p.binh, local(2026, 3, 2, 8), local(2026, 3, 2, 16));
+    const PayrollPeriodModel mar =
+        period(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QStringLiteral("T3"));
+    ASSERT_EQ(runSync(repo.generateForPeriod(mar)), 1);
+    const QString id = idOf(recordOf(mar.id, p.binh));
+    const QString itemId = testsupport::newUuid();
+    runSync(repo.addItem(id, QStringLiteral("bonus"), QStringLiteral("Thưởng"), 200000, std::nullopt, itemId));
+    // The same item again (a retry) adds nothing.
+    runSync(repo.addItem(id, QStringLiteral("bonus"), QStringLiteral("Thưởng"), 200000, std::nullopt, itemId));
+    const PayrollRecordModel after =
+        runSync(repo.addItem(id, QStringLiteral("deduction"), QStringLiteral("Trừ"), 50000, QStringLiteral("ghi chú")));
+    EXPECT_EQ(after.allowanceTotal, 200000);
+    EXPECT_EQ(after.grossPay, 5150000);
+    EXPECT_EQ(after.netPay, 5150000);
+    EXPECT_EQ(runSync(repo.fetchItems(id)).size(), 2);
+    EXPECT_EQ(runSync(repo.fetchItems(id)).first().label, "Trừ"); // newest first
+    EXPECT_EQ(scalar(QStringLiteral("SELECT total_amount FROM public.payroll_periods WHERE id = $1"), {mar.id}),
+              "5150000");
+    EXPECT_EQ(failureOf([&] { runSync(repo.addItem(id, QStringLiteral("bonus"), QStringLiteral("x"), 0)); }),
+              "Số tiền phải lớn hơn 0");
+    EXPECT_EQ(failureOf([&] { runSync(repo.addItem(id, QStringLiteral("gift"), QStringLiteral("x"), 10)); }),
+              "Loại khoản không hợp lệ");
+    EXPECT_FALSE(runSync(repo.deleteItem(testsupport::newUuid())));
+    EXPECT_EQ(runSync(repo.updatePeriodTotal(mar.id)), 5150000);
+}

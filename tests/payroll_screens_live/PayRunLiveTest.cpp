@@ -1,0 +1,223 @@
+// A pay run on the screens: the payroll tab, a new period, generation, review, approval and payment.
+#include "ScreensLive.h"
+
+#include "modules/tinhluong/screens/CreatePeriodSheet.h"
+#include "modules/tinhluong/screens/PeriodDetailScreen.h"
+#include "modules/tinhluong/screens/TinhLuongScreen.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace payrollscreens;
+using namespace app::tinhluong;
+
+namespace {
+
+class PayRunLive : public ScreensLive {
+protected:
+    // Opens the period card named `name` on the payroll tab (the period page on top).
+    PeriodDetailScreen *openPeriodCard(const QString &name) {
+        QWidget *card = nullptr;
+        waitUntil([&] {
+            for (QWidget *c : allVisible<QWidget>(QStringLiteral("periodCard")))
+                if (c->findChild<QLabel *>(QStringLiteral("periodName"))->text() == name) card = c;
+            return card != nullptr;
+        });
+        tap(card);
+        return await<PeriodDetailScreen>(QStringLiteral("periodDetailScreen"));
+    }
+};
+
+} // namespace
+
+TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
+    config(p.binh, QStringLiteral("Bình"), QStringLiteral("M2"), 5000000, 0, 0, 1);
+    config(p.chi, QStringLiteral("Chi"), QStringLiteral("M2"), 4200000, 0, 0, 1);
+    config(p.quang, QStringLiteral("Quang"), QStringLiteral("M2"), 3800000, 0, 0, 1);
+    for (const QString &member : {p.binh, p.chi, p.quang}) shift(member, local(2028, 2, 9, 8), local(2028, 2, 9, 16));
+    actAs(p.lan, store, true);
+    today(QDate(2028, 2, 15));
+
+    auto *screen = show(new TinhLuongScreen);
+    ASSERT_TRUE(await<QLabel>(QStringLiteral("periodsEmpty")));
+    EXPECT_EQ(textOf(QStringLiteral("newestPeriodName")), "—");
+    EXPECT_EQ(textOf(QStringLiteral("newestPeriodTotal")), "0đ");
+    EXPECT_EQ(textOf(QStringLiteral("paidPill")), "0/0 kỳ đã trả");
+    shots(QStringLiteral("payroll_tab_empty"));
+
+    // The create sheet proposes this month.
+    tap(visible<QPushButton>(QStringLiteral("actionCreatePeriod")));
+    auto *sheet = await<CreatePeriodSheet>(QStringLiteral("createPeriodSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodFrom"))->text(), "01/02/2028");
+    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodTo"))->text(), "29/02/2028");
+    EXPECT_EQ(visible<QLineEdit>(QStringLiteral("periodName"))->text(), "Tháng 2/2028");
+    shots(QStringLiteral("payroll_create_sheet"));
+    // A typed name gives way to a picked first day; a first day after the last is refused with the entries kept.
+    visible<QLineEdit>(QStringLiteral("periodName"))->setText(QStringLiteral("Lương tháng hai"));
+    sheet->setFromDate(QDate(2028, 3, 1));
+    EXPECT_EQ(sheet->name(), "Tháng 3/2028");
+    tap(visible<QPushButton>(QStringLiteral("createPeriod")));
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi: Ngày bắt đầu không được sau ngày kết thúc"); }));
+    EXPECT_TRUE(visible<QPushButton>(QStringLiteral("createPeriod"))->isEnabled());
+    EXPECT_EQ(sheet->name(), "Tháng 3/2028");
+    sheet->setFromDate(QDate(2028, 2, 1));
+    tap(visible<QPushButton>(QStringLiteral("createPeriod")));
+    ASSERT_TRUE(waitUntil([&] { return !visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")); }));
+    ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("periodCard")).size() == 1; }));
+    EXPECT_EQ(textOf(QStringLiteral("paidPill")), "0/1 kỳ đã trả");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.payroll_periods WHERE store_id = $1"), {store}), 1);
+
+    // Generation from the time clock's shifts and the salary settings.
+    PeriodDetailScreen *page = openPeriodCard(QStringLiteral("Tháng 2/2028"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(await<QLabel>(QStringLiteral("recordsEmpty")));
+    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodStep"))->text(), "Gửi duyệt");
+    shots(QStringLiteral("payroll_period_draft_empty"));
+    tap(visible<QPushButton>(QStringLiteral("openGeneration")));
+    auto *generation = await<GenerationSheet>(QStringLiteral("generationSheet"));
+    ASSERT_TRUE(generation);
+    shots(QStringLiteral("payroll_generation_sheet"));
+    tap(visible<QPushButton>(QStringLiteral("generateRecords")));
+    ASSERT_TRUE(waitUntil([&] { return generation->message() == QStringLiteral("Đã tạo 3 phiếu lương ✅"); }));
+    shots(QStringLiteral("payroll_generation_done"));
+    ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("recordCard")).size() == 3; }));
+    EXPECT_EQ(textOf(QStringLiteral("periodSummaryTotal")), "13.000.000đ");
+    EXPECT_EQ(textOf(QStringLiteral("periodSummaryCount")), "3 nhân viên");
+    EXPECT_TRUE(allVisible<QPushButton>(QStringLiteral("recordPay")).isEmpty());
+    shots(QStringLiteral("payroll_period_draft"));
+
+    // "Gửi duyệt" closes the page; "Duyệt" too.
+    tap(visible<QPushButton>(QStringLiteral("periodStep")));
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã gửi duyệt ✅"); }));
+    ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1; }));
+    page = openPeriodCard(QStringLiteral("Tháng 2/2028"));
+    ASSERT_TRUE(waitUntil([&] { return visible<QPushButton>(QStringLiteral("periodStep")) != nullptr; }));
+    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodStep"))->text(), "Duyệt");
+    tap(visible<QPushButton>(QStringLiteral("periodStep")));
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã duyệt ✅"); }));
+    ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1; }));
+
+    // Approved: "Trả" on every record, no step.
+    page = openPeriodCard(QStringLiteral("Tháng 2/2028"));
+    ASSERT_TRUE(waitUntil([&] { return allVisible<QPushButton>(QStringLiteral("recordPay")).size() == 3; }));
+    EXPECT_FALSE(visible<QPushButton>(QStringLiteral("periodStep")));
+    shots(QStringLiteral("payroll_period_approved"));
+    const QStringList methods = {QStringLiteral("pay_cash"), QStringLiteral("pay_transfer"),
+                                 QStringLiteral("pay_momo")};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton *pay = allVisible<QPushButton>(QStringLiteral("recordPay")).value(0);
+        tap(pay);
+        ASSERT_TRUE(await<QWidget>(QStringLiteral("paySheet")));
+        if (i == 0) shots(QStringLiteral("payroll_pay_sheet"));
+        tap(visible<QPushButton>(methods[i]));
+        ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã trả lương ")); }));
+        ASSERT_TRUE(waitUntil([&] { return allVisible<QLabel>(QStringLiteral("recordPaid")).size() == i + 1; }));
+        platform::ui::Snack::hide(window.get());
+    }
+    // The page keeps the status it opened with.
+    EXPECT_EQ(textOf(QStringLiteral("periodSummaryStatus")), "Đã duyệt");
+    shots(QStringLiteral("payroll_period_paid"));
+
+    const Json expense = db().query(QStringLiteral("SELECT amount::bigint AS amount, description, fund_type, is_auto"
+                                                   " FROM public.finance_records WHERE store_id = $1"),
+                                    {store});
+    ASSERT_EQ(expense.size(), 1u);
+    EXPECT_EQ(expense.at(0).at("amount"), 13000000);
+    EXPECT_EQ(expense.at(0).at("description"), "Chi lương: Tháng 2/2028");
+    EXPECT_EQ(expense.at(0).at("fund_type"), "bank");
+
+    window->nav->maybePop();
+    ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1 && env.loaded(payrollPeriodsProvider); }));
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("paidPill")) == QStringLiteral("1/1 kỳ đã trả"); }));
+    EXPECT_EQ(textOf(QStringLiteral("newestPeriodTotal")), "13.000.000đ");
+    shots(QStringLiteral("payroll_tab_paid"));
+    EXPECT_FALSE(screen->sidePanelShown());
+    window->resize(701, 860);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->sidePanelShown());
+    EXPECT_EQ(textOf(QStringLiteral("sidePaid")), "1");
+    EXPECT_FALSE(visible<QLabel>(QStringLiteral("sideDisputes")));
+}
+
+TEST_F(PayRunLive, StepsRefusedByTheServerShowItsMessage) {
+    const PayrollPeriodModel june = juneWithRecords();
+    actAs(p.lan, store, true);
+    auto *page = show(new PeriodDetailScreen(june));
+    ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("recordCard")).size() == 2; }));
+    // Another device moves the period on meanwhile.
+    runSync(repo.updatePeriodStatus(june.id, QStringLiteral("pending_review")));
+    runSync(repo.updatePeriodStatus(june.id, QStringLiteral("approved")));
+    tap(visible<QPushButton>(QStringLiteral("periodStep")));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
+    EXPECT_EQ(snack(), "Lỗi: Kỳ lương đang ở trạng thái Đã duyệt, không thể chuyển sang Chờ duyệt");
+    EXPECT_TRUE(visible<QPushButton>(QStringLiteral("periodStep"))->isEnabled());
+    EXPECT_EQ(window->nav->depth(), 1);
+    shots(QStringLiteral("payroll_period_step_refused"));
+    (void)page;
+
+    // A payment the server refuses: the period was put back to review behind this page's back.
+    PayrollPeriodModel approved = june;
+    approved.status = QStringLiteral("approved");
+    window.reset();
+    show(new PeriodDetailScreen(approved));
+    ASSERT_TRUE(waitUntil([&] { return allVisible<QPushButton>(QStringLiteral("recordPay")).size() == 2; }));
+    db().exec(
+        QStringLiteral("UPDATE public.payroll_periods SET status = 'pending_review' WHERE id = '%1'").arg(june.id));
+    tap(allVisible<QPushButton>(QStringLiteral("recordPay")).value(0));
+    ASSERT_TRUE(await<QWidget>(QStringLiteral("paySheet")));
+    tap(visible<QPushButton>(QStringLiteral("pay_cash")));
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi: Chỉ trả lương khi kỳ lương đã được duyệt"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QPushButton *> pays = allVisible<QPushButton>(QStringLiteral("recordPay"));
+        return pays.size() == 2 && pays[0]->isEnabled() && pays[1]->isEnabled();
+    }));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.payroll_records WHERE period_id = $1"
+                                   " AND payment_status = 'paid'"),
+                    {june.id}),
+              0);
+    shots(QStringLiteral("payroll_pay_refused"));
+}
+
+TEST_F(PayRunLive, GenerationWithoutShiftsSaysSoAndTheDateRangeHoldsItsEnds) {
+    actAs(p.lan, store, true);
+    const PayrollPeriodModel empty =
+        period(QStringLiteral("2025-01-01"), QStringLiteral("2025-01-31"), QStringLiteral("Tháng 1/2025"));
+    show(new PeriodDetailScreen(empty));
+    tap(await<QPushButton>(QStringLiteral("openGeneration")));
+    auto *generation = await<GenerationSheet>(QStringLiteral("generationSheet"));
+    ASSERT_TRUE(generation);
+    tap(visible<QPushButton>(QStringLiteral("generateRecords")));
+    ASSERT_TRUE(waitUntil([&] { return !generation->message().isEmpty(); }));
+    EXPECT_EQ(generation->message(), "Không có dữ liệu chấm công trong kỳ này.");
+    EXPECT_TRUE(visible<QPushButton>(QStringLiteral("generateRecords"))->isEnabled());
+
+    // A non-draft period without records offers no generation.
+    PayrollPeriodModel pending = empty;
+    pending.status = QStringLiteral("pending_review");
+    window.reset();
+    show(new PeriodDetailScreen(pending));
+    ASSERT_TRUE(await<QLabel>(QStringLiteral("recordsEmpty")));
+    EXPECT_FALSE(visible<QPushButton>(QStringLiteral("openGeneration")));
+    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodStep"))->text(), "Duyệt");
+
+    // Today after the picker's last day: the new period still takes today's month; the picker opens at its end.
+    today(QDate(2031, 5, 20));
+    window.reset();
+    show(new TinhLuongScreen);
+    tap(await<QPushButton>(QStringLiteral("actionCreatePeriod")));
+    auto *sheet = await<CreatePeriodSheet>(QStringLiteral("createPeriodSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->name(), "Tháng 5/2031");
+    sheet->pickFrom();
+    auto *calendar = await<QCalendarWidget>(QStringLiteral("pickerCalendar"));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2030, 1, 1));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2024, 1, 1));
+    shots(QStringLiteral("payroll_create_date_picker"));
+    tap(visible<QPushButton>(QStringLiteral("pickerConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return sheet->fromDate() == QDate(2030, 1, 1); }));
+    EXPECT_EQ(sheet->name(), "Tháng 1/2030");
+    EXPECT_EQ(sheet->toDate(), QDate(2031, 5, 31));
+}

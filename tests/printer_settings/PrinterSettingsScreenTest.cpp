@@ -1,0 +1,235 @@
+// The printer settings screen and the printing hub, offscreen against the real back end: type switching, the
+// address saved on focus loss, a change from another device, found printers as chips, the error dialogs, the
+// wide layout's station cards, and the hub's columns and reset.
+#include "modules/bill_printer/providers/BillTemplateProvider.h"
+#include "modules/bill_printer/providers/PrinterSettingsProvider.h"
+#include "modules/bill_printer/screens/BillPrinterHub.h"
+#include "modules/bill_printer/screens/PrinterSettingsScreen.h"
+
+#include "core/providers/SessionProvider.h"
+#include "platform/ui/Dialogs.h"
+#include "support/AppEnvironment.h"
+#include "support/EnterStore.h"
+#include "support/Async.h"
+#include "support/NavigatorWindow.h"
+#include "support/QtPrinters.h"
+#include "support/Screenshot.h"
+#include "support/TestBackend.h"
+#include "support/TwoStores.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace app::bill_printer;
+using testsupport::runSync;
+using testsupport::settle;
+using testsupport::waitUntil;
+
+namespace {
+
+class PrinterScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        be->exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id = '%1'").arg(w.s1));
+        testsupport::enterStore(env.container(), {w.alice, QStringLiteral("Alice"), QStringLiteral("owner"), true},
+                                w.s1, QStringLiteral("Quán Một"));
+        env.fake().printers = Json::array({{{"name", "Quay_HP"}, {"description", "HP Quầy"}, {"isDefault", true}}});
+    }
+    void open(QWidget *page, QSize size) {
+        window = std::make_unique<testsupport::NavigatorWindow>(size);
+        window->nav->addRoute("/", [page](const platform::ui::RouteSettings &) { return page; });
+        window->nav->start("/");
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return printers().isLoaded(); }));
+        settle(100);
+    }
+    // The widget on screen with that name (a page that was redrawn leaves its old widgets until they are deleted).
+    template <typename T = QWidget>
+    T *find(const QString &name) {
+        for (T *w : window->findChildren<T *>(name))
+            if (w->isVisibleTo(window.get())) return w;
+        return nullptr;
+    }
+    template <typename T = QWidget>
+    T *wait(const QString &name) {
+        T *found = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (found = find<T>(name)) != nullptr; })) << name.toStdString();
+        return found;
+    }
+    void click(const QString &name) {
+        QWidget *w = wait(name);
+        ASSERT_TRUE(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    platform::ui::AlertDialog *dialog() {
+        platform::ui::AlertDialog *d = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            const auto all = window->findChildren<platform::ui::AlertDialog *>();
+            for (auto *x : all)
+                if (x->isVisibleTo(window.get())) d = x;
+            return d != nullptr;
+        }));
+        return d;
+    }
+    void closeDialog(const QString &button) {
+        for (QAbstractButton *b : dialog()->findChildren<QAbstractButton *>())
+            if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto *x : window->findChildren<platform::ui::AlertDialog *>())
+                if (x->isVisibleTo(window.get())) return false;
+            return true;
+        }));
+    }
+    PrinterSettingsNotifier &printers() { return env.container().notifier(printerSettingsProvider); }
+    StationPrintersState state() { return env.container().read(printerSettingsProvider); }
+    QString row() {
+        return be->scalar(
+            QStringLiteral("SELECT coalesce((SELECT value FROM public.app_settings WHERE store_id = $1 AND"
+                           " key = 'vl_station_printers_global'), '')"),
+            {w.s1});
+    }
+    void writeRow(const StationPrintersState &s) {
+        be->query(QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES ($1,"
+                                 " 'vl_station_printers_global', $2) ON CONFLICT (store_id, key) DO UPDATE SET"
+                                 " value = excluded.value RETURNING id"),
+                  {w.s1, s.toJsonText()});
+    }
+
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    const testsupport::TwoStores &w = testsupport::TwoStores::seeded(QStringLiteral("PT"), '9');
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::live(), .token = w.aliceToken, .theme = true, .instantMotion = true}};
+    std::unique_ptr<testsupport::NavigatorWindow> window;
+};
+
+} // namespace
+
+TEST_F(PrinterScreensTest, NarrowLayoutSavesWhatIsChosen) {
+    open(new PrinterSettingsScreen, {500, 1000});
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_500"));
+    EXPECT_TRUE(find(QStringLiteral("printerSettingsMobile")));
+    EXPECT_TRUE(find(QStringLiteral("openDrawer_cashier"))); // the cashier only
+    EXPECT_FALSE(find(QStringLiteral("openDrawer_bepNong")));
+
+    // System printer → network: the name becomes the (empty) address field's text.
+    click(QStringLiteral("typeNetwork_cashier"));
+    ASSERT_TRUE(waitUntil([&] { return state().cashier.type == "network"; }));
+    EXPECT_EQ(state().cashier.name, "");
+    // An address typed and left is saved, trimmed; on the store's row too.
+    QLineEdit *field = wait<QLineEdit>(QStringLiteral("ipField_cashier"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral(" 10.1.2.3 "));
+    wait(QStringLiteral("scanButton_cashier"))->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return state().cashier.name == "10.1.2.3"; }));
+    EXPECT_TRUE(waitUntil([&] { return row().contains("10.1.2.3"); }));
+    // A name that is not an address is refused and changes nothing.
+    field = wait<QLineEdit>(QStringLiteral("ipField_cashier"));
+    field->setFocus();
+    field->setText(QStringLiteral("may in quay"));
+    wait(QStringLiteral("scanButton_cashier"))->setFocus();
+    settle(300);
+    EXPECT_EQ(state().cashier.name, "10.1.2.3");
+
+    // Found printers become chips; a chip saves its address for the station whose box was tapped.
+    PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>(
+        [] {
+            return QList<app::InterfaceAddress>{{"eth0", QHostAddress("127.45.1.10"), false}};
+        },
+        [](QHostAddress a, quint16, int) -> QCoro::Task<bool> {
+            return [](bool printer) -> QCoro::Task<bool> { co_return printer; }(a.toString().endsWith(".7"));
+        });
+    click(QStringLiteral("scanButton_cashier"));
+    click(QStringLiteral("chip_cashier_127.45.1.7"));
+    ASSERT_TRUE(waitUntil([&] { return state().cashier.name == "127.45.1.7"; }));
+    EXPECT_EQ(wait<QLineEdit>(QStringLiteral("ipField_cashier"))->text(), "127.45.1.7");
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_500_chips"));
+    PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>();
+
+    // Back to the system printer: the address stays as the name, shown as the cloud entry.
+    click(QStringLiteral("typeSystem_cashier"));
+    ASSERT_TRUE(waitUntil([&] { return state().cashier.type == "system"; }));
+    EXPECT_EQ(state().cashier.name, "127.45.1.7");
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_500_system"));
+
+    // Error dialogs: the drawer of a system printer, a test print without a printer.
+    click(QStringLiteral("openDrawer_cashier"));
+    EXPECT_EQ(dialog()->titleLabel()->text(), QStringLiteral("Mở Két Máy In Hệ Thống"));
+    closeDialog(QStringLiteral("Đồng ý"));
+    click(QStringLiteral("enabled_bepNong"));
+    ASSERT_TRUE(waitUntil([&] { return state().bepNong.enabled; }));
+    click(QStringLiteral("expand_bepNong"));
+    click(QStringLiteral("testPrint_bepNong"));
+    auto *d = dialog();
+    EXPECT_EQ(d->titleLabel()->text(), QStringLiteral("Lỗi Kết Nối"));
+    EXPECT_EQ(d->messageLabel()->text(), QStringLiteral("Vui lòng chọn máy in hoặc nhập IP trước."));
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_500_error"));
+    closeDialog(QStringLiteral("Đồng ý"));
+}
+
+TEST_F(PrinterScreensTest, WideLayoutFollowsAnotherDevice) {
+    StationPrintersState s = StationPrintersState::initial();
+    s.cashier = PrinterConfig{"10.0.0.1", "network", true};
+    writeRow(s);
+    open(new PrinterSettingsScreen, {1100, 800});
+    EXPECT_TRUE(find(QStringLiteral("printerSettingsWide")));
+    EXPECT_EQ(wait<QLineEdit>(QStringLiteral("ipField_cashier"))->text(), "10.0.0.1");
+    settle(800); // the settings feed is live
+
+    s.cashier.name = "10.0.0.2"; // saved on another device
+    writeRow(s);
+    ASSERT_TRUE(waitUntil([&] { return wait<QLineEdit>(QStringLiteral("ipField_cashier"))->text() == "10.0.0.2"; }));
+
+    // A field being typed in is left alone.
+    QLineEdit *field = wait<QLineEdit>(QStringLiteral("ipField_cashier"));
+    field->setFocus();
+    field->setText(QStringLiteral("10.0.0.9"));
+    s.cashier.name = "10.0.0.3";
+    writeRow(s);
+    ASSERT_TRUE(waitUntil([&] { return state().cashier.name == "10.0.0.3"; }));
+    settle(200);
+    EXPECT_EQ(field->text(), "10.0.0.9");
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_1100"));
+
+    // Another station's card; switching it off hides its fields.
+    click(QStringLiteral("stationCard_bepBar"));
+    EXPECT_EQ(wait<QLabel>(QStringLiteral("selectedStationName"))->text(), QStringLiteral("Bếp Bar (Drinks)"));
+    EXPECT_FALSE(find(QStringLiteral("fields_bepBar")));
+    click(QStringLiteral("enabled_bepBar"));
+    ASSERT_TRUE(waitUntil([&] { return state().bepBar.enabled; }));
+    EXPECT_TRUE(wait(QStringLiteral("fields_bepBar")));
+    click(QStringLiteral("switch_printServer"));
+    ASSERT_TRUE(waitUntil([&] { return state().autoPrintServer; }));
+    EXPECT_TRUE(state().autoPrintCheckout && state().autoPrintKitchen && state().autoOpenDrawer);
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_1100_bar"));
+}
+
+TEST_F(PrinterScreensTest, HubColumnsAndReset) {
+    for (const int width : {700, 701}) {
+        auto *hub = new BillPrinterHub;
+        open(hub, {width, 900});
+        ASSERT_TRUE(waitUntil([&] { return env.loaded(billTemplateProvider); }));
+        ASSERT_TRUE(waitUntil([&] { return hub->columns() != 0; }));
+        EXPECT_EQ(hub->columns(), width > 700 ? 3 : 2) << width;
+        testsupport::saveScreenshot(window.get(), QStringLiteral("printer_hub_%1").arg(width));
+        window.reset();
+    }
+    auto *hub = new BillPrinterHub;
+    open(hub, {701, 900});
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(billTemplateProvider); }));
+    auto &bill = env.container().notifier(billTemplateProvider);
+    bill.setPaperSize("58mm");
+    click(QStringLiteral("hubReset"));
+    closeDialog(QStringLiteral("Huỷ"));
+    EXPECT_EQ(bill.current()->paperSize, "58mm");
+    click(QStringLiteral("hubReset"));
+    EXPECT_EQ(dialog()->titleLabel()->text(), QStringLiteral("Đặt lại thiết kế?"));
+    closeDialog(QStringLiteral("Đặt lại"));
+    ASSERT_TRUE(waitUntil([&] { return bill.current() && bill.current()->paperSize == "80mm"; }));
+    EXPECT_EQ(bill.current()->blocks.size(), 15);
+    // The stations card opens the printer settings.
+    click(QStringLiteral("hubCard_stations"));
+    EXPECT_TRUE(wait(QStringLiteral("printerSettingsScreen")));
+}

@@ -1,0 +1,89 @@
+#include "StockWorld.h"
+
+#include "support/MemberClient.h"
+
+namespace stocklive {
+
+using platform::backend::BackendClient;
+
+testsupport::TwoStores &people() {
+    static testsupport::TwoStores *w = nullptr;
+    if (!w) w = new testsupport::TwoStores(testsupport::TwoStores::seed(QStringLiteral("VK")));
+    return *w;
+}
+
+StockLive::StockLive()
+    : env([] {
+          testsupport::AppOptions o;
+          o.backend = testsupport::Backend::live();
+          return o;
+      }()) {}
+
+void StockLive::SetUp() {
+    store = newStore();
+    actAs(people->aliceToken, store);
+}
+
+void StockLive::TearDown() {
+    platform::backend::setStoreIdSource(nullptr);
+    BackendClient::setInstanceForTests(env.client());
+}
+
+QString StockLive::newStore() {
+    return testsupport::newStoreOf(people->alice, people->carol, QStringLiteral("Quán Alice"));
+}
+
+void StockLive::actAs(const QByteArray &token, const std::optional<QString> &current) {
+    BackendClient::setInstanceForTests(env.client());
+    testsupport::actAs(*env.client(), token, current);
+}
+
+std::unique_ptr<BackendClient> StockLive::device(const QString &userId, const QString &current) {
+    return testsupport::memberClient(userId, current);
+}
+
+namespace {
+QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Tally> tally) {
+    try {
+        co_await task;
+        ++tally->ok;
+    } catch (...) {
+        tally->errors << platform::errorText(std::current_exception());
+    }
+    ++tally->done;
+}
+} // namespace
+
+void StockLive::startOn(BackendClient *client, const std::function<QCoro::Task<>()> &call,
+                        std::shared_ptr<Tally> tally) {
+    BackendClient::setInstanceForTests(client);
+    track(call(), std::move(tally));
+    BackendClient::setInstanceForTests(env.client());
+}
+
+QString StockLive::product(const QString &inStore, const ProductSeed &p) {
+    return be->scalar(QStringLiteral("INSERT INTO public.products (store_id, name, unit, stock_qty, cost_price,"
+                                     " cost_price_latest, min_stock) VALUES ($1, $2, $3, $4::numeric, $5::numeric,"
+                                     " $6::numeric, $7::numeric) RETURNING id"),
+                      {inStore, p.name, p.unit, QString::number(p.stock, 'g', 17), QString::number(p.average, 'g', 17),
+                       QString::number(p.latest, 'g', 17), QString::number(p.min, 'g', 17)});
+}
+
+double StockLive::number(const QString &sql, const QStringList &params) { return be->scalar(sql, params).toDouble(); }
+
+int StockLive::count(const QString &sql, const QStringList &params) { return be->scalar(sql, params).toInt(); }
+
+double StockLive::stockOf(const QString &productId) {
+    return number(QStringLiteral("SELECT stock_qty FROM public.products WHERE id = $1"), {productId});
+}
+
+QString StockLive::errorOf(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return platform::errorText(e);
+    }
+    return {};
+}
+
+} // namespace stocklive

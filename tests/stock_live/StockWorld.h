@@ -1,0 +1,71 @@
+#pragma once
+// A real back end for the stock tests: Alice owns the stores each test makes (Carol works there on a second
+// device), Bob owns a store of his own (S2). Products and rows are seeded with superuser SQL; the shared client is the
+// acting person's and the current store a fixed one.
+#include "modules/kho/repository/KhoRepository.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
+#include "support/AppEnvironment.h"
+#include "support/Async.h"
+#include "support/FixedStoreSource.h"
+#include "support/TestBackend.h"
+#include "support/TwoStores.h"
+
+#include <QDateTime>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace stocklive {
+
+// The people of every test (seeded once per program).
+testsupport::TwoStores &people();
+
+// Completion of calls started on several devices at once.
+struct Tally {
+    int done = 0;
+    int ok = 0;
+    QStringList errors;
+};
+
+class StockLive : public ::testing::Test {
+protected:
+    StockLive();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A store of Alice's own (Carol is its cashier), empty.
+    QString newStore();
+    // The shared client signed in with `token`, naming `current` as the current store (none: no store).
+    void actAs(const QByteArray &token, const std::optional<QString> &current);
+    // A second device of the user on the same back end.
+    std::unique_ptr<platform::backend::BackendClient> device(const QString &userId, const QString &current);
+    // Starts `call` with `client` as the shared client (the call takes it before its first wait) and counts it.
+    void startOn(platform::backend::BackendClient *client, const std::function<QCoro::Task<>()> &call,
+                 std::shared_ptr<Tally> tally);
+
+    struct ProductSeed {
+        QString name;
+        QString unit = QStringLiteral("kg");
+        double stock = 0;
+        double average = 0;
+        double latest = 0;
+        double min = 0;
+    };
+    QString product(const QString &inStore, const ProductSeed &p);
+    double number(const QString &sql, const QStringList &params = {});
+    int count(const QString &sql, const QStringList &params = {});
+    double stockOf(const QString &productId);
+    // The message of the error `f` throws ("" when it throws none).
+    static QString errorOf(const std::function<void()> &f);
+
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    testsupport::TwoStores *people = &stocklive::people();
+    testsupport::AppEnvironment env;
+    std::shared_ptr<app::CoreProductRepository> products = std::make_shared<app::CoreProductRepository>();
+    app::KhoRepository repo{products};
+    QString store;
+};
+
+} // namespace stocklive

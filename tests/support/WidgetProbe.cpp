@@ -1,0 +1,26 @@
+#include "support/WidgetProbe.h"
+
+#include <QScrollArea>
+#include <QTest>
+
+namespace testsupport {
+
+void dropDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+QPushButton *buttonWithText(QWidget *root, const QString &text) {
+    if (!root) return nullptr;
+    for (auto *b : root->findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+void clickWidget(QWidget *w) {
+    if (!w) return;
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p))
+            if (area->widget() && area->widget()->isAncestorOf(w)) area->ensureWidgetVisible(w, 0, 250);
+    QApplication::processEvents();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+} // namespace testsupport

@@ -1,0 +1,288 @@
+// Sessions and items against the real back end: opening a table from two devices, adding from two devices,
+// the merge rules (on the back end and, when its function is missing, on the device), retried calls, closing,
+// removing and transferring.
+#include "TablesWorld.h"
+
+#include "platform/backend/BackendError.h"
+
+#include <QSet>
+
+using namespace tableslive;
+using app::ban::BanSessionModel;
+using app::ban::SessionItemToAdd;
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+namespace {
+
+Json itemArgs(const QString &store, const QString &session, const QString &product, double qty,
+              const QString &requestId) {
+    Json item = Json::object();
+    item["productId"] = product.toStdString();
+    item["productName"] = "Cà phê";
+    item["price"] = 25000;
+    item["quantity"] = qty;
+    item["note"] = nullptr;
+    item["modifiersJson"] = nullptr;
+    Json args = Json::object();
+    args["p_store_id"] = store.toStdString();
+    args["p_session_id"] = session.toStdString();
+    args["p_items"] = Json::array({item});
+    args["p_request_id"] = requestId.toStdString();
+    return args;
+}
+
+class Sessions : public TablesLive {
+protected:
+    QString openTable() { return runSync(alice.openSession(seedFloorTable(w.s1), 2)).id; }
+    QString itemColumn(const QString &session, const QString &column) {
+        return scalar(
+            QStringLiteral("SELECT string_agg((%1)::text, ',' ORDER BY added_at, id) FROM public.ban_session_items"
+                           " WHERE session_id = $1")
+                .arg(column),
+            {session});
+    }
+};
+
+TEST_F(Sessions, TwoDevicesOpeningOneTableGetOneSession) {
+    const QString table = seedFloorTable(w.s1);
+    auto a = start(alice.openSession(table, 2));
+    auto c = start(carol.openSession(table, 5));
+    ASSERT_TRUE(waitUntil([&] { return a->done && c->done; }));
+    ASSERT_FALSE(a->err);
+    ASSERT_FALSE(c->err);
+    EXPECT_EQ(a->out->id, c->out->id);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.ban_sessions WHERE table_id = $1"), {table}), "1");
+
+    const Json s = query(QStringLiteral("SELECT * FROM public.ban_sessions WHERE table_id = $1"), {table}).at(0);
+    EXPECT_EQ(s["status"], "open");
+    EXPECT_EQ(s["total_amount"], 0);
+    const Json opener = query(QStringLiteral("SELECT m.user_id, sm.name, sm.role, sm.is_active, sm.updated_at"
+                                             " FROM public.staff_members sm JOIN public.store_members m ON m.id = sm.id"
+                                             " WHERE sm.id = $1"),
+                              {QString::fromStdString(s["waiter_id"].get<std::string>())});
+    ASSERT_EQ(opener.size(), 1u) << "the opener's staff record is written with the session";
+    EXPECT_TRUE(opener[0]["name"] == "Alice" || opener[0]["name"] == "Carol");
+    EXPECT_TRUE(opener[0]["updated_at"].is_number_integer()) << "milliseconds since the epoch";
+
+    const BanSessionModel again = runSync(carol.openSession(table, 9));
+    EXPECT_EQ(again.id, a->out->id);
+    EXPECT_EQ(again.guestCount, a->out->guestCount) << "an open session keeps its guests";
+}
+
+TEST_F(Sessions, AnOpenerWithoutNameOrRoleIsWrittenAsWaiter) {
+    const QString dave = newId();
+    query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1, '+84944000099', NULL)"
+                         " RETURNING id"),
+          {dave});
+    const QString member = scalar(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role)"
+                                                 " VALUES ($1, $2, '') RETURNING id"),
+                                  {dave, w.s1});
+    const auto client = clientOf(db().mintUserToken(dave), w.s1);
+    app::ban::BanRepository daveRepo{client.get(), fast};
+    const BanSessionModel s = runSync(daveRepo.openSession(seedFloorTable(w.s1), 1));
+    EXPECT_EQ(s.waiterId, member);
+    const Json staff =
+        query(QStringLiteral("SELECT name, role, phone FROM public.staff_members WHERE id = $1"), {member});
+    EXPECT_EQ(staff.at(0)["name"], "Waiter");
+    EXPECT_EQ(staff.at(0)["role"], "waiter");
+    EXPECT_EQ(staff.at(0)["phone"], "+84944000099");
+}
+
+TEST_F(Sessions, TwoDevicesAddingToOneSessionCountEachQuantityOnce) {
+    const QString session = openTable();
+    const QString product = seedProduct(w.s1, "Cà phê");
+    QList<std::shared_ptr<testsupport::detail::RunState<Json>>> calls;
+    for (int i = 0; i < 10; ++i) {
+        BackendClient *device = i % 2 ? w.carolClient.get() : w.aliceClient.get();
+        calls << start(callAs(device, "add_session_items", itemArgs(w.s1, session, product, 1, newId())));
+    }
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(calls.begin(), calls.end(), [](auto &c) { return c->done; }); }));
+    for (const auto &c : calls) EXPECT_FALSE(c->err);
+    EXPECT_EQ(itemColumn(session, "quantity"), "10") << "one line, every quantity counted once";
+    EXPECT_EQ(itemColumn(session, "subtotal"), "250000");
+}
+
+TEST_F(Sessions, ARetriedAddChangesNothing) {
+    const QString session = openTable();
+    const QString product = seedProduct(w.s1, "Cà phê");
+    const Json args = itemArgs(w.s1, session, product, 2, newId());
+    const Json first = runSync(callAs(w.aliceClient.get(), "add_session_items", args));
+    const Json again = runSync(callAs(w.carolClient.get(), "add_session_items", args));
+    EXPECT_EQ(first["applied"], true);
+    EXPECT_EQ(again["applied"], false);
+    EXPECT_EQ(itemColumn(session, "quantity"), "2");
+    EXPECT_EQ(itemColumn(session, "added_by"), "Alice") << "new lines carry the adder's display name";
+}
+
+// The merge of Part "adding items" as one table of cases, run through the back end's function and through the
+// device's own merge (used only while the function is missing).
+struct MergeCase {
+    const char *name;
+    const char *rowNote; // the existing unsent line
+    const char *rowMods;
+    const char *rowUnitPrice;
+    const char *rowPrice;
+    const char *rowStatus;
+    std::optional<QString> itemNote; // the item added
+    std::optional<QString> itemMods;
+    double itemPrice;
+    bool merged;
+};
+
+const MergeCase kMergeCases[] = {
+    {"same note without its blanks",
+     "ít đá",
+     nullptr,
+     "25000",
+     nullptr,
+     "chua_gui",
+     QString(" ít đá "),
+     {},
+     25000,
+     true},
+    {"price within 0.01", nullptr, nullptr, "25000", nullptr, "chua_gui", {}, {}, 25000.005, true},
+    {"price 0.01 apart", nullptr, nullptr, "25000", nullptr, "chua_gui", {}, {}, 25000.01, false},
+    {"other note", "ít đá", nullptr, "25000", nullptr, "chua_gui", QString("nhiều đá"), {}, 25000, false},
+    {"blank note on a line without one",
+     nullptr,
+     nullptr,
+     "25000",
+     nullptr,
+     "chua_gui",
+     QString("   "),
+     {},
+     25000,
+     true},
+    {"no note on a line with one", "ít đá", nullptr, "25000", nullptr, "chua_gui", {}, {}, 25000, false},
+    {"line already sent", nullptr, nullptr, "25000", nullptr, "da_gui", {}, {}, 25000, false},
+    {"line pending", nullptr, nullptr, "25000", nullptr, "pending", {}, {}, 25000, true},
+    {"line without status", nullptr, nullptr, "25000", nullptr, nullptr, {}, {}, 25000, true},
+    {"price from the second column", nullptr, nullptr, nullptr, "25000", "chua_gui", {}, {}, 25000, true},
+    {"other option set", nullptr, R"([{"id":"a"}])", "25000", nullptr, "chua_gui", {}, {}, 25000, false},
+    {"same options in another order",
+     nullptr,
+     R"([{"id":"a","name":"Ít đá"},{"type":"topping","id":"t","qty":2}])",
+     "25000",
+     nullptr,
+     "chua_gui",
+     {},
+     QString(R"([{"type":"topping","id":"t","qty":2},{"id":"a"}])"),
+     25000,
+     true},
+    {"2 and 2.0 apart",
+     nullptr,
+     R"([{"id":"a","qty":2}])",
+     "25000",
+     nullptr,
+     "chua_gui",
+     {},
+     QString(R"([{"id":"a","qty":2.0}])"),
+     25000,
+     false},
+};
+
+class Merge : public Sessions, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Merge, AddsToTheFirstMatchingUnsentLineOrInsertsOne) {
+    const bool onDevice = GetParam();
+    struct Restore {
+        bool active;
+        ~Restore() {
+            if (active)
+                db().exec(
+                    "ALTER FUNCTION public.add_session_items_off(uuid, uuid, jsonb, uuid) RENAME TO add_session_items");
+        }
+    } restore{onDevice};
+    if (onDevice)
+        db().exec("ALTER FUNCTION public.add_session_items(uuid, uuid, jsonb, uuid) RENAME TO add_session_items_off");
+
+    const QString product = seedProduct(w.s1, "Cà phê");
+    for (const MergeCase &c : kMergeCases) {
+        SCOPED_TRACE(c.name);
+        const QString session = openTable();
+        auto sqlText = [](const char *v) { return v ? QString::fromUtf8(v) : QString(); };
+        query(QStringLiteral(
+                  "INSERT INTO public.ban_session_items (store_id, session_id, product_id, product_name,"
+                  " unit_price, price, quantity, subtotal, note, modifiers_json, kitchen_status)"
+                  " VALUES ($1, $2, $3, 'Cà phê', $4::numeric, $5::numeric, 1, 25000, $6, $7, $8) RETURNING id"),
+              {w.s1, session, product, sqlText(c.rowUnitPrice), sqlText(c.rowPrice), sqlText(c.rowNote),
+               sqlText(c.rowMods), sqlText(c.rowStatus)});
+        runSync(alice.addSessionItems({SessionItemToAdd{product, "Cà phê", c.itemPrice, 2, c.itemNote, c.itemMods}},
+                                      session));
+        if (c.merged) {
+            EXPECT_EQ(itemColumn(session, "quantity"), "3");
+            EXPECT_EQ(itemColumn(session, QStringLiteral("abs(subtotal - %1 * 3) < 0.001").arg(c.itemPrice, 0, 'f', 3)),
+                      "true")
+                << "subtotal = the item's price × the new quantity";
+        } else {
+            EXPECT_EQ(itemColumn(session, "quantity"), "1,2");
+            EXPECT_EQ(itemColumn(session, "kitchen_status"), QString(c.rowStatus ? c.rowStatus : "") + ",chua_gui");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEndAndDevice, Merge, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "OnTheDevice" : "OnTheBackEnd"; });
+
+TEST_F(Sessions, ClosingTouchesOnlyAnOpenSessionAndRemovingOnlyAnUnsentLine) {
+    const QString session = openTable();
+    runSync(alice.closeSession(session, 120000));
+    runSync(alice.closeSession(session, 1));
+    const Json closed =
+        query(QStringLiteral("SELECT status, total_amount, closed_at FROM public.ban_sessions WHERE id = $1"),
+              {session})
+            .at(0);
+    EXPECT_EQ(closed["status"], "closed");
+    EXPECT_EQ(closed["total_amount"], 120000) << "a closed session keeps its amount";
+    EXPECT_FALSE(closed["closed_at"].is_null());
+
+    const QString cancelled = openTable();
+    query(QStringLiteral("UPDATE public.ban_sessions SET status = 'cancelled' WHERE id = $1 RETURNING id"),
+          {cancelled});
+    runSync(alice.closeSession(cancelled, 5));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM public.ban_sessions WHERE id = $1"), {cancelled}), "cancelled");
+
+    const QString open = openTable();
+    QStringList ids;
+    for (const char *status : {"da_gui", "xong", "chua_gui", "pending"})
+        ids << scalar(
+            QStringLiteral("INSERT INTO public.ban_session_items (store_id, session_id, product_name, kitchen_status)"
+                           " VALUES ($1, $2, 'Phở', $3) RETURNING id"),
+            {w.s1, open, status});
+    for (const QString &id : ids) runSync(alice.removeSessionItem(id));
+    EXPECT_EQ(itemColumn(open, "kitchen_status"), "da_gui,xong") << "sent lines stay";
+}
+
+TEST_F(Sessions, ATransferMovesAnOpenSessionOntoAnActiveFreeTableOfItsStore) {
+    const QString zone = seedZone(w.s1, "Tầng 3");
+    const QString free = seedTable(w.s1, zone, "Trống");
+    const QString busy = seedTable(w.s1, zone, "Có khách");
+    const QString hidden = seedTable(w.s1, zone, "Đã ẩn", false);
+    const QString elsewhere = seedFloorTable(w.s2);
+    runSync(carol.openSession(busy, 2));
+    const QString session = openTable();
+    const QString closed = openTable();
+    runSync(alice.closeSession(closed, 0));
+
+    const struct {
+        QString session, target;
+        int status;
+        const char *message;
+    } refused[] = {
+        {session, busy, 409, "Bàn muốn chuyển đến đang có khách"},
+        {session, hidden, 404, "Không tìm thấy bàn muốn chuyển đến"},
+        {session, elsewhere, 404, "Không tìm thấy bàn muốn chuyển đến"},
+        {closed, free, 409, "Bàn này không còn mở"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.message);
+        const Refusal r = refusalOf(alice.transferSession(c.session, c.target));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.message, c.message);
+    }
+    runSync(alice.transferSession(session, free));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT table_id FROM public.ban_sessions WHERE id = $1"), {session}), free);
+}
+
+} // namespace
