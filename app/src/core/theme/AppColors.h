@@ -264,6 +264,28 @@ inline constexpr QRgb packageGold = tierGold;
 inline constexpr QRgb packageDeepPurple = 0xFF4A148C;
 inline constexpr QRgb packageCyan = 0xFF00BCD4;
 } // namespace loyalty
+// ---- the counter (sales, checkout, vouchers, recent orders)
+namespace pos {
+inline constexpr QRgb drinks = 0xFF1E88E5;        // category "Đồ uống": cards, chips
+inline constexpr QRgb food = 0xFFF4511E;          // category "Đồ ăn"
+inline constexpr QRgb dessert = 0xFF8E24AA;       // category "Tráng miệng"
+inline constexpr QRgb otherCategory = deepNavy;   // any other category, or none
+inline constexpr QRgb outOfStock = 0xFFD32F2F;    // "Hết" badge text
+inline constexpr QRgb outOfStockFill = 0xFFFFEBEE;
+inline constexpr QRgb lowStock = 0xFFEF6C00;      // low-stock badge text
+inline constexpr QRgb lowStockFill = 0xFFFFF3E0;
+inline constexpr QRgb accent = warmOrange;        // cart button, flying product, group bars, totals
+inline constexpr QRgb page = 0xFFF7F3EE;          // the counter's page and the recent orders sheet
+inline constexpr QRgb cardEdge = 0xFFEDE6DC;      // product cards, order cards (folded)
+inline constexpr QRgb sentBadge = 0xFF00897B;     // "đã gửi bếp"
+inline constexpr QRgb discount = green;           // discount and points lines of the checkout
+inline constexpr QRgb walletShort = 0xFFFFF3E0;   // "⚠️ Cần thêm tiền mặt" box
+inline constexpr QRgb walletShortText = 0xFFE65100;
+inline constexpr QRgb walletEnough = 0xFFE8F5E9;  // "✅ Số dư ví đủ …" box
+inline constexpr QRgb selectedTint = 0xFFFFF1EA;  // the selected payment tile, chosen add-items rows
+inline constexpr QRgb disabledText = 0xFFB0A89E;  // "Chọn món" and disabled buttons
+inline constexpr QRgb noteText = 0xFFEF6C00;      // the order note of a recent order
+} // namespace pos
 // ---- the operations checklists
 namespace ops {
 inline constexpr QRgb critical = alertRed;     // "critical" priority, overdue and missed tasks, "Chậm trễ"
