@@ -48,7 +48,10 @@ protected:
         return card->panel();
     }
     StaffPickerSheet *picker(ShiftStaffPanel *panel) {
-        click(child<QPushButton>(panel, QStringLiteral("shiftAddMember")));
+        QPushButton *add = nullptr; // shown once the panel has drawn its members
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return (add = child<QPushButton>(panel, QStringLiteral("shiftAddMember"))) != nullptr; }));
+        click(add);
         StaffPickerSheet *p = nullptr;
         EXPECT_TRUE(testsupport::waitUntil([&] { return (p = sheet<StaffPickerSheet>()) != nullptr; }));
         return p;
