@@ -206,8 +206,9 @@ TEST_F(Shifts, MembersOfAShiftAndThePicker) {
     evening->setOpen(false);
     other = openPanel(evening);
     EXPECT_EQ(other->_assigned().size(), 3);
-    QWidget *ownerChip = child(other, QStringLiteral("assignedChip_") + owner.id);
-    ASSERT_TRUE(ownerChip);
+    QWidget *ownerChip = nullptr; // drawn after the members are read
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (ownerChip = child(other, QStringLiteral("assignedChip_") + owner.id)) != nullptr; }));
     click(child<QPushButton>(ownerChip, QStringLiteral("unassignButton")));
     waitListed(other, owner.id, false);
     EXPECT_EQ(shiftOf(owner.id), QLatin1String("-"));
