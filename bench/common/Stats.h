@@ -17,6 +17,13 @@ inline QString cpuModel() {
     return QSysInfo::currentCpuArchitecture();
 }
 
+// The 1-minute load average (the machine is shared: figures depend on it).
+inline QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll().split(' ').value(0));
+}
+
 // Linear interpolation between the closest ranks; 0 for no samples.
 inline double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;

@@ -2,7 +2,7 @@
 // run; (b) REST reads per second with 1, 8 and 32 concurrent clients (keep-alive connections, one thread each).
 // Starts a throw-away back end (tests/support/TestBackend) and prints a Markdown section for bench/RESULTS.md.
 //
-//   build/bin/bench_rest [requests] [seconds]
+//   build/bin/bench_rest [requests] [seconds] [back-end arguments…]
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
@@ -31,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using bench::cpuModel;
+using bench::loadAverage;
 using bench::percentile;
 
 double msSince(Clock::time_point t) {
@@ -109,33 +110,75 @@ Latency restLatency(quint16 port, const std::string &request, int requests) {
     return {percentile(ms, 0.5), percentile(ms, 0.95)};
 }
 
-// The SELECT a REST read runs, straight over libpq: once bare, once inside a transaction that sets the role and
-// claims as every REST request does.
-Latency libpqLatency(const QByteArray &conninfo, const QString &user, const QString &id, bool asUser, int requests) {
+// The statement a REST read of one row runs (as the back end builds it), and the settings every REST request
+// publishes before it.
+const char *kSelect =
+    "SELECT NULL::bigint AS pgrst_total, pg_catalog.count(pgrst_t) AS pgrst_page,"
+    " coalesce(pg_catalog.json_agg(pgrst_t), '[]'::json)::text AS pgrst_body, NULL::bigint AS pgrst_inserted"
+    " FROM (SELECT \"bench_items\".\"id\" AS \"id\", \"bench_items\".\"store_id\" AS \"store_id\","
+    " \"bench_items\".\"name\" AS \"name\", \"bench_items\".\"qty\" AS \"qty\","
+    " \"bench_items\".\"created_at\" AS \"created_at\" FROM \"public\".\"bench_items\" AS \"bench_items\""
+    " WHERE (\"bench_items\".\"id\" = $1) LIMIT 1000) AS pgrst_t";
+const char *kSettings =
+    "SELECT set_config('search_path', $1, true), set_config('role', $2, true),"
+    " set_config('request.jwt.claims', $3, true), set_config('request.jwt.claim.role', $2, true),"
+    " set_config('request.jwt.claim.sub', coalesce($4, ''), true), set_config('request.method', $5, true),"
+    " set_config('request.path', $6, true), set_config('request.headers', $7, true)";
+
+enum class LibpqPath {
+    Bare,      // the SELECT alone
+    FourTrips, // BEGIN, settings, SELECT, COMMIT one after another (how every REST request ran before)
+    Pipeline,  // the same four statements as one pipeline, settings and SELECT prepared
+};
+
+// The SELECT a REST read runs, straight over libpq.
+Latency libpqLatency(const QByteArray &conninfo, const QString &user, const QString &id, LibpqPath path, int requests) {
     PGconn *db = PQconnectdb(conninfo.constData());
     if (PQstatus(db) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(db));
     const QByteArray idText = id.toUtf8();
     const QByteArray claims = QStringLiteral(R"({"sub":"%1","role":"authenticated"})").arg(user).toUtf8();
-    const char *select = "SELECT id, store_id, name, qty, created_at FROM public.bench_items WHERE id = $1";
-    auto run = [&](const char *sql, int n, const char *const *values) {
-        PGresult *r = PQexecParams(db, sql, n, nullptr, values, nullptr, nullptr, 0);
+    const QByteArray subText = user.toUtf8();
+    const QByteArray headers = R"({"host":"127.0.0.1","accept":"application/json","x-real-ip":"127.0.0.1"})";
+    const char *settings[] = {"public, extensions", "authenticated", claims.constData(), subText.constData(), "GET",
+                              "/bench_items", headers.constData()};
+    const char *values[] = {idText.constData()};
+    auto check = [db](PGresult *r) {
         const ExecStatusType s = PQresultStatus(r);
         PQclear(r);
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) throw std::runtime_error(PQerrorMessage(db));
     };
+    auto run = [&](const char *sql, int n, const char *const *params) {
+        check(PQexecParams(db, sql, n, nullptr, params, nullptr, nullptr, 0));
+    };
+    if (path == LibpqPath::Pipeline) {
+        check(PQprepare(db, "bench_settings", kSettings, 7, nullptr));
+        check(PQprepare(db, "bench_select", kSelect, 1, nullptr));
+    }
     std::vector<double> ms;
     for (int i = 0; i < requests + 50; ++i) {
         const auto t = Clock::now();
-        const char *values[] = {idText.constData()};
-        if (asUser) {
-            const char *settings[] = {claims.constData()};
-            run("BEGIN READ ONLY", 0, nullptr);
-            run("SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)", 1,
-                settings);
-            run(select, 1, values);
+        if (path == LibpqPath::Bare) {
+            run(kSelect, 1, values);
+        } else if (path == LibpqPath::FourTrips) {
+            run("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY", 0, nullptr);
+            run(kSettings, 7, settings);
+            run(kSelect, 1, values);
             run("COMMIT", 0, nullptr);
         } else {
-            run(select, 1, values);
+            PQenterPipelineMode(db);
+            PQsendQueryParams(db, "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0);
+            PQsendQueryPrepared(db, "bench_settings", 7, settings, nullptr, nullptr, 0);
+            PQsendQueryPrepared(db, "bench_select", 1, values, nullptr, nullptr, 0);
+            PQsendQueryParams(db, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+            PQpipelineSync(db);
+            for (int q = 0; q < 4; ++q) {
+                check(PQgetResult(db));
+                while (PGresult *more = PQgetResult(db)) PQclear(more);
+            }
+            PGresult *sync = PQgetResult(db);
+            const bool synced = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+            if (!synced || !PQexitPipelineMode(db)) throw std::runtime_error("pipeline out of step");
         }
         if (i >= 50) ms.push_back(msSince(t));
     }
@@ -172,6 +215,10 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int requests = argc > 1 ? std::max(100, atoi(argv[1])) : 2000;
     const double seconds = argc > 2 ? std::max(1.0, atof(argv[2])) : 5.0;
+    // Further arguments go to the back end (e.g. --pool-size 32).
+    QStringList backendArgs;
+    for (int i = 3; i < argc; ++i) backendArgs << QString::fromLocal8Bit(argv[i]);
+    TestBackend::setExtraArguments(backendArgs);
     auto &be = TestBackend::instance();
     const QString owner = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString store = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -199,21 +246,33 @@ int main(int argc, char **argv) {
     if (!infoFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no admin_conninfo");
     const QByteArray conninfo = infoFile.readAll().trimmed();
 
+    // The HTTP exchange alone: an answer made on the server's thread without the database.
+    const std::string statsRequest = "GET /realtime/v1/api/stats HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                                     be.serviceKey().toStdString() + "\r\nAuthorization: Bearer " +
+                                     be.serviceKey().toStdString() + "\r\n\r\n";
     const Latency rest = restLatency(be.port(), request, requests);
-    const Latency plain = libpqLatency(conninfo, owner, row, false, requests);
-    const Latency asUser = libpqLatency(conninfo, owner, row, true, requests);
+    const Latency http = restLatency(be.port(), statsRequest, requests);
+    const Latency plain = libpqLatency(conninfo, owner, row, LibpqPath::Bare, requests);
+    const Latency fourTrips = libpqLatency(conninfo, owner, row, LibpqPath::FourTrips, requests);
+    const Latency pipeline = libpqLatency(conninfo, owner, row, LibpqPath::Pipeline, requests);
 
     std::printf("## REST: single-row read against the same SELECT over libpq (loopback)\n\n");
-    std::printf("Machine: %s, %d cores. %d reads each after 50 warm-up reads; one keep-alive connection; a table "
-                "secured with secure_store_table holding 1000 rows, read by primary key as the store's owner.\n\n",
-                qPrintable(cpuModel()), QThread::idealThreadCount(), requests);
+    std::printf("Machine: %s, %d cores, load average %s. %d reads each after 50 warm-up reads; one keep-alive "
+                "connection; a table secured with secure_store_table holding 1000 rows, read by primary key as the "
+                "store's owner. The libpq rows run the statement the back end builds for this read.\n\n",
+                qPrintable(cpuModel()), QThread::idealThreadCount(), qPrintable(loadAverage()), requests);
     std::printf("| path | median (ms) | p95 (ms) |\n|---|---:|---:|\n");
     std::printf("| REST `GET /rest/v1/bench_items?id=eq.…` | %.3f | %.3f |\n", rest.median, rest.p95);
+    std::printf("| HTTP alone (`GET /realtime/v1/api/stats`, answered without the database) | %.3f | %.3f |\n",
+                http.median, http.p95);
     std::printf("| libpq, the SELECT alone (unix socket) | %.3f | %.3f |\n", plain.median, plain.p95);
-    std::printf("| libpq, the SELECT as the user (transaction, role and claims) | %.3f | %.3f |\n", asUser.median,
-                asUser.p95);
-    std::printf("\nRatio of medians REST / libpq SELECT: **%.2f×** (against the SELECT as the user: %.2f×).\n\n",
-                rest.median / plain.median, rest.median / asUser.median);
+    std::printf("| libpq, the SELECT as the user: BEGIN, settings, SELECT, COMMIT one after another | %.3f | %.3f |\n",
+                fourTrips.median, fourTrips.p95);
+    std::printf("| libpq, the same four as one pipeline (settings and SELECT prepared) | %.3f | %.3f |\n",
+                pipeline.median, pipeline.p95);
+    std::printf("\nRatios of medians: REST / the SELECT alone **%.2f×**; REST / the secured SELECT as one pipeline "
+                "**%.2f×**; REST / the secured SELECT in four round trips %.2f×.\n\n",
+                rest.median / plain.median, rest.median / pipeline.median, rest.median / fourTrips.median);
     std::fflush(stdout);
 
     std::printf("## REST: reads per second with concurrent clients (loopback)\n\n");

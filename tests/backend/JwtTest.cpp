@@ -122,4 +122,14 @@ TEST(Gateway, ChecksTheApiKeyAndTakesTheRoleFromTheBearer) {
             }
         }
     }
+
+    // A token seen before is not verified again, but its times are: past its expiry it is refused.
+    const qint64 later = kNow + 200;
+    gw.clock = [later] { return later; };
+    try {
+        gw.authenticate(request({{"authorization", "Bearer " + user}}));
+        ADD_FAILURE() << "an expired token was taken";
+    } catch (const http::ApiError &e) {
+        EXPECT_EQ(e.code(), "PGRST303");
+    }
 }

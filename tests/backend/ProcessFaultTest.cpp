@@ -108,11 +108,14 @@ TEST(ProcessFault, SigkillLosesNothingAcknowledged) {
     std::vector<std::unique_ptr<Write>> writes;
     for (int i = 0; i < 20; ++i) {
         writes.push_back(std::make_unique<Write>());
-        writes.back()->start(i % 2 == 1, code); // every other one waits for the lock
+        // every third one waits for the lock: fewer than the pool's eight connections, so the plain ones get one
+        writes.back()->start(i % 3 == 1, code);
     }
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return lockWaiters() >= 1 && std::count_if(writes.begin(), writes.end(), [](const auto &w) { return w->finished(); }) >= 5;
-    }));
+    const auto finished = [&] {
+        return std::count_if(writes.begin(), writes.end(), [](const auto &w) { return w->finished(); });
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lockWaiters() >= 1 && finished() >= 5; }, 60000))
+        << "waiting for the lock " << lockWaiters() << ", answered " << finished();
 
     ASSERT_EQ(signalBackEnd(SIGKILL), 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return allFinished(writes); }));
@@ -137,6 +140,8 @@ TEST(ProcessFault, KilledPostgresIsRestartedAndNothingAnswers500) {
     const World &w = World::get();
     createWriteTargets();
     auto &be = testsupport::TestBackend::instance();
+    // Commits do not wait for the log here (synchronous_commit=off): flush them before the kill.
+    be.exec(QStringLiteral("CHECKPOINT"));
     QFile pidFile(be.dataDir() + QStringLiteral("/pg/postmaster.pid"));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toLongLong());

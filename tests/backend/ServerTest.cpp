@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include "World.h"
 #include "auth/Jwt.h"
+#include "support/PeerBackend.h"
 
 using namespace world;
 
@@ -110,4 +111,32 @@ TEST(Server, RestartKeepsKeysAndData) {
     const auto r = Api::user(w.aliceToken).get("/t_kept?select=v");
     ASSERT_EQ(r.status, 200) << r.body.constData();
     EXPECT_EQ(r.json(), Json::parse(R"([{"v":"kept"}])"));
+}
+
+TEST(Server, ASecondBackEndOnTheDatabaseServesTheSameDataOnlyWithTheSameSecret) {
+    const World &w = World::get();
+    const auto first = Api::user(w.aliceToken).get("/t_products?select=id,name&order=id");
+    ASSERT_EQ(first.status, 200);
+    {
+        testsupport::PeerBackend peer;
+        ASSERT_TRUE(peer.start()) << peer.output().toStdString();
+        const auto r = testsupport::httpRequest(
+            "GET", (peer.baseUrl() + QStringLiteral("/rest/v1/t_products?select=id,name&order=id")).toUtf8(),
+            {{"apikey", testsupport::TestBackend::instance().anonKey()}, {"Authorization", "Bearer " + w.aliceToken}});
+        EXPECT_EQ(r.status, 200) << r.body.constData();
+        EXPECT_EQ(r.json(), first.json());
+    }
+    // One with a secret of its own would take the database's over: it refuses to start, saying why.
+    const QString otherSecret = testsupport::TestBackend::instance().dataDir() + QStringLiteral("/other_secret");
+    QFile f(otherSecret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(64, 'a'));
+    f.close();
+    testsupport::PeerBackend misconfigured;
+    EXPECT_FALSE(misconfigured.start(otherSecret));
+    EXPECT_EQ(misconfigured.exitCode(), 1);
+    EXPECT_TRUE(misconfigured.output().contains(QStringLiteral("the same jwt_secret and authenticator_password")))
+        << misconfigured.output().toStdString();
+    // and the first one's tokens still work
+    EXPECT_EQ(Api::user(w.aliceToken).get("/t_products?select=id").status, 200);
 }

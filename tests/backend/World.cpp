@@ -1,5 +1,6 @@
 #include "World.h"
 
+#include <QFile>
 #include <QUuid>
 
 namespace world {
@@ -142,6 +143,14 @@ QStringList names(const Json &rows, const char *key) {
     for (const Json &r : rows) out << QString::fromStdString(r.at(key).get<std::string>());
     out.sort();
     return out;
+}
+
+std::unique_ptr<backend::db::PgConnection> adminConnection() {
+    QFile f(testsupport::TestBackend::instance().dataDir() + QStringLiteral("/admin_conninfo"));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("no admin_conninfo");
+    backend::db::ConnSpec spec;
+    spec.set("dbname", f.readAll().trimmed());
+    return backend::db::PgConnection::connect(spec);
 }
 
 int countRows(const QString &table, const QString &where) {

@@ -4,6 +4,8 @@
 // and a small HTTP wrapper that sends the gateway headers.
 #include <QByteArray>
 #include <QString>
+#include <memory>
+#include "db/PgConnection.h"
 #include "support/HttpClient.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
@@ -44,6 +46,8 @@ QByteArray enc(const QString &value);
 QStringList names(const Json &rows, const char *key = "name");
 // Superuser count of rows matching a WHERE clause.
 int countRows(const QString &table, const QString &where = QStringLiteral("true"));
+// A superuser connection of its own to the test back end's database (for a second session).
+std::unique_ptr<backend::db::PgConnection> adminConnection();
 
 // The first store's owner, and a fresh id.
 inline Api alice() { return Api::user(World::get().aliceToken); }

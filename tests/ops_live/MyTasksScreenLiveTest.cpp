@@ -154,7 +154,7 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     click(button(QStringLiteral("Hoàn thành")));
     doneOnScreen(list, QStringLiteral("Kiểm tra toilet"));
     EXPECT_EQ(columnOf("notes", QStringLiteral("Kiểm tra toilet")), "Toilet bị tắc, đã báo quản lý");
-    EXPECT_TRUE(list->cardFor(QStringLiteral("Kiểm tra toilet"))->texts().contains("Toilet bị tắc, đã báo quản lý"));
+    EXPECT_TRUE(cardOf(list, QStringLiteral("Kiểm tra toilet"))->texts().contains("Toilet bị tắc, đã báo quản lý"));
 
     // A tap outside the dialog (on the scrim) closes it and completes nothing; "Bỏ qua" completes without a note.
     press(cardOf(list, QStringLiteral("Lau kính")), 300);
@@ -181,7 +181,10 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     click(button(QStringLiteral("Hoàn thành")));
     EXPECT_TRUE(snackIs(QStringLiteral("Lỗi: Ghi chú quá dài (tối đa 2000 ký tự)")));
     EXPECT_EQ(statusOf(QStringLiteral("Tưới cây")), "pending");
-    EXPECT_FALSE(list->cardFor(QStringLiteral("Tưới cây"))->isCompleted());
+    // the list may be reloading after the refusal: wait for the card to be shown again
+    TaskCard *refused = cardOf(list, QStringLiteral("Tưới cây"));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->isCompleted());
 }
 
 TEST_F(MyTasks, TapsOnACardWhoseCompletionRunsAreIgnored) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QRegularExpression>
 #include <QUuid>
+#include <csignal>
 #include <set>
 #include "RtClient.h"
 #include "RtWorld.h"
@@ -178,6 +179,11 @@ TEST(RealtimeChanges, ServerSideFiltersSelectTheRows) {
         {QStringLiteral("name=in.(\"%1,2\",%1-4)").arg(tag), {2, 4}},
         {QStringLiteral("store_id=eq.%1,qty=gt.1,qty=lt.4").arg(w.s1), {2, 3}},
         {QStringLiteral("name=eq.%1,2").arg(tag), {2}}, // the comma belongs to the value
+        // a store id in any form PostgreSQL reads finds the store's changes, and only those
+        {"store_id=eq." + w.s1.toUpper(), {1, 2, 3, 4, 5}},
+        {QStringLiteral("store_id=eq.{%1}").arg(w.s1), {1, 2, 3, 4, 5}},
+        {QStringLiteral("store_id=eq.\"%1\",qty=eq.5").arg(w.s1), {5}},
+        {"store_id=eq." + w.s2, {}},
     };
     std::vector<QString> topics;
     for (const auto &cs : cases) {
@@ -422,4 +428,31 @@ TEST(RealtimeChanges, AccessIsDecidedWhenEachChangeIsSent) {
     sql(QStringLiteral("DELETE FROM public.store_members WHERE user_id = '%1'").arg(erin));
     insertItem(w.s1, QStringLiteral("after leaving"));
     EXPECT_TRUE(c.collect(change(items), 800).empty());
+}
+
+TEST(RealtimeChanges, AChangeCommittedBeforeTheSubscriptionIsNeverSentToIt) {
+    const RtWorld &w = RtWorld::get();
+    auto &be = TestBackend::instance();
+    // The change feed's backend is held still, so the notification of a row written before the subscription
+    // starts arrives after it has started.
+    const pid_t feed = pid_t(
+        be.scalar(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE query LIKE 'LISTEN \"velico_%' LIMIT 1")).toLongLong());
+    ASSERT_GT(feed, 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{feed};
+    ASSERT_EQ(::kill(feed, SIGSTOP), 0);
+    insertItem(w.s1, QStringLiteral("before the subscription"));
+    RtClient c;
+    ASSERT_TRUE(c.open());
+    const QString topic = freshTopic();
+    ASSERT_EQ(subscribe(c, topic, Json::array({binding("rt_items", "store_id=eq." + w.s1)}), w.aliceToken)["status"], "ok");
+    ::kill(feed, SIGCONT);
+
+    insertItem(w.s1, QStringLiteral("after the subscription"));
+    const auto first = c.next(change(topic, QStringLiteral("INSERT")));
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)["payload"]["data"]["record"]["name"], "after the subscription");
+    EXPECT_TRUE(c.collect(change(topic), 300).empty());
 }

@@ -84,6 +84,35 @@ bool subscribeItems(RtClient &c, const QString &topic, const QByteArray &token, 
     return system && (*system)["payload"]["status"] == "ok";
 }
 
+// Kills the test back end's PostgreSQL server (its postmaster).
+void killPostgres() {
+    auto &be = TestBackend::instance();
+    // The tests' rows are committed without waiting for the log (synchronous_commit=off): flush them first.
+    be.exec(QStringLiteral("CHECKPOINT"));
+    QFile pidFile(be.dataDir() + QStringLiteral("/pg/postmaster.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::kill(pid_t(pidFile.readLine().trimmed().toLongLong()), SIGKILL), 0);
+}
+
+// Once the back end has started its server again, a new subscription follows changes (written through REST,
+// since the test's own database connection went with the old server).
+bool newSubscriptionsHearChanges(RtClient &c) {
+    const RtWorld &w = RtWorld::get();
+    auto &be = TestBackend::instance();
+    const QString again = itemsTopic();
+    const QByteArray auth = "Bearer " + w.aliceToken;
+    return testsupport::waitUntil([&] {
+        const auto read = testsupport::httpRequest("GET", (be.restUrl() + QStringLiteral("/rt_items?select=id&limit=1")).toUtf8(),
+                                                   {{"apikey", be.anonKey()}, {"Authorization", auth}});
+        if (read.status != 200 || !subscribeItems(c, again, w.aliceToken, w.s1)) return false;
+        const auto r = testsupport::httpRequest(
+            "POST", (be.restUrl() + QStringLiteral("/rt_items")).toUtf8(),
+            {{"apikey", be.anonKey()}, {"Authorization", auth}, {"Content-Type", "application/json"}},
+            R"({"store_id":")" + w.s1.toUtf8() + R"(","name":"after postgres came back"})");
+        return r.status == 201 && bool(c.next(change(again, QStringLiteral("INSERT")), 1000));
+    }, 30000);
+}
+
 } // namespace
 
 TEST(RealtimeRobustness, StatsAreForTheServiceKeyOnly) {
@@ -191,23 +220,35 @@ TEST(RealtimeRobustness, AfterItsPostgresIsKilledSubscribersJoinAgainAndHearChan
     const QString topic = itemsTopic();
     ASSERT_TRUE(subscribeItems(c, topic, w.aliceToken, w.s1));
 
-    QFile pidFile(be.dataDir() + QStringLiteral("/pg/postmaster.pid"));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    ASSERT_EQ(::kill(pid_t(pidFile.readLine().trimmed().toLongLong()), SIGKILL), 0);
+    killPostgres();
     EXPECT_TRUE(c.next(event(topic, QStringLiteral("phx_error"))));
-
-    // the back end starts its server again; a new subscription follows changes (written through REST, since
-    // the test's own database connection went with the old server)
-    const QString again = itemsTopic();
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        if (!subscribeItems(c, again, w.aliceToken, w.s1)) return false;
-        const auto r = testsupport::httpRequest(
-            "POST", (be.restUrl() + QStringLiteral("/rt_items")).toUtf8(),
-            {{"apikey", be.anonKey()}, {"Authorization", "Bearer " + w.aliceToken}, {"Content-Type", "application/json"}},
-            R"({"store_id":")" + w.s1.toUtf8() + R"(","name":"after postgres came back"})");
-        return r.status == 201 && bool(c.next(change(again, QStringLiteral("INSERT")), 1000));
-    }, 30000));
+    EXPECT_TRUE(newSubscriptionsHearChanges(c)) << "no changes heard 30 s after postgres was killed";
     be.restart(); // a fresh superuser connection for the tests that follow
+}
+
+// On a loaded machine the killed server's processes end late; here the change feed's own backend is stuck
+// (stopped) until the back end ends it. Meanwhile no new server can start on the cluster.
+TEST(RealtimeRobustness, WhileTheKilledPostgresLingersTheBackEndAnswersAndThenReplacesIt) {
+    const RtWorld &w = RtWorld::get();
+    auto &be = TestBackend::instance();
+    RtClient c;
+    ASSERT_TRUE(c.open());
+    const QString topic = itemsTopic();
+    ASSERT_TRUE(subscribeItems(c, topic, w.aliceToken, w.s1));
+    const pid_t feed = pid_t(
+        be.scalar(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE query LIKE 'LISTEN \"velico_%' LIMIT 1")).toLongLong());
+    ASSERT_GT(feed, 0);
+    ASSERT_EQ(::kill(feed, SIGSTOP), 0);
+
+    killPostgres();
+    // subscribers hear of the loss although the feed's connection stays open, and requests are answered
+    EXPECT_TRUE(c.next(event(topic, QStringLiteral("phx_error"))));
+    const auto during = testsupport::httpRequest("GET", (be.restUrl() + QStringLiteral("/rt_items?select=id&limit=1")).toUtf8(),
+                                                 {{"apikey", be.anonKey()}, {"Authorization", "Bearer " + w.aliceToken}});
+    EXPECT_EQ(during.status, 503) << during.body.constData();
+    EXPECT_TRUE(newSubscriptionsHearChanges(c)) << "no changes heard 30 s after postgres was killed";
+    ::kill(feed, SIGCONT); // in case the back end left it
+    be.restart();
 }
 
 TEST(RealtimeRobustness, ABackEndRestartStartsClean) {

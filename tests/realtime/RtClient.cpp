@@ -32,7 +32,9 @@ RtClient::~RtClient() {
 
 bool RtClient::open(int timeoutMs) {
     const auto &be = TestBackend::instance();
-    QString url = QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?vsn=%2").arg(be.port()).arg(m_opt.vsn);
+    QString url = QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?vsn=%2")
+                      .arg(m_opt.port ? m_opt.port : be.port())
+                      .arg(m_opt.vsn);
     QNetworkRequest req;
     if (m_opt.keyInHeader)
         req.setRawHeader("x-api-key", m_opt.apikey);

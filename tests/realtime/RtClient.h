@@ -23,6 +23,7 @@ public:
         QString vsn = QStringLiteral("1.0.0");
         bool heartbeats = true;       // a heartbeat every 500 ms (and its reply dropped)
         bool keyInHeader = false;     // send the key as x-api-key instead of the query
+        quint16 port = 0;             // another back end's (0: the test back end's)
     };
     RtClient();
     explicit RtClient(Options options);

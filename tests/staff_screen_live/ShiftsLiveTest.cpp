@@ -48,7 +48,10 @@ protected:
         return card->panel();
     }
     StaffPickerSheet *picker(ShiftStaffPanel *panel) {
-        click(child<QPushButton>(panel, QStringLiteral("shiftAddMember")));
+        QPushButton *add = nullptr; // shown once the panel has drawn its members
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return (add = child<QPushButton>(panel, QStringLiteral("shiftAddMember"))) != nullptr; }));
+        click(add);
         StaffPickerSheet *p = nullptr;
         EXPECT_TRUE(testsupport::waitUntil([&] { return (p = sheet<StaffPickerSheet>()) != nullptr; }));
         return p;
@@ -203,8 +206,9 @@ TEST_F(Shifts, MembersOfAShiftAndThePicker) {
     evening->setOpen(false);
     other = openPanel(evening);
     EXPECT_EQ(other->_assigned().size(), 3);
-    QWidget *ownerChip = child(other, QStringLiteral("assignedChip_") + owner.id);
-    ASSERT_TRUE(ownerChip);
+    QWidget *ownerChip = nullptr; // drawn after the members are read
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (ownerChip = child(other, QStringLiteral("assignedChip_") + owner.id)) != nullptr; }));
     click(child<QPushButton>(ownerChip, QStringLiteral("unassignButton")));
     waitListed(other, owner.id, false);
     EXPECT_EQ(shiftOf(owner.id), QLatin1String("-"));

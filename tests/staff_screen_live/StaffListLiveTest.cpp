@@ -97,7 +97,11 @@ TEST_F(ScreenFixture, SearchAndRoleFilterOnRealMembers) {
     tab->searchField()->clear();
 
     // The store role "Thu ngân" lists only that exact text; "cashier" shows the built-in label on its card.
-    click(find<QPushButton>(QString::fromUtf8("roleChip_Thu ngân")));
+    // the store's roles load apart from the members: their chips may come later
+    QPushButton *cashierChip = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (cashierChip = find<QPushButton>(QString::fromUtf8("roleChip_Thu ngân"))) != nullptr; }));
+    click(cashierChip);
     EXPECT_EQ(cardNames(tab), QStringList{"Hoàng Lan"});
     click(find<QPushButton>(QStringLiteral("roleChip_all")));
     EXPECT_EQ(tab->cardFor(lan.id)->badge().label, QString::fromUtf8("Thu ngân"));

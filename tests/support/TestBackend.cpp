@@ -36,7 +36,6 @@ QString testDataRoot() {
     const QByteArray key = QCryptographicHash::hash(testsupport::buildDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
     return QDir::tempPath() + QStringLiteral("/velico-tests-") + QString::fromLatin1(key);
 }
-QString backendBinary() { return testsupport::binDir() + QStringLiteral("/velico_backend"); }
 
 QByteArray readTrimmed(const QString &path) {
     QFile f(path);
@@ -66,7 +65,7 @@ QString templateCluster() {
     ::flock(fd, LOCK_EX);
     try {
         if (!QFile::exists(dir + QStringLiteral("/pg/PG_VERSION")))
-            run(backendBinary(), {QStringLiteral("--init-only"), QStringLiteral("--data-dir"), dir});
+            run(TestBackend::program(), {QStringLiteral("--init-only"), QStringLiteral("--data-dir"), dir});
     } catch (...) {
         ::flock(fd, LOCK_UN);
         ::close(fd);
@@ -96,6 +95,12 @@ TestBackend &TestBackend::instance() {
 }
 
 void TestBackend::setExtraArguments(const QStringList &arguments) { extraArguments() = arguments; }
+
+QString TestBackend::program() {
+    // Benchmarks comparing two versions run the other build's.
+    const QString other = qEnvironmentVariable("VELICO_TEST_BACKEND");
+    return other.isEmpty() ? testsupport::binDir() + QStringLiteral("/velico_backend") : other;
+}
 
 TestBackend::TestBackend() {
     const QString pgTemplate = templateCluster();
@@ -133,7 +138,7 @@ void TestBackend::start() {
                      QStringLiteral("fsync=off"), QStringLiteral("--pg-option"), QStringLiteral("synchronous_commit=off"),
                      QStringLiteral("--pg-option"), QStringLiteral("full_page_writes=off")};
     args += extraArguments();
-    m_process->start(backendBinary(), args);
+    m_process->start(TestBackend::program(), args);
     if (!m_process->waitForStarted(10000)) throw failure(QStringLiteral("cannot start velico_backend"));
 
     QElapsedTimer t;

@@ -27,6 +27,8 @@ public:
     static TestBackend &instance();
     // Extra velico_backend flags (e.g. a short --realtime-idle-ms); set before the first instance().
     static void setExtraArguments(const QStringList &arguments);
+    // The velico_backend it starts: the build's own, or another build's named by VELICO_TEST_BACKEND.
+    static QString program();
     ~TestBackend();
 
     QString baseUrl() const;  // http://127.0.0.1:<port>

@@ -68,7 +68,9 @@ TEST_F(ManagerViewTest, PeriodsOpenShiftsGroupsAndTheFeed) {
     EXPECT_EQ(mv->choice().period, Period::Month);
     EXPECT_TRUE(find(QStringLiteral("monthNavBar")));
     EXPECT_FALSE(find(QStringLiteral("weekNavBar")));
-    EXPECT_EQ(text(QStringLiteral("historySectionCount")), QStringLiteral("3 ca"));
+    // the month's shifts are read afresh
+    EXPECT_TRUE(waitUntil([&] { return text(QStringLiteral("historySectionCount")) == QStringLiteral("3 ca"); }))
+        << text(QStringLiteral("historySectionCount")).toStdString();
     EXPECT_FALSE(mv->monthBar()->nextButton()->isEnabledAction());  // the current month
     testsupport::saveScreenshot(window.get(), QStringLiteral("timeclock_manager_month"));
     click(mv->monthBar()->previousButton());
@@ -80,8 +82,9 @@ TEST_F(ManagerViewTest, PeriodsOpenShiftsGroupsAndTheFeed) {
     EXPECT_FALSE(mv->weekBar()->nextButton()->isEnabledAction() && QDate::currentDate().dayOfWeek() != 7);
     testsupport::saveScreenshot(window.get(), QStringLiteral("timeclock_manager_week"));
     for (int i = 0; i < 20; ++i) click(mv->weekBar()->previousButton());
+    EXPECT_TRUE(waitUntil([&] { return text(QStringLiteral("emptyShiftsText")) == QStringLiteral("Không có ca trong tuần này"); }))
+        << text(QStringLiteral("emptyShiftsText")).toStdString();
     EXPECT_EQ(text(QStringLiteral("historySectionCount")), QStringLiteral("0 ca"));
-    EXPECT_EQ(text(QStringLiteral("emptyShiftsText")), QStringLiteral("Không có ca trong tuần này"));
     EXPECT_EQ(text(QStringLiteral("openSectionCount")), QStringLiteral("1 người"));  // whatever the period
 
     // A clock-in on another device reaches the view through the change feed.

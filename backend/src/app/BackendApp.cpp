@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QTcpServer>
 #include <QtConcurrent>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -83,13 +82,34 @@ void BackendApp::start() {
     m_pruneTimer.start();
     pruneOutbox();
 
-    m_port = m_server->listenLocal(m_options.port);
+    m_port = m_server->listenLocal(m_options.port, m_options.httpThreads);
     if (m_port == 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
 }
 
 void BackendApp::prepareDatabase() {
     auto admin = db::PgConnection::connect(m_adminSpec);
     db::Migrator(m_options.migrationsDir).apply(*admin);
+
+    // Back ends sharing a database must share the signing secret and the login role's password: a start with
+    // others of its own would take them over, and theirs would then fail (tokens, new pool connections).
+    if (!m_cluster && admin->exec("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE pid <> pg_backend_pid()"
+                                  " AND application_name IN ('velico_backend', 'velico_backend_pool', 'velico_realtime')")
+                              .value(0, 0)
+                              .toInt() > 0) {
+        const db::PgResult r = admin->execParams("SELECT secret = $1 FROM private.jwt_settings WHERE id = 1",
+                                                 {m_secrets.jwtSecret});
+        bool sameLogin = true;
+        try {
+            db::PgConnection::connect(m_poolSpec);
+        } catch (const db::DbError &) {
+            sameLogin = false;
+        }
+        if ((r.rows() && r.value(0, 0) != "t") || !sameLogin)
+            throw std::runtime_error("another back end runs on this database with another signing secret or login "
+                                     "password: give every back end on it the same jwt_secret and "
+                                     "authenticator_password files");
+        return;
+    }
 
     admin->execParams("INSERT INTO private.jwt_settings (id, secret, user_token_lifetime)"
                       " VALUES (1, $1, make_interval(days => $2::int))"
@@ -132,27 +152,30 @@ void BackendApp::onClusterExit(const QString &how) {
     qWarning().noquote() << QStringLiteral("[Backend] the PostgreSQL server of %1 %2; restarting it")
                                 .arg(m_cluster->clusterDir(), how);
     m_restartTries = 0;
-    // Not from inside the process's own signal: start() replaces it.
+    // Changes committed from now on come from the next server: the change feed starts again from there.
+    if (m_realtime) m_realtime->databaseLost();
+    // Not from inside the process's own signal: a start replaces it.
     QTimer::singleShot(0, this, &BackendApp::restartCluster);
 }
 
 void BackendApp::restartCluster() {
     if (!m_cluster) return;
-    try {
-        m_cluster->start();
-    } catch (const std::exception &e) {
-        if (++m_restartTries < kRestartTries) {
-            QTimer::singleShot(1000, this, &BackendApp::restartCluster);
+    // In the background: meanwhile requests get 503 and websockets go on being served.
+    m_cluster->startInBackground([this](const QString &error) {
+        if (!error.isEmpty()) {
+            if (++m_restartTries < kRestartTries) {
+                QTimer::singleShot(1000, this, &BackendApp::restartCluster);
+                return;
+            }
+            qCritical().noquote() << QStringLiteral("[Backend] cannot restart the PostgreSQL server of %1 (%2); stopping")
+                                         .arg(m_cluster->clusterDir(), error);
+            QCoreApplication::exit(1);
             return;
         }
-        qCritical().noquote() << QStringLiteral("[Backend] cannot restart the PostgreSQL server of %1 (%2); stopping")
-                                     .arg(m_cluster->clusterDir(), QString::fromUtf8(e.what()));
-        QCoreApplication::exit(1);
-        return;
-    }
-    // Connections to the old server are dead; realtime and the schema listener reconnect on their own.
-    if (m_pool) m_pool->discardIdle();
-    qInfo().noquote() << "[Backend] the PostgreSQL server of" << m_cluster->clusterDir() << "is running again";
+        // Connections to the old server are dead; realtime and the schema listener reconnect on their own.
+        if (m_pool) m_pool->discardIdle();
+        qInfo().noquote() << "[Backend] the PostgreSQL server of" << m_cluster->clusterDir() << "is running again";
+    });
 }
 
 void BackendApp::drain(int timeoutMs, std::function<void()> done) {
@@ -167,10 +190,7 @@ void BackendApp::drain(int timeoutMs, std::function<void()> done) {
 
 void BackendApp::shutdown() {
     m_pruneTimer.stop();
-    if (m_server) {
-        const auto servers = m_server->servers();
-        for (QTcpServer *s : servers) s->close();
-    }
+    if (m_server) m_server->closeListener();
     if (m_realtime) m_realtime->shutdown();
     if (m_pool) m_pool->close();
     m_workers.waitForDone(30000);

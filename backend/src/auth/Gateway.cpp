@@ -68,7 +68,19 @@ AuthContext Gateway::authenticate(const http::HttpRequest &request) const {
 }
 
 AuthContext Gateway::authenticateToken(const QByteArray &token) const {
-    const JwtResult r = verifyJwt(token, m_keys.jwtSecret, clock());
+    constexpr qsizetype kMaxVerified = 1024; // then they are forgotten together
+    std::optional<Json> known;
+    {
+        QMutexLocker lock(&m_verifiedMutex);
+        auto it = m_verified.constFind(token);
+        if (it != m_verified.constEnd()) known = *it;
+    }
+    const JwtResult r = known ? checkClaims(std::move(*known), clock()) : verifyJwt(token, m_keys.jwtSecret, clock());
+    if (!known && r.ok()) {
+        QMutexLocker lock(&m_verifiedMutex);
+        if (m_verified.size() >= kMaxVerified) m_verified.clear();
+        m_verified.insert(token, r.claims);
+    }
     if (!r.ok()) throw jwtError(r.status == JwtResult::Status::Invalid ? "PGRST301" : "PGRST303", r.error);
 
     AuthContext ctx;

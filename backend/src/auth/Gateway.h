@@ -1,5 +1,7 @@
 #pragma once
 // The gateway in front of REST and realtime: the API key check and the Bearer token that decides the role.
+#include <QHash>
+#include <QMutex>
 #include <functional>
 #include <string>
 #include "http/HttpTypes.h"
@@ -36,6 +38,10 @@ public:
 
 private:
     KeySet m_keys;
+    // Claims of tokens whose signature was verified (the same token comes with every request of a client);
+    // their times are checked again on each use.
+    mutable QMutex m_verifiedMutex;
+    mutable QHash<QByteArray, Json> m_verified;
 };
 
 } // namespace backend::auth

@@ -88,9 +88,14 @@ JwtResult verifyJwt(const QByteArray &token, const QByteArray &secret, qint64 no
         CRYPTO_memcmp(signature.constData(), expected.constData(), size_t(expected.size())) != 0)
         return invalid("No suitable key or wrong key type");
 
-    JwtResult r;
-    if (!parseObject(parts[1], r.claims)) return invalid("JWT cryptographic operation failed");
+    Json claims;
+    if (!parseObject(parts[1], claims)) return invalid("JWT cryptographic operation failed");
+    return checkClaims(std::move(claims), nowSecs, leewaySecs);
+}
 
+JwtResult checkClaims(Json claims, qint64 nowSecs, int leewaySecs) {
+    JwtResult r;
+    r.claims = std::move(claims);
     std::optional<double> exp, nbf, iat;
     if (!numericClaim(r.claims, "exp", exp) || !numericClaim(r.claims, "nbf", nbf) ||
         !numericClaim(r.claims, "iat", iat))

@@ -25,5 +25,7 @@ struct JwtResult {
 
 // Verifies signature, algorithm and the time claims (exp, nbf, iat) against `nowSecs` with `leewaySecs`.
 JwtResult verifyJwt(const QByteArray &token, const QByteArray &secret, qint64 nowSecs, int leewaySecs = 30);
+// The checks of the claims alone (types, times, role), for claims whose signature was verified before.
+JwtResult checkClaims(Json claims, qint64 nowSecs, int leewaySecs = 30);
 
 } // namespace backend::auth

@@ -15,6 +15,9 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     const QCommandLineOption migO(QStringLiteral("migrations"), QStringLiteral("Migrations folder"), QStringLiteral("dir"));
     const QCommandLineOption secretO(QStringLiteral("jwt-secret-file"), QStringLiteral("File holding the JWT secret"), QStringLiteral("file"));
     const QCommandLineOption poolO(QStringLiteral("pool-size"), QStringLiteral("Database connections for requests"), QStringLiteral("n"));
+    const QCommandLineOption httpO(QStringLiteral("http-threads"),
+                                   QStringLiteral("Threads that read requests and write answers (0: the main one)"),
+                                   QStringLiteral("n"));
     const QCommandLineOption lifeO(QStringLiteral("token-lifetime-days"), QStringLiteral("Lifetime of user tokens"), QStringLiteral("days"));
     const QCommandLineOption bodyO(QStringLiteral("max-body-mb"), QStringLiteral("Largest accepted request body"), QStringLiteral("MiB"));
     const QCommandLineOption storageO(QStringLiteral("storage-dir"), QStringLiteral("Folder of the stored objects"), QStringLiteral("dir"));
@@ -29,7 +32,7 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     const QCommandLineOption proxyO(QStringLiteral("trusted-proxy"),
                                     QStringLiteral("Address of a proxy whose X-Forwarded-For is believed (repeatable)"),
                                     QStringLiteral("address"));
-    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, lifeO, bodyO, storageO, objectO, pgO, initO, idleO,
+    p.addOptions({dataDirO, dbUrlO, portO, migO, secretO, poolO, httpO, lifeO, bodyO, storageO, objectO, pgO, initO, idleO,
                   depthO, proxyO});
     if (!p.parse(arguments)) {
         *error = p.errorText();
@@ -64,6 +67,9 @@ bool Options::parse(const QStringList &arguments, QString *error) {
     v = poolSize;
     if (!number(poolO, 1, 200, v)) return false;
     poolSize = int(v);
+    v = httpThreads;
+    if (!number(httpO, 0, 64, v)) return false;
+    httpThreads = int(v);
     v = tokenLifetimeDays;
     if (!number(lifeO, 1, 3650, v)) return false;
     tokenLifetimeDays = int(v);

@@ -14,6 +14,7 @@ struct Options {
     QString migrationsDir;     // --migrations
     QString jwtSecretFile;     // --jwt-secret-file; default <data>/jwt_secret
     int poolSize = 10;         // --pool-size: database connections (and worker threads) for requests
+    int httpThreads = 4;       // --http-threads: threads that read requests and write answers (0: the main one)
     int tokenLifetimeDays = 30;// --token-lifetime-days: lifetime of user tokens minted by the database
     qint64 maxBodyBytes = 10 * 1024 * 1024; // --max-body-mb
     QString storageDir;        // --storage-dir: object files; default <data>/storage

@@ -1,6 +1,7 @@
 #include "db/ManagedCluster.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -15,12 +16,15 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "db/LeftoverServer.h"
 
 namespace backend::db {
 
 namespace {
 
 constexpr int kPort = 5432;
+constexpr qint64 kLeftoverGraceMs = 5000; // processes of a killed server may end on their own this long
+constexpr qint64 kStartLimitMs = 60000;   // from launch to accepting connections
 
 std::runtime_error failure(const QString &text) { return std::runtime_error(text.toStdString()); }
 
@@ -166,15 +170,16 @@ void ManagedCluster::stopOrphan() {
     while (::kill(pid, 0) == 0 && t.elapsed() < 20000) QThread::msleep(50);
 }
 
-void ManagedCluster::start() {
-    if (isRunning()) return;
+void ManagedCluster::prepareStart() {
     ensureInitialised();
     takeOwnership(clusterDir());
     QDir().mkpath(m_socketDir);
     ::chmod(QFile::encodeName(m_socketDir).constData(), 0700);
     takeOwnership(m_socketDir);
     stopOrphan();
+}
 
+void ManagedCluster::launch() {
     QStringList args{QStringLiteral("-D"), clusterDir(), QStringLiteral("-k"), m_socketDir,
                      QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-c"),
                      QStringLiteral("listen_addresses="), QStringLiteral("-c"),
@@ -193,17 +198,48 @@ void ManagedCluster::start() {
         m_server.reset();
         throw failure(QStringLiteral("cannot start PostgreSQL: ") + err);
     }
+}
 
+QString ManagedCluster::notStarted(const QString &logPath) {
+    stopServer();
+    return QStringLiteral("PostgreSQL did not start; the end of %1:\n%2").arg(logPath, tail(logPath, 15));
+}
+
+ManagedCluster::Step ManagedCluster::advance(Startup &s) {
+    if (!s.launched) {
+        const LeftoverServer leftover(clusterDir());
+        if (leftover.holdsCluster()) {
+            if (s.clock.elapsed() > kLeftoverGraceMs && !s.endedOldProcesses) {
+                qWarning().noquote() << QStringLiteral("[Backend] processes of the killed PostgreSQL server still hold "
+                                                       "%1; ending them").arg(clusterDir());
+                leftover.endProcesses();
+                s.endedOldProcesses = true;
+            }
+            if (s.clock.elapsed() <= 2 * kLeftoverGraceMs) return Step::Waiting;
+            s.error = QStringLiteral("processes of the killed PostgreSQL server still hold %1").arg(clusterDir());
+            return Step::Failed;
+        }
+        try {
+            launch();
+        } catch (const std::exception &e) {
+            s.error = QString::fromUtf8(e.what());
+            return Step::Failed;
+        }
+        s.launched = true;
+        s.clock.restart();
+    }
+    const QString logPath = m_dataDir + QStringLiteral("/postgres.log");
+    // The process's end is noticed here, not by the event loop (which a synchronous start does not run).
+    if (m_server->state() == QProcess::NotRunning || m_server->waitForFinished(0)) {
+        s.error = notStarted(logPath);
+        return Step::Failed;
+    }
     const QByteArray ping = "host=" + QFile::encodeName(m_socketDir) + " port=" + QByteArray::number(kPort) +
                             " user=postgres dbname=postgres connect_timeout=2";
-    QElapsedTimer t;
-    t.start();
-    while (PQping(ping.constData()) != PQPING_OK) {
-        if (m_server->state() == QProcess::NotRunning || t.elapsed() > 60000) {
-            stop();
-            throw failure(QStringLiteral("PostgreSQL did not start; the end of %1:\n%2").arg(logPath, tail(logPath, 15)));
-        }
-        QThread::msleep(30);
+    if (PQping(ping.constData()) != PQPING_OK) {
+        if (s.clock.elapsed() <= kStartLimitMs) return Step::Waiting;
+        s.error = notStarted(logPath);
+        return Step::Failed;
     }
     QProcess *server = m_server.get();
     QObject::connect(server, &QProcess::finished, server, [this, server](int code, QProcess::ExitStatus status) {
@@ -211,11 +247,59 @@ void ManagedCluster::start() {
         onUnexpectedExit(status == QProcess::CrashExit ? QStringLiteral("was killed or crashed")
                                                        : QStringLiteral("exited with code %1").arg(code));
     });
+    return Step::Ready;
+}
+
+void ManagedCluster::start() {
+    if (isRunning()) return;
+    cancelStart();
+    prepareStart();
+    Startup s;
+    s.clock.start();
+    Step step;
+    while ((step = advance(s)) == Step::Waiting) QThread::msleep(30);
+    if (step == Step::Failed) throw failure(s.error);
+}
+
+void ManagedCluster::startInBackground(std::function<void(const QString &error)> done) {
+    cancelStart();
+    if (isRunning()) {
+        done({});
+        return;
+    }
+    try {
+        prepareStart();
+    } catch (const std::exception &e) {
+        done(QString::fromUtf8(e.what()));
+        return;
+    }
+    auto s = std::make_shared<Startup>();
+    s->clock.start();
+    m_startTimer = std::make_unique<QTimer>();
+    m_startTimer->setInterval(30);
+    QObject::connect(m_startTimer.get(), &QTimer::timeout, m_startTimer.get(), [this, s, done] {
+        const Step step = advance(*s);
+        if (step == Step::Waiting) return;
+        cancelStart(); // before `done`, which may start again
+        done(step == Step::Ready ? QString() : s->error);
+    });
+    m_startTimer->start();
 }
 
 bool ManagedCluster::isRunning() const { return m_server && m_server->state() != QProcess::NotRunning; }
 
+void ManagedCluster::cancelStart() {
+    if (!m_startTimer) return;
+    m_startTimer->stop();
+    m_startTimer.release()->deleteLater(); // this may run inside its own timeout
+}
+
 void ManagedCluster::stop() {
+    cancelStart();
+    stopServer();
+}
+
+void ManagedCluster::stopServer() {
     if (!m_server) return;
     QObject::disconnect(m_server.get(), &QProcess::finished, nullptr, nullptr); // an end asked for is not news
     if (m_server->state() != QProcess::NotRunning) {

@@ -130,7 +130,93 @@ QList<PgResult> PgConnection::receiveAll() {
     return results;
 }
 
-bool PgConnection::isHealthy() const { return PQstatus(m_conn) == CONNECTION_OK; }
+QList<PgResult> PgConnection::pipeline(const QList<Step> &steps) {
+    // Statements prepared here are dropped together once there are this many (each keeps a plan in the server).
+    constexpr size_t kMaxPrepared = 256;
+    if (m_broken || !PQenterPipelineMode(m_conn)) check(nullptr);
+    bool deallocate = false;
+    if (m_prepared.size() + size_t(steps.size()) > kMaxPrepared) {
+        m_prepared.clear();
+        deallocate = true;
+    }
+    // What each query sent is: a step's own statement, or a statement made ready for one (index of the step).
+    struct Sent {
+        qsizetype step = -1;
+        QByteArray preparedName; // a PREPARE for this step: remembered once it succeeds
+    };
+    std::vector<Sent> sent;
+    std::vector<const char *> values;
+    bool ok = true;
+    if (deallocate) {
+        ok = PQsendQueryParams(m_conn, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent.push_back({});
+    }
+    for (qsizetype i = 0; ok && i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        values.clear();
+        for (const auto &p : step.params) values.push_back(p ? p->constData() : nullptr);
+        const int n = int(values.size());
+        if (!step.prepared) {
+            ok = PQsendQueryParams(m_conn, step.sql.constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
+            sent.push_back({i, {}});
+            continue;
+        }
+        auto known = m_prepared.find(step.sql);
+        QByteArray name = known != m_prepared.end() ? known->second : QByteArray();
+        if (name.isEmpty()) {
+            name = "velico_s" + QByteArray::number(++m_preparedCount);
+            ok = PQsendPrepare(m_conn, name.constData(), step.sql.constData(), n, nullptr);
+            sent.push_back({-1, name});
+            // the same text twice in one pipeline is prepared once
+            m_prepared.emplace(step.sql, name);
+        }
+        if (ok) ok = PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), nullptr, nullptr, 0);
+        sent.push_back({i, {}});
+    }
+    if (!ok || !PQpipelineSync(m_conn)) brokenPipeline();
+
+    QList<PgResult> results(steps.size());
+    std::optional<DbError> failure;
+    for (const Sent &s : sent) {
+        pg_result *first = PQgetResult(m_conn);
+        if (!first) brokenPipeline();
+        while (pg_result *more = PQgetResult(m_conn)) PQclear(more);
+        const auto status = PQresultStatus(first);
+        if (status == PGRES_PIPELINE_ABORTED) {
+            PQclear(first);
+            forget(s.preparedName);
+            continue;
+        }
+        try {
+            PgResult r = check(first);
+            if (s.step >= 0) results[s.step] = std::move(r);
+        } catch (const DbError &e) {
+            forget(s.preparedName);
+            if (!failure) failure = e;
+        }
+    }
+    pg_result *sync = PQgetResult(m_conn);
+    const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    if (sync) PQclear(sync);
+    if (!synced || !PQexitPipelineMode(m_conn)) brokenPipeline();
+    if (failure) throw *failure;
+    return results;
+}
+
+void PgConnection::forget(const QByteArray &preparedName) {
+    if (preparedName.isEmpty()) return;
+    std::erase_if(m_prepared, [&](const auto &entry) { return entry.second == preparedName; });
+}
+
+void PgConnection::brokenPipeline() {
+    // Whatever is left of the pipeline cannot be told apart any more: the connection is not used again.
+    m_broken = true;
+    m_prepared.clear();
+    const std::string msg = PQerrorMessage(m_conn);
+    throw DbError("08006", msg.empty() ? std::string("connection lost") : msg);
+}
+
+bool PgConnection::isHealthy() const { return !m_broken && PQstatus(m_conn) == CONNECTION_OK; }
 
 bool PgConnection::isAlive() {
     if (!isHealthy()) return false;

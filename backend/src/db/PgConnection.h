@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 struct pg_conn;
 struct pg_result;
@@ -74,6 +75,18 @@ public:
     void sendAll(const QByteArray &sql);
     QList<PgResult> receiveAll();
 
+    // A statement of a pipeline: text parameters of unknown type, as execParams. A `prepared` one is prepared
+    // on this connection the first time its text is sent and executed by name afterwards.
+    struct Step {
+        QByteArray sql;
+        Params params;
+        bool prepared = false;
+    };
+    // Sends the statements as one pipeline (one round trip) and returns the result of each. A failure skips the
+    // statements after it; it is thrown (DbError) once the pipeline has been read. A transaction it leaves
+    // open (failed) is the caller's to end.
+    QList<PgResult> pipeline(const QList<Step> &steps);
+
     bool isHealthy() const;
     // For an idle connection about to be used again: whether the server is still there (a server that went
     // away has left the socket readable at end of file). Reads no more than what is waiting.
@@ -93,7 +106,12 @@ public:
 private:
     explicit PgConnection(pg_conn *c) : m_conn(c) {}
     PgResult check(pg_result *r);
+    [[noreturn]] void brokenPipeline();
+    void forget(const QByteArray &preparedName);
     pg_conn *m_conn = nullptr;
+    bool m_broken = false;
+    std::unordered_map<QByteArray, QByteArray> m_prepared; // statement text → name
+    int m_preparedCount = 0;
 };
 
 // Double-quotes an identifier for SQL ("a""b").

@@ -31,22 +31,23 @@ RequestSettings RequestSettings::from(const http::HttpRequest &request, const au
     return s;
 }
 
+namespace {
+const QByteArray kSettingsSql =
+    "SELECT set_config('search_path', $1, true), set_config('role', $2, true),"
+    " set_config('request.jwt.claims', $3, true), set_config('request.jwt.claim.role', $2, true),"
+    " set_config('request.jwt.claim.sub', coalesce($4, ''), true),"
+    " set_config('request.method', $5, true), set_config('request.path', $6, true),"
+    " set_config('request.headers', $7, true)";
+} // namespace
+
 RequestTransaction::RequestTransaction(PgConnection &conn, const RequestSettings &settings, bool readOnly)
-    : m_conn(conn) {
-    m_conn.exec(readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"
-                         : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE");
-    m_open = true;
+    : m_conn(conn), m_readOnly(readOnly) {
     const auto sub = settings.claims.find("sub");
     std::optional<QByteArray> subText;
     if (sub != settings.claims.end() && sub->is_string()) subText = QByteArray::fromStdString(sub->get<std::string>());
-    m_conn.execParams("SELECT set_config('search_path', $1, true), set_config('role', $2, true),"
-                      " set_config('request.jwt.claims', $3, true), set_config('request.jwt.claim.role', $2, true),"
-                      " set_config('request.jwt.claim.sub', coalesce($4, ''), true),"
-                      " set_config('request.method', $5, true), set_config('request.path', $6, true),"
-                      " set_config('request.headers', $7, true)",
-                      {QByteArray("public, extensions"), QByteArray::fromStdString(settings.role),
-                       velico::dumpJson(settings.claims), subText, settings.method, settings.path.toUtf8(),
-                       velico::dumpJson(settings.headers)});
+    m_settings = {QByteArray("public, extensions"), QByteArray::fromStdString(settings.role),
+                  velico::dumpJson(settings.claims), subText, settings.method, settings.path.toUtf8(),
+                  velico::dumpJson(settings.headers)};
 }
 
 RequestTransaction::~RequestTransaction() {
@@ -58,16 +59,37 @@ RequestTransaction::~RequestTransaction() {
     }
 }
 
-PgResult RequestTransaction::exec(const QByteArray &sql, const Params &params) { return m_conn.execParams(sql, params); }
+PgResult RequestTransaction::run(const QByteArray &sql, const Params &params, bool commit) {
+    QList<PgConnection::Step> steps;
+    if (!m_begun) {
+        steps.append({m_readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"
+                                 : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
+                      {}, false});
+        steps.append({kSettingsSql, m_settings, true});
+        m_begun = true;
+    }
+    const qsizetype at = steps.size();
+    steps.append({sql, params, true});
+    if (commit) steps.append({"COMMIT", {}, false});
+    const QList<PgResult> results = m_conn.pipeline(steps);
+    if (commit) m_open = false;
+    return results[at];
+}
+
+PgResult RequestTransaction::exec(const QByteArray &sql, const Params &params) { return run(sql, params, false); }
+
+PgResult RequestTransaction::execAndCommit(const QByteArray &sql, const Params &params) { return run(sql, params, true); }
 
 void RequestTransaction::commit() {
+    if (!m_open) return; // committed with its statement
     m_open = false;
-    m_conn.exec("COMMIT");
+    if (m_begun) m_conn.exec("COMMIT");
 }
 
 void RequestTransaction::rollback() {
+    if (!m_open) return;
     m_open = false;
-    if (m_conn.isHealthy()) m_conn.exec("ROLLBACK");
+    if (m_begun && m_conn.isHealthy() && m_conn.inTransaction()) m_conn.exec("ROLLBACK");
 }
 
 } // namespace backend::db

@@ -22,22 +22,34 @@ struct RequestSettings {
 // The headers of a request as the JSON object published in request.headers.
 Json headersJson(const http::HeaderList &headers);
 
+// The transaction costs no round trip of its own: BEGIN and the settings go to the server in one pipeline with
+// the first statement, and execAndCommit() sends the COMMIT with it too. Statements are prepared on the
+// connection (see PgConnection::pipeline), so repeated requests skip parsing and planning.
 class RequestTransaction {
 public:
-    // BEGIN (READ ONLY or READ WRITE) and the per-request settings. Throws DbError.
+    // BEGIN (READ ONLY or READ WRITE) and the per-request settings, sent with the first statement.
     RequestTransaction(PgConnection &conn, const RequestSettings &settings, bool readOnly);
     ~RequestTransaction();
     RequestTransaction(const RequestTransaction &) = delete;
     RequestTransaction &operator=(const RequestTransaction &) = delete;
 
+    // Runs a statement. Throws DbError (the transaction is then rolled back by rollback() or the destructor).
     PgResult exec(const QByteArray &sql, const Params &params = {});
+    // Runs a statement and commits, in the same round trip.
+    PgResult execAndCommit(const QByteArray &sql, const Params &params = {});
+    // Both do nothing once the transaction has ended.
     void commit();
     void rollback();
     PgConnection &connection() { return m_conn; }
 
 private:
+    PgResult run(const QByteArray &sql, const Params &params, bool commit);
+
     PgConnection &m_conn;
-    bool m_open = false;
+    Params m_settings; // of the statement that publishes the settings
+    bool m_readOnly;
+    bool m_begun = false; // BEGIN has been sent
+    bool m_open = true;
 };
 
 } // namespace backend::db

@@ -1,212 +1,113 @@
 #include "http/Server.h"
 
 #include <QDeadlineTimer>
-#include <QFutureWatcher>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
-#include <QFuture>
-#include "http/ApiError.h"
-#include "http/ClientAddress.h"
-#include "http/InputLimits.h"
+#include <algorithm>
+#include <unistd.h>
+#include "http/ConnectionSorter.h"
+#include "http/RequestServer.h"
 
 namespace backend::http {
 
-namespace {
+// A request thread and its server (created, used and destroyed on that thread).
+struct Server::Worker {
+    QThread thread;
+    QObject *anchor = nullptr; // lives in the thread; parents the server
+    RequestServer *server = nullptr;
+    Intake *intake = nullptr;
 
-QByteArray methodName(QHttpServerRequest::Method m) {
-    switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    // Runs `job` on the thread and waits for it.
+    void run(const std::function<void()> &job) const {
+        QMetaObject::invokeMethod(anchor, job, Qt::BlockingQueuedConnection);
+    }
+};
+
+Server::Server(QObject *parent) : QObject(parent) {
+    m_main = std::make_unique<RequestServer>(m_routes, true);
+    connect(m_main.get(), &RequestServer::newWebSocketConnection, this, &Server::newWebSocketConnection);
+}
+
+Server::~Server() {
+    if (m_sorter) m_sorter->stop();
+    for (auto &w : m_workers) {
+        w->run([&w] { delete w->anchor; });
+        w->thread.quit();
+        w->thread.wait();
     }
 }
-
-bool underPrefix(const QString &path, const QString &prefix) {
-    return path == prefix || (path.startsWith(prefix) && path.at(prefix.size()) == '/');
-}
-
-std::string titleOf(int status) {
-    switch (status) {
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 431: return "Request Header Fields Too Large";
-    default: return "Bad Request";
-    }
-}
-
-// What a failure inside the server tells the client: nothing of its own text, which is logged instead.
-HttpResponse internalError(const char *what) {
-    qWarning().noquote() << "[Backend] request failed:" << what;
-    return ApiError::rest(500, "PGRST000", "Internal server error").toResponse();
-}
-
-} // namespace
-
-Server::Server(QObject *parent) : QAbstractHttpServer(parent) {}
 
 void Server::route(const QString &prefix, Handler handler, qint64 maxBodyBytes, Refusal refusal) {
-    m_routes.append({prefix, std::move(handler), maxBodyBytes, std::move(refusal)});
-    std::sort(m_routes.begin(), m_routes.end(),
-              [](const Route &a, const Route &b) { return a.prefix.size() > b.prefix.size(); });
+    m_routes.routes.append({prefix, std::move(handler), maxBodyBytes, std::move(refusal)});
+    std::sort(m_routes.routes.begin(), m_routes.routes.end(),
+              [](const Routes::Route &a, const Routes::Route &b) { return a.prefix.size() > b.prefix.size(); });
 }
 
 void Server::setWebSocketPath(const QString &path, UpgradeCheck check) {
-    m_wsPath = path;
-    m_wsCheck = std::move(check);
+    m_routes.webSocketPath = path;
+    m_routes.upgradeCheck = std::move(check);
 }
 
-quint16 Server::listenLocal(quint16 port) { return listen(QHostAddress::LocalHost, port); }
-
-HttpRequest Server::toRequest(const QHttpServerRequest &request) {
-    HttpRequest r;
-    r.method = methodName(request.method());
-    r.path = request.url().path(QUrl::FullyDecoded);
-    r.rawQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
-    for (const auto &h : request.headers()) r.headers.append({h.first.toLower(), h.second});
-    r.body = request.body();
-    return r;
-}
-
-std::optional<std::pair<int, std::string>> Server::limitRefusal(const QHttpServerRequest &request) {
-    const InputLimits &limits = inputLimits();
-    const auto headers = request.headers();
-    // Qt hands over a request without any header when its header block was beyond what it reads (about
-    // 100 KB, or more than 100 fields); every client sends at least Host.
-    if (headers.isEmpty())
-        return std::make_pair(431, std::string("The header block is missing, larger than the server reads or has "
-                                               "more than 100 fields."));
-    qint64 headerBytes = 0;
-    for (const auto &h : headers) headerBytes += h.first.size() + h.second.size() + 4;
-    if (headerBytes > limits.maxHeaderBytes)
-        return std::make_pair(431, "The header block has " + std::to_string(headerBytes) + " bytes; at most " +
-                                       std::to_string(limits.maxHeaderBytes) + " are accepted.");
-    const QUrl &url = request.url();
-    const qint64 urlBytes = url.path(QUrl::FullyEncoded).size() + url.query(QUrl::FullyEncoded).size();
-    if (urlBytes > limits.maxUrlBytes)
-        return std::make_pair(414, "The URL has " + std::to_string(urlBytes) + " bytes; at most " +
-                                       std::to_string(limits.maxUrlBytes) + " are accepted.");
-    return std::nullopt;
-}
-
-const Server::Route *Server::routeFor(const QString &path) const {
-    for (const Route &r : m_routes)
-        if (underPrefix(path, r.prefix)) return &r;
-    return nullptr;
-}
-
-HttpResponse Server::refuse(const Route *route, int status, const std::string &details) const {
-    if (route && route->refusal) return route->refusal(status, details);
-    return ApiError::rest(status, "PGRST" + std::to_string(status), titleOf(status), details).toResponse();
-}
-
-bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
-    HttpRequest req = toRequest(request);
-    req.clientAddress = clientAddress(socket->peerAddress(), req.headerValues("x-forwarded-for").join(','),
-                                      m_trustedProxies);
-    const bool head = req.method == "HEAD";
-    const Route *route = routeFor(req.path);
-
-    if (const auto refusal = limitRefusal(request)) {
-        answer(request, socket, QtFuture::makeReadyFuture(refuse(route, refusal->first, refusal->second)), head);
-        return true;
-    }
-
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-        // Returning true without a response lets the websocket server take the socket; false ends in
-        // missingHandler, which writes the refusal.
-        if (!m_wsCheck || req.path != m_wsPath) return false;
-        std::optional<HttpResponse> refusal;
-        try {
-            refusal = m_wsCheck(req);
-        } catch (const ApiError &e) {
-            refusal = e.toResponse();
-        }
-        if (!refusal) return true;
-        m_refusedUpgrades.insert(socket, *refusal);
-        return false;
-    }
-
-    if (!route) {
-        const auto err = ApiError::rest(404, "PGRST125", "Invalid path specified in request URL");
-        answer(request, socket, QtFuture::makeReadyFuture(err.toResponse()), head);
-        return true;
-    }
-    const qint64 limit = route->maxBody > 0 ? route->maxBody : m_maxBody;
-    if (req.body.size() > limit) {
-        const std::string details = "The request body has " + std::to_string(req.body.size()) + " bytes; at most " +
-                                    std::to_string(limit) + " are accepted.";
-        answer(request, socket, QtFuture::makeReadyFuture(refuse(route, 413, details)), head);
-        return true;
-    }
-    req.subPath = req.path.mid(route->prefix.size());
-    QFuture<HttpResponse> future;
-    try {
-        future = route->handler(std::move(req));
-    } catch (const ApiError &e) {
-        future = QtFuture::makeReadyFuture(e.toResponse());
-    } catch (const std::exception &e) {
-        future = QtFuture::makeReadyFuture(internalError(e.what()));
-    }
-    answer(request, socket, std::move(future), head);
-    return true;
-}
-
-void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
-    HttpResponse r = m_refusedUpgrades.take(socket);
-    if (r.body.isEmpty() && r.status == 200)
-        r = ApiError::rest(404, "PGRST125", "Invalid path specified in request URL").toResponse();
-    auto responder = makeResponder(request, socket);
-    writeResponse(responder, r, false);
-}
-
-void Server::answer(const QHttpServerRequest &request, QTcpSocket *socket, QFuture<HttpResponse> future, bool head) {
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QPointer<QTcpSocket> alive(socket);
-    auto deliver = [responder, alive, head](const QFuture<HttpResponse> &f) {
-        HttpResponse r;
-        try {
-            r = f.result();
-        } catch (const std::exception &e) {
-            r = internalError(e.what());
-        } catch (...) {
-            r = internalError("unknown exception");
-        }
-        // A client that hung up meanwhile gets nothing; its socket is gone.
-        if (alive && alive->state() == QAbstractSocket::ConnectedState) writeResponse(*responder, r, head);
+quint16 Server::listenLocal(quint16 port, int threads) {
+    auto toMain = [this](qintptr socket) { m_mainIntake->take(socket); };
+    auto toThread = [this, toMain](qintptr socket) {
+        if (m_workers.empty()) return toMain(socket);
+        Worker &w = *m_workers[m_next++ % m_workers.size()];
+        Intake *intake = w.intake;
+        QMetaObject::invokeMethod(w.anchor, [intake, socket] { intake->take(socket); }, Qt::QueuedConnection);
     };
-    if (future.isFinished()) {
-        deliver(future);
-        return;
+    m_sorter = std::make_unique<ConnectionSorter>(toMain, toThread);
+    if (!m_sorter->listen(QHostAddress::LocalHost, port)) return 0;
+    const qintptr listening = m_sorter->socketDescriptor();
+
+    m_mainIntake = new Intake(m_main.get());
+    if (!m_mainIntake->open(listening)) return 0;
+    m_main->serve(m_mainIntake);
+    for (int i = 0; i < threads; ++i) {
+        auto w = std::make_unique<Worker>();
+        w->thread.setObjectName(QStringLiteral("http-%1").arg(i + 1));
+        w->anchor = new QObject;
+        w->anchor->moveToThread(&w->thread);
+        w->thread.start();
+        bool opened = false;
+        Worker *raw = w.get();
+        w->run([this, raw, listening, &opened] {
+            raw->server = new RequestServer(m_routes, false, raw->anchor);
+            raw->intake = new Intake(raw->server);
+            opened = raw->intake->open(listening);
+            if (opened) raw->server->serve(raw->intake);
+        });
+        m_workers.push_back(std::move(w));
+        if (!opened) return 0;
     }
-    ++m_inFlight;
-    auto *watcher = new QFutureWatcher<HttpResponse>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, deliver] {
-        deliver(watcher->future());
-        --m_inFlight;
-        watcher->deleteLater();
-    });
-    watcher->setFuture(future);
+    return m_sorter->serverPort();
+}
+
+void Server::closeListener() {
+    if (m_sorter) m_sorter->stop();
+    if (m_mainIntake) m_mainIntake->close();
+    for (auto &w : m_workers) w->run([&w] { w->intake->close(); });
+}
+
+bool Server::hasPendingWebSocketConnections() const { return m_main->hasPendingWebSocketConnections(); }
+
+std::unique_ptr<QWebSocket> Server::nextPendingWebSocketConnection() { return m_main->nextPendingWebSocketConnection(); }
+
+int Server::openConnections() const {
+    int open = m_main->openConnections();
+    for (const auto &w : m_workers) w->run([&open, &w] { open += w->server->openConnections(); });
+    return open;
 }
 
 void Server::drain(int timeoutMs, std::function<void()> done) {
-    const auto listeners = servers();
-    for (QTcpServer *s : listeners) s->close();
+    closeListener();
     const QDeadlineTimer deadline(timeoutMs);
     auto *poll = new QTimer(this);
     poll->setInterval(10);
     connect(poll, &QTimer::timeout, this, [this, poll, deadline, done] {
-        if (m_inFlight > 0 && !deadline.hasExpired()) return;
-        if (m_inFlight > 0) qWarning().noquote() << "[Backend]" << m_inFlight << "requests still unanswered at the stop";
+        const int inFlight = m_routes.inFlight;
+        if (inFlight > 0 && !deadline.hasExpired()) return;
+        if (inFlight > 0) qWarning().noquote() << "[Backend]" << inFlight << "requests still unanswered at the stop";
         poll->deleteLater();
         poll->stop();
         closeConnections(2000, done);
@@ -215,37 +116,18 @@ void Server::drain(int timeoutMs, std::function<void()> done) {
 }
 
 void Server::closeConnections(int timeoutMs, std::function<void()> done) {
-    // The sockets are the listeners' children; disconnectFromHost sends what is still buffered first.
-    QList<QPointer<QTcpSocket>> open;
-    const auto listeners = servers();
-    for (QTcpServer *s : listeners) {
-        for (QTcpSocket *socket : s->findChildren<QTcpSocket *>()) {
-            if (socket->state() == QAbstractSocket::UnconnectedState) continue;
-            open.append(socket);
-            socket->disconnectFromHost();
-        }
-    }
+    m_main->closeConnections();
+    for (auto &w : m_workers) w->run([&w] { w->server->closeConnections(); });
     const QDeadlineTimer deadline(timeoutMs);
     auto *poll = new QTimer(this);
     poll->setInterval(10);
-    connect(poll, &QTimer::timeout, this, [poll, open, deadline, done] {
-        const bool pending = std::any_of(open.begin(), open.end(), [](const QPointer<QTcpSocket> &s) {
-            return s && s->state() != QAbstractSocket::UnconnectedState;
-        });
-        if (pending && !deadline.hasExpired()) return;
+    connect(poll, &QTimer::timeout, this, [this, poll, deadline, done] {
+        if (openConnections() > 0 && !deadline.hasExpired()) return;
         poll->deleteLater();
         poll->stop();
         done();
     });
     poll->start();
-}
-
-void writeResponse(QHttpServerResponder &responder, const HttpResponse &response, bool head) {
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    for (const auto &h : response.headers) responder.writeHeader(h.first, h.second);
-    // A HEAD answer announces the length the GET body would have, without sending it.
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    responder.writeBody(head ? QByteArray() : response.body);
 }
 
 } // namespace backend::http

@@ -1,80 +1,73 @@
 #pragma once
 // The HTTP side: routes requests by path prefix to service handlers that answer later (from worker threads),
-// writes their responses from the server's thread, and hands websocket upgrades on one path to a listener.
-// URLs, header blocks and bodies beyond the input limits are refused before any handler sees them. A stop
-// drains: no new connections, every request already received is answered, then the connections close.
-#include <QAbstractHttpServer>
-#include <QFuture>
-#include <QHash>
+// and hands websocket upgrades on one path to a listener. Connections are read, and answers written, by a few
+// request threads, so one thread's speed does not cap how many requests are served; websocket connections and
+// the listener's signals stay on the main thread. URLs, header blocks and bodies beyond the input limits are
+// refused before any handler sees them. A stop drains: no new connections, every request already received is
+// answered, then the connections close.
 #include <QHostAddress>
-#include <QPointer>
+#include <QObject>
+#include <QWebSocket>
 #include <functional>
-#include <optional>
-#include "http/HttpTypes.h"
+#include <memory>
+#include <vector>
+#include "http/Routes.h"
 
-class QTcpSocket;
+class QThread;
 
 namespace backend::http {
 
-class Server : public QAbstractHttpServer {
+class ConnectionSorter;
+class Intake;
+class RequestServer;
+
+class Server : public QObject {
     Q_OBJECT
 public:
-    // A handler gets the request (with `subPath` below its prefix) and answers through a future.
-    using Handler = std::function<QFuture<HttpResponse>(HttpRequest)>;
-    // Decides a websocket upgrade: nullopt takes the socket (see newWebSocketConnection), a response refuses it.
-    using UpgradeCheck = std::function<std::optional<HttpResponse>(const HttpRequest &)>;
-    // A route's answer to a request refused before its handler (413 body, 414 URL, 431 headers), in the route's
-    // protocol; the default is REST's body with code "PGRST<status>".
-    using Refusal = std::function<HttpResponse(int status, const std::string &details)>;
+    using Handler = http::Handler;
+    using UpgradeCheck = http::UpgradeCheck;
+    using Refusal = http::Refusal;
 
     explicit Server(QObject *parent = nullptr);
+    ~Server() override;
 
+    // Set up before listenLocal():
     // Requests whose path is `prefix` or starts with `prefix` + "/" go to the handler (longest prefix wins).
     void route(const QString &prefix, Handler handler, qint64 maxBodyBytes = 0, Refusal refusal = {});
     void setWebSocketPath(const QString &path, UpgradeCheck check);
     // Bodies above this size are answered 413 without reaching a handler (0 = the default of 10 MiB).
-    void setMaxBodyBytes(qint64 bytes) { m_maxBody = bytes; }
+    void setMaxBodyBytes(qint64 bytes) { m_routes.maxBody = bytes > 0 ? bytes : m_routes.maxBody; }
     // Peers whose X-Forwarded-For is believed (see ClientAddress.h); none by default.
-    void setTrustedProxies(QList<QHostAddress> proxies) { m_trustedProxies = std::move(proxies); }
+    void setTrustedProxies(QList<QHostAddress> proxies) { m_routes.trustedProxies = std::move(proxies); }
 
-    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port or 0 on failure.
-    quint16 listenLocal(quint16 port);
+    // Listens on 127.0.0.1 (port 0 picks a free one) with `threads` request threads (0: the main thread reads
+    // every request). Returns the port or 0 on failure.
+    quint16 listenLocal(quint16 port, int threads = 4);
+    // Stops taking connections at once.
+    void closeListener();
 
     // Stops taking connections, waits (at most `timeoutMs`) until every request received has been answered,
     // closes the connections once their answers are sent, then calls `done`.
     void drain(int timeoutMs, std::function<void()> done);
-    int requestsInFlight() const { return m_inFlight; }
+    int requestsInFlight() const { return m_routes.inFlight; }
 
-    static HttpRequest toRequest(const QHttpServerRequest &request);
-    // The refusal of a request beyond the URL or header limits (414, 431), if any.
-    static std::optional<std::pair<int, std::string>> limitRefusal(const QHttpServerRequest &request);
+    bool hasPendingWebSocketConnections() const;
+    std::unique_ptr<QWebSocket> nextPendingWebSocketConnection();
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+signals:
+    void newWebSocketConnection();
 
 private:
-    struct Route {
-        QString prefix;
-        Handler handler;
-        qint64 maxBody;
-        Refusal refusal;
-    };
-    const Route *routeFor(const QString &path) const;
-    HttpResponse refuse(const Route *route, int status, const std::string &details) const;
-    void answer(const QHttpServerRequest &request, QTcpSocket *socket, QFuture<HttpResponse> future, bool head);
+    struct Worker;
+    int openConnections() const;
     void closeConnections(int timeoutMs, std::function<void()> done);
 
-    QList<Route> m_routes;
-    QString m_wsPath;
-    UpgradeCheck m_wsCheck;
-    QHash<QTcpSocket *, HttpResponse> m_refusedUpgrades;
-    qint64 m_maxBody = 10 * 1024 * 1024;
-    QList<QHostAddress> m_trustedProxies;
-    int m_inFlight = 0;
+    Routes m_routes;
+    std::unique_ptr<RequestServer> m_main; // this thread's: websocket connections (and everything without workers)
+    Intake *m_mainIntake = nullptr;        // owned by m_main
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::unique_ptr<ConnectionSorter> m_sorter;
+    size_t m_next = 0;
 };
-
-// Writes a response through a responder (status line, headers, Content-Length, body).
-void writeResponse(QHttpServerResponder &responder, const HttpResponse &response, bool head);
 
 } // namespace backend::http

@@ -15,7 +15,7 @@ namespace {
 
 const char *kOutboxSql = R"SQL(
 SELECT o.schema_name, o.table_name, o.change_type, o.record::text, o.old_record::text,
-       pg_catalog.to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')
+       pg_catalog.to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'), o.xid::text
 FROM pg_catalog.unnest($1::bigint[]) WITH ORDINALITY AS u(id, ord)
 JOIN private.change_outbox o ON o.id = u.id
 ORDER BY u.ord
@@ -40,6 +40,15 @@ std::string filterMessage(const std::string &why) { return "Error parsing `filte
 
 bool isUuid(const std::string &s) { return s.size() == 36 && uuidsIn(s).size() == 1; }
 
+// A uuid as PostgreSQL prints it (lower case, hyphens, no braces), from the forms a filter may carry; nullopt
+// for other forms (such a binding is simply not filed under its value).
+std::optional<std::string> canonicalUuid(std::string text) {
+    if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
+    for (char &c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!isUuid(text)) return std::nullopt;
+    return text;
+}
+
 QList<bool> boolArray(const QByteArray &text) {
     QList<bool> out;
     const QByteArray inner = text.mid(1, text.size() - 2);
@@ -54,6 +63,7 @@ struct ChangeDispatcher::Change {
     size_t index = 0;
     std::string schema, table, type;
     QByteArray record, oldRecord, timestamp;
+    quint64 xid = 0; // the transaction that wrote it
 };
 
 struct ChangeDispatcher::Image {
@@ -71,8 +81,9 @@ struct ChangeDispatcher::Check {
     std::vector<std::pair<int, int>> imageOf; // per change: its row, the old row of an update (-1: none)
     std::vector<Image> images;
     QByteArray identitySql;
-    QByteArray statement; // the check, with $1 for the rows
+    QByteArray statement; // the check, with $1 for the rows and $2… for the filters' values
     QByteArray input;     // the rows, as a literal
+    std::vector<QByteArray> values; // the filters' values, as literals
 };
 
 ChangeDispatcher::ChangeDispatcher(db::ConnSpec adminSpec, db::ConnSpec loginSpec, const SubscriptionRegistry &registry)
@@ -111,19 +122,24 @@ void ChangeDispatcher::refreshCatalog(long long version) {
 }
 
 ChangeDispatcher::Login &ChangeDispatcher::login(size_t lane) {
+    // Filter shapes come from clients: past this many, a connection's statements are dropped together (before
+    // a batch is built, never while one refers to them).
+    constexpr size_t kMaxPrepared = 256;
     if (m_logins.size() <= lane) m_logins.resize(lane + 1);
     Login &l = m_logins[lane];
     if (!l.conn || !l.conn->isAlive()) {
         l.conn.reset();
         l.prepared.clear();
         l.conn = db::PgConnection::connect(m_loginSpec);
+    } else if (l.prepared.size() >= kMaxPrepared) {
+        l.conn->exec("DEALLOCATE ALL");
+        l.prepared.clear();
     }
     return l;
 }
 
 std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
-    const std::vector<SubscriptionPtr> subs = m_registry.snapshot();
-    if (subs.empty() || ids.isEmpty()) return {};
+    if (m_registry.size() == 0 || ids.isEmpty()) return {};
 
     // One round trip: the catalog version and the changes.
     QByteArray idArray = "{";
@@ -144,6 +160,7 @@ std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
         c.record = r.isNull(i, 3) ? QByteArray() : r.value(i, 3);
         c.oldRecord = r.isNull(i, 4) ? QByteArray() : r.value(i, 4);
         c.timestamp = r.value(i, 5);
+        c.xid = r.value(i, 6).toULongLong();
     }
 
     // One check per table and subscriber identity (one identity serves all its channels).
@@ -158,7 +175,10 @@ std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
         else
             it->push_back(&c);
     }
-    for (const auto &g : groups) plan(g, subs, checks);
+    for (const auto &g : groups) {
+        const std::vector<SubscriptionPtr> subs = candidates(g);
+        if (!subs.empty()) plan(g, subs, checks);
+    }
     if (checks.empty()) return {};
     runChecks(checks);
 
@@ -169,6 +189,31 @@ std::vector<Outgoing> ChangeDispatcher::dispatch(const QList<qint64> &ids) {
     result.reserve(out.size());
     for (auto &o : out) result.push_back(std::move(o.second));
     return result;
+}
+
+std::vector<SubscriptionPtr> ChangeDispatcher::candidates(const std::vector<const Change *> &changes) const {
+    const std::string &schemaName = changes.front()->schema;
+    const std::string &tableName = changes.front()->table;
+    std::vector<SubscriptionPtr> out;
+    if (!m_registry.hasKeys(schemaName, tableName)) {
+        m_registry.candidates(schemaName, tableName, [](const std::string &) { return std::nullopt; }, out);
+        return out;
+    }
+    // Keyed bindings are matched on the row each change is checked on: the new row, or a delete's old one.
+    for (const Change *c : changes) {
+        Json row;
+        try {
+            row = velico::parseJson(c->type == "DELETE" ? c->oldRecord : c->record);
+        } catch (const std::exception &) {
+        }
+        m_registry.candidates(schemaName, tableName, [&row](const std::string &column) -> std::optional<std::string> {
+            if (!row.is_object()) return std::nullopt;
+            auto it = row.find(column);
+            if (it == row.end() || !it->is_string()) return std::nullopt;
+            return it->get<std::string>();
+        }, out);
+    }
+    return out;
 }
 
 void ChangeDispatcher::plan(const std::vector<const Change *> &changes, const std::vector<SubscriptionPtr> &subs,
@@ -235,21 +280,27 @@ void ChangeDispatcher::plan(const std::vector<const Change *> &changes, const st
                             "pg_catalog.set_config('request.jwt.claims', " + quote(QByteArray::fromStdString(identity.claimsText)) + ", true), "
                             "pg_catalog.set_config('request.jwt.claim.role', " + quote(QByteArray::fromStdString(identity.role)) + ", true), "
                             "pg_catalog.set_config('request.jwt.claim.sub', " + quote(QByteArray::fromStdString(identity.userId())) + ", true)";
-        check.statement = changeQuery(*info, access, filters, "$1", quote);
+        // Values are parameters: one prepared statement serves every store's filter of the same shape.
+        check.statement = changeQuery(*info, access, filters, "$1", [&check, &quote](const QByteArray &value) {
+            check.values.push_back(quote(value));
+            return "$" + QByteArray::number(qsizetype(check.values.size()) + 1);
+        });
         check.input = inputLiteral;
         checks.push_back(std::move(check));
     }
 }
 
 QByteArray ChangeDispatcher::execute(Login &lane, const Check &check) {
-    // Prepared once per connection, table, role and filters: later checks skip parsing and planning.
+    // Prepared once per connection, table, role and filter shape: later checks skip parsing and planning.
     auto it = lane.prepared.find(check.statement);
     if (it == lane.prepared.end()) {
         const QByteArray name = "velico_rt_" + QByteArray::number(++m_preparedCount);
         lane.conn->exec("PREPARE " + name + "(json) AS " + check.statement);
         it = lane.prepared.emplace(check.statement, name).first;
     }
-    return check.identitySql + ";\n" + "EXECUTE " + it->second + "(" + check.input + ")";
+    QByteArray args = check.input;
+    for (const QByteArray &v : check.values) args += ", " + v;
+    return check.identitySql + ";\n" + "EXECUTE " + it->second + "(" + args + ")";
 }
 
 void ChangeDispatcher::readImages(const db::PgResult &r, Check &check) {
@@ -344,6 +395,7 @@ void ChangeDispatcher::frames(const Check &check, std::vector<std::pair<size_t, 
         data += ",\"errors\":" + errors + '}';
 
         for (const auto &s : check.subscribers) {
+            if (s->start && s->start->hasEnded(c.xid)) continue; // committed before the subscription started
             QByteArray ids;
             std::vector<qint64> seen;
             for (const auto &b : s->bindings) {
@@ -405,6 +457,14 @@ SetupResult ChangeDispatcher::prepare(const std::string &role, std::vector<Bindi
                 return result;
             }
         }
+        for (const FilterCondition &c : b.filter) {
+            if (c.op != "eq" || info->column(c.column)->typname != "uuid") continue;
+            if (auto key = canonicalUuid(c.values.front())) {
+                b.keyColumn = c.column;
+                b.keyValue = *key;
+                break;
+            }
+        }
         const FilterCheck check = filterCheckQuery(*info, b.filter);
         try {
             admin().execParams(check.sql, check.params);
@@ -414,6 +474,8 @@ SetupResult ChangeDispatcher::prepare(const std::string &role, std::vector<Bindi
             return result;
         }
     }
+    // Changes of transactions that had ended by now are not this subscription's.
+    result.start = TxSnapshot::parse(admin().exec("SELECT pg_catalog.pg_current_snapshot()::text").value(0, 0));
     result.ok = true;
     result.message = "Subscribed to PostgreSQL";
     result.bindings = std::move(bindings);
@@ -432,6 +494,20 @@ std::vector<std::string> ChangeDispatcher::foreignStores(const std::vector<std::
     const db::PgResult r = admin().execParams(kForeignStoresSql, {idArray, user});
     for (int i = 0; i < r.rows(); ++i) out.push_back(r.value(i, 0).toStdString());
     return out;
+}
+
+} // namespace backend::realtime
+
+namespace backend::realtime {
+
+void ChangeDispatcher::relayBroadcast(const std::string &server, const QByteArray &message) {
+    admin().execParams("SELECT private.relay_broadcast($1, $2)", {QByteArray::fromStdString(server), message});
+}
+
+QByteArray ChangeDispatcher::relayedBroadcast(qint64 id) {
+    const db::PgResult r =
+        admin().execParams("SELECT message::text FROM private.broadcast_relay WHERE id = $1::bigint", {QByteArray::number(id)});
+    return r.rows() ? r.value(0, 0) : QByteArray();
 }
 
 } // namespace backend::realtime

@@ -26,6 +26,7 @@ struct SetupResult {
     bool ok = false;
     std::string message;           // the text of the system event
     std::vector<Binding> bindings; // on success, with their filters parsed
+    std::optional<TxSnapshot> start; // on success: when the subscription starts
 };
 
 class ChangeDispatcher {
@@ -40,6 +41,9 @@ public:
     SetupResult prepare(const std::string &role, std::vector<Binding> bindings);
     // Of the ids, those that name a store the user neither belongs to nor owns (empty user: every store id).
     std::vector<std::string> foreignStores(const std::vector<std::string> &ids, const std::string &userId);
+    // Hands a broadcast to the other servers on the database (migration 0086); reads one relayed in a row.
+    void relayBroadcast(const std::string &server, const QByteArray &message);
+    QByteArray relayedBroadcast(qint64 id);
 
 private:
     struct Change;
@@ -52,6 +56,8 @@ private:
     };
     static constexpr size_t kLanes = 4;
 
+    // The subscriptions that may want one of the changes (all of one table).
+    std::vector<SubscriptionPtr> candidates(const std::vector<const Change *> &changes) const;
     db::PgConnection &admin();
     Login &login(size_t lane);
     void plan(const std::vector<const Change *> &changes, const std::vector<SubscriptionPtr> &subs,

@@ -303,17 +303,17 @@ void Connection::completeJoin(PendingJoin join) {
     if (ch.bindings.empty()) return;
     QPointer<Connection> self(this);
     const quint64 serial = ch.serial;
-    m_service.prepareBindings(ch.identity->role, ch.bindings, this,
-                              [self, topic, serial](bool ok, std::string message, std::vector<Binding> bindings) {
-        if (self) self->onSubscriptionReady(topic, serial, ok, message, std::move(bindings));
+    m_service.prepareBindings(ch.identity->role, ch.bindings, this, [self, topic, serial](SetupResult result) {
+        if (self) self->onSubscriptionReady(topic, serial, std::move(result));
     });
 }
 
-void Connection::onSubscriptionReady(const std::string &topic, quint64 serial, bool ok, std::string message,
-                                     std::vector<Binding> bindings) {
+void Connection::onSubscriptionReady(const std::string &topic, quint64 serial, SetupResult result) {
     auto it = m_channels.find(topic);
     if (it == m_channels.end() || it->second.serial != serial) return;
     Channel &ch = it->second;
+    bool ok = result.ok;
+    std::string message = std::move(result.message);
     if (ok && !m_service.feedLive()) {
         // Changes would not reach it until the feed is back: let the client try again.
         ok = false;
@@ -326,7 +326,8 @@ void Connection::onSubscriptionReady(const std::string &topic, quint64 serial, b
         sub->joinRef = ch.joinRef;
         sub->vsn = m_vsn;
         sub->identity = ch.identity;
-        sub->bindings = std::move(bindings);
+        sub->bindings = std::move(result.bindings);
+        sub->start = result.start;
         m_service.registry().put(std::move(sub));
         ch.following = true;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "realtime/ChangeDispatcher.h"
 #include "realtime/Identity.h"
 #include "realtime/Protocol.h"
 #include "realtime/Subscriptions.h"
@@ -73,8 +74,7 @@ private:
     void onLeave(const Frame &frame);
     void onAccessToken(Channel &channel, const Frame &frame);
     void onBroadcast(Channel &channel, const Frame &frame);
-    void onSubscriptionReady(const std::string &topic, quint64 serial, bool ok, std::string message,
-                             std::vector<Binding> bindings);
+    void onSubscriptionReady(const std::string &topic, quint64 serial, SetupResult result);
 
     void reply(const Frame &to, const Json &payload, const std::optional<std::string> &joinRef = {});
     void push(const std::string &topic, const char *event, const Json &payload,

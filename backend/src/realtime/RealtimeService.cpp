@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QPromise>
+#include <QUuid>
 #include <QWebSocket>
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,7 @@ const QString kWebSocketPath = QStringLiteral("/realtime/v1/websocket");
 const QString kApiPrefix = QStringLiteral("/realtime/v1/api");
 const QByteArray kChangesChannel = "velico_changes";
 const QByteArray kMembershipsChannel = "velico_memberships"; // migration 0084: a membership row was deleted
+const QByteArray kBroadcastsChannel = "velico_broadcasts";   // migration 0086: broadcasts of every server
 
 HttpResponse handshakeError(int status, const std::string &message) {
     return HttpResponse::json(status, Json{{"error", message}});
@@ -47,7 +49,8 @@ QByteArray apiKeyOf(const http::HttpRequest &request) {
 RealtimeService::RealtimeService(const auth::Gateway &gateway, db::ConnSpec adminSpec, db::ConnSpec loginSpec,
                                  RealtimeOptions options, QObject *parent)
     : QObject(parent), m_gateway(gateway), m_adminSpec(adminSpec), m_options(options),
-      m_dispatch(std::make_unique<DispatchThread>(std::move(adminSpec), std::move(loginSpec), m_registry)) {
+      m_dispatch(std::make_unique<DispatchThread>(std::move(adminSpec), std::move(loginSpec), m_registry)),
+      m_serverId(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
     m_relisten.setSingleShot(true);
     m_relisten.setInterval(1000);
     connect(&m_relisten, &QTimer::timeout, this, &RealtimeService::startFeed);
@@ -59,26 +62,38 @@ void RealtimeService::attach(http::Server &server) {
     m_server = &server;
     server.setWebSocketPath(kWebSocketPath, [this](const http::HttpRequest &r) { return checkUpgrade(r); });
     connect(&server, &http::Server::newWebSocketConnection, this, &RealtimeService::onNewSocket);
-    server.route(kApiPrefix, [this](http::HttpRequest r) { return handleApi(std::move(r)); }, 0,
+    // Requests are read on the server's request threads; this service's state is this thread's.
+    server.route(kApiPrefix, http::onThreadOf(this, [this](http::HttpRequest r) { return handleApi(std::move(r)); }), 0,
                  [](int status, const std::string &details) { return HttpResponse::json(status, Json{{"error", details}}); });
     connectFeed();
 }
 
 void RealtimeService::connectFeed() {
-    m_listener = std::make_unique<db::PgListener>(m_adminSpec, QList<QByteArray>{kChangesChannel, kMembershipsChannel});
+    m_listener = std::make_unique<db::PgListener>(
+        m_adminSpec, QList<QByteArray>{kChangesChannel, kMembershipsChannel, kBroadcastsChannel});
     connect(m_listener.get(), &db::PgListener::notification, this,
             [this](const QByteArray &channel, const QByteArray &payload) {
         if (channel == kMembershipsChannel)
             onMembershipRemoved(payload);
+        else if (channel == kBroadcastsChannel)
+            onRelayedBroadcast(payload);
         else
             onNotification(payload);
     });
-    connect(m_listener.get(), &db::PgListener::lost, this, [this] {
-        qWarning().noquote() << "[Realtime] lost the change feed; reconnecting";
-        m_listener.release()->deleteLater();
-        dropChangeChannels();
-        m_relisten.start();
-    });
+    connect(m_listener.get(), &db::PgListener::lost, this, &RealtimeService::loseFeed);
+}
+
+void RealtimeService::loseFeed() {
+    if (!m_listener) return;
+    qWarning().noquote() << "[Realtime] lost the change feed; reconnecting";
+    QObject::disconnect(m_listener.get(), nullptr, this, nullptr); // nothing more from the old connection
+    m_listener.release()->deleteLater();                          // this may run inside its signal
+    dropChangeChannels();
+    m_relisten.start();
+}
+
+void RealtimeService::databaseLost() {
+    if (!m_shutDown) loseFeed();
 }
 
 void RealtimeService::closeAll() {
@@ -150,6 +165,50 @@ void RealtimeService::left(const std::string &topic, quint64 connection) {
 }
 
 void RealtimeService::broadcast(const std::string &topic, const Json &payload, quint64 sender) {
+    deliverBroadcast(topic, payload, sender);
+    const QByteArray message =
+        velico::dumpJson(Json{{"server", m_serverId}, {"topic", topic}, {"payload", payload}});
+    m_dispatch->post([server = m_serverId, message](ChangeDispatcher &d) {
+        try {
+            d.relayBroadcast(server, message);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[Realtime] relaying a broadcast to the other servers failed:" << e.what();
+        }
+    });
+}
+
+void RealtimeService::onRelayedBroadcast(const QByteArray &payload) {
+    if (payload.startsWith('@')) {
+        // too long for a notification: the message waits in the relay table
+        const QList<QByteArray> parts = payload.mid(1).split(' ');
+        bool ok = false;
+        const qint64 id = parts.value(0).toLongLong(&ok);
+        if (!ok || parts.value(1).toStdString() == m_serverId) return;
+        m_dispatch->post([this, id](ChangeDispatcher &d) {
+            QByteArray message;
+            try {
+                message = d.relayedBroadcast(id);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "[Realtime] reading a relayed broadcast failed:" << e.what();
+            }
+            if (!message.isEmpty())
+                QMetaObject::invokeMethod(this, [this, message] { onRelayedBroadcast(message); }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    Json m;
+    try {
+        m = velico::parseJson(payload);
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!m.is_object() || m.value("server", std::string()) == m_serverId || !m.contains("topic") ||
+        !m["topic"].is_string() || !m.contains("payload"))
+        return;
+    deliverBroadcast(m["topic"].get<std::string>(), m["payload"], 0);
+}
+
+void RealtimeService::deliverBroadcast(const std::string &topic, const Json &payload, quint64 sender) {
     auto it = m_topics.find(topic);
     if (it == m_topics.end()) return;
     const std::set<quint64> members = it->second; // a send may close a connection
@@ -183,7 +242,7 @@ void RealtimeService::checkStores(std::vector<std::string> ids, std::string user
 }
 
 void RealtimeService::prepareBindings(std::string role, std::vector<Binding> bindings, QObject *context,
-                                      std::function<void(bool, std::string, std::vector<Binding>)> done) {
+                                      std::function<void(SetupResult)> done) {
     QPointer<QObject> ctx(context);
     m_dispatch->post([this, role = std::move(role), bindings = std::move(bindings), ctx, done](ChangeDispatcher &d) {
         SetupResult result;
@@ -195,7 +254,7 @@ void RealtimeService::prepareBindings(std::string role, std::vector<Binding> bin
             result.message = "Unable to subscribe to changes: the database is not reachable";
         }
         QMetaObject::invokeMethod(this, [ctx, done, result = std::move(result)]() mutable {
-            if (ctx) done(result.ok, result.message, std::move(result.bindings));
+            if (ctx) done(std::move(result));
         }, Qt::QueuedConnection);
     });
 }

@@ -43,6 +43,9 @@ public:
     void closeAll();
     // Closes every socket and stops the change feed.
     void shutdown();
+    // The database server ended (killed, crashed): the change feed is lost even while a process of the old server
+    // still holds its connection open.
+    void databaseLost();
 
     // For connections.
     SubscriptionRegistry &registry() { return m_registry; }
@@ -55,13 +58,14 @@ public:
     void joined(const std::string &topic, quint64 connection);
     void left(const std::string &topic, quint64 connection);
     // Sends a broadcast payload to the members of the topic; the sender (0: none) only with broadcast.self.
+    // The other servers on the database get it too (relayed through PostgreSQL) and send it to theirs.
     void broadcast(const std::string &topic, const Json &payload, quint64 sender);
     // Answers on `context`'s thread: allowed when every id that names a store is one of the user's stores;
     // nullopt when the database could not be asked.
     void checkStores(std::vector<std::string> ids, std::string userId, QObject *context,
                      std::function<void(std::optional<bool> allowed)> done);
     void prepareBindings(std::string role, std::vector<Binding> bindings, QObject *context,
-                         std::function<void(bool ok, std::string message, std::vector<Binding> bindings)> done);
+                         std::function<void(SetupResult result)> done);
 
     // Counters (also served to the service key at GET /realtime/v1/api/stats).
     Json stats() const;
@@ -73,9 +77,13 @@ private:
     QFuture<http::HttpResponse> handleBroadcastPost(const http::HttpRequest &request);
     void connectFeed();
     void startFeed();
+    void loseFeed();
     void onNotification(const QByteArray &payload);
     // A membership ended ("<store id> <user id>"): that user's channels on the store's topics are checked again.
     void onMembershipRemoved(const QByteArray &payload);
+    // A broadcast relayed by a server ("{server, topic, payload}", or "@<row id> <server>").
+    void onRelayedBroadcast(const QByteArray &payload);
+    void deliverBroadcast(const std::string &topic, const Json &payload, quint64 sender);
     void flushChanges();
     void deliver(std::vector<Outgoing> frames);
     void dropChangeChannels();
@@ -91,6 +99,8 @@ private:
     std::map<quint64, std::unique_ptr<Connection>> m_connections;
     std::unordered_map<std::string, std::set<quint64>> m_topics;
     quint64 m_nextId = 0;
+    std::string m_serverId; // tells this server's relayed broadcasts from the others'
+
     QList<qint64> m_pendingIds;
     bool m_flushQueued = false;
     bool m_dispatching = false;

@@ -214,10 +214,16 @@ HttpResponse RestService::execute(const http::HttpRequest &request, const auth::
         }
     }
 
+    // One round trip: begin, settings, statement and commit — unless a write must first be seen to touch a
+    // single row (a singular answer), which is committed or rolled back after.
+    bool commitWithIt = readOnly;
+    if (auto *p = std::get_if<MutatePlan>(&plan)) commitWithIt = !p->singular;
+    if (auto *p = std::get_if<CallPlan>(&plan))
+        commitWithIt = readOnly || !p->singular || p->function->returns == schema::Function::Returns::Void ||
+                       (p->function->returns == schema::Function::Returns::Scalar && !p->function->returnsSet);
     auto lease = m_pool.acquire();
-    const auto settings = db::RequestSettings::from(request, auth, request.subPath);
-    db::RequestTransaction tx(*lease, settings, readOnly);
-    const db::PgResult result = tx.exec(st.sql, st.params);
+    db::RequestTransaction tx(*lease, db::RequestSettings::from(request, auth, request.subPath), readOnly);
+    const db::PgResult result = commitWithIt ? tx.execAndCommit(st.sql, st.params) : tx.exec(st.sql, st.params);
 
     HttpResponse response;
     if (auto *p = std::get_if<ReadPlan>(&plan)) {

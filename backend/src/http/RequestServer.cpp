@@ -1,0 +1,234 @@
+#include "http/RequestServer.h"
+
+#include <QFutureWatcher>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <unistd.h>
+#include "http/ApiError.h"
+#include "http/ClientAddress.h"
+#include "http/InputLimits.h"
+
+namespace backend::http {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method m) {
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+std::string titleOf(int status) {
+    switch (status) {
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Bad Request";
+    }
+}
+
+} // namespace
+
+bool Intake::open(qintptr listeningSocket) {
+    const int copy = ::dup(int(listeningSocket));
+    if (copy < 0) return false;
+    if (!setSocketDescriptor(copy)) {
+        ::close(copy);
+        return false;
+    }
+    pauseAccepting(); // connections come through take()
+    return true;
+}
+
+void Intake::take(qintptr socket) {
+    auto *s = new QTcpSocket(this);
+    if (!s->setSocketDescriptor(socket)) {
+        ::close(int(socket));
+        delete s;
+        return;
+    }
+    addPendingConnection(s);
+}
+
+QTcpSocket *Intake::nextPendingConnection() {
+    QTcpSocket *socket = QTcpServer::nextPendingConnection();
+    pauseAccepting();
+    return socket;
+}
+
+RequestServer::RequestServer(const Routes &routes, bool takesUpgrades, QObject *parent)
+    : QAbstractHttpServer(parent), m_routes(routes), m_takesUpgrades(takesUpgrades) {}
+
+void RequestServer::serve(Intake *intake) { bind(intake); }
+
+HttpRequest RequestServer::toRequest(const QHttpServerRequest &request) {
+    HttpRequest r;
+    r.method = methodName(request.method());
+    r.path = request.url().path(QUrl::FullyDecoded);
+    r.rawQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
+    for (const auto &h : request.headers()) r.headers.append({h.first.toLower(), h.second});
+    r.body = request.body();
+    return r;
+}
+
+std::optional<std::pair<int, std::string>> RequestServer::limitRefusal(const QHttpServerRequest &request) {
+    const InputLimits &limits = inputLimits();
+    const auto headers = request.headers();
+    // Qt hands over a request without any header when its header block was beyond what it reads (about
+    // 100 KB, or more than 100 fields); every client sends at least Host.
+    if (headers.isEmpty())
+        return std::make_pair(431, std::string("The header block is missing, larger than the server reads or has "
+                                               "more than 100 fields."));
+    qint64 headerBytes = 0;
+    for (const auto &h : headers) headerBytes += h.first.size() + h.second.size() + 4;
+    if (headerBytes > limits.maxHeaderBytes)
+        return std::make_pair(431, "The header block has " + std::to_string(headerBytes) + " bytes; at most " +
+                                       std::to_string(limits.maxHeaderBytes) + " are accepted.");
+    const QUrl &url = request.url();
+    const qint64 urlBytes = url.path(QUrl::FullyEncoded).size() + url.query(QUrl::FullyEncoded).size();
+    if (urlBytes > limits.maxUrlBytes)
+        return std::make_pair(414, "The URL has " + std::to_string(urlBytes) + " bytes; at most " +
+                                       std::to_string(limits.maxUrlBytes) + " are accepted.");
+    return std::nullopt;
+}
+
+HttpResponse RequestServer::refuse(const Routes::Route *route, int status, const std::string &details) const {
+    if (route && route->refusal) return route->refusal(status, details);
+    return ApiError::rest(status, "PGRST" + std::to_string(status), titleOf(status), details).toResponse();
+}
+
+bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    HttpRequest req = toRequest(request);
+    req.clientAddress = clientAddress(socket->peerAddress(), req.headerValues("x-forwarded-for").join(','),
+                                      m_routes.trustedProxies);
+    const bool head = req.method == "HEAD";
+    const Routes::Route *route = m_routes.routeFor(req.path);
+
+    if (const auto refusal = limitRefusal(request)) {
+        answer(request, socket, QtFuture::makeReadyFuture(refuse(route, refusal->first, refusal->second)), head);
+        return true;
+    }
+
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        // Returning true without a response lets the websocket server take the socket; false ends in
+        // missingHandler, which writes the refusal.
+        if (!m_routes.upgradeCheck || req.path != m_routes.webSocketPath) return false;
+        if (!m_takesUpgrades) {
+            m_refusedUpgrades.insert(socket, ApiError::rest(400, "PGRST400", "Bad Request",
+                                                            "A websocket needs a connection of its own.")
+                                                 .toResponse());
+            return false;
+        }
+        std::optional<HttpResponse> refusal;
+        try {
+            refusal = m_routes.upgradeCheck(req);
+        } catch (const ApiError &e) {
+            refusal = e.toResponse();
+        }
+        if (!refusal) return true;
+        m_refusedUpgrades.insert(socket, *refusal);
+        return false;
+    }
+
+    if (!route) {
+        const auto err = ApiError::rest(404, "PGRST125", "Invalid path specified in request URL");
+        answer(request, socket, QtFuture::makeReadyFuture(err.toResponse()), head);
+        return true;
+    }
+    const qint64 limit = route->maxBody > 0 ? route->maxBody : m_routes.maxBody;
+    if (req.body.size() > limit) {
+        const std::string details = "The request body has " + std::to_string(req.body.size()) + " bytes; at most " +
+                                    std::to_string(limit) + " are accepted.";
+        answer(request, socket, QtFuture::makeReadyFuture(refuse(route, 413, details)), head);
+        return true;
+    }
+    req.subPath = req.path.mid(route->prefix.size());
+    QFuture<HttpResponse> future;
+    try {
+        future = route->handler(std::move(req));
+    } catch (const ApiError &e) {
+        future = QtFuture::makeReadyFuture(e.toResponse());
+    } catch (const std::exception &e) {
+        future = QtFuture::makeReadyFuture(internalError(e.what()));
+    }
+    answer(request, socket, std::move(future), head);
+    return true;
+}
+
+void RequestServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
+    HttpResponse r = m_refusedUpgrades.take(socket);
+    if (r.body.isEmpty() && r.status == 200)
+        r = ApiError::rest(404, "PGRST125", "Invalid path specified in request URL").toResponse();
+    auto responder = makeResponder(request, socket);
+    writeResponse(responder, r, false);
+}
+
+void RequestServer::answer(const QHttpServerRequest &request, QTcpSocket *socket, QFuture<HttpResponse> future,
+                           bool head) {
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    QPointer<QTcpSocket> alive(socket);
+    auto deliver = [responder, alive, head](const QFuture<HttpResponse> &f) {
+        HttpResponse r;
+        try {
+            r = f.resultCount() > 0 ? f.result() : internalError("a handler gave no answer");
+        } catch (const std::exception &e) {
+            r = internalError(e.what());
+        } catch (...) {
+            r = internalError("unknown exception");
+        }
+        // A client that hung up meanwhile gets nothing; its socket is gone.
+        if (alive && alive->state() == QAbstractSocket::ConnectedState) writeResponse(*responder, r, head);
+    };
+    if (future.isFinished()) {
+        deliver(future);
+        return;
+    }
+    m_routes.inFlight++;
+    auto *watcher = new QFutureWatcher<HttpResponse>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, deliver] {
+        deliver(watcher->future());
+        m_routes.inFlight--;
+        watcher->deleteLater();
+    });
+    watcher->setFuture(future);
+}
+
+void RequestServer::closeConnections() {
+    // The sockets are the intakes' children; disconnectFromHost sends what is still buffered first.
+    const auto intakes = servers();
+    for (QTcpServer *s : intakes) {
+        s->close();
+        for (QTcpSocket *socket : s->findChildren<QTcpSocket *>())
+            if (socket->state() != QAbstractSocket::UnconnectedState) socket->disconnectFromHost();
+    }
+}
+
+int RequestServer::openConnections() const {
+    int open = 0;
+    const auto intakes = servers();
+    for (QTcpServer *s : intakes)
+        for (QTcpSocket *socket : s->findChildren<QTcpSocket *>())
+            if (socket->state() != QAbstractSocket::UnconnectedState) ++open;
+    return open;
+}
+
+void writeResponse(QHttpServerResponder &responder, const HttpResponse &response, bool head) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    for (const auto &h : response.headers) responder.writeHeader(h.first, h.second);
+    // A HEAD answer announces the length the GET body would have, without sending it.
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    responder.writeBody(head ? QByteArray() : response.body);
+}
+
+} // namespace backend::http
