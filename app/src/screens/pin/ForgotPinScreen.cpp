@@ -95,18 +95,20 @@ struct ForgotPinFlow {
             s->setError(QStringLiteral("Email không hợp lệ"));
             co_return;
         }
+        s->setBusy(true);  // busy from the read on: a second tap cannot start a second send
         std::optional<QString> registered;
         try {
             registered = co_await PinStoreService::recoveryEmail();
         } catch (...) {
+            if (s) s->setBusy(false);
             co_return;  // a failed read stops without a message
         }
         if (!s) co_return;
         if (!registered || registered->compare(email, Qt::CaseInsensitive) != 0) {
+            s->setBusy(false);
             s->setError(QStringLiteral("Email không khớp với email đã đăng ký"));
             co_return;
         }
-        s->setBusy(true);
         s->setError({});
         QString name = QStringLiteral("Bạn");
         try {
