@@ -181,7 +181,9 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     click(button(QStringLiteral("Hoàn thành")));
     EXPECT_TRUE(snackIs(QStringLiteral("Lỗi: Ghi chú quá dài (tối đa 2000 ký tự)")));
     EXPECT_EQ(statusOf(QStringLiteral("Tưới cây")), "pending");
-    EXPECT_FALSE(list->cardFor(QStringLiteral("Tưới cây"))->isCompleted());
+    TaskCard *refused = cardOf(list, QStringLiteral("Tưới cây")); // drawn again with the snack, shown next turn
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->isCompleted());
 }
 
 TEST_F(MyTasks, TapsOnACardWhoseCompletionRunsAreIgnored) {
