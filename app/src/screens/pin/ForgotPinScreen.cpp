@@ -95,18 +95,21 @@ struct ForgotPinFlow {
             s->setError(QStringLiteral("Email không hợp lệ"));
             co_return;
         }
+        // Busy from the read on: a second tap meanwhile would send a second code.
+        s->setBusy(true);
         std::optional<QString> registered;
         try {
             registered = co_await PinStoreService::recoveryEmail();
         } catch (...) {
-            co_return;  // a failed read stops without a message
+            if (s) s->setBusy(false);  // a failed read stops without a message
+            co_return;
         }
         if (!s) co_return;
         if (!registered || registered->compare(email, Qt::CaseInsensitive) != 0) {
+            s->setBusy(false);
             s->setError(QStringLiteral("Email không khớp với email đã đăng ký"));
             co_return;
         }
-        s->setBusy(true);
         s->setError({});
         QString name = QStringLiteral("Bạn");
         try {
