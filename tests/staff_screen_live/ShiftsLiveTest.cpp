@@ -44,11 +44,19 @@ protected:
     }
     ShiftStaffPanel *openPanel(ShiftConfigCard *card) {
         card->setOpen(true);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return card->panel() && !card->panel()->isLoading(); }));
+        // Loaded and drawn: the widgets of a redraw are shown on the next turn.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            ShiftStaffPanel *p = card->panel();
+            return p && !p->isLoading() &&
+                   (child(p, QStringLiteral("shiftAddMember")) || child(p, QStringLiteral("shiftPanelError")));
+        }));
         return card->panel();
     }
     StaffPickerSheet *picker(ShiftStaffPanel *panel) {
-        click(child<QPushButton>(panel, QStringLiteral("shiftAddMember")));
+        QPushButton *add = nullptr; // a panel drawn again shows its button on the next turn
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return (add = child<QPushButton>(panel, QStringLiteral("shiftAddMember"))) != nullptr; }));
+        click(add);
         StaffPickerSheet *p = nullptr;
         EXPECT_TRUE(testsupport::waitUntil([&] { return (p = sheet<StaffPickerSheet>()) != nullptr; }));
         return p;
