@@ -148,7 +148,7 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     press(cardOf(list, QStringLiteral("Kiểm tra toilet")), 300);
     QPlainTextEdit *field = noteField();
     ASSERT_TRUE(field);
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(waitUntil([&] { return field->hasFocus(); })); // given on the turn after the dialog opens
     field->insertPlainText(QStringLiteral("  Toilet bị tắc, đã báo quản lý  ")); // typed (keyClicks takes ASCII only)
     shot(QStringLiteral("ops_note_dialog"));
     click(button(QStringLiteral("Hoàn thành")));
