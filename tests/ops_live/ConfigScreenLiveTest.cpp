@@ -260,7 +260,7 @@ TEST_F(ConfigScreen, AddEditAndDelete) {
     EXPECT_TRUE(snackIs(QStringLiteral("Đã xoá toàn bộ mẫu công việc")));
     EXPECT_EQ(active(), 0);
     waitForState(tabOf<TemplateListTab>(config), "empty");
-    EXPECT_TRUE(waitUntil([&] { return button(QStringLiteral("Thêm công việc")) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return button(QStringLiteral("Thêm công việc")) != nullptr; })); // shown next turn
 }
 
 TEST_F(ConfigScreen, ANewTemplateSavedAgainAfterItsAnswerWasLostIsOneRow) {

@@ -148,7 +148,7 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     press(cardOf(list, QStringLiteral("Kiểm tra toilet")), 300);
     QPlainTextEdit *field = noteField();
     ASSERT_TRUE(field);
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(waitUntil([&] { return field->hasFocus(); })); // given on the turn after the dialog opens
     field->insertPlainText(QStringLiteral("  Toilet bị tắc, đã báo quản lý  ")); // typed (keyClicks takes ASCII only)
     shot(QStringLiteral("ops_note_dialog"));
     click(button(QStringLiteral("Hoàn thành")));
@@ -181,8 +181,7 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     click(button(QStringLiteral("Hoàn thành")));
     EXPECT_TRUE(snackIs(QStringLiteral("Lỗi: Ghi chú quá dài (tối đa 2000 ký tự)")));
     EXPECT_EQ(statusOf(QStringLiteral("Tưới cây")), "pending");
-    // the list may be reloading after the refusal: wait for the card to be shown again
-    TaskCard *refused = cardOf(list, QStringLiteral("Tưới cây"));
+    TaskCard *refused = cardOf(list, QStringLiteral("Tưới cây")); // drawn again with the snack, shown next turn
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->isCompleted());
 }

@@ -128,16 +128,19 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
     EXPECT_EQ(expense.at(0).at("description"), "Chi lương: Tháng 2/2028");
     EXPECT_EQ(expense.at(0).at("fund_type"), "bank");
 
+    // The list reads the periods again once the page's return reaches it (a later turn): the figures are awaited.
     window->nav->maybePop();
     ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1 && env.loaded(payrollPeriodsProvider); }));
     ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("paidPill")) == QStringLiteral("1/1 kỳ đã trả"); }));
-    EXPECT_EQ(textOf(QStringLiteral("newestPeriodTotal")), "13.000.000đ");
+    EXPECT_TRUE(waitUntil([&] { return textOf(QStringLiteral("newestPeriodTotal")) == "13.000.000đ"; }))
+        << textOf(QStringLiteral("newestPeriodTotal")).toStdString();
     shots(QStringLiteral("payroll_tab_paid"));
     EXPECT_FALSE(screen->sidePanelShown());
     window->resize(701, 860);
     QApplication::processEvents();
     EXPECT_TRUE(screen->sidePanelShown());
-    EXPECT_EQ(textOf(QStringLiteral("sidePaid")), "1");
+    EXPECT_TRUE(waitUntil([&] { return textOf(QStringLiteral("sidePaid")) == "1"; }))
+        << textOf(QStringLiteral("sidePaid")).toStdString();
     EXPECT_FALSE(visible<QLabel>(QStringLiteral("sideDisputes")));
 }
 

@@ -134,7 +134,9 @@ TEST_F(RecordScreensLive, TheShiftSheetListsTheMembersClosedShiftsOfThisStore) {
     tap(await<QWidget>(QStringLiteral("shiftSummaryGrid")));
     auto *sheet = await<ShiftDetailSheet>(QStringLiteral("shiftDetailSheet"));
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading(); }));
+    // Rows added to the open sheet are shown on the next turn of the loop.
+    ASSERT_TRUE(
+        waitUntil([&] { return !sheet->isLoading() && !allVisible<QWidget>(QStringLiteral("shiftRow")).isEmpty(); }));
     const QList<QWidget *> rows = allVisible<QWidget>(QStringLiteral("shiftRow"));
     ASSERT_EQ(rows.size(), 3);
     const auto label = [](QWidget *row, const char *name) { return row->findChild<QLabel *>(name)->text(); };

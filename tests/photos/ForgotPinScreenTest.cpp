@@ -34,11 +34,11 @@ protected:
         QApplication::processEvents();
         return screen;
     }
+    // The screen is busy from the click until the send has ended (a malformed address ends at once).
     void send(ForgotPinScreen *s, const QString &email) {
         s->emailField()->setText(email);
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
-        waitUntil([&] { return !s->isBusy(); }, 3000);
-        testsupport::settle(30);
+        EXPECT_TRUE(waitUntil([&] { return !s->isBusy(); }, 10000)) << email.toStdString();
     }
     void typeCode(ForgotPinScreen *s, const QString &code) {
         for (QLineEdit *box : s->codeBoxes()) box->clear();
@@ -102,15 +102,15 @@ TEST_F(ForgotPinTest, WithASenderTheCodeLeadsToANewPin) {
         co_return true;
     });
     QPointer<ForgotPinScreen> s = open();
-    ASSERT_TRUE(waitUntil([&] { return s->emailField()->text() == "chu@quan.vn"; }, 3000));  // prefilled
+    ASSERT_TRUE(waitUntil([&] { return s->emailField()->text() == "chu@quan.vn"; }));  // prefilled
     QTest::mouseClick(s->sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return s->step() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return s->step() == 1; }));
     ASSERT_EQ(mails.size(), 1);
     const QString code = mails.first().section('|', 0, 0);
     EXPECT_EQ(mails.first().section('|', 1), "chu@quan.vn|Chị Hoa");
     EXPECT_EQ(s->countdownText(), "05:00 còn lại");
     EXPECT_FALSE(s->resendButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return s->codeBoxes().first()->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return s->codeBoxes().first()->hasFocus(); }));
     testsupport::saveScreenshot(root.get(), QStringLiteral("forgot_pin_code"));
 
     typeCode(s, QStringLiteral("123"));
@@ -120,35 +120,51 @@ TEST_F(ForgotPinTest, WithASenderTheCodeLeadsToANewPin) {
     const QString wrong = code == "111111" ? QStringLiteral("222222") : QStringLiteral("111111");
     typeCode(s, wrong);
     QTest::mouseClick(s->verifyButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !s->isBusy() && !s->error().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !s->isBusy() && !s->error().isEmpty(); }));
     EXPECT_EQ(s->error(), "Mã không đúng. Vui lòng kiểm tra lại.");
     typeCode(s, code);
     QTest::mouseClick(s->verifyButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return s->step() == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return s->step() == 2; }));
     EXPECT_EQ(s->error(), "");
 
     auto press = [&](const QString &digits) {
         for (const QChar c : digits) QTest::mouseClick(s->keypad()->key(QString(c)), Qt::LeftButton);
     };
     press(QStringLiteral("1357"));
-    ASSERT_TRUE(waitUntil([&] { return s->isConfirming(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return s->isConfirming(); }));
     press(QStringLiteral("1358"));
-    ASSERT_TRUE(waitUntil([&] { return !s->error().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !s->error().isEmpty(); }));
     EXPECT_EQ(s->error(), "PIN không khớp. Nhập lại từ đầu.");
     EXPECT_FALSE(s->isConfirming());
     EXPECT_EQ(s->newPinEntry(), "");
     EXPECT_FALSE(settings.value(QStringLiteral("app_pin")).has_value());
     press(QStringLiteral("1357"));
-    ASSERT_TRUE(waitUntil([&] { return s->isConfirming(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return s->isConfirming(); }));
     testsupport::saveScreenshot(root.get(), QStringLiteral("forgot_pin_new_pin"));
     press(QStringLiteral("1357"));
-    ASSERT_TRUE(waitUntil([&] { return s->step() == 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return s->step() == 3; }));
     EXPECT_TRUE(app::PinDigest::matches(settings.value(QStringLiteral("app_pin")), QStringLiteral("1357")));
     EXPECT_EQ(settings.value(QStringLiteral("pin_enabled")), QStringLiteral("true"));
     EXPECT_TRUE(runSync(env.container().future(app::pinEnabledProvider)));
     testsupport::saveScreenshot(root.get(), QStringLiteral("forgot_pin_done"));
     QTest::mouseClick(s->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }));
+}
+
+TEST_F(ForgotPinTest, ASecondTapWhileTheAddressIsCheckedSendsNoSecondCode) {
+    settings.set(QStringLiteral("recovery_email"), QStringLiteral("chu@quan.vn"));
+    int sent = 0;
+    app::BrevoService::setSender([&](app::BrevoService::Mail, QStringList) -> QCoro::Task<bool> {
+        ++sent;
+        co_return true;
+    });
+    QPointer<ForgotPinScreen> s = open();
+    s->emailField()->setText(QStringLiteral("chu@quan.vn"));
+    QTest::mouseClick(s->sendButton(), Qt::LeftButton);
+    EXPECT_TRUE(s->isBusy());
+    QTest::mouseClick(s->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s->step() == 1; }));
+    EXPECT_EQ(sent, 1);
 }
 
 TEST_F(ForgotPinTest, ResendOpensOnlyWhenTheCountdownReachesZero) {
@@ -162,13 +178,13 @@ TEST_F(ForgotPinTest, ResendOpensOnlyWhenTheCountdownReachesZero) {
     s->tickMs = 2;
     send(s, QStringLiteral("chu@quan.vn"));
     ASSERT_EQ(s->step(), 1);
-    ASSERT_TRUE(waitUntil([&] { return s->secondsLeft() < 60; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s->secondsLeft() < 60; }));
     EXPECT_FALSE(s->resendButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return s->secondsLeft() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s->secondsLeft() == 0; }));
     EXPECT_EQ(s->countdownText(), "00:00 còn lại");
     EXPECT_TRUE(s->resendButton()->isEnabled());
     QTest::mouseClick(s->resendButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return sent == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sent == 2; }));
     EXPECT_GT(s->secondsLeft(), 0);
 }
 
@@ -178,11 +194,11 @@ TEST_F(ForgotPinTest, ReachedFromTheVerifyModesForgotButton) {
     nav->push(lock);
     QApplication::processEvents();
     QTest::mouseClick(lock->findChild<QPushButton *>(QStringLiteral("forgotPinButton")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ForgotPinScreen *>(nav->currentRoute()) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ForgotPinScreen *>(nav->currentRoute()) != nullptr; }));
     auto *title = nav->currentRoute()->findChild<QLabel *>(QStringLiteral("forgotPinTitle"));
     EXPECT_EQ(title->text(), "Quên mã PIN");
     QTest::mouseClick(nav->currentRoute()->findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute() == lock; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute() == lock; }));
 }
 
 } // namespace

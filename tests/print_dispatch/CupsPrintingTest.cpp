@@ -11,6 +11,7 @@
 #include <engine/PluginRegistry.h>
 #include <velico/Channels.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPdfDocument>
@@ -24,7 +25,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kQueue = QStringLiteral("VelicoCupsPdf");
+// A queue of this process: test programs of other build folders may print at the same time.
+const QString kQueue = QStringLiteral("VelicoCupsPdf_%1").arg(QCoreApplication::applicationPid());
 
 QString run(const QString &program, const QStringList &args, int *code = nullptr) {
     QProcess p;
@@ -44,7 +46,8 @@ bool schedulerRunning() {
     return run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &code).contains(QLatin1String("is running"));
 }
 
-// cupsd (started here when it is not running) with a cups-pdf queue; the reason when that cannot be had.
+// cupsd (started here when it is not running, and then left running like the system's own: another process may be
+// printing through it) with a cups-pdf queue of this process; the reason when that cannot be had.
 class Cups {
 public:
     static Cups &get() {
@@ -52,12 +55,7 @@ public:
         return cups;
     }
     ~Cups() {
-        if (!problem.isEmpty()) return;
-        run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), kQueue});
-        if (m_daemon) {
-            m_daemon->terminate();
-            m_daemon->waitForFinished(5000);
-        }
+        if (problem.isEmpty()) run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), kQueue});
     }
     QString problem;
 
@@ -72,11 +70,10 @@ private:
             return;
         }
         if (!schedulerRunning()) {
-            m_daemon = std::make_unique<QProcess>();
-            m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            // Without -f cupsd goes to the background itself; a second start beside another process's is refused.
             const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"));
-            m_daemon->start(cupsd.isEmpty() ? QStringLiteral("/usr/sbin/cupsd") : cupsd, {QStringLiteral("-f")});
-            if (!m_daemon->waitForStarted(5000) || !waitUntil(schedulerRunning, 10000)) {
+            run(cupsd.isEmpty() ? QStringLiteral("/usr/sbin/cupsd") : cupsd, {});
+            if (!waitUntil(schedulerRunning, 10000)) {
                 problem = QStringLiteral("cupsd does not start here");
                 return;
             }
@@ -88,7 +85,6 @@ private:
                                 &code);
         if (code != 0) problem = QStringLiteral("lpadmin refused the cups-pdf queue: ") + out;
     }
-    std::unique_ptr<QProcess> m_daemon;
 };
 
 // Where cups-pdf writes the jobs of this user.

@@ -99,6 +99,14 @@ protected:
     T *find(const QString &name) const {
         return testsupport::newestVisible<T>(window, name);
     }
+    // The visible widget of type T with this name once there is one (nullptr after the wait): widgets of a redraw,
+    // or of a cell that arrives later, are shown on a later turn.
+    template <typename T = QWidget>
+    T *shown(const QString &name) const {
+        T *w = nullptr;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return (w = find<T>(name)) != nullptr; })) << name.toStdString();
+        return w;
+    }
     // The visible child of `parent` with this name (redrawn rows leave hidden ones behind until deleted).
     template <typename T = QWidget>
     static T *child(QWidget *parent, const QString &name) {

@@ -44,11 +44,16 @@ protected:
     }
     ShiftStaffPanel *openPanel(ShiftConfigCard *card) {
         card->setOpen(true);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return card->panel() && !card->panel()->isLoading(); }));
+        // Loaded and drawn: the widgets of a redraw are shown on the next turn.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            ShiftStaffPanel *p = card->panel();
+            return p && !p->isLoading() &&
+                   (child(p, QStringLiteral("shiftAddMember")) || child(p, QStringLiteral("shiftPanelError")));
+        }));
         return card->panel();
     }
     StaffPickerSheet *picker(ShiftStaffPanel *panel) {
-        QPushButton *add = nullptr; // shown once the panel has drawn its members
+        QPushButton *add = nullptr; // a panel drawn again shows its button on the next turn
         EXPECT_TRUE(testsupport::waitUntil(
             [&] { return (add = child<QPushButton>(panel, QStringLiteral("shiftAddMember"))) != nullptr; }));
         click(add);

@@ -97,13 +97,9 @@ TEST_F(ScreenFixture, SearchAndRoleFilterOnRealMembers) {
     tab->searchField()->clear();
 
     // The store role "Thu ngân" lists only that exact text; "cashier" shows the built-in label on its card.
-    // the store's roles load apart from the members: their chips may come later
-    QPushButton *cashierChip = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return (cashierChip = find<QPushButton>(QString::fromUtf8("roleChip_Thu ngân"))) != nullptr; }));
-    click(cashierChip);
+    click(shown<QPushButton>(QString::fromUtf8("roleChip_Thu ngân"))); // the store's roles may come after the list
     EXPECT_EQ(cardNames(tab), QStringList{"Hoàng Lan"});
-    click(find<QPushButton>(QStringLiteral("roleChip_all")));
+    click(shown<QPushButton>(QStringLiteral("roleChip_all")));
     EXPECT_EQ(tab->cardFor(lan.id)->badge().label, QString::fromUtf8("Thu ngân"));
     EXPECT_EQ(tab->cardFor(lan.id)->badge().color, QColor(0x1D, 0x4E, 0xD8));
     EXPECT_EQ(tab->cardFor(owner.id)->badge().label, QString::fromUtf8("Chủ quán"));

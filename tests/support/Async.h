@@ -60,6 +60,8 @@ inline void settle(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Once more after the time: a process kept off the processor past it still runs the timers that fell due.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // Runs a task to completion; rethrows its exception; throws std::runtime_error on time-out.

@@ -1,6 +1,6 @@
 // Failed reads of the live lists: a polling stream reports the error and brings the list back with the next good
-// read (never an empty list in between), and a kitchen read that finishes after a later one was delivered is
-// dropped.
+// read (never an empty list in between), a kitchen read that finishes after a later one was delivered is
+// dropped, and one whose listener left stops before its next request.
 #include "support/Async.h"
 #include "support/HttpRecorder.h"
 #include "support/LogCapture.h"
@@ -68,6 +68,26 @@ TEST(LiveFeeds, AKitchenReadThatFinishesLateNeverReplacesALaterOne) {
     testsupport::settle(600);
     EXPECT_FALSE(seen->events.contains("error")) << "the late failure of an older read is dropped";
     EXPECT_GE(seen->events.count("data:1"), 2);
+}
+
+TEST(LiveFeeds, AKitchenReadWhoseListenerLeftMakesNoFurtherRequest) {
+    HttpRecorder server;
+    platform::Subscription sub;
+    server.onRequest = [&sub](const Recorded &r) {
+        if (!r.path.endsWith("/kitchen_tickets")) return Reply::json(Json::array());
+        sub.cancel(); // the listener leaves while the tickets are on their way
+        return Reply::json(Json::array({Json{{"id", "t1"}, {"store_id", "s1"}, {"status", "cho"}}}));
+    };
+    platform::backend::BackendClient client(server.url(), QStringLiteral("anon"));
+    app::KitchenRepository repo{{&client, {}, 30}};
+    auto seen = std::make_shared<Seen>();
+    sub = record(repo.watchActiveTickets(QStringLiteral("s1")), seen);
+    ASSERT_TRUE(waitUntil([&] { return server.requests.size() >= 2; }));
+    testsupport::settle(200); // the answer arrives; nothing more may follow
+    ASSERT_EQ(server.requests.size(), 2) << "no read of the ticket lines: "
+                                         << server.requests.last().path.toStdString();
+    EXPECT_TRUE(server.requests[1].path.endsWith("/kitchen_tickets"));
+    EXPECT_TRUE(seen->events.isEmpty());
 }
 
 } // namespace

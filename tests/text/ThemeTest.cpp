@@ -1,4 +1,5 @@
 #include "core/theme/AppColors.h"
+#include "core/theme/AppFonts.h"
 #include "TextSupport.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/KhoTheme.h"
@@ -153,6 +154,7 @@ TEST(AppTheme, EveryReadBuildsAnEqualTheme) {
 }
 
 TEST(AppTheme, AppliesWithoutWarningsAndDrawsTheComponents) {
+    app::AppFonts::registerOutfit(); // without the fetched files it names its fallback once: not a warning
     testsupport::LogCapture log;
     AppTheme::apply(qApp);
     Demo demo;

@@ -27,6 +27,12 @@ protected:
         auto *label = find<QLabel>(name);
         return label ? label->text() : QString();
     }
+    // Whether the label comes to read `expected`: the sections drawn again for a period are shown on the next turn.
+    bool shows(const QString &name, const QString &expected) {
+        const bool ok = waitUntil([&] { return text(name) == expected; });
+        if (!ok) ADD_FAILURE() << name.toStdString() << ": " << text(name).toStdString();
+        return ok;
+    }
     ManagerView *view(app::chamcong::ChamCongScreen *screen) {
         EXPECT_TRUE(waitUntil([&] { return screen->managerView() && find(QStringLiteral("historySection")); }));
         return screen->managerView();
@@ -68,9 +74,7 @@ TEST_F(ManagerViewTest, PeriodsOpenShiftsGroupsAndTheFeed) {
     EXPECT_EQ(mv->choice().period, Period::Month);
     EXPECT_TRUE(find(QStringLiteral("monthNavBar")));
     EXPECT_FALSE(find(QStringLiteral("weekNavBar")));
-    // the month's shifts are read afresh
-    EXPECT_TRUE(waitUntil([&] { return text(QStringLiteral("historySectionCount")) == QStringLiteral("3 ca"); }))
-        << text(QStringLiteral("historySectionCount")).toStdString();
+    shows(QStringLiteral("historySectionCount"), QStringLiteral("3 ca"));
     EXPECT_FALSE(mv->monthBar()->nextButton()->isEnabledAction());  // the current month
     testsupport::saveScreenshot(window.get(), QStringLiteral("timeclock_manager_month"));
     click(mv->monthBar()->previousButton());
@@ -82,9 +86,8 @@ TEST_F(ManagerViewTest, PeriodsOpenShiftsGroupsAndTheFeed) {
     EXPECT_FALSE(mv->weekBar()->nextButton()->isEnabledAction() && QDate::currentDate().dayOfWeek() != 7);
     testsupport::saveScreenshot(window.get(), QStringLiteral("timeclock_manager_week"));
     for (int i = 0; i < 20; ++i) click(mv->weekBar()->previousButton());
-    EXPECT_TRUE(waitUntil([&] { return text(QStringLiteral("emptyShiftsText")) == QStringLiteral("Không có ca trong tuần này"); }))
-        << text(QStringLiteral("emptyShiftsText")).toStdString();
-    EXPECT_EQ(text(QStringLiteral("historySectionCount")), QStringLiteral("0 ca"));
+    shows(QStringLiteral("historySectionCount"), QStringLiteral("0 ca"));
+    EXPECT_EQ(text(QStringLiteral("emptyShiftsText")), QStringLiteral("Không có ca trong tuần này"));
     EXPECT_EQ(text(QStringLiteral("openSectionCount")), QStringLiteral("1 người"));  // whatever the period
 
     // A clock-in on another device reaches the view through the change feed.

@@ -52,6 +52,8 @@ int statusRank(const QString &status) {
 template <typename T>
 struct Feed {
     std::function<QCoro::Task<T>()> fetch;
+    // Set when the listener goes: a read of several steps stops before its next request (its client may be gone).
+    std::shared_ptr<bool> stopped = std::make_shared<bool>(false);
     std::function<void(std::exception_ptr)> onError;
     quint64 started = 0;
     quint64 settled = 0;
@@ -83,6 +85,7 @@ template <typename T>
 QCoro::Task<> runFeed(StreamSink<T> sink, std::shared_ptr<Feed<T>> feed, int pollMs,
                       std::function<std::shared_ptr<RealtimeChannel>(std::function<void()>)> join) {
     sink.onCancel([feed] {
+        *feed->stopped = true;
         if (feed->channel) feed->channel->unsubscribe();
         feed->channel.reset();
         feed->timer.reset();
@@ -133,10 +136,11 @@ QCoro::Task<QList<Json>> readTicketRows(KitchenFeedOptions o, QString store, QSt
 }
 
 // The lines of the given tickets, read in groups so no request grows too long.
-QCoro::Task<QList<Json>> readItemRows(KitchenFeedOptions o, QString store, QStringList ticketIds) {
+QCoro::Task<QList<Json>> readItemRows(KitchenFeedOptions o, QString store, QStringList ticketIds,
+                                      std::shared_ptr<bool> stopped) {
     constexpr int kGroup = 100;
     QList<Json> collected;
-    for (int i = 0; i < ticketIds.size(); i += kGroup) {
+    for (int i = 0; i < ticketIds.size() && !*stopped; i += kGroup) {
         Json ids = Json::array();
         for (const QString &id : ticketIds.mid(i, kGroup)) ids.push_back(text(id));
         QueryBuilder query = clientOf(o).from(QStringLiteral("kitchen_ticket_items"));
@@ -147,11 +151,14 @@ QCoro::Task<QList<Json>> readItemRows(KitchenFeedOptions o, QString store, QStri
     co_return collected;
 }
 
-QCoro::Task<Tickets> fetchActive(std::shared_ptr<Shared> shared, QString store) {
+// Three reads; a feed whose listener left (`stopped`) stops between them with nothing.
+QCoro::Task<Tickets> fetchActive(std::shared_ptr<Shared> shared, QString store, std::shared_ptr<bool> stopped) {
     const KitchenFeedOptions o = shared->options;
     const QString cutoff = isoAt(nowOf(o) - KitchenRepository::kWindowMs);
     const QSet<QString> openSessions = co_await readOpenSessions(o, store);
+    if (*stopped) co_return Tickets{};
     const QList<Json> ticketRows = co_await readTicketRows(o, store, cutoff);
+    if (*stopped) co_return Tickets{};
     if (ticketRows.isEmpty()) {
         shared->itemCache.clear();
         co_return Tickets{};
@@ -163,7 +170,8 @@ QCoro::Task<Tickets> fetchActive(std::shared_ptr<Shared> shared, QString store) 
         tickets << KitchenTicketModel::fromMap(row);
         ids << tickets.last().id;
     }
-    const QList<Json> itemRows = co_await readItemRows(o, store, ids);
+    const QList<Json> itemRows = co_await readItemRows(o, store, ids, stopped);
+    if (*stopped) co_return Tickets{};
     QHash<QString, QList<KitchenTicketItemModel>> itemsByTicket;
     for (const Json &row : itemRows) {
         KitchenTicketItemModel item = KitchenTicketItemModel::fromMap(row);
@@ -227,7 +235,7 @@ QCoro::Task<> runActiveTickets(StreamSink<Tickets> sink, std::shared_ptr<Shared>
     }
     auto feed = std::make_shared<Feed<Tickets>>();
     const QString s = *store;
-    feed->fetch = [shared, s] { return fetchActive(shared, s); };
+    feed->fetch = [shared, s, stopped = feed->stopped] { return fetchActive(shared, s, stopped); };
     feed->onError = [](std::exception_ptr e) {
         qInfo().noquote() << "[KitchenRepo] refresh error: " + platform::errorText(e);
     };
@@ -348,7 +356,7 @@ platform::Stream<Tickets> KitchenRepository::watchActiveTickets(QString storeId)
 }
 
 QCoro::Task<Tickets> KitchenRepository::_fetchActiveTickets(QString storeId) const {
-    return fetchActive(m_shared, std::move(storeId));
+    return fetchActive(m_shared, std::move(storeId), std::make_shared<bool>(false));
 }
 
 QCoro::Task<> KitchenRepository::updateStatus(QString ticketId, QString status) const {

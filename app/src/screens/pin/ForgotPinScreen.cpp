@@ -95,13 +95,14 @@ struct ForgotPinFlow {
             s->setError(QStringLiteral("Email không hợp lệ"));
             co_return;
         }
-        s->setBusy(true);  // busy from the read on: a second tap cannot start a second send
+        // Busy from the read on: a second tap meanwhile would send a second code.
+        s->setBusy(true);
         std::optional<QString> registered;
         try {
             registered = co_await PinStoreService::recoveryEmail();
         } catch (...) {
-            if (s) s->setBusy(false);
-            co_return;  // a failed read stops without a message
+            if (s) s->setBusy(false);  // a failed read stops without a message
+            co_return;
         }
         if (!s) co_return;
         if (!registered || registered->compare(email, Qt::CaseInsensitive) != 0) {
