@@ -105,6 +105,20 @@ PanelFigures panelFigures(const QList<BanTableModel> &tables, const OpenSessions
     return f;
 }
 
+QString floorSignature(const QList<BanTableModel> &tables, const OpenSessions &sessions,
+                       const QList<BanZoneModel> &zones) {
+    QStringList parts;
+    for (const BanTableModel &t : tables) {
+        parts << t.id << t.zoneId << t.name << QString::number(t.capacity);
+        if (const auto found = sessions.constFind(t.id); found != sessions.cend())
+            parts << found->id << QString::number(found->guestCount) << QString::number(found->openedAt);
+        parts << QStringLiteral("|");
+    }
+    for (const BanZoneModel &z : zones)
+        parts << z.id << z.name << QString::number(z.colorValue) << QString::number(z.iconCode);
+    return parts.join(QLatin1Char('\x1f'));
+}
+
 qint64 elapsedMinutes(qint64 openedAtMs, qint64 nowMs) { return (nowMs - openedAtMs) / 60000; }
 
 QString elapsedText(qint64 minutes, bool padMinutes) {

@@ -82,6 +82,11 @@ struct PanelFigures {
 };
 PanelFigures panelFigures(const QList<BanTableModel> &tables, const OpenSessions &sessions);
 
+// A text that changes exactly when what the floor draws from these lists changes (polls that bring the same
+// rows redraw nothing).
+QString floorSignature(const QList<BanTableModel> &tables, const OpenSessions &sessions,
+                       const QList<BanZoneModel> &zones);
+
 // Whole minutes from `openedAtMs` to `nowMs` (toward zero; negative for an opening ahead of the clock).
 qint64 elapsedMinutes(qint64 openedAtMs, qint64 nowMs);
 // "45p", "1h05p" (the row) and "45p", "1h5p" (the close dialog).
