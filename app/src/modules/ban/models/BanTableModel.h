@@ -22,7 +22,6 @@ struct BanTableModel {
     // The row upsertTable writes: {id, zone_id, store_id, name, capacity, sort_order, is_active, pos_x, pos_y},
     // a missing position as 100; never `label` or `seats`.
     Json toMap() const;
-    bool operator==(const BanTableModel &) const = default;
 };
 
 } // namespace app::ban

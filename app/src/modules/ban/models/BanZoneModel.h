@@ -28,7 +28,6 @@ struct BanZoneModel {
     static BanZoneModel fromMap(const Json &row);
     // {id, store_id, name, color (six digits), icon_code, sort_order, is_active}; never `color_value`.
     Json toMap() const;
-    bool operator==(const BanZoneModel &) const = default;
 };
 
 } // namespace app::ban

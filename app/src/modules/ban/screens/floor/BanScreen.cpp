@@ -242,7 +242,7 @@ QWidget *BanScreen::buildFilterRow() {
                           {QStringLiteral("Bàn trống"), TableFilter::kEmpty, AppColors::tables::free, true}};
     for (const Chip &chip : chips) {
         auto *b = new QPushButton((chip.dot ? QStringLiteral("● ") : QString()) + chip.label, row);
-        b->setObjectName(QStringLiteral("filter_") + chip.filter);
+        b->setObjectName(QStringLiteral("tableFilter_") + chip.filter);
         b->setProperty("filter", chip.filter);
         b->setProperty("chipColor", AppColors::css(chip.color));
         b->setCursor(Qt::PointingHandCursor);
@@ -257,7 +257,7 @@ QWidget *BanScreen::buildFilterRow() {
                                                  {TableCardSize::kSmall, QStringLiteral("Nhỏ")}};
     for (const auto &[size, label] : sizes) {
         auto *b = new QPushButton(label, row);
-        b->setObjectName(QStringLiteral("size_") + size);
+        b->setObjectName(QStringLiteral("cardSize_") + size);
         b->setProperty("size", size);
         b->setCursor(Qt::PointingHandCursor);
         const QString value = size;
@@ -382,7 +382,7 @@ void BanScreen::renderGrid() {
             std::optional<BanSessionModel> session;
             if (open.contains(t.id)) session = open.value(t.id);
             TableCard *card = previous.take(t.id);
-            if (card && card->table() == t && card->zone() == zone) {
+            if (card && card->table().toMap() == t.toMap() && card->zone().toMap() == zone.toMap()) {
                 card->setSession(session);
             } else {
                 card = new TableCard(t, session, zone, m_cardSize);

@@ -291,7 +291,7 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     names->setSpacing(2);
     auto *nameLine = new QHBoxLayout;
     QLabel *name = text(product.name, 14, 700, AppColors::css(out ? AppColors::mutedGrey : AppColors::deepNavy), card);
-    name->setObjectName(QStringLiteral("productName"));
+    name->setObjectName(QStringLiteral("addItemName"));
     nameLine->addWidget(name);
     if (out) {
         QLabel *badge = text(QStringLiteral("TẠM HẾT"), 10, 800, QStringLiteral("white"), card);
