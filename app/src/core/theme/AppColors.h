@@ -39,6 +39,23 @@ inline constexpr QRgb addedGreen = 0xFF388E3C;  // top of a module card's gradie
 // ---- table service
 inline constexpr QRgb alertRed = 0xFFEF4444; // a failed kitchen send
 inline constexpr QRgb paleNavy = 0xFFE8E9F2; // the kitchen-send button with nothing to send
+namespace tables {
+inline constexpr QRgb occupied = alertRed;        // "Đang có khách" chip; "Huỷ bàn"; the "Đã huỷ" label
+inline constexpr QRgb free = 0xFF22C55E;          // "Bàn trống" chip, "○ Trống" badge, "Bếp xong", success notices
+inline constexpr QRgb mutedNavy = 0xFF6B6F8F;     // second line of a free card
+inline constexpr QRgb panelFree = green;          // side panel: "Trống"
+inline constexpr QRgb panelServing = 0xFFE65100;  // side panel: "Đang phục vụ"
+inline constexpr QRgb panelGuests = 0xFF1565C0;   // side panel: "Số khách", the guests badge's text
+inline constexpr QRgb guestsBadge = 0xFFE3F2FD;   // the guests badge of a serving row
+inline constexpr QRgb closeTint = 0xFFFFEBEE;     // the forced-close button's face
+inline constexpr QRgb sent = 0xFF3B82F6;          // "Đã gửi"
+inline constexpr QRgb cooking = 0xFFF59E0B;       // "Đang làm"; "Chuyển"
+inline constexpr QRgb unsent = 0xFF64748B;        // "Chưa gửi"
+inline constexpr QRgb ready = 0xFF16A34A;         // the kitchen-ready notice
+inline constexpr QRgb addFailed = 0xFFD32F2F;     // "Lỗi thêm món: …"
+inline constexpr QRgb cardLine = 0xFFE5E7EB;      // borders of rows and cards in the table sheets
+inline constexpr QRgb softFace = 0xFFF8F9FB;      // faces of tiles and steppers in the table sheets
+} // namespace tables
 // ---- the cash book and the report screens
 inline constexpr QRgb incomeOnNavy = 0xFF81C784;  // income and growth figures on the navy header
 inline constexpr QRgb expenseOnNavy = 0xFFEF9A9A; // expense and decline figures on the navy header

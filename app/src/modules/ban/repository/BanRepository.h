@@ -143,6 +143,11 @@ public:
     QCoro::Task<> addSessionItems(QList<SessionItemToAdd> items, QString sessionId) const;
     // Deletes the item only while it is unsent.
     QCoro::Task<> removeSessionItem(QString itemId) const;
+    // Deletes those of the items that are still unsent, in one request.
+    QCoro::Task<> removeSessionItems(QStringList itemIds) const;
+    // The whole part of an unsent item's quantity plus `delta` (1 or -1) on the back end, from the stored value;
+    // an item that comes to 0 is removed. Answers the new quantity (0: removed). A sent item is refused.
+    QCoro::Task<double> changeSessionItemQty(QString itemId, int delta) const;
     // Sets an item's note (trimmed; none when blank).
     QCoro::Task<> updateItemNote(QString itemId, std::optional<QString> note) const;
     // Writes the audit row; false (and a printed line) when there is no store or the write failed.

@@ -244,6 +244,24 @@ QCoro::Task<> removeUnsent(BackendClient *client, QString itemId) {
     co_await query.execute();
 }
 
+QCoro::Task<> removeAllUnsent(BackendClient *client, QStringList itemIds) {
+    if (itemIds.isEmpty()) co_return;
+    Json ids = Json::array();
+    for (const QString &id : itemIds) ids.push_back(text(id));
+    QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
+    query.delete_().in(QStringLiteral("id"), ids).or_(kUnsentFilter);
+    co_await query.execute();
+}
+
+QCoro::Task<double> changeQuantity(BackendClient *client, QString itemId, int delta) {
+    Json args = Json::object();
+    args["p_item_id"] = text(itemId);
+    args["p_delta"] = delta;
+    // Not retried: a repeated step would count twice.
+    const Json answer = co_await detail::callFunction(client, QStringLiteral("change_session_item_qty"), args, 0);
+    co_return answer.contains("quantity") && answer["quantity"].is_number() ? answer["quantity"].get<double>() : 0.0;
+}
+
 QCoro::Task<> writeNote(BackendClient *client, QString itemId, std::optional<QString> note) {
     Json values = Json::object();
     values["note"] = textOrNull(trimmedOrNone(note));
@@ -348,6 +366,14 @@ QCoro::Task<> BanRepository::addSessionItems(QList<SessionItemToAdd> items, QStr
 
 QCoro::Task<> BanRepository::removeSessionItem(QString itemId) const {
     return removeUnsent(m_client, std::move(itemId));
+}
+
+QCoro::Task<> BanRepository::removeSessionItems(QStringList itemIds) const {
+    return removeAllUnsent(m_client, std::move(itemIds));
+}
+
+QCoro::Task<double> BanRepository::changeSessionItemQty(QString itemId, int delta) const {
+    return changeQuantity(m_client, std::move(itemId), delta);
 }
 
 QCoro::Task<> BanRepository::updateItemNote(QString itemId, std::optional<QString> note) const {

@@ -1,0 +1,284 @@
+#include "modules/ban/screens/floor/BanRightPanel.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "core/theme/ShadowStyle.h"
+#include "core/utils/MoneyText.h"
+#include "modules/ban/providers/BanProviders.h"
+#include "modules/ban/screens/RefusalText.h"
+#include "platform/errors/AppError.h"
+#include "platform/state/State.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Snack.h"
+#include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ElidedLabel.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app::ban {
+
+using platform::state::AsyncValue;
+using platform::state::ProviderContainer;
+
+std::function<qint64()> &floorClock() {
+    static std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return clock;
+}
+
+namespace {
+
+QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent, bool elided = false) {
+    QLabel *l = elided ? new ElidedLabel(text, parent) : new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
+                         .arg(px)
+                         .arg(weight)
+                         .arg(AppColors::css(color)));
+    return l;
+}
+
+QWidget *rule(QWidget *parent) {
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::line)));
+    return line;
+}
+
+// `_RightCard`: a white card with an icon and a title over its content.
+QFrame *rightCard(const QString &title, const QString &icon, QVBoxLayout *&content, QWidget *parent) {
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("banRightCard"));
+    card->setStyleSheet(QStringLiteral("#banRightCard { background: %1; border-radius: 16px; }")
+                            .arg(AppColors::css(AppColors::white)));
+    ShadowStyle::applyElevation(card, 2);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(14, 14, 14, 14);
+    col->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    auto *i = new QLabel(card);
+    i->setPixmap(AppIcons::pixmap(icon, AppColors::color(AppColors::deepNavy), 20));
+    head->addWidget(i);
+    head->addWidget(label(title, 15, 800, AppColors::deepNavy, card), 1);
+    col->addLayout(head);
+    content = new QVBoxLayout;
+    content->setSpacing(8);
+    col->addLayout(content);
+    return card;
+}
+
+QColor zoneColor(const BanZoneModel &zone) { return QColor::fromRgba(QRgb(quint32(zone.colorValue))); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------- serving row
+
+ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel &session, const BanZoneModel &zone,
+                               QWidget *parent)
+    : QFrame(parent), m_table(table), m_session(session), m_zone(zone) {
+    setObjectName(QStringLiteral("activeTableRow"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 4, 0, 0);
+    col->setSpacing(4);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    auto *dot = new QWidget(this);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(AppColors::css(zoneColor(zone))));
+    first->addWidget(dot);
+    m_name = label(table.name, 14, 700, AppColors::deepNavy, this, true);
+    first->addWidget(m_name, 1);
+    m_warn = new QLabel(this);
+    m_warn->setPixmap(AppIcons::pixmap(QStringLiteral("warning"), AppColors::color(AppColors::red), 14));
+    first->addWidget(m_warn);
+    m_time = new QLabel(this);
+    first->addWidget(m_time);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("forceCloseButton"));
+    m_close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::red), 14));
+    m_close->setFixedSize(24, 24);
+    m_close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
+                               .arg(AppColors::css(AppColors::tables::closeTint)));
+    connect(m_close, &QToolButton::clicked, this, [this] { confirmClose(); });
+    first->addWidget(m_close);
+    col->addLayout(first);
+
+    auto *second = new QHBoxLayout;
+    second->setContentsMargins(16, 0, 0, 0);
+    m_zoneName = label(zone.name, 12, 400, AppColors::mutedGrey, this, true);
+    second->addWidget(m_zoneName, 1);
+    m_badge = label(QString(), 11, 600, AppColors::tables::panelGuests, this);
+    m_badge->setStyleSheet(m_badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 6px;")
+                                                       .arg(AppColors::css(AppColors::tables::guestsBadge)));
+    second->addWidget(m_badge);
+    m_amount = label(QString(), 13, 700, AppColors::deepNavy, this);
+    second->addWidget(m_amount);
+    col->addLayout(second);
+    m_staff = label(QString(), 11, 400, AppColors::mutedGrey, this, true);
+    m_staff->setContentsMargins(16, 0, 0, 0);
+    col->addWidget(m_staff);
+    col->addWidget(rule(this));
+
+    ProviderContainer::instance().watch(this, sessionItemsProvider(session.id),
+                                        [this](const AsyncValue<QList<BanSessionItemModel>> &items) {
+                                            const auto *list = items.valueOrNull();
+                                            m_figures = list ? sessionFigures(*list) : SessionFigures{};
+                                            render();
+                                        });
+}
+
+bool ActiveTableRow::warns() const {
+    return elapsedWarns(elapsedMinutes(m_session.openedAt, floorClock()()));
+}
+
+QString ActiveTableRow::elapsedStr() const {
+    return elapsedText(elapsedMinutes(m_session.openedAt, floorClock()()), false);
+}
+
+void ActiveTableRow::render() {
+    const qint64 minutes = elapsedMinutes(m_session.openedAt, floorClock()());
+    const bool warn = elapsedWarns(minutes);
+    m_warn->setVisible(warn);
+    m_time->setText(elapsedText(minutes));
+    m_time->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
+                              .arg(AppColors::css(warn ? AppColors::red : AppColors::mutedGrey)));
+    m_badge->setText(QString::number(m_session.guestCount) + QStringLiteral(" khách • ") +
+                     QString::number(m_figures.dishes) + QStringLiteral(" món"));
+    m_amount->setText(m_figures.amount > 0 ? fmtVnd(m_figures.amount) : QString());
+    m_amount->setVisible(m_figures.amount > 0);
+    m_staff->setText(m_figures.staff.isEmpty() ? QString() : QStringLiteral("NV: ") + m_figures.staff);
+    m_staff->setVisible(!m_figures.staff.isEmpty());
+}
+
+QStringList ActiveTableRow::texts() const {
+    return {m_name->text(), m_time->text(), m_zoneName->text(), m_badge->text(), m_amount->text(), m_staff->text()};
+}
+
+QCoro::Task<> ActiveTableRow::confirmClose() {
+    const double amount = m_figures.amount;
+    const QString sessionId = m_session.id;
+    QPointer<ActiveTableRow> self(this);
+    const QString title = QStringLiteral("Đóng session \"") + m_table.name + QStringLiteral("\"?");
+    const QString body = QStringLiteral("Session này đang mở ") + elapsedStr() +
+                         QStringLiteral(". Bạn có chắc muốn đóng không?");
+    platform::ui::ConfirmOptions options;
+    options.destructive = true;
+    const QString action = QStringLiteral("Đóng session");
+    const bool yes = co_await platform::ui::confirm(this, title, body, action, options);
+    if (!yes || !self) co_return;
+    try {
+        const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
+        co_await repo->closeSession(sessionId, amount);
+    } catch (...) {
+        const QString text = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
+        if (self) platform::ui::Snack::error(self, text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------- panel
+
+BanRightPanel::BanRightPanel(QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("banRightPanel"));
+    setFixedWidth(kWidth);
+    setStyleSheet(QStringLiteral("#banRightPanel { background: %1; border-left: 1px solid %2; }")
+                      .arg(AppColors::css(AppColors::sidePanel), AppColors::css(AppColors::line)));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("banRightContent"));
+    content->setStyleSheet(QStringLiteral("#banRightContent { background: transparent; }"));
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(16, 16, 16, 80);
+    m_body->setSpacing(14);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto &c = ProviderContainer::instance();
+    c.listen(this, allBanTablesProvider, [this](const auto &) { render(); });
+    c.listen(this, activeSessionsProvider, [this](const auto &) { render(); });
+    render();
+}
+
+void BanRightPanel::setZones(const QList<BanZoneModel> &zones) {
+    m_zones = zones;
+    render();
+}
+
+QStringList BanRightPanel::figures() const {
+    QStringList out;
+    for (const QLabel *l : m_values) out << l->text();
+    return out;
+}
+
+QList<ActiveTableRow *> BanRightPanel::rows() const { return findChildren<ActiveTableRow *>(); }
+
+void BanRightPanel::render() {
+    auto &c = ProviderContainer::instance();
+    const auto tables = c.read(allBanTablesProvider);
+    const auto sessions = c.read(activeSessionsProvider);
+    QString signature = tables.hasError() || sessions.hasError() ? QStringLiteral("failed")
+                        : !tables.hasValue() || !sessions.hasValue()
+                            ? QStringLiteral("loading")
+                            : floorSignature(tables.value(), sessions.value(), m_zones);
+    if (signature == m_signature) return;
+    m_signature = signature;
+    clearLayout(m_body);
+    m_values.clear();
+    if (tables.hasError() || sessions.hasError()) return;
+    if (!tables.hasValue() || !sessions.hasValue()) {
+        m_body->addWidget(centredProgress(this));
+        return;
+    }
+    const PanelFigures f = panelFigures(tables.value(), sessions.value());
+    QVBoxLayout *content = nullptr;
+    QWidget *owner = m_body->parentWidget();
+    m_body->addWidget(rightCard(QStringLiteral("Tổng quan"), QStringLiteral("bar_chart"), content, owner));
+    struct Figure {
+        const char *label;
+        QString value;
+        QRgb color;
+    };
+    const Figure rows[] = {
+        {"Trống", QString::number(f.free) + QStringLiteral(" bàn"), AppColors::tables::panelFree},
+        {"Đang phục vụ", QString::number(f.serving) + QStringLiteral(" bàn"), AppColors::tables::panelServing},
+        {"Tổng", QString::number(f.total) + QStringLiteral(" bàn"), AppColors::deepNavy},
+        {"Số khách", QString::number(f.guests) + QStringLiteral(" người"), AppColors::tables::panelGuests}};
+    bool firstRow = true;
+    for (const Figure &r : rows) {
+        if (!firstRow) content->addWidget(rule(owner));
+        firstRow = false;
+        auto *line = new QHBoxLayout;
+        auto *mark = new QWidget(owner);
+        mark->setFixedSize(8, 8);
+        mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppColors::css(r.color)));
+        line->addWidget(mark);
+        line->addWidget(label(QString::fromUtf8(r.label), 13, 500, AppColors::ink, owner), 1);
+        QLabel *value = label(r.value, 14, 800, r.color, owner);
+        line->addWidget(value);
+        m_values << value;
+        content->addLayout(line);
+    }
+    QVBoxLayout *serving = nullptr;
+    m_body->addWidget(rightCard(QStringLiteral("Đang phục vụ"), QStringLiteral("people"), serving, owner));
+    if (f.servingTables.isEmpty()) {
+        QLabel *none = label(QStringLiteral("Chưa có bàn nào có khách"), 13, 400, AppColors::mutedGrey, owner);
+        none->setAlignment(Qt::AlignCenter);
+        serving->addWidget(none);
+    }
+    for (const BanTableModel &t : f.servingTables) {
+        const BanZoneModel zone = zoneForTable(t, m_zones);
+        serving->addWidget(new ActiveTableRow(t, sessions.value().value(t.id), zone, owner));
+    }
+    m_body->addStretch(1);
+}
+
+} // namespace app::ban

@@ -1,0 +1,66 @@
+#pragma once
+// `_BanRightPanel`: beside the floor on wide layouts, "Tổng quan" (free, serving, all tables, guests) and
+// "Đang phục vụ" with one `_ActiveTableRow` per served table (time, guests, dishes, amount, staff, forced close).
+#include "modules/ban/models/BanSessionModel.h"
+#include "modules/ban/models/BanTableModel.h"
+#include "modules/ban/models/BanZoneModel.h"
+#include "modules/ban/rules/FloorRules.h"
+
+#include <QFrame>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace app::ban {
+
+// The device clock the rows count from (tests move it).
+std::function<qint64()> &floorClock();
+
+class ActiveTableRow : public QFrame {
+    Q_OBJECT
+public:
+    ActiveTableRow(const BanTableModel &table, const BanSessionModel &session, const BanZoneModel &zone,
+                   QWidget *parent = nullptr);
+    const BanTableModel &table() const { return m_table; }
+    // The texts as shown: name, time, zone, badge, amount ("" when none), staff line ("" when none).
+    QStringList texts() const;
+    bool warns() const;
+    QToolButton *closeButton() const { return m_close; }
+    // `_elapsedStr`: "1h5p".
+    QString elapsedStr() const;
+    // `_confirmClose` with the amount shown now.
+    QCoro::Task<> confirmClose();
+
+private:
+    void render();
+    BanTableModel m_table;
+    BanSessionModel m_session;
+    BanZoneModel m_zone;
+    SessionFigures m_figures;
+    QLabel *m_name, *m_time, *m_warn, *m_zoneName, *m_badge, *m_amount, *m_staff;
+    QToolButton *m_close;
+};
+
+class BanRightPanel : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 280;
+    explicit BanRightPanel(QWidget *parent = nullptr);
+    void setZones(const QList<BanZoneModel> &zones);
+    // "Trống", "Đang phục vụ", "Tổng", "Số khách" values as shown (empty while loading or after a failure).
+    QStringList figures() const;
+    QList<ActiveTableRow *> rows() const;
+
+private:
+    void render();
+    QList<BanZoneModel> m_zones;
+    QString m_signature;
+    QVBoxLayout *m_body;
+    QList<QLabel *> m_values;
+};
+
+} // namespace app::ban

@@ -1,0 +1,677 @@
+#include "modules/ban/screens/floor/BanScreen.h"
+
+#include "core/permissions/UserActionPerms.h"
+#include "core/providers/KitchenProviders.h"
+#include "core/services/StoreAuthService.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "core/theme/AppTheme.h"
+#include "core/utils/Responsive.h"
+#include "modules/ban/providers/BanProviders.h"
+#include "modules/ban/rules/StructureRules.h"
+#include "modules/ban/screens/floor/BanRightPanel.h"
+#include "modules/ban/screens/floor/FloorSheets.h"
+#include "modules/ban/screens/floor/FloorWidgets.h"
+#include "modules/ban/screens/floor/ZoneIcons.h"
+#include "modules/ban/screens/session/TableSessionSheet.h"
+#include "modules/ban/screens/RefusalText.h"
+#include "platform/errors/AppError.h"
+#include "platform/state/State.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Snack.h"
+#include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ClearLayout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace app::ban {
+
+using platform::state::AsyncValue;
+using platform::state::ProviderContainer;
+
+namespace {
+
+// Cards in rows of `columns`, each as wide as a column and `ratio` times wider than tall.
+class CardGrid : public QWidget {
+public:
+    static constexpr int kGap = 12;
+    CardGrid(QList<TableCard *> cards, int columns, double ratio, QWidget *parent)
+        : QWidget(parent), m_cards(std::move(cards)), m_columns(columns), m_ratio(ratio) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        for (TableCard *card : m_cards) {
+            card->setParent(this);
+            card->show();
+        }
+    }
+    void setShape(int columns, double ratio) {
+        m_columns = columns;
+        m_ratio = ratio;
+        updateGeometry();
+        place();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const int rows = int((m_cards.size() + m_columns - 1) / m_columns);
+        return rows == 0 ? 0 : rows * cardHeight(w) + (rows - 1) * kGap;
+    }
+    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+    QSize minimumSizeHint() const override { return {m_columns * 40, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    int cardWidth(int w) const { return qMax(1, (w - kGap * (m_columns - 1)) / m_columns); }
+    int cardHeight(int w) const { return qMax(1, qRound(cardWidth(w) / m_ratio)); }
+    void place() {
+        const int cw = cardWidth(width()), ch = cardHeight(width());
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_cards[i]->setGeometry((i % m_columns) * (cw + kGap), (i / m_columns) * (ch + kGap), cw, ch);
+    }
+    QList<TableCard *> m_cards;
+    int m_columns;
+    double m_ratio;
+};
+
+QColor zoneColor(const BanZoneModel &zone) { return QColor::fromRgba(QRgb(quint32(zone.colorValue))); }
+
+QLabel *centredNote(const QString &icon, const QString &text, QWidget *parent) {
+    auto *l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("floorNothing"));
+    l->setAlignment(Qt::AlignCenter);
+    const QColor muted = AppColors::color(AppColors::mutedGrey);
+    l->setTextFormat(Qt::RichText);
+    l->setText(text);
+    l->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; padding: 48px 16px;").arg(AppColors::css(muted)));
+    l->setProperty("iconName", icon);
+    return l;
+}
+
+QWidget *groupHeader(const FloorGroup &group, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 4, 0, 4);
+    h->setSpacing(10);
+    auto *pill = new QFrame(row);
+    pill->setObjectName(QStringLiteral("zonePill"));
+    pill->setStyleSheet(QStringLiteral("#zonePill { background: %1; border-radius: 14px; }")
+                            .arg(AppColors::css(zoneColor(group.zone))));
+    auto *p = new QHBoxLayout(pill);
+    p->setContentsMargins(10, 4, 12, 4);
+    p->setSpacing(6);
+    auto *icon = new QLabel(pill);
+    icon->setPixmap(zoneIconPixmap(group.zone.iconCode, Qt::white, 16));
+    p->addWidget(icon);
+    auto *name = new QLabel(group.zone.name, pill);
+    name->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 13px; background: transparent;"));
+    p->addWidget(name);
+    h->addWidget(pill);
+    auto *count = new QLabel(groupCountText(group), row);
+    count->setObjectName(QStringLiteral("groupCount"));
+    count->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::mutedGrey)));
+    h->addWidget(count);
+    h->addStretch(1);
+    return row;
+}
+
+void showMessage(QWidget *context, const QString &text, QRgb color, int durationMs, bool bold = true) {
+    platform::ui::SnackOptions options;
+    options.background = AppColors::color(color);
+    options.durationMs = durationMs;
+    options.bold = bold;
+    platform::ui::Snack::show(context, text, options);
+}
+
+// "Chưa đăng ký quán…" without a stored store.
+QCoro::Task<QString> registeredStore() {
+    const StoreInfo info = co_await StoreAuthService::getStoreInfo();
+    const QString store = info.storeId.value_or(QString());
+    if (store.isEmpty()) throw platform::AppError(QStringLiteral("Chưa đăng ký quán. Vui lòng đăng xuất và thử lại."));
+    co_return store;
+}
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+} // namespace
+
+BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("banScreen"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *bar = new QFrame(this);
+    AppTheme::setRole(bar, AppTheme::Role::AppBar);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 10, 8, 10);
+    auto *title = new QLabel(QStringLiteral("Quản lý bàn"), bar);
+    AppTheme::setRole(title, AppTheme::Role::AppBarTitle);
+    barRow->addWidget(title, 1);
+    auto *addZoneButton = new QToolButton(bar);
+    addZoneButton->setObjectName(QStringLiteral("addZoneButton"));
+    addZoneButton->setToolTip(QStringLiteral("Thêm khu vực"));
+    addZoneButton->setIcon(AppIcons::icon(QStringLiteral("add_chart"), Qt::white, 24));
+    connect(addZoneButton, &QToolButton::clicked, this, [this] { addZone(); });
+    barRow->addWidget(addZoneButton);
+    root->addWidget(bar);
+
+    m_body = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_body, 1);
+
+    auto *splitHost = new QWidget(m_body);
+    splitHost->setObjectName(QStringLiteral("floorSplit"));
+    m_split = new QHBoxLayout(splitHost);
+    m_split->setContentsMargins(0, 0, 0, 0);
+    m_split->setSpacing(0);
+    m_gridArea = new QWidget(splitHost);
+    auto *area = new QVBoxLayout(m_gridArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    m_tabs = new ZoneTabBar(m_gridArea);
+    m_tabs->onSelect = [this](int index) { selectZone(index); };
+    m_tabs->onEdit = [this](const BanZoneModel &zone) { editZone(zone); };
+    m_tabs->onAdd = [this] { addZone(); };
+    area->addWidget(m_tabs);
+    area->addWidget(buildFilterRow());
+    auto *rule = new QFrame(m_gridArea);
+    AppTheme::setRole(rule, AppTheme::Role::Divider);
+    area->addWidget(rule);
+    m_scroll = new QScrollArea(m_gridArea);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->addWidget(m_scroll, 1);
+    m_split->addWidget(m_gridArea, 1, Qt::AlignTop);
+    m_split->setAlignment(m_gridArea, Qt::Alignment());
+    m_bodyLayout->addWidget(splitHost);
+    splitHost->hide();
+
+    m_addTable = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white), QStringLiteral("Thêm bàn"), this);
+    m_addTable->setObjectName(QStringLiteral("addTableButton"));
+    AppTheme::setRole(m_addTable, AppTheme::Role::Fab);
+    connect(m_addTable, &QPushButton::clicked, this, [this] { addTable(addTablePreset()); });
+
+    auto &c = ProviderContainer::instance();
+    c.watch(this, banZonesProvider, [this](const AsyncValue<QList<BanZoneModel>> &) { renderBody(); });
+    c.listen(this, allBanTablesProvider, [this](const auto &) { renderGrid(); });
+    c.listen(this, activeSessionsProvider, [this](const auto &) { renderGrid(); });
+    c.watch(this, userActionPermsProvider, [](const auto &) {});
+    c.listen(this, kitchenReadyStreamProvider, [this](const AsyncValue<KitchenReadyNotice> &notice) {
+        const KitchenReadyNotice *n = notice.valueOrNull();
+        if (!n || notice.isLoading()) return;
+        platform::ui::SnackOptions options;
+        options.background = AppColors::color(AppColors::tables::ready);
+        options.durationMs = platform::ui::SnackDuration::KitchenReady;
+        options.bold = true;
+        options.icon = AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20);
+        platform::ui::Snack::show(this, n->label + QStringLiteral(": Món ăn đã sẵn sàng!"), options);
+    });
+}
+
+QWidget *BanScreen::buildFilterRow() {
+    auto *scroll = new QScrollArea(m_gridArea);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(52);
+    auto *row = new QWidget(scroll);
+    row->setObjectName(QStringLiteral("filterRow"));
+    row->setStyleSheet(QStringLiteral("#filterRow { background: transparent; }"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 6, 12, 6);
+    h->setSpacing(8);
+    struct Chip {
+        QString label;
+        QString filter;
+        QRgb color;
+        bool dot;
+    };
+    const Chip chips[] = {{QStringLiteral("Tất cả bàn"), TableFilter::kAll, AppColors::deepNavy, false},
+                          {QStringLiteral("Đang có khách"), TableFilter::kOccupied, AppColors::tables::occupied, true},
+                          {QStringLiteral("Bàn trống"), TableFilter::kEmpty, AppColors::tables::free, true}};
+    for (const Chip &chip : chips) {
+        auto *b = new QPushButton((chip.dot ? QStringLiteral("● ") : QString()) + chip.label, row);
+        b->setObjectName(QStringLiteral("tableFilter_") + chip.filter);
+        b->setProperty("filter", chip.filter);
+        b->setProperty("chipColor", AppColors::css(chip.color));
+        b->setCursor(Qt::PointingHandCursor);
+        const QString filter = chip.filter;
+        connect(b, &QPushButton::clicked, this, [this, filter] { setTableFilter(filter); });
+        m_filterChips << b;
+        h->addWidget(b);
+    }
+    h->addSpacing(12);
+    const std::pair<QString, QString> sizes[] = {{TableCardSize::kLarge, QStringLiteral("To")},
+                                                 {TableCardSize::kMedium, QStringLiteral("Vừa")},
+                                                 {TableCardSize::kSmall, QStringLiteral("Nhỏ")}};
+    for (const auto &[size, label] : sizes) {
+        auto *b = new QPushButton(label, row);
+        b->setObjectName(QStringLiteral("cardSize_") + size);
+        b->setProperty("size", size);
+        b->setCursor(Qt::PointingHandCursor);
+        const QString value = size;
+        connect(b, &QPushButton::clicked, this, [this, value] { setCardSize(value); });
+        m_sizeButtons << b;
+        h->addWidget(b);
+    }
+    h->addStretch(1);
+    scroll->setWidget(row);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+void BanScreen::selectZone(int index) {
+    m_selectedZoneIndex = qMax(0, index);
+    m_tabs->setZones(m_knownZones, m_selectedZoneIndex);
+    renderGrid();
+}
+
+void BanScreen::setTableFilter(const QString &filter) {
+    m_tableFilter = filter;
+    renderGrid();
+}
+
+void BanScreen::setCardSize(const QString &size) {
+    m_cardSize = size;
+    renderGrid();
+}
+
+std::optional<QString> BanScreen::addTablePreset() const {
+    if (m_selectedZoneIndex >= 1 && m_selectedZoneIndex <= m_knownZones.size())
+        return m_knownZones[m_selectedZoneIndex - 1].id;
+    return std::nullopt;
+}
+
+int BanScreen::gridColumns() const { return floorColumns(m_cardSize, Responsive::isMobile(this)); }
+double BanScreen::gridAspectRatio() const { return floorAspectRatio(m_cardSize, Responsive::isMobile(this)); }
+
+QList<TableCard *> BanScreen::cards() const {
+    return m_gridHost ? m_gridHost->findChildren<TableCard *>() : QList<TableCard *>();
+}
+
+void BanScreen::renderBody() {
+    const auto zones = ProviderContainer::instance().read(banZonesProvider);
+    QWidget *split = m_body->findChild<QWidget *>(QStringLiteral("floorSplit"));
+    for (QWidget *w : m_body->findChildren<QWidget *>(QStringLiteral("floorState"), Qt::FindDirectChildrenOnly))
+        w->deleteLater();
+    if (!zones.hasValue()) {
+        split->hide();
+        QWidget *state = zones.hasError()
+                             ? static_cast<QWidget *>(centredText(
+                                   QStringLiteral("floorError"), QStringLiteral("Lỗi: ") + platform::errorText(zones.error()),
+                                   m_body))
+                             : centredProgress(m_body);
+        state->setObjectName(QStringLiteral("floorState"));
+        m_bodyLayout->addWidget(state);
+        m_addTable->hide();
+        return;
+    }
+    split->show();
+    m_addTable->show();
+    m_addTable->raise();
+    m_knownZones = zones.value();
+    m_tabs->setZones(m_knownZones, m_selectedZoneIndex);
+    if (m_panel) m_panel->setZones(m_knownZones);
+    updateLayout();
+    renderGrid();
+}
+
+void BanScreen::renderGrid() {
+    for (QPushButton *b : m_filterChips) {
+        const bool on = b->property("filter").toString() == m_tableFilter;
+        const QString color = b->property("chipColor").toString();
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 16px; min-height: 32px; padding: 0 14px; font-weight: %4; }")
+                             .arg(on ? color : AppColors::css(AppColors::white),
+                                  on ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy),
+                                  on ? color : AppColors::css(AppColors::line), on ? QStringLiteral("700")
+                                                                                   : QStringLiteral("500")));
+    }
+    for (QPushButton *b : m_sizeButtons) {
+        const bool on = b->property("size").toString() == m_cardSize;
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 8px; min-height: 30px; padding: 0 12px; font-weight: 600; }")
+                             .arg(on ? AppColors::css(AppColors::deepNavy) : AppColors::css(AppColors::white),
+                                  on ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy),
+                                  AppColors::css(AppColors::line)));
+    }
+    auto &c = ProviderContainer::instance();
+    const auto tables = c.read(allBanTablesProvider);
+    const auto sessions = c.read(activeSessionsProvider);
+    QString signature;
+    if (sessions.hasError()) signature = QStringLiteral("sessions failed");
+    else if (!sessions.hasValue()) signature = QStringLiteral("sessions loading");
+    else if (!tables.hasValue()) signature = QStringLiteral("no tables");
+    else
+        signature = floorSignature(tables.value(), sessions.value(), m_knownZones) + QLatin1Char('#') +
+                    QString::number(m_selectedZoneIndex) + m_tableFilter + m_cardSize +
+                    QString::number(gridColumns());
+    if (signature == m_gridSignature && m_gridHost) return;
+    m_gridSignature = signature;
+
+    // Cards whose session is the same keep following their items through the rebuild.
+    auto *host = new QWidget;
+    host->setObjectName(QStringLiteral("floorGrid"));
+    auto *col = new QVBoxLayout(host);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(10);
+    m_view = {};
+    if (sessions.hasError()) {
+        col->addWidget(centredText(QStringLiteral("floorSessionsError"), platform::errorText(sessions.error()), host));
+    } else if (!sessions.hasValue()) {
+        col->addWidget(centredProgress(host));
+    } else if (tables.hasValue()) {
+        const OpenSessions &open = sessions.value();
+        m_view = buildFloorView(tables.value(), open, m_knownZones, m_selectedZoneIndex, m_tableFilter);
+        // A card of the same table, zone and size is kept, so a change of state fades over 300 ms.
+        QHash<QString, TableCard *> previous;
+        for (TableCard *card : cards())
+            if (card->size() == m_cardSize) previous.insert(card->table().id, card);
+        auto cardFor = [this, &open, &previous](const BanTableModel &t, const BanZoneModel &zone) {
+            std::optional<BanSessionModel> session;
+            if (open.contains(t.id)) session = open.value(t.id);
+            TableCard *card = previous.take(t.id);
+            if (card && card->table().toMap() == t.toMap() && card->zone().toMap() == zone.toMap()) {
+                card->setSession(session);
+            } else {
+                card = new TableCard(t, session, zone, m_cardSize);
+            }
+            card->onTap = [this, t, session, zone] {
+                if (session) manageSession(t, *session, zone);
+                else openTable(t, zone);
+            };
+            card->onLongPress = [this, t, session] { showTableOptions(t, session); };
+            return card;
+        };
+        const int columns = gridColumns();
+        const double ratio = gridAspectRatio();
+        switch (m_view.kind) {
+        case FloorView::Kind::NoTables:
+            col->addWidget(new FloorEmptyState([this] { addTable(std::nullopt); }, host));
+            break;
+        case FloorView::Kind::Nothing:
+            if (m_tableFilter == TableFilter::kOccupied)
+                col->addWidget(centredNote(QStringLiteral("people"), QStringLiteral("Hiện tại không có bàn nào có khách"), host));
+            else if (m_tableFilter == TableFilter::kEmpty)
+                col->addWidget(centredNote(QStringLiteral("check_circle"), QStringLiteral("Không có bàn nào trống"), host));
+            else {
+                const std::optional<QString> preset = m_view.presetZoneId;
+                col->addWidget(new FloorEmptyState([this, preset] { addTable(preset); }, host));
+            }
+            break;
+        case FloorView::Kind::Flat: {
+            QList<TableCard *> list;
+            for (const BanTableModel &t : m_view.tables) list << cardFor(t, zoneForTable(t, m_knownZones));
+            col->addWidget(new CardGrid(list, columns, ratio, host));
+            col->addStretch(1);
+            break;
+        }
+        case FloorView::Kind::Grouped:
+            for (const FloorGroup &group : m_view.groups) {
+                col->addWidget(groupHeader(group, host));
+                QList<TableCard *> list;
+                for (const BanTableModel &t : group.tables) list << cardFor(t, group.zone);
+                col->addWidget(new CardGrid(list, columns, ratio, host));
+                auto *line = new QFrame(host);
+                AppTheme::setRole(line, AppTheme::Role::Divider);
+                col->addWidget(line);
+            }
+            col->addSpacing(80);
+            col->addStretch(1);
+            break;
+        }
+    }
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(host);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_gridHost = host;
+    if (old) old->deleteLater();
+}
+
+void BanScreen::updateLayout() {
+    const bool wide = m_body->width() > kWideAbove;
+    if (wide && !m_panel) {
+        m_panel = new BanRightPanel(m_body);
+        m_panel->setZones(m_knownZones);
+        m_split->addWidget(m_panel);
+    } else if (!wide && m_panel) {
+        delete m_panel;
+        m_panel = nullptr;
+    }
+    placeAddButton();
+}
+
+void BanScreen::placeAddButton() {
+    if (!m_addTable) return;
+    m_addTable->adjustSize();
+    const int right = m_panel ? width() - BanRightPanel::kWidth : width();
+    m_addTable->move(right - m_addTable->width() - 16, height() - m_addTable->height() - 16);
+    m_addTable->raise();
+}
+
+void BanScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updateLayout();
+    renderGrid();
+}
+
+// ---------------------------------------------------------------------------------------------- flows
+
+QCoro::Task<> BanScreen::openTable(BanTableModel table, BanZoneModel zone) {
+    if (m_isOpeningTable) co_return;
+    m_isOpeningTable = true;
+    QPointer<BanScreen> self(this);
+    try {
+        const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
+        const QString tableId = table.id;
+        OpenTableSheet::OpenAction open = [repo, tableId](int guests) { return repo->openSession(tableId, guests); };
+        auto *sheet = new OpenTableSheet(table, zone, open);
+        platform::ui::SheetOptions options;
+        options.scrollControlled = true;
+        const std::any result = co_await platform::ui::showBottomSheet(this, sheet, options);
+        const std::optional<BanSessionModel> session = platform::ui::resultAs<BanSessionModel>(result);
+        if (session && self) {
+            ProviderContainer::instance().invalidate(activeSessionsProvider);
+            QWidget *context = self.data();
+            const BanSessionModel opened = *session;
+            co_await TableSessionSheet::open(context, table, opened, zone, true);
+        }
+    } catch (...) {
+        const QString text = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
+        if (self) platform::ui::Snack::error(self, text);
+    }
+    if (self) m_isOpeningTable = false;
+}
+
+QCoro::Task<> BanScreen::manageSession(BanTableModel table, BanSessionModel session, BanZoneModel zone) {
+    co_await TableSessionSheet::open(this, table, session, zone, false);
+}
+
+QCoro::Task<bool> BanScreen::mayManageStructure(QString actionName) {
+    QPointer<BanScreen> self(this);
+    QSet<QString> perms;
+    try {
+        perms = co_await ProviderContainer::instance().future(userActionPermsProvider);
+    } catch (...) {
+    }
+    if (perms.contains(QStringLiteral("ban.manage_structure"))) co_return true;
+    if (self)
+        showMessage(self, QStringLiteral("Bạn không có quyền \"") + actionName + QStringLiteral("\"."),
+                    AppColors::tables::occupied, platform::ui::SnackDuration::Standard);
+    co_return false;
+}
+
+QCoro::Task<> BanScreen::addZone() {
+    QPointer<BanScreen> self(this);
+    const QString actionName = QStringLiteral("Thêm khu vực");
+    const bool allowed = co_await mayManageStructure(actionName);
+    if (!allowed || !self) co_return;
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    auto *sheet = new ZoneFormSheet(std::nullopt);
+    const std::any answer = co_await platform::ui::showBottomSheet(this, sheet, options);
+    const std::optional<ZoneFormResult> form = platform::ui::resultAs<ZoneFormResult>(answer);
+    if (!form || form->remove || !self) co_return;
+    try {
+        const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
+        const QList<BanZoneModel> zones = co_await repo->getZones();
+        const QString store = co_await registeredStore();
+        BanZoneModel zone;
+        zone.id = newUuid();
+        zone.storeId = store;
+        zone.name = form->name;
+        zone.colorValue = colorFromHex(form->color);
+        zone.iconCode = form->iconCode;
+        zone.sortOrder = nextZoneSortOrder(zones);
+        zone.isActive = true;
+        co_await repo->upsertZone(zone);
+        if (self) selectZone(0);
+    } catch (...) {
+        const QString text = QStringLiteral("Lỗi thêm khu: ") + refusalText(std::current_exception());
+        if (self) showMessage(self, text, AppColors::tables::occupied, platform::ui::SnackDuration::TableError, false);
+    }
+}
+
+QCoro::Task<> BanScreen::editZone(BanZoneModel zone) {
+    QPointer<BanScreen> self(this);
+    const QString actionName = QStringLiteral("Sửa khu vực");
+    const bool allowed = co_await mayManageStructure(actionName);
+    if (!allowed || !self) co_return;
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    auto *sheet = new ZoneFormSheet(zone);
+    const std::any answer = co_await platform::ui::showBottomSheet(this, sheet, options);
+    const std::optional<ZoneFormResult> form = platform::ui::resultAs<ZoneFormResult>(answer);
+    if (!form || !self) co_return;
+    try {
+        const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
+        if (form->remove) {
+            const QString title = QStringLiteral("Xoá khu \"") + zone.name + QStringLiteral("\"?");
+            const QString body = QStringLiteral("Các bàn của khu này sẽ không còn hiện trên sơ đồ.");
+            const QString action = QStringLiteral("Xoá khu");
+            platform::ui::ConfirmOptions destructive;
+            destructive.destructive = true;
+            const bool sure = co_await platform::ui::confirm(this, title, body, action, destructive);
+            if (!sure || !self) co_return;
+            co_await repo->deactivateZone(zone.id);
+            if (self) selectZone(0);
+            co_return;
+        }
+        BanZoneModel edited = zone;
+        edited.name = form->name;
+        edited.colorValue = colorFromHex(form->color);
+        edited.iconCode = form->iconCode;
+        co_await repo->upsertZone(edited);
+    } catch (...) {
+        const QString text = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
+        if (self) showMessage(self, text, AppColors::tables::occupied, platform::ui::SnackDuration::TableError, false);
+    }
+}
+
+QCoro::Task<> BanScreen::addTable(std::optional<QString> zoneId) {
+    QPointer<BanScreen> self(this);
+    const QString actionName = QStringLiteral("Thêm bàn");
+    const bool allowed = co_await mayManageStructure(actionName);
+    if (!allowed || !self) co_return;
+    const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
+    QList<BanZoneModel> zones;
+    try {
+        zones = co_await repo->getZones();
+        if (zones.isEmpty()) {
+            co_await addZone();
+            if (!self) co_return;
+            zones = co_await repo->getZones();
+        }
+    } catch (...) {
+        const QString text = QStringLiteral("Lỗi thêm bàn: ") + refusalText(std::current_exception());
+        if (self) showMessage(self, text, AppColors::tables::occupied, platform::ui::SnackDuration::TableError, false);
+        co_return;
+    }
+    if (zones.isEmpty() || !self) co_return;
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    const std::optional<QString> preset = zoneId ? zoneId : std::optional<QString>(zones.first().id);
+    auto *sheet = new TableFormSheet(zones, preset, std::nullopt);
+    const std::any answer = co_await platform::ui::showBottomSheet(this, sheet, options);
+    const std::optional<TableFormResult> form = platform::ui::resultAs<TableFormResult>(answer);
+    if (!form || form->remove || !self) co_return;
+    try {
+        const QString store = co_await registeredStore();
+        const QList<BanTableModel> tables = co_await repo->getAllTables();
+        const int first = nextTableSortOrder(tables, form->zoneId);
+        const QStringList names = batchTableNames(form->name, qMax(1, form->batchCount));
+        for (int i = 0; i < names.size(); ++i) {
+            BanTableModel table;
+            table.id = newUuid();
+            table.zoneId = form->zoneId;
+            table.storeId = store;
+            table.name = names[i];
+            table.capacity = form->capacity;
+            table.sortOrder = first + i;
+            table.isActive = true;
+            co_await repo->upsertTable(table);
+        }
+    } catch (...) {
+        const QString text = QStringLiteral("Lỗi thêm bàn: ") + refusalText(std::current_exception());
+        if (self) showMessage(self, text, AppColors::tables::occupied, platform::ui::SnackDuration::TableError, false);
+    }
+}
+
+QCoro::Task<> BanScreen::showTableOptions(BanTableModel table, std::optional<BanSessionModel> session) {
+    QPointer<BanScreen> self(this);
+    auto *optionsSheet = new TableOptionsSheet(table, session.has_value());
+    const std::any chosen = co_await platform::ui::showBottomSheet(this, optionsSheet);
+    if (!chosen.has_value() || !self) co_return;
+    if (session) {
+        showMessage(self, QStringLiteral("Chuyển bàn: chức năng đang được xây dựng"), AppColors::navy,
+                    platform::ui::SnackDuration::Standard, false);
+        co_return;
+    }
+    const QString actionName = QStringLiteral("Sửa/Xóa bàn");
+    const bool allowed = co_await mayManageStructure(actionName);
+    if (!allowed || !self) co_return;
+    try {
+        const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
+        const QList<BanZoneModel> zones = co_await repo->getZones();
+        if (!self) co_return;
+        platform::ui::SheetOptions options;
+        options.scrollControlled = true;
+        auto *sheet = new TableFormSheet(zones, table.zoneId, table);
+        const std::any answer = co_await platform::ui::showBottomSheet(this, sheet, options);
+        const std::optional<TableFormResult> form = platform::ui::resultAs<TableFormResult>(answer);
+        if (!form || !self) co_return;
+        if (form->remove) {
+            const QString title = QStringLiteral("Xoá bàn \"") + table.name + QStringLiteral("\"?");
+            const QString body = QStringLiteral("Bàn sẽ không còn hiện trên sơ đồ.");
+            const QString action = QStringLiteral("Xoá bàn");
+            platform::ui::ConfirmOptions destructive;
+            destructive.destructive = true;
+            const bool sure = co_await platform::ui::confirm(this, title, body, action, destructive);
+            if (!sure || !self) co_return;
+            co_await repo->deactivateTable(table.id);
+            co_return;
+        }
+        BanTableModel edited = table;
+        edited.zoneId = form->zoneId;
+        edited.name = form->name;
+        edited.capacity = form->capacity;
+        edited.isActive = true;
+        co_await repo->upsertTable(edited);
+    } catch (...) {
+        const QString text = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
+        if (self) showMessage(self, text, AppColors::tables::occupied, platform::ui::SnackDuration::TableError, false);
+    }
+}
+
+} // namespace app::ban

@@ -1,0 +1,281 @@
+#include "modules/ban/screens/floor/FloorWidgets.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
+#include "core/utils/MoneyText.h"
+#include "modules/ban/providers/BanProviders.h"
+#include "modules/ban/screens/floor/ZoneIcons.h"
+#include "platform/state/State.h"
+#include "platform/ui/Motion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app::ban {
+
+namespace {
+
+QColor mix(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+QColor zoneColor(const BanZoneModel &zone) { return QColor::fromRgba(QRgb(quint32(zone.colorValue))); }
+
+qreal sizeScale(const QString &cardSize) {
+    if (cardSize == TableCardSize::kSmall) return 0.82;
+    if (cardSize == TableCardSize::kLarge) return 1.2;
+    return 1.0;
+}
+
+QFont fontOf(qreal px, int weight) {
+    QFont f;
+    f.setPixelSize(qMax(8, qRound(px)));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------- press area
+
+PressArea::PressArea(QWidget *parent) : QWidget(parent), m_hold(new QTimer(this)) {
+    setCursor(Qt::PointingHandCursor);
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(kLongPressMs);
+    connect(m_hold, &QTimer::timeout, this, [this] {
+        m_held = true;
+        longPress();
+    });
+}
+
+void PressArea::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_held = false;
+    if (onLongPress) m_hold->start();
+}
+
+void PressArea::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_hold->stop();
+    if (m_held || !rect().contains(event->position().toPoint())) return;
+    tap();
+}
+
+// ---------------------------------------------------------------------------------------------- zone chip
+
+ZoneChip::ZoneChip(const QString &label, int iconCode, QColor color, bool selected, bool addStyle, QWidget *parent)
+    : PressArea(parent), m_label(label), m_icon(iconCode), m_color(color), m_selected(selected), m_add(addStyle) {
+    setFixedHeight(36);
+}
+
+QSize ZoneChip::sizeHint() const {
+    const QFontMetrics fm(fontOf(13, m_selected ? QFont::Bold : QFont::Medium));
+    return {fm.horizontalAdvance(m_label) + 16 + 18 + 6 + 14, 36};
+}
+
+void ZoneChip::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPen pen(m_color, 1.4);
+    if (m_add) pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.setBrush(m_selected ? m_color : AppColors::color(AppColors::white));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QColor ink = m_selected ? AppColors::color(AppColors::white) : m_color;
+    p.drawPixmap(QPointF(14, (height() - 18) / 2.0), zoneIconPixmap(m_icon, ink, 18));
+    p.setPen(ink);
+    p.setFont(fontOf(13, m_selected ? QFont::Bold : QFont::Medium));
+    p.drawText(QRectF(14 + 18 + 6, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+}
+
+// ---------------------------------------------------------------------------------------------- tab bar
+
+ZoneTabBar::ZoneTabBar(QWidget *parent) : QWidget(parent) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(56);
+    auto *strip = new QWidget(scroll);
+    strip->setObjectName(QStringLiteral("zoneStrip"));
+    strip->setStyleSheet(QStringLiteral("#zoneStrip { background: transparent; }"));
+    m_row = new QHBoxLayout(strip);
+    m_row->setContentsMargins(12, 8, 12, 8);
+    m_row->setSpacing(8);
+    scroll->setWidget(strip);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+}
+
+void ZoneTabBar::setZones(const QList<BanZoneModel> &zones, int selectedIndex) {
+    for (ZoneChip *chip : m_chips) chip->deleteLater();
+    m_chips.clear();
+    while (QLayoutItem *item = m_row->takeAt(0)) delete item;
+    auto add = [this](ZoneChip *chip) {
+        m_chips << chip;
+        m_row->addWidget(chip);
+    };
+    auto *all = new ZoneChip(QStringLiteral("Tất cả"), kAllZonesIcon, AppColors::color(AppColors::deepNavy),
+                             selectedIndex == 0, false);
+    all->onTap = [this] { if (onSelect) onSelect(0); };
+    add(all);
+    for (int i = 0; i < zones.size(); ++i) {
+        const BanZoneModel zone = zones[i];
+        auto *chip = new ZoneChip(zone.name, zone.iconCode, zoneColor(zone), selectedIndex == i + 1, false);
+        chip->onTap = [this, i] { if (onSelect) onSelect(i + 1); };
+        chip->onLongPress = [this, zone] { if (onEdit) onEdit(zone); };
+        add(chip);
+    }
+    auto *plus = new ZoneChip(QStringLiteral("Thêm khu"), kAddZoneIcon, AppColors::color(AppColors::mutedGrey),
+                              false, true);
+    plus->onTap = [this] { if (onAdd) onAdd(); };
+    add(plus);
+    m_row->addStretch(1);
+}
+
+// ---------------------------------------------------------------------------------------------- empty state
+
+FloorEmptyState::FloorEmptyState(std::function<void()> onSetUp, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("floorEmptyState"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(32, 32, 32, 32);
+    col->setSpacing(10);
+    col->addStretch(1);
+    auto *chair = new QLabel(this);
+    chair->setAlignment(Qt::AlignCenter);
+    chair->setPixmap(AppEmoji::pixmap(QStringLiteral("🪑"), 64));
+    col->addWidget(chair);
+    auto *title = new QLabel(QStringLiteral("Bắt đầu thiết lập"), this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 800; color: %1;")
+                             .arg(AppColors::css(AppColors::deepNavy)));
+    col->addWidget(title);
+    auto *lines = new QLabel(
+        QStringLiteral("Thêm khu vực (Trong nhà, Ngoài trời...)\nRồi thêm bàn vào từng khu"), this);
+    lines->setAlignment(Qt::AlignCenter);
+    lines->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppColors::css(AppColors::mutedGrey)));
+    col->addWidget(lines);
+    auto *button = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 20),
+                                   QStringLiteral("Bắt đầu thiết lập ngay"), this);
+    button->setObjectName(QStringLiteral("floorSetUpButton"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px;"
+                                         " min-height: 48px; font-size: 15px; font-weight: 700; }")
+                              .arg(AppColors::css(AppColors::deepNavy)));
+    connect(button, &QPushButton::clicked, this, [onSetUp] { if (onSetUp) onSetUp(); });
+    col->addWidget(button);
+    col->addStretch(1);
+}
+
+// ---------------------------------------------------------------------------------------------- table card
+
+TableCard::TableCard(const BanTableModel &table, std::optional<BanSessionModel> session, const BanZoneModel &zone,
+                     const QString &cardSize, QWidget *parent)
+    : PressArea(parent), m_table(table), m_session(std::move(session)), m_zone(zone), m_size(cardSize) {
+    setObjectName(QStringLiteral("tableCard"));
+    m_share = m_session ? 1 : 0;
+    followItems();
+}
+
+void TableCard::setSession(std::optional<BanSessionModel> session) {
+    const bool was = m_session.has_value();
+    const bool changedSession = (m_session ? m_session->id : QString()) != (session ? session->id : QString());
+    m_session = std::move(session);
+    if (changedSession) followItems();
+    if (was != m_session.has_value()) {
+        const qreal from = m_share;
+        const qreal to = m_session ? 1 : 0;
+        platform::ui::anim::tween(this, from, to, 300, QEasingCurve::InOutCubic, [this](qreal v) {
+            m_share = v;
+            update();
+        });
+    }
+    update();
+}
+
+void TableCard::followItems() {
+    m_itemsGuard.reset();
+    m_figures = {};
+    if (!m_session) return;
+    m_itemsGuard = std::make_unique<QObject>();
+    platform::state::ProviderContainer::instance().watch(
+        m_itemsGuard.get(), sessionItemsProvider(m_session->id),
+        [this](const platform::state::AsyncValue<QList<BanSessionItemModel>> &items) {
+            const QList<BanSessionItemModel> *list = items.valueOrNull();
+            m_figures = list ? sessionFigures(*list) : SessionFigures{};
+            update();
+        });
+}
+
+QStringList TableCard::lines() const {
+    QStringList out;
+    out << (m_session ? QStringLiteral("● Có khách") : QStringLiteral("○ Trống")) << m_table.name;
+    if (!m_session) {
+        out << QString::number(m_table.capacity) + QStringLiteral(" chỗ");
+        return out;
+    }
+    out << QString::number(m_session->guestCount) + QStringLiteral(" khách • ") + QString::number(m_figures.dishes) +
+               QStringLiteral(" món");
+    if (m_size != TableCardSize::kSmall && !m_figures.staff.isEmpty())
+        out << QStringLiteral("NV: ") + m_figures.staff;
+    if (m_figures.amount > 0) out << fmtVnd(m_figures.amount);
+    return out;
+}
+
+void TableCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = sizeScale(m_size);
+    const QColor zone = zoneColor(m_zone);
+    const QColor white = AppColors::color(AppColors::white);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor border = zone;
+    border.setAlphaF(0.25 * (1 - m_share));
+    p.setPen(QPen(border, 1.5));
+    p.setBrush(mix(white, zone, m_share));
+    p.drawRoundedRect(box, 14 * s, 14 * s);
+
+    const qreal pad = 12 * s;
+    const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
+    const int iconSize = qRound(20 * s);
+    p.drawPixmap(QPointF(inner.left(), inner.top()), zoneIconPixmap(m_zone.iconCode, mix(zone, white, m_share),
+                                                                    iconSize));
+    const QStringList texts = lines();
+    p.setFont(fontOf(11 * s, QFont::Bold));
+    p.setPen(m_session ? white : AppColors::color(AppColors::tables::free));
+    p.drawText(QRectF(inner.left(), inner.top(), inner.width(), iconSize), Qt::AlignRight | Qt::AlignVCenter,
+               texts[0]);
+
+    qreal y = inner.top() + iconSize + 6 * s;
+    auto line = [&](const QString &text, qreal px, int weight, const QColor &color) {
+        const QFont f = fontOf(px, weight);
+        const QFontMetricsF fm(f);
+        if (y + fm.height() > inner.bottom() + 2) return;
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(text, Qt::ElideRight, inner.width()));
+        y += fm.height() + 2 * s;
+    };
+    line(texts[1], 17 * s, QFont::Black, mix(AppColors::color(AppColors::deepNavy), white, m_share));
+    line(texts[2], 12 * s, QFont::Medium, mix(AppColors::color(AppColors::tables::mutedNavy), white, m_share));
+    for (int i = 3; i < texts.size(); ++i) {
+        const bool amount = texts[i].startsWith(QStringLiteral("NV: ")) == false;
+        line(texts[i], amount ? 14 * s : 11 * s, amount ? QFont::ExtraBold : QFont::Normal, white);
+    }
+}
+
+} // namespace app::ban

@@ -1,0 +1,461 @@
+#include "modules/ban/screens/session/TableSessionSheet.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
+#include "core/utils/MoneyText.h"
+#include "modules/ban/kitchen_send/KitchenRoundSender.h"
+#include "modules/ban/kitchen_send/SendKitchenButton.h"
+#include "modules/ban/providers/BanProviders.h"
+#include "modules/ban/screens/session/AddItemsSheet.h"
+#include "modules/ban/screens/RefusalText.h"
+#include "platform/errors/AppError.h"
+#include "platform/state/State.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Snack.h"
+#include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/FlowLayout.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app::ban {
+
+using platform::state::AsyncValue;
+using platform::state::ProviderContainer;
+
+namespace {
+
+QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
+
+QLabel *text(const QString &t, int px, int weight, const QString &color, QWidget *parent) {
+    auto *l = new QLabel(t, parent);
+    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
+                         .arg(px)
+                         .arg(weight)
+                         .arg(color));
+    return l;
+}
+
+QToolButton *smallButton(const QString &icon, QRgb color, const QString &objectName, QWidget *parent) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(AppIcons::icon(icon, AppColors::color(color), 18));
+    b->setFixedSize(30, 30);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                         .arg(AppColors::css(AppColors::tables::softFace), AppColors::css(AppColors::tables::cardLine)));
+    return b;
+}
+
+std::shared_ptr<BanRepository> repository() { return ProviderContainer::instance().read(banRepositoryProvider); }
+
+QString rowSignature(const QList<ShownRow> &rows) {
+    QStringList parts;
+    for (const ShownRow &r : rows)
+        parts << r.storedIds.join(QLatin1Char(',')) << QString::number(r.item.quantity) << r.item.kitchenStatus
+              << r.item.note.value_or(QString()) << r.item.addedBy.value_or(QString());
+    return parts.join(QLatin1Char('\x1f'));
+}
+
+} // namespace
+
+std::function<QCoro::Task<>(QWidget *, BanSessionModel)> &TableSessionSheet::addItemsStep() {
+    static std::function<QCoro::Task<>(QWidget *, BanSessionModel)> step;
+    return step;
+}
+
+QCoro::Task<> TableSessionSheet::open(QWidget *context, BanTableModel table, BanSessionModel session, BanZoneModel zone,
+                                      bool addAtStart) {
+    auto *sheet = new TableSessionSheet(table, session, zone);
+    QPointer<TableSessionSheet> guard(sheet);
+    if (addAtStart)
+        QTimer::singleShot(0, sheet, [guard] {
+            if (guard) guard->addItems();
+        });
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    options.enableDrag = false;
+    options.heightFactor = 0.85;
+    co_await platform::ui::showBottomSheet(context, sheet, options);
+}
+
+TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel session, BanZoneModel zone, QWidget *parent)
+    : QFrame(parent), m_table(std::move(table)), m_session(std::move(session)), m_zone(std::move(zone)) {
+    setObjectName(QStringLiteral("tableSessionSheet"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 8, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 16, 0);
+    QLabel *chip = text(m_table.name, 15, 800, QStringLiteral("white"), this);
+    chip->setObjectName(QStringLiteral("sessionTableChip"));
+    chip->setStyleSheet(chip->styleSheet() + QStringLiteral(" background: %1; border-radius: 12px; padding: 4px 12px;")
+                                                 .arg(AppColors::css(argb(m_zone.colorValue))));
+    header->addWidget(chip);
+    header->addWidget(text(QString::number(m_session.guestCount) + QStringLiteral(" khách"), 13, 500,
+                           AppColors::css(AppColors::mutedGrey), this));
+    header->addStretch(1);
+    auto action = [this](const QString &label, const QString &icon, QRgb color) {
+        auto *b = new QPushButton(AppIcons::icon(icon, AppColors::color(color), 18), label, this);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                        " font-weight: 700; min-height: 32px; }")
+                             .arg(AppColors::css(color)));
+        connect(b, &QPushButton::clicked, this, [this, label] { showStandIn(label); });
+        return b;
+    };
+    header->addWidget(action(QStringLiteral("Chuyển"), QStringLiteral("refresh"), AppColors::tables::cooking));
+    header->addWidget(action(QStringLiteral("Huỷ bàn"), QStringLiteral("cancel"), AppColors::tables::occupied));
+    col->addLayout(header);
+    auto *rule = new QFrame(this);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::tables::cardLine)));
+    col->addWidget(rule);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("sessionContent"));
+    auto *contentCol = new QVBoxLayout(content);
+    contentCol->setContentsMargins(16, 8, 16, 16);
+    contentCol->setSpacing(10);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(10);
+    contentCol->addLayout(m_list);
+
+    m_footer = new QWidget(content);
+    auto *foot = new QVBoxLayout(m_footer);
+    foot->setContentsMargins(0, 8, 0, 0);
+    foot->setSpacing(10);
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(text(QStringLiteral("TỔNG CỘNG"), 15, 800, AppColors::css(AppColors::deepNavy), m_footer), 1);
+    m_totalLabel = text(fmtVnd(0), 20, 900, AppColors::css(AppColors::warmOrange), m_footer);
+    m_totalLabel->setObjectName(QStringLiteral("sessionTotal"));
+    totalRow->addWidget(m_totalLabel);
+    foot->addLayout(totalRow);
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(AppIcons::icon(QStringLiteral("add"), AppColors::color(AppColors::deepNavy), 20),
+                                QStringLiteral("Thêm món"), m_footer);
+    add->setObjectName(QStringLiteral("sessionAddItems"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1.5px solid %1;"
+                                      " border-radius: 12px; min-height: 48px; font-weight: 700; }")
+                           .arg(AppColors::css(AppColors::deepNavy)));
+    connect(add, &QPushButton::clicked, this, [this] { addItems(); });
+    buttons->addWidget(add, 1);
+    const KitchenSendContext context{m_session.id, m_table.name, m_zone.name};
+    QPointer<TableSessionSheet> self(this);
+    m_send = new SendKitchenButton(0, [self, context]() -> QCoro::Task<> {
+        if (!self) return KitchenRoundSender::sendToKitchen(nullptr, context, {}, {});
+        return KitchenRoundSender::sendToKitchen(QPointer<QWidget>(self.data()), context, self->m_items,
+                                                 self->m_noteTexts);
+    }, m_footer);
+    buttons->addWidget(m_send, 1);
+    foot->addLayout(buttons);
+    m_pay = new QPushButton(QStringLiteral("Thanh toán"), m_footer);
+    m_pay->setObjectName(QStringLiteral("sessionPay"));
+    const QColor zoneFace = argb(m_zone.colorValue);
+    m_pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+                                        " min-height: 52px; font-size: 16px; font-weight: 800; }"
+                                        " QPushButton:disabled { background: %2; }")
+                             .arg(AppColors::css(zoneFace), AppColors::css(AppColors::deepNavy, 0.2)));
+    connect(m_pay, &QPushButton::clicked, this, [this] { showStandIn(QStringLiteral("Thanh toán")); });
+    foot->addWidget(m_pay);
+    contentCol->addWidget(m_footer);
+    contentCol->addStretch(1);
+    scroll->setWidget(content);
+    col->addWidget(scroll, 1);
+
+    ProviderContainer::instance().watch(this, sessionItemsProvider(m_session.id),
+                                        [this](const AsyncValue<QList<BanSessionItemModel>> &items) {
+                                            render(items.valueOrNull(), items.hasError() && !items.hasValue());
+                                        });
+}
+
+QString TableSessionSheet::totalText() const { return m_totalLabel->text(); }
+
+QLineEdit *TableSessionSheet::noteField(const QString &rowId) const { return m_noteFields.value(rowId).data(); }
+
+void TableSessionSheet::render(const QList<BanSessionItemModel> *items, bool failed) {
+    if (!items) {
+        const QString signature = failed ? QStringLiteral("failed") : QStringLiteral("loading");
+        if (signature == m_signature) return;
+        m_signature = signature;
+        clearLayout(m_list);
+        m_noteFields.clear();
+        m_list->addWidget(failed ? static_cast<QWidget *>(centredText(QStringLiteral("sessionError"),
+                                                                      QStringLiteral("Không tải được danh sách món"),
+                                                                      this))
+                                 : centredProgress(this));
+        m_footer->hide();
+        return;
+    }
+    m_items = *items;
+    m_rows = shownRows(m_items);
+    m_total = rowsTotal(m_rows);
+    qInfo().noquote() << "[UI DEBUG] TableSessionSheet received items length: " + QString::number(m_items.size());
+    qInfo().noquote() << "[UI DEBUG] TableSessionSheet activeItems length: " + QString::number(m_rows.size());
+    m_totalLabel->setText(fmtVnd(m_total));
+    m_pay->setEnabled(m_total > 0);
+    m_send->setUnsentCount(KitchenRoundSender::unsentCount(m_items));
+    m_footer->show();
+
+    const QString signature = (m_items.isEmpty() ? QStringLiteral("empty") : rowSignature(m_rows));
+    if (signature == m_signature) return;
+    m_signature = signature;
+    for (auto it = m_noteFields.cbegin(); it != m_noteFields.cend(); ++it)
+        if (m_focusedRow.isEmpty() && it.value() && it.value()->hasFocus()) m_focusedRow = it.key();
+    const QString focusedRow = m_focusedRow;
+    clearLayout(m_list);
+    m_noteFields.clear();
+    m_emptyShown = m_items.isEmpty();
+    if (m_emptyShown) {
+        auto *card = new QFrame(this);
+        card->setObjectName(QStringLiteral("sessionEmpty"));
+        auto *c = new QVBoxLayout(card);
+        c->setSpacing(8);
+        auto *plate = new QLabel(card);
+        plate->setAlignment(Qt::AlignCenter);
+        plate->setPixmap(AppEmoji::pixmap(QStringLiteral("🍽️"), 56));
+        c->addWidget(plate);
+        QLabel *title = text(QStringLiteral("Chưa có món nào được chọn"), 17, 800, AppColors::css(AppColors::deepNavy), card);
+        title->setAlignment(Qt::AlignCenter);
+        c->addWidget(title);
+        QLabel *body = text(QStringLiteral("Bấm Gọi món bên dưới để thêm món ăn và thức uống thơm ngon cho khách nhé!"),
+                            13, 400, AppColors::css(AppColors::mutedGrey), card);
+        body->setWordWrap(true);
+        body->setAlignment(Qt::AlignCenter);
+        c->addWidget(body);
+        auto *order = new QPushButton(QStringLiteral("Gọi món ngay"), card);
+        order->setObjectName(QStringLiteral("sessionOrderNow"));
+        connect(order, &QPushButton::clicked, this, [this] { addItems(); });
+        c->addWidget(order);
+        m_list->addWidget(card);
+        return;
+    }
+    for (const ShownRow &row : m_rows) m_list->addWidget(buildRow(row));
+    if (QLineEdit *field = m_noteFields.value(focusedRow).data()) field->setFocus();
+    m_focusedRow.clear();
+}
+
+QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
+    const BanSessionItemModel &item = row.item;
+    const bool sent = item.isSent();
+    const QString rowId = row.storedIds.first();
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("sessionRow"));
+    card->setProperty("rowId", rowId);
+    card->setStyleSheet(QStringLiteral("#sessionRow { background: white; border: %1px solid %2; border-radius: 12px; }")
+                            .arg(sent ? QStringLiteral("1") : QStringLiteral("1.5"),
+                                 sent ? AppColors::css(AppColors::tables::cardLine, 0.6)
+                                      : AppColors::css(AppColors::tables::cardLine)));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(12, 10, 12, 10);
+    col->setSpacing(6);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    const StatusLabel status = statusLabel(item.kitchenStatus);
+    auto *badge = new QLabel(card);
+    badge->setObjectName(QStringLiteral("rowStatus"));
+    badge->setText(status.text);
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"
+                                        " font-size: 11px; font-weight: 700;")
+                             .arg(AppColors::css(status.color), AppColors::css(AppColors::translucent(status.color, 30))));
+    line->addWidget(badge);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    const QString by = item.addedBy.value_or(QString());
+    QLabel *name = text(item.productName + (by.isEmpty() ? QString() : QStringLiteral(" (") + by + QStringLiteral(")")),
+                        14, 700, AppColors::css(AppColors::deepNavy), card);
+    name->setObjectName(QStringLiteral("rowName"));
+    name->setWordWrap(true);
+    names->addWidget(name);
+    names->addWidget(text(fmtVnd(item.unitPrice), 12, 400, AppColors::css(AppColors::mutedGrey), card));
+    line->addLayout(names, 1);
+    const QString qty = wholeQuantityText(item.quantity);
+    if (sent) {
+        line->addWidget(text(QStringLiteral("x") + qty, 13, 800, AppColors::css(AppColors::deepNavy), card));
+    } else {
+        QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), card);
+        connect(minus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, -1); });
+        line->addWidget(minus);
+        QLabel *count = text(qty, 14, 800, AppColors::css(AppColors::deepNavy), card);
+        count->setObjectName(QStringLiteral("rowQuantity"));
+        line->addWidget(count);
+        QToolButton *plus = smallButton(QStringLiteral("add"), AppColors::deepNavy, QStringLiteral("rowPlus"), card);
+        connect(plus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, 1); });
+        line->addWidget(plus);
+    }
+    line->addWidget(text(fmtVnd(item.unitPrice * item.quantity), 14, 800, AppColors::css(AppColors::deepNavy), card));
+    if (!sent) {
+        QToolButton *del = smallButton(QStringLiteral("delete"), AppColors::tables::occupied, QStringLiteral("rowDelete"), card);
+        connect(del, &QToolButton::clicked, this, [this, row] { removeRow(row); });
+        line->addWidget(del);
+    }
+    col->addLayout(line);
+
+    const QList<OptionChip> chips = optionChips(item.modifiersJson);
+    if (!chips.isEmpty()) {
+        auto *wrap = new QWidget(card);
+        auto *flow = new FlowLayout(wrap, 6, 6);
+        for (const OptionChip &chip : chips) {
+            const QRgb color = chip.topping ? AppColors::warmOrange : AppColors::deepNavy;
+            QLabel *l = text(chip.text, 11, 600, AppColors::css(color), wrap);
+            l->setStyleSheet(l->styleSheet() + QStringLiteral(" background: %1; border-radius: 8px; padding: 2px 8px;")
+                                                   .arg(AppColors::css(AppColors::translucent(color, 25))));
+            flow->addWidget(l);
+        }
+        col->addWidget(wrap);
+    }
+    if (item.quantity <= 0) return card;
+
+    // A field not being edited follows the stored note.
+    if (!m_pendingNotes.contains(rowId)) m_savedNotes.insert(rowId, item.note.value_or(QString()));
+    if (rowId != m_focusedRow) m_noteTexts.insert(rowId, m_savedNotes.value(rowId));
+    auto *note = new QLineEdit(m_noteTexts.value(rowId), card);
+    note->setObjectName(QStringLiteral("rowNote"));
+    note->setPlaceholderText(QStringLiteral("Ghi chú cho nhà bếp (vd: ít rau, không hành...)"));
+    note->addAction(AppIcons::icon(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 18),
+                    QLineEdit::LeadingPosition);
+    m_noteFields.insert(rowId, note);
+    connect(note, &QLineEdit::textEdited, this, [this, rowId](const QString &t) { m_noteTexts.insert(rowId, t); });
+    connect(note, &QLineEdit::editingFinished, this, [this, rowId, note] { saveNote(rowId, note->text()); });
+    col->addWidget(note);
+    auto *quick = new QScrollArea(card);
+    quick->setFrameShape(QFrame::NoFrame);
+    quick->setWidgetResizable(true);
+    quick->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quick->setFixedHeight(40);
+    auto *strip = new QWidget(quick);
+    auto *h = new QHBoxLayout(strip);
+    h->setContentsMargins(0, 2, 0, 2);
+    h->setSpacing(6);
+    for (const QString &chip : quickNotes()) {
+        auto *b = new QPushButton(chip, strip);
+        b->setObjectName(QStringLiteral("quickNote"));
+        const bool on = quickNoteChosen(m_noteTexts.value(rowId), chip);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                                        " min-height: 26px; padding: 0 10px; font-size: 12px; }")
+                             .arg(on ? AppColors::css(AppColors::deepNavy) : AppColors::css(AppColors::white),
+                                  on ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy),
+                                  AppColors::css(AppColors::tables::cardLine)));
+        connect(b, &QPushButton::clicked, this, [this, row, chip] { toggleQuickNote(row, chip); });
+        h->addWidget(b);
+    }
+    h->addStretch(1);
+    quick->setWidget(strip);
+    col->addWidget(quick);
+    return card;
+}
+
+void TableSessionSheet::showError(const QString &message, int durationMs) {
+    platform::ui::Snack::error(this, message, durationMs);
+}
+
+void TableSessionSheet::showStandIn(const QString &what) {
+    platform::ui::Snack::info(this, what + QStringLiteral(": chức năng đang được xây dựng"));
+}
+
+QCoro::Task<> TableSessionSheet::stepQuantity(ShownRow row, int delta) {
+    QPointer<TableSessionSheet> self(this);
+    const QString sessionId = m_session.id;
+    try {
+        const std::shared_ptr<BanRepository> repo = repository();
+        if (delta < 0 && row.item.quantity <= 1) {
+            co_await repo->removeSessionItems(row.storedIds);
+        } else {
+            // Plus on the oldest stored row, minus on the newest: the group's sum moves by one.
+            const QString target = delta > 0 ? row.storedIds.first() : row.storedIds.last();
+            const int step = delta > 0 ? 1 : -1;
+            co_await repo->changeSessionItemQty(target, step);
+        }
+        ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
+    } catch (...) {
+        const QString message = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
+        if (self) self->showError(message, 5000);
+    }
+}
+
+QCoro::Task<> TableSessionSheet::removeRow(ShownRow row) {
+    QPointer<TableSessionSheet> self(this);
+    const QString sessionId = m_session.id;
+    try {
+        const std::shared_ptr<BanRepository> repo = repository();
+        co_await repo->removeSessionItems(row.storedIds);
+        ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
+    } catch (...) {
+        const QString message = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
+        if (self) self->showError(message, 5000);
+    }
+}
+
+QCoro::Task<> TableSessionSheet::saveNote(QString rowId, QString note) {
+    if (m_pendingNotes.contains(rowId)) {
+        m_queuedNotes.insert(rowId, note); // written in order, after the one on its way
+        co_return;
+    }
+    const QString trimmed = note.trimmed();
+    const QString before = m_savedNotes.value(rowId);
+    if (trimmed == before.trimmed()) co_return;
+    QPointer<TableSessionSheet> self(this);
+    const QString sessionId = m_session.id;
+    const std::optional<QString> value = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    m_savedNotes.insert(rowId, trimmed);
+    m_pendingNotes.insert(rowId);
+    try {
+        const std::shared_ptr<BanRepository> repo = repository();
+        co_await repo->updateItemNote(rowId, value);
+        if (self) {
+            self->m_pendingNotes.remove(rowId);
+            if (self->m_queuedNotes.contains(rowId)) self->saveNote(rowId, self->m_queuedNotes.take(rowId));
+        }
+        ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
+    } catch (...) {
+        const QString message = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
+        if (self) {
+            self->m_pendingNotes.remove(rowId);
+            self->m_queuedNotes.remove(rowId);
+            if (self->m_savedNotes.value(rowId) == trimmed) self->m_savedNotes.insert(rowId, before);
+            self->showError(message, platform::ui::SnackDuration::Standard);
+        }
+    }
+}
+
+void TableSessionSheet::toggleQuickNote(const ShownRow &row, const QString &chip) {
+    const QString rowId = row.storedIds.first();
+    const QString next = ban::toggleQuickNote(m_noteTexts.value(rowId), chip);
+    m_noteTexts.insert(rowId, next);
+    if (QLineEdit *field = noteField(rowId)) {
+        field->setText(next);
+        field->setCursorPosition(int(next.size()));
+    }
+    saveNote(rowId, next);
+    m_signature.clear();
+    m_focusedRow = rowId; // keeps the typed text through the repaint
+    render(&m_items, false);
+}
+
+QCoro::Task<> TableSessionSheet::addItems() {
+    QPointer<TableSessionSheet> self(this);
+    const auto step = addItemsStep();
+    if (step) {
+        const BanSessionModel session = m_session;
+        co_await step(this, session);
+        co_return;
+    }
+    const QString sessionId = m_session.id;
+    co_await AddItemsSheet::open(this, sessionId);
+}
+
+} // namespace app::ban

@@ -1,0 +1,81 @@
+#pragma once
+// `_TableSessionSheet`: one occupied table at 85 % of the height: its rows grouped by product, price, note,
+// options and kitchen state, with status, options, note field and quick notes; steppers and delete for unsent
+// rows (back-end steps of ±1 on one stored row, so taps from several devices all count); the total, "Thêm món",
+// the kitchen send and "Thanh toán". Transfer, cancelling the table and checkout are labelled stand-ins.
+#include "modules/ban/models/BanSessionItemModel.h"
+#include "modules/ban/models/BanSessionModel.h"
+#include "modules/ban/models/BanTableModel.h"
+#include "modules/ban/models/BanZoneModel.h"
+#include "modules/ban/rules/SessionRows.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QSet>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace app::ban {
+
+class SendKitchenButton;
+
+class TableSessionSheet : public QFrame {
+    Q_OBJECT
+public:
+    // Opens the sheet over `context` and waits for it to close. `addAtStart`: the add-items sheet opens at once.
+    static QCoro::Task<> open(QWidget *context, BanTableModel table, BanSessionModel session, BanZoneModel zone,
+                              bool addAtStart);
+    // The add-items step (tests and the stand-in swap it).
+    static std::function<QCoro::Task<>(QWidget *sheet, BanSessionModel session)> &addItemsStep();
+
+    TableSessionSheet(BanTableModel table, BanSessionModel session, BanZoneModel zone, QWidget *parent = nullptr);
+
+    const QList<ShownRow> &rows() const { return m_rows; }
+    double total() const { return m_total; }
+    QString totalText() const;
+    bool isEmptyStateShown() const { return m_emptyShown; }
+    QPushButton *payButton() const { return m_pay; }
+    SendKitchenButton *sendButton() const { return m_send; }
+    // The note field of a shown row (by its first stored id).
+    QLineEdit *noteField(const QString &rowId) const;
+
+    // The row operations (public for the tests).
+    QCoro::Task<> stepQuantity(ShownRow row, int delta);
+    QCoro::Task<> removeRow(ShownRow row);
+    QCoro::Task<> saveNote(QString rowId, QString text);
+    void toggleQuickNote(const ShownRow &row, const QString &chip);
+    QCoro::Task<> addItems();
+
+private:
+    void render(const QList<BanSessionItemModel> *items, bool failed);
+    QWidget *buildRow(const ShownRow &row);
+    void showError(const QString &text, int durationMs);
+    void showStandIn(const QString &what);
+
+    BanTableModel m_table;
+    BanSessionModel m_session;
+    BanZoneModel m_zone;
+    QList<BanSessionItemModel> m_items;
+    QList<ShownRow> m_rows;
+    double m_total = 0;
+    bool m_emptyShown = false;
+    QString m_signature;
+    QString m_focusedRow;
+    QHash<QString, QString> m_noteTexts;  // row id → the field's text
+    QHash<QString, QString> m_savedNotes; // row id → the note as stored (or being written)
+    QSet<QString> m_pendingNotes;         // rows whose note is being written
+    QHash<QString, QString> m_queuedNotes; // row id → the text to write after the one on its way
+    QHash<QString, QPointer<QLineEdit>> m_noteFields;
+    QVBoxLayout *m_list;
+    QLabel *m_totalLabel;
+    SendKitchenButton *m_send;
+    QPushButton *m_pay;
+    QWidget *m_footer;
+};
+
+} // namespace app::ban

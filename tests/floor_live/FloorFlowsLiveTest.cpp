@@ -1,0 +1,197 @@
+// The floor's flows driven like a user on the real back end: opening a free table into its session sheet,
+// working the sheet's rows, and zone and table editing with and without "ban.manage_structure".
+#include "FloorScreenWorld.h"
+
+#include "modules/ban/screens/floor/FloorSheets.h"
+#include "modules/ban/screens/floor/FloorWidgets.h"
+#include "modules/ban/screens/session/TableSessionSheet.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Snack.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace floorlive;
+using app::ban::OpenTableSheet;
+using app::ban::TableFormSheet;
+using app::ban::TableSessionSheet;
+using app::ban::ZoneFormSheet;
+using testsupport::runSync;
+using testsupport::saveScreenshot;
+using testsupport::waitUntil;
+
+namespace {
+
+class FloorFlows : public FloorPage {
+protected:
+    void TearDown() override {
+        TableSessionSheet::addItemsStep() = nullptr;
+        FloorPage::TearDown();
+    }
+    // Presses the action button of the confirmation on show.
+    bool answerConfirm(const QString &label) {
+        for (platform::ui::AlertDialog *d : window.findChildren<platform::ui::AlertDialog *>())
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (d->isVisible() && b->text() == label) {
+                    b->click();
+                    return true;
+                }
+        return false;
+    }
+    QString snack() const { return platform::ui::Snack::currentText(screen); }
+};
+
+TEST_F(FloorFlows, OpeningAFreeTableLeadsToItsSessionSheet) {
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"));
+    const QString tableId = seedTable(store, zone, QString::fromUtf8("Bàn 1"));
+    int addItemsCalls = 0;
+    TableSessionSheet::addItemsStep() = [&addItemsCalls](QWidget *, app::ban::BanSessionModel) -> QCoro::Task<> {
+        ++addItemsCalls;
+        co_return;
+    };
+    open({420, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 1; }));
+    card(QString::fromUtf8("Bàn 1"))->tap();
+    card(QString::fromUtf8("Bàn 1"))->tap();
+    ASSERT_TRUE(waitUntil([&] { return shown<OpenTableSheet>() != nullptr; }));
+    EXPECT_TRUE(screen->isOpeningTable());
+    EXPECT_EQ(window.findChildren<OpenTableSheet *>().size(), 1) << "a second tap starts no second flow";
+    OpenTableSheet *sheet = shown<OpenTableSheet>();
+    sheet->minus();
+    EXPECT_EQ(sheet->guests(), 1) << "never below 1";
+    for (int i = 0; i < 9; ++i) sheet->plus();
+    EXPECT_EQ(sheet->guests(), 10) << "past the capacity";
+    saveScreenshot(&window, "floor_open_table_sheet");
+    sheet->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() != nullptr; }));
+    EXPECT_EQ(scalar("SELECT guest_count::text FROM public.ban_sessions WHERE table_id = $1 AND status = 'open'",
+                     {tableId}),
+              "10");
+    ASSERT_TRUE(waitUntil([&] { return addItemsCalls == 1; })) << "the add-items sheet opens at once";
+    TableSessionSheet *session = shown<TableSessionSheet>();
+    ASSERT_TRUE(waitUntil([&] { return session->isEmptyStateShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return card(QString::fromUtf8("Bàn 1"))->isOccupied(); }));
+    saveScreenshot(&window, "floor_session_empty");
+    platform::ui::closeSheet(session);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isOpeningTable(); }));
+}
+
+TEST_F(FloorFlows, TheSessionSheetGroupsStepsAndNotes) {
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"));
+    const QString tableId = seedTable(store, zone, QString::fromUtf8("Bàn 2"));
+    const QString sessionId = openSession(tableId, 2);
+    const QString product = seedProduct(store, QString::fromUtf8("Phở bò"));
+    LineSeed two;
+    two.quantity = QStringLiteral("2");
+    seedLine(store, sessionId, product, QString::fromUtf8("Phở bò"), two);
+    seedLine(store, sessionId, product, QString::fromUtf8("Phở bò"));
+    open({420, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 1 && card(QString::fromUtf8("Bàn 2"))->isOccupied(); }));
+    card(QString::fromUtf8("Bàn 2"))->tap();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 1; }));
+    TableSessionSheet *sheet = shown<TableSessionSheet>();
+    EXPECT_EQ(sheet->rows().first().storedIds.size(), 2) << "equal unsent rows show as one";
+    EXPECT_EQ(sheet->totalText(), QString::fromUtf8("30.000 đ"));
+
+    // Taps before the list reloads all count.
+    const app::ban::ShownRow row = sheet->rows().first();
+    sheet->stepQuantity(row, 1);
+    sheet->stepQuantity(row, 1);
+    sheet->stepQuantity(row, -1);
+    ASSERT_TRUE(waitUntil([&] { return sheet->totalText() == QString::fromUtf8("40.000 đ"); }));
+    EXPECT_EQ(scalar("SELECT sum(quantity)::text FROM public.ban_session_items WHERE session_id = $1", {sessionId}), "4");
+
+    const QString rowId = sheet->rows().first().storedIds.first();
+    sheet->toggleQuickNote(sheet->rows().first(), QString::fromUtf8("Không đá"));
+    sheet->toggleQuickNote(sheet->rows().first(), QString::fromUtf8("Ít cay"));
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar("SELECT coalesce(note, '') FROM public.ban_session_items WHERE id = $1", {rowId}) ==
+               QString::fromUtf8("Không đá, Ít cay");
+    }));
+    ASSERT_TRUE(waitUntil([&] { return sheet->noteField(rowId) != nullptr; })) << sheet->rows().size();
+    EXPECT_EQ(sheet->noteField(rowId)->text(), QString::fromUtf8("Không đá, Ít cay"));
+    // Another device changes the note: a field not being edited follows it.
+    query("UPDATE public.ban_session_items SET note = 'Thêm rau' WHERE id = $1 RETURNING id", {rowId});
+    ASSERT_TRUE(waitUntil([&] { return sheet->noteField(rowId) && sheet->noteField(rowId)->text() == QString::fromUtf8("Thêm rau"); }));
+    saveScreenshot(&window, "floor_session_rows");
+
+    for (const app::ban::ShownRow &r : sheet->rows()) sheet->removeRow(r);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isEmptyStateShown(); }));
+    EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_session_items WHERE session_id = $1", {sessionId}), "0");
+}
+
+TEST_F(FloorFlows, ZoneAndTableEditingNeedThePermission) {
+    query("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter') RETURNING id",
+          {w.carol, store});
+    const std::unique_ptr<BackendClient> carolHere = clientOf(w.carolToken, store);
+    BackendClient::setInstanceForTests(carolHere.get());
+    signIn(w.carol, QStringLiteral("waiter"), false);
+    open({420, 800});
+    screen->addZone();
+    ASSERT_TRUE(waitUntil([&] { return snack() == QString::fromUtf8("Bạn không có quyền \"Thêm khu vực\"."); }));
+    EXPECT_FALSE(shown<ZoneFormSheet>());
+    screen->addTable(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return snack() == QString::fromUtf8("Bạn không có quyền \"Thêm bàn\"."); }));
+    EXPECT_FALSE(shown<TableFormSheet>());
+}
+
+TEST_F(FloorFlows, AddingZonesAndBatchesOfTablesAndRemovingAnOccupiedOne) {
+    const QString top = seedZone(store, QString::fromUtf8("Cũ"), 4);
+    for (int i = 0; i < 5; ++i) seedTable(store, top, QStringLiteral("T%1").arg(i));
+    query("UPDATE public.ban_dining_tables SET sort_order = 4 WHERE name = 'T4' AND store_id = $1 RETURNING id",
+          {store});
+    open({420, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 5; }));
+
+    screen->addZone();
+    ASSERT_TRUE(waitUntil([&] { return shown<ZoneFormSheet>() != nullptr; }));
+    ZoneFormSheet *zoneForm = shown<ZoneFormSheet>();
+    zoneForm->nameField()->setText(QStringLiteral("   "));
+    zoneForm->submit();
+    EXPECT_TRUE(shown<ZoneFormSheet>()) << "a blank name does nothing";
+    zoneForm->nameField()->setText(QString::fromUtf8("  Sân thượng "));
+    zoneForm->chooseColor(0xFF22C55E);
+    zoneForm->chooseIcon(0xE838);
+    saveScreenshot(&window, "floor_zone_form");
+    zoneForm->submit();
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar("SELECT count(*) FROM public.ban_zones WHERE store_id = $1 AND name = $2", {store, QString::fromUtf8("Sân thượng")}) == "1";
+    }));
+    EXPECT_EQ(scalar("SELECT sort_order || ' ' || color || ' ' || icon_code FROM public.ban_zones WHERE name = $1 AND store_id = $2",
+                     {QString::fromUtf8("Sân thượng"), store}),
+              "5 #22C55E 59448");
+
+    screen->addTable(top);
+    ASSERT_TRUE(waitUntil([&] { return shown<TableFormSheet>() != nullptr; }));
+    TableFormSheet *tableForm = shown<TableFormSheet>();
+    EXPECT_EQ(tableForm->chosenZoneId(), top);
+    tableForm->nameField()->setText(QString::fromUtf8("Bàn"));
+    tableForm->setBatchCount(3);
+    EXPECT_EQ(tableForm->preview(), QString::fromUtf8("Sẽ tạo: \"Bàn 1\", \"Bàn 2\", \"Bàn 3\""));
+    saveScreenshot(&window, "floor_table_form");
+    tableForm->submit();
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar("SELECT string_agg(name || '=' || sort_order, ',' ORDER BY sort_order) FROM public.ban_dining_tables"
+                      " WHERE zone_id = $1 AND name LIKE 'Bàn %'",
+                      {top}) == QString::fromUtf8("Bàn 1=5,Bàn 2=6,Bàn 3=7");
+    }));
+
+    // Removing a table another device has just opened: asked first, then refused by the back end.
+    const QString t0 = scalar("SELECT id FROM public.ban_dining_tables WHERE name = 'T0' AND store_id = $1", {store});
+    app::ban::BanTableModel table;
+    for (app::ban::TableCard *c : screen->cards())
+        if (c->table().id == t0) table = c->table();
+    openSession(t0);
+    screen->showTableOptions(table, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::TableOptionsSheet>() != nullptr; }));
+    shown<app::ban::TableOptionsSheet>()->row()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableFormSheet>() != nullptr; }));
+    shown<TableFormSheet>()->remove();
+    ASSERT_TRUE(waitUntil([&] { return answerConfirm(QString::fromUtf8("Xoá bàn")); }));
+    ASSERT_TRUE(waitUntil([&] { return snack() == QString::fromUtf8("Lỗi: Bàn đang có khách, không thể xoá."); }))
+        << snack().toStdString();
+    EXPECT_EQ(scalar("SELECT is_active FROM public.ban_dining_tables WHERE id = $1", {t0}), "t");
+}
+
+} // namespace

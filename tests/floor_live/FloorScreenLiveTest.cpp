@@ -1,0 +1,185 @@
+// The floor page driven like a user on the real back end: layout at the breakpoints, filters and sizes, grouped
+// and flat grids, empty states, the side panel (the takeaway table only in its figures), another device's
+// opening, and the kitchen-ready notice.
+#include "FloorScreenWorld.h"
+
+#include "core/providers/KitchenProviders.h"
+#include "modules/ban/screens/floor/BanRightPanel.h"
+#include "modules/ban/screens/floor/FloorWidgets.h"
+#include "platform/ui/Snack.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace floorlive;
+using app::ban::BanScreen;
+using app::ban::FloorView;
+namespace TableCardSize = app::ban::TableCardSize;
+namespace TableFilter = app::ban::TableFilter;
+using testsupport::runSync;
+using testsupport::saveScreenshot;
+using testsupport::waitUntil;
+
+namespace {
+
+class FloorLayout : public FloorPage {
+protected:
+    // Zone "Trong nhà" (listed first: highest sort order) with A1 (free) and A2 (2 guests), "Sân vườn" with B1;
+    // the counter's takeaway table with an open session.
+    void seedFloor() {
+        inside = seedZone(store, QString::fromUtf8("Trong nhà"), 1);
+        garden = seedZone(store, QString::fromUtf8("Sân vườn"), 0);
+        seedTable(store, inside, "A1");
+        a2 = seedTable(store, inside, "A2");
+        seedTable(store, garden, "B1");
+        openSession(a2, 2);
+        app::ban::BanRepository here{client.get(), fast};
+        const app::ban::TakeawayTable takeaway = runSync(here.ensureTakeawayTable());
+        openSession(takeaway.tableId, 1);
+    }
+    QString inside, garden, a2;
+};
+
+TEST_F(FloorLayout, BreakpointsFiltersSizesAndThePanel) {
+    seedFloor();
+    open({599, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 3; }));
+    EXPECT_EQ(cardNames(), (QStringList{"A1", "A2", "B1"})) << "the takeaway table is not on the grid";
+    EXPECT_EQ(screen->floorView().kind, FloorView::Kind::Grouped);
+    EXPECT_EQ(screen->floorView().groups.size(), 2);
+    EXPECT_EQ(screen->gridColumns(), 3);
+    EXPECT_FALSE(screen->rightPanel());
+    saveScreenshot(&window, "floor_phone_599");
+
+    window.resize(600, 800);
+    ASSERT_TRUE(waitUntil([&] { return screen->gridColumns() == 4; }));
+    window.resize(700, 800);
+    ASSERT_TRUE(waitUntil([&] { return screen->width() == 700; }));
+    EXPECT_FALSE(screen->rightPanel()) << "a body of exactly 700 has no panel";
+    window.resize(701, 800);
+    ASSERT_TRUE(waitUntil([&] { return screen->rightPanel() != nullptr; }));
+    app::ban::BanRightPanel *panel = screen->rightPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 2; }));
+    EXPECT_EQ(panel->figures(), (QStringList{QString::fromUtf8("2 bàn"), QString::fromUtf8("2 bàn"),
+                                             QString::fromUtf8("4 bàn"), QString::fromUtf8("3 người")}))
+        << "the takeaway table counts in the panel";
+    window.resize(1100, 800);
+    ASSERT_TRUE(waitUntil([&] { return screen->width() == 1100; }));
+    saveScreenshot(&window, "floor_wide_panel");
+
+    struct Case {
+        QString filter;
+        QStringList names;
+    };
+    const Case filters[] = {{TableFilter::kOccupied, {"A2"}}, {TableFilter::kEmpty, {"A1", "B1"}},
+                            {TableFilter::kAll, {"A1", "A2", "B1"}}};
+    for (const Case &c : filters) {
+        screen->setTableFilter(c.filter);
+        EXPECT_EQ(cardNames(), c.names) << c.filter.toStdString();
+        saveScreenshot(&window, "floor_filter_" + c.filter);
+    }
+    const std::pair<QString, int> sizes[] = {{TableCardSize::kLarge, 3}, {TableCardSize::kSmall, 5}, {TableCardSize::kMedium, 4}};
+    for (const auto &[size, columns] : sizes) {
+        screen->setCardSize(size);
+        EXPECT_EQ(screen->gridColumns(), columns);
+        for (app::ban::TableCard *c : screen->cards()) {
+            const double ratio = double(c->width()) / c->height();
+            EXPECT_NEAR(ratio, screen->gridAspectRatio(), 0.05) << size.toStdString();
+        }
+        saveScreenshot(&window, "floor_size_" + size);
+    }
+
+    app::ban::TableCard *busy = card("A2");
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->isOccupied());
+    EXPECT_EQ(busy->lines().mid(0, 3),
+              (QStringList{QString::fromUtf8("● Có khách"), "A2", QString::fromUtf8("2 khách • 0 món")}));
+    EXPECT_EQ(card("A1")->lines(), (QStringList{QString::fromUtf8("○ Trống"), "A1", QString::fromUtf8("4 chỗ")}));
+}
+
+TEST_F(FloorLayout, ZoneTabsEmptyStatesAndAnIndexPastTheEnd) {
+    open({420, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 0; }));
+    EXPECT_EQ(screen->floorView().kind, FloorView::Kind::NoTables);
+    EXPECT_TRUE(shown<app::ban::FloorEmptyState>());
+    saveScreenshot(&window, "floor_empty_store");
+
+    seedFloor();
+    const QString bare = seedZone(store, QString::fromUtf8("Ban công"), 5);
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 3 && screen->knownZones().size() == 3; }));
+    screen->selectZone(1);
+    EXPECT_EQ(screen->addTablePreset(), std::optional<QString>(bare));
+    EXPECT_EQ(screen->floorView().kind, FloorView::Kind::Nothing);
+    EXPECT_TRUE(shown<app::ban::FloorEmptyState>()) << "a zone without tables invites to set up";
+    screen->setTableFilter(TableFilter::kOccupied);
+    QLabel *note = shown<QLabel>();
+    for (QLabel *l : window.findChildren<QLabel *>())
+        if (l->objectName() == "floorNothing" && l->isVisible()) note = l;
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), QString::fromUtf8("Hiện tại không có bàn nào có khách"));
+    saveScreenshot(&window, "floor_zone_nothing_occupied");
+
+    screen->setTableFilter(TableFilter::kAll);
+    screen->selectZone(2);
+    EXPECT_EQ(screen->floorView().kind, FloorView::Kind::Flat);
+    EXPECT_EQ(cardNames(), (QStringList{"A1", "A2"}));
+    saveScreenshot(&window, "floor_zone_flat");
+
+    query("UPDATE public.ban_zones SET is_active = false WHERE id = $1 RETURNING id", {garden});
+    screen->selectZone(3);
+    ASSERT_TRUE(waitUntil([&] { return screen->knownZones().size() == 2; }));
+    EXPECT_EQ(screen->selectedZoneIndex(), 3) << "the selection stays";
+    EXPECT_FALSE(screen->addTablePreset());
+    EXPECT_EQ(screen->floorView().kind, FloorView::Kind::Flat);
+    EXPECT_TRUE(cardNames().contains("B1")) << "past the end the zone filter is skipped";
+}
+
+TEST_F(FloorLayout, AnotherDevicesOpeningShowsWithinOnePoll) {
+    seedFloor();
+    open({420, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 3; }));
+    ASSERT_FALSE(card("B1")->isOccupied());
+    // The second device: carol's client opens B1 through the back end.
+    const std::unique_ptr<BackendClient> carolHere = clientOf(w.carolToken, store);
+    query("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter') RETURNING id",
+          {w.carol, store});
+    app::ban::BanRepository other{carolHere.get(), fast};
+    const QString b1 = card("B1")->table().id;
+    runSync(other.openSession(b1, 3));
+    ASSERT_TRUE(waitUntil([&] { return card("B1") && card("B1")->isOccupied(); }, 3000));
+    EXPECT_EQ(card("B1")->lines().at(2), QString::fromUtf8("3 khách • 0 món"));
+}
+
+TEST_F(FloorLayout, TheReadyNoticeForAJustFinishedTicketOnly) {
+    app::KitchenReadyOptions::defaults().scanMs = 50;
+    seedFloor();
+    const QString session = scalar("SELECT id FROM public.ban_sessions WHERE table_id = $1", {a2});
+    auto ticket = [&](const QString &label, int secondsAgo, int round) {
+        const QString id = scalar(
+            QStringLiteral("INSERT INTO public.kitchen_tickets (store_id, session_id, table_label, round, status, sent_at,"
+                           " done_at) VALUES ($1, $2, $3, $4::integer, 'xong', now() - interval '5 minutes',"
+                           " now() - make_interval(secs => $5::integer)) RETURNING id"),
+            {store, session, label, QString::number(round), QString::number(secondsAgo)});
+        query(QStringLiteral("INSERT INTO public.kitchen_ticket_items (store_id, ticket_id, name, product_name)"
+                             " VALUES ($1, $2, 'Phở', 'Phở') RETURNING id"),
+              {store, id});
+    };
+    ticket(QString::fromUtf8("Bàn cũ"), 120, 1);
+    open({420, 800});
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(app::kitchenTicketsProvider); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *t = env.container().read(app::kitchenTicketsProvider).valueOrNull();
+        return t && !t->isEmpty();
+    }));
+    QTest::qWait(200); // several scans: a ticket done two minutes before it was first seen stays silent
+    EXPECT_FALSE(platform::ui::Snack::currentText(screen).contains(QString::fromUtf8("Bàn cũ")));
+
+    ticket("A2", 20, 2);
+    ASSERT_TRUE(waitUntil([&] {
+        return platform::ui::Snack::currentText(screen) == QString::fromUtf8("A2: Món ăn đã sẵn sàng!");
+    }, 15000));
+    saveScreenshot(&window, "floor_ready_notice");
+    app::KitchenReadyOptions::defaults().scanMs = 3000;
+}
+
+} // namespace
