@@ -2,7 +2,8 @@
 // fed by the realtime channel; B's poll is set to 10 minutes so it never helps), against a throw-away local
 // back end (the test fixture's).
 //
-//   build/bin/bench_kitchen_propagation [--rounds 200] [--warmup 10]
+//   build/bin/bench_kitchen_propagation   (VELICO_BENCH_ROUNDS=200, VELICO_BENCH_WARMUP=10)
+// It runs under the test main (the test support's QApplication) as one test.
 #include "core/providers/AppProviders.h"
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/repositories/KitchenRepository.h"
@@ -13,8 +14,8 @@
 #include "support/TestBackend.h"
 #include "common/Stats.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QSysInfo>
 #include <QThread>
@@ -31,15 +32,13 @@ namespace {
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    QCommandLineParser args;
-    args.addHelpOption();
-    args.addOption({"rounds", "Measured sends.", "n", "200"});
-    args.addOption({"warmup", "Sends before measuring.", "n", "10"});
-    args.process(app);
-    const int rounds = args.value("rounds").toInt();
-    const int warmup = args.value("warmup").toInt();
+TEST(KitchenPropagation, SendOnAToTicketOnB) {
+    const int rounds = qEnvironmentVariableIntValue("VELICO_BENCH_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("VELICO_BENCH_ROUNDS")
+                           : 200;
+    const int warmup = qEnvironmentVariableIsSet("VELICO_BENCH_WARMUP")
+                           ? qEnvironmentVariableIntValue("VELICO_BENCH_WARMUP")
+                           : 10;
 
     auto &be = testsupport::TestBackend::instance();
     const QString store = uuid(), cook = uuid(), cashier = uuid();
@@ -81,26 +80,36 @@ int main(int argc, char **argv) {
         },
         true);
     if (!testsupport::waitUntil([&] { return lists > 0; }, 30000)) {
-        std::fprintf(stderr, "the kitchen feed did not start\n");
-        return 1;
+        FAIL() << "the kitchen feed did not start";
     }
     auto has = [&](const QString &id) {
         return std::any_of(board.begin(), board.end(), [&](const app::TicketWithItems &t) { return t.ticket.id == id; });
     };
+
+    auto send = [&](const QString &ticket, int i) {
+        Json line = {{"product_name", "Cà phê sữa #" + std::to_string(i)}, {"quantity", 1}, {"unit_price", 25000}};
+        Json call = {{"p_store_id", store.toStdString()}, {"p_session_id", uuid().toStdString()},
+                     {"p_ticket_id", ticket.toStdString()}, {"p_lines", Json::array({line})}, {"p_order_note", nullptr}};
+        testsupport::runSync(deviceA.rpc(QStringLiteral("send_takeaway_to_kitchen"), call).execute());
+    };
+    // Until B's channel has joined, a send shows only at the next poll: probe until one arrives.
+    bool live = false;
+    for (int i = 0; i < 30 && !live; ++i) {
+        const QString probe = uuid();
+        send(probe, -1);
+        live = testsupport::waitUntil([&] { return has(probe); }, 1000);
+    }
+    ASSERT_TRUE(live) << "the realtime channel never delivered";
 
     std::vector<double> latencies;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < warmup + rounds; ++i) {
         const QString ticket = uuid();
-        Json line = {{"product_name", "Cà phê sữa #" + std::to_string(i)}, {"quantity", 1}, {"unit_price", 25000}};
-        Json call = {{"p_store_id", store.toStdString()}, {"p_session_id", uuid().toStdString()},
-                     {"p_ticket_id", ticket.toStdString()}, {"p_lines", Json::array({line})}, {"p_order_note", nullptr}};
         const qint64 t0 = clock.nsecsElapsed();
-        testsupport::runSync(deviceA.rpc(QStringLiteral("send_takeaway_to_kitchen"), call).execute());
+        send(ticket, i);
         if (!testsupport::waitUntil([&] { return has(ticket); }, 30000)) {
-            std::fprintf(stderr, "send %d never reached the board\n", i);
-            return 1;
+            FAIL() << "send " << i << " never reached the board";
         }
         const qint64 t1 = clock.nsecsElapsed();
         if (i >= warmup) latencies.push_back(double(t1 - t0) / 1e6);
@@ -115,5 +124,4 @@ int main(int argc, char **argv) {
                 rounds, bench::percentile(latencies, 0.5), bench::percentile(latencies, 0.95),
                 *std::min_element(latencies.begin(), latencies.end()),
                 *std::max_element(latencies.begin(), latencies.end()));
-    return 0;
 }
