@@ -183,6 +183,7 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
         render();
     });
     m_wide = Responsive::isTablet(this);
+    container.read(kitchenReadyStreamProvider); // the ready announcer runs from the first kitchen page on
     container.watch(this, kitchenTicketsProvider,
                     [this](const platform::state::AsyncValue<QList<TicketWithItems>> &value) { onTickets(value); });
     render();
