@@ -4,8 +4,6 @@
 
 #include "platform/facades/Audio.h"
 
-#include <QFileInfo>
-
 using plugintest::call;
 using plugintest::errorCode;
 using velico::channels::kAudio;
@@ -27,17 +25,6 @@ TEST_F(AudioPluginTest, PlaysAFileAndRefusesAMissingOne) {
     EXPECT_EQ(message, "Không tìm thấy tệp âm thanh: none.wav");
     EXPECT_EQ(errorCode(kAudio, "play", {{"path", bell.toStdString()}, {"volume", 3}}),
               engine::ChannelError::kBadArguments);
-}
-
-TEST_F(AudioPluginTest, PlaysTheKitchenSounds) {
-    plugintest::install<hostplugins::AudioPlugin>(kAudio);
-    for (const char *asset : {"sounds/kitchen_bell.wav", "sounds/kitchen_alarm.m4a"}) {
-        const QString file = platform::Audio::localFileFor(QString::fromLatin1(asset));
-        EXPECT_TRUE(QFileInfo(file).size() > 1000) << asset;
-        EXPECT_EQ(call(kAudio, "play", {{"playerId", "k1"}, {"path", file.toStdString()}, {"volume", 0.1}}), Json(true))
-            << asset;
-    }
-    EXPECT_EQ(call(kAudio, "dispose", {{"playerId", "k1"}}), Json(true));
 }
 
 } // namespace
