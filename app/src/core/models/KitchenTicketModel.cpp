@@ -51,6 +51,7 @@ KitchenTicketItemModel KitchenTicketItemModel::fromMap(const Json &row) {
     i.note = r.optionalText("note");
     i.freeNote = r.optionalText("free_note");
     i.kitchenNote = r.optionalText("kitchen_note");
+    i.modifiersJson = r.optionalText("modifiers_json");
     i.stationCode = r.optionalText("station_code");
     i.done = r.boolean("done", i.done);
     return i;

@@ -48,6 +48,7 @@ struct KitchenTicketItemModel {
     std::optional<QString> note;
     std::optional<QString> freeNote;
     std::optional<QString> kitchenNote;
+    std::optional<QString> modifiersJson; // the options as sent, kept when a note replaces the kitchen note
     std::optional<QString> stationCode;
     bool done = false;
 

@@ -261,6 +261,14 @@ QCoro::Task<> archive(KitchenFeedOptions o, QString ticketId) {
     co_await query.execute();
 }
 
+QCoro::Task<> writeKitchenNote(KitchenFeedOptions o, QString itemId, std::optional<QString> note) {
+    Json values = Json::object();
+    values["kitchen_note"] = note ? text(*note) : Json(nullptr);
+    QueryBuilder query = clientOf(o).from(QStringLiteral("kitchen_ticket_items"));
+    query.update(std::move(values)).eq(QStringLiteral("id"), text(itemId));
+    co_await query.execute();
+}
+
 QCoro::Task<> runTodayTickets(StreamSink<QList<KitchenTicketModel>> sink, KitchenFeedOptions o) {
     try {
         const std::optional<QString> current = co_await platform::backend::storeId();
@@ -309,6 +317,7 @@ std::shared_ptr<RealtimeChannel> joinVoidChannel(KitchenFeedOptions o, QString s
     PostgresChangeFilter f;
     f.event = QStringLiteral("INSERT");
     f.table = QStringLiteral("ban_session_void_logs");
+    f.filter = QStringLiteral("store_id=eq.") + store;
     channel->onPostgresChanges(f, [refresh](const PostgresChange &) {
         qInfo().noquote() << "[KitchenRepo] void_notice Realtime INSERT received";
         refresh();
@@ -390,6 +399,10 @@ QCoro::Task<> KitchenRepository::toggleItemDone(QString itemId, QString ticketId
     args["p_item_id"] = text(itemId);
     args["p_done"] = done;
     return callFunction(m_shared->options, QStringLiteral("toggle_kitchen_item_done"), std::move(args));
+}
+
+QCoro::Task<> KitchenRepository::setKitchenNote(QString itemId, std::optional<QString> note) const {
+    return writeKitchenNote(m_shared->options, std::move(itemId), std::move(note));
 }
 
 platform::Stream<QList<KitchenTicketModel>> KitchenRepository::watchAllTodayTickets() const {

@@ -11,7 +11,7 @@
 // updateStatus / startTicket / doneTicket / reopenTicket / toggleItemDone: one back-end transaction each
 //   (ticket, line flags and the table's session items together); archiveTicket stamps archived_at.
 // watchVoidNotices: the store's void logs of the last 30 minutes, newest first, read at once, on every insert
-//   (channel "void_notices_<store>") and every 10 s.
+//   of the store (channel "void_notices_<store>", filtered by store_id) and every 10 s.
 //
 // Each feed follows the store it is given; the cells rebuild it when the store changes.
 #include "core/models/KitchenTicketModel.h"
@@ -58,6 +58,8 @@ public:
     QCoro::Task<> reopenTicket(QString ticketId) const;
     QCoro::Task<> archiveTicket(QString ticketId) const;
     QCoro::Task<> toggleItemDone(QString itemId, QString ticketId, bool done) const;
+    // An item's kitchen note (none: cleared); its options in `modifiers_json` stay.
+    QCoro::Task<> setKitchenNote(QString itemId, std::optional<QString> note) const;
 
     // Today's tickets of the current store (local midnight to midnight, every status): one list, then the end.
     platform::Stream<QList<KitchenTicketModel>> watchAllTodayTickets() const;

@@ -365,6 +365,24 @@ inline constexpr QRgb text = deepNavy;          // titles on white
 inline constexpr QRgb subtle = 0xFF6B7280;      // secondary texts on white
 } // namespace khoPro
 
+// ---- the kitchen board (dark)
+namespace kitchenBoard {
+inline constexpr QRgb page = 0xFF12131F;     // the board's background
+inline constexpr QRgb card = 0xFF1E2033;     // ticket cards, columns, sheets
+inline constexpr QRgb cardLine = 0xFF2E3150; // card borders, empty check circles
+inline constexpr QRgb text = 0xFFF1F1F6;
+inline constexpr QRgb dim = 0xFF8A8CA8;      // done items, hints
+inline constexpr QRgb waiting = 0xFFEF4444;  // "Chờ", late tickets, the blinking badge
+inline constexpr QRgb cooking = 0xFFF59E0B;  // "Đang làm", amber accents
+inline constexpr QRgb late = 0xFFF97316;     // orange accents (10–19 minutes), print buttons
+inline constexpr QRgb done = 0xFF22C55E;     // "Xong", fresh tickets, done checks
+inline constexpr QRgb kitchenNote = 0xFF6366F1; // the 👨🍳 chip
+inline constexpr QRgb option = 0xFF9CA3AF;   // plain option chips
+inline constexpr QRgb voidBanner = 0xFF7C1D1D; // the void notice banner
+inline constexpr QRgb statsAccent = warmOrange; // the figures drawer
+inline constexpr QRgb drinks = 0xFF3B82F6;     // the "Bếp nước" chip
+} // namespace kitchenBoard
+
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
 inline QColor translucent(QRgb rgb, int alpha) {

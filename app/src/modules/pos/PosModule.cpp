@@ -2,12 +2,14 @@
 // screen shows it as its voucher tab).
 #include "core/modules/ModuleRegistry.h"
 #include "main/shell/NavTabs.h"
+#include "modules/pos/kitchen/PosNoteSheet.h"
 #include "modules/pos/screens/DiscountManagementScreen.h"
 #include "modules/pos/screens/PosScreen.h"
 
 namespace app::pos {
 
 void registerModule(ModuleRegistry &registry) {
+    PosNoteSheet::install();
     registry.addPage(NavTabs::kPos, [] { return new PosScreen; });
     registry.addRoute(QStringLiteral("/discount_management"),
                       [](const platform::ui::RouteSettings &) { return new DiscountManagementScreen; });

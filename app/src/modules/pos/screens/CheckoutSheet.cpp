@@ -153,6 +153,7 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
         co_return;
     }
     *settled = true;
+    if (const auto &completed = CheckoutSheet::onSaleCompleted()) completed();
 
     const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
     std::optional<QString> staff;
@@ -177,6 +178,11 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
 }
 
 } // namespace
+
+std::function<void()> &CheckoutSheet::onSaleCompleted() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 int &CheckoutSheet::saleNoticeMs() {
     static int ms = 15000;

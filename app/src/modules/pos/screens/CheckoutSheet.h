@@ -10,6 +10,7 @@
 #include "modules/pos/data/PosRepository.h"
 
 #include <QFrame>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -28,6 +29,8 @@ public:
     // The waits of a confirmation (tests shorten them): the sale's notice (15 s) and each shop setting (2 s).
     static int &saleNoticeMs();
     static int &settingWaitMs();
+    // Runs once each sale is written (the counter's takeaway send closes its sessions there).
+    static std::function<void()> &onSaleCompleted();
 
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *printButton() const { return m_print; }

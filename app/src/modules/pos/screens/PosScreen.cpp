@@ -1,5 +1,7 @@
 #include "modules/pos/screens/PosScreen.h"
 
+#include "modules/pos/kitchen/PosKitchenSend.h"
+
 #include "core/permissions/PermissionGuard.h"
 #include "core/providers/AppProviders.h"
 #include "core/providers/SharedCells.h"
@@ -318,6 +320,9 @@ QWidget *PosScreen::buildSearchBar() {
     connect(recent, &QPushButton::clicked, this, &PosScreen::_openRecentOrders);
     row->addWidget(recent);
     row->addStretch(1);
+    m_kitchenSend = new PosKitchenSend(this);
+    row->addWidget(m_kitchenSend->button());
+    row->addWidget(m_kitchenSend->hint());
     col->addLayout(row);
     return box;
 }

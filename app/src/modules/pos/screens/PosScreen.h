@@ -24,6 +24,7 @@ class CartPanel;
 class ProductCard;
 class ProductGrid;
 class QuickAddProductSheet;
+class PosKitchenSend;
 
 class PosScreen : public QFrame {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     QWidget *cartButton() const { return m_cartButton; }
     QWidget *clearButton() const { return m_clearGuard; }
     QWidget *cartBar() const { return m_cartBar; }
+    PosKitchenSend *kitchenSend() const { return m_kitchenSend; }
     CartPanel *embeddedCart() const { return m_cartPanel; }
     QString cartButtonText() const;
     QString cartBarText() const; // the bar's texts joined by " | "
@@ -94,6 +96,7 @@ private:
     QVBoxLayout *m_emptyCol;
     QWidget *m_cartBar;
     bool m_barShown = false;
+    PosKitchenSend *m_kitchenSend = nullptr;
 };
 
 } // namespace app::pos

@@ -1,0 +1,54 @@
+#pragma once
+// The counter's kitchen send: `_PosKitchenSendBtn` ("Bếp (n)", "Đã gửi hết"; dimmed to 35 % when everything is
+// sent or the kitchen module is off, which only hints "Can bat Module Bep trong Modules truoc"), the hint
+// "Bep san sang", the confirmation and the send. A tap while a send runs is ignored; a send that failed keeps
+// its ids, so sending the same lines again cannot write them twice. The takeaway sessions close once a sale is
+// completed.
+#include "modules/pos/cart/CartState.h"
+#include "modules/pos/kitchen/TakeawaySend.h"
+#include "platform/state/State.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace app::pos {
+
+// Whether the store's modules list the kitchen (false while they load or failed).
+extern const platform::state::Provider<bool> posKitchenModuleActiveProvider;
+
+class PosKitchenSend : public QObject {
+    Q_OBJECT
+public:
+    explicit PosKitchenSend(QWidget *screen);
+    ~PosKitchenSend() override;
+
+    QPushButton *button() const { return m_button; }
+    QLabel *hint() const { return m_hint; }
+    const QStringList &sessions() const { return m_sessions; }
+    bool sending() const { return m_sending; }
+    static int &hintMs(); // 4 s
+
+    // `_openKitchenConfirm`
+    void openConfirm();
+    // `_sendCartToKitchen`
+    void send(QList<CartLine> lines, QHash<QString, QString> lineNotes, std::optional<QString> orderNote);
+
+private:
+    void render(const CartState &cart);
+    void onTap();
+    void closeSessions();
+    static QCoro::Task<> run(QPointer<PosKitchenSend> self, TakeawayRequest request);
+
+    QPointer<QWidget> m_screen;
+    QPushButton *m_button;
+    QLabel *m_hint;
+    QStringList m_sessions;
+    bool m_sending = false;
+    std::optional<TakeawayRequest> m_pending; // a failed send, re-sent with the same ids
+};
+
+} // namespace app::pos

@@ -1,0 +1,78 @@
+#include "modules/pos/kitchen/TakeawaySend.h"
+
+#include "core/repositories/RepositoryHelpers.h"
+#include "core/repositories/StoreCalls.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <cmath>
+
+namespace app::pos {
+
+using platform::backend::QueryBuilder;
+using platform::backend::sb;
+using rows::text;
+
+Json takeawayLinesJson(const QList<CartLine> &lines, const QHash<QString, QString> &lineNotes) {
+    Json out = Json::array();
+    for (const CartLine &line : lines) {
+        Json row = Json::object();
+        row["product_id"] = line.productId.isEmpty() ? Json(nullptr) : text(line.productId);
+        row["product_name"] = text(line.productName);
+        row["quantity"] = line.quantity;
+        row["unit_price"] = line.unitPrice;
+        const auto note = lineNotes.constFind(line.lineId);
+        row["note"] = note == lineNotes.constEnd() ? Json(nullptr) : text(*note);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+int wholeQuantity(const QList<CartLine> &lines) {
+    int n = 0;
+    for (const CartLine &line : lines) n += int(std::trunc(line.quantity));
+    return n;
+}
+
+QString takeawaySentText(int round, int dishes) {
+    return QStringLiteral("Đã gửi bếp đợt %1: Mang di — %2 món").arg(round).arg(dishes);
+}
+
+QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request) {
+    qInfo().noquote() << QStringLiteral("[POS→Bếp] send_takeaway_to_kitchen %1 lines...").arg(request.lines.size());
+    Json args = Json::object();
+    args["p_store_id"] = text(request.storeId);
+    args["p_session_id"] = text(request.sessionId);
+    args["p_ticket_id"] = text(request.ticketId);
+    args["p_lines"] = takeawayLinesJson(request.lines, request.lineNotes);
+    args["p_order_note"] = rows::textOrNull(request.orderNote);
+    const Json answer = co_await rows::callFunctionIn(request.storeId, QStringLiteral("send_takeaway_to_kitchen"),
+                                                      std::move(args));
+    TakeawayResult result;
+    result.sessionId = rows::textMember(answer, "session_id").value_or(request.sessionId);
+    result.repeated = answer.is_object() && answer.value("repeated", false);
+    qInfo().noquote() << "[POS→Bếp] done ✓ — ALL STEPS COMPLETE";
+    co_return result;
+}
+
+QCoro::Task<> closeTakeawaySessions(QString storeId, QStringList sessionIds) {
+    for (const QString &id : sessionIds) {
+        try {
+            Json values = Json::object();
+            values["status"] = "closed";
+            values["closed_at"] = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
+            QueryBuilder query = sb().from(QStringLiteral("ban_sessions"));
+            query.update(std::move(values))
+                .eq(QStringLiteral("id"), text(id))
+                .eq(QStringLiteral("status"), text(QStringLiteral("open")))
+                .header("x-store-id", storeId.toUtf8());
+            co_await query.execute();
+        } catch (const std::exception &e) {
+            qInfo().noquote() << "[POS] closeSession err: " + platform::errorText(e);
+        }
+    }
+}
+
+} // namespace app::pos

@@ -1,0 +1,286 @@
+// The kitchen page offscreen, on a feed the test drives: layouts at 599/600 px with the void banner, the bell and
+// its highlight, mute and the alarm (the audio channel's records), optimistic actions and a failed write, the
+// card states, the figures drawer and the note sheet.
+#include "KitchenFixtures.h"
+
+#include "support/AppEnvironment.h"
+#include "support/NavigatorWindow.h"
+#include "support/Async.h"
+#include "support/Screenshot.h"
+
+#include "modules/bep/providers/KitchenCells.h"
+#include "modules/bep/screens/ItemNoteSheet.h"
+#include "modules/bep/screens/KitchenScreen.h"
+#include "modules/bep/screens/StatsDrawer.h"
+#include "modules/bep/screens/TicketCard.h"
+#include "modules/bep/screens/VoidNoticeBanner.h"
+#include "modules/bep/sound/KitchenSoundService.h"
+#include "platform/ui/Snack.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace app;
+using namespace app::bep;
+using namespace kitchentest;
+using platform::StreamSink;
+using platform::state::Ref;
+using platform::state::StreamProvider;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr qint64 kNow = 1'800'000'000'000;
+
+// The feeds the page reads, pushed by the test.
+struct Feeds {
+    std::optional<StreamSink<QList<TicketWithItems>>> tickets;
+    std::optional<StreamSink<QList<VoidNoticeModel>>> notices;
+    std::optional<StreamSink<KitchenStats>> stats;
+};
+Feeds *feeds = nullptr;
+
+template <typename T, typename Slot>
+StreamProvider<T> fed(Slot slot) {
+    return StreamProvider<T>([slot](Ref) {
+        return platform::Stream<T>([slot](StreamSink<T> sink) { (feeds->*slot).emplace(sink); });
+    });
+}
+
+VoidNoticeModel notice(QString id, QString product) {
+    VoidNoticeModel n;
+    n.id = std::move(id);
+    n.tableLabel = QStringLiteral("Bàn 3");
+    n.productName = std::move(product);
+    n.oldQty = 2;
+    n.reason = QStringLiteral("Khách đổi ý");
+    n.staffName = QStringLiteral("Lan");
+    return n;
+}
+
+int bells(testsupport::AppEnvironment &env) {
+    int n = 0;
+    for (const auto &p : env.fake().played)
+        if (p.path.endsWith(QStringLiteral("kitchen_bell.wav"))) ++n;
+    return n;
+}
+
+int alarms(testsupport::AppEnvironment &env) {
+    int n = 0;
+    for (const auto &p : env.fake().played)
+        if (p.path.endsWith(QStringLiteral("kitchen_alarm.m4a"))) ++n;
+    return n;
+}
+
+class KitchenPage : public ::testing::Test {
+protected:
+    KitchenPage() {
+        feeds = &m_feeds;
+        KitchenScreen::clock() = [this] { return now; };
+        KitchenScreen::highlightMs() = 200;
+        KitchenSoundService::setMuted(false);
+        env.container().overrideWith(kitchenTicketsProvider, fed<QList<TicketWithItems>>(&Feeds::tickets));
+        env.container().overrideWith(voidNoticesProvider, fed<QList<VoidNoticeModel>>(&Feeds::notices));
+        env.container().overrideWith(kitchenStatsProvider, fed<KitchenStats>(&Feeds::stats));
+    }
+    ~KitchenPage() override {
+        screen.reset();
+        feeds = nullptr;
+        KitchenScreen::clock() = [] { return QDateTime::currentMSecsSinceEpoch(); };
+        KitchenScreen::highlightMs() = 5000;
+        KitchenScreen::undoMs() = 15000;
+        KitchenSoundService::setMuted(false);
+    }
+
+    KitchenScreen *open(int width, int height = 760) {
+        screen = std::make_unique<KitchenScreen>();
+        screen->resize(width, height);
+        screen->show();
+        EXPECT_TRUE(waitUntil([this] { return m_feeds.tickets.has_value(); }));
+        return screen.get();
+    }
+
+    void push(QList<TicketWithItems> list) { m_feeds.tickets->add(std::move(list)); }
+
+    QList<TicketWithItems> board() {
+        TicketWithItems a = ticket("a", cho, now - 3 * kMinute, {item("a1", "Phở bò"), item("a2", "Cà phê sữa")},
+                                   QStringLiteral("Bàn 1"));
+        a.items[0].freeNote = QStringLiteral("ít hành");
+        a.items[0].kitchenNote = QStringLiteral(R"([{"type":"topping","name":"Trứng","qty":2},{"name":"Tái"}])");
+        TicketWithItems b = ticket("b", cho, now - 12 * kMinute, {item("b1", "Bún chả")}, QStringLiteral("Bàn 2"));
+        b.ticket.zoneLabel = QStringLiteral("Tầng 1");
+        TicketWithItems c = ticket("c", lam, now - 25 * kMinute, {item("c1", "Cơm rang", {}, true), item("c2", "Trà đá")},
+                                   QStringLiteral("Bàn 5"));
+        c.items[1].kitchenNote = QStringLiteral("không đường");
+        TicketWithItems d = ticket("d", xong, now - 40 * kMinute, {item("d1", "Nem rán", {}, true)}, std::nullopt);
+        return {a, b, c, d};
+    }
+
+    qint64 now = kNow;
+    Feeds m_feeds;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::silent(), .theme = true, .instantMotion = true}};
+    std::unique_ptr<KitchenScreen> screen;
+};
+
+TEST_F(KitchenPage, WideBoardRingsOnceForThreeWaitingAndAgainForANewOne) {
+    open(1100);
+    EXPECT_EQ(screen->bodyText(), "Đang tải…");
+    push({});
+    EXPECT_TRUE(screen->bodyText().contains("Bếp đang yên tĩnh"));
+    QList<TicketWithItems> list = board();
+    list << ticket("e", cho, now - kMinute, {item("e1", "Lẩu")}, QStringLiteral("Bàn 9"));
+    push(list);
+    ASSERT_TRUE(screen->isWide());
+    EXPECT_EQ(screen->cards(cho).size(), 3);
+    EXPECT_EQ(screen->cards(lam).size(), 1);
+    EXPECT_EQ(screen->cards(xong).size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return bells(env) == 1; }));
+    EXPECT_EQ(env.fake().played.last().volume, 0.85);
+    EXPECT_TRUE(screen->highlighted());
+    EXPECT_TRUE(screen->waitingBadge()->isVisible());
+    EXPECT_EQ(screen->waitingBadge()->text(), "🔔 3 chờ");
+    testsupport::saveScreenshot(screen.get(), "kitchen_wide_board");
+    EXPECT_TRUE(waitUntil([&] { return !screen->highlighted(); }));
+
+    push(list); // the same list: no bell
+    list << ticket("f", cho, now, {item("f1", "Gỏi")});
+    push(list);
+    EXPECT_TRUE(waitUntil([&] { return bells(env) == 2; }));
+}
+
+TEST_F(KitchenPage, NarrowAt599TabsAndTheBannerAlsoWide) {
+    open(599);
+    push(board());
+    m_feeds.notices->add({notice("n1", "Phở"), notice("n2", "Bún"), notice("n3", "Cơm"), notice("n4", "Nem")});
+    ASSERT_FALSE(screen->isWide());
+    ASSERT_NE(screen->tabs(), nullptr);
+    EXPECT_EQ(screen->tabs()->tabText(0), "Chờ (2)");
+    EXPECT_EQ(screen->tabs()->tabText(2), "Xong (1)");
+    EXPECT_TRUE(screen->voidBanner()->isVisible());
+    EXPECT_TRUE(screen->voidBanner()->lineTexts().contains("+1 thông báo khác"));
+    testsupport::saveScreenshot(screen.get(), "kitchen_narrow_tabs_banner");
+
+    screen->resize(600, 760);
+    EXPECT_TRUE(waitUntil([&] { return screen->isWide(); }));
+    EXPECT_EQ(screen->tabs(), nullptr);
+    EXPECT_TRUE(screen->voidBanner()->isVisible()); // tablets see cancelled dishes too
+
+    screen->voidBanner()->acknowledgeButton()->click();
+    EXPECT_FALSE(screen->voidBanner()->isVisible());
+}
+
+TEST_F(KitchenPage, MutedSilencesTheBellNotTheAlarm) {
+    open(1100);
+    screen->muteButton()->click();
+    EXPECT_TRUE(KitchenSoundService::muted());
+    EXPECT_EQ(screen->muteButton()->toolTip(), "Bật tiếng");
+    EXPECT_EQ(platform::ui::Snack::currentText(screen.get()), "🔇 Đã tắt tiếng chuông");
+    push({ticket("a", cho, now - 29 * kMinute - 59000), ticket("b", cho, now - 31 * kMinute),
+          ticket("c", lam, now - 40 * kMinute)});
+    EXPECT_TRUE(screen->highlighted());
+    screen->checkOverdueNow();
+    EXPECT_EQ(screen->overdue(), (QSet<QString>{"b", "c"}));
+    EXPECT_TRUE(waitUntil([&] { return alarms(env) == 1; }));
+    EXPECT_EQ(screen->cardOf("b")->badgeText(), "TRỄ 30P!");
+    EXPECT_EQ(screen->cardOf("a")->badgeText(), "MỚI");
+    now += kMinute;
+    screen->checkOverdueNow(); // "a" now overdue: one more alarm
+    EXPECT_TRUE(waitUntil([&] { return alarms(env) == 2; }));
+    screen->checkOverdueNow();
+    testsupport::settle(100);
+    EXPECT_EQ(alarms(env), 2);
+    EXPECT_EQ(bells(env), 0);
+}
+
+TEST_F(KitchenPage, AFailedStartReturnsWithTheError) {
+    open(1100);
+    push(board());
+    TicketCard *card = screen->cardOf("a");
+    ASSERT_NE(card, nullptr);
+    card->button("Bắt đầu làm")->click();
+    EXPECT_EQ(screen->cardOf("a")->status(), lam); // at once
+    EXPECT_TRUE(waitUntil([&] { return screen->cardOf("a")->status() == cho; }));
+    EXPECT_TRUE(platform::ui::Snack::currentText(screen.get()).startsWith("Lỗi: "));
+}
+
+TEST_F(KitchenPage, StationViewAndOptimisticDoneUntilConfirmed) {
+    KitchenScreen::undoMs() = 60000;
+    open(1100);
+    QList<TicketWithItems> list = board();
+    push(list);
+    screen->stationChip(Station::kDrinks)->click();
+    EXPECT_EQ(env.container().read(stationFilterProvider), Station::kDrinks);
+    // Drinks only: "a" (Cà phê sữa) and "c" (Trà đá).
+    ASSERT_NE(screen->cardOf("a"), nullptr);
+    EXPECT_EQ(screen->cardOf("b"), nullptr);
+    EXPECT_EQ(screen->cardOf("a")->ticket().items.size(), 1);
+    screen->cardOf("c")->button("Xong")->click();
+    EXPECT_EQ(screen->cardOf("c")->status(), xong);
+    screen->stationChip(Station::kAll)->click();
+    EXPECT_EQ(screen->cardOf("c")->status(), lam); // the hot dish is still open
+    list[2].items[1].done = true;
+    push(list); // confirmed: the optimistic tick is dropped
+    EXPECT_EQ(screen->cardOf("c")->status(), lam);
+}
+
+TEST_F(KitchenPage, CardStates) {
+    open(1100);
+    push(board());
+    const TicketCard *a = screen->cardOf("a");
+    EXPECT_EQ(a->waitText(), "3 phút");
+    EXPECT_EQ(a->buttonTexts().filter("Bắt đầu làm").size(), 1);
+    EXPECT_TRUE(a->chipTexts().contains("Trứng x2"));
+    EXPECT_TRUE(a->chipTexts().contains("📌 ít hành"));
+    const TicketCard *c = screen->cardOf("c");
+    EXPECT_EQ(c->badgeText(), "LÀM");
+    EXPECT_TRUE(c->chipTexts().contains("👨‍🍳 không đường"));
+    EXPECT_EQ(c->accent(), accentFor(lam, 25 * kMinute));
+    EXPECT_NE(accentFor(lam, 25 * kMinute), timerColorFor(lam, 25 * kMinute));
+    const TicketCard *d = screen->cardOf("d");
+    EXPECT_EQ(d->badgeText(), "");
+    EXPECT_TRUE(d->button("Mở lại") && d->button("Dọn phiếu") && d->button("In"));
+    EXPECT_TRUE(d->noteButtons().isEmpty());
+    testsupport::saveScreenshot(screen->cardOf("a"), "kitchen_card_waiting");
+    testsupport::saveScreenshot(screen->cardOf("c"), "kitchen_card_cooking");
+    testsupport::saveScreenshot(screen->cardOf("d"), "kitchen_card_done");
+}
+
+TEST_F(KitchenPage, FiguresDrawer) {
+    open(1100);
+    push(board());
+    screen->statsButton()->click();
+    ASSERT_NE(screen->drawer(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return m_feeds.stats.has_value(); }));
+    m_feeds.stats->add(KitchenStats{.done = 6, .total = 10, .cancelled = 2, .active = 2, .avgMinutes = 12.25,
+                                    .fastestMinutes = 5, .slowestMinutes = 20});
+    const QStringList texts = screen->drawer()->texts();
+    EXPECT_TRUE(texts.contains("75%"));
+    EXPECT_TRUE(texts.contains("6 / 8 phiếu đã hoàn thành"));
+    EXPECT_TRUE(texts.contains("12.3 phút"));
+    testsupport::saveScreenshot(screen.get(), "kitchen_drawer");
+    m_feeds.stats->add(KitchenStats{});
+    EXPECT_EQ(screen->drawer()->texts().filter("--").size(), 3);
+    EXPECT_EQ(screen->drawer()->bar(), nullptr);
+    EXPECT_EQ(completionPercent(999, 1000), 99);
+}
+
+TEST_F(KitchenPage, NoteSheetAFailedSaveStaysOpen) {
+    testsupport::NavigatorWindow window({600, 700});
+    window.nav->addRoute("/k", [](const platform::ui::RouteSettings &) { return new QWidget; });
+    window.nav->start("/k");
+    window.show();
+    KitchenTicketItemModel line = board()[0].items[0];
+    ItemNoteSheet::open(window.nav, line);
+    ItemNoteSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<ItemNoteSheet *>()) != nullptr; }));
+    EXPECT_TRUE(sheet->field()->toPlainText().startsWith("[")); // the stored note as it is
+    sheet->field()->setPlainText("  làm chín kỹ  ");
+    sheet->saveButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return sheet->errorText().startsWith("Lỗi: "); }));
+    testsupport::saveScreenshot(&window, "kitchen_note_sheet");
+}
+
+} // namespace
