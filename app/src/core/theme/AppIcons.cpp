@@ -248,6 +248,14 @@ const QHash<QString, QString> &shapes() {
          QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/><path d="M12 7v5l3.2 2" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
         {QStringLiteral("add_photo"),
          QStringLiteral(R"(<path d="M14 4H6a2 2 0 0 0-2 2v12a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-8" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/><path d="M6.5 17l3.5-4.5 2.7 3 2-2.2 2.8 3.7z" fill="C"/><path d="M18 2.5v6M15 5.5h6" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("more_vert"),
+         QStringLiteral(R"(<circle cx="12" cy="5" r="2" fill="C"/><circle cx="12" cy="12" r="2" fill="C"/><circle cx="12" cy="19" r="2" fill="C"/>)")},
+        {QStringLiteral("mail"),
+         QStringLiteral(R"(<rect x="3" y="5" width="18" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/><path d="M3.5 6.5l8.5 6.5 8.5-6.5" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
+        {QStringLiteral("bank"),
+         QStringLiteral(R"(<path d="M2.5 9L12 3.5 21.5 9z" fill="C"/><path d="M5 11v7M9.7 11v7M14.3 11v7M19 11v7" stroke="C" stroke-width="2"/><rect x="3" y="19" width="18" height="2" fill="C"/>)")},
+        {QStringLiteral("blender"),
+         QStringLiteral(R"(<path d="M6 3h12l-2 11H8z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><rect x="7" y="15" width="10" height="6" rx="1.5" fill="C"/><path d="M10 7h5" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
     };
     return s;
 }
