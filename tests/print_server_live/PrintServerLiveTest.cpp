@@ -98,7 +98,9 @@ TEST_F(PrintServerLiveTest, OtherStoresFeedDownAndLateLines) {
     addTicketItems(w.s1, late, 3);
     ASSERT_TRUE(waitUntil([&] { return printed->times.value("Late") == 1; }, 10000));
     for (const auto &job : a.printer->jobs)
-        if (job.tableLabel == QStringLiteral("Late")) EXPECT_EQ(job.items.size(), 3);
+        if (job.tableLabel == QStringLiteral("Late")) {
+            EXPECT_EQ(job.items.size(), 3);
+        }
     settle(800);
     EXPECT_EQ(printed->times.value("Late"), 1);
 }

@@ -1,6 +1,6 @@
 // The template cells: editing the receipt template, the kitchen cells' background load, and following the
 // current store.
-#include "FakeSettings.h"
+#include "support/FakeAppSettings.h"
 
 #include "modules/bill_printer/models/TemplatePresets.h"
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace app::bill_printer;
-using printingtest::FakeSettings;
+using testsupport::FakeAppSettings;
 using testsupport::runSync;
 using testsupport::waitUntil;
 
@@ -41,10 +41,10 @@ protected:
         platform::Prefs::resetForTests();
     }
     void enterStore(const QString &store) {
-        env.container().notifier(app::sessionProvider).setSession(printingtest::sessionIn(store));
+        env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(store));
     }
 
-    FakeSettings back;
+    FakeAppSettings back;
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url())}};
 };
 

@@ -1,6 +1,6 @@
 // Loading and saving the receipt and kitchen templates against a recorded back end and the in-memory
 // preferences.
-#include "FakeSettings.h"
+#include "support/FakeAppSettings.h"
 
 #include "modules/bill_printer/data/TemplateSecrets.h"
 #include "modules/bill_printer/models/BillBlockTemplate.h"
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace app::bill_printer;
-using printingtest::FakeSettings;
+using testsupport::FakeAppSettings;
 using testsupport::runSync;
 
 namespace {
@@ -49,7 +49,7 @@ protected:
         platform::Prefs::resetForTests();
     }
 
-    FakeSettings back;
+    FakeAppSettings back;
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url())}};
     testsupport::LogCapture log;
 };

@@ -101,7 +101,9 @@ TEST_F(InputRules, PhoneFieldsRefuseLettersAndSayWhy) {
             typeText(field->edit(), QString::fromUtf8(c.typed));
             EXPECT_EQ(field->text(), QString::fromUtf8(c.shown)) << c.typed;
             EXPECT_EQ(field->message().isEmpty(), !c.message) << c.typed;
-            if (c.message) EXPECT_EQ(field->message(), app::PhoneText::kOnlyDigits);
+            if (c.message) {
+                EXPECT_EQ(field->message(), app::PhoneText::kOnlyDigits);
+            }
         }
     }
     // a pasted text that is no phone number is not taken either

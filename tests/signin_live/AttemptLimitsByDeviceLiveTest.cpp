@@ -111,6 +111,8 @@ TEST_F(AttemptLimitsByDevice, OnlyPhoneNumbersSignIn) {
         const Json reg = {{"p_phone", c.phone}, {"p_password_hash", std::string(64, 'a')}, {"p_display_name", "Thử"}};
         const testsupport::HttpResult made = rpcFrom(QStringLiteral("127.0.0.1"), QStringLiteral("register_account"), reg);
         EXPECT_EQ(made.status, c.status == 400 ? 400 : 200) << c.phone << made.body.constData();
-        if (made.status == 400) EXPECT_EQ(made.json().value("message", ""), "Số điện thoại không hợp lệ.");
+        if (made.status == 400) {
+            EXPECT_EQ(made.json().value("message", ""), "Số điện thoại không hợp lệ.");
+        }
     }
 }

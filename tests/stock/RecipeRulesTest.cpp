@@ -44,7 +44,9 @@ TEST(RecipeRules, UnitsConvertOnlyWithinOneKind) {
         const std::optional<double> got =
             _convertToProductUnit(QString::fromUtf8(c.from), QString::fromUtf8(c.to), c.quantity);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.from << " → " << c.to;
-        if (got) EXPECT_NEAR(*got, *c.expected, 1e-9) << c.from << " → " << c.to;
+        if (got) {
+            EXPECT_NEAR(*got, *c.expected, 1e-9) << c.from << " → " << c.to;
+        }
     }
     EXPECT_EQ(stockUnitOf(QStringLiteral("kg"), QStringLiteral("gram")), QStringLiteral("kg"));
     EXPECT_EQ(stockUnitOf(QString(), QStringLiteral("gram")), QStringLiteral("gram"));

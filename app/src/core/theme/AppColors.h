@@ -179,6 +179,31 @@ inline constexpr QRgb helpEdge = 0xFFFFCA28;
 inline constexpr QRgb selectedTint = 0xFFE8E9F2; // the selected station card
 inline constexpr QRgb cardEdge = 0xFFE0E0E0;     // an unselected station card
 inline constexpr QRgb cardTitle = 0xFF424242;
+// the on-screen receipt and the sample tickets
+inline constexpr QRgb previewInk = 0xFF212121;      // near-black text and rules
+inline constexpr QRgb previewGrey = 0xFF757575;     // secondary lines: tagline, address, points balance …
+inline constexpr QRgb previewFaint = 0xFFBDBDBD;    // placeholder outlines, the branding rule, an empty text
+inline constexpr QRgb previewFrame = 0xFF9E9E9E;    // frames of the points and free-text blocks
+inline constexpr QRgb previewDiscount = 0xFFE53935; // the discount amount
+inline constexpr QRgb ticketQty = 0xFFB71C1C;       // the quantities of the settings' sample ticket
+inline constexpr QRgb ticketNote = 0xFF546E7A;      // its notes (blue-grey)
+inline constexpr QRgb locked = warmOrange;          // locked receipt blocks; the history's paper chip
+inline constexpr QRgb violet = hotKitchenCard;      // the kitchen designers and the gallery's kitchen tabs
+inline constexpr QRgb tipsBox = 0xFFFFF8E1;         // the kitchen designer's guidance panel
+inline constexpr QRgb tipsEdge = 0xFFFFCA28;
+inline constexpr QRgb qrInfo = 0xFFE3F2FD;          // the QR settings' light-blue note
+inline constexpr QRgb sepayInfo = 0xFFE8F5E9;       // the QR settings' light-green note
+inline constexpr QRgb paleNavy = 0xFFE8E9F2;        // icon squares and tinted strips
+inline constexpr QRgb chipGrey = 0xFFF3F4F6;        // unselected chips
+inline constexpr QRgb chipEdge = 0xFFD1D5DB;
+inline constexpr QRgb chipText = 0xFF4B5563;
+inline constexpr QRgb taken = 0xFF16A34A;           // a block type the receipt already holds
+inline constexpr QRgb sliderHeader = violet;         // the kitchen designer's font-size sliders
+inline constexpr QRgb sliderTable = 0xFF16A34A;
+inline constexpr QRgb sliderItem = warmOrange;
+inline constexpr QRgb sliderQty = 0xFFDC2626;
+inline constexpr QRgb darkPage = 0xFF14173A;        // the kitchen-ticket preview screen
+inline constexpr QRgb darkerPage = 0xFF0D0F29;      // behind its column on wide screens
 } // namespace printing
 // ---- the stock sheets
 namespace kho {

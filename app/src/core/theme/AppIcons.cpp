@@ -248,6 +248,50 @@ const QHash<QString, QString> &shapes() {
          QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/><path d="M12 7v5l3.2 2" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
         {QStringLiteral("add_photo"),
          QStringLiteral(R"(<path d="M14 4H6a2 2 0 0 0-2 2v12a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-8" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/><path d="M6.5 17l3.5-4.5 2.7 3 2-2.2 2.8 3.7z" fill="C"/><path d="M18 2.5v6M15 5.5h6" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        // the printing designers
+        {QStringLiteral("image"),
+         QStringLiteral(R"(<rect x="3" y="4.5" width="18" height="15" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<circle cx="8.5" cy="9.5" r="1.8" fill="C"/><path d="M4 18l5.5-5.5 3.5 3.5 2.5-2.5L20 18z" fill="C"/>)")},
+        {QStringLiteral("qr_code"),
+         QStringLiteral(R"(<path d="M3.5 3.5h7v7h-7zM13.5 3.5h7v7h-7zM3.5 13.5h7v7h-7z" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M6 6h2v2H6zM16 6h2v2h-2zM6 16h2v2H6zM13.5 13.5h3v3h-3zM17.5 17.5h3v3h-3zM17.5 13.5h3v2h-3zM13.5 18h2.5v2.5h-2.5z" fill="C"/>)")},
+        {QStringLiteral("drag"),
+         QStringLiteral(R"(<circle cx="9" cy="6" r="1.7" fill="C"/><circle cx="15" cy="6" r="1.7" fill="C"/>)"
+                        R"(<circle cx="9" cy="12" r="1.7" fill="C"/><circle cx="15" cy="12" r="1.7" fill="C"/>)"
+                        R"(<circle cx="9" cy="18" r="1.7" fill="C"/><circle cx="15" cy="18" r="1.7" fill="C"/>)")},
+        {QStringLiteral("rule"), QStringLiteral(R"(<path d="M3 12h18" stroke="C" stroke-width="2.6" stroke-linecap="round"/>)")},
+        {QStringLiteral("list"),
+         QStringLiteral(R"(<circle cx="5" cy="6" r="1.6" fill="C"/><circle cx="5" cy="12" r="1.6" fill="C"/><circle cx="5" cy="18" r="1.6" fill="C"/>)"
+                        R"(<path d="M9.5 6H20M9.5 12H20M9.5 18H20" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)")},
+        {QStringLiteral("calculate"),
+         QStringLiteral(R"(<rect x="4.5" y="2.5" width="15" height="19" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<rect x="7.5" y="5.5" width="9" height="4" fill="C"/>)"
+                        R"(<path d="M8 13h1.5M11.25 13h1.5M14.5 13H16M8 17h1.5M11.25 17h1.5M14.5 17H16" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("space"),
+         QStringLiteral(R"(<path d="M4 10v5h16v-5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("heart"),
+         QStringLiteral(R"(<path d="M12 20.5S3.5 15 3.5 9a4.5 4.5 0 0 1 8.5-2.1A4.5 4.5 0 0 1 20.5 9c0 6-8.5 11.5-8.5 11.5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
+        {QStringLiteral("rocket"),
+         QStringLiteral(R"(<path d="M12 2.5c3.5 2.5 5 6 5 10l-2 3.5H9l-2-3.5c0-4 1.5-7.5 5-10z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<circle cx="12" cy="10" r="1.8" fill="C"/><path d="M9.5 18.5L12 22l2.5-3.5z" fill="C"/>)")},
+        {QStringLiteral("straighten"),
+         QStringLiteral(R"(<rect x="2.5" y="8" width="19" height="8" rx="1" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M6.5 8v3.5M10.5 8v2.5M14.5 8v3.5M18.5 8v2.5" stroke="C" stroke-width="1.8"/>)")},
+        {QStringLiteral("label"),
+         QStringLiteral(R"(<path d="M3 6.5h12.5l5 5.5-5 5.5H3z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
+        {QStringLiteral("text_size"),
+         QStringLiteral(R"(<path d="M3 6h10M8 6v13M14 11h7M17.5 11v8" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)")},
+        {QStringLiteral("tag"),
+         QStringLiteral(R"(<path d="M9.5 3.5L7.5 20.5M16.5 3.5l-2 17M4 9h16.5M3.5 15H20" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("note"),
+         QStringLiteral(R"(<path d="M4 4h16v10.5L14.5 20H4z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+                        R"(<path d="M14 20v-6h6M8 9h8" fill="none" stroke="C" stroke-width="1.8"/>)")},
+        {QStringLiteral("bold"),
+         QStringLiteral(R"(<path d="M7 4h6a4 4 0 0 1 0 8H7zM7 12h7a4 4 0 0 1 0 8H7z" fill="none" stroke="C" stroke-width="2.4" stroke-linejoin="round"/>)")},
+        {QStringLiteral("bulb"),
+         QStringLiteral(R"(<path d="M12 2.5a6.5 6.5 0 0 0-3.8 11.8c.8.6 1.3 1.5 1.3 2.5V17h5v-.2c0-1 .5-1.9 1.3-2.5A6.5 6.5 0 0 0 12 2.5z" fill="none" stroke="C" stroke-width="2"/>)"
+                        R"(<path d="M9.5 20h5M10.5 22h3" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)")},
+        // the purchasing pages
         {QStringLiteral("more_vert"),
          QStringLiteral(R"(<circle cx="12" cy="5" r="2" fill="C"/><circle cx="12" cy="12" r="2" fill="C"/><circle cx="12" cy="19" r="2" fill="C"/>)")},
         {QStringLiteral("mail"),

@@ -20,35 +20,6 @@ using namespace pdf;
 
 namespace {
 
-// One dish: the quantity in a black disc, then the name and, under it, the note.
-class TicketLineBox : public Box {
-public:
-    TicketLineBox(const Fonts &fonts, QString qty, qreal qtySize, BoxPtr text)
-        : m_qtyFont(fonts.bold(qtySize)), m_qty(std::move(qty)), m_disc(qtySize + 8), m_text(std::move(text)) {}
-
-    qreal height(qreal width) const override { return std::max(m_disc, m_text->height(textWidth(width))); }
-    void paint(QPainter &painter, const QRectF &area) const override {
-        const QRectF disc(area.left(), area.top(), m_disc, m_disc);
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(disc);
-        painter.setPen(Qt::white);
-        painter.setFont(m_qtyFont);
-        painter.drawText(disc, Qt::AlignCenter, m_qty);
-        painter.restore();
-        const qreal w = textWidth(area.width());
-        m_text->paint(painter, QRectF(area.left() + m_disc + 8, area.top(), w, m_text->height(w)));
-    }
-
-private:
-    qreal textWidth(qreal width) const { return std::max<qreal>(1, width - m_disc - 8); }
-    QFont m_qtyFont;
-    QString m_qty;
-    qreal m_disc;
-    BoxPtr m_text;
-};
-
 QString nonEmpty(const std::optional<QString> &text) { return text.value_or(QString()); }
 
 BoxPtr ticketContent(const BillData &job, const KitchenTicketTemplate &t, const Fonts &f) {
@@ -81,8 +52,8 @@ BoxPtr ticketContent(const BillData &job, const KitchenTicketTemplate &t, const 
             italic.setItalic(true);
             words << text(f, QStringLiteral("   > ") + note, italic);
         }
-        parts << column({std::make_shared<TicketLineBox>(f, quantityText(item.qty), t.qtyFontSize, column(words))}, 4,
-                        4);
+        parts << column({discRow(f.bold(t.qtyFontSize), quantityText(item.qty), t.qtyFontSize + 8, 8, column(words))},
+                        4, 4);
     }
     if (t.showDivider) parts << rule(0.5, 8);
     const QString jobNote = nonEmpty(job.note);

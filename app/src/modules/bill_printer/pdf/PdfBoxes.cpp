@@ -104,16 +104,29 @@ private:
 
 class RuleBox : public Box {
 public:
-    RuleBox(qreal thickness, qreal space) : m_thickness(thickness), m_space(std::max(space, thickness)) {}
+    RuleBox(qreal thickness, qreal space, QColor color, qreal inset, int segments)
+        : m_thickness(thickness), m_space(std::max(space, thickness)), m_color(std::move(color)), m_inset(inset),
+          m_segments(segments) {}
     qreal height(qreal) const override { return m_space; }
     void paint(QPainter &painter, const QRectF &area) const override {
         const qreal top = area.top() + (m_space - m_thickness) / 2;
-        painter.fillRect(QRectF(area.left(), top, area.width(), m_thickness), Qt::black);
+        const qreal left = area.left() + m_inset;
+        const qreal width = std::max<qreal>(0, area.width() - 2 * m_inset);
+        if (m_segments <= 1) {
+            painter.fillRect(QRectF(left, top, width, m_thickness), m_color);
+            return;
+        }
+        const qreal step = width / m_segments;
+        for (int i = 0; i < m_segments; i += 2)
+            painter.fillRect(QRectF(left + i * step, top, step, m_thickness), m_color);
     }
 
 private:
     qreal m_thickness;
     qreal m_space;
+    QColor m_color;
+    qreal m_inset;
+    int m_segments;
 };
 
 class GapBox : public Box {
@@ -152,8 +165,8 @@ private:
 
 class FrameBox : public Box {
 public:
-    FrameBox(BoxPtr child, qreal border, qreal padding)
-        : m_child(std::move(child)), m_border(border), m_padding(padding) {}
+    FrameBox(BoxPtr child, qreal border, qreal padding, QColor color)
+        : m_child(std::move(child)), m_border(border), m_padding(padding), m_color(std::move(color)) {}
     qreal height(qreal width) const override { return m_child->height(inner(width)) + 2 * (m_border + m_padding); }
     void paint(QPainter &painter, const QRectF &area) const override {
         const qreal w = inner(area.width());
@@ -161,7 +174,7 @@ public:
                              m_child->height(w));
         m_child->paint(painter, content);
         painter.save();
-        QPen pen(Qt::black, m_border);
+        QPen pen(m_color, m_border);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -175,6 +188,7 @@ private:
     BoxPtr m_child;
     qreal m_border;
     qreal m_padding;
+    QColor m_color;
 };
 
 class PictureBox : public Box {
@@ -244,6 +258,57 @@ private:
     TableColumns m_columns;
 };
 
+class PaddedBox : public Box {
+public:
+    PaddedBox(BoxPtr child, QMarginsF margins) : m_child(std::move(child)), m_margins(margins) {}
+    qreal height(qreal width) const override {
+        return m_child->height(inner(width)) + m_margins.top() + m_margins.bottom();
+    }
+    void paint(QPainter &painter, const QRectF &area) const override {
+        const qreal w = inner(area.width());
+        m_child->paint(painter,
+                       QRectF(area.left() + m_margins.left(), area.top() + m_margins.top(), w, m_child->height(w)));
+    }
+
+private:
+    qreal inner(qreal width) const { return std::max<qreal>(1, width - m_margins.left() - m_margins.right()); }
+    BoxPtr m_child;
+    QMarginsF m_margins;
+};
+
+class DiscRowBox : public Box {
+public:
+    DiscRowBox(QFont qtyFont, QString qty, qreal disc, qreal gap, BoxPtr text, QColor discColor, QColor qtyColor)
+        : m_qtyFont(std::move(qtyFont)), m_qty(std::move(qty)), m_disc(disc), m_gap(gap), m_text(std::move(text)),
+          m_discColor(std::move(discColor)), m_qtyColor(std::move(qtyColor)) {}
+
+    qreal height(qreal width) const override { return std::max(m_disc, m_text->height(textWidth(width))); }
+    void paint(QPainter &painter, const QRectF &area) const override {
+        const QRectF disc(area.left(), area.top(), m_disc, m_disc);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_discColor);
+        painter.drawEllipse(disc);
+        painter.setPen(m_qtyColor);
+        painter.setFont(m_qtyFont);
+        painter.drawText(disc, Qt::AlignCenter, m_qty);
+        painter.restore();
+        const qreal w = textWidth(area.width());
+        m_text->paint(painter, QRectF(area.left() + m_disc + m_gap, area.top(), w, m_text->height(w)));
+    }
+
+private:
+    qreal textWidth(qreal width) const { return std::max<qreal>(1, width - m_disc - m_gap); }
+    QFont m_qtyFont;
+    QString m_qty;
+    qreal m_disc;
+    qreal m_gap;
+    BoxPtr m_text;
+    QColor m_discColor;
+    QColor m_qtyColor;
+};
+
 } // namespace
 
 QFont Fonts::regular(qreal size) const {
@@ -280,7 +345,7 @@ QString printable(const QString &text, const QFont &font) {
 
 qreal textWidth(const Fonts &fonts, const QString &text, const QFont &font) {
     // Measured by the same layout that draws it, on one line.
-    QString oneLine = printable(text, font);
+    QString oneLine = fonts.keepPictographs ? text : printable(text, font);
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(oneLine, font, fonts.device);
     layout.beginLayout();
@@ -295,14 +360,21 @@ qreal textWidth(const Fonts &fonts, const QString &text, const QFont &font) {
 }
 
 BoxPtr text(const Fonts &fonts, const QString &text, const QFont &font, Qt::Alignment align, const QColor &color) {
-    return std::make_shared<TextBox>(fonts.device, printable(text, font), font, align, color);
+    return std::make_shared<TextBox>(fonts.device, fonts.keepPictographs ? text : printable(text, font), font, align,
+                                     color);
 }
 
 BoxPtr row(const Fonts &fonts, Span label, Span value) {
     return std::make_shared<RowBox>(fonts, std::move(label), std::move(value));
 }
 
-BoxPtr rule(qreal thickness, qreal space) { return std::make_shared<RuleBox>(thickness, space); }
+BoxPtr rule(qreal thickness, qreal space, const QColor &color, qreal inset) {
+    return std::make_shared<RuleBox>(thickness, space, color, inset, 1);
+}
+
+BoxPtr dashes(int count, qreal thickness, qreal space, const QColor &color) {
+    return std::make_shared<RuleBox>(thickness, space, color, 0, std::max(1, count));
+}
 
 BoxPtr gap(qreal height) { return std::make_shared<GapBox>(height); }
 
@@ -310,8 +382,18 @@ BoxPtr column(QList<BoxPtr> children, qreal above, qreal below) {
     return std::make_shared<ColumnBox>(std::move(children), above, below);
 }
 
-BoxPtr framed(BoxPtr child, qreal border, qreal padding) {
-    return std::make_shared<FrameBox>(std::move(child), border, padding);
+BoxPtr framed(BoxPtr child, qreal border, qreal padding, const QColor &color) {
+    return std::make_shared<FrameBox>(std::move(child), border, padding, color);
+}
+
+BoxPtr padded(BoxPtr child, qreal left, qreal top, qreal right, qreal bottom) {
+    return std::make_shared<PaddedBox>(std::move(child), QMarginsF(left, top, right, bottom));
+}
+
+BoxPtr discRow(QFont qtyFont, QString qty, qreal disc, qreal gap, BoxPtr text, const QColor &discColor,
+               const QColor &qtyColor) {
+    return std::make_shared<DiscRowBox>(std::move(qtyFont), std::move(qty), disc, gap, std::move(text), discColor,
+                                        qtyColor);
 }
 
 BoxPtr picture(QImage image, qreal width, Qt::Alignment align) {

@@ -1,6 +1,7 @@
 #pragma once
-// The receipt's layout: boxes measured against a width, then painted top to bottom, so the page can be made
-// exactly as tall as its content. Sizes are PDF points (the writer runs at 72 dpi).
+// The layout of receipts and tickets: boxes measured against a width, then painted top to bottom, so a page can
+// be made exactly as tall as its content. Sizes are PDF points (the writer runs at 72 dpi); the on-screen
+// previews lay out the same boxes on a 72-dpi device, one point to the logical pixel (preview/BoxView.h).
 #include "core/utils/QrCode.h"
 
 #include <QColor>
@@ -27,6 +28,8 @@ struct Fonts {
     QPaintDevice *device = nullptr;
     QString regularFamily;
     QString boldFamily;
+    // The screen draws pictographs from the emoji font; paper leaves out what its font cannot draw.
+    bool keepPictographs = false;
 
     QFont regular(qreal size) const;
     QFont bold(qreal size) const;
@@ -49,13 +52,18 @@ struct Span {
 // A label at the left and a value at the right of the width. When both do not fit on one line the value goes
 // under the label, right-aligned; a text wider than the width on its own wraps (the value in at most 60 %).
 BoxPtr row(const Fonts &fonts, Span label, Span value);
-// A line of `thickness` centred in `space`.
-BoxPtr rule(qreal thickness, qreal space);
+// A line of `thickness` centred in `space`, `inset` short of both edges.
+BoxPtr rule(qreal thickness, qreal space, const QColor &color = Qt::black, qreal inset = 0);
+// `count` equal segments across the width, `thickness` high and centred in `space`; the first, third … are
+// drawn, the others left blank (dashed rules, torn edges).
+BoxPtr dashes(int count, qreal thickness, qreal space, const QColor &color = Qt::black);
 BoxPtr gap(qreal height);
 // Children one under the other, with space above and below.
 BoxPtr column(QList<BoxPtr> children, qreal above = 0, qreal below = 0);
-// A black border of `border` round the child with `padding` inside, across the full width.
-BoxPtr framed(BoxPtr child, qreal border, qreal padding);
+// A border of `border` round the child with `padding` inside, across the full width.
+BoxPtr framed(BoxPtr child, qreal border, qreal padding, const QColor &color = Qt::black);
+// The child with space round it.
+BoxPtr padded(BoxPtr child, qreal left, qreal top = 0, qreal right = 0, qreal bottom = 0);
 // A picture `width` points wide (at most the available width), height in proportion.
 BoxPtr picture(QImage image, qreal width, Qt::Alignment align);
 // A QR code filling a centred square.
@@ -69,6 +77,11 @@ struct TableColumns {
     qreal gapBetween = 8;
 };
 BoxPtr tableRow(BoxPtr first, BoxPtr middle, BoxPtr right, const TableColumns &columns);
+
+// A kitchen line: the quantity centred in a filled disc of `disc` across, `gap`, then `text` in the rest of the
+// width, both from the top.
+BoxPtr discRow(QFont qtyFont, QString qty, qreal disc, qreal gap, BoxPtr text, const QColor &discColor = Qt::black,
+               const QColor &qtyColor = Qt::white);
 
 // The natural (one-line) width of a text.
 qreal textWidth(const Fonts &fonts, const QString &text, const QFont &font);

@@ -4,6 +4,7 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/bill_printer/data/StoredSettingText.h"
 #include "modules/bill_printer/data/TemplateSecrets.h"
+#include "modules/bill_printer/history/BillTemplateHistoryService.h"
 
 #include <QDebug>
 
@@ -12,6 +13,13 @@ namespace app::bill_printer {
 namespace {
 QCoro::Task<SaveOutcome> nothingToSave() {
     co_return SaveOutcome::localOnly(QStringLiteral("Mẫu hoá đơn chưa tải xong"));
+}
+
+// The history is written before the store's copy, so the replaced template is kept even if the save fails.
+QCoro::Task<SaveOutcome> recordThenSave(std::optional<BillBlockTemplate> previous, BillBlockTemplate templ,
+                                        QString labelPrefix, std::optional<QString> store) {
+    if (previous) co_await BillTemplateHistoryService::recordBefore(*previous, labelPrefix, store);
+    co_return co_await BillBlockTemplate::save(std::move(templ), store);
 }
 } // namespace
 
@@ -112,7 +120,16 @@ QCoro::Task<SaveOutcome> BillTemplateNotifier::save() {
     return BillBlockTemplate::save(*t, m_store);
 }
 
-QCoro::Task<SaveOutcome> BillTemplateNotifier::reset() { return applyPreset(BillBlockTemplate::defaultTemplate()); }
+QCoro::Task<SaveOutcome> BillTemplateNotifier::replaceRecording(BillBlockTemplate templ, QString labelPrefix) {
+    std::optional<BillBlockTemplate> previous;
+    if (const BillBlockTemplate *t = current()) previous = *t;
+    replace(std::move(templ));
+    return recordThenSave(std::move(previous), *current(), std::move(labelPrefix), m_store);
+}
+
+QCoro::Task<SaveOutcome> BillTemplateNotifier::reset() {
+    return replaceRecording(BillBlockTemplate::defaultTemplate(), QStringLiteral("Trước khi đặt lại "));
+}
 
 const platform::state::AsyncNotifierProvider<BillTemplateNotifier>
     billTemplateProvider({.name = "billTemplateProvider"});

@@ -37,9 +37,14 @@ public:
 
     // The template becomes `templ` (also while loading) and is stored.
     QCoro::Task<SaveOutcome> applyPreset(BillBlockTemplate templ);
+    // The same for a replacement the user chose (a preset, a history entry, the default): the template the cell
+    // held is first recorded in the store's history as `labelPrefix` + "dd/MM HH:mm" (not when it equals the
+    // newest entry), then `templ` is stored.
+    QCoro::Task<SaveOutcome> replaceRecording(BillBlockTemplate templ, QString labelPrefix);
     // Stores the current template; nothing is stored while the cell holds none.
     QCoro::Task<SaveOutcome> save();
-    // The template becomes a new default template and is stored.
+    // The template becomes a new default template and is stored; the replaced one goes to the history as
+    // "Trước khi đặt lại …".
     QCoro::Task<SaveOutcome> reset();
 
 private:

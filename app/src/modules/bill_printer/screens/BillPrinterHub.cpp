@@ -1,9 +1,12 @@
 #include "modules/bill_printer/screens/PrintingAppBar.h"
 #include "modules/bill_printer/screens/BillPrinterHub.h"
 
+#include "modules/bill_printer/preview/BillPreviewWidget.h"
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
-#include "modules/bill_printer/screens/PreviewStandIns.h"
 #include "modules/bill_printer/screens/PrinterSettingsScreen.h"
+#include "modules/bill_printer/screens/gallery/TemplateGalleryScreen.h"
+#include "modules/bill_printer/screens/kitchen/KitchenTicketDesigner.h"
+#include "modules/bill_printer/screens/receipt/BillDesignerV2.h"
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/BusyRing.h"
 
+#include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QLabel>
@@ -41,17 +45,26 @@ QList<CardSpec> cardSpecs() {
          [] { return new PrinterSettingsScreen; }},
         {"billDesigner", "settings", QStringLiteral("Thiết Kế Hoá Đơn"),
          QStringLiteral("Sắp xếp, tuỳ biến khối hoá đơn thanh toán"), AppColors::printing::billCard,
-         [] { return designerStandInPage(QStringLiteral("Thiết Kế Hoá Đơn")); }},
+         [] { return new BillDesignerV2; }},
         {"hotDesigner", "flame", QStringLiteral("Thiết Kế Bếp Nóng"),
          QStringLiteral("Cấu hình font, cỡ chữ phiếu món nóng"), AppColors::printing::hotKitchenCard,
-         [] { return designerStandInPage(QStringLiteral("Thiết Kế Phiếu Bếp Nóng")); }},
+         [] { return new KitchenTicketDesigner(QStringLiteral("bepNong")); }},
         {"barDesigner", "receipt", QStringLiteral("Thiết Kế Bếp Bar"),
          QStringLiteral("Cấu hình font, cỡ chữ phiếu đồ uống"), AppColors::printing::barCard,
-         [] { return designerStandInPage(QStringLiteral("Thiết Kế Phiếu Bếp Bar")); }},
+         [] { return new KitchenTicketDesigner(QStringLiteral("bepBar")); }},
         {"gallery", "menu_book", QStringLiteral("Chọn Mẫu Dựng Sẵn"),
          QStringLiteral("Mẫu hoá đơn & phiếu bếp thiết kế sẵn"), AppColors::printing::presetsCard,
-         [] { return designerStandInPage(QStringLiteral("Chọn Mẫu In")); }},
+         [] { return new TemplateGalleryScreen; }},
     };
+}
+
+// The reset shows nothing; a failure is a console line.
+QCoro::Task<> resetReceipt() {
+    try {
+        co_await ProviderContainer::instance().notifier(billTemplateProvider).reset();
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("[BillTemplate] reset error: ") + platform::errorText(e);
+    }
 }
 
 QWidget *hubCard(const CardSpec &spec, QWidget *hub) {
@@ -152,7 +165,8 @@ void BillPrinterHub::render() {
         preview->setFixedHeight(380);
         preview->setStyleSheet(QStringLiteral("#hubPreview { background: white; border-radius: 12px; }"));
         auto *pl = new QVBoxLayout(preview);
-        pl->addWidget(new BillPreviewStandIn(preview));
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->addWidget(new BillPreviewWidget(value.value(), preview));
         col->addWidget(preview);
         auto *reset = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), AppColors::color(AppColors::red)),
                                       QStringLiteral("Đặt lại về mặc định"), content);
@@ -199,7 +213,7 @@ QCoro::Task<> BillPrinterHub::confirmReset(QPointer<BillPrinterHub> self) {
                                                     QStringLiteral("Toàn bộ cài đặt hoá đơn sẽ trở về mặc định."),
                                                     QStringLiteral("Đặt lại"), options);
     if (!yes) co_return;
-    ProviderContainer::instance().notifier(billTemplateProvider).reset();
+    resetReceipt(); // the dialog does not wait for it
 }
 
 } // namespace app::bill_printer

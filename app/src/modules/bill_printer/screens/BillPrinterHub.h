@@ -1,7 +1,7 @@
 #pragma once
 // "In Hoá Đơn", the printing module's entry page (route "/bill_printer"): five cards opening the printer
-// settings, the receipt designer, the two kitchen-ticket designers and the template gallery (the designers and
-// the gallery are labelled stand-ins for now), a quick preview of the receipt template and its reset.
+// settings, the receipt designer, the two kitchen-ticket designers and the template gallery, a quick preview of
+// the receipt template (unsaved edits included) and its reset (the replaced template goes to the history).
 // Wider than 700: the cards in 3 columns (width:height 2.2), else 2 (1.6).
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,8 @@
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "modules/bill_printer/providers/SystemPrintersProvider.h"
-#include "modules/bill_printer/screens/PreviewStandIns.h"
+#include "modules/bill_printer/screens/StationPreviews.h"
+#include "modules/bill_printer/screens/common/SaveFeedback.h"
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -201,11 +202,9 @@ QCoro::Task<> PrinterSettingsScreen::runSave(QPointer<PrinterSettingsScreen> sel
     }
     if (!self) co_return;
     if (!error.isEmpty()) {
-        Snack::error(self, QStringLiteral("Lỗi: ") + error);
+        showSaveError(self, error);
     } else if (!outcome.storeWritten) {
-        Snack::show(self,
-                    QStringLiteral("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: ") + outcome.reason,
-                    {.kind = platform::ui::SnackKind::Error});
+        Snack::show(self, localOnlyWarning(outcome), {.kind = platform::ui::SnackKind::Error});
     } else if (announce) {
         Snack::success(self, QStringLiteral("Đã lưu cấu hình IP máy in."), 1000);
     }
@@ -747,13 +746,14 @@ QWidget *PrinterSettingsScreen::stationPreview(const QString &key) {
     pane->setStyleSheet(QStringLiteral("#stationPreview { background: %1; }").arg(css(AppColors::printing::page)));
     auto *col = new QVBoxLayout(pane);
     col->setContentsMargins(16, 16, 16, 16);
-    if (key == QLatin1String("barLabel"))
+    if (key == QLatin1String("barLabel")) {
         col->addWidget(stickerMockPreview(pane), 0, Qt::AlignHCenter | Qt::AlignTop);
-    else if (key == QLatin1String("cashier"))
-        col->addWidget(new BillPreviewStandIn(pane));
-    else
-        col->addWidget(new KitchenTicketPreviewStandIn(key, pane));
-    col->addStretch(1);
+        col->addStretch(1);
+    } else if (key == QLatin1String("cashier")) {
+        col->addWidget(new CashierTemplatePreview(pane), 1);
+    } else {
+        col->addWidget(kitchenStationPreview(key, pane), 1);
+    }
     return pane;
 }
 

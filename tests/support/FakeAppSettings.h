@@ -1,6 +1,6 @@
 #pragma once
 // app_settings played by a recorder: reads answer the stored value of (store, key), upserts store it. Tests
-// preset rows, make requests fail or hang, and read what was sent.
+// preset rows, make requests fail or hang, and read what was sent (the printing and designer tests).
 #include "core/models/SessionData.h"
 #include "core/providers/SessionProvider.h"
 #include "support/AppEnvironment.h"
@@ -9,24 +9,23 @@
 #include <QHash>
 #include <QUrlQuery>
 
-namespace printingtest {
+namespace testsupport {
 
-struct FakeSettings {
-    testsupport::HttpRecorder server;
+struct FakeAppSettings {
+    HttpRecorder server;
     QHash<QString, QString> rows; // store + "|" + key → value
     int failStatus = 0;           // answer every request with this status
     bool hold = false;            // never answer
 
-    FakeSettings() {
-        server.onRequest = [this](const testsupport::Recorded &r) -> testsupport::Reply {
+    FakeAppSettings() {
+        server.onRequest = [this](const Recorded &r) -> Reply {
             if (hold) return {.hold = true};
-            if (failStatus)
-                return testsupport::Reply::json(Json{{"code", "XX000"}, {"message", "máy chủ lỗi"}}, failStatus);
+            if (failStatus) return Reply::json(Json{{"code", "XX000"}, {"message", "máy chủ lỗi"}}, failStatus);
             const QUrlQuery q(r.query);
             if (r.method == "GET") {
                 const QString id = eq(q, "store_id") + "|" + eq(q, "key");
                 if (!rows.contains(id)) return {200, "[]"};
-                return testsupport::Reply::json(Json::array({Json{{"value", rows.value(id).toStdString()}}}));
+                return Reply::json(Json::array({Json{{"value", rows.value(id).toStdString()}}}));
             }
             const Json row = r.json();
             rows.insert(QString::fromStdString(row["store_id"].get<std::string>()) + "|" +
@@ -39,8 +38,8 @@ struct FakeSettings {
         return q.queryItemValue(QString::fromLatin1(column), QUrl::FullyDecoded).mid(3); // "eq.<value>"
     }
     QString row(const QString &store, const QString &key) const { return rows.value(store + "|" + key); }
-    QList<testsupport::Recorded> writes() const {
-        QList<testsupport::Recorded> out;
+    QList<Recorded> writes() const {
+        QList<Recorded> out;
         for (const auto &r : server.requests)
             if (r.method == "POST") out << r;
         return out;
@@ -56,4 +55,4 @@ inline app::SessionData sessionIn(const QString &store) {
     return s;
 }
 
-} // namespace printingtest
+} // namespace testsupport

@@ -1,0 +1,25 @@
+#include "modules/bill_printer/screens/common/SaveFeedback.h"
+
+#include "core/theme/AppColors.h"
+#include "platform/ui/Snack.h"
+
+namespace app::bill_printer {
+
+using platform::ui::Snack;
+
+QString localOnlyWarning(const SaveOutcome &outcome) {
+    return QStringLiteral("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: ") + outcome.reason;
+}
+
+void showSaveOutcome(QWidget *context, const SaveOutcome &outcome, const QString &success, QRgb color) {
+    if (!outcome.storeWritten) {
+        Snack::show(context, localOnlyWarning(outcome), {.kind = platform::ui::SnackKind::Error});
+        return;
+    }
+    Snack::show(context, success,
+                {.durationMs = platform::ui::SnackDuration::Short, .background = AppColors::color(color)});
+}
+
+void showSaveError(QWidget *context, const QString &error) { Snack::error(context, QStringLiteral("Lỗi: ") + error); }
+
+} // namespace app::bill_printer
