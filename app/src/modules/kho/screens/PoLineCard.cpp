@@ -138,12 +138,14 @@ PoLineCard::PoLineCard(std::shared_ptr<kho::PoLine> line, QWidget *parent) : QFr
     band->addWidget(m_subtotal);
     col->addWidget(m_band);
 
-    connect(m_quantity, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_line->quantityText = text;
+    // The field's text, not the signal's: the formatter rewrites the text while the edit's own signal is still
+    // on its way, so that signal can carry the text before formatting.
+    connect(m_quantity, &QLineEdit::textChanged, this, [this] {
+        m_line->quantityText = m_quantity->text();
         changed();
     });
-    connect(m_unitCost, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_line->unitCostText = text;
+    connect(m_unitCost, &QLineEdit::textChanged, this, [this] {
+        m_line->unitCostText = m_unitCost->text();
         changed();
     });
     connect(m_plus, &QPushButton::clicked, this, [this] { m_quantity->setText(kho::stepUp(m_quantity->text())); });
