@@ -151,6 +151,7 @@ PoDetailScreen::PoDetailScreen(PurchaseOrderModel po, QWidget *parent) : QWidget
     m_bar = new KhoPageBar(QStringLiteral("arrow_back"), this);
     m_status = styledLabel(QString(), 12, QFont::Bold, QString(), m_bar);
     m_status->setObjectName(QStringLiteral("statusChip"));
+    m_status->setFixedHeight(24);
     m_bar->addWidget(m_status);
     m_edit = m_bar->addIconButton(QStringLiteral("edit"), QStringLiteral("editPo"), QStringLiteral("Chỉnh sửa phiếu"));
     connect(m_edit, &QPushButton::clicked, this, [this] { showEditSheet(); });

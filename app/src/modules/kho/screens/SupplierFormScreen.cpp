@@ -143,6 +143,9 @@ SupplierFormScreen::SupplierFormScreen(std::optional<SupplierModel> supplier, QW
     m_nameError->setObjectName(QStringLiteral("nameError"));
     m_nameError->hide();
     form->addWidget(m_nameError);
+    connect(m_fields[Name], &QLineEdit::textChanged, m_nameError, [this](const QString &text) {
+        if (!text.trimmed().isEmpty()) m_nameError->hide();
+    });
     line({Phone, QStringLiteral("Số điện thoại"), QStringLiteral("0912 345 678"), QStringLiteral("phone"), trimmedOr(s.phone)});
     m_fields[Phone]->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     line({Contact, QStringLiteral("Người liên hệ"), QStringLiteral("Tên người phụ trách đặt hàng"), QStringLiteral("person"),

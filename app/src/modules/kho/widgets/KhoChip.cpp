@@ -66,10 +66,16 @@ void KhoChip::setRemovable(bool removable) {
 
 QSize KhoChip::sizeHint() const {
     const QFontMetrics fm(chipFont(font(), true));
-    int w = fm.horizontalAdvance(m_label) + 28;
+    int w = fm.horizontalAdvance(m_label) + 30; // 2 to spare: the painter elides at the exact width
     if (!m_icon.isEmpty()) w += kIcon + 6;
     if (m_removable) w += kIcon + 4;
     return {w, kHeight};
+}
+
+void KhoChip::changeEvent(QEvent *event) {
+    TapArea::changeEvent(event);
+    // The style sheet's font arrives after the chip was measured: measure again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
 }
 
 void KhoChip::paintEvent(QPaintEvent *) {

@@ -2,7 +2,6 @@
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
-#include "core/theme/AppTheme.h"
 #include "platform/ui/Navigator.h"
 
 #include <QHBoxLayout>
@@ -28,7 +27,9 @@ QPushButton *iconButton(const QString &icon, QWidget *parent) {
 } // namespace
 
 KhoPageBar::KhoPageBar(const QString &leadingIcon, QWidget *parent) : QFrame(parent) {
-    AppTheme::setRole(this, AppTheme::Role::AppBar);
+    setObjectName(QStringLiteral("khoPageBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#khoPageBar { background: %1; }").arg(AppColors::css(AppColors::navy)));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(4, 6, 8, 6);
     m_leading = iconButton(leadingIcon, this);
@@ -42,7 +43,7 @@ KhoPageBar::KhoPageBar(const QString &leadingIcon, QWidget *parent) : QFrame(par
     titles->setSpacing(0);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
-    AppTheme::setRole(m_title, AppTheme::Role::AppBarTitle);
+    m_title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
     titles->addWidget(m_title);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
