@@ -167,7 +167,7 @@ TEST_F(PurchasingLive, EntrySavesOneNoteUnderTheNumberShownEvenAfterAFailedTry) 
               QStringLiteral("2|1250000"));
 }
 
-TEST_F(PurchasingLive, EntryWithoutSuppliersSaysWhereToAddThem) {
+TEST_F(PurchasingLive, EntryWithoutSuppliersSaysWhereToAddThemAndTellsAMissingInvoice) {
     product(QStringLiteral("Đá"), QStringLiteral("ingredient"), 0);
     auto *entry = new PhieuNhapHangScreen;
     window.nav->push(entry);
@@ -177,4 +177,19 @@ TEST_F(PurchasingLive, EntryWithoutSuppliersSaysWhereToAddThem) {
     EXPECT_TRUE(entry->supplierChips().isEmpty());
     EXPECT_FALSE(entry->findChild<QPushButton *>(QStringLiteral("confirmTop"))->isVisible());
     EXPECT_FALSE(entry->findChild<QPushButton *>(QStringLiteral("submitButton"))->isEnabled());
+
+    // The photo cannot be read when saving: the note is written without it, and the message says so.
+    QPointer<PhieuNhapHangScreen> guard(entry);
+    entry->pickProduct();
+    ProductPickerSheet *picker = waitFor<ProductPickerSheet>();
+    pickFromPicker(picker, QStringLiteral("Đá"));
+    ASSERT_TRUE(waitUntil([&] { return entry->lineCards().size() == 1; }));
+    const QString gone = pictureFile(QStringLiteral("xoa.png"));
+    entry->setInvoice(gone);
+    QFile::remove(gone);
+    entry->submit();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    EXPECT_EQ(snack(), QStringLiteral("✅ Nhập hàng thành công — 1 sản phẩm\n⚠️ Chưa tải được ảnh hoá đơn — thêm lại trong Chỉnh sửa phiếu"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT coalesce(invoice_image_url, 'none') FROM public.purchase_orders WHERE store_id = $1"), {store}),
+              QStringLiteral("none"));
 }

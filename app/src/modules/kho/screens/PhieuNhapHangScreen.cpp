@@ -99,10 +99,13 @@ QCoro::Task<> runSave(QPointer<PhieuNhapHangScreen> page, NewPurchaseOrder order
         const QPointer<QWidget> host = page->parentWidget();
         page->setSaving(false);
         if (auto *nav = platform::ui::Navigator::of(page)) nav->closeRoute(page, std::any(true));
-        if (host) {
-            platform::ui::Snack::success(host, kho::savedMessage(lines));
-            // The photo's upload failed: the note is saved without it.
-            if (receipt.invoiceMissing) platform::ui::Snack::error(host, kho::kInvoiceMissing);
+        if (host && !receipt.invoiceMissing) platform::ui::Snack::success(host, kho::savedMessage(lines));
+        // The photo's upload failed: the note is saved without it; one message tells both (one shows at a time).
+        if (host && receipt.invoiceMissing) {
+            platform::ui::SnackOptions options;
+            options.kind = platform::ui::SnackKind::Success;
+            options.background = AppColors::color(AppColors::warmOrange);
+            platform::ui::Snack::show(host, kho::savedMessage(lines) + QLatin1Char('\n') + kho::kInvoiceMissing, options);
         }
     } catch (...) {
         const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
