@@ -8,6 +8,7 @@
 #include "modules/kho/widgets/KhoChip.h"
 #include "modules/kho/widgets/KhoPageBar.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,7 +114,14 @@ TEST_F(PurchasingLive, EntrySavesOneNoteUnderTheNumberShownEvenAfterAFailedTry) 
         if (chip->text() == QStringLiteral("Rau An")) QTest::mouseClick(chip, Qt::LeftButton);
     EXPECT_EQ(entry->supplierId().value_or(QString()), supplierId);
     const QDate yesterday = QDate::currentDate().addDays(-1);
-    entry->setReceiptDay(yesterday);
+    QTest::mouseClick(entry->findChild<QWidget *>(QStringLiteral("dateCard")), Qt::LeftButton);
+    QCalendarWidget *calendar = waitFor<QCalendarWidget>();
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate::currentDate());
+    calendar->setSelectedDate(yesterday);
+    saveScreenshot(&window, QStringLiteral("purchasing_entry_date_picker"));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return entry->receiptDate() == QDateTime(yesterday, QTime(0, 0)); }));
     EXPECT_EQ(entry->numberShown(), QStringLiteral("PO-") + yesterday.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-') +
                                          entry->noteId().left(4).toUpper());
     EXPECT_EQ(entry->findChild<QLabel *>(QStringLiteral("dateValue"))->text(), yesterday.toString(QStringLiteral("dd/MM/yyyy")));
@@ -180,6 +188,7 @@ TEST_F(PurchasingLive, EntryWithoutSuppliersSaysWhereToAddThemAndTellsAMissingIn
 
     // The photo cannot be read when saving: the note is written without it, and the message says so.
     QPointer<PhieuNhapHangScreen> guard(entry);
+    ASSERT_TRUE(waitUntil([&] { return entry->findChild<QPushButton *>(QStringLiteral("addProduct"))->isVisible(); }));
     entry->pickProduct();
     ProductPickerSheet *picker = waitFor<ProductPickerSheet>();
     pickFromPicker(picker, QStringLiteral("Đá"));

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -43,11 +44,6 @@ using platform::state::ProviderContainer;
 namespace K = AppColors::kho;
 
 namespace {
-
-std::function<QDateTime()> &clock() {
-    static std::function<QDateTime()> c = [] { return QDateTime::currentDateTime(); };
-    return c;
-}
 
 QFrame *card(const QString &name, QWidget *parent) {
     auto *c = new QFrame(parent);
@@ -70,7 +66,7 @@ QCoro::Task<> runPickProduct(QPointer<PhieuNhapHangScreen> page, QList<StockItem
 
 QCoro::Task<> runPickDate(QPointer<PhieuNhapHangScreen> page, QDate initial) {
     platform::ui::DatePickerOptions options;
-    const QDate today = clock()().date();
+    const QDate today = QDateTime::currentDateTime().date();
     options.initialDate = initial;
     options.firstDate = QDate(2020, 1, 1);
     options.lastDate = today;
@@ -118,12 +114,8 @@ QCoro::Task<> runSave(QPointer<PhieuNhapHangScreen> page, NewPurchaseOrder order
 
 } // namespace
 
-void PhieuNhapHangScreen::setClockForTests(std::function<QDateTime()> c) {
-    clock() = c ? std::move(c) : [] { return QDateTime::currentDateTime(); };
-}
-
 PhieuNhapHangScreen::PhieuNhapHangScreen(QWidget *parent)
-    : QWidget(parent), m_noteId(rows::newId()), m_date(clock()()) {
+    : QWidget(parent), m_noteId(rows::newId()), m_date(QDateTime::currentDateTime()) {
     setObjectName(QStringLiteral("phieuNhapHangScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#phieuNhapHangScreen { background: %1; }").arg(AppColors::css(K::page)));
@@ -306,6 +298,10 @@ PhieuNhapHangScreen::PhieuNhapHangScreen(QWidget *parent)
     ProviderContainer &c = ProviderContainer::instance();
     c.watch(this, suppliersProvider, [this](const AsyncValue<QList<SupplierModel>> &) { renderSuppliers(); });
     c.watch(this, allStockProvider, [this](const AsyncValue<QList<StockItem>> &) { renderLines(); });
+    // A page left open over midnight: the date card stops saying "Hôm nay".
+    auto *minute = new QTimer(this);
+    connect(minute, &QTimer::timeout, this, [this] { renderDate(); });
+    minute->start(60 * 1000);
     renderSuppliers();
     renderDate();
     renderLines();
@@ -381,7 +377,7 @@ void PhieuNhapHangScreen::chooseSupplier(const std::optional<QString> &id, const
 }
 
 void PhieuNhapHangScreen::renderDate() {
-    const QDate today = clock()().date();
+    const QDate today = QDateTime::currentDateTime().date();
     const bool isToday = m_date.date().toString(QStringLiteral("yyyyMMdd")) == today.toString(QStringLiteral("yyyyMMdd"));
     const QRgb tone = isToday ? AppColors::mutedGrey : K::accent;
     m_dateValue->setText(kho::receiptDateText(m_date.date(), today));

@@ -56,9 +56,6 @@ public:
     void setInvoice(const std::optional<QString> &path);
     void setSaving(bool saving);
 
-    // Tests move "now".
-    static void setClockForTests(std::function<QDateTime()> clock);
-
 private:
     void renderSuppliers();
     void markSuppliers();
