@@ -1,7 +1,7 @@
 // A table stream over a real back end survives a cut connection and a back-end restart: it joins again, reads
 // again, and its next list holds the rows written while it was away.
 #include "LiveWorld.h"
-#include "TcpProxy.h"
+#include "support/TcpProxy.h"
 #include "support/Async.h"
 #include "support/TestBackend.h"
 
@@ -55,7 +55,7 @@ void insertNote(const QString &store, const QString &body) {
 
 TEST(LiveStream, ACutConnectionEndsInACompleteList) {
     const LiveWorld &w = LiveWorld::get();
-    TcpProxy proxy(testsupport::TestBackend::instance().port());
+    testsupport::TcpProxy proxy(testsupport::TestBackend::instance().port());
     BackendClient sb(QUrl(proxy.url()), QString::fromLatin1(testsupport::TestBackend::instance().anonKey()));
     sb.setAccessToken(QString::fromLatin1(w.aliceToken));
     quickReconnects(sb);

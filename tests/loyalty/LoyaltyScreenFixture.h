@@ -116,21 +116,10 @@ protected:
         return testsupport::waitUntil([&] { return window.findChild<T *>() == nullptr; });
     }
     // A screenshot of the window once pending layouts are done.
-    void shot(const QString &name) {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        testsupport::saveScreenshot(&window, name);
-    }
+    void shot(const QString &name) { testsupport::saveSettledScreenshot(&window, name); }
     QString snack() { return platform::ui::Snack::currentText(&window); }
     // The requests sent to a server function or table (path ends with `name`).
-    QList<testsupport::Recorded> sent(const QString &name) const {
-        QList<testsupport::Recorded> out;
-        for (const auto &r : server.requests)
-            if (r.path.endsWith(name)) out << r;
-        return out;
-    }
+    QList<testsupport::Recorded> sent(const QString &name) const { return server.sentTo(name); }
 
     std::shared_ptr<HistoryRows> history = std::make_shared<HistoryRows>();
     testsupport::HttpRecorder server;

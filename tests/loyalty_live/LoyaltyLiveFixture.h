@@ -122,15 +122,6 @@ protected:
     QString store;
 };
 
-// What a task throws, as the screens show it (empty when it succeeds).
-template <typename T>
-QString failure(QCoro::Task<T> task) {
-    try {
-        testsupport::runSync(std::move(task));
-    } catch (const std::exception &e) {
-        return platform::errorText(e);
-    }
-    return {};
-}
+using testsupport::failureText;
 
 } // namespace loyaltylive

@@ -81,7 +81,7 @@ TEST_F(LoyaltyLive, RewardsListOnlyActiveOnesAndNewOnesArrive) {
     EXPECT_EQ(latest->first().discountAmount, std::nullopt);
 
     actAs(people->lanToken, std::nullopt);
-    EXPECT_EQ(failure(repo->createReward("X", 10)), QString::fromUtf8("Chưa chọn quán"));
+    EXPECT_EQ(failureText(repo->createReward("X", 10)), QString::fromUtf8("Chưa chọn quán"));
 }
 
 TEST_F(LoyaltyLive, HistoryIsNewestFirstAndASaleCountsOncePerOrder) {
@@ -114,11 +114,12 @@ TEST_F(LoyaltyLive, HistoryIsNewestFirstAndASaleCountsOncePerOrder) {
 TEST_F(LoyaltyLive, HidingAndEditingCustomers) {
     const QString c = customer(store, {.points = 40});
     CoreCustomerRepository customers;
-    EXPECT_FALSE(failure(customers.update(c, Json{{"loyalty_pts", 9999}})).isEmpty());
+    EXPECT_FALSE(failureText(customers.update(c, Json{{"loyalty_pts", 9999}})).isEmpty());
     EXPECT_EQ(column(c, "loyalty_pts::text"), QStringLiteral("40"));
     runSync(repo->hideCustomer(c));
     EXPECT_EQ(column(c, "is_deleted::text"), QStringLiteral("true"));
-    EXPECT_EQ(failure(repo->hideCustomer(customer(people->minhStore))), QString::fromUtf8("Không tìm thấy khách hàng"));
+    EXPECT_EQ(failureText(repo->hideCustomer(customer(people->minhStore))),
+              QString::fromUtf8("Không tìm thấy khách hàng"));
 }
 
 TEST_F(LoyaltyLive, TwoDevicesSeedingANewStoreGetFiveDefaults) {
@@ -138,11 +139,12 @@ TEST_F(LoyaltyLive, TwoDevicesSeedingANewStoreGetFiveDefaults) {
     EXPECT_EQ(packages[2].bonusPct, 15);
     EXPECT_EQ(runSync(repo->seedDefaultPackagesIfEmpty()), 0);
     // Not a member of Minh's store.
-    EXPECT_FALSE(failure(lanDevice
-                             ->rpc(QStringLiteral("seed_topup_packages"),
-                                   Json::object({{"p_store_id", people->minhStore.toStdString()}, {"p_button", true}}))
-                             .execute())
-                     .isEmpty());
+    EXPECT_FALSE(
+        failureText(lanDevice
+                        ->rpc(QStringLiteral("seed_topup_packages"),
+                              Json::object({{"p_store_id", people->minhStore.toStdString()}, {"p_button", true}}))
+                        .execute())
+            .isEmpty());
 }
 
 TEST_F(LoyaltyLive, PackagesEditKeepsIdAndOrderDeleteHidesAndTheButtonReseeds) {
@@ -170,7 +172,7 @@ TEST_F(LoyaltyLive, PackagesEditKeepsIdAndOrderDeleteHidesAndTheButtonReseeds) {
     EXPECT_EQ(runSync(repo->getPackages(store)).size(), 5);
 
     actAs(people->lanToken, std::nullopt);
-    EXPECT_EQ(failure(repo->upsertPackage(gold)), QString::fromUtf8("Chưa chọn quán"));
+    EXPECT_EQ(failureText(repo->upsertPackage(gold)), QString::fromUtf8("Chưa chọn quán"));
     EXPECT_EQ(runSync(repo->seedDefaultPackagesIfEmpty()), 0);
     EXPECT_TRUE(runSync(repo->getPackages(std::nullopt)).isEmpty());
 }

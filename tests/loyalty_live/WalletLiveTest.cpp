@@ -67,7 +67,7 @@ TEST_F(LoyaltyLive, TopUpIsAllOrNothing) {
                             " CHECK (description NOT LIKE 'Nạp ví: Boom%') NOT VALID"));
     WalletTopUp t = topUp(c, 100000, 5000);
     t.customerName = QStringLiteral("Boom");
-    const QString error = failure(repo->topUpWallet(t));
+    const QString error = failureText(repo->topUpWallet(t));
     be->exec(QStringLiteral("ALTER TABLE public.finance_records DROP CONSTRAINT refuse_boom"));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("0/0"));
@@ -99,17 +99,17 @@ TEST_F(LoyaltyLive, RefusalsWriteNothingAndSpeakVietnamese) {
         {topUp(c, 100, 0, 7), "Thời hạn thưởng không hợp lệ"},
         {topUp(testsupport::newUuid(), 100, 0), "Không tìm thấy khách hàng"},
     };
-    for (const auto &r : topUps) EXPECT_EQ(failure(repo->topUpWallet(r.t)), QString::fromUtf8(r.error));
-    EXPECT_EQ(failure(repo->spendWallet(c, testsupport::newUuid(), 100000)),
+    for (const auto &r : topUps) EXPECT_EQ(failureText(repo->topUpWallet(r.t)), QString::fromUtf8(r.error));
+    EXPECT_EQ(failureText(repo->spendWallet(c, testsupport::newUuid(), 100000)),
               QString::fromUtf8("Số dư ví không đủ để thanh toán"));
-    EXPECT_EQ(failure(repo->spendWallet(testsupport::newUuid(), testsupport::newUuid(), 1)),
+    EXPECT_EQ(failureText(repo->spendWallet(testsupport::newUuid(), testsupport::newUuid(), 1)),
               QString::fromUtf8("Không tìm thấy khách"));
     EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("50000/10000"));
     EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 0);
 
     actAs(people->lanToken, std::nullopt);
-    EXPECT_EQ(failure(repo->topUpWallet(topUp(c, 100, 0))), QString::fromUtf8("Chưa chọn quán"));
-    EXPECT_EQ(failure(repo->spendWallet(c, testsupport::newUuid(), 1)), QString::fromUtf8("Chưa chọn quán"));
+    EXPECT_EQ(failureText(repo->topUpWallet(topUp(c, 100, 0))), QString::fromUtf8("Chưa chọn quán"));
+    EXPECT_EQ(failureText(repo->spendWallet(c, testsupport::newUuid(), 1)), QString::fromUtf8("Chưa chọn quán"));
 }
 
 TEST_F(LoyaltyLive, PaymentsSplitAsTheRuleRowByRow) {
@@ -178,8 +178,9 @@ TEST_F(LoyaltyLive, ConcurrentTopUpsAndPaymentsFromTwoDevicesAddUp) {
 TEST_F(LoyaltyLive, AnotherStoresMemberCannotTopUpChargeOrReadItsCustomers) {
     const QString c = customer(store, {.real = 100000});
     actAs(people->minhToken, people->minhStore);
-    EXPECT_EQ(failure(repo->topUpWallet(topUp(c, 100000, 0))), QString::fromUtf8("Không tìm thấy khách hàng"));
-    EXPECT_EQ(failure(repo->spendWallet(c, testsupport::newUuid(), 1000)), QString::fromUtf8("Không tìm thấy khách"));
+    EXPECT_EQ(failureText(repo->topUpWallet(topUp(c, 100000, 0))), QString::fromUtf8("Không tìm thấy khách hàng"));
+    EXPECT_EQ(failureText(repo->spendWallet(c, testsupport::newUuid(), 1000)),
+              QString::fromUtf8("Không tìm thấy khách"));
     EXPECT_TRUE(
         runSync(env.client()->from(QStringLiteral("customers")).select().eq("id", c.toStdString()).execute()).empty());
     EXPECT_EQ(column(c, "real_balance::text"), QStringLiteral("100000"));
@@ -190,27 +191,28 @@ TEST_F(LoyaltyLive, WalletColumnsAndMovementsCannotBeWrittenThroughRest) {
     const QString c = customer(store);
     auto patch = [&](const char *column) {
         Json values = Json::object({{column, 999999}});
-        return failure(
+        return failureText(
             env.client()->from(QStringLiteral("customers")).update(values).eq("id", c.toStdString()).execute());
     };
     for (const char *col : {"real_balance", "bonus_balance", "total_topup", "bonus_cap_pct"})
         EXPECT_FALSE(patch(col).isEmpty()) << col;
     Json expiry = Json::object({{"bonus_expires_at", "2099-01-01T00:00:00Z"}});
     EXPECT_FALSE(
-        failure(env.client()->from(QStringLiteral("customers")).update(expiry).eq("id", c.toStdString()).execute())
+        failureText(env.client()->from(QStringLiteral("customers")).update(expiry).eq("id", c.toStdString()).execute())
             .isEmpty());
     Json fresh = Json::object({{"id", testsupport::newUuid().toStdString()},
                                {"store_id", store.toStdString()},
                                {"name", "X"},
                                {"real_balance", 1000000}});
-    EXPECT_FALSE(failure(env.client()->from(QStringLiteral("customers")).insert(fresh).execute()).isEmpty());
+    EXPECT_FALSE(failureText(env.client()->from(QStringLiteral("customers")).insert(fresh).execute()).isEmpty());
     Json move = Json::object({{"store_id", store.toStdString()},
                               {"customer_id", c.toStdString()},
                               {"type", "topup_real"},
                               {"amount", 5},
                               {"balance_after", 5},
                               {"bonus_after", 0}});
-    EXPECT_FALSE(failure(env.client()->from(QStringLiteral("balance_transactions")).insert(move).execute()).isEmpty());
+    EXPECT_FALSE(
+        failureText(env.client()->from(QStringLiteral("balance_transactions")).insert(move).execute()).isEmpty());
     EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text || '/' || total_topup::text"),
               QStringLiteral("0/0/0"));
     // Name, phone and the like stay writable.

@@ -11,31 +11,11 @@ namespace {
 
 testsupport::TestBackend &be() { return testsupport::TestBackend::instance(); }
 
-// The sales tables, made here while no checkout has made them.
-void ensureOrderTables() {
-    be().exec(QStringLiteral(R"(
-DO $$ BEGIN
-IF to_regclass('public.orders') IS NULL THEN
-    CREATE TABLE public.orders (id uuid PRIMARY KEY, store_id uuid NOT NULL REFERENCES public.stores (id) ON DELETE CASCADE,
-        order_number text, status text, source_type text, source_id text, subtotal numeric, discount numeric,
-        total numeric, note text, created_at timestamptz NOT NULL DEFAULT now());
-    PERFORM private.secure_store_table('public.orders');
-    CREATE TABLE public.order_items (id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
-        store_id uuid NOT NULL REFERENCES public.stores (id) ON DELETE CASCADE, order_id uuid NOT NULL, name text,
-        product_name text, qty integer, quantity numeric, unit_price numeric, note text);
-    PERFORM private.secure_store_table('public.order_items');
-END IF;
-END $$;)"));
-}
-
 } // namespace
 
 World &World::get() {
     static World *w = nullptr;
-    if (!w) {
-        ensureOrderTables();
-        w = new World{testsupport::TwoStores::seeded(QStringLiteral("PS"), '8')};
-    }
+    if (!w) w = new World{testsupport::TwoStores::seeded(QStringLiteral("PS"), '8')};
     return *w;
 }
 

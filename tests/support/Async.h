@@ -1,5 +1,7 @@
 #pragma once
 // Running coroutines to completion inside tests.
+#include "platform/errors/AppError.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -75,6 +77,17 @@ inline void runSync(QCoro::Task<> task, int timeoutMs = 30000) {
     detail::driveVoid(std::move(task), st);
     if (!waitUntil([&] { return st->done; }, timeoutMs)) throw std::runtime_error("runSync: time-out");
     if (st->err) std::rethrow_exception(st->err);
+}
+
+// What a task throws, as the screens show it (platform::errorText); empty when it succeeds.
+template <typename T>
+QString failureText(QCoro::Task<T> task) {
+    try {
+        runSync(std::move(task));
+    } catch (const std::exception &e) {
+        return platform::errorText(e);
+    }
+    return {};
 }
 
 } // namespace testsupport

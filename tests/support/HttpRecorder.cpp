@@ -1,6 +1,7 @@
 #include "support/HttpRecorder.h"
 
 #include <QHttpServerRequest>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace testsupport {
@@ -15,6 +16,13 @@ QByteArray Recorded::header(const QByteArray &name) const {
     for (const auto &h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
     return {};
+}
+
+QList<Recorded> HttpRecorder::sentTo(const QString &pathEnd) const {
+    QList<Recorded> out;
+    for (const Recorded &r : requests)
+        if (r.path.endsWith(pathEnd)) out << r;
+    return out;
 }
 
 HttpRecorder::HttpRecorder() { listen(QHostAddress(QStringLiteral("127.0.0.1")), 0); }
@@ -44,6 +52,14 @@ bool HttpRecorder::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     if (reply.hold) {
         m_held.append(responder);
+        return true;
+    }
+    if (reply.delayMs > 0) {
+        m_held.append(responder);
+        QTimer::singleShot(reply.delayMs, this, [responder, reply] {
+            responder->write(reply.body, reply.contentType,
+                             static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        });
         return true;
     }
     responder->write(reply.body, reply.contentType, static_cast<QHttpServerResponder::StatusCode>(reply.status));

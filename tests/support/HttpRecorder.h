@@ -1,6 +1,6 @@
 #pragma once
-// A tiny HTTP server on 127.0.0.1 that records every request and answers through a handler (or holds the
-// request open, like a back end that never answers).
+// A tiny HTTP server on 127.0.0.1 that records every request and answers through a handler (later, or never,
+// like a slow back end or one that never answers).
 #include <velico/Json.h>
 
 #include <QAbstractHttpServer>
@@ -15,7 +15,7 @@ namespace testsupport {
 struct Recorded {
     QByteArray method;
     QString path;
-    QString query;  // decoded
+    QString query;    // decoded
     QString rawQuery; // as sent (percent-encoded)
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -29,7 +29,8 @@ struct Reply {
     int status = 200;
     QByteArray body = "[]";
     QByteArray contentType = "application/json";
-    bool hold = false;  // never answered while the server lives
+    bool hold = false; // never answered while the server lives
+    int delayMs = 0;   // answered this much later (a slow back end)
 
     static Reply json(const Json &value, int status = 200) { return {status, QByteArray::fromStdString(value.dump())}; }
 };
@@ -41,6 +42,8 @@ public:
 
     std::function<Reply(const Recorded &)> onRequest;
     QList<Recorded> requests;
+    // The requests whose path ends with `pathEnd` (a table or "/rpc/<function>"), in the order they came.
+    QList<Recorded> sentTo(const QString &pathEnd) const;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

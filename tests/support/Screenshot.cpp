@@ -25,6 +25,14 @@ QString saveScreenshot(QWidget *widget, const QString &name) {
     return path;
 }
 
+QString saveSettledScreenshot(QWidget *widget, const QString &name) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return saveScreenshot(widget, name);
+}
+
 QString saveImage(const QImage &image, const QString &name) {
     const QString path = screenshotPath(name);
     image.save(path, "PNG");

@@ -20,8 +20,9 @@ QCoro::Task<QString> requireStore() {
     co_return *store;
 }
 
-QCoro::Task<Json> callFunction(QString name, Json args) {
-    auto call = platform::backend::sb().rpc(name, std::move(args));
+namespace {
+
+QCoro::Task<Json> run(platform::backend::QueryBuilder call) {
     try {
         const Json answer = co_await call.execute();
         co_return answer;
@@ -29,6 +30,21 @@ QCoro::Task<Json> callFunction(QString name, Json args) {
         if (e.status() >= 400 && e.status() < 500 && !e.message().isEmpty()) throw platform::AppError(e.message());
         throw;
     }
+}
+
+} // namespace
+
+QCoro::Task<Json> callFunction(QString name, Json args) {
+    auto call = platform::backend::sb().rpc(name, std::move(args));
+    const Json answer = co_await run(std::move(call));
+    co_return answer;
+}
+
+QCoro::Task<Json> callFunctionIn(QString store, QString name, Json args) {
+    auto call = platform::backend::sb().rpc(name, std::move(args));
+    call.header("x-store-id", store.toUtf8());
+    const Json answer = co_await run(std::move(call));
+    co_return answer;
 }
 
 std::optional<QString> textMember(const Json &object, const char *key) {

@@ -17,6 +17,8 @@ QCoro::Task<QString> requireStore();
 // Calls a back-end function through the shared client; a refusal (4xx with a message) becomes an AppError with
 // that message alone (shown after "Lỗi: "), other failures pass on unchanged.
 QCoro::Task<Json> callFunction(QString name, Json args);
+// The same for a named store: the request carries that store's "x-store-id", whatever the client's default is.
+QCoro::Task<Json> callFunctionIn(QString store, QString name, Json args);
 
 // A text member of an object, or none (missing, null or not text).
 std::optional<QString> textMember(const Json &object, const char *key);

@@ -281,6 +281,28 @@ inline constexpr QRgb packageGold = tierGold;
 inline constexpr QRgb packageDeepPurple = 0xFF4A148C;
 inline constexpr QRgb packageCyan = 0xFF00BCD4;
 } // namespace loyalty
+// ---- the counter (sales, checkout, vouchers, recent orders)
+namespace pos {
+inline constexpr QRgb drinks = 0xFF1E88E5;        // category "Đồ uống": cards, chips
+inline constexpr QRgb food = 0xFFF4511E;          // category "Đồ ăn"
+inline constexpr QRgb dessert = 0xFF8E24AA;       // category "Tráng miệng"
+inline constexpr QRgb otherCategory = deepNavy;   // any other category, or none
+inline constexpr QRgb outOfStock = 0xFFD32F2F;    // "Hết" badge text
+inline constexpr QRgb outOfStockFill = 0xFFFFEBEE;
+inline constexpr QRgb lowStock = 0xFFEF6C00;      // low-stock badge text
+inline constexpr QRgb lowStockFill = 0xFFFFF3E0;
+inline constexpr QRgb accent = warmOrange;        // cart button, flying product, group bars, totals
+inline constexpr QRgb page = 0xFFF7F3EE;          // the counter's page and the recent orders sheet
+inline constexpr QRgb cardEdge = 0xFFEDE6DC;      // product cards, order cards (folded)
+inline constexpr QRgb sentBadge = 0xFF00897B;     // "đã gửi bếp"
+inline constexpr QRgb discount = green;           // discount and points lines of the checkout
+inline constexpr QRgb walletShort = 0xFFFFF3E0;   // "⚠️ Cần thêm tiền mặt" box
+inline constexpr QRgb walletShortText = 0xFFE65100;
+inline constexpr QRgb walletEnough = 0xFFE8F5E9;  // "✅ Số dư ví đủ …" box
+inline constexpr QRgb selectedTint = 0xFFFFF1EA;  // the selected payment tile, chosen add-items rows
+inline constexpr QRgb disabledText = 0xFFB0A89E;  // "Chọn món" and disabled buttons
+inline constexpr QRgb noteText = 0xFFEF6C00;      // the order note of a recent order
+} // namespace pos
 // ---- the operations checklists
 namespace ops {
 inline constexpr QRgb critical = alertRed;     // "critical" priority, overdue and missed tasks, "Chậm trễ"
@@ -302,6 +324,46 @@ inline constexpr QRgb page = 0xFFF5F6FA;     // page background
 inline constexpr QRgb cardLine = 0xFFE5E7EB; // card outlines and completed cards' tint
 inline constexpr QRgb subtle = 0xFF6B7280;   // secondary texts
 } // namespace ops
+// ---- settings, activity log, backup and feedback
+namespace settings {
+inline constexpr QRgb page = cream;               // page background
+inline constexpr QRgb security = 0xFF5E35B1;      // section "Bảo mật"
+inline constexpr QRgb data = 0xFF00897B;          // section "Dữ liệu"
+inline constexpr QRgb about = 0xFF1565C0;         // section "Về ứng dụng"
+inline constexpr QRgb account = deepNavy;         // section "Tài khoản"
+inline constexpr QRgb danger = red;               // "Xoá dữ liệu", "Đăng xuất"
+inline constexpr QRgb codeTint = 0xFFFFF3E0;      // the join-code box
+inline constexpr QRgb infoTint = 0xFFE3F2FD;      // information boxes (quick PIN, backup)
+inline constexpr QRgb bug = 0xFFC62828;           // feedback kinds
+inline constexpr QRgb feature = 0xFFFF8F00;
+inline constexpr QRgb ui = 0xFF1565C0;
+inline constexpr QRgb other = mutedGrey;
+inline constexpr QRgb logError = 0xFFD32F2F;      // log levels
+inline constexpr QRgb logWarning = 0xFFEF6C00;
+inline constexpr QRgb logInfo = 0xFF1976D2;
+inline constexpr QRgb logOther = neutralGrey;
+inline constexpr QRgb codeBox = 0xFFF5F5F5;       // the details box of a log entry
+} // namespace settings
+
+// ---- the recipes and production screens (Kho CN)
+namespace khoPro {
+inline constexpr QRgb navy = deepNavy;          // bars, headers, titles on white
+inline constexpr QRgb navyLight = 0xFF2D3480;   // lower end of the header gradients
+inline constexpr QRgb purple = 0xFF7C3AED;      // the accent
+inline constexpr QRgb green = 0xFF059669;       // in stock, healthy margin, profit
+inline constexpr QRgb amber = 0xFFF59E0B;       // warning, waste
+inline constexpr QRgb red = 0xFFDC2626;         // shortage, poor margin, destructive
+inline constexpr QRgb grey = 0xFF9E98B0;        // no price
+inline constexpr QRgb blue = 0xFF2563EB;        // the "Bán thành phẩm" badge, the suggested-rate box
+inline constexpr QRgb page = 0xFFF8F7FC;        // page background
+inline constexpr QRgb cardLine = 0xFFEDE9F6;    // plain card borders and hairlines
+inline constexpr QRgb purpleTint = 0xFFF3EEFF;  // selected side-panel row, icon squares
+inline constexpr QRgb greenTint = 0xFFE7F6F0;   // linked strips, cost chips, the food-cost bar's track
+inline constexpr QRgb amberTint = 0xFFFEF5E6;   // the waste chip and the example box
+inline constexpr QRgb blueTint = 0xFFEAF1FE;    // the suggested-rate box
+inline constexpr QRgb text = deepNavy;          // titles on white
+inline constexpr QRgb subtle = 0xFF6B7280;      // secondary texts on white
+} // namespace khoPro
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.

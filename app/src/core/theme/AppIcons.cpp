@@ -291,15 +291,23 @@ const QHash<QString, QString> &shapes() {
         {QStringLiteral("bulb"),
          QStringLiteral(R"(<path d="M12 2.5a6.5 6.5 0 0 0-3.8 11.8c.8.6 1.3 1.5 1.3 2.5V17h5v-.2c0-1 .5-1.9 1.3-2.5A6.5 6.5 0 0 0 12 2.5z" fill="none" stroke="C" stroke-width="2"/>)"
                         R"(<path d="M9.5 20h5M10.5 22h3" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)")},
-        // the purchasing pages
+        {QStringLiteral("dashboard"),
+         QStringLiteral(R"(<rect x="3.5" y="3.5" width="7" height="9" rx="1.2" fill="none" stroke="C" stroke-width="2"/><rect x="13.5" y="3.5" width="7" height="5" rx="1.2" fill="none" stroke="C" stroke-width="2"/><rect x="13.5" y="11.5" width="7" height="9" rx="1.2" fill="none" stroke="C" stroke-width="2"/><rect x="3.5" y="15.5" width="7" height="5" rx="1.2" fill="none" stroke="C" stroke-width="2"/>)")},
+        {QStringLiteral("factory"),
+         QStringLiteral(R"(<path d="M3 20.5V10l5 3V10l5 3V10l5 3V4h3v16.5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><path d="M7 17h2M12 17h2M17 17h1" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
+        {QStringLiteral("blender"),
+         QStringLiteral(R"(<path d="M7 3h10l-1.5 11h-7z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><rect x="7" y="14" width="10" height="7" rx="1.5" fill="none" stroke="C" stroke-width="2"/><circle cx="12" cy="17.5" r="1.3" fill="C"/>)")},
+        {QStringLiteral("recycling"),
+         QStringLiteral(R"(<path d="M8 8.5l2.6-4.3a1.6 1.6 0 0 1 2.8 0L15 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/><path d="M17.5 11l2.3 4a1.6 1.6 0 0 1-1.4 2.4H15" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/><path d="M9.5 17.5H5.6a1.6 1.6 0 0 1-1.4-2.4L6 12" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/><path d="M13 6.5l2.3.8.6-2.4M15.8 19.6L15 17.4l2.3-.9M3.8 11.6l2.3.6.6-2.4" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("science"),
+         QStringLiteral(R"(<path d="M9.5 3h5M10.5 3v6L5 19a1.4 1.4 0 0 0 1.2 2h11.6a1.4 1.4 0 0 0 1.2-2l-5.5-10V3" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/><path d="M7.5 15h9" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
         {QStringLiteral("more_vert"),
-         QStringLiteral(R"(<circle cx="12" cy="5" r="2" fill="C"/><circle cx="12" cy="12" r="2" fill="C"/><circle cx="12" cy="19" r="2" fill="C"/>)")},
+         QStringLiteral(R"(<circle cx="12" cy="5.5" r="1.9" fill="C"/><circle cx="12" cy="12" r="1.9" fill="C"/><circle cx="12" cy="18.5" r="1.9" fill="C"/>)")},
+        // the purchasing pages
         {QStringLiteral("mail"),
          QStringLiteral(R"(<rect x="3" y="5" width="18" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/><path d="M3.5 6.5l8.5 6.5 8.5-6.5" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
         {QStringLiteral("bank"),
          QStringLiteral(R"(<path d="M2.5 9L12 3.5 21.5 9z" fill="C"/><path d="M5 11v7M9.7 11v7M14.3 11v7M19 11v7" stroke="C" stroke-width="2"/><rect x="3" y="19" width="18" height="2" fill="C"/>)")},
-        {QStringLiteral("blender"),
-         QStringLiteral(R"(<path d="M6 3h12l-2 11H8z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><rect x="7" y="15" width="10" height="6" rx="1.5" fill="C"/><path d="M10 7h5" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
     };
     return s;
 }

@@ -15,5 +15,7 @@ qint64 _toMs(const Json &value);
 
 // The milliseconds of an ISO-8601 date or date-time text, or none when it does not parse.
 std::optional<qint64> isoTextToMs(const QString &text);
+// The same in microseconds (digits past the sixth of the fraction dropped).
+std::optional<qint64> isoTextToMicros(const QString &text);
 
 } // namespace app

@@ -37,4 +37,22 @@ QCoro::Task<std::optional<PrintOutcome>> printReceiptAtCheckout(BillData job) {
     return printWhen(std::move(job), &StationPrintersState::autoPrintCheckout, options);
 }
 
+QCoro::Task<std::optional<PrintOutcome>> printCounterSale(BillData job) {
+    const StationPrintersState state = co_await loadedState();
+    if (state.autoPrintServer || (!state.autoPrintCheckout && !state.autoPrintKitchen)) co_return std::nullopt;
+    PrintOptions options;
+    options.onlyReceipt = !state.autoPrintKitchen;
+    options.onlyKitchen = !state.autoPrintCheckout;
+    const PrintOutcome outcome = co_await StationPrinterDispatcher::printBill(job, state, options);
+    co_return outcome;
+}
+
+QCoro::Task<PrintOutcome> printReceiptNow(BillData job) {
+    const StationPrintersState state = co_await loadedState();
+    PrintOptions options;
+    options.onlyReceipt = true;
+    const PrintOutcome outcome = co_await StationPrinterDispatcher::printBill(job, state, options);
+    co_return outcome;
+}
+
 } // namespace app::bill_printer

@@ -17,5 +17,9 @@ namespace app::bill_printer {
 QCoro::Task<std::optional<PrintOutcome>> printKitchenAtSend(BillData job);
 // A receipt at checkout: printed when "autoPrintCheckout" is on (the cashier station only).
 QCoro::Task<std::optional<PrintOutcome>> printReceiptAtCheckout(BillData job);
+// A counter sale: the receipt when "autoPrintCheckout" is on, its kitchen lines when "autoPrintKitchen" is on.
+QCoro::Task<std::optional<PrintOutcome>> printCounterSale(BillData job);
+// A receipt asked for by the cashier (a reprint): the cashier station, whatever the switches and the mode.
+QCoro::Task<PrintOutcome> printReceiptNow(BillData job);
 
 } // namespace app::bill_printer

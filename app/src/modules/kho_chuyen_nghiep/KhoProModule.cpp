@@ -1,9 +1,12 @@
-// Recipes and production: data, rules and cells. The hub's screens (tab 11) come with their own issues; until
-// then the shell shows its labelled placeholder for the tab.
+// Recipes and production: data, rules, cells and the hub (page 11 of the shell, "Kho CN").
 #include "core/modules/ModuleRegistry.h"
+#include "main/shell/NavTabs.h"
+#include "modules/kho_chuyen_nghiep/screens/KhoProScreen.h"
 
 namespace app::kho_chuyen_nghiep {
 
-void registerModule(ModuleRegistry &) {}
+void registerModule(ModuleRegistry &registry) {
+    registry.addPage(NavTabs::kRecipes, [] { return new KhoProScreen; });
+}
 
 } // namespace app::kho_chuyen_nghiep

@@ -30,22 +30,27 @@ bool UpdateCheckerService::isOpenableLink(const QString &url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
 }
 
-QCoro::Task<> UpdateCheckerService::checkForUpdate(QPointer<QWidget> context) {
+QCoro::Task<UpdateCheckOutcome> UpdateCheckerService::checkForUpdate(QPointer<QWidget> context) {
+    UpdateCheckOutcome outcome;
     try {
         const platform::PackageInfo info = co_await platform::PackageInfo::fromPlatform();
         const qint64 installed = installedBuild(info.buildNumber);
         const std::optional<PublishedVersion> found = co_await AppVersionRepository::latest(_getPlatform());
-        if (!found) co_return;
+        if (!found) co_return outcome;
         const PublishedVersion latest = *found;
-        if (installed >= latest.buildNumber) co_return;
-        if (!context) co_return;
+        if (installed >= latest.buildNumber) co_return outcome;
+        outcome.kind = UpdateCheckOutcome::UpdateShown;
+        if (!context) co_return outcome;
         _showUpdateDialog(context, latest.changelog, info.version, latest.downloadUrl, latest.isForceUpdate,
                           latest.versionName);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[UpdateChecker] Error: " + platform::errorText(e);
+        outcome = {UpdateCheckOutcome::Failed, platform::errorText(e)};
     } catch (...) {
         qInfo().noquote() << "[UpdateChecker] Error: unknown";
+        outcome = {UpdateCheckOutcome::Failed, QStringLiteral("unknown")};
     }
+    co_return outcome;
 }
 
 void UpdateCheckerService::_showUpdateDialog(QWidget *context, QString changelog, QString currentVersion,

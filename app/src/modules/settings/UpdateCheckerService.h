@@ -14,10 +14,16 @@ class QPushButton;
 
 namespace app {
 
+// What one check found: a newer build (its dialog shown while the context exists), none, or a failure.
+struct UpdateCheckOutcome {
+    enum Kind { UpdateShown, UpToDate, Failed } kind = UpToDate;
+    QString error; // Failed: the error's text
+};
+
 class UpdateCheckerService {
 public:
     // Never throws; shows the dialog over `context` only while it still exists.
-    static QCoro::Task<> checkForUpdate(QPointer<QWidget> context);
+    static QCoro::Task<UpdateCheckOutcome> checkForUpdate(QPointer<QWidget> context);
     static QString _getPlatform() { return QStringLiteral("macos"); }
     // The installed build number: the text read as a whole number, else 0.
     static qint64 installedBuild(const QString &buildNumber);

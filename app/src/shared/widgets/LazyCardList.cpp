@@ -74,6 +74,14 @@ void LazyCardList::setFooter(QWidget *footer) {
     placeFooter();
 }
 
+void LazyCardList::setHeader(QWidget *header) {
+    if (m_header || !header) return;
+    m_header = header;
+    m_header->setParent(m_page);
+    m_column->insertWidget(0, m_header);
+    buildAhead();
+}
+
 QWidget *LazyCardList::cardAt(int index) const {
     if (index < 0 || index >= m_cards.size()) return nullptr;
     return static_cast<Transition *>(m_cards[index])->child();
@@ -88,7 +96,7 @@ void LazyCardList::placeFooter() {
     if (!m_footer) return;
     // After the last card, shown once every card is built.
     m_column->removeWidget(m_footer);
-    m_column->insertWidget(int(m_cards.size()), m_footer);
+    m_column->insertWidget(headerRows() + int(m_cards.size()), m_footer);
     m_footer->setVisible(m_cards.size() == m_count);
 }
 
@@ -98,12 +106,13 @@ void LazyCardList::buildAhead() {
     // Builds until the built cards reach one screen below the visible part.
     const int reach = verticalScrollBar()->value() + 2 * std::max(viewport()->height(), 200);
     int bottom = m_column->contentsMargins().top();
+    if (m_header) bottom += m_header->sizeHint().height() + m_column->spacing();
     for (QWidget *box : std::as_const(m_cards)) bottom += box->sizeHint().height() + m_column->spacing();
     bool added = false;
     while (m_cards.size() < m_count && bottom < reach) {
         const int index = int(m_cards.size());
         auto *box = new Transition(m_build(index), m_page);
-        m_column->insertWidget(index, box);
+        m_column->insertWidget(headerRows() + index, box);
         box->fadeSlideIn(m_entry.from, m_entry.durationMs, QEasingCurve::OutCubic, m_entry.stepMs * index);
         m_cards.append(box);
         bottom += box->sizeHint().height() + m_column->spacing();

@@ -10,7 +10,7 @@ namespace app {
 
 NetworkImage::NetworkImage(int size, int radius, Placeholder placeholder, QWidget *parent)
     : QWidget(parent), m_size(size), m_radius(radius), m_placeholder(std::move(placeholder)) {
-    setFixedSize(size, size);
+    if (size > 0) setFixedSize(size, size);
 }
 
 void NetworkImage::clearCache() { ImageLoader::clearCache(); }
@@ -37,7 +37,7 @@ void NetworkImage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRectF box(0, 0, m_size, m_size);
+    const QRectF box = m_size > 0 ? QRectF(0, 0, m_size, m_size) : QRectF(rect());
     QPainterPath clip;
     clip.addRoundedRect(box, m_radius, m_radius);
     p.setClipPath(clip);

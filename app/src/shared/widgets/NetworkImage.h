@@ -1,7 +1,8 @@
 #pragma once
-// A picture from a web address, cropped to fill a rounded square; a placeholder drawn by the caller's
-// function while it loads and when there is no address or the picture cannot be loaded. Pictures come through
-// the one ImageLoader (core/widgets): http/https only, checked, cached for the run by address.
+// A picture from a web address, cropped to fill a rounded square (size 0: whatever rectangle the widget gets);
+// a placeholder drawn by the caller's function while it loads and when there is no address or the picture cannot
+// be loaded. Pictures come through the one ImageLoader (core/widgets): http/https only, checked, cached for the run
+// by address.
 //
 //   auto *photo = new NetworkImage(44, 8, [](QPainter &p, const QRectF &r) { drawPlaceholder(p, r); });
 //   photo->setUrl(shift.photoUrl.value_or(QString()));

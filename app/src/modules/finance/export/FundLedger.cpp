@@ -1,5 +1,6 @@
 #include "modules/finance/export/FundLedger.h"
 
+#include "core/utils/CsvText.h"
 #include "core/utils/DecimalText.h"
 
 #include <algorithm>
@@ -27,9 +28,7 @@ QString ledgerText(const QString &description) {
     QString text = description;
     for (const QChar c : {QChar(','), QChar('\n'), QChar('\r')}) text.replace(c, QLatin1Char(' '));
     text.replace(QLatin1Char('"'), QLatin1Char('\''));
-    static const QString formulaStarts = QStringLiteral("=+-@\t");
-    if (!text.isEmpty() && formulaStarts.contains(text.front())) text.prepend(QLatin1Char('\''));
-    return text;
+    return spreadsheetSafe(text);
 }
 
 QByteArray buildFundLedger(const FundLedgerInput &input) {

@@ -1,5 +1,6 @@
 #include "modules/loyalty/screens/LoyaltyScreen.h"
 
+#include "core/modules/ModuleRegistry.h"
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
@@ -59,6 +60,18 @@ private:
     std::function<void()> m_onResize;
 };
 
+// The voucher screen of the counter module (its route), else the labelled placeholder. Its own floating button
+// sits above this screen's.
+QWidget *voucherPage(QWidget *parent) {
+    const auto &routes = ModuleRegistry::instance().routes();
+    const auto found = routes.find(QStringLiteral("/discount_management"));
+    if (found == routes.end()) return new PlaceholderScreen(QStringLiteral("Khuyến mãi / Voucher"), parent);
+    QWidget *page = found.value()(platform::ui::RouteSettings{QStringLiteral("/discount_management"), {}});
+    page->setParent(parent);
+    page->setProperty("fabBottomInset", 72);
+    return page;
+}
+
 } // namespace
 
 LoyaltyScreen::LoyaltyScreen(QWidget *parent) : QWidget(parent) {
@@ -102,7 +115,7 @@ LoyaltyScreen::LoyaltyScreen(QWidget *parent) : QWidget(parent) {
     m_bodies->addWidget(m_wallet);
     m_bodies->addWidget(m_rewards);
     m_bodies->addWidget(m_packages);
-    m_bodies->addWidget(new PlaceholderScreen(QStringLiteral("Khuyến mãi / Voucher"), m_bodies));
+    m_bodies->addWidget(voucherPage(m_bodies));
     col->addWidget(m_bodies, 1);
     m_root->addWidget(main, 1);
 

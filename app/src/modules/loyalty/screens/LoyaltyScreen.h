@@ -1,7 +1,7 @@
 #pragma once
 // Page 4 of the main shell ("Khách hàng thân thiết"): a dark header with the loyalty figures and the gift button
-// (a new reward), five tabs — "Khách", "Ví", "Thưởng", "Gói nạp" and "Khuyến mãi / Voucher" (labelled placeholder
-// until the voucher manager exists) —, the customer search (tab 0 only; its text is kept across tabs), the
+// (a new reward), five tabs — "Khách", "Ví", "Thưởng", "Gói nạp" and "Khuyến mãi / Voucher" (the counter module's
+// voucher screen, route "/discount_management") —, the customer search (tab 0 only; its text is kept across tabs), the
 // floating button ("Thêm gói" on tab 3, "Thêm khách" elsewhere) and, wider than 700 logical pixels, the side panel.
 //
 // At start, and whenever the current store changes, it gives a store without any top-up package the five

@@ -1,9 +1,9 @@
-#include "TcpProxy.h"
+#include "support/TcpProxy.h"
 
 #include <QHostAddress>
 #include <stdexcept>
 
-namespace live {
+namespace testsupport {
 
 TcpProxy::TcpProxy(quint16 targetPort) : m_targetPort(targetPort) {
     if (!m_server.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("proxy cannot listen");
@@ -31,7 +31,12 @@ void TcpProxy::onNewConnection() {
         };
         QTcpSocket *upstream = up.data();
         connect(client, &QTcpSocket::readyRead, this, [=] { relay(down, up); });
-        connect(upstream, &QTcpSocket::readyRead, this, [=] { relay(up, down); });
+        connect(upstream, &QTcpSocket::readyRead, this, [=, this] {
+            if (!m_losingAnswers) return relay(up, down);
+            ++m_lostAnswers;
+            if (down) down->abort();
+            if (up) up->abort();
+        });
         connect(upstream, &QTcpSocket::connected, this, [=] { relay(down, up); });
         auto closeBoth = [=] {
             if (down && down->state() != QAbstractSocket::UnconnectedState) down->disconnectFromHost();
@@ -65,4 +70,4 @@ int TcpProxy::openConnections() const {
     return n;
 }
 
-} // namespace live
+} // namespace testsupport

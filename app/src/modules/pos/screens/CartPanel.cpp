@@ -1,0 +1,241 @@
+#include "modules/pos/screens/CartPanel.h"
+
+#include "core/permissions/PermissionGuard.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "core/theme/AppTheme.h"
+#include "core/utils/MoneyText.h"
+#include "modules/pos/cart/CartNotifier.h"
+#include "modules/pos/screens/CustomerPickerRow.h"
+#include "modules/pos/widgets/PosControls.h"
+#include "platform/ui/BottomSheet.h"
+#include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/TapArea.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace app::pos {
+
+using platform::state::ProviderContainer;
+
+namespace {
+
+CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvider); }
+
+QString whole(double quantity) { return QString::number(static_cast<long long>(std::trunc(quantity))); }
+
+// The note chip of a line: its note with an edit icon, or "Ghi chú" with a plus.
+class NoteChip : public TapArea {
+public:
+    NoteChip(const CartLine &line, QWidget *parent) : TapArea(parent) {
+        setObjectName(QStringLiteral("noteChip"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 2, 6, 2);
+        row->setSpacing(3);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(AppIcons::pixmap(line.note ? QStringLiteral("edit") : QStringLiteral("add"),
+                                         AppColors::color(AppColors::pos::accent), 12));
+        row->addWidget(icon);
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("noteChipText"));
+        const QString shown = line.note.value_or(QStringLiteral("Ghi chú"));
+        label->setText(label->fontMetrics().elidedText(shown, Qt::ElideRight, 64));
+        label->setToolTip(shown);
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::css(AppColors::pos::accent)));
+        row->addWidget(label);
+        setMaximumWidth(80);
+        setStyleSheet(QStringLiteral("#noteChip { background: %1; border-radius: 8px; }")
+                          .arg(AppColors::css(AppColors::pos::selectedTint)));
+        setAttribute(Qt::WA_StyledBackground);
+        onTap = [this, line] {
+            if (CartNoteSheets::itemNote) CartNoteSheets::itemNote(this, line);
+        };
+    }
+};
+
+} // namespace
+
+CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFrame(parent), m_lineId(line.lineId) {
+    setObjectName(QStringLiteral("cartLineRow"));
+    setAccessibleName(line.productName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(6);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    if (sent) {
+        auto *badge = new StockBadge(QStringLiteral("đã gửi bếp"), AppColors::color(AppColors::white),
+                                     AppColors::color(AppColors::pos::sentBadge), this);
+        badge->setObjectName(QStringLiteral("sentBadge"));
+        nameRow->addWidget(badge);
+    }
+    auto *name = textLabel(line.productName, 14, 700, AppColors::deepNavy, this);
+    name->setObjectName(QStringLiteral("lineName"));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setMinimumWidth(40);
+    nameRow->addWidget(name, 1);
+    texts->addLayout(nameRow);
+    auto *sub = new QHBoxLayout;
+    sub->setSpacing(6);
+    sub->addWidget(textLabel(fmtVnd(line.unitPrice), 12, 500, AppColors::mutedGrey, this));
+    sub->addWidget(new NoteChip(line, this));
+    sub->addStretch(1);
+    texts->addLayout(sub);
+    row->addLayout(texts, 1);
+
+    auto *qty = new QHBoxLayout;
+    qty->setSpacing(6);
+    if (!sent) {
+        const QString id = line.lineId;
+        const bool last = line.quantity <= 1;
+        qty->addWidget(new QtyButton(
+            last ? QStringLiteral("delete") : QStringLiteral("remove"),
+            AppColors::color(last ? AppColors::red : AppColors::deepNavy), [id] { cart().decreaseQty(id); }, this));
+    }
+    auto *count = textLabel(whole(line.quantity), 14, 800, AppColors::deepNavy, this);
+    count->setObjectName(QStringLiteral("lineQty"));
+    count->setMinimumWidth(20);
+    count->setAlignment(Qt::AlignCenter);
+    qty->addWidget(count);
+    if (!sent) {
+        const QString id = line.lineId;
+        qty->addWidget(new QtyButton(
+            QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [id] { cart().increaseQty(id); }, this));
+    }
+    row->addLayout(qty);
+    auto *amount = textLabel(fmtVnd(std::trunc(line.amount())), 13, 800, AppColors::deepNavy, this);
+    amount->setObjectName(QStringLiteral("lineTotal"));
+    amount->setMinimumWidth(66);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(amount);
+}
+
+CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(asSheet) {
+    setObjectName(asSheet ? QStringLiteral("cartSheet") : QStringLiteral("cartPanel"));
+    setStyleSheet(QStringLiteral("#cartPanel, #cartSheet { background: %1; }").arg(AppColors::css(AppColors::white)));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, asSheet ? 8 : 16, 16, 16);
+    col->setSpacing(10);
+    if (asSheet) col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(textLabel(QStringLiteral("Giỏ hàng"), 18, 800, AppColors::deepNavy, this));
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("cartCount"));
+    m_count->setFixedHeight(22);
+    m_count->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px;"
+                                          " font-size: 12px; font-weight: 800;")
+                               .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::pos::accent)));
+    head->addWidget(m_count);
+    head->addStretch(1);
+    auto *clear = new QPushButton(QStringLiteral("Xóa hết"), this);
+    clear->setObjectName(QStringLiteral("clearAll"));
+    AppTheme::setRole(clear, AppTheme::Role::TextButton);
+    clear->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::red)));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        cart().clearCart();
+        if (m_asSheet) platform::ui::closeSheet(this);
+    });
+    m_clear = new PermissionGuard(QStringLiteral("pos.cancel_bill"), clear, PermissionBehavior::blockWithToast,
+                                  QStringLiteral("Bạn không có quyền huỷ đơn hàng"), this);
+    head->addWidget(m_clear);
+    col->addLayout(head);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    m_lines = new QVBoxLayout(body);
+    m_lines->setContentsMargins(0, 0, 0, 0);
+    m_lines->setSpacing(0);
+    scroll->setWidget(body);
+    col->addWidget(scroll, 1);
+
+    auto *note = new TapArea(this);
+    note->setObjectName(QStringLiteral("orderNoteRow"));
+    note->setAttribute(Qt::WA_StyledBackground);
+    note->setStyleSheet(QStringLiteral("#orderNoteRow { background: %1; border-radius: 10px; }")
+                            .arg(AppColors::css(AppColors::pos::page)));
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(10, 8, 6, 8);
+    auto *noteIcon = new QLabel(note);
+    noteIcon->setPixmap(AppIcons::pixmap(QStringLiteral("edit"), AppColors::color(AppColors::mutedGrey), 16));
+    noteRow->addWidget(noteIcon);
+    m_noteText = textLabel(QString(), 13, 500, AppColors::labelBrown, note);
+    m_noteText->setObjectName(QStringLiteral("orderNoteText"));
+    noteRow->addWidget(m_noteText, 1);
+    auto *noteClear = new TapArea(note);
+    noteClear->setObjectName(QStringLiteral("orderNoteClear"));
+    noteClear->setFixedSize(22, 22);
+    auto *x = new QLabel(noteClear);
+    x->setPixmap(AppIcons::pixmap(QStringLiteral("close"), AppColors::color(AppColors::mutedGrey), 16));
+    x->setGeometry(3, 3, 16, 16);
+    noteClear->onTap = [] { cart().setOrderNote(QString()); };
+    m_noteClear = noteClear;
+    noteRow->addWidget(noteClear);
+    note->onTap = [this] {
+        if (CartNoteSheets::orderNote)
+            CartNoteSheets::orderNote(this, ProviderContainer::instance().read(cartProvider).orderNote);
+    };
+    m_noteRow = note;
+    col->addWidget(note);
+
+    m_customer = new CustomerPickerRow(this);
+    col->addWidget(m_customer);
+
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(textLabel(QStringLiteral("Tổng cộng"), 15, 700, AppColors::labelBrown, this));
+    totalRow->addStretch(1);
+    m_total = textLabel(QString(), 20, 900, AppColors::pos::accent, this);
+    m_total->setObjectName(QStringLiteral("cartTotal"));
+    totalRow->addWidget(m_total);
+    col->addLayout(totalRow);
+
+    m_checkout = new QPushButton(QStringLiteral("Thanh toán"), this);
+    m_checkout->setObjectName(QStringLiteral("checkoutButton"));
+    m_checkout->setCursor(Qt::PointingHandCursor);
+    m_checkout->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                       " min-height: 50px; font-size: 16px; font-weight: 800; }")
+            .arg(AppColors::css(AppColors::pos::accent), AppColors::css(AppColors::white)));
+    connect(m_checkout, &QPushButton::clicked, this, [this] {
+        const std::function<void()> open = onCheckout;
+        if (m_asSheet) platform::ui::closeSheet(this);
+        if (open) open();
+    });
+    col->addWidget(m_checkout);
+
+    ProviderContainer::instance().watch(this, cartProvider, [this](const CartState &c) { render(c); });
+}
+
+void CartPanel::render(const CartState &c) {
+    m_count->setText(QString::number(c.itemCount()) + QStringLiteral(" món"));
+    clearLayout(m_lines);
+    for (const CartLine &line : c.lines) m_lines->addWidget(new CartLineRow(line, c.isLineSent(line.lineId)));
+    m_lines->addStretch(1);
+    m_noteText->setText(c.orderNote ? m_noteText->fontMetrics().elidedText(*c.orderNote, Qt::ElideRight, 220)
+                                    : QStringLiteral("Thêm ghi chú đơn hàng"));
+    m_noteClear->setVisible(c.orderNote.has_value());
+    m_customer->setCart(c);
+    m_total->setText(fmtVnd(std::trunc(c.subtotal())));
+}
+
+QString CartPanel::totalText() const { return m_total->text(); }
+
+QList<CartLineRow *> CartPanel::lineRows() const {
+    QList<CartLineRow *> rows;
+    for (CartLineRow *r : findChildren<CartLineRow *>())
+        if (!r->property("discarded").toBool()) rows << r;
+    return rows;
+}
+
+} // namespace app::pos

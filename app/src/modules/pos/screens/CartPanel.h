@@ -1,0 +1,64 @@
+#pragma once
+// `_CartPanel`: the counter's cart, embedded beside the products (wide windows) or as a sheet of at most 75 % of
+// the window (narrow ones): the heading with the count and "Xóa hết", one `_CartLineRow` per line, the order
+// note row, the customer row, "Tổng cộng" and "Thanh toán".
+#include "modules/pos/cart/CartState.h"
+
+#include <QFrame>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace app::pos {
+
+class CustomerPickerRow;
+
+// The note sheets the cart's rows open (the kitchen notes' work supplies them; none: the rows open nothing).
+struct CartNoteSheets {
+    static inline std::function<void(QWidget *context, CartLine line)> itemNote;
+    static inline std::function<void(QWidget *context, std::optional<QString> note)> orderNote;
+};
+
+// `_CartLineRow`: one line (badge "đã gửi bếp" when sent, name, price, note chip, quantity box, line total).
+class CartLineRow : public QFrame {
+    Q_OBJECT
+public:
+    CartLineRow(const CartLine &line, bool sent, QWidget *parent = nullptr);
+    const QString &lineId() const { return m_lineId; }
+
+private:
+    QString m_lineId;
+};
+
+class CartPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit CartPanel(bool asSheet, QWidget *parent = nullptr);
+
+    // Opens the checkout (the counter screen decides how); the panel closes first when it is a sheet.
+    std::function<void()> onCheckout;
+
+    CustomerPickerRow *customerRow() const { return m_customer; }
+    QPushButton *checkoutButton() const { return m_checkout; }
+    QWidget *clearButton() const { return m_clear; }
+    QString totalText() const;
+    QList<CartLineRow *> lineRows() const;
+
+private:
+    void render(const CartState &cart);
+
+    bool m_asSheet;
+    QLabel *m_count;
+    QWidget *m_clear;
+    QVBoxLayout *m_lines;
+    QWidget *m_noteRow;
+    QLabel *m_noteText;
+    QWidget *m_noteClear;
+    CustomerPickerRow *m_customer;
+    QLabel *m_total;
+    QPushButton *m_checkout;
+};
+
+} // namespace app::pos

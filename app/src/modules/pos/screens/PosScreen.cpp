@@ -1,0 +1,594 @@
+#include "modules/pos/screens/PosScreen.h"
+
+#include "core/permissions/PermissionGuard.h"
+#include "core/providers/AppProviders.h"
+#include "core/providers/SharedCells.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
+#include "core/theme/AppTheme.h"
+#include "core/theme/CartAnimationHelper.h"
+#include "core/utils/Diacritics.h"
+#include "core/utils/MoneyText.h"
+#include "core/utils/Responsive.h"
+#include "modules/pos/PosText.h"
+#include "modules/pos/cart/CartNotifier.h"
+#include "modules/pos/screens/CartPanel.h"
+#include "modules/pos/screens/CheckoutSheet.h"
+#include "modules/pos/screens/PosAddItemsSheet.h"
+#include "modules/pos/screens/QuickAddProductSheet.h"
+#include "modules/pos/screens/RecentOrdersSheet.h"
+#include "modules/pos/widgets/PosControls.h"
+#include "modules/pos/widgets/ProductCard.h"
+#include "modules/pos/widgets/ProductGrid.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Snack.h"
+#include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/TapArea.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace app::pos {
+
+using platform::state::ProviderContainer;
+namespace P = AppColors::pos;
+
+namespace {
+
+enum Face { kLoading = 0, kFailed = 1, kList = 2 };
+
+CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvider); }
+
+// The top bar's cart button: an icon and "N mon"; orange while the cart has lines; pulses as products land.
+class CartButton : public TapArea {
+public:
+    explicit CartButton(QWidget *parent) : TapArea(parent) {
+        setObjectName(QStringLiteral("cartButton"));
+        setAccessibleName(QStringLiteral("Giỏ hàng"));
+        setFixedHeight(40);
+        m_pulse = new QVariantAnimation(this);
+        connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_scale = v.toReal();
+            update();
+        });
+    }
+    void setCount(int count) {
+        m_count = count;
+        m_text = count > 0 ? QString::number(count) + QStringLiteral(" mon") : QString();
+        const QFontMetrics fm(labelFont());
+        setFixedWidth(count > 0 ? 44 + fm.horizontalAdvance(m_text) : 44);
+        update();
+    }
+    QString text() const { return m_text; }
+    void pulse() {
+        m_pulse->stop();
+        m_pulse->setKeyValues({});
+        m_pulse->setStartValue(1.0);
+        m_pulse->setKeyValueAt(0.6, 1.08);
+        m_pulse->setEndValue(1.0);
+        m_pulse->setDuration(platform::ui::Motion::duration(250));
+        m_pulse->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(m_scale, m_scale);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_count > 0 ? AppColors::color(P::accent) : AppColors::translucent(AppColors::white, 50));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        p.drawPixmap(QRect(10, 9, 22, 22),
+                     AppIcons::pixmap(QStringLiteral("cart"), Qt::white, 22, devicePixelRatioF()));
+        if (m_count > 0) {
+            p.setPen(Qt::white);
+            p.setFont(labelFont());
+            p.drawText(QRect(36, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
+        }
+    }
+
+private:
+    QFont labelFont() const {
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(QFont::ExtraBold);
+        return f;
+    }
+    QVariantAnimation *m_pulse;
+    qreal m_scale = 1.0;
+    int m_count = 0;
+    QString m_text;
+};
+
+QPushButton *iconButton(const QString &icon, const QString &name, QWidget *parent) {
+    auto *b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setIcon(AppIcons::icon(icon, Qt::white));
+    b->setIconSize({22, 22});
+    b->setFixedSize(40, 40);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; padding: 0;"
+                                    " min-height: 40px; max-height: 40px; min-width: 40px; max-width: 40px; }")
+                         .arg(AppColors::css(AppColors::white, 0.16)));
+    return b;
+}
+
+QCoro::Task<> askClear(QPointer<QWidget> context) {
+    platform::ui::ConfirmOptions options;
+    options.destructive = true;
+    const bool yes = co_await platform::ui::confirm(context, QStringLiteral("Xóa giỏ hàng?"),
+                                                    QStringLiteral("Tất cả món trong giỏ sẽ bị xóa."),
+                                                    QStringLiteral("Xóa"), options);
+    if (yes) cart().clearCart();
+}
+
+QCoro::Task<bool> createProduct(QPointer<QWidget> sheet, QuickProduct p) {
+    const std::shared_ptr<CoreProductRepository> repo = ProviderContainer::instance().read(productRepositoryProvider);
+    std::optional<QString> category;
+    if (!p.category.isEmpty()) category = p.category;
+    const QString unit = p.unit.isEmpty() ? QStringLiteral("phần") : p.unit;
+    try {
+        co_await repo->create(p.name, category, unit, p.sellPrice, p.costPrice);
+    } catch (...) {
+        if (sheet)
+            platform::ui::Snack::error(sheet, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
+        co_return false;
+    }
+    if (sheet) {
+        platform::ui::Snack::success(sheet,
+                                     QStringLiteral("✅ Đã thêm \"") + p.name + QStringLiteral("\" vào thực đơn"));
+        platform::ui::closeSheet(sheet);
+    }
+    co_return true;
+}
+
+} // namespace
+
+PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("posScreen"));
+    setFont(AppEmoji::withFallback(font()));
+    setStyleSheet(QStringLiteral("#posScreen { background: %1; }").arg(AppColors::css(P::page)));
+    m_root = new QHBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+
+    m_left = new QWidget(this);
+    auto *col = new QVBoxLayout(m_left);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildTopBar());
+    col->addWidget(buildSearchBar());
+
+    m_productArea = new QWidget(m_left);
+    auto *area = new QVBoxLayout(m_productArea);
+    area->setContentsMargins(12, 4, 12, 0);
+    area->setSpacing(8);
+    m_productFaces = new QStackedWidget(m_productArea);
+    auto *loading = new QWidget(m_productFaces);
+    auto *lcol = new QVBoxLayout(loading);
+    lcol->addWidget(new BusyRing(AppColors::color(P::accent), 32, loading), 0, Qt::AlignCenter);
+    m_productFaces->addWidget(loading);
+    m_failure = textLabel(QString(), 14, 600, AppColors::red, m_productFaces);
+    m_failure->setObjectName(QStringLiteral("productsFailure"));
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_productFaces->addWidget(m_failure);
+    auto *list = new QWidget(m_productFaces);
+    auto *listCol = new QVBoxLayout(list);
+    listCol->setContentsMargins(0, 0, 0, 0);
+    listCol->setSpacing(8);
+    auto *chipScroll = new QScrollArea(list);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFixedHeight(40);
+    chipScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_chips = new QWidget(chipScroll);
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 2, 0, 2);
+    m_chipRow->setSpacing(8);
+    chipScroll->setWidget(m_chips);
+    listCol->addWidget(chipScroll);
+    auto *bodies = new QStackedWidget(list);
+    m_gridScroll = new QScrollArea(bodies);
+    m_gridScroll->setObjectName(QStringLiteral("gridScroll"));
+    m_gridScroll->setWidgetResizable(true);
+    m_gridScroll->setFrameShape(QFrame::NoFrame);
+    m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_gridScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *gridHolder = new QWidget(m_gridScroll);
+    auto *holderCol = new QVBoxLayout(gridHolder);
+    holderCol->setContentsMargins(0, 0, 0, 12);
+    m_grid = new ProductGrid(gridHolder);
+    holderCol->addWidget(m_grid);
+    holderCol->addStretch(1);
+    m_gridScroll->setWidget(gridHolder);
+    bodies->addWidget(m_gridScroll);
+    m_empty = new QWidget(bodies);
+    m_empty->setObjectName(QStringLiteral("posEmpty"));
+    m_emptyCol = new QVBoxLayout(m_empty);
+    bodies->addWidget(m_empty);
+    listCol->addWidget(bodies, 1);
+    m_productFaces->addWidget(list);
+    area->addWidget(m_productFaces, 1);
+    col->addWidget(m_productArea, 1);
+    m_root->addWidget(m_left, 1);
+
+    m_divider = new QWidget(this);
+    m_divider->setFixedWidth(1);
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::line)));
+    m_root->addWidget(m_divider);
+    m_cartPanel = new CartPanel(false, this);
+    m_cartPanel->setFixedWidth(320);
+    m_cartPanel->onCheckout = [this] { _openCheckout(); };
+    m_root->addWidget(m_cartPanel);
+
+    // The floating bar of narrow windows.
+    m_cartBar = new QFrame(m_productArea);
+    m_cartBar->setObjectName(QStringLiteral("cartBar"));
+    m_cartBar->hide();
+
+    auto &c = ProviderContainer::instance();
+    c.watch(this, posProductsProvider, [this](const platform::state::AsyncValue<QList<ProductModel>> &v) {
+        m_products = v;
+        renderProducts();
+    });
+    c.watch(this, cartProvider, [this](const CartState &state) { renderCart(state); });
+    applyLayout();
+}
+
+QWidget *PosScreen::buildTopBar() {
+    auto *bar = new QFrame(m_left);
+    bar->setObjectName(QStringLiteral("posTopBar"));
+    bar->setStyleSheet(QStringLiteral("#posTopBar { background: %1; }").arg(AppColors::css(AppColors::deepNavy)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(textLabel(QStringLiteral("Bán hàng"), 20, 900, AppColors::white, bar));
+    m_clock = textLabel(QString(), 12, 500, AppColors::white, bar);
+    m_clock->setObjectName(QStringLiteral("posClock"));
+    titles->addWidget(m_clock);
+    row->addLayout(titles, 1);
+    QPushButton *add = iconButton(QStringLiteral("add"), QStringLiteral("quickAddButton"), bar);
+    connect(add, &QPushButton::clicked, this, [this] { openQuickAdd(QString()); });
+    row->addWidget(add);
+    auto *cartButton = new CartButton(bar);
+    cartButton->onTap = [this] {
+        if (!ProviderContainer::instance().read(cartProvider).isEmpty()) openCartSheet();
+    };
+    m_cartButton = cartButton;
+    row->addWidget(cartButton);
+    QPushButton *clear = iconButton(QStringLiteral("delete"), QStringLiteral("clearCartButton"), bar);
+    clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(clear, &QPushButton::clicked, this, [this] { askClear(QPointer<QWidget>(this)); });
+    m_clearGuard = new PermissionGuard(QStringLiteral("pos.cancel_bill"), clear, PermissionBehavior::blockWithToast,
+                                       QStringLiteral("Bạn không có quyền huỷ đơn hàng"), bar);
+    row->addWidget(m_clearGuard);
+    return bar;
+}
+
+QWidget *PosScreen::buildSearchBar() {
+    auto *box = new QWidget(m_left);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(12, 10, 12, 4);
+    col->setSpacing(8);
+    m_search = new QLineEdit(box);
+    m_search->setObjectName(QStringLiteral("posSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Tim mon, ma SKU..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::color(AppColors::mutedGrey), 20),
+                        QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_searchText = t;
+        renderProducts();
+    });
+    col->addWidget(m_search);
+    auto *row = new QHBoxLayout;
+    auto *recent = new QPushButton(QStringLiteral("Đơn gần đây"), box);
+    recent->setObjectName(QStringLiteral("recentOrdersChip"));
+    recent->setIcon(AppIcons::icon(QStringLiteral("history"), AppColors::color(AppColors::deepNavy), 18));
+    recent->setCursor(Qt::PointingHandCursor);
+    recent->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
+                       " padding: 4px 12px; min-height: 24px; font-size: 13px; font-weight: 700; }")
+            .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
+                 AppColors::css(AppColors::line)));
+    connect(recent, &QPushButton::clicked, this, &PosScreen::_openRecentOrders);
+    row->addWidget(recent);
+    row->addStretch(1);
+    col->addLayout(row);
+    return box;
+}
+
+void PosScreen::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    applyLayout();
+    placeCartBar();
+}
+
+void PosScreen::applyLayout() {
+    const bool wide = Responsive::isTablet(this);
+    if (wide == m_wide && m_laidOut) return;
+    m_laidOut = true;
+    m_wide = wide;
+    m_divider->setVisible(wide);
+    m_cartPanel->setVisible(wide);
+    renderCart(ProviderContainer::instance().read(cartProvider));
+}
+
+QStringList PosScreen::chipLabels() const {
+    QStringList labels;
+    for (auto *pill : m_chips->findChildren<cashbook::ChoicePill *>())
+        if (!pill->property("discarded").toBool()) labels << pill->text();
+    return labels;
+}
+
+QList<ProductCard *> PosScreen::cards() const { return m_grid->cards(); }
+
+void PosScreen::selectCategory(const QString &category) {
+    m_category = category;
+    renderProducts();
+}
+
+QString PosScreen::cartButtonText() const { return static_cast<CartButton *>(m_cartButton)->text(); }
+
+QString PosScreen::emptyText() const {
+    if (m_empty->isHidden()) return {};
+    QStringList parts;
+    for (QLabel *l : m_empty->findChildren<QLabel *>())
+        if (!l->property("discarded").toBool() && !l->text().isEmpty()) parts << l->text();
+    for (QPushButton *b : m_empty->findChildren<QPushButton *>())
+        if (!b->property("discarded").toBool()) parts << b->text();
+    return parts.join(QStringLiteral(" | "));
+}
+
+QString PosScreen::cartBarText() const {
+    QStringList parts;
+    for (QLabel *l : m_cartBar->findChildren<QLabel *>())
+        if (!l->property("discarded").toBool()) parts << l->text();
+    return parts.join(QStringLiteral(" | "));
+}
+
+QWidget *PosScreen::emptyState(const QString &search) {
+    clearLayout(m_emptyCol);
+    m_emptyCol->addStretch(1);
+    auto *icon = new QLabel(m_empty);
+    icon->setPixmap(AppIcons::pixmap(search.isEmpty() ? QStringLiteral("inventory") : QStringLiteral("search"),
+                                     AppColors::color(AppColors::mutedGrey), 56));
+    m_emptyCol->addWidget(icon, 0, Qt::AlignHCenter);
+    const QString title = search.isEmpty() ? QStringLiteral("Chưa có sản phẩm nào")
+                                           : QStringLiteral("Không tìm thấy \"") + search + QStringLiteral("\"");
+    QLabel *t = textLabel(title, 16, 800, AppColors::deepNavy, m_empty);
+    t->setAlignment(Qt::AlignCenter);
+    m_emptyCol->addWidget(t);
+    QLabel *hint = textLabel(search.isEmpty() ? QStringLiteral("Bấm nút bên dưới để thêm sản phẩm đầu tiên")
+                                              : QStringLiteral("Thêm sản phẩm mới với tên này?"),
+                             13, 500, AppColors::mutedGrey, m_empty);
+    hint->setAlignment(Qt::AlignCenter);
+    m_emptyCol->addWidget(hint);
+    auto *button = new QPushButton(search.isEmpty() ? QStringLiteral("Thêm sản phẩm mới")
+                                                    : QStringLiteral("Thêm \"") + search + QStringLiteral("\""),
+                                   m_empty);
+    button->setObjectName(QStringLiteral("emptyAdd"));
+    button->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    connect(button, &QPushButton::clicked, this, [this, search] { openQuickAdd(search); });
+    m_emptyCol->addWidget(button, 0, Qt::AlignHCenter);
+    m_emptyCol->addStretch(2);
+    return m_empty;
+}
+
+void PosScreen::renderProducts() {
+    m_clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("  ·  ") +
+                     QDateTime::currentDateTime().toString(QStringLiteral("d/M/yyyy")));
+    const QList<ProductModel> *all = m_products.valueOrNull();
+    if (!all) {
+        if (m_products.hasError()) {
+            m_failure->setText(QStringLiteral("Lỗi: ") + platform::errorText(m_products.error()));
+            m_productFaces->setCurrentIndex(kFailed);
+        } else {
+            m_productFaces->setCurrentIndex(kLoading);
+        }
+        return;
+    }
+    m_productFaces->setCurrentIndex(kList);
+
+    // Chips: "Tất cả" and the categories in the order they first occur.
+    QStringList categories;
+    for (const ProductModel &p : *all) {
+        const QString c = p.category.value_or(QString());
+        if (!c.isEmpty() && !categories.contains(c)) categories << c;
+    }
+    clearLayout(m_chipRow);
+    for (const QString &c : QStringList{QStringLiteral("Tất cả")} + categories) {
+        auto *pill =
+            chip(c, c == QStringLiteral("Tất cả") ? AppColors::color(P::accent) : categoryStyle(c).color, m_chips);
+        pill->setObjectName(QStringLiteral("categoryFilter"));
+        pill->setSelected(c == m_category);
+        pill->onTap = [this, c] { selectCategory(c); };
+        m_chipRow->addWidget(pill);
+    }
+    m_chipRow->addStretch(1);
+
+    QList<ProductModel> shown;
+    for (const ProductModel &p : *all) {
+        const bool matches = m_searchText.isEmpty() || containsSearch(p.name, m_searchText) ||
+                             (p.sku && containsSearch(*p.sku, m_searchText));
+        const bool inChip = m_category == QStringLiteral("Tất cả") || p.category.value_or(QString()) == m_category;
+        if (matches && inChip) shown << p;
+    }
+    m_grid->clear();
+    auto *bodies = static_cast<QStackedWidget *>(m_gridScroll->parentWidget());
+    if (shown.isEmpty()) {
+        bodies->setCurrentWidget(emptyState(m_searchText));
+        return;
+    }
+    bodies->setCurrentWidget(m_gridScroll);
+    const CartState state = ProviderContainer::instance().read(cartProvider);
+    const auto addCard = [&](const ProductModel &p, int delayMs, int fadeMs) {
+        auto *card = new ProductCard(p);
+        double count = 0;
+        for (const CartLine &l : state.lines)
+            if (l.productId == p.id) count += std::trunc(l.quantity);
+        card->setCount(int(count));
+        card->onTap = [this, p](QPoint at) { _addToCart(p, at); };
+        card->onLongPress = [this] { openAddItems(); };
+        card->onMinus = [id = p.id] { cart().decreaseQtyByProductId(id); };
+        m_grid->addCard(card);
+        if (!card->isOutOfStock()) platform::ui::anim::fade(card, 0, 1, fadeMs, QEasingCurve::OutCubic, delayMs);
+    };
+    if (m_category == QStringLiteral("Tất cả")) {
+        QStringList groups;
+        QHash<QString, QList<ProductModel>> byGroup;
+        for (const ProductModel &p : shown) {
+            const QString g = p.category.value_or(QString()).isEmpty() ? QStringLiteral("Khac") : *p.category;
+            if (!byGroup.contains(g)) groups << g;
+            byGroup[g] << p;
+        }
+        int n = 0;
+        for (const QString &g : groups) {
+            m_grid->addHeading(g, int(byGroup[g].size()));
+            for (const ProductModel &p : byGroup[g]) addCard(p, 30 * n++, 220);
+        }
+    } else {
+        int i = 0;
+        for (const ProductModel &p : shown) addCard(p, 40 * i++, 250);
+    }
+    m_grid->relayout();
+}
+
+void PosScreen::renderCart(const CartState &state) {
+    static_cast<CartButton *>(m_cartButton)->setCount(state.itemCount());
+    m_clearGuard->setVisible(!state.isEmpty());
+    QHash<QString, double> counts;
+    for (const CartLine &l : state.lines) counts[l.productId] += std::trunc(l.quantity);
+    for (ProductCard *card : m_grid->cards()) {
+        const int count = int(counts.value(card->product().id));
+        if (count != card->count()) card->setCount(count);
+    }
+
+    // The floating bar (narrow windows with lines).
+    const bool bar = !m_wide && !state.isEmpty();
+    clearLayout(m_cartBar->layout());
+    delete m_cartBar->layout();
+    if (bar) {
+        m_cartBar->setStyleSheet(QStringLiteral("#cartBar { background: %1; border-radius: 18px; }")
+                                     .arg(AppColors::css(AppColors::deepNavy)));
+        auto *row = new QHBoxLayout(m_cartBar);
+        row->setContentsMargins(12, 10, 10, 10);
+        row->setSpacing(10);
+        QLabel *count = textLabel(QString::number(state.itemCount()) + QStringLiteral(" món"), 13, 800,
+                                  AppColors::white, m_cartBar);
+        count->setStyleSheet(
+            count->styleSheet() +
+            QStringLiteral(" background: %1; border-radius: 10px; padding: 2px 8px;").arg(AppColors::css(P::accent)));
+        row->addWidget(count);
+        QLabel *what =
+            textLabel(state.lines.size() == 1 ? state.lines[0].productName
+                                              : QString::number(state.lines.size()) + QStringLiteral(" loại món"),
+                      14, 700, AppColors::white, m_cartBar);
+        what->setObjectName(QStringLiteral("cartBarWhat"));
+        row->addWidget(what, 1);
+        auto *total = new QPushButton(fmtVnd(std::trunc(state.total())), m_cartBar);
+        total->setObjectName(QStringLiteral("cartBarTotal"));
+        total->setCursor(Qt::PointingHandCursor);
+        total->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                           " padding: 6px 14px; min-height: 28px; font-size: 15px; font-weight: 900; }")
+                .arg(AppColors::css(P::accent), AppColors::css(AppColors::white)));
+        connect(total, &QPushButton::clicked, this, &PosScreen::_openCheckout);
+        row->addWidget(total);
+        for (QWidget *child : m_cartBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->show();
+        m_cartBar->setFixedHeight(64);
+        if (!m_barShown) {
+            m_cartBar->show();
+            placeCartBar();
+            platform::ui::anim::slide(m_cartBar, m_cartBar->pos() + QPoint(0, m_cartBar->height()), m_cartBar->pos(),
+                                      300);
+            platform::ui::anim::fade(m_cartBar, 0, 1, 250);
+        }
+        m_barShown = true;
+        placeCartBar();
+    } else {
+        m_cartBar->hide();
+        m_barShown = false;
+    }
+    // The grid ends 90 px above the bottom while the bar floats over it.
+    if (auto *holder = m_gridScroll->widget()) holder->layout()->setContentsMargins(0, 0, 0, bar ? 90 : 12);
+}
+
+void PosScreen::placeCartBar() {
+    if (m_cartBar->isHidden()) return;
+    const int w = m_productArea->width() - 24;
+    m_cartBar->setFixedWidth(std::max(w, 200));
+    m_cartBar->adjustSize();
+    m_cartBar->move(12, m_productArea->height() - m_cartBar->height() - 12);
+    m_cartBar->raise();
+}
+
+void PosScreen::_addToCart(const ProductModel &product, QPoint globalTap) {
+    QPoint target;
+    if (m_cartButton->isVisible() && m_cartButton->width() > 0)
+        target = m_cartButton->mapToGlobal(m_cartButton->rect().center());
+    else
+        target = window()->mapToGlobal(QPoint(window()->width() - 50, 40));
+    QPointer<PosScreen> self(this);
+    CartAnimationHelper::runFlyAnimation(this, globalTap, target, AppColors::color(P::accent), [self] {
+        if (self) self->landed();
+    });
+    cart().addProduct(product);
+}
+
+void PosScreen::landed() {
+    ++m_landings;
+    static_cast<CartButton *>(m_cartButton)->pulse();
+}
+
+void PosScreen::_openCheckout() { CheckoutSheet::open(this); }
+
+void PosScreen::_openRecentOrders() { RecentOrdersSheet::open(this); }
+
+void PosScreen::openCartSheet() {
+    auto *panel = new CartPanel(true);
+    panel->onCheckout = [self = QPointer<PosScreen>(this)] {
+        if (self) self->_openCheckout();
+    };
+    panel->setMinimumHeight(int(window()->height() * 0.6));
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    options.heightFactor = 0.75;
+    platform::ui::showBottomSheet(this, panel, options);
+}
+
+void PosScreen::openQuickAdd(const QString &name) {
+    auto target = std::make_shared<QPointer<QWidget>>();
+    auto *sheet =
+        new QuickAddProductSheet(name, [target](QuickProduct p) { return createProduct(*target, std::move(p)); });
+    *target = sheet;
+    platform::ui::showBottomSheet(this, sheet, {.scrollControlled = true});
+}
+
+void PosScreen::openAddItems() { PosAddItemsSheet::open(this); }
+
+} // namespace app::pos

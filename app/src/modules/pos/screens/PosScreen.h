@@ -1,0 +1,99 @@
+#pragma once
+// `PosScreen`: the counter page (tab 1). The products of the store in a grid with category chips and a search;
+// the shared cart beside them (windows of 600 px or more) or in a floating bar and a sheet (narrower ones);
+// checkout, today's orders, quick product creation and the add-items sheet open from here.
+#include "core/models/ProductModel.h"
+#include "modules/pos/cart/CartState.h"
+#include "platform/state/AsyncValue.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace app::pos {
+
+class CartPanel;
+class ProductCard;
+class ProductGrid;
+class QuickAddProductSheet;
+
+class PosScreen : public QFrame {
+    Q_OBJECT
+public:
+    explicit PosScreen(QWidget *parent = nullptr);
+
+    // ---- what tests read and drive
+    bool isWide() const { return m_wide; }
+    QLineEdit *searchField() const { return m_search; }
+    QString selectedCategory() const { return m_category; }
+    void selectCategory(const QString &category);
+    QStringList chipLabels() const;
+    QList<ProductCard *> cards() const;
+    ProductGrid *grid() const { return m_grid; }
+    QWidget *cartButton() const { return m_cartButton; }
+    QWidget *clearButton() const { return m_clearGuard; }
+    QWidget *cartBar() const { return m_cartBar; }
+    CartPanel *embeddedCart() const { return m_cartPanel; }
+    QString cartButtonText() const;
+    QString cartBarText() const; // the bar's texts joined by " | "
+    QString emptyText() const;   // the empty state's texts joined by " | ", empty when not shown
+    int landings() const { return m_landings; }
+
+    void _addToCart(const ProductModel &product, QPoint globalTap);
+    void _openCheckout();
+    void _openRecentOrders();
+    void openCartSheet();
+    void openQuickAdd(const QString &name);
+    void openAddItems();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildTopBar();
+    QWidget *buildSearchBar();
+    void renderProducts();
+    void renderCart(const CartState &cart);
+    void applyLayout();
+    void placeCartBar();
+    void landed();
+    QWidget *emptyState(const QString &search);
+
+    bool m_wide = false;
+    bool m_laidOut = false;
+    QString m_searchText;
+    QString m_category = QStringLiteral("Tất cả");
+    platform::state::AsyncValue<QList<ProductModel>> m_products =
+        platform::state::AsyncValue<QList<ProductModel>>::loading();
+    int m_landings = 0;
+
+    QHBoxLayout *m_root;
+    QWidget *m_left;
+    QWidget *m_divider;
+    CartPanel *m_cartPanel;
+    QLabel *m_clock;
+    QWidget *m_cartButton;
+    QWidget *m_clearGuard;
+    QLineEdit *m_search;
+    QWidget *m_productArea;
+    QStackedWidget *m_productFaces;
+    QLabel *m_failure;
+    QWidget *m_chips;
+    QHBoxLayout *m_chipRow;
+    QScrollArea *m_gridScroll;
+    ProductGrid *m_grid;
+    QWidget *m_empty;
+    QVBoxLayout *m_emptyCol;
+    QWidget *m_cartBar;
+    bool m_barShown = false;
+};
+
+} // namespace app::pos

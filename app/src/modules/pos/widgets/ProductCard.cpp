@@ -1,0 +1,302 @@
+#include "modules/pos/widgets/ProductCard.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
+#include "core/utils/MoneyText.h"
+#include "modules/pos/PosText.h"
+#include "modules/pos/widgets/PosControls.h"
+#include "platform/ui/Motion.h"
+#include "shared/widgets/NetworkImage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <cmath>
+
+namespace app::pos {
+
+namespace {
+
+constexpr int kRadius = 14;
+
+// The name and price over the lower part's dark gradient.
+class CardText : public QWidget {
+public:
+    CardText(const ProductCard *card, QWidget *parent) : QWidget(parent), m_card(card) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int w = width(), h = height();
+        const int step = w < 160 ? 0 : w < 260 ? 1 : 2;
+        QLinearGradient shade(0, h * 0.45, 0, h);
+        shade.setColorAt(0, AppColors::translucent(AppColors::black, 0));
+        shade.setColorAt(1, AppColors::translucent(AppColors::black, 170));
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        p.setClipPath(clip);
+        p.fillRect(rect(), shade);
+        const int pad = step == 0 ? 8 : step == 1 ? 10 : 12;
+        QFont name = font();
+        name.setPixelSize(step == 0 ? 12 : step == 1 ? 14 : 16);
+        name.setWeight(QFont::Bold);
+        QFont price = font();
+        price.setPixelSize(step == 0 ? 12 : step == 1 ? 13 : 15);
+        price.setWeight(QFont::ExtraBold);
+        const QFontMetrics pm(price);
+        const QRect priceBox(pad, h - pad - pm.height(), w - 2 * pad, pm.height());
+        p.setPen(AppColors::color(AppColors::white));
+        p.setFont(price);
+        p.drawText(priceBox, Qt::AlignLeft | Qt::AlignVCenter, m_card->priceText());
+        p.setFont(name);
+        const QFontMetrics nm(name);
+        // At most two lines, cut with an ellipsis.
+        const QString text = m_card->product().name;
+        const int lineWidth = w - 2 * pad;
+        QStringList lines;
+        QString rest = text;
+        for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
+            if (line == 1 || nm.horizontalAdvance(rest) <= lineWidth) {
+                lines << nm.elidedText(rest, Qt::ElideRight, lineWidth);
+                break;
+            }
+            int cut = rest.size();
+            while (cut > 1 && nm.horizontalAdvance(rest.left(cut)) > lineWidth) --cut;
+            const int space = rest.left(cut).lastIndexOf(QLatin1Char(' '));
+            if (space > 0) cut = space;
+            lines << rest.left(cut);
+            rest = rest.mid(cut).trimmed();
+        }
+        int y = priceBox.top() - 2 - int(lines.size()) * nm.height();
+        for (const QString &line : lines) {
+            p.drawText(QRect(pad, y, lineWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += nm.height();
+        }
+    }
+
+private:
+    const ProductCard *m_card;
+};
+
+// A round button of the corner that takes its own presses (the card's tap and long press stay out of it).
+class MinusButton : public QWidget {
+public:
+    MinusButton(QColor color, std::function<void()> action, QWidget *parent)
+        : QWidget(parent), m_color(std::move(color)), m_action(std::move(action)) {
+        setObjectName(QStringLiteral("cardMinus"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(26, 26);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        p.drawPixmap(QRect(5, 5, 16, 16),
+                     AppIcons::pixmap(QStringLiteral("remove"), Qt::white, 16, devicePixelRatioF()));
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        e->accept();
+        if (rect().contains(e->position().toPoint()) && m_action) m_action();
+    }
+
+private:
+    QColor m_color;
+    std::function<void()> m_action;
+};
+
+// The count pill "xN" (pops in from 60 %) or, at 0, the small plus circle.
+class CountPill : public QLabel {
+public:
+    CountPill(QColor color, QWidget *parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("cardCount"));
+        setAlignment(Qt::AlignCenter);
+        setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 11px; padding: 0 8px;"
+                                     " font-size: 12px; font-weight: 800; }")
+                          .arg(AppColors::css(color), AppColors::css(AppColors::white)));
+        setFixedHeight(22);
+    }
+};
+
+class PlusDot : public QWidget {
+public:
+    explicit PlusDot(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("cardPlus"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(22, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::translucent(AppColors::white, 220));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        p.drawPixmap(
+            QRect(4, 4, 14, 14),
+            AppIcons::pixmap(QStringLiteral("add"), AppColors::color(AppColors::pos::accent), 14, devicePixelRatioF()));
+    }
+};
+
+} // namespace
+
+ProductCard::ProductCard(ProductModel product, QWidget *parent) : QFrame(parent), m_product(std::move(product)) {
+    setObjectName(QStringLiteral("productCard"));
+    setAccessibleName(m_product.name);
+    setCursor(Qt::PointingHandCursor);
+    const CategoryStyle style = categoryStyle(m_product.category);
+    m_picture = new NetworkImage(
+        0, kRadius,
+        [style](QPainter &p, const QRectF &r) {
+            QLinearGradient g(r.topLeft(), r.bottomRight());
+            g.setColorAt(0, style.color.lighter(135));
+            g.setColorAt(1, style.color);
+            p.fillRect(r, g);
+            const int size = int(std::min(r.width(), r.height()) * 0.36);
+            const QRectF icon(r.center().x() - size / 2.0, r.center().y() - size * 0.8, size, size);
+            p.drawPixmap(icon.toRect(), AppEmoji::pixmap(style.emoji, size));
+        },
+        this);
+    m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_picture->setUrl(m_product.imageUrl.value_or(QString()));
+    m_overlay = new CardText(this, this);
+
+    switch (stockStateOf(m_product)) {
+    case StockState::out:
+        m_badge = new StockBadge(QStringLiteral("Hết"), AppColors::color(AppColors::pos::outOfStock),
+                                 AppColors::color(AppColors::pos::outOfStockFill), this);
+        break;
+    case StockState::low:
+        m_badge = new StockBadge(QString::number(static_cast<long long>(std::trunc(m_product.stockQty))),
+                                 AppColors::color(AppColors::pos::lowStock),
+                                 AppColors::color(AppColors::pos::lowStockFill), this);
+        break;
+    case StockState::none:
+        break;
+    }
+    if (m_badge) m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_corner = new QWidget(this);
+    auto *row = new QHBoxLayout(m_corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_press = new QTimer(this);
+    m_press->setSingleShot(true);
+    m_press->setInterval(kLongPressMs);
+    connect(m_press, &QTimer::timeout, this, [this] {
+        m_longPressed = true;
+        if (onLongPress) onLongPress();
+    });
+    if (isOutOfStock()) platform::ui::anim::setOpacity(this, 0.45);
+    setCount(0);
+}
+
+bool ProductCard::isOutOfStock() const { return stockStateOf(m_product) == StockState::out; }
+
+QString ProductCard::stockText() const { return m_badge ? m_badge->text() : QString(); }
+
+QString ProductCard::priceText() const { return fmtVnd(std::trunc(m_product.sellPrice)); }
+
+int ProductCard::step() const { return width() < 160 ? 0 : width() < 260 ? 1 : 2; }
+
+void ProductCard::setCount(int count) {
+    const bool popped = count > 0 && count != m_count;
+    m_count = count;
+    auto *row = static_cast<QHBoxLayout *>(m_corner->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setProperty("discarded", true);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const QColor color = categoryStyle(m_product.category).color;
+    if (count > 0) {
+        row->addWidget(new MinusButton(
+            color,
+            [this] {
+                if (onMinus) onMinus();
+            },
+            m_corner));
+        auto *pill = new CountPill(color, m_corner);
+        pill->setText(QStringLiteral("x") + QString::number(count));
+        row->addWidget(pill);
+        if (popped) {
+            auto *grow = new QPropertyAnimation(pill, "maximumWidth", pill);
+            const int full = pill->sizeHint().width();
+            grow->setStartValue(int(full * 0.6));
+            grow->setEndValue(full);
+            grow->setDuration(platform::ui::Motion::duration(200));
+            grow->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    } else {
+        row->addWidget(new PlusDot(m_corner));
+    }
+    for (QWidget *child : m_corner->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->property("discarded").toBool()) child->show();
+    place();
+    update();
+}
+
+void ProductCard::place() {
+    const int pad = step() == 0 ? 6 : 8;
+    const QRect inside = rect().adjusted(2, 2, -2, -2); // the border stays in view
+    m_picture->setGeometry(inside);
+    m_overlay->setGeometry(inside);
+    if (m_badge) {
+        m_badge->adjustSize();
+        m_badge->move(pad, pad);
+        m_badge->raise();
+    }
+    m_corner->adjustSize();
+    m_corner->move(width() - pad - m_corner->width(), pad);
+    m_corner->raise();
+}
+
+void ProductCard::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    place();
+}
+
+void ProductCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(AppColors::color(AppColors::white));
+    if (m_count > 0)
+        p.setPen(QPen(categoryStyle(m_product.category).color, 2.5));
+    else
+        p.setPen(QPen(AppColors::color(AppColors::pos::cardEdge), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+}
+
+void ProductCard::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
+    m_longPressed = false;
+    m_press->start();
+}
+
+void ProductCard::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QFrame::mouseReleaseEvent(event);
+    const bool pending = m_press->isActive();
+    m_press->stop();
+    if (!pending || m_longPressed || !rect().contains(event->position().toPoint())) return;
+    if (isOutOfStock()) return;
+    if (onTap) onTap(event->globalPosition().toPoint());
+}
+
+} // namespace app::pos

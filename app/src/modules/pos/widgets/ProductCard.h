@@ -1,0 +1,61 @@
+#pragma once
+// `_ProductCard`: one product of the counter's grid. Its picture (or the category's gradient and emoji), the
+// name and price over a dark gradient, the stock label, and in the top right corner the count in the cart with
+// a minus button (or a small plus circle while the product is not in the cart). A tap adds the product (not
+// when it is out of stock, drawn at 45 %); a long press asks for the add-items sheet, out of stock or not.
+#include "core/models/ProductModel.h"
+
+#include <QFrame>
+#include <QPoint>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QTimer;
+
+namespace app {
+class NetworkImage;
+}
+
+namespace app::pos {
+
+class ProductCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit ProductCard(ProductModel product, QWidget *parent = nullptr);
+    const ProductModel &product() const { return m_product; }
+
+    // The whole units of this product in the cart (all its lines).
+    void setCount(int count);
+    int count() const { return m_count; }
+    bool isOutOfStock() const;
+    QString stockText() const; // the badge's text, empty without a badge
+    QString priceText() const;
+
+    std::function<void(QPoint globalTap)> onTap;
+    std::function<void()> onLongPress;
+    std::function<void()> onMinus;
+
+    static constexpr int kLongPressMs = 500;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void place();
+    int step() const; // 0: below 160 px, 1: below 260 px, 2: wider
+
+    ProductModel m_product;
+    NetworkImage *m_picture;
+    QWidget *m_overlay;
+    QWidget *m_corner;
+    QLabel *m_badge = nullptr;
+    QTimer *m_press;
+    bool m_longPressed = false;
+    int m_count = 0;
+};
+
+} // namespace app::pos

@@ -1,0 +1,114 @@
+#include "modules/pos/widgets/ProductGrid.h"
+
+#include "core/theme/AppColors.h"
+#include "modules/pos/PosText.h"
+#include "modules/pos/widgets/ProductCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace app::pos {
+
+ProductGrid::ProductGrid(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("productGrid"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ProductGrid::addHeading(const QString &category, int count) {
+    auto *heading = new QWidget(this);
+    heading->setObjectName(QStringLiteral("gridHeading"));
+    auto *row = new QHBoxLayout(heading);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(8);
+    auto *bar = new QWidget(heading);
+    bar->setFixedSize(4, 18);
+    bar->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::css(AppColors::pos::accent)));
+    row->addWidget(bar);
+    auto *title = new QLabel(category, heading);
+    title->setObjectName(QStringLiteral("gridHeadingTitle"));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
+    row->addWidget(title);
+    auto *n = new QLabel(QString::number(count) + QStringLiteral(" mon"), heading);
+    n->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::mutedGrey)));
+    row->addWidget(n);
+    row->addStretch(1);
+    heading->show();
+    m_items.push_back({heading, true});
+    updateGeometry();
+}
+
+void ProductGrid::addCard(ProductCard *card) {
+    card->setParent(this);
+    card->show();
+    m_items.push_back({card, false});
+    m_cards << card;
+    updateGeometry();
+}
+
+void ProductGrid::clear() {
+    for (const Item &item : m_items) {
+        item.widget->hide();
+        item.widget->setProperty("discarded", true);
+        item.widget->deleteLater();
+    }
+    m_items.clear();
+    m_cards.clear();
+    updateGeometry();
+}
+
+void ProductGrid::relayout() {
+    place(width(), true);
+    setMinimumHeight(place(width(), false));
+}
+
+int ProductGrid::columns() const { return gridColumnsFor(width()); }
+
+double ProductGrid::aspectRatio() const {
+    const int w = width();
+    return w >= 900 ? 1.1 : w >= 600 ? 1.3 : 0.88;
+}
+
+int ProductGrid::place(int width, bool apply) const {
+    const int cols = gridColumnsFor(width);
+    const double ratio = width >= 900 ? 1.1 : width >= 600 ? 1.3 : 0.88;
+    const int cellW = std::max((width - (cols - 1) * kSpacing) / cols, 1);
+    const int cellH = int(cellW / ratio);
+    int y = 0, col = 0;
+    bool rowOpen = false;
+    for (const Item &item : m_items) {
+        if (item.heading) {
+            if (rowOpen) y += cellH + kSpacing;
+            rowOpen = false;
+            col = 0;
+            if (apply) item.widget->setGeometry(0, y, width, kHeadingHeight);
+            y += kHeadingHeight;
+            continue;
+        }
+        if (apply) item.widget->setGeometry(col * (cellW + kSpacing), y, cellW, cellH);
+        rowOpen = true;
+        if (++col == cols) {
+            col = 0;
+            rowOpen = false;
+            y += cellH + kSpacing;
+        }
+    }
+    if (rowOpen) y += cellH;
+    return y;
+}
+
+int ProductGrid::heightForWidth(int width) const { return place(width, false); }
+
+QSize ProductGrid::sizeHint() const { return {400, place(std::max(width(), 400), false)}; }
+
+void ProductGrid::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    place(event->size().width(), true);
+    setMinimumHeight(place(event->size().width(), false));
+}
+
+} // namespace app::pos

@@ -1,0 +1,52 @@
+#pragma once
+// The counter's product grid: cards in columns that follow the grid's own width (≥ 900: 4 columns 1.1 times as
+// wide as high, ≥ 600: 3 at 1.3, else 2 at 0.88; 10 px apart), with optional group headings between them (an
+// orange bar, the category and "N mon"). It lays its children out itself and is as tall as they need.
+#include "core/models/ProductModel.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+namespace app::pos {
+
+class ProductCard;
+
+class ProductGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductGrid(QWidget *parent = nullptr);
+
+    // Puts a heading in front of the next cards.
+    void addHeading(const QString &category, int count);
+    void addCard(ProductCard *card);
+    // Removes every heading and card.
+    void clear();
+    // Places the headings and cards (after adding them).
+    void relayout();
+
+    int columns() const;
+    double aspectRatio() const;
+    QList<ProductCard *> cards() const { return m_cards; }
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override;
+
+    static constexpr int kSpacing = 10;
+    static constexpr int kHeadingHeight = 36;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Item {
+        QWidget *widget;
+        bool heading;
+    };
+    int place(int width, bool apply) const;
+
+    QList<Item> m_items;
+    QList<ProductCard *> m_cards;
+};
+
+} // namespace app::pos

@@ -1,0 +1,169 @@
+#include "modules/settings/backup/BackupTargets.h"
+
+#include "modules/settings/backup/BackupCsv.h"
+#include "platform/backend/BackendClient.h"
+
+#include <QHash>
+
+namespace app::backup {
+
+namespace {
+
+using platform::backend::BackendClient;
+using platform::backend::OrderOptions;
+using platform::backend::QueryBuilder;
+
+Json col(const Json &row, const char *name) {
+    if (!row.is_object()) return nullptr;
+    const auto it = row.find(name);
+    return it == row.end() ? Json(nullptr) : *it;
+}
+Json ts(const Json &row, const char *name) { return Json(_fmtTs(col(row, name)).toStdString()); }
+
+// The store's rows of `table`, ordered by `orderColumn` descending (none: the back end's order), every page.
+QueryBuilder storeQuery(const QString &table, const QString &columns, const QString &storeId) {
+    QueryBuilder q = BackendClient::instance().from(table);
+    q.select(columns).eq(QStringLiteral("store_id"), Json(storeId.toStdString()));
+    q.header("x-store-id", storeId.toUtf8());
+    return q;
+}
+
+QCoro::Task<QList<Json>> readAll(QueryBuilder query, QStringList tiebreak) {
+    QList<Json> rows = co_await query.executeAll(tiebreak);
+    co_return rows;
+}
+
+} // namespace
+
+QString backupFileName(const QString &key, const QString &stamp) {
+    return QStringLiteral("velico_") + key + QLatin1Char('_') + stamp + QStringLiteral(".csv");
+}
+
+QCoro::Task<QString> _exportOrders(QString storeId) {
+    QueryBuilder q = storeQuery(QStringLiteral("orders"),
+                                QStringLiteral("id,order_number,created_at,status,total_amount,payment_method,"
+                                               "source_type,source_id,customer_name,note"),
+                                storeId);
+    q.order(QStringLiteral("created_at"));
+    const QStringList tiebreak{QStringLiteral("id")};
+    const QList<Json> rows = co_await readAll(q, tiebreak);
+    QList<QList<Json>> lines;
+    for (const Json &r : rows)
+        lines << QList<Json>{col(r, "id"),          col(r, "order_number"),   ts(r, "created_at"),
+                             col(r, "status"),      col(r, "total_amount"),   col(r, "payment_method"),
+                             col(r, "source_type"), col(r, "source_id"),      col(r, "customer_name"),
+                             col(r, "note")};
+    co_return csvText({QStringLiteral("ID"), QStringLiteral("Số đơn"), QStringLiteral("Thời gian"),
+                       QStringLiteral("Trạng thái"), QStringLiteral("Tổng tiền"), QStringLiteral("Thanh toán"),
+                       QStringLiteral("Kênh"), QStringLiteral("Bàn/Ref"), QStringLiteral("Khách"),
+                       QStringLiteral("Ghi chú")},
+                      lines);
+}
+
+QCoro::Task<QString> _exportFinance(QString storeId) {
+    QueryBuilder q = storeQuery(QStringLiteral("finance_records"),
+                                QStringLiteral("id,type,amount,description,is_auto,recorded_at"), storeId);
+    q.order(QStringLiteral("recorded_at"));
+    const QStringList tiebreak{QStringLiteral("id")};
+    const QList<Json> rows = co_await readAll(q, tiebreak);
+    QList<QList<Json>> lines;
+    for (const Json &r : rows)
+        lines << QList<Json>{col(r, "id"),          col(r, "type"),    col(r, "amount"),
+                             col(r, "description"), col(r, "is_auto"), ts(r, "recorded_at")};
+    co_return csvText({QStringLiteral("ID"), QStringLiteral("Loại"), QStringLiteral("Số tiền"),
+                       QStringLiteral("Mô tả"), QStringLiteral("Tự động"), QStringLiteral("Thời gian")},
+                      lines);
+}
+
+QCoro::Task<QString> _exportPayroll(QString storeId) {
+    QueryBuilder periods = storeQuery(QStringLiteral("payroll_periods"),
+                                      QStringLiteral("id,name,from_date,to_date,status,total_amount"), storeId);
+    periods.order(QStringLiteral("from_date"));
+    const QStringList tiebreak{QStringLiteral("id")};
+    const QList<Json> periodRows = co_await readAll(periods, tiebreak);
+    QHash<QString, QString> names;
+    for (const Json &p : periodRows) {
+        const Json id = col(p, "id");
+        const Json name = col(p, "name");
+        if (id.is_string() && name.is_string())
+            names.insert(QString::fromStdString(id.get<std::string>()), QString::fromStdString(name.get<std::string>()));
+    }
+    QueryBuilder records = storeQuery(
+        QStringLiteral("payroll_records"),
+        QStringLiteral("id,period_id,staff_name,salary_mode,total_hours,net_pay,payment_status"), storeId);
+    records.order(QStringLiteral("created_at"));
+    const QList<Json> recordRows = co_await readAll(records, tiebreak);
+    QList<QList<Json>> lines;
+    for (const Json &r : recordRows) {
+        Json period = col(r, "period_id");
+        if (period.is_string()) {
+            const auto it = names.constFind(QString::fromStdString(period.get<std::string>()));
+            if (it != names.constEnd()) period = Json(it->toStdString());
+        }
+        lines << QList<Json>{period,           col(r, "staff_name"), col(r, "salary_mode"),
+                             col(r, "total_hours"), col(r, "net_pay"), col(r, "payment_status")};
+    }
+    co_return csvText({QStringLiteral("Kỳ lương"), QStringLiteral("Nhân viên"), QStringLiteral("Chế độ"),
+                       QStringLiteral("Tổng giờ"), QStringLiteral("Thực lĩnh"),
+                       QStringLiteral("Trạng thái thanh toán")},
+                      lines);
+}
+
+QCoro::Task<QString> _exportInventory(QString storeId) {
+    QueryBuilder q = storeQuery(QStringLiteral("products"),
+                                QStringLiteral("id,name,sku,sell_price,cost_price,stock_qty,unit,category,"
+                                               "product_type,is_active"),
+                                storeId);
+    q.eq(QStringLiteral("is_deleted"), Json(false)).order(QStringLiteral("name"));
+    const QStringList tiebreak{QStringLiteral("id")};
+    const QList<Json> rows = co_await readAll(q, tiebreak);
+    QList<QList<Json>> lines;
+    for (const Json &r : rows)
+        lines << QList<Json>{col(r, "id"),        col(r, "name"),     col(r, "sku"),
+                             col(r, "sell_price"), col(r, "cost_price"), col(r, "stock_qty"),
+                             col(r, "unit"),      col(r, "category"), col(r, "product_type"),
+                             col(r, "is_active")};
+    co_return csvText({QStringLiteral("ID"), QStringLiteral("Tên sản phẩm"), QStringLiteral("SKU"),
+                       QStringLiteral("Giá bán"), QStringLiteral("Giá vốn"), QStringLiteral("Tồn kho"),
+                       QStringLiteral("Đơn vị"), QStringLiteral("Danh mục"), QStringLiteral("Loại"),
+                       QStringLiteral("Hoạt động")},
+                      lines);
+}
+
+QCoro::Task<QString> _exportStaff(QString storeId) {
+    QueryBuilder q = storeQuery(QStringLiteral("store_members"),
+                                QStringLiteral("user_id,role,created_at,user_accounts(display_name,phone)"), storeId);
+    const QStringList tiebreak{QStringLiteral("id")};
+    const QList<Json> rows = co_await readAll(q, tiebreak);
+    QList<QList<Json>> lines;
+    for (const Json &r : rows) {
+        Json account = col(r, "user_accounts");
+        if (account.is_array()) account = account.empty() ? Json(nullptr) : account.front();
+        if (!account.is_object()) account = Json::object();
+        const Json name = col(account, "display_name");
+        const Json phone = col(account, "phone");
+        lines << QList<Json>{name.is_null() ? Json("") : name, phone.is_null() ? Json("") : phone, col(r, "role"),
+                             ts(r, "created_at")};
+    }
+    co_return csvText({QStringLiteral("Tên"), QStringLiteral("SĐT"), QStringLiteral("Vai trò"),
+                       QStringLiteral("Ngày thêm")},
+                      lines);
+}
+
+const QList<BackupTarget> &backupTargets() {
+    static const QList<BackupTarget> targets{
+        {QStringLiteral("orders"), QStringLiteral("Đơn hàng"), QStringLiteral("Toàn bộ đơn hàng"),
+         QStringLiteral("receipt"), _exportOrders},
+        {QStringLiteral("finance"), QStringLiteral("Thu Chi"), QStringLiteral("Lịch sử thu chi tài chính"),
+         QStringLiteral("wallet"), _exportFinance},
+        {QStringLiteral("payroll"), QStringLiteral("Tính Lương"), QStringLiteral("Kỳ lương + phiếu lương nhân viên"),
+         QStringLiteral("payments"), _exportPayroll},
+        {QStringLiteral("inventory"), QStringLiteral("Tồn Kho"),
+         QStringLiteral("Danh sách sản phẩm + tồn kho hiện tại"), QStringLiteral("inventory"), _exportInventory},
+        {QStringLiteral("staff"), QStringLiteral("Nhân Viên"), QStringLiteral("Danh sách nhân viên + ca làm việc"),
+         QStringLiteral("people"), _exportStaff},
+    };
+    return targets;
+}
+
+} // namespace app::backup

@@ -1,0 +1,278 @@
+// The counter page offscreen: narrow and wide layouts, chips and groups, stock badges, search and the empty
+// state, adding by tap and long press, the cart bar and sheet, clearing, and the quick product sheet.
+#include "PosScreenFixture.h"
+
+#include "modules/pos/PosText.h"
+#include "modules/pos/screens/CartPanel.h"
+#include "modules/pos/screens/PosAddItemsSheet.h"
+#include "modules/pos/screens/PosScreen.h"
+#include "modules/pos/screens/QuickAddProductSheet.h"
+#include "modules/pos/widgets/PosControls.h"
+#include "modules/pos/widgets/ProductCard.h"
+#include "modules/pos/widgets/ProductGrid.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace app;
+using namespace app::pos;
+using namespace posscreen;
+using testsupport::waitUntil;
+
+namespace {
+
+class Counter : public PosScreenTest {
+protected:
+    PosScreen *open() {
+        auto *screen = new PosScreen;
+        window.nav->push(screen);
+        EXPECT_TRUE(waitUntil([&] { return !screen->cards().isEmpty() || !screen->emptyText().isEmpty(); }));
+        return screen;
+    }
+    ProductCard *card(PosScreen *screen, const QString &name) {
+        for (ProductCard *c : screen->cards())
+            if (c->product().name == name) return c;
+        return nullptr;
+    }
+    QStringList shownNames(PosScreen *screen) {
+        QStringList names;
+        for (ProductCard *c : screen->cards()) names << c->product().name;
+        return names;
+    }
+};
+
+class WideCounter : public Counter {
+protected:
+    WideCounter() : Counter() { window.resize(1180, 820); }
+};
+
+} // namespace
+
+TEST_F(Counter, NarrowWindowGroupsProductsAndFloatsTheCartBar) {
+    PosScreen *screen = open();
+    EXPECT_FALSE(screen->isWide());
+    EXPECT_FALSE(screen->embeddedCart()->isVisible());
+    // Chips in first-occurrence order; products without a category form "Khac".
+    EXPECT_EQ(screen->chipLabels(), (QStringList{"Tất cả", "Đồ uống", "Đồ ăn", "Tráng miệng"}));
+    QStringList headings;
+    for (QWidget *h : screen->grid()->findChildren<QWidget *>(QStringLiteral("gridHeading")))
+        if (!h->property("discarded").toBool())
+            headings << h->findChild<QLabel *>(QStringLiteral("gridHeadingTitle"))->text();
+    EXPECT_EQ(headings, (QStringList{"Đồ uống", "Đồ ăn", "Khac", "Tráng miệng"}));
+    EXPECT_EQ(screen->grid()->columns(), 2);
+    EXPECT_TRUE(screen->cartBar()->isHidden());
+    EXPECT_TRUE(screen->clearButton()->isHidden());
+    EXPECT_EQ(screen->cartButtonText(), QString());
+    shot(QStringLiteral("pos_counter_narrow"));
+
+    tap(card(screen, QString::fromUtf8("Cà Phê Sữa")));
+    ASSERT_TRUE(waitUntil([&] { return !screen->cartBar()->isHidden(); }));
+    EXPECT_EQ(screen->cartBarText(), QString::fromUtf8("1 món | Cà Phê Sữa"));
+    EXPECT_EQ(card(screen, QString::fromUtf8("Cà Phê Sữa"))->count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return screen->landings() == 1; }));
+    tap(card(screen, QString::fromUtf8("Bánh mì thịt")));
+    tap(card(screen, QString::fromUtf8("Bánh mì thịt")));
+    EXPECT_EQ(screen->cartBarText(), QString::fromUtf8("3 món | 2 loại món"));
+    EXPECT_EQ(screen->cartButtonText(), QStringLiteral("3 mon"));
+    EXPECT_FALSE(screen->clearButton()->isHidden());
+    EXPECT_EQ(named<QPushButton>(screen->cartBar(), QStringLiteral("cartBarTotal"))->text(),
+              QStringLiteral("79.000 đ"));
+    ASSERT_TRUE(waitUntil([&] { return screen->landings() == 3; }));
+    shot(QStringLiteral("pos_counter_narrow_cart"));
+
+    // The card's minus takes one unit off the product's first line.
+    tap(named(card(screen, QString::fromUtf8("Bánh mì thịt")), QStringLiteral("cardMinus")));
+    EXPECT_EQ(cartState().itemCount(), 2);
+
+    // The bar opens the cart sheet; "Xóa hết" clears at once and closes it.
+    tap(screen->cartButton());
+    CartPanel *sheet = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (sheet = window.findChild<CartPanel *>(QStringLiteral("cartSheet"))) != nullptr; }));
+    ASSERT_EQ(sheet->lineRows().size(), 2);
+    shot(QStringLiteral("pos_cart_sheet"));
+    tap(named(sheet, QStringLiteral("clearAll")));
+    EXPECT_TRUE(cartState().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return window.findChild<CartPanel *>(QStringLiteral("cartSheet")) == nullptr; }));
+    EXPECT_TRUE(screen->cartBar()->isHidden());
+}
+
+TEST_F(WideCounter, WideWindowShowsTheCartBesideTheProducts) {
+    PosScreen *screen = open();
+    ASSERT_TRUE(screen->isWide());
+    EXPECT_TRUE(screen->embeddedCart()->isVisible());
+    EXPECT_EQ(screen->embeddedCart()->width(), 320);
+    tap(card(screen, QString::fromUtf8("Trà chanh")));
+    tap(card(screen, QString::fromUtf8("Cà Phê Sữa")));
+    cart().setOrderNote(QStringLiteral("Ít đường"));
+    EXPECT_TRUE(screen->cartBar()->isHidden());
+    EXPECT_EQ(screen->embeddedCart()->lineRows().size(), 2);
+    EXPECT_EQ(screen->embeddedCart()->totalText(), QStringLiteral("49.000 đ"));
+    EXPECT_EQ(screen->grid()->columns(), gridColumnsFor(screen->grid()->width()));
+    ASSERT_TRUE(waitUntil([&] { return screen->landings() == 2; }));
+    shot(QStringLiteral("pos_counter_wide"));
+
+    // The top bar's clear asks first.
+    tap(named(screen->clearButton(), QStringLiteral("clearCartButton")));
+    auto *dialog = opened<platform::ui::AlertDialog>();
+    EXPECT_EQ(dialog->titleLabel()->text(), QString::fromUtf8("Xóa giỏ hàng?"));
+    QPushButton *yes = nullptr;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == QString::fromUtf8("Xóa")) yes = b;
+    ASSERT_NE(yes, nullptr);
+    tap(yes);
+    EXPECT_TRUE(waitUntil([&] { return cartState().isEmpty(); }));
+}
+
+TEST(CounterGrid, ColumnsFollowTheProductAreaWidth) {
+    const struct { int width, columns; } cases[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};
+    for (const auto &c : cases) EXPECT_EQ(gridColumnsFor(c.width), c.columns) << c.width;
+}
+
+TEST_F(Counter, StockBadgesOnlyWithAMinimumAndOutOfStockIgnoresTaps) {
+    data().products << product("b0000000-0000-4000-8000-000000000007", QStringLiteral("Soda"), 18000, {}, 5.7, 6);
+    PosScreen *screen = open();
+    EXPECT_EQ(card(screen, QString::fromUtf8("Trà chanh"))->stockText(), QString());                // min 0, stock −3
+    EXPECT_EQ(card(screen, QString::fromUtf8("Trà đào cam sả"))->stockText(), QStringLiteral("5")); // min 5, stock 5
+    EXPECT_EQ(card(screen, QStringLiteral("Soda"))->stockText(), QStringLiteral("5"));              // min 6, stock 5.7
+    ProductCard *flan = card(screen, QString::fromUtf8("Bánh flan"));                               // min 5, stock 0
+    EXPECT_EQ(flan->stockText(), QString::fromUtf8("Hết"));
+    EXPECT_TRUE(flan->isOutOfStock());
+    tap(flan);
+    EXPECT_TRUE(cartState().isEmpty());
+    tap(card(screen, QString::fromUtf8("Trà chanh")));
+    EXPECT_EQ(cartState().lines.size(), 1);
+
+    // A long press opens the add-items sheet, out of stock or not.
+    QTest::mousePress(flan, Qt::LeftButton, {}, flan->rect().center());
+    PosAddItemsSheet *sheet = opened<PosAddItemsSheet>();
+    QTest::mouseRelease(flan, Qt::LeftButton, {}, flan->rect().center());
+    EXPECT_NE(sheet, nullptr);
+    EXPECT_TRUE(cartState().lines.size() == 1);
+}
+
+TEST_F(Counter, SearchIgnoresAccentsMatchesSkusAndOffersANewProduct) {
+    data().products[1].sku = QStringLiteral("BM-01");
+    PosScreen *screen = open();
+    screen->searchField()->setText(QStringLiteral("ca phe"));
+    EXPECT_EQ(shownNames(screen), (QStringList{"Cà Phê Sữa"}));
+    screen->searchField()->setText(QStringLiteral("bm-01"));
+    EXPECT_EQ(shownNames(screen), (QStringList{"Bánh mì thịt"}));
+
+    screen->searchField()->setText(QStringLiteral("tra"));
+    screen->selectCategory(QString::fromUtf8("Đồ uống"));
+    EXPECT_EQ(shownNames(screen), (QStringList{"Trà đào cam sả", "Trà chanh"}));
+    screen->selectCategory(QString::fromUtf8("Đồ ăn"));
+    EXPECT_TRUE(screen->cards().isEmpty());
+    EXPECT_EQ(screen->emptyText(),
+              QString::fromUtf8("Không tìm thấy \"tra\" | Thêm sản phẩm mới với tên này? | Thêm \"tra\""));
+    tap(named<QPushButton>(screen, QStringLiteral("emptyAdd")));
+    auto *sheet = opened<QuickAddProductSheet>();
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("tra"));
+}
+
+TEST_F(Counter, QuickProductReadsTypedMoneyAndCreatesIt) {
+    PosScreen *screen = open();
+    tap(named<QPushButton>(screen, QStringLiteral("quickAddButton")));
+    auto *sheet = opened<QuickAddProductSheet>();
+    EXPECT_EQ(sheet->nameField()->text(), QString());
+    EXPECT_EQ(sheet->unit(), QString::fromUtf8("phần"));
+
+    // Refusals stand under the fields; nothing is sent.
+    const struct {
+        const char *name, *price, *cost;
+        QString nameError, priceError, costError;
+    } refusals[] = {
+        {"   ", "25.000", "", QString::fromUtf8("Vui lòng nhập tên"), {}, {}},
+        {"Trà", "", "", {}, QString::fromUtf8("Nhập giá > 0"), {}},
+        {"Trà", "0", "", {}, QString::fromUtf8("Nhập giá > 0"), {}},
+        {"Trà", "-5000", "", {}, QString::fromUtf8("Nhập giá > 0"), {}},
+        {"Trà", "inf", "", {}, QString::fromUtf8("Nhập giá > 0"), {}},
+        {"Trà", "nan", "", {}, QString::fromUtf8("Nhập giá > 0"), {}},
+        {"Trà", "25.000", "mười", {}, {}, QString::fromUtf8("Giá vốn không hợp lệ")},
+    };
+    for (const auto &r : refusals) {
+        sheet->nameField()->edit()->setText(QString::fromUtf8(r.name));
+        sheet->priceField()->edit()->setText(QString::fromUtf8(r.price));
+        sheet->costField()->edit()->setText(QString::fromUtf8(r.cost));
+        sheet->_save();
+        EXPECT_EQ(sheet->nameField()->errorText(), r.nameError) << r.price;
+        EXPECT_EQ(sheet->priceField()->errorText(), r.priceError) << r.price;
+        EXPECT_EQ(sheet->costField()->errorText(), r.costError) << r.price;
+    }
+    EXPECT_TRUE(sent(QStringLiteral("/products")).isEmpty());
+
+    sheet->nameField()->edit()->setText(QString::fromUtf8("  Trà vải  "));
+    sheet->priceField()->edit()->setText(QStringLiteral("25.000"));
+    EXPECT_EQ(sheet->previewText(), QString::fromUtf8("25 K Đ"));
+    sheet->costField()->edit()->setText(QStringLiteral("9,000"));
+    sheet->chooseCategory(QString::fromUtf8("Đồ uống"));
+    sheet->chooseCategory(QString::fromUtf8("Đồ uống")); // a second tap: no category
+    sheet->chooseCategory(QString::fromUtf8("Đồ uống"));
+    sheet->chooseUnit(QStringLiteral("ly"));
+    shot(QStringLiteral("pos_quick_product"));
+    sheet->_save();
+    ASSERT_TRUE(closed<QuickAddProductSheet>());
+    const Json row = sent(QStringLiteral("/products"))[0].json();
+    EXPECT_EQ(row["name"], "Trà vải");
+    EXPECT_EQ(row["sell_price"], 25000);
+    EXPECT_EQ(row["cost_price"], 9000);
+    EXPECT_EQ(row["category"], "Đồ uống");
+    EXPECT_EQ(row["unit"], "ly");
+    EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã thêm \"Trà vải\" vào thực đơn"));
+}
+
+TEST_F(Counter, AddItemsSheetAddsChosenProductsWithTheirNotes) {
+    PosScreen *screen = open();
+    tap(card(screen, QString::fromUtf8("Cà Phê Sữa"))); // a plain line already in the cart
+    ASSERT_TRUE(waitUntil([&] { return screen->landings() == 1; }));
+    screen->openAddItems();
+    auto *sheet = opened<PosAddItemsSheet>();
+    EXPECT_EQ(sheet->confirmButton()->text(), QString::fromUtf8("Chọn món"));
+    sheet->add(p(0).id);
+    sheet->add(p(0).id);
+    sheet->add(p(1).id);
+    sheet->noteField(p(1).id)->setText(QString::fromUtf8("  không hành "));
+    sheet->add(p(3).id);
+    sheet->remove(p(3).id);                                // back to zero: not chosen
+    sheet->searchField()->setText(QStringLiteral("banh")); // hidden by the search, still added
+    EXPECT_EQ(sheet->confirmButton()->text(), QString::fromUtf8("Thêm 3 món vào giỏ"));
+    shot(QStringLiteral("pos_add_items"));
+    sheet->_confirm();
+    ASSERT_TRUE(closed<PosAddItemsSheet>());
+    const CartState s = cartState();
+    ASSERT_EQ(s.lines.size(), 2);
+    EXPECT_EQ(s.lines[0].quantity, 3); // 1 + 2 on the plain line
+    EXPECT_EQ(s.lines[1].note, QString::fromUtf8("không hành"));
+    EXPECT_EQ(snack(), QString::fromUtf8("Đã thêm 3 món vào giỏ"));
+
+    // "Chọn món" with nothing chosen only closes.
+    screen->openAddItems();
+    auto *again = opened<PosAddItemsSheet>();
+    again->_confirm();
+    EXPECT_TRUE(closed<PosAddItemsSheet>());
+    EXPECT_EQ(cartState().lines.size(), 2);
+}
+
+TEST_F(Counter, ClearingIsRefusedWithoutThePermission) {
+    signIn(QStringLiteral("waiter"), false); // no store role keys are read: refused
+    PosScreen *screen = open();
+    tap(card(screen, QString::fromUtf8("Cà Phê Sữa")));
+    ASSERT_FALSE(screen->clearButton()->isHidden());
+    tap(named<QPushButton>(screen->clearButton(), QStringLiteral("clearCartButton")));
+    EXPECT_EQ(snack(), QString::fromUtf8("Bạn không có quyền huỷ đơn hàng"));
+    EXPECT_EQ(live<platform::ui::AlertDialog>(), nullptr);
+    EXPECT_FALSE(cartState().isEmpty());
+}
+
+TEST_F(Counter, AFailedProductListShowsTheError) {
+    static const platform::state::StreamProvider<QList<ProductModel>> failing([](platform::state::Ref) {
+        return platform::Stream<QList<ProductModel>>([](platform::StreamSink<QList<ProductModel>> sink) {
+            sink.addError(std::make_exception_ptr(platform::AppError(QStringLiteral("Mất kết nối"))));
+        });
+    });
+    env.container().overrideWith(app::allProductsProvider, failing);
+    auto *screen = new PosScreen;
+    window.nav->push(screen);
+    auto *failure = screen->findChild<QLabel *>(QStringLiteral("productsFailure"));
+    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
+    EXPECT_EQ(failure->text(), QString::fromUtf8("Lỗi: Mất kết nối"));
+}
