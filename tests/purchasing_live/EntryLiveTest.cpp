@@ -59,9 +59,9 @@ TEST_F(PurchasingLive, EntrySavesOneNoteUnderTheNumberShownEvenAfterAFailedTry) 
     picker->searchField()->setText(QStringLiteral("CÀ"));
     EXPECT_EQ(picker->offeredNames(), QStringList{"Cà phê"});
     saveScreenshot(&window, QStringLiteral("purchasing_picker"));
+    QPointer<ProductPickerSheet> pickerGuard(picker);
     pickFromPicker(picker, QStringLiteral("Cà phê"));
     ASSERT_TRUE(waitUntil([&] { return entry->lineCards().size() == 1; }));
-    QPointer<ProductPickerSheet> pickerGuard(picker);
     ASSERT_TRUE(waitUntil([&] { return pickerGuard.isNull() || !pickerGuard->isVisible(); }));
 
     entry->pickProduct();

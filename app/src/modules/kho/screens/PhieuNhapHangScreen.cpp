@@ -60,7 +60,9 @@ void setCardBorder(QFrame *c, bool accent) {
 
 QCoro::Task<> runPickProduct(QPointer<PhieuNhapHangScreen> page, QList<StockItem> products, QSet<QString> onNote,
                              std::function<void(const StockItem &)> add) {
-    const std::optional<StockItem> item = co_await ProductPickerSheet::open(page, std::move(products), std::move(onNote));
+    // The sheet's task named first: its list arguments must not be temporaries of the co_await (g++ 12).
+    QCoro::Task<std::optional<StockItem>> sheet = ProductPickerSheet::open(page, std::move(products), std::move(onNote));
+    const std::optional<StockItem> item = co_await std::move(sheet);
     if (page && item) add(*item);
 }
 

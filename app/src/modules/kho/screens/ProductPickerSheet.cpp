@@ -141,7 +141,10 @@ void ProductPickerSheet::filter() {
         if (i > 0) m_rows->addWidget(AppTheme::makeDivider(m_list));
         TapArea *row = productRow(m_offered[i], m_list);
         const StockItem item = m_offered[i];
-        row->onTap = [this, item] { platform::ui::closeSheet(this, std::any(item)); };
+        // Closed after the tap's event has returned: closing removes the sheet, and the row with it, at once.
+        row->onTap = [this, item] {
+            QTimer::singleShot(0, this, [this, item] { platform::ui::closeSheet(this, std::any(item)); });
+        };
         m_rows->addWidget(row);
     }
     m_rows->addStretch(1);
