@@ -226,6 +226,23 @@ inline constexpr QRgb darkerPage = 0xFF0D0F29;      // behind its column on wide
 namespace kho {
 inline constexpr QRgb totalFill = 0xFFE8F5E9; // the green total box of the quick-receive sheet
 inline constexpr QRgb totalText = 0xFF1B5E20;
+// the purchasing pages: goods-received entry, note detail, suppliers
+inline constexpr QRgb accent = 0xFF7C3AED;        // chosen chips, changed date, line signs, the footer button
+inline constexpr QRgb subtotalBand = 0xFFE8F5E9;  // a line's "= Thành tiền" band
+inline constexpr QRgb subtotalText = 0xFF2E7D32;
+inline constexpr QRgb ingredient = 0xFF2E7D32;    // product types in the picker
+inline constexpr QRgb semiFinished = 0xFF1565C0;
+inline constexpr QRgb purchased = 0xFFE65100;
+inline constexpr QRgb otherType = 0xFF9E9E9E;
+inline constexpr QRgb chipIdleBorder = 0xFFE0E0E0; // unmarked chips
+inline constexpr QRgb chipIdleText = 0xFF616161;
+inline constexpr QRgb removeRed = 0xFFE53935;     // remove buttons over photos, "Huỷ phiếu nhập"
+inline constexpr QRgb photoPill = 0xFF212121;     // "Đổi ảnh" pill over the photo (translucent)
+inline constexpr QRgb cameraGreen = 0xFF2E7D32;   // "Chụp ảnh" in the edit sheet
+inline constexpr QRgb page = 0xFFF6F5FB;          // page background of the purchasing pages
+inline constexpr QRgb detailBox = 0xFFF8F7FC;     // a supplier card's detail box
+// the supplier avatars (purple twice: places 0 and 5)
+inline constexpr QRgb avatarPalette[6] = {0xFF7C3AED, 0xFF2563EB, 0xFF059669, 0xFFD97706, 0xFFDC2626, 0xFF7C3AED};
 } // namespace kho
 // ---- loyalty and the wallet
 namespace inventory {

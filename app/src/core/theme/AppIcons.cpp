@@ -303,6 +303,11 @@ const QHash<QString, QString> &shapes() {
          QStringLiteral(R"(<path d="M9.5 3h5M10.5 3v6L5 19a1.4 1.4 0 0 0 1.2 2h11.6a1.4 1.4 0 0 0 1.2-2l-5.5-10V3" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/><path d="M7.5 15h9" stroke="C" stroke-width="2" stroke-linecap="round"/>)")},
         {QStringLiteral("more_vert"),
          QStringLiteral(R"(<circle cx="12" cy="5.5" r="1.9" fill="C"/><circle cx="12" cy="12" r="1.9" fill="C"/><circle cx="12" cy="18.5" r="1.9" fill="C"/>)")},
+        // the purchasing pages
+        {QStringLiteral("mail"),
+         QStringLiteral(R"(<rect x="3" y="5" width="18" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/><path d="M3.5 6.5l8.5 6.5 8.5-6.5" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)")},
+        {QStringLiteral("bank"),
+         QStringLiteral(R"(<path d="M2.5 9L12 3.5 21.5 9z" fill="C"/><path d="M5 11v7M9.7 11v7M14.3 11v7M19 11v7" stroke="C" stroke-width="2"/><rect x="3" y="19" width="18" height="2" fill="C"/>)")},
     };
     return s;
 }

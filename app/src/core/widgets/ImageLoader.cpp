@@ -130,6 +130,8 @@ std::optional<QImage> ImageLoader::cached(const QString &url) {
     return *it;
 }
 
+void ImageLoader::evict(const QString &url) { cache().images.remove(url); }
+
 void ImageLoader::clearCache() {
     cache().images.clear();
     cache().waiting.clear();

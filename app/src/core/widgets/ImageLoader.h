@@ -44,6 +44,8 @@ public:
     static void load(const QString &url, QObject *receiver, std::function<void(const QImage &)> done);
     // The cached picture of `url`, if it was loaded (a null image for a failure).
     static std::optional<QImage> cached(const QString &url);
+    // Forgets the cached picture of `url`, so that the next load asks again (a replaced photo).
+    static void evict(const QString &url);
     // Tests: forgets every cached picture.
     static void clearCache();
 

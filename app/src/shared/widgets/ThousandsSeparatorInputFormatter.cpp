@@ -8,7 +8,8 @@
 namespace app {
 
 ThousandsSeparatorInputFormatter::Value ThousandsSeparatorInputFormatter::formatEditUpdate(const Value &oldValue,
-                                                                                           const Value &newValue) {
+                                                                                           const Value &newValue,
+                                                                                           Caret caret) {
     QString digits;
     for (const QChar c : newValue.text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
@@ -17,22 +18,23 @@ ThousandsSeparatorInputFormatter::Value ThousandsSeparatorInputFormatter::format
     if (!number) return oldValue;
     QString formatted = QString::number(*number);
     for (int i = int(formatted.size()) - 3; i > 0; i -= 3) formatted.insert(i, QLatin1Char(','));
+    if (caret == Caret::AtEnd) return {formatted, int(formatted.size())};
     const int added = int(formatted.count(QLatin1Char(','))) - int(oldValue.text.count(QLatin1Char(',')));
     return {formatted, std::clamp(newValue.caret + added, 0, int(formatted.size()))};
 }
 
-ThousandsSeparatorInputFormatter *ThousandsSeparatorInputFormatter::install(QLineEdit *field) {
-    return new ThousandsSeparatorInputFormatter(field);
+ThousandsSeparatorInputFormatter *ThousandsSeparatorInputFormatter::install(QLineEdit *field, Caret caret) {
+    return new ThousandsSeparatorInputFormatter(field, caret);
 }
 
-ThousandsSeparatorInputFormatter::ThousandsSeparatorInputFormatter(QLineEdit *field)
-    : QObject(field), m_field(field), m_last(field->text()) {
+ThousandsSeparatorInputFormatter::ThousandsSeparatorInputFormatter(QLineEdit *field, Caret caret)
+    : QObject(field), m_field(field), m_caret(caret), m_last(field->text()) {
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(field, &QLineEdit::textEdited, this, &ThousandsSeparatorInputFormatter::onEdited);
 }
 
 void ThousandsSeparatorInputFormatter::onEdited(const QString &text) {
-    const Value next = formatEditUpdate({m_last, int(m_last.size())}, {text, m_field->cursorPosition()});
+    const Value next = formatEditUpdate({m_last, int(m_last.size())}, {text, m_field->cursorPosition()}, m_caret);
     if (next.text != text) m_field->setText(next.text);
     m_field->setCursorPosition(next.caret);
     m_last = next.text;

@@ -7,8 +7,8 @@
 //
 // On each edit only the digits of the new text are kept, read as a whole number (at most 15 digits; longer text
 // is refused and the old value stays) and written with "," between groups of three; the caret moves by the number
-// of separators added or removed and stays within the text. Empty text, or text without digits, gives an empty
-// field.
+// of separators added or removed and stays within the text (or, with Caret::AtEnd, always ends after the last
+// character). Empty text, or text without digits, gives an empty field.
 #include <QObject>
 #include <QString>
 
@@ -26,15 +26,18 @@ public:
         bool operator==(const Value &) const = default;
     };
 
-    static Value formatEditUpdate(const Value &oldValue, const Value &newValue);
+    enum class Caret { Kept, AtEnd };
+
+    static Value formatEditUpdate(const Value &oldValue, const Value &newValue, Caret caret = Caret::Kept);
     // Formats every edit the user makes in `field` (typing, deleting, pasting); owned by the field.
-    static ThousandsSeparatorInputFormatter *install(QLineEdit *field);
+    static ThousandsSeparatorInputFormatter *install(QLineEdit *field, Caret caret = Caret::Kept);
 
 private:
-    explicit ThousandsSeparatorInputFormatter(QLineEdit *field);
+    ThousandsSeparatorInputFormatter(QLineEdit *field, Caret caret);
     void onEdited(const QString &text);
 
     QLineEdit *m_field;
+    Caret m_caret;
     QString m_last;
 };
 

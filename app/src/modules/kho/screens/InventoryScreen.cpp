@@ -11,6 +11,7 @@
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho/screens/AdjustStockDialog.h"
 #include "modules/kho/screens/MovementSheets.h"
+#include "modules/kho/screens/PhieuNhapHangScreen.h"
 #include "modules/kho/screens/ProductEditorSheet.h"
 #include "modules/kho/screens/ReceiptListTab.h"
 #include "modules/kho/screens/ReceiveStockSheet.h"
@@ -448,7 +449,7 @@ void InventoryScreen::openReceive(const StockItem &item) { awaitReceive(QPointer
 void InventoryScreen::openRecentMovements() { RecentMovementsSheet::open(this); }
 
 void InventoryScreen::openReceiptEntry() {
-    if (auto *nav = platform::ui::Navigator::of(this)) nav->push(stockStandInPage(QStringLiteral("Phiếu nhập hàng")));
+    if (auto *nav = platform::ui::Navigator::of(this)) nav->push(new PhieuNhapHangScreen);
 }
 
 // ---------------------------------------------------------------------------------------------- layout

@@ -6,6 +6,8 @@
 #include "core/utils/CompactMoney.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/providers/KhoProviders.h"
+#include "modules/kho/screens/PoDetailScreen.h"
+#include "modules/kho/screens/SupplierListScreen.h"
 #include "modules/kho/widgets/InventoryWidgets.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/Navigator.h"
@@ -371,13 +373,11 @@ QString ReceiptListTab::emptyText() const {
 }
 
 void ReceiptListTab::openSuppliers() {
-    if (auto *nav = platform::ui::Navigator::of(this)) nav->push(stockStandInPage(QStringLiteral("Nhà cung cấp")));
+    if (auto *nav = platform::ui::Navigator::of(this)) nav->push(new SupplierListScreen);
 }
 
 void ReceiptListTab::openDetail(const PurchaseOrderModel &note) {
-    const QString title = QStringLiteral("Chi tiết phiếu nhập") +
-                          (note.poNumber.isEmpty() ? QString() : QStringLiteral(" ") + note.poNumber);
-    if (auto *nav = platform::ui::Navigator::of(this)) nav->push(stockStandInPage(title));
+    if (auto *nav = platform::ui::Navigator::of(this)) nav->push(new PoDetailScreen(note));
 }
 
 } // namespace app

@@ -7,7 +7,6 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
-#include "shared/widgets/PlaceholderScreen.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -240,34 +239,6 @@ void TabBadge::setBadge(int count, bool red) {
                                  " font-size: 10px; font-weight: 800;")
                       .arg(AppColors::css(red ? AppColors::red : C::warning)));
     setVisible(count > 0);
-}
-
-// ---------------------------------------------------------------------------------------------- stand-in page
-
-QWidget *stockStandInPage(const QString &title) {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("stockStandIn"));
-    page->setAutoFillBackground(true);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *bar = new QFrame(page);
-    bar->setObjectName(QStringLiteral("standInBar"));
-    bar->setStyleSheet(QStringLiteral("#standInBar { background: %1; }").arg(AppColors::css(AppColors::navy)));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 16, 8);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("standInBack"));
-    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), Qt::white));
-    back->setAutoRaise(true);
-    QObject::connect(back, &QToolButton::clicked, page, [page] {
-        if (auto *nav = platform::ui::Navigator::of(page)) nav->closeRoute(page);
-    });
-    row->addWidget(back);
-    row->addWidget(styledLabel(title, 17, QFont::Bold, AppColors::css(AppColors::white), bar), 1);
-    col->addWidget(bar);
-    col->addWidget(new PlaceholderScreen(title, page), 1);
-    return page;
 }
 
 } // namespace app

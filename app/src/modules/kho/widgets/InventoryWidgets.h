@@ -78,7 +78,5 @@ private:
     bool m_red = false;
 };
 
-// A page with a back button and "<title> — đang xây dựng", for the stock screens still to come.
-QWidget *stockStandInPage(const QString &title);
 
 } // namespace app
