@@ -130,14 +130,7 @@ void RecipeListScreen::resizeEvent(QResizeEvent *event) {
 void RecipeListScreen::selectChip(int index) {
     m_category = index > 0 ? std::optional<QString>(categoryChips().value(index)) : std::nullopt;
     for (int i = 0; i < m_chips.size(); ++i) {
-        const bool on = i == index;
-        m_chips[i]->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px;"
-                           " padding: 0 14px; min-height: 34px; font-size: 13px; font-weight: %4; }")
-                .arg(AppColors::css(on ? palette::purple : AppColors::white),
-                     AppColors::css(on ? AppColors::white : palette::subtle),
-                     AppColors::css(on ? palette::purple : palette::cardLine))
-                .arg(on ? 700 : 500));
+        styleFilterChip(m_chips[i], i == index);
     }
     render();
 }

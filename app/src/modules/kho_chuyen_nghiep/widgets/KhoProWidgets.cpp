@@ -17,6 +17,29 @@
 
 namespace app::khopro {
 
+QWidget *pageWithBar(const QString &title, QWidget *content, const QString &name) {
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new KhoProAppBar(title, page));
+    content->setParent(page);
+    col->addWidget(content, 1);
+    return page;
+}
+
+void styleFilterChip(QPushButton *chip, bool on) {
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px;"
+                       " padding: 0 14px; min-height: 34px; font-size: 13px; font-weight: %4; }")
+            .arg(AppColors::css(on ? palette::purple : AppColors::white),
+                 AppColors::css(on ? AppColors::white : palette::subtle),
+                 AppColors::css(on ? palette::purple : palette::cardLine))
+            .arg(on ? 700 : 500));
+}
+
+
 QLabel *textLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name) {
     auto *label = new QLabel(text, parent);
     if (!name.isEmpty()) label->setObjectName(name);
