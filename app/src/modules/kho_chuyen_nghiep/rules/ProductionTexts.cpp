@@ -37,15 +37,15 @@ QString wholeText(double value) { return roundedDecimalText(value, 0); }
 
 QString shortageNeedLine(const StockWarning &w) {
     return QStringLiteral("• %1: cần %2 %3, có %4")
-        .arg(w.name, roundedDecimalText(w.needed, 3), w.otherUnitKind ? w.lineUnit : w.unit,
-             roundedDecimalText(w.available, 3));
+        .arg(w.name, quantityText(w.needed), w.otherUnitKind ? w.lineUnit : w.unit,
+             quantityText(w.available));
 }
 
 QString shortageGapLine(const StockWarning &w) {
     if (w.otherUnitKind)
         return QStringLiteral("• %1: cần %2 %3, kho tính theo %4")
-            .arg(w.name, roundedDecimalText(w.needed, 3), w.lineUnit, w.unit);
-    return QStringLiteral("• %1: thiếu %2 %3").arg(w.name, roundedDecimalText(w.needed - w.available, 3), w.unit);
+            .arg(w.name, quantityText(w.needed), w.lineUnit, w.unit);
+    return QStringLiteral("• %1: thiếu %2 %3").arg(w.name, quantityText(w.needed - w.available), w.unit);
 }
 
 Portions readPortions(const QString &text) {

@@ -83,7 +83,11 @@ CreateProductionSheet::CreateProductionSheet(QList<RecipeModel> recipes, QDateTi
     m_portions = new QLineEdit(QStringLiteral("1"), this);
     m_portions->setObjectName(QStringLiteral("productionPortions"));
     m_portions->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    KhoTheme::inputDecoration(QStringLiteral("Số phần"), {.suffixText = QStringLiteral("phần")}).applyTo(m_portions);
+    m_suffix = new QLabel(QStringLiteral("phần"));
+    m_suffix->setObjectName(QStringLiteral("productionPortionsUnit"));
+    m_suffix->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;")
+                                .arg(AppColors::css(palette::subtle)));
+    KhoTheme::inputDecoration(QStringLiteral("Số phần"), {.suffix = m_suffix}).applyTo(m_portions);
     connect(m_portions, &QLineEdit::textChanged, this, [this] { portionsEdited(); });
     col->addWidget(m_portions);
     m_portionsError = fieldError(this, QStringLiteral("productionPortionsError"));
@@ -146,9 +150,7 @@ void CreateProductionSheet::chooseRecipe(int) {
     m_shortages.clear();
     ++m_checkSeq; // an answer for the recipe before is not shown
     const std::optional<RecipeModel> recipe = chosen();
-    KhoTheme::inputDecoration(QStringLiteral("Số phần"),
-                              {.suffixText = recipe ? recipe->servingUnit : QStringLiteral("phần")})
-        .applyTo(m_portions);
+    m_suffix->setText(recipe ? recipe->servingUnit : QStringLiteral("phần"));
     renderShortages();
     portionsEdited();
 }

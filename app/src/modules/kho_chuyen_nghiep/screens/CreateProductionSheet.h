@@ -66,6 +66,7 @@ private:
 
     QComboBox *m_recipe = nullptr;
     QLineEdit *m_portions = nullptr;
+    QLabel *m_suffix = nullptr;
     QLabel *m_portionsError = nullptr;
     QLineEdit *m_note = nullptr;
     QFrame *m_shortBox = nullptr;
