@@ -76,10 +76,12 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent)
     connect(m_pickDay, &QPushButton::clicked, this, [this] { runPickDay(this); });
     dayRow->addWidget(m_pickDay);
     hc->addLayout(dayRow);
-    auto *chipRow = new QHBoxLayout;
+    auto *chips = new QWidget;
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     for (int i = 0; i < filterChips().size(); ++i) {
-        auto *b = new QPushButton(filterChips()[i].label, head);
+        auto *b = new QPushButton(filterChips()[i].label, chips);
         b->setObjectName(QStringLiteral("productionFilter%1").arg(i));
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QPushButton::clicked, this, [this, i] { selectFilter(i); });
@@ -87,7 +89,7 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent)
         m_chips << b;
     }
     chipRow->addStretch(1);
-    hc->addLayout(chipRow);
+    hc->addWidget(chipScroller(chips, head));
     root->addWidget(head);
 
     m_list = new LazyCardList({.stepMs = 50, .durationMs = 250, .from = {0, 0.04}});

@@ -53,15 +53,6 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
     connect(m_search, &QLineEdit::textChanged, this, [this] { render(); });
     hc->addWidget(m_search);
 
-    auto *chipScroll = new QScrollArea(head);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    // Scrolled by the wheel or a drag; no bar under the chips.
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFixedHeight(40);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *chipRow = new QWidget;
     auto *cr = new QHBoxLayout(chipRow);
     cr->setContentsMargins(0, 0, 0, 0);
@@ -75,8 +66,7 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
         m_chips << b;
     }
     cr->addStretch(1);
-    chipScroll->setWidget(chipRow);
-    hc->addWidget(chipScroll);
+    hc->addWidget(chipScroller(chipRow, head));
 
     m_empty = new QWidget(head);
     m_empty->setObjectName(QStringLiteral("recipeEmpty"));
