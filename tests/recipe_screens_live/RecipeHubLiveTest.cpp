@@ -6,6 +6,7 @@
 #include "main/shell/NavProviders.h"
 #include "main/shell/NavTabs.h"
 #include "modules/kho_chuyen_nghiep/screens/IngredientListScreen.h"
+#include "modules/kho_chuyen_nghiep/screens/KhoProDashboardScreen.h"
 #include "modules/kho_chuyen_nghiep/screens/KhoProScreen.h"
 #include "modules/kho_chuyen_nghiep/screens/KhoProSidePanel.h"
 #include "modules/kho_chuyen_nghiep/screens/RecipeDetailScreen.h"
@@ -79,7 +80,7 @@ TEST_F(RecipeHubLive, TheHubOnTab11SwitchesTabsShowsThePanelAbove700AndGoesBack)
     window.resize(700, 860);
     ASSERT_TRUE(waitUntil([&] { return hub->width() == 700; }));
     EXPECT_FALSE(hub->sidePanel()->isVisible());
-    EXPECT_TRUE(hub->page()->objectName().startsWith("khoProStandIn"));
+    EXPECT_TRUE(qobject_cast<KhoProDashboardScreen *>(hub->page()));
     testsupport::saveScreenshot(&window, "khopro_hub_narrow");
     window.resize(701, 860);
     ASSERT_TRUE(waitUntil([&] { return hub->sidePanel()->isVisible(); }));

@@ -1,4 +1,5 @@
 #include "modules/kho_chuyen_nghiep/providers/KhoProProviders.h"
+#include "modules/kho_chuyen_nghiep/rules/KhoProClock.h"
 
 #include "core/providers/AppProviders.h"
 #include "core/providers/CurrentStoreProvider.h"
@@ -52,7 +53,7 @@ const FutureProvider<QHash<QString, double>> sellPriceMapProvider(
 const FutureProvider<Orders> productionOrdersProvider([](Ref ref) { return loadOrders(storeRepo(ref), std::nullopt); },
                                                       {.name = "productionOrdersProvider", .autoDispose = true});
 
-const StateProvider<QDateTime> productionSelectedDateProvider([](Ref) { return QDateTime::currentDateTime(); },
+const StateProvider<QDateTime> productionSelectedDateProvider([](Ref) { return khopro::KhoProClock::now(); },
                                                               {.name = "productionSelectedDateProvider"});
 
 const FutureProvider<Orders> productionOrdersByDateProvider(
@@ -63,7 +64,7 @@ const FutureProvider<Orders> productionOrdersByDateProvider(
     {.name = "productionOrdersByDateProvider"});
 
 const FutureProvider<Orders>
-    todayProductionOrdersProvider([](Ref ref) { return loadOrders(storeRepo(ref), QDateTime::currentDateTime()); },
+    todayProductionOrdersProvider([](Ref ref) { return loadOrders(storeRepo(ref), khopro::KhoProClock::now()); },
                                   {.name = "todayProductionOrdersProvider", .autoDispose = true});
 
 } // namespace app

@@ -47,7 +47,7 @@ QCoro::Task<QList<ProductionOrderModel>> readOrders(std::optional<QDateTime> dat
 QCoro::Task<QString> insertOrder(QString recipeId, QString recipeName, double quantity, QDateTime scheduledDate,
                                  std::optional<QString> note, QString id) {
     const QString store = co_await rows::requireStore();
-    if (!std::isfinite(quantity)) throw platform::AppError(QStringLiteral("Số phần không hợp lệ"));
+    if (!std::isfinite(quantity) || quantity <= 0) throw platform::AppError(QStringLiteral("Số phần phải lớn hơn 0"));
     const QString orderId = id.isEmpty() ? rows::newId() : id;
     Json row = Json::object();
     row["id"] = rows::text(orderId);
@@ -69,18 +69,16 @@ QCoro::Task<QString> insertOrder(QString recipeId, QString recipeName, double qu
     co_return orderId;
 }
 
+// set_production_status: only an order still "pending" or "in_progress" changes; one done or cancelled
+// elsewhere is refused ("Lệnh sản xuất đã được cập nhật trên thiết bị khác").
 QCoro::Task<> writeStatus(QString orderId, QString status) {
     const QString store = co_await rows::requireStore();
     if (!rows::isRowId(orderId)) throw platform::AppError(QStringLiteral("Không tìm thấy lệnh sản xuất"));
-    Json values = Json::object();
-    values["status"] = rows::text(status);
-    if (status == QLatin1String("done"))
-        values["completed_at"] = rows::text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
-    QueryBuilder query = sb().from(kOrders);
-    query.update(std::move(values))
-        .eq(QStringLiteral("id"), rows::text(orderId))
-        .eq(QStringLiteral("store_id"), rows::text(store));
-    co_await query.execute();
+    Json args = Json::object();
+    args["p_order_id"] = rows::text(orderId);
+    args["p_store_id"] = rows::text(store);
+    args["p_status"] = rows::text(status);
+    co_await rows::callFunction(QStringLiteral("set_production_status"), std::move(args));
 }
 
 // ---- stock

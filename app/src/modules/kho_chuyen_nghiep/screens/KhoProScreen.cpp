@@ -5,13 +5,15 @@
 #include "main/shell/NavProviders.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "modules/kho_chuyen_nghiep/screens/IngredientListScreen.h"
+#include "modules/kho_chuyen_nghiep/screens/KhoProDashboardScreen.h"
+#include "modules/kho_chuyen_nghiep/screens/KhoProReportScreen.h"
 #include "modules/kho_chuyen_nghiep/screens/KhoProSidePanel.h"
 #include "modules/kho_chuyen_nghiep/screens/KhoProTabPage.h"
+#include "modules/kho_chuyen_nghiep/screens/ProductionOrderScreen.h"
 #include "modules/kho_chuyen_nghiep/screens/RecipeListScreen.h"
 #include "modules/kho_chuyen_nghiep/widgets/KhoProWidgets.h"
 #include "platform/state/State.h"
 #include "platform/ui/Motion.h"
-#include "shared/widgets/PlaceholderScreen.h"
 #include "shared/widgets/SwipeWatcher.h"
 
 #include <QAbstractAnimation>
@@ -28,17 +30,17 @@ using platform::state::ProviderContainer;
 
 QWidget *KhoProScreen::pageFor(int index, QWidget *parent) {
     switch (index) {
+    case 0:
+        return new KhoProDashboardScreen(parent);
     case 1:
         return new IngredientListScreen(parent);
     case 2:
         return new RecipeListScreen(parent);
+    case 3:
+        return new ProductionOrderScreen(parent);
     default:
-        break;
+        return new KhoProReportScreen(parent);
     }
-    // The overview, production and report tabs come with their own screens.
-    auto *standIn = new PlaceholderScreen(khoProTabs().value(index).label, parent);
-    standIn->setObjectName(QStringLiteral("khoProStandIn%1").arg(index));
-    return standIn;
 }
 
 KhoProScreen::KhoProScreen(QWidget *parent) : QWidget(parent) {

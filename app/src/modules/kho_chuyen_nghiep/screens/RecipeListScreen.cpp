@@ -53,15 +53,6 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
     connect(m_search, &QLineEdit::textChanged, this, [this] { render(); });
     hc->addWidget(m_search);
 
-    auto *chipScroll = new QScrollArea(head);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    // Scrolled by the wheel or a drag; no bar under the chips.
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFixedHeight(40);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *chipRow = new QWidget;
     auto *cr = new QHBoxLayout(chipRow);
     cr->setContentsMargins(0, 0, 0, 0);
@@ -75,8 +66,7 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
         m_chips << b;
     }
     cr->addStretch(1);
-    chipScroll->setWidget(chipRow);
-    hc->addWidget(chipScroll);
+    hc->addWidget(chipScroller(chipRow, head));
 
     m_empty = new QWidget(head);
     m_empty->setObjectName(QStringLiteral("recipeEmpty"));
@@ -130,14 +120,7 @@ void RecipeListScreen::resizeEvent(QResizeEvent *event) {
 void RecipeListScreen::selectChip(int index) {
     m_category = index > 0 ? std::optional<QString>(categoryChips().value(index)) : std::nullopt;
     for (int i = 0; i < m_chips.size(); ++i) {
-        const bool on = i == index;
-        m_chips[i]->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px;"
-                           " padding: 0 14px; min-height: 34px; font-size: 13px; font-weight: %4; }")
-                .arg(AppColors::css(on ? palette::purple : AppColors::white),
-                     AppColors::css(on ? AppColors::white : palette::subtle),
-                     AppColors::css(on ? palette::purple : palette::cardLine))
-                .arg(on ? 700 : 500));
+        styleFilterChip(m_chips[i], i == index);
     }
     render();
 }

@@ -13,9 +13,47 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
 #include <QVBoxLayout>
 
 namespace app::khopro {
+
+QWidget *pageWithBar(const QString &title, QWidget *content, const QString &name) {
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new KhoProAppBar(title, page));
+    content->setParent(page);
+    col->addWidget(content, 1);
+    return page;
+}
+
+QWidget *chipScroller(QWidget *row, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(40);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(row);
+    return scroll;
+}
+
+void styleFilterChip(QPushButton *chip, bool on) {
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px;"
+                       " padding: 0 14px; min-height: 34px; font-size: 13px; font-weight: %4; }")
+            .arg(AppColors::css(on ? palette::purple : AppColors::white),
+                 AppColors::css(on ? AppColors::white : palette::subtle),
+                 AppColors::css(on ? palette::purple : palette::cardLine))
+            .arg(on ? 700 : 500));
+}
+
 
 QLabel *textLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name) {
     auto *label = new QLabel(text, parent);

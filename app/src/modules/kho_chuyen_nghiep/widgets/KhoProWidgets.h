@@ -29,6 +29,10 @@ QLabel *textLabel(const QString &text, int px, int weight, QRgb color, QWidget *
 QLabel *chip(const QString &text, QRgb color, QWidget *parent, const QString &name = {});
 // An icon and a bold title above a section's card.
 QWidget *sectionTitle(const QString &icon, const QString &text, QWidget *parent, const QString &name = {});
+// A row of chips in a horizontal scroller (wheel or drag, no bar), 40 px high.
+QWidget *chipScroller(QWidget *row, QWidget *parent);
+// A round filter chip: filled purple when `on`, outlined otherwise.
+void styleFilterChip(QPushButton *chip, bool on);
 // A white rounded card with the faint section shadow; `column` receives its layout.
 QFrame *whiteCard(QWidget *parent, QVBoxLayout **column, const QString &name = {});
 
@@ -47,6 +51,9 @@ private:
     QPushButton *m_back;
     QLabel *m_title;
 };
+
+// A tab page pushed on its own: `content` under a KhoProAppBar with `title`.
+QWidget *pageWithBar(const QString &title, QWidget *content, const QString &name = {});
 
 // A thin bar filled to `share` (0…1) in a colour over a track.
 class ShareBar : public QWidget {
