@@ -35,7 +35,7 @@ class BackendClient;
 
 namespace app::ban {
 
-// The takeaway zone and table: the fixed ids of the specification's rows, and each store's own ids (UUID v5 of
+// The takeaway zone and table: the fixed ids older rows carry, and each store's own ids (UUID v5 of
 // the store id in the namespace of the fixed id), which zone lists leave out as well.
 inline const QString kTakeawayZoneId = QStringLiteral("00000000-0000-0000-0001-000000000001");
 inline const QString kTakeawayTableId = QStringLiteral("00000000-0000-0000-0001-000000000002");
