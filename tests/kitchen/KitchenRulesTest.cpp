@@ -3,6 +3,7 @@
 #include "KitchenFixtures.h"
 
 #include "modules/bep/rules/KitchenPrint.h"
+#include "core/providers/KitchenProviders.h"
 #include "modules/bep/rules/KitchenRules.h"
 
 #include <gtest/gtest.h>
@@ -122,20 +123,20 @@ TEST(KitchenFigures, TodayCountsAndDurations) {
 
 TEST(KitchenAnnouncer, RecentDoneOnceStaleNeverReopenedNotAgain) {
     const qint64 now = 1000 * kMinute;
-    QSet<QString> announced;
+    app::KitchenReadyScanner scanner;
     TicketWithItems fresh = ticket("f", xong, now - 5 * kMinute, {}, std::nullopt);
     fresh.ticket.doneAt = now - 20000;
     TicketWithItems stale = ticket("s", xong, now - 5 * kMinute);
     stale.ticket.doneAt = now - 2 * kMinute;
     TicketWithItems table = ticket("t", xong, now - 5 * kMinute, {}, QStringLiteral("Bàn 7"));
     table.ticket.doneAt = now + 5000; // a clock behind: recent
-    EXPECT_EQ(announceReady({fresh, stale, table}, now, announced), (QStringList{"Phiếu bếp", "Bàn 7"}));
-    EXPECT_TRUE(announceReady({fresh, stale, table}, now, announced).isEmpty());
+    EXPECT_EQ(scanner.scan({fresh, stale, table}, now), (QStringList{"Phiếu bếp", "Bàn 7"}));
+    EXPECT_TRUE(scanner.scan({fresh, stale, table}, now).isEmpty());
     fresh.ticket.status = lam; // reopened and done again
-    announceReady({fresh}, now, announced);
+    scanner.scan({fresh}, now);
     fresh.ticket.status = xong;
     fresh.ticket.doneAt = now;
-    EXPECT_TRUE(announceReady({fresh}, now + 1000, announced).isEmpty());
+    EXPECT_TRUE(scanner.scan({fresh}, now + 1000).isEmpty());
 }
 
 TEST(KitchenLines, ChipsFromTheNoteOrTheOptions) {

@@ -25,16 +25,6 @@ qint64 nowOf(const KitchenFeedOptions &o) {
     return o.nowMs ? o.nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
-bool sameTickets(const QList<TicketWithItems> &a, const QList<TicketWithItems> &b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const KitchenTicketModel &x = a[i].ticket, &y = b[i].ticket;
-        if (x.id != y.id || x.status != y.status || x.doneAt != y.doneAt || x.tableLabel != y.tableLabel)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 const platform::state::StreamProvider<QList<VoidNoticeModel>> voidNoticesProvider(
@@ -65,38 +55,5 @@ const platform::state::StreamProvider<KitchenStats> kitchenStatsProvider(
         });
     },
     {.name = "kitchenStatsProvider", .keepPreviousWhileLoading = true});
-
-KitchenReadyAnnouncer::KitchenReadyAnnouncer(Reader tickets, StoreReader store, std::function<qint64()> nowMs,
-                                             int intervalMs)
-    : m_tickets(std::move(tickets)), m_store(std::move(store)), m_now(std::move(nowMs)) {
-    if (!m_now) m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &KitchenReadyAnnouncer::tick);
-    if (intervalMs > 0) m_timer.start();
-}
-
-void KitchenReadyAnnouncer::tick() {
-    const std::optional<QString> store = m_store();
-    const QList<TicketWithItems> tickets = m_tickets();
-    if (m_last && store == m_lastStore && sameTickets(*m_last, tickets)) return;
-    m_last = tickets;
-    m_lastStore = store;
-    if (!store) return;
-    const QStringList texts = announceReady(tickets, m_now(), m_announced[*store]);
-    for (const QString &text : texts) emit announced(text);
-}
-
-const platform::state::Provider<std::shared_ptr<KitchenReadyAnnouncer>> kitchenReadyStreamProvider(
-    [](Ref ref) {
-        auto tickets = [ref] {
-            const auto value = ref.read(kitchenTicketsProvider);
-            const QList<TicketWithItems> *list = value.valueOrNull();
-            return list ? *list : QList<TicketWithItems>{};
-        };
-        auto store = [ref] { return ref.read(currentStoreIdProvider); };
-        const KitchenFeedOptions options = ref.read(kitchenRepositoryProvider)->options();
-        return std::make_shared<KitchenReadyAnnouncer>(tickets, store, options.nowMs);
-    },
-    {.name = "kitchenReadyStreamProvider"});
 
 } // namespace app::bep

@@ -182,18 +182,6 @@ KitchenStats computeKitchenStats(const QList<KitchenTicketModel> &today, qint64 
     return s;
 }
 
-QStringList announceReady(const QList<TicketWithItems> &tickets, qint64 nowMs, QSet<QString> &announced) {
-    QStringList texts;
-    for (const TicketWithItems &t : tickets) {
-        if (t.ticket.status != KitchenStatus::kDone || announced.contains(t.ticket.id)) continue;
-        announced.insert(t.ticket.id);
-        if (!t.ticket.doneAt) continue;
-        if (double(nowMs - *t.ticket.doneAt) / 1000.0 < 90)
-            texts << t.ticket.tableLabel.value_or(QStringLiteral("Phiếu bếp"));
-    }
-    return texts;
-}
-
 LineChips lineChips(const KitchenTicketItemModel &item) {
     LineChips chips;
     if (const auto fromNote = chipsOfList(item.kitchenNote)) {

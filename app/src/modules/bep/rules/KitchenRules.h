@@ -70,10 +70,6 @@ struct KitchenStats {
 };
 KitchenStats computeKitchenStats(const QList<KitchenTicketModel> &today, qint64 midnightMs);
 
-// One announcer pass: texts of done tickets first seen within 90 s of their done time; every done ticket is
-// considered once ("announced" grows).
-QStringList announceReady(const QList<TicketWithItems> &tickets, qint64 nowMs, QSet<QString> &announced);
-
 // The chips of a line: modifier chips from the kitchen note when it is a JSON list, else from `modifiers_json`;
 // the kitchen note as a 👨🍳 chip when it is not a list (also a "[" text that is no list).
 struct LineChips {
