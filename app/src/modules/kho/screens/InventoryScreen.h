@@ -91,7 +91,6 @@ private:
     TabBadge *m_badge = nullptr;
     QWidget *m_searchArea;
     QLineEdit *m_search;
-    QToolButton *m_clear;
     QStackedWidget *m_pages;
     QToolButton *m_recent;
     InventoryRightPanel *m_panel = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/ui/Motion.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/PlaceholderScreen.h"
+#include "shared/widgets/SearchField.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -222,28 +223,8 @@ QWidget *LoyaltyScreen::buildSearch() {
     m_searchArea->setMaximumHeight(kSearchHeight);
     auto *row = new QHBoxLayout(m_searchArea);
     row->setContentsMargins(16, 10, 16, 8);
-    m_search = new QLineEdit(m_searchArea);
-    m_search->setObjectName(QStringLiteral("customerSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Tìm khách hàng..."));
-    m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::color(AppColors::mutedGrey)),
-                        QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 14px;"
-                                           " padding: 8px 10px; font-size: 14px; }")
-                                .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::line)));
-    m_clear = new QToolButton(m_search);
-    m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::mutedGrey), 16));
-    m_clear->setAutoRaise(true);
-    m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->hide();
-    auto *inner = new QHBoxLayout(m_search);
-    inner->setSizeConstraint(QLayout::SetNoConstraint);
-    inner->setContentsMargins(0, 0, 6, 0);
-    inner->addStretch(1);
-    inner->addWidget(m_clear);
-    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    m_search = makeSearchField(m_searchArea, QStringLiteral("customerSearch"), QStringLiteral("Tìm khách hàng..."));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_clear->setVisible(!text.isEmpty());
         m_customers->setQuery(text);
     });
     row->addWidget(m_search);

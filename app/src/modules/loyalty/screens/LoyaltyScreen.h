@@ -84,7 +84,6 @@ private:
     QString m_tabsStyle;
     QWidget *m_searchArea = nullptr;
     QLineEdit *m_search = nullptr;
-    QToolButton *m_clear = nullptr;
     QWidget *m_figuresLoading = nullptr;
     QWidget *m_figures = nullptr;
     QList<StatPill *> m_pills;
