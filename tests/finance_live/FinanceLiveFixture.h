@@ -10,6 +10,7 @@
 #include "support/FixedStoreSource.h"
 #include "support/MemberClient.h"
 #include "support/QtPrinters.h"
+#include "support/ThreePeople.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
 
@@ -19,33 +20,11 @@
 
 namespace financelive {
 
-struct People {
-    QString lan, minh, hoa;
-    QString minhStore;
-    QByteArray lanToken, minhToken, hoaToken;
-
+// Lan and Hoa without a store, Minh owning "Quán Minh".
+struct People : testsupport::ThreePeople {
     static People &get() {
-        static People *p = nullptr;
-        if (p) return *p;
-        auto &be = testsupport::TestBackend::instance();
-        p = new People;
-        p->lan = testsupport::newUuid();
-        p->minh = testsupport::newUuid();
-        p->hoa = testsupport::newUuid();
-        p->minhStore = testsupport::newUuid();
-        be.query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES"
-                                " ($1, '+84933000001', 'Lan'), ($2, '+84933000002', 'Minh'),"
-                                " ($3, '+84933000003', 'Hoa') RETURNING id"),
-                 {p->lan, p->minh, p->hoa});
-        be.query(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id) VALUES"
-                                " ($1, 'Quán Minh', 'VL-MINH', $2) RETURNING id"),
-                 {p->minhStore, p->minh});
-        be.query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                                " ($1, $2, 'owner', true) RETURNING id"),
-                 {p->minh, p->minhStore});
-        p->lanToken = be.mintUserToken(p->lan);
-        p->minhToken = be.mintUserToken(p->minh);
-        p->hoaToken = be.mintUserToken(p->hoa);
+        static People *p =
+            new People{testsupport::ThreePeople::create(QStringLiteral("+8493300000"), QStringLiteral("VL-MINH"))};
         return *p;
     }
 };

@@ -30,9 +30,8 @@ QLineEdit *makeSearchField(QWidget *parent, const QString &objectName, const QSt
     inner->addStretch(1);
     inner->addWidget(clear);
     QObject::connect(clear, &QToolButton::clicked, search, &QLineEdit::clear);
-    QObject::connect(search, &QLineEdit::textChanged, clear, [clear](const QString &text) {
-        clear->setVisible(!text.isEmpty());
-    });
+    QObject::connect(search, &QLineEdit::textChanged, clear,
+                     [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
     return search;
 }
 
