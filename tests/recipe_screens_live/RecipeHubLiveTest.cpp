@@ -89,7 +89,8 @@ TEST_F(RecipeHubLive, TheHubOnTab11SwitchesTabsShowsThePanelAbove700AndGoesBack)
     ASSERT_TRUE(waitUntil([&] { return hub->settledIndex() == 1 && hub->sidePanel()->current() == 1; }));
     auto *ingredients = qobject_cast<IngredientListScreen *>(hub->page());
     ASSERT_TRUE(ingredients);
-    ASSERT_TRUE(waitUntil([&] { return ingredients->state() == "list" && ingredients->list()->builtCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ingredients->state() == "list" && ingredients->list()->builtCount() == 1; }))
+        << ingredients->state().toStdString() << " " << ingredients->list()->builtCount();
     testsupport::saveScreenshot(&window, "khopro_hub_wide");
     typeInto(ingredients->searchField(), QString::fromUtf8("bò"));
     EXPECT_EQ(ingredients->shown().size(), 1);
