@@ -30,8 +30,10 @@ if(CCACHE_PROGRAM AND VELICO_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 endif()
 
-# Debug builds stay light: -Og keeps compile times low and the code debuggable.
-set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1")
+# Debug builds stay light: -Og keeps compile times low and the code debuggable; the debug sections are
+# compressed (objects and binaries), which keeps a full build of every test program to a few gigabytes.
+set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1 -gz")
+add_link_options("$<$<CONFIG:Debug>:-gz>")
 
 # All shared objects land next to each other so the host finds libApp.so beside itself.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
