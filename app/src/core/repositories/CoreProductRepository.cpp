@@ -68,26 +68,33 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
     sink.onCancel([current] { current->complete(false); });
 
     // A failed first read is reported as an error (never as an empty catalogue); the loop goes on.
+    bool delivered = false;
+    bool failed = false;
     try {
         Products products = co_await readProducts(*store);
         if (sink.isCancelled()) co_return;
         sink.add(std::move(products));
+        delivered = true;
     } catch (...) {
         if (sink.isCancelled()) co_return;
         const std::exception_ptr error = std::current_exception();
         qInfo().noquote() << "[CoreProductRepo] watchAll initial fetch error: " + platform::errorText(error);
         sink.addError(error);
+        failed = true;
     }
 
     while (!sink.isCancelled()) {
-        co_await detail::pollPause(current, intervalMs);
+        co_await detail::pollPause(current, detail::nextPollPause(intervalMs, failed));
         if (sink.isCancelled()) co_return;
         try {
             Products products = co_await readProducts(*store);
             if (sink.isCancelled()) co_return;
             sink.add(std::move(products));
+            delivered = true;
+            failed = false;
         } catch (...) {
-            // Skipped: the listener keeps the last list and the next read tries again.
+            // Skipped once a list was shown (the listener keeps it); until then the next read comes sooner.
+            failed = !delivered;
         }
     }
 }
