@@ -74,6 +74,7 @@ TEST_F(CheckoutFlow, ASaleShowsItsNoticePlaysTheSoundAndClosesTheSheet) {
     bool played = false;
     for (const auto &p : env.fake().played) played |= p.path.endsWith(QStringLiteral("payment_success.mp3"));
     EXPECT_TRUE(played);
+    EXPECT_EQ(env.fake().printJobs.size(), 1); // the receipt: "autoPrintCheckout" is on
 }
 
 TEST_F(CheckoutFlow, AFailedSaleKeepsTheSheetAndItsOrderIdForTheNextTry) {

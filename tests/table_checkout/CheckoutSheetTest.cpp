@@ -160,3 +160,27 @@ TEST_F(CheckoutScreen, TransferWithoutABankSetUpSaysSoAndStillConfirms) {
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(closedWith->pay, QStringLiteral("transfer"));
 }
+
+TEST_F(CheckoutScreen, TheInterimBillPrintsOnTheCashierStationOrSaysWhyNot) {
+    TableCheckoutSheet *sheet = openSheet(300000);
+    tap(sheet->printButton());
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Đã gửi lệnh in tạm tính"));
+    EXPECT_EQ(env.fake().printJobs.size(), 1);
+    EXPECT_FALSE(done); // the dialog stays open
+
+    tap(named(sheet, QStringLiteral("checkoutClose")));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(closedWith);
+}
+
+TEST_F(CheckoutScreen, WithTheCashierStationOffTheInterimBillSaysSo) {
+    bill_printer::StationPrintersState off = bill_printer::StationPrintersState::initial();
+    off.cashier.enabled = false;
+    env.fake().prefs[("vl_station_printers_global@" + kStore).toStdString()] = off.toJsonText().toStdString();
+    TableCheckoutSheet *sheet = openSheet(300000);
+    tap(sheet->printButton());
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Lỗi in tạm tính: Máy in thu ngân chưa được bật"));
+    EXPECT_TRUE(env.fake().printJobs.isEmpty());
+}

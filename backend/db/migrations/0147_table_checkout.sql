@@ -29,12 +29,13 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
     ORDER BY r.created_at, r.id LIMIT 1
 $$;
 
--- A store setting read as a whole number above 0, else `p_default`.
+-- A store setting read as a whole number from 1 to 10^9, else `p_default`.
 CREATE FUNCTION private.positive_whole_setting(p_store_id uuid, p_key text, p_default numeric) RETURNS numeric
 LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
     SELECT coalesce((SELECT btrim(s.value)::numeric FROM public.app_settings s
                      WHERE s.store_id = p_store_id AND s.key = p_key
-                       AND btrim(s.value) ~ '^\+?[0-9]{1,15}$' AND btrim(s.value)::numeric > 0), p_default)
+                       AND btrim(s.value) ~ '^\+?[0-9]{1,15}$'
+                       AND btrim(s.value)::numeric BETWEEN 1 AND 1000000000), p_default)
 $$;
 
 -- The topping entries of an options text: [{id, qty, name}] of the objects whose "type" is "topping", with an id
