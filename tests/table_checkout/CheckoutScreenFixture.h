@@ -86,6 +86,8 @@ protected:
     }
 
     testsupport::Reply answer(const testsupport::Recorded &r) {
+        if (r.path.endsWith(QStringLiteral("/customers")) && r.query.contains(QStringLiteral("0500000000")))
+            return testsupport::Reply::json({{"message", "máy chủ bận"}}, 503);
         if (r.path.endsWith(QStringLiteral("/customers")))
             return testsupport::Reply::json(r.query.contains(QStringLiteral("0901234567")) ? customers : Json::array());
         if (r.path.endsWith(QStringLiteral("/app_settings")) && r.query.contains(QStringLiteral("loyalty_redeem_rate")))

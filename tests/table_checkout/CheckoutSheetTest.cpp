@@ -125,6 +125,18 @@ TEST_F(CheckoutScreen, AnUnknownPhoneSaysSoAndClearsTheCustomer) {
     EXPECT_TRUE(sheet->searchButton()->isEnabled());
 }
 
+TEST_F(CheckoutScreen, AFailedLookupShowsTheErrorAndLeavesNoCustomer) {
+    TableCheckoutSheet *sheet = openSheet(50000);
+    type(sheet->phoneField(), QStringLiteral("0901234567"));
+    tap(sheet->searchButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet->customerId().has_value(); }));
+    type(sheet->phoneField(), QStringLiteral("0500000000"));
+    tap(sheet->searchButton());
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
+    EXPECT_FALSE(sheet->customerId()); // the earlier customer is not kept
+    EXPECT_TRUE(sheet->searchButton()->isEnabled());
+}
+
 TEST_F(CheckoutScreen, TransferShowsTheVietQrCodeOfTheReceiptTemplate) {
     bill_printer::BillBlockTemplate t = bill_printer::BillBlockTemplate::defaultTemplate();
     t.blocks << bill_printer::BillBlock::make(bill_printer::BillBlockType::qrCode,

@@ -500,6 +500,8 @@ void TableCheckoutSheet::refreshQr() {
                 bank = found ? found->shortName : QStringLiteral("Ngân hàng");
             }
         }
+    } else if (value.hasError()) {
+        notice = QStringLiteral("Lỗi: ") + value.errorText();
     } else {
         notice = QStringLiteral("Đang tải thiết lập mẫu in hóa đơn...");
     }
