@@ -3,14 +3,14 @@
 #include "core/providers/SessionProvider.h"
 #include "core/repositories/CouponReader.h"
 #include "core/repositories/StoreCalls.h"
-#include "core/services/VietQrService.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/MoneyText.h"
 #include "core/utils/TypedNumber.h"
+#include "modules/ban/checkout/CheckoutLabel.h"
+#include "modules/ban/checkout/CheckoutQrBox.h"
 #include "modules/ban/checkout/TableBills.h"
 #include "modules/ban/screens/RefusalText.h"
-#include "modules/bill_printer/providers/BillTemplateProvider.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/BottomSheet.h"
@@ -20,7 +20,6 @@
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FlowLayout.h"
-#include "shared/widgets/NetworkImage.h"
 #include "shared/widgets/TapArea.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 #include "shared/widgets/VoucherPicker.h"
@@ -46,20 +45,8 @@ namespace {
 
 QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
 
-QLabel *label(const QString &text, int px, int weight, const QColor &color, QWidget *parent,
-              const QString &name = {}) {
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
-                         .arg(px)
-                         .arg(weight)
-                         .arg(AppColors::css(color)));
-    if (!name.isEmpty()) l->setObjectName(name);
-    return l;
-}
-
 QLabel *heading(const QString &text, QWidget *parent) {
-    return label(text, 14, 800, AppColors::color(AppColors::deepNavy), parent);
+    return checkoutLabel(text, 14, 800, AppColors::color(AppColors::deepNavy), parent);
 }
 
 QFrame *box(const QString &name, QRgb face, QRgb border, QWidget *parent) {
@@ -200,9 +187,9 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     QFrame *dueBox = box(QStringLiteral("dueBox"), T::shortTint, T::shortTint, this);
     auto *dueRow = new QHBoxLayout(dueBox);
     dueRow->setContentsMargins(14, 10, 14, 10);
-    dueRow->addWidget(label(QStringLiteral("Số tiền cần thu:"), 15, 700, AppColors::color(AppColors::deepNavy), dueBox));
+    dueRow->addWidget(checkoutLabel(QStringLiteral("Số tiền cần thu:"), 15, 700, AppColors::color(AppColors::deepNavy), dueBox));
     dueRow->addStretch(1);
-    m_due = label(QString(), 26, 900, AppColors::color(T::payAccent), dueBox, QStringLiteral("dueValue"));
+    m_due = checkoutLabel(QString(), 26, 900, AppColors::color(T::payAccent), dueBox, QStringLiteral("dueValue"));
     m_due->setWordWrap(false);
     dueRow->addWidget(m_due);
     col->addWidget(dueBox);
@@ -212,9 +199,9 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     auto *surchargeRow = new QHBoxLayout;
     m_surchargeField = moneyField(QStringLiteral("surchargeField"), QStringLiteral("Nhập phí dịch vụ hoặc phí ship..."), this);
     surchargeRow->addWidget(m_surchargeField, 1);
-    surchargeRow->addWidget(label(QStringLiteral("đ"), 14, 700, AppColors::color(AppColors::mutedGrey), this));
+    surchargeRow->addWidget(checkoutLabel(QStringLiteral("đ"), 14, 700, AppColors::color(AppColors::mutedGrey), this));
     col->addLayout(surchargeRow);
-    m_surchargeError = label(QStringLiteral("Số tiền không hợp lệ"), 12, 600, AppColors::color(AppColors::red), this,
+    m_surchargeError = checkoutLabel(QStringLiteral("Số tiền không hợp lệ"), 12, 600, AppColors::color(AppColors::red), this,
                              QStringLiteral("surchargeError"));
     col->addWidget(m_surchargeError);
     connect(m_surchargeField, &QLineEdit::textChanged, this, [this] { refresh(); });
@@ -245,9 +232,9 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     auto *customerRow = new QHBoxLayout(m_customerBox);
     customerRow->setContentsMargins(12, 8, 12, 8);
     auto *customerTexts = new QVBoxLayout;
-    m_customerLine = label(QString(), 13, 700, AppColors::color(AppColors::green), m_customerBox,
+    m_customerLine = checkoutLabel(QString(), 13, 700, AppColors::color(AppColors::green), m_customerBox,
                            QStringLiteral("customerLine"));
-    m_pointsLine = label(QString(), 12, 500, AppColors::color(AppColors::deepNavy), m_customerBox,
+    m_pointsLine = checkoutLabel(QString(), 12, 500, AppColors::color(AppColors::deepNavy), m_customerBox,
                          QStringLiteral("pointsLine"));
     customerTexts->addWidget(m_customerLine);
     customerTexts->addWidget(m_pointsLine);
@@ -269,7 +256,7 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     auto *offer = new QLabel(voucher);
     offer->setPixmap(AppIcons::pixmap(QStringLiteral("tag"), AppColors::color(T::payAccent), 22));
     voucherRow->addWidget(offer);
-    m_voucherLine = label(QString(), 13, 700, AppColors::color(AppColors::deepNavy), voucher, QStringLiteral("voucherLine"));
+    m_voucherLine = checkoutLabel(QString(), 13, 700, AppColors::color(AppColors::deepNavy), voucher, QStringLiteral("voucherLine"));
     voucherRow->addWidget(m_voucherLine, 1);
     m_voucherButton = new QPushButton(voucher);
     m_voucherButton->setObjectName(QStringLiteral("voucherButton"));
@@ -309,7 +296,7 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     cashCol->addWidget(heading(QStringLiteral("Tiền mặt của khách"), m_cashSection));
     m_cashField = moneyField(QStringLiteral("cashField"), QStringLiteral("Nhập tiền khách đưa..."), m_cashSection);
     cashCol->addWidget(m_cashField);
-    m_cashError = label(QStringLiteral("Số tiền không hợp lệ"), 12, 600, AppColors::color(AppColors::red),
+    m_cashError = checkoutLabel(QStringLiteral("Số tiền không hợp lệ"), 12, 600, AppColors::color(AppColors::red),
                         m_cashSection, QStringLiteral("cashError"));
     cashCol->addWidget(m_cashError);
     auto *quick = new QWidget(m_cashSection);
@@ -319,10 +306,10 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     m_changeBox->setObjectName(QStringLiteral("changeBox"));
     auto *changeRow = new QHBoxLayout(m_changeBox);
     changeRow->setContentsMargins(12, 8, 12, 8);
-    m_changeLabel = label(QString(), 14, 800, AppColors::color(AppColors::deepNavy), m_changeBox, QStringLiteral("changeLabel"));
+    m_changeLabel = checkoutLabel(QString(), 14, 800, AppColors::color(AppColors::deepNavy), m_changeBox, QStringLiteral("changeLabel"));
     changeRow->addWidget(m_changeLabel);
     changeRow->addStretch(1);
-    m_changeValue = label(QString(), 18, 900, AppColors::color(AppColors::deepNavy), m_changeBox, QStringLiteral("changeValue"));
+    m_changeValue = checkoutLabel(QString(), 18, 900, AppColors::color(AppColors::deepNavy), m_changeBox, QStringLiteral("changeValue"));
     m_changeValue->setWordWrap(false);
     changeRow->addWidget(m_changeValue);
     cashCol->addWidget(m_changeBox);
@@ -330,12 +317,8 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     col->addWidget(m_cashSection);
 
     // ---- transfer
-    m_qrBox = box(QStringLiteral("qrBox"), T::qrTint, T::qrTint, this);
-    m_qrCol = new QVBoxLayout(m_qrBox);
-    m_qrCol->setContentsMargins(12, 10, 12, 10);
-    m_qrCol->setSpacing(6);
+    m_qrBox = new CheckoutQrBox(m_tableName, this);
     col->addWidget(m_qrBox);
-    ProviderContainer::instance().watch(this, bill_printer::billTemplateProvider, [this](const auto &) { refreshQr(); });
 
     // ---- buttons
     col->addStretch(1);
@@ -403,7 +386,7 @@ void TableCheckoutSheet::refresh() {
     refreshVoucher();
     refreshCash();
     m_qrBox->setVisible(m_method == QLatin1String("transfer"));
-    if (m_method == QLatin1String("transfer")) refreshQr();
+    if (m_method == QLatin1String("transfer")) m_qrBox->setAmount(f.due);
     m_confirm->setEnabled(surchargeOk && !m_confirming);
 }
 
@@ -468,75 +451,6 @@ void TableCheckoutSheet::refreshCash() {
                                      .arg(AppColors::css(ink)));
     m_changeBox->setStyleSheet(QStringLiteral("#changeBox { background: %1; border-radius: 12px; }")
                                    .arg(AppColors::css(change.covers ? T::paidTint : T::shortTint)));
-}
-
-void TableCheckoutSheet::refreshQr() {
-    if (m_method != QLatin1String("transfer")) return;
-    const auto value = ProviderContainer::instance().read(bill_printer::billTemplateProvider);
-    QString notice;
-    QString url, bank, account, name;
-    if (const bill_printer::BillBlockTemplate *t = value.valueOrNull()) {
-        const bill_printer::BillBlock *qr = nullptr;
-        for (const bill_printer::BillBlock &b : t->blocks)
-            if (b.type == bill_printer::BillBlockType::qrCode) {
-                qr = &b;
-                break;
-            }
-        if (!qr) {
-            notice = QStringLiteral("Chưa thiết lập thông tin ngân hàng ở mục In hóa đơn. Vui lòng thiết lập để hiện mã"
-                                    " QR chuyển khoản.");
-        } else {
-            const QString bin = qr->cfgText("bankBin", QStringLiteral("970422"));
-            account = qr->cfgText("accountNo", QString());
-            name = qr->cfgText("accountName", QString());
-            if (account.isEmpty()) {
-                notice = QStringLiteral("Chưa nhập số tài khoản ngân hàng ở mục In hóa đơn. Vui lòng thiết lập để hiện"
-                                        " mã QR chuyển khoản.");
-            } else {
-                const CheckoutFigures f = figures();
-                url = VietQrService::generateUrl(
-                    {bin, account, name, f.due, m_tableName + QStringLiteral(" thanh toan")});
-                const std::optional<VietQrBank> found = VietQrService::findByBin(bin);
-                bank = found ? found->shortName : QStringLiteral("Ngân hàng");
-            }
-        }
-    } else if (value.hasError()) {
-        notice = QStringLiteral("Lỗi: ") + value.errorText();
-    } else {
-        notice = QStringLiteral("Đang tải thiết lập mẫu in hóa đơn...");
-    }
-    const QString signature = QStringList{notice, url, bank, account, name}.join(QLatin1Char('\x1f'));
-    if (signature == m_qrSignature) return;
-    m_qrSignature = signature;
-    clearLayout(m_qrCol);
-    if (!notice.isEmpty()) {
-        m_qrCol->addWidget(label(notice, 13, 600, AppColors::color(AppColors::deepNavy), m_qrBox, QStringLiteral("qrNotice")));
-        return;
-    }
-    QLabel *head = label(QStringLiteral("QUÉT MÃ QR ĐỂ CHUYỂN KHOẢN"), 14, 900, AppColors::color(T::payTransfer), m_qrBox);
-    head->setAlignment(Qt::AlignCenter);
-    m_qrCol->addWidget(head);
-    auto *card = new QFrame(m_qrBox);
-    card->setObjectName(QStringLiteral("qrCard"));
-    card->setStyleSheet(QStringLiteral("#qrCard { background: white; border-radius: 12px; }"));
-    auto *cardCol = new QVBoxLayout(card);
-    cardCol->setContentsMargins(8, 8, 8, 8);
-    auto *image = new NetworkImage(150, 0, [](QPainter &p, const QRectF &r) {
-        p.drawPixmap(r.toRect(), AppIcons::pixmap(QStringLiteral("qr_code"), AppColors::color(AppColors::mutedGrey),
-                                                  int(r.width())));
-    }, card);
-    image->setObjectName(QStringLiteral("qrImage"));
-    image->setFixedSize(150, 150);
-    image->setUrl(url);
-    cardCol->addWidget(image, 0, Qt::AlignCenter);
-    m_qrCol->addWidget(card, 0, Qt::AlignHCenter);
-    QLabel *bankLine = label(bank + QStringLiteral(" • STK: ") + account, 13, 700,
-                             AppColors::color(AppColors::deepNavy), m_qrBox, QStringLiteral("qrBank"));
-    bankLine->setAlignment(Qt::AlignCenter);
-    m_qrCol->addWidget(bankLine);
-    QLabel *owner = label(name.toUpper(), 13, 800, AppColors::color(AppColors::deepNavy), m_qrBox, QStringLiteral("qrOwner"));
-    owner->setAlignment(Qt::AlignCenter);
-    m_qrCol->addWidget(owner);
 }
 
 QCoro::Task<> TableCheckoutSheet::_lookupCustomer() {

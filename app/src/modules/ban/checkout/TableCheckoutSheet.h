@@ -21,11 +21,9 @@ class QPushButton;
 class QVBoxLayout;
 class QLayout;
 
-namespace app {
-class NetworkImage;
-}
-
 namespace app::ban {
+
+class CheckoutQrBox;
 
 class TableCheckoutSheet : public QFrame {
     Q_OBJECT
@@ -64,7 +62,6 @@ private:
     void refreshCustomer();
     void refreshVoucher();
     void refreshCash();
-    void refreshQr();
     std::optional<double> typedMoney(QLineEdit *field) const;
 
     double m_itemsTotal;
@@ -103,9 +100,7 @@ private:
     QFrame *m_changeBox;
     QLabel *m_changeLabel;
     QLabel *m_changeValue;
-    QFrame *m_qrBox;
-    QVBoxLayout *m_qrCol;
-    QString m_qrSignature;
+    CheckoutQrBox *m_qrBox;
     QPushButton *m_print;
     QPushButton *m_confirm;
 };
