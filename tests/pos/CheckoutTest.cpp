@@ -5,7 +5,7 @@
 #include "modules/pos/screens/CheckoutSheet.h"
 #include "modules/pos/screens/CustomerPickerRow.h"
 #include "modules/pos/screens/CartPanel.h"
-#include "modules/pos/screens/VoucherPicker.h"
+#include "shared/widgets/VoucherPicker.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QLabel>

@@ -82,4 +82,11 @@ void RowReader::expectText(const char *column) const { (void)optionalText(column
 
 void RowReader::expectBoolean(const char *column) const { (void)boolean(column, false); }
 
+QDateTime rowInstant(const Json &row, const char *column) {
+    const auto it = row.find(column);
+    if (it == row.end() || !it->is_string()) return {};
+    const QDateTime at = QDateTime::fromString(QString::fromStdString(it->get<std::string>()), Qt::ISODateWithMs);
+    return at.isValid() ? at.toUTC() : QDateTime();
+}
+
 } // namespace app

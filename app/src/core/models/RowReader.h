@@ -6,6 +6,7 @@
 
 #include <velico/Json.h>
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -44,5 +45,8 @@ private:
     const Json &m_row;
     const char *m_table;
 };
+
+// An ISO-8601 instant of a row (UTC), or an invalid one when the value is missing or does not read as one.
+QDateTime rowInstant(const Json &row, const char *column);
 
 } // namespace app

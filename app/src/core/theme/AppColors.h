@@ -55,6 +55,16 @@ inline constexpr QRgb ready = 0xFF16A34A;         // the kitchen-ready notice
 inline constexpr QRgb addFailed = 0xFFD32F2F;     // "Lỗi thêm món: …"
 inline constexpr QRgb cardLine = 0xFFE5E7EB;      // borders of rows and cards in the table sheets
 inline constexpr QRgb softFace = 0xFFF8F9FB;      // faces of tiles and steppers in the table sheets
+// the table checkout
+inline constexpr QRgb payCash = 0xFF4CAF50;       // "Tiền mặt" tile
+inline constexpr QRgb payTransfer = 0xFF2196F3;   // "Chuyển khoản" tile
+inline constexpr QRgb payCard = 0xFF9C27B0;       // "Thẻ" tile
+inline constexpr QRgb payAccent = warmOrange;      // the amount due, "In tạm tính", the voucher box
+inline constexpr QRgb payRefused = 0xFFEF4444;    // the permission refusal
+inline constexpr QRgb paidCheck = 0xFF22C55E;     // the success notice's check and amount
+inline constexpr QRgb paidTint = 0xFFDCFCE7;      // its pale circle; the customer and change boxes
+inline constexpr QRgb shortTint = 0xFFFFF3E0;     // the "Còn thiếu" box and the voucher box
+inline constexpr QRgb qrTint = 0xFFE3F2FD;        // the VietQR box
 } // namespace tables
 // ---- the cash book and the report screens
 inline constexpr QRgb incomeOnNavy = 0xFF81C784;  // income and growth figures on the navy header

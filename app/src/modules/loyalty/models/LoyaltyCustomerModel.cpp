@@ -4,13 +4,6 @@
 
 namespace app {
 
-QDateTime rowInstant(const Json &row, const char *column) {
-    const auto it = row.find(column);
-    if (it == row.end() || !it->is_string()) return {};
-    const QDateTime at = QDateTime::fromString(QString::fromStdString(it->get<std::string>()), Qt::ISODateWithMs);
-    return at.isValid() ? at.toUTC() : QDateTime();
-}
-
 LoyaltyCustomerModel LoyaltyCustomerModel::fromMap(const Json &row) {
     const RowReader r(row, "customers");
     for (const char *column : {"store_id", "email", "note", "bonus_expires_at"}) r.expectText(column);

@@ -1,5 +1,7 @@
 #pragma once
 // A `customers` row as the loyalty module reads it: contact, points, spend, visits and the wallet.
+#include "core/models/RowReader.h"
+
 #include <velico/Json.h>
 
 #include <QDateTime>
@@ -27,8 +29,5 @@ struct LoyaltyCustomerModel {
     static LoyaltyCustomerModel fromMap(const Json &row);
     bool operator==(const LoyaltyCustomerModel &) const = default;
 };
-
-// An ISO-8601 instant of a row (UTC), or an invalid one when the value is missing or does not read as one.
-QDateTime rowInstant(const Json &row, const char *column);
 
 } // namespace app

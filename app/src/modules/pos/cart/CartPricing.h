@@ -3,7 +3,7 @@
 // prices in whole đồng, each line's amount rounded to whole đồng (halves away from zero), the voucher's amount
 // from the subtotal (a percent to 4 decimals; a cap below 0 counts as 0), both clamped to the subtotal, and
 // points (1 point = 1 đồng) in whole points up to what the voucher leaves.
-#include "modules/pos/models/CouponModel.h"
+#include "core/models/CouponModel.h"
 
 #include <optional>
 

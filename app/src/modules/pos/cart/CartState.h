@@ -1,7 +1,7 @@
 #pragma once
 // The counter's cart: its lines, the customer with the points and wallet copied at pick-up, the voucher, the
 // points to use, the payment method and the order note. Immutable: every change makes a new state.
-#include "modules/pos/models/CouponModel.h"
+#include "core/models/CouponModel.h"
 
 #include <QDateTime>
 #include <QList>

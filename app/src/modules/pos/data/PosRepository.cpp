@@ -1,5 +1,6 @@
 #include "modules/pos/data/PosRepository.h"
 
+#include "core/repositories/CouponReader.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
 #include "core/models/RowReader.h"
@@ -34,12 +35,8 @@ void PosRepository::setClockForTests(std::function<QDateTime()> c) { clock() = s
 
 QCoro::Task<QList<CouponModel>> PosRepository::getCoupons() const {
     try {
-        const std::optional<QString> store = co_await rows::currentStore();
-        if (!store) co_return QList<CouponModel>{};
-        auto query = sb().from(couponsTable());
-        query.select().eq(QStringLiteral("store_id"), rows::text(*store)).order(QStringLiteral("created_at"));
-        const QList<Json> found = co_await rows::readAll(query);
-        co_return posrows::readable<CouponModel>(found, "coupons");
+        QList<CouponModel> coupons = co_await readStoreCoupons();
+        co_return coupons;
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[PosRepository] getCoupons error: ") + platform::errorText(e);
     }

@@ -11,7 +11,7 @@
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 #include "modules/loyalty/wallet/WalletUsage.h"
 #include "modules/pos/cart/CartState.h"
-#include "modules/pos/models/CouponModel.h"
+#include "core/models/CouponModel.h"
 #include "modules/pos/models/OrderModel.h"
 #include "platform/async/Stream.h"
 #include "platform/backend/RepositoryBase.h"

@@ -13,7 +13,7 @@
 #include "modules/loyalty/wallet/WalletUsage.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/providers/PosProviders.h"
-#include "modules/pos/screens/VoucherPicker.h"
+#include "shared/widgets/VoucherPicker.h"
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/async/Timeout.h"
 #include "platform/ui/BottomSheet.h"
@@ -524,7 +524,12 @@ void CheckoutSheet::buildEntry(const CartState &c) {
     m_body->addStretch(1);
 }
 
-void CheckoutSheet::_selectVoucher() { VoucherPicker::open(this); }
+void CheckoutSheet::_selectVoucher() {
+    const std::shared_ptr<PosRepository> repo = ProviderContainer::instance().read(posRepositoryProvider);
+    VoucherPicker::open(
+        this, [repo] { return repo->getCoupons(); }, ProviderContainer::instance().read(cartProvider).subtotal(),
+        [](const CouponModel &c) { cart().applyCoupon(c); });
+}
 
 void CheckoutSheet::_doCheckout() {
     if (m_busy) return;

@@ -1,7 +1,7 @@
 #pragma once
 // The voucher form ("Thêm mã giảm giá mới"): code (A–Z, 0–9, "-" and "_"; typed letters become capitals),
 // description, type, value, minimum order, cap (percent only) and end date. "Lưu Voucher" creates a new voucher.
-#include "modules/pos/models/CouponModel.h"
+#include "core/models/CouponModel.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 // `DiscountManagementScreen`: the store's vouchers for its owner and managers (anyone else sees the lock):
 // the list (newest first) with each voucher's switch and delete button, and the form that adds a voucher.
-#include "modules/pos/models/CouponModel.h"
+#include "core/models/CouponModel.h"
 
 #include <QFrame>
 #include <QList>

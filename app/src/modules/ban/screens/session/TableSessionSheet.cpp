@@ -4,6 +4,7 @@
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/MoneyText.h"
+#include "modules/ban/checkout/TableCheckoutFlow.h"
 #include "modules/ban/kitchen_send/KitchenRoundSender.h"
 #include "modules/ban/kitchen_send/SendKitchenButton.h"
 #include "modules/ban/providers/BanProviders.h"
@@ -170,7 +171,8 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
                                         " min-height: 52px; font-size: 16px; font-weight: 800; }"
                                         " QPushButton:disabled { background: %2; }")
                              .arg(AppColors::css(zoneFace), AppColors::css(AppColors::deepNavy, 0.2)));
-    connect(m_pay, &QPushButton::clicked, this, [this] { showStandIn(QStringLiteral("Thanh toán")); });
+    m_checkout = new TableCheckoutFlow(this, m_table, m_session, m_zone);
+    connect(m_pay, &QPushButton::clicked, this, [this] { m_checkout->openCheckout(m_rows, m_total); });
     foot->addWidget(m_pay);
     contentCol->addWidget(m_footer);
     contentCol->addStretch(1);

@@ -2,7 +2,7 @@
 // `_TableSessionSheet`: one occupied table at 85 % of the height: its rows grouped by product, price, note,
 // options and kitchen state, with status, options, note field and quick notes; steppers and delete for unsent
 // rows (back-end steps of ±1 on one stored row, so taps from several devices all count); the total, "Thêm món",
-// the kitchen send and "Thanh toán". Transfer, cancelling the table and checkout are labelled stand-ins.
+// the kitchen send and "Thanh toán" (TableCheckoutFlow). Transfer and cancelling the table are labelled stand-ins.
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace app::ban {
 
 class SendKitchenButton;
+class TableCheckoutFlow;
 
 class TableSessionSheet : public QFrame {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     bool isEmptyStateShown() const { return m_emptyShown; }
     QPushButton *payButton() const { return m_pay; }
     SendKitchenButton *sendButton() const { return m_send; }
+    TableCheckoutFlow *checkoutFlow() const { return m_checkout; }
     // The note field of a shown row (by its first stored id).
     QLineEdit *noteField(const QString &rowId) const;
 
@@ -75,6 +77,7 @@ private:
     QLabel *m_totalLabel;
     SendKitchenButton *m_send;
     QPushButton *m_pay;
+    TableCheckoutFlow *m_checkout;
     QWidget *m_footer;
 };
 

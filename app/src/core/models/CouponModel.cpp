@@ -1,8 +1,7 @@
-#include "modules/pos/models/CouponModel.h"
+#include "core/models/CouponModel.h"
 
 #include "core/models/RowReader.h"
 #include "core/repositories/RepositoryHelpers.h"
-#include "modules/loyalty/models/LoyaltyCustomerModel.h"
 
 namespace app {
 

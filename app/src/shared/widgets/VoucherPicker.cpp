@@ -1,10 +1,8 @@
-#include "modules/pos/screens/VoucherPicker.h"
+#include "shared/widgets/VoucherPicker.h"
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
 #include "core/utils/MoneyText.h"
-#include "modules/pos/cart/CartNotifier.h"
-#include "modules/pos/providers/PosProviders.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
@@ -16,23 +14,22 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace app::pos {
-
-using platform::state::ProviderContainer;
+namespace app {
 
 namespace {
 
-QCoro::Task<> load(QPointer<VoucherPicker> picker) {
-    const std::shared_ptr<PosRepository> repo = ProviderContainer::instance().read(posRepositoryProvider);
-    const QList<CouponModel> coupons = co_await repo->getCoupons();
-    if (picker) picker->showCoupons(coupons, ProviderContainer::instance().read(cartProvider).subtotal());
+QCoro::Task<> loadInto(QPointer<VoucherPicker> picker, VoucherPicker::Loader load) {
+    QCoro::Task<QList<CouponModel>> pending = load();
+    const QList<CouponModel> coupons = co_await pending;
+    if (picker) picker->showCoupons(coupons);
 }
 
 QString money(double amount) { return fmtVnd(std::trunc(amount)); }
 
 } // namespace
 
-VoucherPicker::VoucherPicker(QWidget *parent) : QFrame(parent) {
+VoucherPicker::VoucherPicker(Loader load, double itemsTotal, Apply apply, QWidget *parent)
+    : QFrame(parent), m_itemsTotal(itemsTotal), m_apply(std::move(apply)) {
     setObjectName(QStringLiteral("voucherPicker"));
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(20, 8, 20, 20);
@@ -41,11 +38,12 @@ VoucherPicker::VoucherPicker(QWidget *parent) : QFrame(parent) {
     auto *ring = new BusyRing(AppColors::color(AppColors::pos::accent), 28, this);
     m_col->addWidget(ring, 0, Qt::AlignHCenter);
     setMinimumHeight(160);
-    load(QPointer<VoucherPicker>(this));
+    loadInto(QPointer<VoucherPicker>(this), std::move(load));
 }
 
-void VoucherPicker::open(QWidget *context) {
-    platform::ui::showBottomSheet(context, new VoucherPicker, {.scrollControlled = true});
+void VoucherPicker::open(QWidget *context, Loader load, double itemsTotal, Apply apply) {
+    platform::ui::showBottomSheet(context, new VoucherPicker(std::move(load), itemsTotal, std::move(apply)),
+                                  {.scrollControlled = true});
 }
 
 QList<CouponModel> VoucherPicker::usable(const QList<CouponModel> &coupons, const QDateTime &now) {
@@ -55,7 +53,7 @@ QList<CouponModel> VoucherPicker::usable(const QList<CouponModel> &coupons, cons
     return out;
 }
 
-void VoucherPicker::showCoupons(const QList<CouponModel> &coupons, double subtotal) {
+void VoucherPicker::showCoupons(const QList<CouponModel> &coupons) {
     m_loading = false;
     clearLayout(m_col);
     m_col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
@@ -86,7 +84,7 @@ void VoucherPicker::showCoupons(const QList<CouponModel> &coupons, double subtot
         code->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 800;")
                                 .arg(AppColors::css(AppColors::pos::accent)));
         texts->addWidget(code);
-        const bool reached = subtotal >= c.minOrderAmount;
+        const bool reached = m_itemsTotal >= c.minOrderAmount;
         const QString what =
             c.isPercent() ? QStringLiteral("Giảm ") + QString::number(static_cast<long long>(std::trunc(c.value))) +
                                 QStringLiteral("% (Đơn tối thiểu ") + money(c.minOrderAmount) + QStringLiteral(")")
@@ -102,7 +100,7 @@ void VoucherPicker::showCoupons(const QList<CouponModel> &coupons, double subtot
         apply->setObjectName(QStringLiteral("applyVoucher"));
         apply->setEnabled(reached);
         connect(apply, &QPushButton::clicked, this, [this, c] {
-            ProviderContainer::instance().notifier(cartProvider).applyCoupon(c);
+            if (m_apply) m_apply(c);
             platform::ui::closeSheet(this);
         });
         line->addWidget(apply);
@@ -110,4 +108,4 @@ void VoucherPicker::showCoupons(const QList<CouponModel> &coupons, double subtot
     }
 }
 
-} // namespace app::pos
+} // namespace app

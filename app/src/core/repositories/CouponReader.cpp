@@ -1,0 +1,29 @@
+#include "core/repositories/CouponReader.h"
+
+#include "core/models/RowReader.h"
+#include "core/repositories/RepositoryHelpers.h"
+#include "core/repositories/StoreCalls.h"
+#include "platform/backend/RepositoryBase.h"
+
+#include <QDebug>
+
+namespace app {
+
+QCoro::Task<QList<CouponModel>> readStoreCoupons() {
+    const std::optional<QString> store = co_await rows::currentStore();
+    if (!store) co_return QList<CouponModel>{};
+    auto query = platform::backend::sb().from(QStringLiteral("coupons"));
+    query.select().eq(QStringLiteral("store_id"), rows::text(*store)).order(QStringLiteral("created_at"));
+    const QList<Json> found = co_await rows::readAll(query);
+    QList<CouponModel> out;
+    for (const Json &row : found) {
+        try {
+            out.append(CouponModel::fromMap(row));
+        } catch (const RowFormatError &e) {
+            qInfo().noquote() << QStringLiteral("[Coupons] skipped a row of coupons: ") + e.message();
+        }
+    }
+    co_return out;
+}
+
+} // namespace app

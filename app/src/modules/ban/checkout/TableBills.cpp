@@ -1,0 +1,110 @@
+#include "modules/ban/checkout/TableBills.h"
+
+#include "core/providers/AppProviders.h"
+#include "core/repositories/AppSettingsRepository.h"
+#include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
+#include "modules/bill_printer/providers/PrinterSettingsProvider.h"
+#include "platform/state/ProviderContainer.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace app::ban {
+
+using bill_printer::BillData;
+using bill_printer::BillItem;
+using platform::state::ProviderContainer;
+
+namespace {
+
+QCoro::Task<QString> settingOr(QCoro::Task<QString> read, QString fallback) {
+    try {
+        const QString value = co_await read;
+        co_return value.isEmpty() ? fallback : value;
+    } catch (...) {
+        co_return fallback;
+    }
+}
+
+BillData tableBill(const ShopInfo &shop, const QString &code, const QString &tableName, const QList<ShownRow> &lines,
+                   double surcharge, const std::optional<QString> &staffName) {
+    BillData b;
+    b.shopName = shop.name;
+    if (!shop.address.isEmpty()) b.address = shop.address;
+    if (!shop.phone.isEmpty()) b.phone = shop.phone;
+    b.code = code;
+    b.time = QDateTime::currentDateTime();
+    b.tableLabel = tableName;
+    for (const ShownRow &row : lines) {
+        BillItem item;
+        item.name = row.item.productName;
+        item.qty = std::trunc(row.item.quantity);
+        item.unitPrice = row.item.unitPrice;
+        item.note = row.item.note;
+        b.items << item;
+    }
+    if (surcharge > 0) {
+        BillItem fee;
+        fee.name = QStringLiteral("Phí dịch vụ / Ship");
+        fee.unitPrice = surcharge;
+        b.items << fee;
+    }
+    b.type = bill_printer::BillType::receipt;
+    b.staffName = staffName;
+    return b;
+}
+
+} // namespace
+
+QCoro::Task<ShopInfo> readShopInfo() {
+    const std::shared_ptr<AppSettingsRepository> settings =
+        ProviderContainer::instance().read(settingsRepositoryProvider);
+    ShopInfo shop;
+    QCoro::Task<QString> nameRead = settingOr(settings->shopName(), QStringLiteral("Velico"));
+    QCoro::Task<QString> addressRead = settingOr(settings->shopAddress(), QString());
+    QCoro::Task<QString> phoneRead = settingOr(settings->shopPhone(), QString());
+    shop.name = co_await nameRead;
+    shop.address = co_await addressRead;
+    shop.phone = co_await phoneRead;
+    co_return shop;
+}
+
+BillData interimBill(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
+                     const CheckoutFigures &figures, const QString &paymentMethod,
+                     const std::optional<QString> &staffName) {
+    BillData b = tableBill(shop, QStringLiteral("TẠM TÍNH"), tableName, lines, figures.surcharge, staffName);
+    b.subtotal = figures.itemsTotal + figures.surcharge;
+    b.discount = figures.discount;
+    b.total = figures.due;
+    b.paymentMethod = paymentMethod;
+    return b;
+}
+
+BillData tableReceipt(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
+                      const TableSale &sale, double surcharge, const std::optional<QString> &staffName) {
+    BillData b = tableBill(shop, sale.orderNumber, tableName, lines, surcharge, staffName);
+    b.subtotal = sale.subtotal;
+    b.discount = sale.discount;
+    b.total = sale.total;
+    b.paymentMethod = sale.paymentMethod;
+    if (sale.pointsEarned > 0) b.pointsEarned = int(sale.pointsEarned);
+    return b;
+}
+
+QCoro::Task<bill_printer::PrintOutcome> printInterimBill(BillData bill) {
+    auto &notifier = ProviderContainer::instance().notifier(bill_printer::printerSettingsProvider);
+    const bill_printer::StationPrintersState state = co_await notifier.loaded();
+    const bill_printer::PrintOutcome outcome = co_await printInterimBillWith(std::move(bill), state);
+    co_return outcome;
+}
+
+QCoro::Task<bill_printer::PrintOutcome> printInterimBillWith(BillData bill, bill_printer::StationPrintersState state) {
+    state.autoOpenDrawer = false;
+    bill_printer::PrintOptions options;
+    options.onlyReceipt = true;
+    const bill_printer::PrintOutcome outcome =
+        co_await bill_printer::StationPrinterDispatcher::printBill(std::move(bill), state, options);
+    co_return outcome;
+}
+
+} // namespace app::ban

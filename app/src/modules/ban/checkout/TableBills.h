@@ -1,0 +1,39 @@
+#pragma once
+// The bills of a table: the interim bill ("TẠM TÍNH", from the checkout dialog's figures) and the receipt of a
+// written sale. One line per shown row (not merged), quantity without decimals, then "Phí dịch vụ / Ship" when
+// there is a surcharge. Both name the payment method; the receipt also the points earned.
+#include "modules/ban/checkout/CheckoutFigures.h"
+#include "modules/ban/checkout/TableCheckoutRepository.h"
+#include "modules/ban/rules/SessionRows.h"
+#include "modules/bill_printer/dispatch/PrintOutcome.h"
+#include "modules/bill_printer/models/BillData.h"
+#include "modules/bill_printer/models/PrinterConfig.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace app::ban {
+
+struct ShopInfo {
+    QString name = QStringLiteral("Velico");
+    QString address;
+    QString phone;
+};
+// The store's "shop_name", "shop_address" and "shop_phone"; a failed read keeps the default.
+QCoro::Task<ShopInfo> readShopInfo();
+
+bill_printer::BillData interimBill(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
+                                   const CheckoutFigures &figures, const QString &paymentMethod,
+                                   const std::optional<QString> &staffName);
+
+bill_printer::BillData tableReceipt(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
+                                    const TableSale &sale, double surcharge, const std::optional<QString> &staffName);
+
+// The interim bill on the cashier station whatever the automatic switches, never with the drawer pulse.
+QCoro::Task<bill_printer::PrintOutcome> printInterimBill(bill_printer::BillData bill);
+// The same on the given printer configuration.
+QCoro::Task<bill_printer::PrintOutcome> printInterimBillWith(bill_printer::BillData bill,
+                                                             bill_printer::StationPrintersState state);
+
+} // namespace app::ban

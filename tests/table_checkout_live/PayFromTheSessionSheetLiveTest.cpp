@@ -1,0 +1,95 @@
+// "Thanh toán" on a table's session sheet against a real back end: the shown rows' total goes to the sale, the
+// sale is written once and the table is free.
+#include "CheckoutWorld.h"
+
+#include "core/providers/SessionProvider.h"
+#include "modules/ban/checkout/TableCheckoutFlow.h"
+#include "modules/ban/screens/session/TableSessionSheet.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Snack.h"
+#include "support/NavigatorWindow.h"
+
+#include <QPushButton>
+
+using namespace checkoutlive;
+using namespace app::ban;
+using testsupport::waitUntil;
+
+namespace {
+
+class SessionSheetPay : public CheckoutLive {
+protected:
+    void SetUp() override {
+        CheckoutLive::SetUp();
+        platform::ui::Motion::setInstant(true);
+        BackendClient::setInstanceForTests(alice.get());
+        TableCheckoutFlow::noticeMs() = 50;
+    }
+    void TearDown() override {
+        TableCheckoutFlow::dialogStep() = nullptr;
+        TableCheckoutFlow::noticeMs() = 1500;
+        BackendClient::setInstanceForTests(env.client());
+        platform::ui::Motion::setInstant(false);
+        CheckoutLive::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(SessionSheetPay, PayingFromTheSessionSheetWritesTheSaleAndFreesTheTable) {
+    env.fake().prefs["auth_store_id"] = store.toStdString();
+    app::SessionData who;
+    who.userId = people.alice;
+    who.userName = QStringLiteral("Alice");
+    who.storeId = store;
+    who.role = QStringLiteral("owner");
+    who.isOwner = true;
+    env.container().notifier(app::sessionProvider).setSession(who);
+
+    const QString tra = product(QStringLiteral("Trà đào"), 10);
+    line({.product = tra});
+    line({.product = tra, .status = QStringLiteral("xong")});
+    line({.product = tra, .name = QStringLiteral("Bánh"), .price = 90000});
+    const QString k = customer();
+    TableCheckoutResult answer;
+    answer.customerId = k;
+    answer.surcharge = 20000;
+    double offered = 0;
+    TableCheckoutFlow::dialogStep() = [&](QWidget *, double itemsTotal, QList<ShownRow>, QString,
+                                          BanZoneModel) -> QCoro::Task<std::optional<TableCheckoutResult>> {
+        offered = itemsTotal;
+        co_return answer;
+    };
+
+    testsupport::NavigatorWindow window;
+    window.show();
+    auto *page = new QWidget;
+    window.nav->push(page);
+    BanTableModel t;
+    t.id = table;
+    t.storeId = store;
+    t.name = QStringLiteral("Bàn 5");
+    BanSessionModel s;
+    s.id = session;
+    s.tableId = table;
+    BanZoneModel z;
+    z.name = QStringLiteral("Sân vườn");
+    z.colorValue = 0xFF0EA5E9;
+    TableSessionSheet::open(page, t, s, z, false);
+    TableSessionSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = window.findChild<TableSessionSheet *>();
+        return sheet && sheet->total() == 180000 && sheet->payButton()->isVisible();
+    }));
+    sheet->payButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<TableSessionSheet *>() == nullptr; }, 20000))
+        << platform::ui::Snack::currentText(&window).toStdString();
+
+    EXPECT_EQ(offered, 180000);
+    EXPECT_EQ(sessionStatus(), QStringLiteral("closed/200000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT total || '/' || loyalty_pts_earned || '/' || source_type FROM"
+                                    " public.orders WHERE store_id = $1"),
+                     {store}),
+              QStringLiteral("200000/20/ban"));
+    EXPECT_EQ(stockOf(tra), 7); // two teas and the cake (same product in this fixture)
+}
