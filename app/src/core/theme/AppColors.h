@@ -55,6 +55,9 @@ inline constexpr QRgb ready = 0xFF16A34A;         // the kitchen-ready notice
 inline constexpr QRgb addFailed = 0xFFD32F2F;     // "Lỗi thêm món: …"
 inline constexpr QRgb cardLine = 0xFFE5E7EB;      // borders of rows and cards in the table sheets
 inline constexpr QRgb softFace = 0xFFF8F9FB;      // faces of tiles and steppers in the table sheets
+inline constexpr QRgb inertFace = 0xFFE0E0E0;     // a question's confirm button before it may be pressed
+inline constexpr QRgb transferIdle = 0xFFCCC4B8;  // "Chọn bàn đích" with no table chosen
+inline constexpr QRgb busyTile = 0xFFF0EAE1;      // an occupied table among the transfer targets
 } // namespace tables
 // ---- the cash book and the report screens
 inline constexpr QRgb incomeOnNavy = 0xFF81C784;  // income and growth figures on the navy header

@@ -1,0 +1,151 @@
+#include "modules/ban/screens/voids/ReasonDialog.h"
+
+#include "core/theme/AppColors.h"
+#include "core/theme/AppIcons.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app::ban {
+
+namespace {
+
+QLabel *label(const QString &t, int px, int weight, const QString &color, QWidget *parent) {
+    auto *l = new QLabel(t, parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
+                         .arg(px)
+                         .arg(weight)
+                         .arg(color));
+    return l;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ReasonAnswer>> ReasonDialog::ask(QWidget *context, ReasonDialogSpec spec) {
+    auto *dialog = new ReasonDialog(std::move(spec));
+    platform::ui::DialogOptions options;
+    options.barrierDismissible = false;
+    options.maxWidth = 420;
+    const std::any answer = co_await platform::ui::showDialog(context, dialog, options);
+    if (const ReasonAnswer *a = std::any_cast<ReasonAnswer>(&answer)) co_return *a;
+    co_return std::nullopt;
+}
+
+ReasonDialog::ReasonDialog(ReasonDialogSpec spec, QWidget *parent) : QFrame(parent), m_spec(std::move(spec)) {
+    setObjectName(m_spec.objectName.isEmpty() ? QStringLiteral("reasonDialog") : m_spec.objectName);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 16px; }")
+                      .arg(objectName(), AppColors::css(AppColors::white)));
+    const QString navy = AppColors::css(AppColors::deepNavy);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 20, 20, 16);
+    col->setSpacing(10);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    if (!m_spec.icon.isEmpty()) {
+        auto *icon = new QLabel(this);
+        icon->setPixmap(AppIcons::pixmap(m_spec.icon, AppColors::color(m_spec.accent), 24));
+        titleRow->addWidget(icon);
+    }
+    QLabel *title = label(m_spec.title, 18, 800, m_spec.redTitle ? AppColors::css(m_spec.accent) : navy, this);
+    title->setObjectName(QStringLiteral("reasonTitle"));
+    titleRow->addWidget(title, 1);
+    col->addLayout(titleRow);
+
+    for (const QString &line : m_spec.lines) col->addWidget(label(line, 14, 500, navy, this));
+    if (!m_spec.summaryName.isEmpty() || !m_spec.summaryLine.isEmpty()) {
+        auto *box = new QFrame(this);
+        box->setObjectName(QStringLiteral("reasonSummary"));
+        box->setStyleSheet(QStringLiteral("#reasonSummary { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                               .arg(AppColors::css(AppColors::tables::softFace),
+                                    AppColors::css(AppColors::tables::cardLine)));
+        auto *b = new QVBoxLayout(box);
+        b->setContentsMargins(12, 10, 12, 10);
+        b->addWidget(label(QStringLiteral("\"") + m_spec.summaryName + QStringLiteral("\""), 15, 800, navy, box));
+        QLabel *second = label(m_spec.summaryLine, 14, 600, AppColors::css(m_spec.accent), box);
+        second->setObjectName(QStringLiteral("reasonSummaryLine"));
+        b->addWidget(second);
+        col->addWidget(box);
+    }
+    if (!m_spec.choicesLabel.isEmpty()) col->addWidget(label(m_spec.choicesLabel, 14, 700, navy, this));
+    for (const QString &choice : m_spec.choices) {
+        auto *b = new QPushButton(choice, this);
+        b->setObjectName(QStringLiteral("reasonChoice"));
+        b->setCheckable(true);
+        connect(b, &QPushButton::clicked, this, [this, choice] { choose(choice); });
+        m_choices << b;
+        col->addWidget(b);
+    }
+    if (!m_spec.checkText.isEmpty()) {
+        auto *rule = new QFrame(this);
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::tables::cardLine)));
+        col->addWidget(rule);
+        m_check = new QCheckBox(m_spec.checkText, this);
+        m_check->setObjectName(QStringLiteral("reasonCheck"));
+        m_check->setChecked(m_spec.checkStartsTicked);
+        m_check->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; color: %1; }").arg(navy));
+        connect(m_check, &QCheckBox::toggled, this, [this] { refresh(); });
+        col->addWidget(m_check);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    if (!m_spec.cancelLabel.isEmpty()) {
+        m_cancel = new QPushButton(m_spec.cancelLabel, this);
+        m_cancel->setObjectName(QStringLiteral("reasonCancel"));
+        m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                               " font-weight: 700; min-height: 40px; padding: 0 12px; }")
+                                    .arg(AppColors::css(AppColors::mutedGrey)));
+        connect(m_cancel, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+        buttons->addWidget(m_cancel);
+    }
+    m_confirm = new QPushButton(m_spec.confirmLabel, this);
+    m_confirm->setObjectName(QStringLiteral("reasonConfirm"));
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (m_chosen.isEmpty()) return;
+        platform::ui::closeSheet(this, std::any(ReasonAnswer{m_chosen, m_check && m_check->isChecked()}));
+    });
+    buttons->addWidget(m_confirm);
+    col->addLayout(buttons);
+    refresh();
+}
+
+void ReasonDialog::choose(const QString &reason) {
+    if (!m_spec.choices.contains(reason)) return;
+    m_chosen = reason;
+    refresh();
+}
+
+void ReasonDialog::refresh() {
+    const QString accent = AppColors::css(m_spec.accent);
+    for (QPushButton *b : m_choices) {
+        const bool on = b->text() == m_chosen;
+        b->setChecked(on);
+        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; min-height: 40px;"
+                                        " border-radius: 10px; font-size: 14px; font-weight: %1; color: %2;"
+                                        " background: %3; border: %4px solid %5; }")
+                             .arg(on ? 700 : 500)
+                             .arg(on ? accent : AppColors::css(AppColors::deepNavy),
+                                  on ? AppColors::css(AppColors::translucent(m_spec.accent, 20))
+                                     : AppColors::css(AppColors::white))
+                             .arg(on ? 2 : 1)
+                             .arg(on ? accent : AppColors::css(AppColors::tables::cardLine)));
+    }
+    const bool ready = !m_chosen.isEmpty() && (!m_check || !m_spec.checkRequired || m_check->isChecked());
+    m_confirm->setEnabled(ready);
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                            " border-radius: 10px; min-height: 40px; padding: 0 16px;"
+                                            " font-weight: 800; }")
+                                 .arg(ready ? AppColors::css(m_spec.confirmColor)
+                                            : AppColors::css(AppColors::tables::inertFace)));
+}
+
+} // namespace app::ban
