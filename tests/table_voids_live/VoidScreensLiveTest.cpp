@@ -41,6 +41,13 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == rows; }));
         return shown<TableSessionSheet>();
     }
+    // The shown row of a product (rows added in the same millisecond have no fixed order).
+    static app::ban::ShownRow rowOf(TableSessionSheet *sheet, const QString &product) {
+        for (const app::ban::ShownRow &r : sheet->rows())
+            if (r.item.productName == product) return r;
+        ADD_FAILURE() << "no row " << product.toStdString();
+        return {};
+    }
     // Presses a button of the question on show.
     bool press(const QString &label) {
         platform::ui::AlertDialog *dialog = shown<platform::ui::AlertDialog>();
@@ -60,7 +67,7 @@ protected:
 TEST_F(VoidScreens, CancellingADishTheKitchenIsCooking) {
     tableWith(QStringLiteral("Bàn 1"), {{"Phở bò", "2", "dang_lam"}, {"Trà đá", "1", "chua_gui"}});
     TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 1"), 2);
-    sheet->removeRow(sheet->rows().first());
+    sheet->removeRow(rowOf(sheet, QStringLiteral("Phở bò")));
     ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
     ReasonDialog *dialog = shown<ReasonDialog>();
     EXPECT_TRUE(dialog->checkBox() && dialog->checkBox()->isChecked()) << "the kitchen is cooking: loss offered, ticked";
@@ -79,7 +86,7 @@ TEST_F(VoidScreens, CancellingADishTheKitchenIsCooking) {
 TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
     tableWith(QStringLiteral("Bàn 2"), {{"Bún chả", "3", "da_gui"}, {"Chè", "1", "xong"}});
     TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 2"), 2);
-    sheet->stepQuantity(sheet->rows().first(), -1);
+    sheet->stepQuantity(rowOf(sheet, QStringLiteral("Bún chả")), -1);
     ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
     ReasonDialog *dialog = shown<ReasonDialog>();
     EXPECT_EQ(dialog->checkBox(), nullptr) << "not started: no loss box";
@@ -89,7 +96,7 @@ TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
     ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() == nullptr; }));
     EXPECT_EQ(scalar("SELECT count(*)::text FROM public.ban_session_void_logs WHERE store_id = $1", {store}), "0");
 
-    sheet->stepQuantity(sheet->rows().first(), -1);
+    sheet->stepQuantity(rowOf(sheet, QStringLiteral("Bún chả")), -1);
     ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
     shown<ReasonDialog>()->choose(QStringLiteral("Hết món"));
     saveScreenshot(&window, "checkout_cancel_decrease");
@@ -100,7 +107,7 @@ TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
               "0")
         << "the kitchen had not started: no loss";
 
-    sheet->removeRow(sheet->rows().last());
+    sheet->removeRow(rowOf(sheet, QStringLiteral("Chè")));
     ASSERT_TRUE(waitUntil([&] { return snack() == "⚠️ Món \"Chè\" bếp đã xong, không thể xoá."; }));
     EXPECT_EQ(shown<ReasonDialog>(), nullptr);
 }
@@ -123,7 +130,7 @@ TEST_F(VoidScreens, CancellingACookingTableTakesTheCommitment) {
     EXPECT_EQ(scalar("SELECT status FROM public.ban_sessions WHERE id = $1", {session}), "cancelled");
     EXPECT_EQ(scalar("SELECT reason FROM public.void_audit_logs WHERE reference_id = $1", {session}),
               "[HAO PHÍ - Khách bỏ trốn / bùng bill] Đã ký cam kết chịu trách nhiệm");
-    ASSERT_TRUE(waitUntil([&] { return !card(QStringLiteral("Bàn 3"))->isOccupied(); }));
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 3")) && !card(QStringLiteral("Bàn 3"))->isOccupied(); }));
 }
 
 TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
@@ -182,7 +189,7 @@ TEST_F(VoidScreens, TransferringATableFromItsSheet) {
         << "both sheets close";
     EXPECT_EQ(snack(), "Chuyển bàn thành công!");
     EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), free10);
-    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 10"))->isOccupied(); }));
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 10")) && card(QStringLiteral("Bàn 10"))->isOccupied(); }));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,12 +89,17 @@ ReasonDialog::ReasonDialog(ReasonDialogSpec spec, QWidget *parent) : QFrame(pare
         rule->setFixedHeight(1);
         rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::tables::cardLine)));
         col->addWidget(rule);
-        m_check = new QCheckBox(m_spec.checkText, this);
+        // The box in front, its text wrapped beside it (a tap on the text ticks it too).
+        auto *checkRow = new QHBoxLayout;
+        m_check = new QCheckBox(this);
         m_check->setObjectName(QStringLiteral("reasonCheck"));
         m_check->setChecked(m_spec.checkStartsTicked);
-        m_check->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; color: %1; }").arg(navy));
         connect(m_check, &QCheckBox::toggled, this, [this] { refresh(); });
-        col->addWidget(m_check);
+        checkRow->addWidget(m_check, 0, Qt::AlignTop);
+        m_checkText = label(m_spec.checkText, 14, 500, navy, this);
+        m_checkText->installEventFilter(this);
+        checkRow->addWidget(m_checkText, 1);
+        col->addLayout(checkRow);
     }
 
     auto *buttons = new QHBoxLayout;
@@ -116,6 +122,11 @@ ReasonDialog::ReasonDialog(ReasonDialogSpec spec, QWidget *parent) : QFrame(pare
     buttons->addWidget(m_confirm);
     col->addLayout(buttons);
     refresh();
+}
+
+bool ReasonDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_checkText && event->type() == QEvent::MouseButtonRelease) m_check->toggle();
+    return QFrame::eventFilter(watched, event);
 }
 
 void ReasonDialog::choose(const QString &reason) {

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace app::ban {
@@ -52,12 +53,16 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QList<QPushButton *> choiceButtons() const { return m_choices; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     ReasonDialogSpec m_spec;
     QString m_chosen;
     QList<QPushButton *> m_choices;
     QCheckBox *m_check = nullptr;
+    QLabel *m_checkText = nullptr;
     QPushButton *m_confirm;
     QPushButton *m_cancel = nullptr;
 };

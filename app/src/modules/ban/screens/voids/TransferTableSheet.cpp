@@ -98,7 +98,7 @@ TransferTableSheet::TransferTableSheet(QString tableId, QString tableName, QHash
 
     m_chips = new QWidget(this);
     m_chipRow = new QHBoxLayout(m_chips);
-    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setContentsMargins(16, 4, 16, 4);
     m_chipRow->setSpacing(8);
     auto *chipScroll = new QScrollArea(this);
     chipScroll->setFrameShape(QFrame::NoFrame);
@@ -106,7 +106,7 @@ TransferTableSheet::TransferTableSheet(QString tableId, QString tableName, QHash
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFixedHeight(44);
     chipScroll->setWidget(m_chips);
-    chipScroll->setContentsMargins(16, 0, 16, 0);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     chipScroll->hide();
     col->addWidget(chipScroll);
 
