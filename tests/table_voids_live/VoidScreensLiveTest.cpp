@@ -86,6 +86,7 @@ TEST_F(VoidScreens, CancellingADishTheKitchenIsCooking) {
 TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
     tableWith(QStringLiteral("Bàn 2"), {{"Bún chả", "3", "da_gui"}, {"Chè", "1", "xong"}});
     TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 2"), 2);
+    saveScreenshot(&window, "checkout_cancel_sent_rows");
     sheet->stepQuantity(rowOf(sheet, QStringLiteral("Bún chả")), -1);
     ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
     ReasonDialog *dialog = shown<ReasonDialog>();
