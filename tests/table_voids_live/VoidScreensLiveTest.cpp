@@ -1,6 +1,7 @@
 // The cancellation and transfer dialogs driven like a user from the floor on the real back end.
 #include "FloorScreenWorld.h"
 
+#include "modules/ban/screens/floor/FloorSheets.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
@@ -191,6 +192,29 @@ TEST_F(VoidScreens, TransferringATableFromItsSheet) {
     EXPECT_EQ(snack(), "Chuyển bàn thành công!");
     EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), free10);
     ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 10")) && card(QStringLiteral("Bàn 10"))->isOccupied(); }));
+}
+
+TEST_F(VoidScreens, TransferringFromTheFloorsTableOptions) {
+    const QString session = tableWith(QStringLiteral("Bàn 8"), {});
+    const QString target = seedTable(store, zone, QStringLiteral("Bàn 9"));
+    open({420, 860});
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 8")) && card(QStringLiteral("Bàn 8"))->isOccupied(); }));
+    const app::ban::BanTableModel table = card(QStringLiteral("Bàn 8"))->table();
+    app::ban::BanSessionModel opened;
+    opened.id = session;
+    opened.tableId = table.id;
+    screen->showTableOptions(table, opened);
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::TableOptionsSheet>() != nullptr; }));
+    EXPECT_EQ(shown<app::ban::TableOptionsSheet>()->row()->text(), "Chuyển bàn");
+    shown<app::ban::TableOptionsSheet>()->row()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<TransferTableSheet>() && shown<TransferTableSheet>()->isLoaded(); }));
+    EXPECT_EQ(shown<TransferTableSheet>()->shownTableNames(), QStringList{"Bàn 9"});
+    shown<TransferTableSheet>()->tapTable(target);
+    shown<TransferTableSheet>()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return shown<TransferTableSheet>() == nullptr; }));
+    EXPECT_EQ(snack(), "Chuyển bàn thành công!");
+    EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), target);
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 9")) && card(QStringLiteral("Bàn 9"))->isOccupied(); }));
 }
 
 } // namespace
