@@ -162,13 +162,13 @@ TEST_F(VoidDialogs, CancellingThePinDialogGivesNoApproval) {
 }
 
 TEST_F(VoidDialogs, AReasonMustBeChosenAndARequiredBoxTicked) {
-    ReasonDialogSpec spec;
-    spec.title = QStringLiteral("Cam kết trách nhiệm");
-    spec.choices = {QStringLiteral("A"), QStringLiteral("B")};
-    spec.checkText = QStringLiteral("Tôi xác nhận");
-    spec.checkRequired = true;
-    spec.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
-    ReasonDialog commitment(spec);
+    ReasonDialogSetup setup;
+    setup.title = QStringLiteral("Cam kết trách nhiệm");
+    setup.choices = {QStringLiteral("A"), QStringLiteral("B")};
+    setup.checkText = QStringLiteral("Tôi xác nhận");
+    setup.checkRequired = true;
+    setup.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
+    ReasonDialog commitment(setup);
     EXPECT_FALSE(commitment.confirmButton()->isEnabled());
     commitment.choose("A");
     EXPECT_FALSE(commitment.confirmButton()->isEnabled()) << "the box is not ticked yet";
@@ -177,15 +177,15 @@ TEST_F(VoidDialogs, AReasonMustBeChosenAndARequiredBoxTicked) {
     commitment.choose("not offered");
     EXPECT_EQ(commitment.chosen(), "A");
 
-    spec.checkRequired = false;
-    spec.checkStartsTicked = true;
-    ReasonDialog loss(spec);
+    setup.checkRequired = false;
+    setup.checkStartsTicked = true;
+    ReasonDialog loss(setup);
     EXPECT_TRUE(loss.checkBox()->isChecked());
     loss.choose("B");
     loss.checkBox()->setChecked(false);
     EXPECT_TRUE(loss.confirmButton()->isEnabled()) << "the loss box is optional";
-    spec.checkText.clear();
-    ReasonDialog plain(spec);
+    setup.checkText.clear();
+    ReasonDialog plain(setup);
     EXPECT_EQ(plain.checkBox(), nullptr);
     EXPECT_EQ(plain.cancelButton(), nullptr) << "no cancel label: no way out but a reason";
 }

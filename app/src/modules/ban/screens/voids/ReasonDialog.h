@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace app::ban {
 
-struct ReasonDialogSpec {
+struct ReasonDialogSetup {
     QString objectName;
     QString title;
     QString icon; // AppIcons name; none when empty
@@ -43,8 +43,8 @@ struct ReasonAnswer {
 class ReasonDialog : public QFrame {
     Q_OBJECT
 public:
-    explicit ReasonDialog(ReasonDialogSpec spec, QWidget *parent = nullptr);
-    static QCoro::Task<std::optional<ReasonAnswer>> ask(QWidget *context, ReasonDialogSpec spec);
+    explicit ReasonDialog(ReasonDialogSetup setup, QWidget *parent = nullptr);
+    static QCoro::Task<std::optional<ReasonAnswer>> ask(QWidget *context, ReasonDialogSetup setup);
 
     void choose(const QString &reason);
     QString chosen() const { return m_chosen; }
@@ -58,7 +58,7 @@ protected:
 
 private:
     void refresh();
-    ReasonDialogSpec m_spec;
+    ReasonDialogSetup m_setup;
     QString m_chosen;
     QList<QPushButton *> m_choices;
     QCheckBox *m_check = nullptr;

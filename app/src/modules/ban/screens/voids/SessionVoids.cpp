@@ -59,12 +59,12 @@ QCoro::Task<> executeCancel(VoidContext context, ShownRow row, QString reason, T
            AppColors::tables::occupied, 2000);
 }
 
-ReasonDialogSpec itemSpec(const QString &objectName) {
-    ReasonDialogSpec spec;
-    spec.objectName = objectName;
-    spec.choices = itemVoidReasons();
-    spec.cancelLabel = QStringLiteral("Không");
-    return spec;
+ReasonDialogSetup itemSetup(const QString &objectName) {
+    ReasonDialogSetup setup;
+    setup.objectName = objectName;
+    setup.choices = itemVoidReasons();
+    setup.cancelLabel = QStringLiteral("Không");
+    return setup;
 }
 
 } // namespace
@@ -77,20 +77,20 @@ QCoro::Task<> removeSentItem(VoidContext context, ShownRow row) {
         co_return;
     }
     const bool cooking = item.kitchenStatus == ItemStatus::kCooking;
-    ReasonDialogSpec spec = itemSpec(QStringLiteral("cancelItemDialog"));
-    spec.title = QStringLiteral("Huỷ món?");
-    spec.accent = AppColors::tables::occupied;
-    spec.lines = {(cooking ? QStringLiteral("⚠️ Bếp đang làm món này!") : QStringLiteral("📋 Món đã gửi bếp")) +
+    ReasonDialogSetup setup = itemSetup(QStringLiteral("cancelItemDialog"));
+    setup.title = QStringLiteral("Huỷ món?");
+    setup.accent = AppColors::tables::occupied;
+    setup.lines = {(cooking ? QStringLiteral("⚠️ Bếp đang làm món này!") : QStringLiteral("📋 Món đã gửi bếp")) +
                   QStringLiteral("\nBếp sẽ thấy thông báo huỷ.")};
-    spec.choicesLabel = QStringLiteral("Lý do huỷ *");
+    setup.choicesLabel = QStringLiteral("Lý do huỷ *");
     if (cooking) {
-        spec.checkText = QStringLiteral("Trừ kho nguyên liệu (hao hụt)");
-        spec.checkStartsTicked = true;
+        setup.checkText = QStringLiteral("Trừ kho nguyên liệu (hao hụt)");
+        setup.checkStartsTicked = true;
     }
-    spec.confirmLabel = QStringLiteral("Huỷ món");
-    spec.confirmColor = AppColors::tables::occupied;
+    setup.confirmLabel = QStringLiteral("Huỷ món");
+    setup.confirmColor = AppColors::tables::occupied;
     if (!context.sheet) co_return;
-    const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, spec);
+    const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, setup);
     if (!answer || !context.sheet) co_return;
     const std::optional<TableApproval> approval = co_await verifyManagerApproval(context.sheet);
     if (!approval) co_return;
@@ -102,21 +102,21 @@ QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantit
     qInfo().noquote() << "[BAN-TEST] _updateItemQty: " + item.productName + " newQty=" + QString::number(newQuantity) +
                              " status=" + item.kitchenStatus;
     const bool toZero = newQuantity < 1;
-    ReasonDialogSpec spec = itemSpec(QStringLiteral("decreaseItemDialog"));
-    spec.title = toZero ? QStringLiteral("Huỷ món?") : QStringLiteral("Giảm số lượng?");
-    spec.icon = toZero ? QStringLiteral("cancel") : QStringLiteral("edit");
-    spec.accent = toZero ? AppColors::tables::occupied : AppColors::warmOrange;
-    spec.summaryName = item.productName;
-    spec.summaryLine = decreaseSummary(item.quantity, newQuantity);
-    spec.choicesLabel = QStringLiteral("Lý do *");
+    ReasonDialogSetup setup = itemSetup(QStringLiteral("decreaseItemDialog"));
+    setup.title = toZero ? QStringLiteral("Huỷ món?") : QStringLiteral("Giảm số lượng?");
+    setup.icon = toZero ? QStringLiteral("cancel") : QStringLiteral("edit");
+    setup.accent = toZero ? AppColors::tables::occupied : AppColors::warmOrange;
+    setup.summaryName = item.productName;
+    setup.summaryLine = decreaseSummary(item.quantity, newQuantity);
+    setup.choicesLabel = QStringLiteral("Lý do *");
     if (kitchenStarted(item.kitchenStatus)) {
-        spec.checkText = QStringLiteral("Trừ kho nguyên liệu (hao hụt)");
-        spec.checkStartsTicked = true;
+        setup.checkText = QStringLiteral("Trừ kho nguyên liệu (hao hụt)");
+        setup.checkStartsTicked = true;
     }
-    spec.confirmLabel = QStringLiteral("Xác nhận");
-    spec.confirmColor = spec.accent;
+    setup.confirmLabel = QStringLiteral("Xác nhận");
+    setup.confirmColor = setup.accent;
     if (!context.sheet) co_return;
-    const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, spec);
+    const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, setup);
     if (!answer || !context.sheet) co_return;
     if (toZero) {
         const std::optional<TableApproval> approval = co_await verifyManagerApproval(context.sheet);
@@ -186,22 +186,22 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
         if (!go || !context.sheet) co_return false;
         approval = co_await verifyManagerApproval(context.sheet);
         if (!approval || !context.sheet) co_return false;
-        ReasonDialogSpec spec;
-        spec.objectName = QStringLiteral("commitmentDialog");
-        spec.title = QStringLiteral("Cam kết trách nhiệm");
-        spec.icon = QStringLiteral("gavel");
-        spec.accent = AppColors::tables::occupied;
-        spec.redTitle = true;
-        spec.lines = {QStringLiteral("Quản lý: ") + (approval->name.isEmpty() ? QStringLiteral("Quản lý") : approval->name),
+        ReasonDialogSetup setup;
+        setup.objectName = QStringLiteral("commitmentDialog");
+        setup.title = QStringLiteral("Cam kết trách nhiệm");
+        setup.icon = QStringLiteral("gavel");
+        setup.accent = AppColors::tables::occupied;
+        setup.redTitle = true;
+        setup.lines = {QStringLiteral("Quản lý: ") + (approval->name.isEmpty() ? QStringLiteral("Quản lý") : approval->name),
                       QStringLiteral("Bàn đã có món đang làm hoặc đã làm xong. Vui lòng chọn lý do hao phí và tích xác "
                                      "nhận chịu trách nhiệm:")};
-        spec.choices = wastageReasons();
-        spec.checkText = QStringLiteral("Tôi xác nhận chịu trách nhiệm cho các món đã chế biến bị huỷ bỏ.");
-        spec.checkRequired = true;
-        spec.cancelLabel = QStringLiteral("Hủy");
-        spec.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
-        spec.confirmColor = AppColors::tables::occupied;
-        const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, spec);
+        setup.choices = wastageReasons();
+        setup.checkText = QStringLiteral("Tôi xác nhận chịu trách nhiệm cho các món đã chế biến bị huỷ bỏ.");
+        setup.checkRequired = true;
+        setup.cancelLabel = QStringLiteral("Hủy");
+        setup.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
+        setup.confirmColor = AppColors::tables::occupied;
+        const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, setup);
         if (!answer) co_return false;
         reason = commitmentText(answer->reason);
     } else {
@@ -215,14 +215,14 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
         if (!go || !context.sheet) co_return false;
         approval = co_await verifyManagerApproval(context.sheet);
         if (!approval || !context.sheet) co_return false;
-        ReasonDialogSpec spec;
-        spec.objectName = QStringLiteral("tableReasonDialog");
-        spec.title = QStringLiteral("Lý do huỷ bàn *");
-        spec.accent = AppColors::tables::occupied;
-        spec.choices = tableCancelReasons();
-        spec.confirmLabel = QStringLiteral("Đồng ý");
-        spec.confirmColor = AppColors::tables::occupied;
-        const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, spec);
+        ReasonDialogSetup setup;
+        setup.objectName = QStringLiteral("tableReasonDialog");
+        setup.title = QStringLiteral("Lý do huỷ bàn *");
+        setup.accent = AppColors::tables::occupied;
+        setup.choices = tableCancelReasons();
+        setup.confirmLabel = QStringLiteral("Đồng ý");
+        setup.confirmColor = AppColors::tables::occupied;
+        const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, setup);
         if (!answer) co_return false;
         reason = answer->reason;
     }
