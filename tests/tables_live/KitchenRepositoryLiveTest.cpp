@@ -234,14 +234,10 @@ TEST_F(Kitchen, VoidNoticesOfTheLastHalfHourArriveLiveNewestFirst) {
     query(QStringLiteral("UPDATE public.ban_session_void_logs SET created_at = now() - interval '31 minutes'"
                          " WHERE id = $1 RETURNING id"),
           {old});
-    platform::backend::QueryBuilder insert = w.aliceClient->from(QStringLiteral("ban_session_void_logs"));
-    insert.insert(Json{{"store_id", w.s1.toStdString()},
-                       {"table_label", "Bàn 4"},
-                       {"product_name", "Phở bò"},
-                       {"old_qty", 2},
-                       {"reason", "Khách huỷ"},
-                       {"staff_name", "Alice"}});
-    runSync(insert.execute());
+    // As the back end's cancellation functions write it (clients cannot insert void notices).
+    query(QStringLiteral("INSERT INTO public.ban_session_void_logs (store_id, table_label, product_name, old_qty,"
+                         " reason, staff_name) VALUES ($1, 'Bàn 4', 'Phở bò', 2, 'Khách huỷ', 'Alice') RETURNING id"),
+          {w.s1});
 
     ASSERT_TRUE(waitUntil([&] { return !carolSees.last().isEmpty() && carolSees.last()[0].productName == "Phở bò"; }));
     const VoidNoticeModel notice = carolSees.last()[0];

@@ -254,11 +254,13 @@ TEST_F(Sessions, ClosingTouchesOnlyAnOpenSessionAndRemovingOnlyAnUnsentLine) {
     EXPECT_EQ(itemColumn(open, "kitchen_status"), "da_gui,xong") << "sent lines stay";
 }
 
-TEST_F(Sessions, ATransferMovesAnOpenSessionOntoAnActiveFreeTableOfItsStore) {
+TEST_F(Sessions, ATransferMovesAnOpenSessionOntoAFreeTableTheFloorShows) {
     const QString zone = seedZone(w.s1, "Tầng 3");
     const QString free = seedTable(w.s1, zone, "Trống");
     const QString busy = seedTable(w.s1, zone, "Có khách");
     const QString hidden = seedTable(w.s1, zone, "Đã ẩn", false);
+    const QString removedZone = seedTable(w.s1, seedZone(w.s1, "Khu đã xoá", 0, false), "Bàn khu cũ");
+    const QString takeaway = runSync(alice.ensureTakeawayTable()).tableId;
     const QString elsewhere = seedFloorTable(w.s2);
     runSync(carol.openSession(busy, 2));
     const QString session = openTable();
@@ -270,8 +272,10 @@ TEST_F(Sessions, ATransferMovesAnOpenSessionOntoAnActiveFreeTableOfItsStore) {
         int status;
         const char *message;
     } refused[] = {
-        {session, busy, 409, "Bàn muốn chuyển đến đang có khách"},
+        {session, busy, 409, "⚠️ Bàn Có khách đang có khách, không thể chuyển sang."},
         {session, hidden, 404, "Không tìm thấy bàn muốn chuyển đến"},
+        {session, removedZone, 404, "Không tìm thấy bàn muốn chuyển đến"},
+        {session, takeaway, 404, "Không tìm thấy bàn muốn chuyển đến"},
         {session, elsewhere, 404, "Không tìm thấy bàn muốn chuyển đến"},
         {closed, free, 409, "Bàn này không còn mở"},
     };

@@ -1,13 +1,10 @@
 // What the back end enforces for every device: order numbers from one counter, another store's member refused
-// by every function and reading nothing, and the void tables kept append-only.
+// by every function and reading nothing, and the void tables written by the back end alone, append-only.
 #include "TablesWorld.h"
-
-#include "support/LogCapture.h"
 
 #include <QSet>
 
 using namespace tableslive;
-using app::ban::VoidAuditEntry;
 using testsupport::runSync;
 using testsupport::waitUntil;
 
@@ -118,46 +115,35 @@ TEST_F(StoreRules, AnotherStoresMemberIsRefusedEverywhereAndReadsNothing) {
     EXPECT_EQ(refusalOf(insert.execute()).code, "42501");
 }
 
-TEST_F(StoreRules, VoidRecordsAreAppendOnlyWithTheServersIdsAndTimes) {
+TEST_F(StoreRules, VoidRecordsAreWrittenOnlyByTheBackEnd) {
     const QString session = runSync(alice.openSession(seedFloorTable(w.s1), 2)).id;
-    const QString clientId = newId();
     platform::backend::QueryBuilder log = w.aliceClient->from(QStringLiteral("ban_session_void_logs"));
-    log.insert(args({{"id", clientId.toStdString()},
-                     {"store_id", w.s1.toStdString()},
+    log.insert(args({{"store_id", w.s1.toStdString()},
                      {"session_id", session.toStdString()},
                      {"table_label", "Bàn 1"},
                      {"product_name", "Phở"},
                      {"action", "reduce_qty"},
                      {"old_qty", 3},
-                     {"new_qty", 1},
-                     {"created_at", "2000-01-01T00:00:00Z"}}))
-        .select();
-    const Json written = runSync(log.execute()).at(0);
-    EXPECT_NE(written["id"], clientId.toStdString()) << "the void log's id is the server's";
+                     {"new_qty", 1}}));
+    EXPECT_EQ(refusalOf(log.execute()).code, "42501") << "even the owner";
+
+    const QString logId = scalar(QStringLiteral("INSERT INTO public.ban_session_void_logs (store_id, session_id,"
+                                                " product_name, created_at) VALUES ($1, $2, 'Phở', '2000-01-01')"
+                                                " RETURNING id"),
+                                 {w.s1, session});
     EXPECT_EQ(scalar(QStringLiteral("SELECT created_at > now() - interval '1 minute' FROM public.ban_session_void_logs"
-                                    " WHERE session_id = $1"),
-                     {session}),
-              "t");
-    const std::string logId = written["id"].get<std::string>();
-
-    const QString reference = newId();
-    EXPECT_TRUE(runSync(alice.logVoidEvent(
-        VoidAuditEntry{"void_item", reference, "Bàn 1 - Phở", w.alice, "Alice", w.alice, "Alice", "Khách đổi ý", 45000,
-                       Json::array({Json{{"product_name", "Phở"}, {"quantity", 1}}})})));
-    const Json audit =
-        query(QStringLiteral("SELECT * FROM public.void_audit_logs WHERE reference_id = $1"), {reference}).at(0);
-    EXPECT_EQ(audit["details_json"][0]["product_name"], "Phở") << "details are a JSON value, not text";
-    EXPECT_EQ(audit["amount"], 45000);
-
-    testsupport::LogCapture capture;
-    EXPECT_FALSE(runSync(alice.logVoidEvent(VoidAuditEntry{"void_item", newId(), "x", w.carol, "Carol", std::nullopt,
-                                                           std::nullopt, "x", 0, Json::array()})))
-        << "the requester must be the caller";
-    EXPECT_EQ(capture.count("[BanRepository] logVoidEvent error: "), 1);
+                                    " WHERE id = $1"),
+                     {logId}),
+              "t")
+        << "the server's time";
+    const QString auditId = newId();
+    query(QStringLiteral("INSERT INTO public.void_audit_logs (id, store_id, void_type) VALUES ($1, $2, 'void_item')"
+                         " RETURNING id"),
+          {auditId, w.s1});
 
     for (const char *t : {"ban_session_void_logs", "void_audit_logs"}) {
         SCOPED_TRACE(t);
-        const std::string id = std::string(t) == "void_audit_logs" ? audit["id"].get<std::string>() : logId;
+        const std::string id = (std::string(t) == "void_audit_logs" ? auditId : logId).toStdString();
         platform::backend::QueryBuilder update = w.aliceClient->from(QString::fromLatin1(t));
         update.update(args({{"reason", "sửa"}})).eq(QStringLiteral("id"), id);
         EXPECT_EQ(refusalOf(update.execute()).code, "42501");

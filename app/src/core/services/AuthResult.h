@@ -67,11 +67,14 @@ struct ManagerApproval {
     bool operator==(const ManagerApproval &) const = default;
 };
 
-// The approval check with the reason when there is no approver: empty for a wrong PIN or a failed call,
-// the back end's refusal text when too many wrong PINs were typed.
+// The approval check with the reason when there is no approver: empty for a wrong PIN, the back end's refusal
+// text when too many wrong PINs were typed, the error's text when the call itself failed. An approval also
+// carries the back end's one-use approval id for the action it approves.
 struct ManagerApprovalCheck {
     std::optional<ManagerApproval> approver;
+    QString approvalId;
     QString refusal;
+    QString failure;
 };
 
 } // namespace app

@@ -75,11 +75,16 @@ QCoro::Task<ManagerApprovalCheck> UserAuthService::checkManagerQuickPin(QString 
             const QString name = velico::jsonString(answer, "name");
             check.approver = ManagerApproval{velico::jsonString(answer, "id"),
                                              name.isEmpty() ? QStringLiteral("Quản lý") : name};
+            check.approvalId = velico::jsonString(answer, "approval_id");
         }
     } catch (const BackendError &e) {
-        if (isTooManyAttempts(e)) check.refusal = tooManyAttemptsText(e);
+        if (isTooManyAttempts(e))
+            check.refusal = tooManyAttemptsText(e);
+        else
+            check.failure = platform::errorText(e);
         qInfo().noquote() << "[UserAuthService] verifyManagerQuickPin error: " + platform::errorText(e);
     } catch (const std::exception &e) {
+        check.failure = platform::errorText(e);
         qInfo().noquote() << "[UserAuthService] verifyManagerQuickPin error: " + platform::errorText(e);
     }
     co_return check;

@@ -65,6 +65,9 @@ inline constexpr QRgb paidCheck = 0xFF22C55E;     // the success notice's check 
 inline constexpr QRgb paidTint = 0xFFDCFCE7;      // its pale circle; the customer and change boxes
 inline constexpr QRgb shortTint = 0xFFFFF3E0;     // the "Còn thiếu" box and the voucher box
 inline constexpr QRgb qrTint = 0xFFE3F2FD;        // the VietQR box
+inline constexpr QRgb inertFace = 0xFFE0E0E0;     // a question's confirm button before it may be pressed
+inline constexpr QRgb transferIdle = 0xFFCCC4B8;  // "Chọn bàn đích" with no table chosen
+inline constexpr QRgb busyTile = 0xFFF0EAE1;      // an occupied table among the transfer targets
 } // namespace tables
 // ---- the cash book and the report screens
 inline constexpr QRgb incomeOnNavy = 0xFF81C784;  // income and growth figures on the navy header

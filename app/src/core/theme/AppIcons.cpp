@@ -122,6 +122,17 @@ const QHash<QString, QString> &shapes() {
          QStringLiteral(R"(<path d="M15 5.5L8.5 12l6.5 6.5" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
         {QStringLiteral("expand_more"),
          QStringLiteral(R"(<path d="M5.5 9l6.5 6.5L18.5 9" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("shield"),
+         QStringLiteral(R"(<path d="M12 2l8 3.2v6.1c0 5-3.4 9.3-8 10.7-4.6-1.4-8-5.7-8-10.7V5.2z" fill="C"/>)"
+                        R"(<path d="M8.5 12.2l2.4 2.4 4.6-4.8" fill="none" stroke="#FFFFFF" stroke-width="2")"
+                        R"( stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("swap_horiz"),
+         QStringLiteral(R"(<path d="M4 8h14M14 4l4 4-4 4M20 16H6M10 12l-4 4 4 4" fill="none" stroke="C")"
+                        R"( stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)")},
+        {QStringLiteral("gavel"),
+         QStringLiteral(R"(<path d="M14 2.5l6.5 6.5-3 3L11 5.5z" fill="C"/>)"
+                        R"(<path d="M10.3 9.2l3.5 3.5-8 8a2.5 2.5 0 0 1-3.5-3.5z" fill="C"/>)"
+                        R"(<rect x="12" y="19" width="9.5" height="2.4" rx="1.2" fill="C"/>)")},
         {QStringLiteral("warning"),
          QStringLiteral(R"(<path d="M12 3L1.8 20.5h20.4z" fill="C"/><path d="M12 9.5v5" stroke="#FFFFFF" stroke-width="2.2" stroke-linecap="round"/>)"
                         R"(<circle cx="12" cy="17.6" r="1.2" fill="#FFFFFF"/>)")},

@@ -14,7 +14,7 @@
 // shopping_bag, egg, add_circle, remove_circle, photo_library, camera, image_search, broken_image, cancel, notes,
 // schedule, add_photo; the printing designers: image, qr_code, drag, rule, list, calculate, space, heart, rocket,
 // straighten, label, text_size, tag, note, bold, bulb; recipes: dashboard, factory, blender, recycling, science,
-// more_vert; the purchasing pages: mail, bank.
+// more_vert; the purchasing pages: mail, bank; table voids: shield, swap_horiz, gavel.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>

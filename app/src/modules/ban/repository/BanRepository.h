@@ -10,7 +10,8 @@
 //
 // Writes that must not interleave are back-end functions, one transaction each: opening a table (two devices
 // get one session), adding items (merged into the unsent line that matches, under the session's lock), sending
-// a round (numbered after the session's tickets; a line goes into one ticket only) and transferring a table.
+// a round (numbered after the session's tickets; a line goes into one ticket only), transferring a table
+// (only onto a shown, free table) and the cancellations below.
 // A call that times out is sent again with the same ids, so a retry never doubles anything; the items are
 // merged on the device only when the back end lacks add_session_items (404).
 #include "modules/ban/models/BanSessionItemModel.h"
@@ -60,18 +61,14 @@ struct SessionItemToAdd {
     Json toMap() const;
 };
 
-// One `void_audit_logs` row; the requester is the signed-in member (the back end checks it).
-struct VoidAuditEntry {
-    QString voidType; // "void_item" or "cancel_table"
-    QString referenceId;
-    QString label;
-    QString requestedByUserId;
-    QString requestedByName;
-    std::optional<QString> approvedByUserId;
-    std::optional<QString> approvedByName;
-    QString reason;
+// What a cancellation or a decrease wrote: its audit row's id (the request id), the amount and the approver.
+struct VoidOutcome {
+    QString id;
     double amount = 0;
-    Json details = Json::array();
+    QString approvedById;
+    QString approvedByName;
+
+    static VoidOutcome fromMap(const Json &answer);
 };
 
 // A line of a round as the back end wrote it.
@@ -150,8 +147,19 @@ public:
     QCoro::Task<double> changeSessionItemQty(QString itemId, int delta) const;
     // Sets an item's note (trimmed; none when blank).
     QCoro::Task<> updateItemNote(QString itemId, std::optional<QString> note) const;
-    // Writes the audit row; false (and a printed line) when there is no store or the write failed.
-    QCoro::Task<bool> logVoidEvent(VoidAuditEntry entry) const;
+    // ---- cancellations (one back-end transaction each: rows, kitchen tickets, wastage, void notice and audit
+    // row, amounts from the stored rows). `requestId` is made once per action and re-sent by a retry, which then
+    // gets the first answer. `approvalId`: the one-use id of a manager's PIN; none when the caller is an owner or
+    // manager (the back end decides). Refusals come back in the back end's words.
+    // The sent rows of one shown line become "huy"; the loss is booked only for rows the kitchen has started.
+    QCoro::Task<VoidOutcome> cancelSessionItem(QString requestId, QStringList itemIds, QString reason,
+                                               bool deductAsLoss, std::optional<QString> approvalId) const;
+    // The sent line down to `newQuantity` (1 or more, below the stored quantity); the caller approves it.
+    QCoro::Task<VoidOutcome> reduceSentItem(QString requestId, QStringList itemIds, int newQuantity, QString reason,
+                                            bool deductAsLoss) const;
+    // The whole table: session "cancelled", rows "huy", waiting and cooking tickets "huy"; no stock.
+    QCoro::Task<VoidOutcome> cancelTableSession(QString requestId, QString sessionId, QString reason,
+                                                std::optional<QString> approvalId) const;
     // Writes one round of the listed lines that are still unsent.
     QCoro::Task<KitchenRoundResult> sendKitchenRound(QString ticketId, QString sessionId, QStringList itemIds,
                                                      QString tableLabel, QString zoneLabel) const;

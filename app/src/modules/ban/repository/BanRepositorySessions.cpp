@@ -1,4 +1,4 @@
-// BanRepository: sessions, their items, kitchen rounds and the void audit trail.
+// BanRepository: sessions, their items and kitchen rounds.
 #include "modules/ban/repository/BanRepository.h"
 
 #include "core/repositories/PollingStream.h"
@@ -270,40 +270,6 @@ QCoro::Task<> writeNote(BackendClient *client, QString itemId, std::optional<QSt
     co_await query.execute();
 }
 
-QCoro::Task<bool> writeVoidAudit(BackendClient *client, VoidAuditEntry e, int retries) {
-    try {
-        const std::optional<QString> store = co_await detail::currentStore();
-        if (!store) {
-            qInfo().noquote() << "[BanRepository] logVoidEvent error: Chưa chọn quán";
-            co_return false;
-        }
-        Json row = Json::object();
-        row["id"] = text(rows::newId());
-        row["store_id"] = text(*store);
-        row["void_type"] = text(e.voidType);
-        row["reference_id"] = text(e.referenceId);
-        row["label"] = text(e.label);
-        row["requested_by_user_id"] = text(e.requestedByUserId);
-        row["requested_by_name"] = text(e.requestedByName);
-        row["approved_by_user_id"] = textOrNull(e.approvedByUserId);
-        row["approved_by_name"] = textOrNull(e.approvedByName);
-        row["reason"] = text(e.reason);
-        row["amount"] = rows::number(e.amount);
-        row["details_json"] = e.details.is_array() ? e.details : Json::array();
-        QueryBuilder insert = detail::clientOf(client).from(QStringLiteral("void_audit_logs"));
-        insert.insert(std::move(row));
-        try {
-            co_await detail::executeWithRetry(std::move(insert), retries);
-        } catch (const BackendError &dup) {
-            if (!dup.isDuplicate()) throw; // a duplicate id: an earlier try landed
-        }
-        co_return true;
-    } catch (...) {
-        qInfo().noquote() << "[BanRepository] logVoidEvent error: " + platform::errorText(std::current_exception());
-        co_return false;
-    }
-}
-
 QCoro::Task<KitchenRoundResult> sendRound(BackendClient *client, QString ticketId, QString sessionId,
                                           QStringList itemIds, QString tableLabel, QString zoneLabel, int retries) {
     Json ids = Json::array();
@@ -378,10 +344,6 @@ QCoro::Task<double> BanRepository::changeSessionItemQty(QString itemId, int delt
 
 QCoro::Task<> BanRepository::updateItemNote(QString itemId, std::optional<QString> note) const {
     return writeNote(m_client, std::move(itemId), std::move(note));
-}
-
-QCoro::Task<bool> BanRepository::logVoidEvent(VoidAuditEntry entry) const {
-    return writeVoidAudit(m_client, std::move(entry), m_intervals.retries);
 }
 
 QCoro::Task<KitchenRoundResult> BanRepository::sendKitchenRound(QString ticketId, QString sessionId,

@@ -15,6 +15,7 @@
 #include "modules/ban/screens/floor/ZoneIcons.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/ban/screens/RefusalText.h"
+#include "modules/ban/screens/voids/SessionVoids.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/State.h"
 #include "platform/ui/BottomSheet.h"
@@ -634,8 +635,7 @@ QCoro::Task<> BanScreen::showTableOptions(BanTableModel table, std::optional<Ban
     const std::any chosen = co_await platform::ui::showBottomSheet(this, optionsSheet);
     if (!chosen.has_value() || !self) co_return;
     if (session) {
-        showMessage(self, QStringLiteral("Chuyển bàn: chức năng đang được xây dựng"), AppColors::navy,
-                    platform::ui::SnackDuration::Standard, false);
+        co_await transferTable(this, table, *session, false);
         co_return;
     }
     const QString actionName = QStringLiteral("Sửa/Xóa bàn");

@@ -5,12 +5,12 @@
 #include "core/widgets/ProgressRing.h"
 #include "modules/ban/rules/StructureRules.h"
 #include "modules/ban/screens/floor/ZoneIcons.h"
+#include "modules/ban/screens/BusyVeil.h"
 #include "modules/ban/screens/RefusalText.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
-#include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
 
@@ -122,24 +122,11 @@ OpenTableSheet::OpenTableSheet(const BanTableModel &table, const BanZoneModel &z
     connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
     col->addWidget(m_confirm);
 
-    m_veil = new QWidget(this);
-    m_veil->setObjectName(QStringLiteral("openTableVeil"));
-    m_veil->setStyleSheet(QStringLiteral("#openTableVeil { background: %1; }")
-                              .arg(AppColors::css(AppColors::translucent(AppColors::black, 89))));
-    auto *veilCol = new QVBoxLayout(m_veil);
-    veilCol->addStretch(1);
-    veilCol->addWidget(new BusyRing(Qt::white, 32, m_veil), 0, Qt::AlignHCenter);
-    veilCol->addWidget(text(QStringLiteral("Đang mở bàn..."), 14, 700, QStringLiteral("white"), m_veil), 0,
-                       Qt::AlignHCenter);
-    veilCol->addStretch(1);
-    m_veil->hide();
+    m_veil = new BusyVeil(QStringLiteral("Đang mở bàn..."), this);
     platform::ui::Navigator::setBackGuard(this, [this] { return !m_busy; });
 }
 
-void OpenTableSheet::resizeEvent(QResizeEvent *event) {
-    QFrame::resizeEvent(event);
-    m_veil->setGeometry(rect());
-}
+QWidget *OpenTableSheet::veil() const { return m_veil; }
 
 void OpenTableSheet::plus() {
     if (m_busy) return;
@@ -155,8 +142,7 @@ void OpenTableSheet::setBusy(bool busy) {
     m_busy = busy;
     m_confirm->setEnabled(!busy);
     setButtonBusy(m_confirm, busy);
-    m_veil->setVisible(busy);
-    if (busy) m_veil->raise();
+    m_veil->setBusy(busy);
 }
 
 QCoro::Task<> OpenTableSheet::confirm() {

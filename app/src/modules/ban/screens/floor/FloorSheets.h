@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace app::ban {
 
+class BusyVeil;
+
 // `_CounterButton`: a small square button with an icon.
 class CounterButton : public QToolButton {
     Q_OBJECT
@@ -36,10 +38,7 @@ public:
     void minus();
     QCoro::Task<> confirm();
     QPushButton *confirmButton() const { return m_confirm; }
-    QWidget *veil() const { return m_veil; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    QWidget *veil() const;
 
 private:
     void setBusy(bool busy);
@@ -48,7 +47,7 @@ private:
     bool m_busy = false;
     QLabel *m_count;
     QPushButton *m_confirm;
-    QWidget *m_veil;
+    BusyVeil *m_veil;
 };
 
 // What the zone form closes with.

@@ -9,10 +9,13 @@
 #include "modules/ban/kitchen_send/SendKitchenButton.h"
 #include "modules/ban/providers/BanProviders.h"
 #include "modules/ban/screens/session/AddItemsSheet.h"
+#include "modules/ban/screens/BusyVeil.h"
 #include "modules/ban/screens/RefusalText.h"
+#include "modules/ban/screens/voids/SessionVoids.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/State.h"
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
@@ -27,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace app::ban {
 
@@ -107,16 +111,22 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     header->addWidget(text(QString::number(m_session.guestCount) + QStringLiteral(" khách"), 13, 500,
                            AppColors::css(AppColors::mutedGrey), this));
     header->addStretch(1);
-    auto action = [this](const QString &label, const QString &icon, QRgb color) {
+    auto action = [this](const QString &label, const QString &icon, QRgb color, const QString &name) {
         auto *b = new QPushButton(AppIcons::icon(icon, AppColors::color(color), 18), label, this);
+        b->setObjectName(name);
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                         " font-weight: 700; min-height: 32px; }")
                              .arg(AppColors::css(color)));
-        connect(b, &QPushButton::clicked, this, [this, label] { showStandIn(label); });
         return b;
     };
-    header->addWidget(action(QStringLiteral("Chuyển"), QStringLiteral("refresh"), AppColors::tables::cooking));
-    header->addWidget(action(QStringLiteral("Huỷ bàn"), QStringLiteral("cancel"), AppColors::tables::occupied));
+    QPushButton *transferAction =
+        action(QStringLiteral("Chuyển"), QStringLiteral("swap_horiz"), AppColors::tables::cooking, QStringLiteral("sessionTransfer"));
+    connect(transferAction, &QPushButton::clicked, this, [this] { transfer(); });
+    header->addWidget(transferAction);
+    QPushButton *cancelAction =
+        action(QStringLiteral("Huỷ bàn"), QStringLiteral("cancel"), AppColors::tables::occupied, QStringLiteral("sessionCancel"));
+    connect(cancelAction, &QPushButton::clicked, this, [this] { cancelTable(); });
+    header->addWidget(cancelAction);
     col->addLayout(header);
     auto *rule = new QFrame(this);
     rule->setFixedHeight(1);
@@ -178,6 +188,9 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     contentCol->addStretch(1);
     scroll->setWidget(content);
     col->addWidget(scroll, 1);
+
+    m_veil = new BusyVeil(QStringLiteral("Đang huỷ bàn..."), this);
+    platform::ui::Navigator::setBackGuard(this, [this] { return !m_cancelling; });
 
     ProviderContainer::instance().watch(this, sessionItemsProvider(m_session.id),
                                         [this](const AsyncValue<QList<BanSessionItemModel>> &items) {
@@ -287,6 +300,11 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     line->addLayout(names, 1);
     const QString qty = wholeQuantityText(item.quantity);
     if (sent) {
+        if (item.kitchenStatus != ItemStatus::kDone) {
+            QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("sentMinus"), card);
+            connect(minus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, -1); });
+            line->addWidget(minus);
+        }
         line->addWidget(text(QStringLiteral("x") + qty, 13, 800, AppColors::css(AppColors::deepNavy), card));
     } else {
         QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), card);
@@ -300,8 +318,9 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
         line->addWidget(plus);
     }
     line->addWidget(text(fmtVnd(item.unitPrice * item.quantity), 14, 800, AppColors::css(AppColors::deepNavy), card));
-    if (!sent) {
-        QToolButton *del = smallButton(QStringLiteral("delete"), AppColors::tables::occupied, QStringLiteral("rowDelete"), card);
+    {
+        QToolButton *del = smallButton(sent ? QStringLiteral("cancel") : QStringLiteral("delete"), AppColors::tables::occupied,
+                                       sent ? QStringLiteral("sentCancel") : QStringLiteral("rowDelete"), card);
         connect(del, &QToolButton::clicked, this, [this, row] { removeRow(row); });
         line->addWidget(del);
     }
@@ -365,11 +384,41 @@ void TableSessionSheet::showError(const QString &message, int durationMs) {
     platform::ui::Snack::error(this, message, durationMs);
 }
 
-void TableSessionSheet::showStandIn(const QString &what) {
-    platform::ui::Snack::info(this, what + QStringLiteral(": chức năng đang được xây dựng"));
+void TableSessionSheet::setCancelling(bool cancelling) {
+    m_cancelling = cancelling;
+    m_veil->setBusy(cancelling);
+}
+
+QCoro::Task<> TableSessionSheet::cancelTable() {
+    if (m_cancelling) co_return;
+    QPointer<TableSessionSheet> self(this);
+    const VoidContext context{QPointer<QWidget>(this), m_table, m_session};
+    const QList<BanSessionItemModel> items = m_items;
+    std::function<void(bool)> veil = [self](bool on) {
+        if (self) self->setCancelling(on);
+    };
+    const bool cancelled = co_await ban::cancelTable(context, items, veil);
+    if (cancelled && self) platform::ui::closeSheet(self);
+}
+
+QCoro::Task<> TableSessionSheet::transfer() {
+    if (m_cancelling) co_return;
+    QPointer<TableSessionSheet> self(this);
+    const BanTableModel table = m_table;
+    const BanSessionModel session = m_session;
+    const bool moved = co_await transferTable(this, table, session, true);
+    if (moved && self) platform::ui::closeSheet(self);
 }
 
 QCoro::Task<> TableSessionSheet::stepQuantity(ShownRow row, int delta) {
+    if (row.item.isSent()) {
+        if (delta < 0) {
+            const VoidContext context{QPointer<QWidget>(this), m_table, m_session};
+            const int newQuantity = int(std::trunc(row.item.quantity)) - 1;
+            co_await decreaseSentItem(context, row, newQuantity);
+        }
+        co_return;
+    }
     QPointer<TableSessionSheet> self(this);
     const QString sessionId = m_session.id;
     try {
@@ -390,6 +439,11 @@ QCoro::Task<> TableSessionSheet::stepQuantity(ShownRow row, int delta) {
 }
 
 QCoro::Task<> TableSessionSheet::removeRow(ShownRow row) {
+    if (row.item.isSent()) {
+        const VoidContext context{QPointer<QWidget>(this), m_table, m_session};
+        co_await removeSentItem(context, row);
+        co_return;
+    }
     QPointer<TableSessionSheet> self(this);
     const QString sessionId = m_session.id;
     try {

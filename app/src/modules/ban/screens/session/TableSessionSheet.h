@@ -1,8 +1,9 @@
 #pragma once
 // `_TableSessionSheet`: one occupied table at 85 % of the height: its rows grouped by product, price, note,
 // options and kitchen state, with status, options, note field and quick notes; steppers and delete for unsent
-// rows (back-end steps of ±1 on one stored row, so taps from several devices all count); the total, "Thêm món",
-// the kitchen send and "Thanh toán" (TableCheckoutFlow). Transfer and cancelling the table are labelled stand-ins.
+// rows (back-end steps of ±1 on one stored row, so taps from several devices all count); minus and cancel for sent
+// rows (reason, approval, one back-end transaction); the total, "Thêm món", the kitchen send and "Thanh toán"
+// (TableCheckoutFlow); "Chuyển" and "Huỷ bàn" in the header.
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
@@ -22,6 +23,7 @@ class QVBoxLayout;
 
 namespace app::ban {
 
+class BusyVeil;
 class SendKitchenButton;
 class TableCheckoutFlow;
 
@@ -52,12 +54,15 @@ public:
     QCoro::Task<> saveNote(QString rowId, QString text);
     void toggleQuickNote(const ShownRow &row, const QString &chip);
     QCoro::Task<> addItems();
+    QCoro::Task<> cancelTable();
+    QCoro::Task<> transfer();
+    bool isCancelling() const { return m_cancelling; }
 
 private:
     void render(const QList<BanSessionItemModel> *items, bool failed);
     QWidget *buildRow(const ShownRow &row);
     void showError(const QString &text, int durationMs);
-    void showStandIn(const QString &what);
+    void setCancelling(bool cancelling);
 
     BanTableModel m_table;
     BanSessionModel m_session;
@@ -79,6 +84,8 @@ private:
     QPushButton *m_pay;
     TableCheckoutFlow *m_checkout;
     QWidget *m_footer;
+    bool m_cancelling = false;
+    BusyVeil *m_veil;
 };
 
 } // namespace app::ban

@@ -1,0 +1,65 @@
+#pragma once
+// `_verifyManagerApproval` and `_ManagerPinInputDialog`: who approves a sensitive table action. An owner or a
+// manager approves their own action at once; anyone else needs a manager's four-digit quick PIN, checked by the
+// back end, which also hands out a one-use approval id for the action (the back end's cancellation functions
+// take it). No approval is none.
+#include "core/services/AuthResult.h"
+
+#include <QFrame>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+namespace app {
+class PinDots;
+class PinKeypad;
+} // namespace app
+
+namespace app::ban {
+
+struct TableApproval {
+    QString id;
+    QString name;
+    std::optional<QString> approvalId; // none when members approved their own action
+};
+
+// The approver, or none (no session, no store, or the PIN dialog closed with "Huỷ bỏ").
+QCoro::Task<std::optional<TableApproval>> verifyManagerApproval(QWidget *context);
+
+class ManagerPinDialog : public QFrame {
+    Q_OBJECT
+public:
+    using Checker = std::function<QCoro::Task<ManagerApprovalCheck>(QString storeId, QString pin)>;
+    // The check (tests swap it) and the wait after the fourth digit (tests shorten it).
+    static Checker &checker();
+    static int &verifyDelayMs();
+
+    explicit ManagerPinDialog(QString storeId, QWidget *parent = nullptr);
+    // Shows the dialog over `context`; a tap outside leaves it open.
+    static QCoro::Task<std::optional<TableApproval>> ask(QWidget *context, QString storeId);
+
+    void onDigit(const QString &digit);
+    void onDelete();
+    QCoro::Task<> verify();
+
+    QString pin() const { return m_pin; }
+    QString errorText() const;
+    bool isChecking() const { return m_checking; }
+    PinKeypad *keypad() const { return m_keypad; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+private:
+    void showError(const QString &text);
+    QString m_storeId;
+    QString m_pin;
+    bool m_checking = false;
+    PinDots *m_dots;
+    QLabel *m_error;
+    PinKeypad *m_keypad;
+    QPushButton *m_cancel;
+};
+
+} // namespace app::ban

@@ -1,0 +1,220 @@
+// The cancellation and transfer dialogs driven like a user from the floor on the real back end.
+#include "FloorScreenWorld.h"
+
+#include "modules/ban/screens/floor/FloorSheets.h"
+#include "modules/ban/screens/session/TableSessionSheet.h"
+#include "modules/ban/screens/voids/ReasonDialog.h"
+#include "modules/ban/screens/voids/TransferTableSheet.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+using namespace floorlive;
+using app::ban::ReasonDialog;
+using app::ban::TableSessionSheet;
+using app::ban::TransferTableSheet;
+using testsupport::runSync;
+using testsupport::saveScreenshot;
+using testsupport::waitUntil;
+
+namespace {
+
+class VoidScreens : public FloorPage {
+protected:
+    // A table with an open session and one line per (name, quantity, status); answers the session id.
+    QString tableWith(const QString &name, const QList<std::tuple<QString, QString, QString>> &lines) {
+        if (zone.isEmpty()) zone = seedZone(store, QStringLiteral("Trong nhà"));
+        const QString table = seedTable(store, zone, name);
+        const QString session = openSession(table);
+        for (const auto &[product, quantity, status] : lines) {
+            LineSeed seed;
+            seed.quantity = quantity;
+            seed.status = status;
+            seedLine(store, session, seedProduct(store, product), product, seed);
+        }
+        return session;
+    }
+    TableSessionSheet *openSheet(const QString &tableName, int rows) {
+        if (!screen) open({420, 860});
+        EXPECT_TRUE(waitUntil([&] { return card(tableName) && card(tableName)->isOccupied(); }));
+        card(tableName)->tap();
+        EXPECT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == rows; }));
+        return shown<TableSessionSheet>();
+    }
+    // The shown row of a product (rows added in the same millisecond have no fixed order).
+    static app::ban::ShownRow rowOf(TableSessionSheet *sheet, const QString &product) {
+        for (const app::ban::ShownRow &r : sheet->rows())
+            if (r.item.productName == product) return r;
+        ADD_FAILURE() << "no row " << product.toStdString();
+        return {};
+    }
+    // Presses a button of the question on show.
+    bool press(const QString &label) {
+        platform::ui::AlertDialog *dialog = shown<platform::ui::AlertDialog>();
+        if (!dialog) return false;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->isVisible() && b->isEnabled() && b->text() == label) {
+                b->click();
+                return true;
+            }
+        return false;
+    }
+    QString snack() { return platform::ui::Snack::currentText(&window); }
+
+    QString zone;
+};
+
+TEST_F(VoidScreens, CancellingADishTheKitchenIsCooking) {
+    tableWith(QStringLiteral("Bàn 1"), {{"Phở bò", "2", "dang_lam"}, {"Trà đá", "1", "chua_gui"}});
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 1"), 2);
+    sheet->removeRow(rowOf(sheet, QStringLiteral("Phở bò")));
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+    ReasonDialog *dialog = shown<ReasonDialog>();
+    EXPECT_TRUE(dialog->checkBox() && dialog->checkBox()->isChecked()) << "the kitchen is cooking: loss offered, ticked";
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    dialog->choose(QStringLiteral("Khách đổi ý"));
+    saveScreenshot(&window, "checkout_cancel_item");
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return snack() == "❌ Đã huỷ \"Phở bò\" — bếp đã được thông báo"; })) << snack().toStdString();
+    EXPECT_EQ(scalar("SELECT count(*)::text FROM public.void_audit_logs WHERE store_id = $1", {store}), "1");
+    ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 1; }));
+    EXPECT_EQ(scalar("SELECT trim_scale(stock_qty)::text FROM public.products WHERE name = 'Phở bò' AND store_id = $1",
+                     {store}),
+              "-2");
+}
+
+TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
+    tableWith(QStringLiteral("Bàn 2"), {{"Bún chả", "3", "da_gui"}, {"Chè", "1", "xong"}});
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 2"), 2);
+    saveScreenshot(&window, "checkout_cancel_sent_rows");
+    sheet->stepQuantity(rowOf(sheet, QStringLiteral("Bún chả")), -1);
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+    ReasonDialog *dialog = shown<ReasonDialog>();
+    EXPECT_EQ(dialog->checkBox(), nullptr) << "not started: no loss box";
+    EXPECT_EQ(dialog->findChild<QLabel *>("reasonSummaryLine")->text(), "3 → 2 phần");
+    // "Không" changes nothing.
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() == nullptr; }));
+    EXPECT_EQ(scalar("SELECT count(*)::text FROM public.ban_session_void_logs WHERE store_id = $1", {store}), "0");
+
+    sheet->stepQuantity(rowOf(sheet, QStringLiteral("Bún chả")), -1);
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+    shown<ReasonDialog>()->choose(QStringLiteral("Hết món"));
+    saveScreenshot(&window, "checkout_cancel_decrease");
+    shown<ReasonDialog>()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return snack() == "✏️ \"Bún chả\": 3 → 2 phần"; })) << snack().toStdString();
+    EXPECT_EQ(scalar("SELECT trim_scale(stock_qty)::text FROM public.products WHERE name = 'Bún chả' AND store_id = $1",
+                     {store}),
+              "0")
+        << "the kitchen had not started: no loss";
+
+    sheet->removeRow(rowOf(sheet, QStringLiteral("Chè")));
+    ASSERT_TRUE(waitUntil([&] { return snack() == "⚠️ Món \"Chè\" bếp đã xong, không thể xoá."; }));
+    EXPECT_EQ(shown<ReasonDialog>(), nullptr);
+}
+
+TEST_F(VoidScreens, CancellingACookingTableTakesTheCommitment) {
+    const QString session = tableWith(QStringLiteral("Bàn 3"), {{"Lẩu", "1", "xong"}, {"Rau", "2", "chua_gui"}});
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 3"), 2);
+    sheet->cancelTable();
+    ASSERT_TRUE(waitUntil([&] { return shown<platform::ui::AlertDialog>() != nullptr; }));
+    saveScreenshot(&window, "checkout_cancel_table_warning");
+    ASSERT_TRUE(press(QStringLiteral("Tiếp tục")));
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+    ReasonDialog *commitment = shown<ReasonDialog>();
+    commitment->choose(QStringLiteral("Khách bỏ trốn / bùng bill"));
+    EXPECT_FALSE(commitment->confirmButton()->isEnabled());
+    commitment->checkBox()->setChecked(true);
+    saveScreenshot(&window, "checkout_cancel_table_commitment");
+    commitment->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() == nullptr; })) << "the sheet closes";
+    EXPECT_EQ(scalar("SELECT status FROM public.ban_sessions WHERE id = $1", {session}), "cancelled");
+    EXPECT_EQ(scalar("SELECT reason FROM public.void_audit_logs WHERE reference_id = $1", {session}),
+              "[HAO PHÍ - Khách bỏ trốn / bùng bill] Đã ký cam kết chịu trách nhiệm");
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 3")) && !card(QStringLiteral("Bàn 3"))->isOccupied(); }));
+}
+
+TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
+    const QString session = tableWith(QStringLiteral("Bàn 4"), {{"Cơm", "1", "chua_gui"}});
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 4"), 1);
+    sheet->cancelTable();
+    ASSERT_TRUE(waitUntil([&] { return shown<platform::ui::AlertDialog>() != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("Huỷ bàn")));
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+    ReasonDialog *reason = shown<ReasonDialog>();
+    EXPECT_EQ(reason->cancelButton(), nullptr);
+    reason->choose(QStringLiteral("Mở nhầm bàn"));
+    saveScreenshot(&window, "checkout_cancel_table_reason");
+    reason->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() == nullptr; }));
+    EXPECT_EQ(scalar("SELECT status FROM public.ban_sessions WHERE id = $1", {session}), "cancelled");
+}
+
+TEST_F(VoidScreens, TransferringATableFromItsSheet) {
+    const QString session = tableWith(QStringLiteral("Bàn 5"), {{"Cơm", "1", "chua_gui"}});
+    tableWith(QStringLiteral("Bàn 6"), {});
+    const QString free7 = seedTable(store, zone, QStringLiteral("Bàn 7"));
+    const QString free10 = seedTable(store, zone, QStringLiteral("Bàn 10"));
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 5"), 1);
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 6")) && card(QStringLiteral("Bàn 6"))->isOccupied(); }));
+    sheet->transfer();
+    ASSERT_TRUE(waitUntil([&] { return shown<TransferTableSheet>() && shown<TransferTableSheet>()->isLoaded(); }));
+    TransferTableSheet *transfer = shown<TransferTableSheet>();
+    EXPECT_EQ(transfer->shownTableNames(), (QStringList{"Bàn 6", "Bàn 7", "Bàn 10"}));
+    EXPECT_EQ(transfer->zoneChipNames(), (QStringList{"Tất cả", "Trong nhà"}));
+    EXPECT_FALSE(transfer->confirmButton()->isEnabled());
+    EXPECT_EQ(transfer->confirmButton()->text(), "Chọn bàn đích");
+
+    // An occupied table cannot be chosen.
+    const QString busy6 = scalar("SELECT table_id FROM public.ban_sessions WHERE store_id = $1 AND table_id <> $2"
+                                 " AND status = 'open'",
+                                 {store, scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session})});
+    transfer->tapTable(busy6);
+    EXPECT_EQ(snack(), "⚠️ Bàn Bàn 6 đang có khách, không thể chuyển sang.");
+    EXPECT_TRUE(transfer->selectedId().isEmpty());
+    // Another device opens Bàn 7 after the sheet took its snapshot: the move is refused with the same warning.
+    transfer->tapTable(free7);
+    EXPECT_EQ(transfer->confirmButton()->text(), "Chuyển sang Bàn 7");
+    saveScreenshot(&window, "checkout_transfer");
+    openSession(free7);
+    transfer->confirm();
+    ASSERT_TRUE(waitUntil([&] { return snack() == "⚠️ Bàn Bàn 7 đang có khách, không thể chuyển sang."; }))
+        << snack().toStdString();
+    EXPECT_TRUE(transfer->selectedId().isEmpty());
+    EXPECT_FALSE(transfer->isBusy());
+    saveScreenshot(&window, "checkout_transfer_taken");
+
+    transfer->tapTable(free10);
+    transfer->confirm();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() == nullptr && shown<TransferTableSheet>() == nullptr; }))
+        << "both sheets close";
+    EXPECT_EQ(snack(), "Chuyển bàn thành công!");
+    EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), free10);
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 10")) && card(QStringLiteral("Bàn 10"))->isOccupied(); }));
+}
+
+TEST_F(VoidScreens, TransferringFromTheFloorsTableOptions) {
+    const QString session = tableWith(QStringLiteral("Bàn 8"), {});
+    const QString target = seedTable(store, zone, QStringLiteral("Bàn 9"));
+    open({420, 860});
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 8")) && card(QStringLiteral("Bàn 8"))->isOccupied(); }));
+    const app::ban::BanTableModel table = card(QStringLiteral("Bàn 8"))->table();
+    app::ban::BanSessionModel opened;
+    opened.id = session;
+    opened.tableId = table.id;
+    screen->showTableOptions(table, opened);
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::TableOptionsSheet>() != nullptr; }));
+    EXPECT_EQ(shown<app::ban::TableOptionsSheet>()->row()->text(), "Chuyển bàn");
+    shown<app::ban::TableOptionsSheet>()->row()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<TransferTableSheet>() && shown<TransferTableSheet>()->isLoaded(); }));
+    EXPECT_EQ(shown<TransferTableSheet>()->shownTableNames(), QStringList{"Bàn 9"});
+    shown<TransferTableSheet>()->tapTable(target);
+    shown<TransferTableSheet>()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return shown<TransferTableSheet>() == nullptr; }));
+    EXPECT_EQ(snack(), "Chuyển bàn thành công!");
+    EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), target);
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 9")) && card(QStringLiteral("Bàn 9"))->isOccupied(); }));
+}
+
+} // namespace

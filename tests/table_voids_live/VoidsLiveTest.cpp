@@ -1,0 +1,327 @@
+// Cancelling and reducing sent dishes, cancelling a table and transferring one, on the real back end: every
+// effect written together from the stored rows, approvals decided by the back end, nothing written on a refusal.
+#include "VoidsWorld.h"
+
+using namespace voidslive;
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kReason = QStringLiteral("Khách đổi ý");
+
+QCoro::Task<bool> transferred(const app::ban::BanRepository *repo, QString session, QString target) {
+    co_await repo->transferSession(session, target);
+    co_return true;
+}
+
+TEST_F(Voids, CancellingASentDishFollowsTheKitchenAndBooksOnlyWhatWasStarted) {
+    const QString session = sessionAt(QStringLiteral("Bàn 5"));
+    const QString pho = product(QStringLiteral("Phở"));
+    const QString tra = product(QStringLiteral("Trà"));
+    const QString phoLine = line(session, pho, QStringLiteral("Phở"), QStringLiteral("2"));
+    const QString traLine = line(session, tra, QStringLiteral("Trà"));
+    const QString cooking = send(session, {phoLine, traLine});
+    setTicket(cooking, "dang_lam");
+
+    // An owner approves their own cancellation; the other dish keeps the ticket going.
+    const QString first = newId();
+    const app::ban::VoidOutcome outcome = runSync(alice.cancelSessionItem(first, {phoLine}, kReason, true, std::nullopt));
+    EXPECT_EQ(outcome.id, first);
+    EXPECT_EQ(outcome.approvedById, w.alice);
+    EXPECT_EQ(column("ban_session_items", "kitchen_status", phoLine), "huy");
+    EXPECT_EQ(column("kitchen_tickets", "status", cooking), "dang_lam") << "Trà is still open";
+    EXPECT_EQ(stock(pho), "8");
+    const Json movement = query(QStringLiteral("SELECT delta, reason, note, reference_id FROM public.stock_movements"
+                                               " WHERE product_id = $1"),
+                                {pho})
+                              .at(0);
+    EXPECT_EQ(movement["delta"], -2);
+    EXPECT_EQ(movement["reason"], "loss");
+    EXPECT_EQ(movement["note"], "Hao hụt hủy món: \"Phở\" tại Bàn \"Bàn 5\" (Lý do: Khách đổi ý)");
+    EXPECT_EQ(movement["reference_id"], session.toStdString());
+    const Json notice = query(QStringLiteral("SELECT * FROM public.ban_session_void_logs WHERE session_id = $1"),
+                              {session})
+                            .at(0);
+    EXPECT_EQ(notice["action"], "cancel");
+    EXPECT_EQ(notice["old_qty"], 2);
+    EXPECT_EQ(notice["new_qty"], 0);
+    EXPECT_EQ(notice["table_label"], "Bàn 5");
+    EXPECT_EQ(notice["staff_name"], "Alice");
+    const Json row = audit(first);
+    EXPECT_EQ(row["void_type"], "void_item");
+    EXPECT_EQ(row["label"], "Bàn 5 (Món: Phở)");
+    EXPECT_EQ(row["reference_id"], phoLine.toStdString());
+    EXPECT_EQ(row["requested_by_user_id"], w.alice.toStdString());
+    EXPECT_EQ(row["approved_by_user_id"], w.alice.toStdString());
+    EXPECT_EQ(row["amount"], 20000);
+    const Json details = row["details_json"];
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0]["product_name"], "Phở");
+    EXPECT_EQ(details[0]["quantity"], 2);
+    EXPECT_EQ(details[0]["subtotal"], 20000);
+    EXPECT_EQ(details[0]["deducted_as_loss"], true);
+
+    // Unticked loss: no stock; the last open dish cancels the ticket.
+    runSync(alice.cancelSessionItem(newId(), {traLine}, kReason, false, std::nullopt));
+    EXPECT_EQ(stock(tra), "10");
+    EXPECT_EQ(column("kitchen_tickets", "status", cooking), "huy");
+    EXPECT_EQ(column("kitchen_tickets", "done_at IS NOT NULL", cooking), "true");
+
+    // Sent but not started: no loss even when asked; a finished dish is refused and nothing is written.
+    const QString waiting = line(session, tra, QStringLiteral("Trà"));
+    const QString waitingTicket = send(session, {waiting});
+    runSync(alice.cancelSessionItem(newId(), {waiting}, kReason, true, std::nullopt));
+    EXPECT_EQ(stock(tra), "10");
+    EXPECT_EQ(column("kitchen_tickets", "status", waitingTicket), "huy");
+    const QString finished = line(session, pho, QStringLiteral("Phở"));
+    setTicket(send(session, {finished}), "xong");
+    const int notices = voidRows(session);
+    const Refusal refused = refusalOf(alice.cancelSessionItem(newId(), {finished}, kReason, true, std::nullopt));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.message, "⚠️ Món \"Phở\" bếp đã xong, không thể xoá.");
+    EXPECT_EQ(column("ban_session_items", "kitchen_status", finished), "xong");
+    EXPECT_EQ(voidRows(session), notices);
+    EXPECT_EQ(stock(pho), "8");
+}
+
+TEST_F(Voids, WastageOfADishWithARecipeTakesItsIngredientsAndTheirCost) {
+    const QString session = sessionAt(QStringLiteral("Bàn 6"));
+    const QString coffee = product(QStringLiteral("Cà phê"));
+    const QString beans = product(QStringLiteral("Hạt cà phê"), QStringLiteral("1000"));
+    query(QStringLiteral("UPDATE public.products SET unit = 'gram', cost_price_latest = 200 WHERE id = $1 RETURNING id"),
+          {beans});
+    const QString recipe = newId();
+    query(QStringLiteral("INSERT INTO public.recipes (id, store_id, name, pos_product_id) VALUES ($1, $2, 'Cà phê', $3)"
+                         " RETURNING id"),
+          {recipe, w.s1, coffee});
+    query(QStringLiteral("INSERT INTO public.recipe_ingredients (recipe_id, ingredient_id, quantity, unit)"
+                         " VALUES ($1, $2, 20, 'gram') RETURNING id"),
+          {recipe, beans});
+    const QString cup = line(session, coffee, QStringLiteral("Cà phê"), QStringLiteral("2"));
+    setTicket(send(session, {cup}), "dang_lam");
+
+    runSync(alice.cancelSessionItem(newId(), {cup}, kReason, true, std::nullopt));
+    EXPECT_EQ(stock(beans), "960");
+    EXPECT_EQ(stock(coffee), "10") << "the dish itself is not counted";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.stock_movements WHERE product_id = $1"), {beans}),
+              "Hao hụt hủy món: \"Cà phê\" x 2 tại Bàn \"Bàn 6\" (Lý do: Khách đổi ý)");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT amount::text FROM public.finance_records WHERE store_id = $1"
+                                    " AND reference_id = $2 AND type = 'expense'"),
+                     {w.s1, session}),
+              "8000");
+}
+
+TEST_F(Voids, AWaiterNeedsAManagersApprovalIdWhichWorksOnce) {
+    const QString session = sessionAt(QStringLiteral("Bàn 7"));
+    const QString pho = product(QStringLiteral("Phở"));
+    const QString a = line(session, pho, QStringLiteral("Phở"));
+    const QString b = line(session, pho, QStringLiteral("Phở"), QStringLiteral("3"));
+    send(session, {a, b});
+
+    const Refusal alone = refusalOf(carol.cancelSessionItem(newId(), {a}, kReason, true, std::nullopt));
+    EXPECT_EQ(alone.code, "42501");
+    EXPECT_EQ(voidRows(session), 0);
+
+    const QString approval = approvalOnCarolsDevice();
+    ASSERT_FALSE(approval.isEmpty());
+    const QString request = newId();
+    const app::ban::VoidOutcome outcome = runSync(carol.cancelSessionItem(request, {a}, kReason, true, approval));
+    EXPECT_EQ(outcome.approvedById, w.alice);
+    EXPECT_EQ(outcome.approvedByName, "Alice");
+    const Json row = audit(request);
+    EXPECT_EQ(row["requested_by_user_id"], w.carol.toStdString());
+    EXPECT_EQ(row["requested_by_name"], "Carol");
+    EXPECT_EQ(row["approved_by_name"], "Alice");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT staff_name FROM public.ban_session_void_logs WHERE session_id = $1"),
+                     {session}),
+              "Carol");
+    // A retry of the same request after a lost answer gets the first answer.
+    EXPECT_EQ(runSync(carol.cancelSessionItem(request, {a}, kReason, true, approval)).id, request);
+
+    EXPECT_EQ(refusalOf(carol.cancelSessionItem(newId(), {b}, kReason, true, approval)).code, "42501")
+        << "an approval id works once";
+    const QString stale = approvalOnCarolsDevice();
+    query(QStringLiteral("UPDATE private.manager_approvals SET created_at = now() - interval '6 minutes'"
+                         " WHERE id = $1 RETURNING id"),
+          {stale});
+    EXPECT_EQ(refusalOf(carol.cancelSessionItem(newId(), {b}, kReason, true, stale)).code, "42501")
+        << "nor after a few minutes";
+    EXPECT_EQ(column("ban_session_items", "kitchen_status", b), "da_gui");
+
+    // No device writes an approver of its own choosing.
+    platform::backend::QueryBuilder forged = w.carolClient->from(QStringLiteral("void_audit_logs"));
+    forged.insert(Json{{"id", newId().toStdString()},
+                       {"store_id", w.s1.toStdString()},
+                       {"void_type", "void_item"},
+                       {"requested_by_user_id", w.carol.toStdString()},
+                       {"approved_by_user_id", w.alice.toStdString()},
+                       {"approved_by_name", "Alice"}});
+    EXPECT_EQ(refusalOf(forged.execute()).code, "42501");
+    platform::backend::QueryBuilder notice = w.carolClient->from(QStringLiteral("ban_session_void_logs"));
+    notice.insert(Json{{"store_id", w.s1.toStdString()}, {"session_id", session.toStdString()}, {"staff_name", "Alice"}});
+    EXPECT_EQ(refusalOf(notice.execute()).code, "42501");
+    EXPECT_EQ(voidRows(session), 1);
+}
+
+TEST_F(Voids, ReducingASentDishActsOnTheStoredQuantity) {
+    const QString session = sessionAt(QStringLiteral("Bàn 8"));
+    const QString pho = product(QStringLiteral("Phở"));
+    const QString three = line(session, pho, QStringLiteral("Phở"), QStringLiteral("3"));
+    const QString ticket = send(session, {three});
+    setTicket(ticket, "dang_lam");
+
+    // A decrease needs no manager: a waiter is requester and approver.
+    const QString request = newId();
+    const app::ban::VoidOutcome outcome = runSync(carol.reduceSentItem(request, {three}, 1, kReason, true));
+    EXPECT_EQ(outcome.amount, 20000);
+    EXPECT_EQ(column("ban_session_items", "quantity", three), "1");
+    EXPECT_EQ(column("ban_session_items", "subtotal", three), "10000");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quantity || '/' || qty FROM public.kitchen_ticket_items"
+                                    " WHERE session_item_id = $1"),
+                     {three}),
+              "1/1")
+        << "qty follows quantity";
+    EXPECT_EQ(stock(pho), "8");
+    const Json notice = query(QStringLiteral("SELECT * FROM public.ban_session_void_logs WHERE session_id = $1"),
+                              {session})
+                            .at(0);
+    EXPECT_EQ(notice["action"], "reduce_qty");
+    EXPECT_EQ(notice["old_qty"], 3);
+    EXPECT_EQ(notice["new_qty"], 1);
+    const Json row = audit(request);
+    EXPECT_EQ(row["label"], "Bàn 8 (Giảm món: Phở)");
+    EXPECT_EQ(row["approved_by_user_id"], w.carol.toStdString());
+    EXPECT_EQ(row["details_json"][0]["quantity"], 2);
+    EXPECT_EQ(row["details_json"][0]["subtotal"], 20000);
+
+    runSync(carol.reduceSentItem(request, {three}, 1, kReason, true));
+    EXPECT_EQ(voidRows(session), 1) << "a retried request writes nothing more";
+    EXPECT_EQ(stock(pho), "8");
+
+    // Another device raised the line meanwhile: the decrease starts from the stored 5.
+    query(QStringLiteral("UPDATE public.ban_session_items SET quantity = 5 WHERE id = $1 RETURNING id"), {three});
+    runSync(carol.reduceSentItem(newId(), {three}, 4, kReason, false));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT old_qty::text FROM public.ban_session_void_logs WHERE session_id = $1"
+                                    " ORDER BY created_at DESC LIMIT 1"),
+                     {session}),
+              "5");
+    const struct {
+        int to;
+        int status;
+        const char *message;
+    } refused[] = {
+        {4, 409, "Số lượng mới phải nhỏ hơn số lượng hiện tại (4)"},
+        {0, 400, "Số lượng mới phải là số nguyên từ 1 trở lên"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.message);
+        const Refusal r = refusalOf(carol.reduceSentItem(newId(), {three}, c.to, kReason, true));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.message, c.message);
+    }
+    EXPECT_EQ(voidRows(session), 2);
+
+    // One shown line of two sent rows: taken from the newest row first.
+    const QString older = line(session, pho, QStringLiteral("Phở"), QStringLiteral("2"));
+    const QString newer = line(session, pho, QStringLiteral("Phở"));
+    send(session, {older, newer});
+    runSync(carol.reduceSentItem(newId(), {older, newer}, 2, kReason, true));
+    EXPECT_EQ(column("ban_session_items", "kitchen_status", newer), "huy");
+    EXPECT_EQ(column("ban_session_items", "quantity", older), "2");
+    EXPECT_EQ(stock(pho), "8") << "not started: no loss";
+}
+
+TEST_F(Voids, CancellingATableEndsEverythingInOneGo) {
+    const QString pho = product(QStringLiteral("Phở"));
+
+    // All unsent, by the owner: no notices, the audit row holds the whole amount.
+    const QString plain = sessionAt(QStringLiteral("Bàn 9"));
+    line(plain, pho, QStringLiteral("Phở"), QStringLiteral("2"));
+    line(plain, pho, QStringLiteral("Phở"));
+    const QString plainRequest = newId();
+    runSync(alice.cancelTableSession(plainRequest, plain, QStringLiteral("Mở nhầm bàn"), std::nullopt));
+    EXPECT_EQ(column("ban_sessions", "status", plain), "cancelled");
+    EXPECT_EQ(column("ban_sessions", "closed_at IS NOT NULL", plain), "true");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.ban_session_items WHERE session_id = $1"
+                                   " AND kitchen_status <> 'huy'"),
+                    {plain}),
+              0);
+    EXPECT_EQ(voidRows(plain), 0);
+    Json row = audit(plainRequest);
+    EXPECT_EQ(row["void_type"], "cancel_table");
+    EXPECT_EQ(row["reference_id"], plain.toStdString());
+    EXPECT_EQ(row["label"], "Bàn 9");
+    EXPECT_EQ(row["amount"], 30000);
+    EXPECT_EQ(row["approved_by_user_id"], w.alice.toStdString());
+    const Refusal again = refusalOf(alice.cancelTableSession(newId(), plain, QStringLiteral("Khác"), std::nullopt));
+    EXPECT_EQ(again.message, "Bàn này đã được thanh toán hoặc huỷ trên thiết bị khác.");
+
+    // No items: amount 0, no details.
+    const QString empty = sessionAt(QStringLiteral("Bàn 10"));
+    const QString emptyRequest = newId();
+    runSync(alice.cancelTableSession(emptyRequest, empty, QStringLiteral("Khách đổi ý"), std::nullopt));
+    row = audit(emptyRequest);
+    EXPECT_EQ(row["amount"], 0);
+    EXPECT_EQ(row["details_json"], Json::array());
+
+    // Cooking, by a waiter with a manager's PIN: the plain reason is refused (the kitchen started meanwhile),
+    // the responsibility text goes through; notices for sent dishes only.
+    const QString cooking = sessionAt(QStringLiteral("Bàn 11"));
+    const QString done = line(cooking, pho, QStringLiteral("Phở"));
+    const QString waiting = line(cooking, pho, QStringLiteral("Bún"), QStringLiteral("2"));
+    const QString gone = line(cooking, pho, QStringLiteral("Chè"));
+    line(cooking, pho, QStringLiteral("Trà"));
+    const QString finishedTicket = send(cooking, {done});
+    setTicket(finishedTicket, "xong");
+    const QString waitingTicket = send(cooking, {waiting});
+    query(QStringLiteral("UPDATE public.ban_session_items SET kitchen_status = 'huy' WHERE id = $1 RETURNING id"), {gone});
+    const QString approval = approvalOnCarolsDevice();
+    const Refusal plainRoad = refusalOf(carol.cancelTableSession(newId(), cooking, QStringLiteral("Khác"), approval));
+    EXPECT_EQ(plainRoad.status, 409);
+    EXPECT_EQ(column("ban_sessions", "status", cooking), "open") << "nothing written";
+
+    const QString reason = QStringLiteral("[HAO PHÍ - Khách bỏ trốn / bùng bill] Đã ký cam kết chịu trách nhiệm");
+    const QString request = newId();
+    runSync(carol.cancelTableSession(request, cooking, reason, approval));
+    EXPECT_EQ(column("kitchen_tickets", "status", finishedTicket), "xong");
+    EXPECT_EQ(column("kitchen_tickets", "status", waitingTicket), "huy");
+    EXPECT_EQ(column("kitchen_tickets", "done_at IS NULL", waitingTicket), "true");
+    const Json notices = query(QStringLiteral("SELECT product_name, old_qty, reason, staff_name FROM"
+                                              " public.ban_session_void_logs WHERE session_id = $1 ORDER BY product_name"),
+                               {cooking});
+    ASSERT_EQ(notices.size(), 2u) << notices.dump();
+    EXPECT_EQ(notices[0]["product_name"], "Bún");
+    EXPECT_EQ(notices[0]["old_qty"], 2);
+    EXPECT_EQ(notices[0]["reason"], ("Huỷ bàn: " + reason).toStdString());
+    EXPECT_EQ(notices[0]["staff_name"], "Alice") << "the approver";
+    row = audit(request);
+    EXPECT_EQ(row["amount"], 40000) << "the cancelled Chè is left out";
+    EXPECT_EQ(row["requested_by_user_id"], w.carol.toStdString());
+    EXPECT_EQ(row["approved_by_user_id"], w.alice.toStdString());
+    EXPECT_EQ(row["details_json"].size(), 3u);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.stock_movements WHERE reference_id = $1"), {cooking}), 0)
+        << "a table cancellation books no stock";
+}
+
+TEST_F(Voids, ATransferOntoATableOpenedMeanwhileOnAnotherDeviceIsRefused) {
+    const QString session = sessionAt(QStringLiteral("Bàn 12"));
+    const QString zone = seedZone(w.s1, QStringLiteral("Sân"));
+    const QString target = seedTable(w.s1, zone, QStringLiteral("Bàn 13"));
+    // Both at the same moment: one party ends up on the table.
+    auto opening = start(carol.openSession(target, 3));
+    auto moving = start(transferred(&alice, session, target));
+    ASSERT_TRUE(waitUntil([&] { return opening->done && moving->done; }));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.ban_sessions WHERE table_id = $1 AND status = 'open'"),
+                    {target}),
+              1);
+    if (moving->err) {
+        EXPECT_EQ(refusalOf(alice.transferSession(session, target)).message,
+                  "⚠️ Bàn Bàn 13 đang có khách, không thể chuyển sang.");
+        EXPECT_EQ(column("ban_sessions", "table_id", session), tableId);
+    } else {
+        EXPECT_EQ(opening->out->id, session) << "the opening found the party already there";
+    }
+}
+
+} // namespace
