@@ -53,18 +53,18 @@ TEST(ReportPeriod, WeekLabelsUseIsoWeeksAndMonthLabelsStepAcrossTheYear) {
         {{2020, 12, 28}, "Tuần 53 · 28/12–03/01"},
     };
     for (const auto &w : weeks)
-        EXPECT_EQ(weekLabel(QDateTime(w.monday, QTime(0, 0))), QString::fromUtf8(w.label)) << w.label;
+        EXPECT_EQ(reportWeekLabel(QDateTime(w.monday, QTime(0, 0))), QString::fromUtf8(w.label)) << w.label;
 
     const QDateTime now = reportLocal(2025, 3, 5, 9);
     PeriodSelection s = PeriodSelection::initial(ReportPeriod::month, now);
-    EXPECT_EQ(monthLabel(s.month, s.year), QStringLiteral("Tháng 3 / 2025"));
+    EXPECT_EQ(reportMonthLabel(s.month, s.year), QStringLiteral("Tháng 3 / 2025"));
     EXPECT_FALSE(s.canGoNextMonth(now));
     s.month = 1;
     s.previousMonth();
-    EXPECT_EQ(monthLabel(s.month, s.year), QStringLiteral("Tháng 12 / 2024"));
+    EXPECT_EQ(reportMonthLabel(s.month, s.year), QStringLiteral("Tháng 12 / 2024"));
     EXPECT_TRUE(s.canGoNextMonth(now));
     s.nextMonth();
-    EXPECT_EQ(monthLabel(s.month, s.year), QStringLiteral("Tháng 1 / 2025"));
+    EXPECT_EQ(reportMonthLabel(s.month, s.year), QStringLiteral("Tháng 1 / 2025"));
 }
 
 TEST(ReportPeriod, WeeksStepBySevenDaysAndForwardStopsAtTheWeekStartingTomorrow) {

@@ -91,12 +91,12 @@ TEST(AttendanceRules, SumsPerMemberWithPositionsOpenShiftsAndRemovedMembers) {
     const QDateTime now = reportLocal(2025, 3, 1, 12);
     QHash<QString, StaffInfo> members;
     members.insert(QStringLiteral("u1"), StaffInfo{QStringLiteral("Lan"), QStringLiteral("waiter")});
-    QList<ShiftRecord> shifts;
-    shifts << ShiftRecord{QStringLiteral("u1"), reportLocal(2025, 3, 1, 8), reportLocal(2025, 3, 1, 10), true,
+    QList<AttendanceShift> shifts;
+    shifts << AttendanceShift{QStringLiteral("u1"), reportLocal(2025, 3, 1, 8), reportLocal(2025, 3, 1, 10), true,
                           far.latitude(), far.longitude()};
-    shifts << ShiftRecord{QStringLiteral("u1"), reportLocal(2025, 3, 1, 11), std::nullopt, false, std::nullopt,
+    shifts << AttendanceShift{QStringLiteral("u1"), reportLocal(2025, 3, 1, 11), std::nullopt, false, std::nullopt,
                           std::nullopt};
-    shifts << ShiftRecord{QStringLiteral("gone"), reportLocal(2025, 3, 1, 6), reportLocal(2025, 3, 1, 11), false,
+    shifts << AttendanceShift{QStringLiteral("gone"), reportLocal(2025, 3, 1, 6), reportLocal(2025, 3, 1, 11), false,
                           10.0, 106.0};
     const AttendanceSummary s = summariseAttendance(members, shifts, place, now);
     EXPECT_EQ(s.shifts, 3);
@@ -117,7 +117,7 @@ TEST(AttendanceRules, SumsPerMemberWithPositionsOpenShiftsAndRemovedMembers) {
     const auto info = staffInfoFromRows(memberRows);
     EXPECT_EQ(info.value(QStringLiteral("u9")).name, QStringLiteral("Nhân viên"));
     EXPECT_EQ(info.value(QStringLiteral("u9")).role, QStringLiteral("cashier"));
-    EXPECT_THROW(ShiftRecord::fromJson(Json{{"user_id", "u1"}}), platform::AppError);
+    EXPECT_THROW(AttendanceShift::fromJson(Json{{"user_id", "u1"}}), platform::AppError);
 }
 
 TEST(VoidRules, RowsAndItemsTakeTheirDefaultsAndTableServiceSubtotals) {

@@ -16,7 +16,9 @@ DECLARE
     v_count integer;
     v_top   json;
 BEGIN
-    PERFORM private.require_store_member(p_store_id);
+    IF p_store_id IS NULL OR NOT public.is_store_member(p_store_id) THEN
+        RAISE EXCEPTION 'Bạn không phải thành viên của quán này' USING ERRCODE = '42501';
+    END IF;
     IF p_from IS NULL OR p_to IS NULL THEN
         RAISE EXCEPTION 'Thiếu khoảng thời gian của báo cáo' USING ERRCODE = '22023';
     END IF;
@@ -52,7 +54,9 @@ $$;
 CREATE FUNCTION public.report_voucher_orders(p_store_id uuid, p_from timestamptz, p_to timestamptz) RETURNS json
 LANGUAGE plpgsql STABLE SECURITY INVOKER SET search_path = pg_catalog, public AS $$
 BEGIN
-    PERFORM private.require_store_member(p_store_id);
+    IF p_store_id IS NULL OR NOT public.is_store_member(p_store_id) THEN
+        RAISE EXCEPTION 'Bạn không phải thành viên của quán này' USING ERRCODE = '42501';
+    END IF;
     IF p_from IS NULL OR p_to IS NULL THEN
         RAISE EXCEPTION 'Thiếu khoảng thời gian của báo cáo' USING ERRCODE = '22023';
     END IF;

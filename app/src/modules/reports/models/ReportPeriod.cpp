@@ -103,25 +103,25 @@ bool PeriodSelection::canGoNextMonth(const QDateTime &now) const {
 
 int isoWeekNumber(const QDate &date) { return date.weekNumber(); }
 
-QString weekLabel(const QDateTime &weekStart) {
+QString reportWeekLabel(const QDateTime &weekStart) {
     const QDate first = weekStart.date();
     return QStringLiteral("Tuần %1 · %2–%3")
         .arg(isoWeekNumber(first))
         .arg(first.toString(QStringLiteral("dd/MM")), first.addDays(6).toString(QStringLiteral("dd/MM")));
 }
 
-QString monthLabel(int month, int year) { return QStringLiteral("Tháng %1 / %2").arg(month).arg(year); }
+QString reportMonthLabel(int month, int year) { return QStringLiteral("Tháng %1 / %2").arg(month).arg(year); }
 
 QString selectionLabel(const PeriodSelection &selection) {
     switch (selection.period) {
     case ReportPeriod::today:
         return reportPeriodLabel(ReportPeriod::today);
     case ReportPeriod::week:
-        return weekLabel(selection.weekStart);
+        return reportWeekLabel(selection.weekStart);
     case ReportPeriod::month:
         break;
     }
-    return monthLabel(selection.month, selection.year);
+    return reportMonthLabel(selection.month, selection.year);
 }
 
 } // namespace app

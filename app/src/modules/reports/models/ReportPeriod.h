@@ -61,9 +61,9 @@ struct PeriodSelection {
 // ISO-8601 week number of a date (29/12/2025 is week 1).
 int isoWeekNumber(const QDate &date);
 // "Tuần 1 · 29/12–04/01".
-QString weekLabel(const QDateTime &weekStart);
+QString reportWeekLabel(const QDateTime &weekStart);
 // "Tháng 5 / 2025".
-QString monthLabel(int month, int year);
+QString reportMonthLabel(int month, int year);
 // The period as a title line: "Hôm nay", "Tuần 10 · 03/03–09/03", "Tháng 5 / 2025".
 QString selectionLabel(const PeriodSelection &selection);
 

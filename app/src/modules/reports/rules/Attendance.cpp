@@ -30,8 +30,8 @@ QDateTime instant(const QString &text, const char *what) {
 
 } // namespace
 
-ShiftRecord ShiftRecord::fromJson(const Json &row) {
-    ShiftRecord s;
+AttendanceShift AttendanceShift::fromJson(const Json &row) {
+    AttendanceShift s;
     const std::optional<QString> user = textAt(row, "user_id");
     if (!user || user->isEmpty()) throw platform::AppError(QStringLiteral("Ca làm thiếu nhân viên"));
     s.userId = *user;
@@ -71,11 +71,11 @@ bool isOffSite(double latitude, double longitude, const AttendancePlace &place) 
     return distance > place.radius;
 }
 
-AttendanceSummary summariseAttendance(const QHash<QString, StaffInfo> &members, const QList<ShiftRecord> &shifts,
+AttendanceSummary summariseAttendance(const QHash<QString, StaffInfo> &members, const QList<AttendanceShift> &shifts,
                                       const AttendancePlace &place, const QDateTime &now) {
     AttendanceSummary sum;
     QHash<QString, int> rowOf;
-    for (const ShiftRecord &s : shifts) {
+    for (const AttendanceShift &s : shifts) {
         const double hours = shiftHours(s.clockIn, s.clockOut.value_or(now));
         const bool noPosition = !s.latitude || !s.longitude;
         const bool offSite = !noPosition && isOffSite(*s.latitude, *s.longitude, place);

@@ -15,7 +15,7 @@ struct StaffInfo {
     QString role = QStringLiteral("cashier");
 };
 
-struct ShiftRecord {
+struct AttendanceShift {
     QString userId;
     QDateTime clockIn;
     std::optional<QDateTime> clockOut; // none while the shift is open
@@ -24,7 +24,7 @@ struct ShiftRecord {
     std::optional<double> longitude;
 
     // A staff_shifts row; throws platform::AppError for a row without user_id or a readable clock_in.
-    static ShiftRecord fromJson(const Json &row);
+    static AttendanceShift fromJson(const Json &row);
 };
 
 // The store's attendance point and radius (metres).
@@ -63,7 +63,7 @@ double shiftHours(const QDateTime &clockIn, const QDateTime &clockOut);
 bool isOffSite(double latitude, double longitude, const AttendancePlace &place);
 
 // Open shifts count up to `now`. A user who is no longer a member is "Ẩn danh (<id>)" with the role "staff".
-AttendanceSummary summariseAttendance(const QHash<QString, StaffInfo> &members, const QList<ShiftRecord> &shifts,
+AttendanceSummary summariseAttendance(const QHash<QString, StaffInfo> &members, const QList<AttendanceShift> &shifts,
                                       const AttendancePlace &place, const QDateTime &now);
 
 // "Chủ quán", "Quản lý", "Thu ngân", "Phục vụ", "Bếp"; any other role as stored.

@@ -13,7 +13,7 @@ namespace {
 // Share of the income: one decimal and "%", or `none` when there is no income.
 QString shareOf(double amount, double income, const QString &none) {
     if (!(income > 0)) return none;
-    return percentText(amount / income * 100.0);
+    return reportPercent(amount / income * 100.0);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ std::optional<double> noticeGrowth(const FinanceStats &s) {
 
 QString growthNotice(double growth) {
     return (growth > 0 ? QStringLiteral("Thu nhập tăng ") : QStringLiteral("Thu nhập giảm ")) +
-           percentText(std::fabs(growth)) + QStringLiteral(" so với kỳ trước");
+           reportPercent(std::fabs(growth)) + QStringLiteral(" so với kỳ trước");
 }
 
 } // namespace app

@@ -11,6 +11,6 @@ QString reportMoney(double amount) {
     return text + QStringLiteral(" đ");
 }
 
-QString percentText(double percent) { return roundedDecimalText(percent, 1) + QLatin1Char('%'); }
+QString reportPercent(double percent) { return roundedDecimalText(percent, 1) + QLatin1Char('%'); }
 
 } // namespace app

@@ -8,6 +8,6 @@ namespace app {
 QString reportMoney(double amount);
 
 // One decimal, halves away from zero, then "%" ("75.0%").
-QString percentText(double percent);
+QString reportPercent(double percent);
 
 } // namespace app

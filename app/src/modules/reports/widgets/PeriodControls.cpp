@@ -297,11 +297,11 @@ void ReportPeriodBar::refresh() {
         m_nav->hide();
         return;
     case ReportPeriod::week:
-        m_nav->setLabel(weekLabel(m_selection.weekStart));
+        m_nav->setLabel(reportWeekLabel(m_selection.weekStart));
         m_nav->setCanGoNext(m_selection.canGoNextWeek(now));
         break;
     case ReportPeriod::month:
-        m_nav->setLabel(monthLabel(m_selection.month, m_selection.year));
+        m_nav->setLabel(reportMonthLabel(m_selection.month, m_selection.year));
         m_nav->setCanGoNext(m_selection.canGoNextMonth(now));
         break;
     }
