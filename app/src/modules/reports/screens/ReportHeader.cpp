@@ -47,7 +47,8 @@ ReportHeader::ReportHeader(QWidget *parent) : QWidget(parent) {
     m_refresh->setCursor(Qt::PointingHandCursor);
     m_refresh->setFixedSize(40, 40);
     m_refresh->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px;"
-                                            " min-height: 40px; }")
+                                            " min-height: 40px; max-height: 40px; min-width: 40px; max-width: 40px;"
+                                            " padding: 0; }")
                                  .arg(AppColors::css(AppColors::white, 0.12)));
     connect(m_refresh, &QPushButton::clicked, this, &ReportHeader::refreshRequested);
     titleRow->addWidget(m_refresh, 0, Qt::AlignTop);

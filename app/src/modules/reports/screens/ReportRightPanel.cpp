@@ -99,6 +99,8 @@ void ReportRightPanel::show(const ReportFigures &f, const VoidStats &voids) {
     m_col->addWidget(rpCard(QStringLiteral("Tháng %1").arg(reportNow().date().month()), QStringLiteral("calendar"),
                             monthRows, inner));
     m_col->addStretch(1);
+    for (int i = 0; i < m_col->count(); ++i)
+        if (QWidget *w = m_col->itemAt(i)->widget()) w->show();
 }
 
 QStringList ReportRightPanel::rowTexts() const { return m_rows; }

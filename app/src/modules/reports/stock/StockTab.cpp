@@ -35,7 +35,7 @@ QPushButton *textButton(const QString &text, const QString &icon, QWidget *paren
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 700;"
-                                    " min-height: 36px; padding: 0 12px; }")
+                                    " font-size: 14px; min-height: 36px; padding: 0 12px; }")
                          .arg(AppColors::css(colors::navy)));
     return b;
 }

@@ -54,7 +54,7 @@ QPushButton *flatButton(const QString &text, const QString &icon, QWidget *paren
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 700;"
-                                    " min-height: 36px; padding: 0 12px; }")
+                                    " font-size: 14px; min-height: 36px; padding: 0 12px; }")
                          .arg(AppColors::css(colors::navy)));
     return b;
 }

@@ -117,7 +117,8 @@ void VoucherTab::render() {
     auto *cards = new QHBoxLayout;
     cards->setSpacing(10);
     cards->addWidget(reports::statCard(QStringLiteral("Tổng đơn áp mã"), QStringLiteral("%1 đơn").arg(m_report.uses),
-                                       QStringLiteral("tag"), colors::navy, inner, QStringLiteral("voucherTotalUses")),
+                                       QStringLiteral("tag"), colors::navy, inner, QStringLiteral("voucherTotalUses"),
+                                       colors::orange),
                      1);
     cards->addWidget(reports::statCard(QStringLiteral("Tổng tiền giảm"), _fmtVnd(m_report.totalDiscount),
                                        QStringLiteral("payments"), colors::green, inner,

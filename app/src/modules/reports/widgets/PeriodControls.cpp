@@ -372,7 +372,7 @@ PeriodChipBar::PeriodChipBar(PeriodSelection selection, QWidget *parent)
     m_picker->setFlat(true);
     m_picker->setCursor(Qt::PointingHandCursor);
     m_picker->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
-                                           " font-weight: 700; min-height: 32px; padding: 0 6px; }")
+                                           " font-size: 13px; font-weight: 700; min-height: 32px; padding: 0 6px; }")
                                 .arg(AppColors::css(AppColors::reports::navy)));
     connect(m_picker, &QPushButton::clicked, this, [this] { runPicker(QPointer<PeriodChipBar>(this)); });
     row->addWidget(m_picker);

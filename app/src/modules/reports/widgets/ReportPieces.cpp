@@ -165,14 +165,14 @@ QString SmallStat::value() const { return m_value->text(); }
 // ---- statCard
 
 QFrame *statCard(const QString &labelText, const QString &value, const QString &icon, QRgb color, QWidget *parent,
-                 const QString &objectName) {
+                 const QString &objectName, QRgb iconColor) {
     QVBoxLayout *col = nullptr;
     QFrame *c = card(parent, &col, 12);
     c->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     col->setContentsMargins(10, 10, 10, 10);
     col->setSpacing(4);
     auto *iconLabel = new QLabel(c);
-    iconLabel->setPixmap(AppIcons::pixmap(icon, AppColors::color(color), 18, c->devicePixelRatioF()));
+    iconLabel->setPixmap(AppIcons::pixmap(icon, AppColors::color(iconColor ? iconColor : color), 18, c->devicePixelRatioF()));
     col->addWidget(iconLabel);
     QLabel *v = label(value, 15, 800, color, c, objectName);
     v->setWordWrap(true);

@@ -75,7 +75,8 @@ private:
 };
 
 // A figure card of the attendance and voucher tabs: an icon, the value in bold in `color`, the label small.
+// `iconColor` 0: the value's colour.
 QFrame *statCard(const QString &label, const QString &value, const QString &icon, QRgb color, QWidget *parent,
-                 const QString &objectName = {});
+                 const QString &objectName = {}, QRgb iconColor = 0);
 
 } // namespace app::reports
