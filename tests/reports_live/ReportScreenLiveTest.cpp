@@ -73,6 +73,12 @@ protected:
             if (l->isVisibleTo(in)) out << l->text();
         return out;
     }
+    // Waits for the shown texts (cards added to a shown list appear with the next turn of the event loop).
+    template <typename T = QLabel>
+    void expectTexts(QWidget *in, const QString &name, const QStringList &expected) {
+        const bool shown = waitUntil([&] { return texts<T>(in, name) == expected; }, 5000);
+        EXPECT_TRUE(shown) << name.toStdString() << ": " << texts<T>(in, name).join(QStringLiteral(" | ")).toStdString();
+    }
     // A moment of today that has passed, whatever the hour the test runs.
     static QDateTime earlierToday(int secs) {
         const QDateTime now = QDateTime::currentDateTime();
@@ -120,43 +126,49 @@ TEST_F(ReportScreenLive, EachTabShowsItsRows) {
 
     auto *stock = tab<StockTab>(3);
     ASSERT_TRUE(waitUntil([&] { return loaded(stock) && stock->moduleActive(); }));
-    EXPECT_EQ(texts(stock, QStringLiteral("stockGroupName")), QStringList({"Cà phê hạt", "Sữa đặc"}));
-    EXPECT_EQ(texts(stock, QStringLiteral("stockBannerCount")), QStringList{"1 phiếu"});
+    expectTexts(stock, QStringLiteral("stockGroupName"), QStringList({"Cà phê hạt", "Sữa đặc"}));
+    expectTexts(stock, QStringLiteral("stockBannerCount"), QStringList{"1 phiếu"});
     testsupport::saveScreenshot(window, QStringLiteral("report_stock"));
 
     auto *voids = tab<VoidAuditTab>(4);
     ASSERT_TRUE(waitUntil([&] { return loaded(voids); }));
     EXPECT_EQ(voids->bannerCount(), QStringLiteral("1 lượt huỷ"));
     EXPECT_EQ(voids->bannerTotal(), QStringLiteral("90 K Đ"));
-    EXPECT_EQ(texts(voids, QStringLiteral("voidLogTag")), QStringList{"Huỷ hoá đơn"});
+    expectTexts(voids, QStringLiteral("voidLogTag"), QStringList{"Huỷ hoá đơn"});
     testsupport::saveScreenshot(window, QStringLiteral("report_voids"));
     QTest::mouseClick(voids->card(0), Qt::LeftButton, {}, QPoint(20, 20));
     QWidget *details = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (details = window->findChild<QWidget *>(QStringLiteral("voidDetails"))); }));
-    EXPECT_EQ(texts(details, QStringLiteral("voidItemPrice")), QStringList({"Đơn giá: 25 K Đ", "Đơn giá: 40 K Đ"}));
-    EXPECT_EQ(texts(details, QStringLiteral("voidItemStock")), QStringList({"Đã trừ hao hụt", "Không trừ kho"}));
+    expectTexts(details, QStringLiteral("voidItemPrice"), QStringList({"Đơn giá: 25 K Đ", "Đơn giá: 40 K Đ"}));
+    expectTexts(details, QStringLiteral("voidItemStock"), QStringList({"Đã trừ hao hụt", "Không trừ kho"}));
     testsupport::saveScreenshot(window, QStringLiteral("report_void_details"));
     details->findChild<QPushButton *>(QStringLiteral("voidDetailsDone"))->click();
 
     auto *staff = tab<AttendanceTab>(5);
     ASSERT_TRUE(waitUntil([&] { return loaded(staff); }));
     EXPECT_EQ(staff->summary().shifts, 1);
-    EXPECT_EQ(texts(staff, QStringLiteral("attendanceName")), QStringList{"Hoa"});
-    EXPECT_EQ(texts(staff, QStringLiteral("attendanceRole")), QStringList{"Thu ngân"});
-    EXPECT_EQ(texts(staff, QStringLiteral("attendanceHours")), QStringList{"3.0 giờ"});
+    expectTexts(staff, QStringLiteral("attendanceName"), QStringList{"Hoa"});
+    expectTexts(staff, QStringLiteral("attendanceRole"), QStringList{"Thu ngân"});
+    expectTexts(staff, QStringLiteral("attendanceHours"), QStringList{"3.0 giờ"});
     testsupport::saveScreenshot(window, QStringLiteral("report_attendance"));
 
     auto *vouchers = tab<VoucherTab>(6);
     ASSERT_TRUE(waitUntil([&] { return loaded(vouchers); }));
-    EXPECT_EQ(texts(vouchers, QStringLiteral("voucherCode")), QStringList({"VIP", "GIAM20"}));
-    EXPECT_EQ(texts(vouchers, QStringLiteral("voucherTotalDiscount")), QStringList{"85.000 đ"});
+    expectTexts(vouchers, QStringLiteral("voucherCode"), QStringList({"VIP", "GIAM20"}));
+    expectTexts(vouchers, QStringLiteral("voucherTotalDiscount"), QStringList{"85.000 đ"});
     vouchers->toggleGroup(1);
-    EXPECT_EQ(texts(vouchers, QStringLiteral("voucherUseDiscount")), QStringList({"20.000 đ", "15.000 đ"}));
+    expectTexts(vouchers, QStringLiteral("voucherUseDiscount"), QStringList({"20.000 đ", "15.000 đ"}));
     testsupport::saveScreenshot(window, QStringLiteral("report_vouchers"));
 }
 
-TEST_F(ReportScreenLive, TheRightPanelShowsOnlyAbove700) {
+TEST_F(ReportScreenLive, TheRightPanelShowsOnlyAbove700AndTheHeaderRefreshReadsAgain) {
     open(700);
+    QPushButton *refresh = screen->header()->refreshButton();
+    ASSERT_TRUE(waitUntil([&] { return refresh->accessibleName() == QLatin1String("idle"); }));
+    refresh->click();
+    EXPECT_EQ(refresh->accessibleName(), QStringLiteral("loading"));
+    ASSERT_TRUE(waitUntil([&] { return refresh->accessibleName() == QLatin1String("idle"); }));
+    EXPECT_EQ(screen->header()->monthCard()->note(), QStringLiteral("lũy kế"));
     EXPECT_FALSE(screen->isWide());
     testsupport::saveScreenshot(window, QStringLiteral("report_700"));
     window->resize(701, 900);
