@@ -413,6 +413,29 @@ inline constexpr QRgb statsAccent = warmOrange; // the figures drawer
 inline constexpr QRgb drinks = 0xFF3B82F6;     // the "Bếp nước" chip
 } // namespace kitchenBoard
 
+// ---- the report screen
+namespace reports {
+inline constexpr QRgb headerTop = deepNavy;      // the header's gradient
+inline constexpr QRgb headerBottom = 0xFF2D3480;
+inline constexpr QRgb tabLine = warmOrange;      // the selected tab's underline
+inline constexpr QRgb page = 0xFFF5F6FA;         // tab pages
+inline constexpr QRgb navy = 0xFF1A237E;         // selected pills, section titles
+inline constexpr QRgb expense = 0xFFEF9A9A;      // "Chi phí" on the header
+inline constexpr QRgb profit = 0xFF81C784;       // "Lợi nhuận" on the header
+inline constexpr QRgb average = 0xFFFFD54F;      // "TB/đơn" on the header
+inline constexpr QRgb revenue = 0xFF4FC3F7;      // the "Hôm nay" card's dot
+inline constexpr QRgb month = 0xFFFFB74D;        // the month card's dot
+inline constexpr QRgb subtle = 0xFF6B7280;       // secondary texts on white
+inline constexpr QRgb cardLine = 0xFFE5E7EB;     // card borders
+inline constexpr QRgb green = 0xFF16A34A;        // income, approvals, attendance
+inline constexpr QRgb red = 0xFFDC2626;          // expense, voids
+inline constexpr QRgb amber = 0xFFF59E0B;        // pending, warnings
+inline constexpr QRgb blue = 0xFF2563EB;         // counts, vouchers
+inline constexpr QRgb purple = 0xFF7C3AED;       // stock
+inline constexpr QRgb indigo = 0xFF3949AB;       // "Giờ công"
+inline constexpr QRgb orange = 0xFFEA580C;       // voucher codes, late arrivals
+} // namespace reports
+
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
 inline QColor translucent(QRgb rgb, int alpha) {

@@ -1,0 +1,148 @@
+#include "modules/reports/screens/ReportScreen.h"
+
+#include "core/providers/CurrentStoreProvider.h"
+#include "core/providers/DashboardProviders.h"
+#include "modules/finance/providers/FinanceProviders.h"
+#include "modules/reports/providers/ReportProviders.h"
+#include "core/theme/AppColors.h"
+#include "modules/reports/finance/FinanceTab.h"
+#include "modules/reports/screens/ReportHeader.h"
+#include "modules/reports/stock/StockTab.h"
+#include "modules/reports/staff/AttendanceTab.h"
+#include "modules/reports/voids/VoidAuditTab.h"
+#include "modules/reports/vouchers/VoucherTab.h"
+#include "modules/reports/screens/ReportRightPanel.h"
+#include "modules/reports/tabs/ProductsTab.h"
+#include "modules/reports/tabs/ReportTab.h"
+#include "modules/reports/tabs/RevenueTab.h"
+#include "platform/state/State.h"
+
+#include <QHBoxLayout>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+using platform::state::AsyncValue;
+using platform::state::ProviderContainer;
+
+QStringList ReportScreen::tabLabels() {
+    return {QStringLiteral("Doanh thu"), QStringLiteral("Sản phẩm"), QStringLiteral("Tài chính"),
+            QStringLiteral("Kho"),       QStringLiteral("Huỷ/Duyệt"), QStringLiteral("Nhân viên"),
+            QStringLiteral("Voucher")};
+}
+
+QWidget *ReportScreen::pageFor(int index, QWidget *parent) {
+    switch (index) {
+    case 0:
+        return makeRevenueTab(parent);
+    case 1:
+        return makeProductsTab(parent);
+    case 2:
+        return new FinanceTab(parent);
+    case 3:
+        return new StockTab(parent);
+    case 4:
+        return new VoidAuditTab(parent);
+    case 5:
+        return new AttendanceTab(parent);
+    default:
+        return new VoucherTab(parent);
+    }
+}
+
+ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("reportScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#reportScreen { background: %1; }").arg(AppColors::css(AppColors::cream)));
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *main = new QWidget(this);
+    auto *col = new QVBoxLayout(main);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_header = new ReportHeader(main);
+    connect(m_header, &ReportHeader::refreshRequested, this, &ReportScreen::refreshFigures);
+    col->addWidget(m_header);
+    m_tabs = m_header->tabBar();
+    for (const QString &label : tabLabels()) m_tabs->addTab(label);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+
+    m_body = new QWidget(main);
+    m_body->setObjectName(QStringLiteral("reportBody"));
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(m_body, 1);
+    root->addWidget(main, 1);
+
+    m_panel = new ReportRightPanel(this);
+    root->addWidget(m_panel);
+
+    showTab(0);
+    // The first answer is the current store: the shown tab has just loaded for it.
+    auto first = std::make_shared<bool>(true);
+    ProviderContainer::instance().watch(this, currentStoreIdProvider, [this, first](const std::optional<QString> &) {
+        if (std::exchange(*first, false)) return;
+        reloadShown();
+    });
+    m_panel->setVisible(width() > kWideAbove);
+
+    auto &c = ProviderContainer::instance();
+    c.watch(this, todayStatsProvider, [this](const AsyncValue<DashboardStats> &) { renderFigures(); });
+    c.watch(this, todayFinanceStatsProvider, [this](const AsyncValue<FinanceStats> &) { renderFigures(); });
+    c.watch(this, _monthRevProvider, [this](const AsyncValue<double> &) { renderFigures(); });
+    c.watch(this, todayVoidStatsProvider, [this](const AsyncValue<VoidStats> &v) {
+        if (const VoidStats *value = v.valueOrNull()) m_voids = *value;
+        renderFigures();
+    });
+}
+
+void ReportScreen::refreshFigures() {
+    auto &c = ProviderContainer::instance();
+    c.invalidate(todayStatsProvider);
+    c.invalidate(todayFinanceStatsProvider);
+    c.invalidate(_monthRevProvider);
+}
+
+void ReportScreen::renderFigures() {
+    auto &c = ProviderContainer::instance();
+    const AsyncValue<DashboardStats> today = c.read(todayStatsProvider);
+    const AsyncValue<FinanceStats> finance = c.read(todayFinanceStatsProvider);
+    const AsyncValue<double> month = c.read(_monthRevProvider);
+    // Each keeps its last value through reloads and failures.
+    if (const DashboardStats *v = today.valueOrNull()) m_figures.today = *v;
+    if (const FinanceStats *v = finance.valueOrNull()) m_figures.finance = *v;
+    if (const double *v = month.valueOrNull()) m_figures.monthRevenue = *v;
+    m_figures.loading = today.isLoading() || finance.isLoading() || month.isLoading();
+    m_header->show(m_figures);
+    m_panel->show(m_figures, m_voids);
+}
+
+void ReportScreen::selectTab(int index) {
+    if (index >= 0 && index < m_tabs->count()) m_tabs->setCurrentIndex(index);
+}
+
+bool ReportScreen::isWide() const { return !m_panel->isHidden(); }
+
+void ReportScreen::showTab(int index) {
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    QWidget *page = pageFor(index, m_body);
+    m_page = page;
+    m_bodyLayout->addWidget(page);
+    if (auto *tab = qobject_cast<ReportTab *>(page)) tab->reload();
+}
+
+void ReportScreen::reloadShown() {
+    if (auto *tab = qobject_cast<ReportTab *>(m_page.data())) tab->reload();
+}
+
+void ReportScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_panel->setVisible(width() > kWideAbove);
+}
+
+} // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+// Page 5 of the main shell ("Báo cáo"): a navy header with today's and the month's figures, seven report tabs
+// below it, and above 700 px a 280-px right panel. A tab's page is made when it is shown (with its initial
+// selection) and dropped when another tab is chosen; the shown tab reads again after a store switch.
+#include "modules/reports/screens/ReportHeader.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QTabBar;
+class QVBoxLayout;
+
+namespace app {
+
+class ReportRightPanel;
+
+class ReportScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideAbove = 700;
+
+    // The tabs in order: "Doanh thu", "Sản phẩm", "Tài chính", "Kho", "Huỷ/Duyệt", "Nhân viên", "Voucher".
+    static QStringList tabLabels();
+    // The page of a tab as the screen makes it.
+    static QWidget *pageFor(int index, QWidget *parent);
+
+    explicit ReportScreen(QWidget *parent = nullptr);
+
+    QTabBar *tabBar() const { return m_tabs; }
+    void selectTab(int index);
+    QWidget *page() const { return m_page; }
+    ReportHeader *header() const { return m_header; }
+    ReportRightPanel *rightPanel() const { return m_panel; }
+    bool isWide() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Reads the header's three cells again (the refresh button).
+    void refreshFigures();
+
+private:
+    void showTab(int index);
+    void reloadShown();
+    void renderFigures();
+
+    ReportHeader *m_header = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QWidget *m_body = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QPointer<QWidget> m_page;
+    ReportRightPanel *m_panel = nullptr;
+    ReportFigures m_figures;
+    VoidStats m_voids;
+};
+
+} // namespace app
