@@ -2,6 +2,7 @@
 // sale is written once and the table is free.
 #include "CheckoutWorld.h"
 
+#include "core/providers/DashboardProviders.h"
 #include "core/providers/SessionProvider.h"
 #include "modules/ban/checkout/TableCheckoutFlow.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
@@ -81,6 +82,12 @@ TEST_F(SessionSheetPay, PayingFromTheSessionSheetWritesTheSaleAndFreesTheTable) 
         sheet = window.findChild<TableSessionSheet *>();
         return sheet && sheet->total() == 180000 && sheet->payButton()->isVisible();
     }));
+    // Today's figures on the home page follow the sale.
+    std::optional<double> revenue;
+    platform::Subscription stats = env.container().listen(app::todayStatsProvider, [&](const auto &v) {
+        if (v.hasValue()) revenue = v.value().revenue;
+    });
+    ASSERT_TRUE(waitUntil([&] { return revenue == 0.0; }));
     sheet->payButton()->click();
     ASSERT_TRUE(waitUntil([&] { return window.findChild<TableSessionSheet *>() == nullptr; }, 20000))
         << platform::ui::Snack::currentText(&window).toStdString();
@@ -92,4 +99,5 @@ TEST_F(SessionSheetPay, PayingFromTheSessionSheetWritesTheSaleAndFreesTheTable) 
                      {store}),
               QStringLiteral("200000/20/ban"));
     EXPECT_EQ(stockOf(tra), 7); // two teas and the cake (same product in this fixture)
+    EXPECT_TRUE(waitUntil([&] { return revenue == 200000.0; }));
 }

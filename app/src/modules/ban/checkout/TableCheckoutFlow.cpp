@@ -1,6 +1,7 @@
 #include "modules/ban/checkout/TableCheckoutFlow.h"
 
 #include "core/permissions/UserActionPerms.h"
+#include "core/providers/DashboardProviders.h"
 #include "core/providers/SessionProvider.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
@@ -175,6 +176,7 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
         invalidateFinanceCells();
     } catch (...) {
     }
+    ProviderContainer::instance().invalidate(todayStatsProvider);
     if (!self || !m_sheet) co_return;
     playPaymentSound();
     showNotice(sale.total);
