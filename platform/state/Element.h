@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform::state {
@@ -61,6 +62,10 @@ public:
     bool isDisposed() const { return m_disposed; }
     // Runs before the next build and on disposal (or at once when the cell is already gone).
     void addDisposer(std::function<void()> fn);
+    // Asked by a build: this run shows no earlier value while it loads (a cell that keeps its value while
+    // reloading, after its subject changed).
+    void dropPreviousValue() { m_dropPrevious = true; }
+    bool takeDropPrevious() { return std::exchange(m_dropPrevious, false); }
 
 protected:
     // Computes the value; writes it with the typed setters, which keep it pending while building.
@@ -99,6 +104,7 @@ private:
     Freshness m_fresh = Freshness::Dirty;
     bool m_building = false;
     bool m_disposed = false;
+    bool m_dropPrevious = false;
 };
 
 template <typename T>

@@ -300,6 +300,10 @@ void Ref::invalidateSelf() const {
     if (auto *e = current()) m_container->invalidateElement(*e);
 }
 
+void Ref::dropPreviousValue() const {
+    if (auto *e = current()) e->dropPreviousValue();
+}
+
 void Ref::onDispose(std::function<void()> fn) const {
     if (auto *e = current())
         e->addDisposer(std::move(fn));

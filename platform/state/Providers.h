@@ -101,8 +101,9 @@ protected:
         auto def = std::static_pointer_cast<const FnDef<FutureElement, Fn>>(this->def().shared_from_this());
         this->setValue(this->startValue());
         try {
-            this->drive(this->weak_from_this(), this->generation(), def,
-                        def->fn(Ref(this->container(), this->weak_from_this(), this->generation())));
+            QCoro::Task<T> task = def->fn(Ref(this->container(), this->weak_from_this(), this->generation()));
+            if (this->takeDropPrevious()) this->setValue(AsyncValue<T>::loading());
+            this->drive(this->weak_from_this(), this->generation(), def, std::move(task));
         } catch (...) {
             this->setValue(AsyncValue<T>::error(std::current_exception()));
         }
@@ -121,6 +122,7 @@ protected:
         this->setValue(this->startValue());
         try {
             platform::Stream<T> stream = def.fn(Ref(this->container(), this->weak_from_this(), this->generation()));
+            if (this->takeDropPrevious()) this->setValue(AsyncValue<T>::loading());
             std::weak_ptr<ElementBase> weak = this->weak_from_this();
             const quint64 gen = this->generation();
             auto sub = std::make_shared<platform::Subscription>(stream.listen(

@@ -49,6 +49,9 @@ public:
         container().invalidate(provider);
     }
     void invalidateSelf() const;
+    // A cell kept while loading (keepPreviousWhileLoading) starts this run without the earlier value, for a
+    // run about another subject (another store).
+    void dropPreviousValue() const;
     // Runs before the cell re-runs and when it is disposed.
     void onDispose(std::function<void()> fn) const;
     // This run of the cell is still the current one.

@@ -1,6 +1,7 @@
 #include "modules/pos/screens/CheckoutSheet.h"
 
 #include "core/providers/AppProviders.h"
+#include "core/providers/DashboardProviders.h"
 #include "core/providers/SessionProvider.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
@@ -168,6 +169,7 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
     const QString number = sale.order.orderNumber.isEmpty() ? shortCode : sale.order.orderNumber;
     try {
         invalidateFinanceCells();
+        ProviderContainer::instance().invalidate(todayStatsProvider);
     } catch (...) {
         qInfo().noquote() << QStringLiteral("[POS Invalidation] error: ") +
                                  platform::errorText(std::current_exception());
