@@ -2,6 +2,7 @@
 // The dashboard page offscreen in the application environment, with the module catalogue, the low-stock list,
 // the open shift and the shop name played by the test, and a loopback server that answers the membership reads.
 #include "core/modules/ModuleConfig.h"
+#include "core/providers/DashboardProviders.h"
 #include "core/providers/PermsVersionProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/providers/SharedCells.h"
@@ -36,6 +37,10 @@ struct World {
     QList<app::StockItem> lowStock;
     Shift shift = Shift::None;
     Json memberships = Json::array();
+    // The back end's figures by the day they are asked for (p_from), and whether they fail.
+    std::function<Json(const QString &from)> stats;
+    int voidCount = 0;
+    bool statsFail = false;
     static World &get() {
         static World w;
         return w;
@@ -120,7 +125,14 @@ class DashboardFixture : public ::testing::Test {
 protected:
     DashboardFixture() {
         server.onRequest = [](const testsupport::Recorded &r) {
-            if (r.path.endsWith(QStringLiteral("/rpc/my_memberships"))) return testsupport::Reply::json(World::get().memberships);
+            World &w = World::get();
+            if (r.path.endsWith(QStringLiteral("/rpc/my_memberships"))) return testsupport::Reply::json(w.memberships);
+            const bool salesStats = r.path.endsWith(QStringLiteral("/rpc/dashboard_sales_stats"));
+            const bool voidStats = r.path.endsWith(QStringLiteral("/rpc/dashboard_void_stats"));
+            if ((salesStats || voidStats) && w.statsFail) return testsupport::Reply{500, R"({"message":"hỏng"})"};
+            if (salesStats && w.stats)
+                return testsupport::Reply::json(w.stats(QString::fromStdString(r.json().value("p_from", std::string()))));
+            if (voidStats) return testsupport::Reply::json(Json{{"amount", 50000}, {"count", w.voidCount}});
             return testsupport::Reply{404, R"({"message":"không có"})"};
         };
     }
@@ -141,7 +153,7 @@ protected:
         app::dashboard::ModuleSection::removeWaitMs() = 560;
         app::dashboard::ModuleSection::addedWaitMs() = 620;
         app::ModuleTile::tapDelayMs() = 160;
-        app::dashboard::DashboardScreen::setClockForTests(nullptr);
+        app::DashboardRepository::setClockForTests(nullptr);
     }
     platform::state::ProviderContainer &container() { return env.container(); }
     void signIn(const app::SessionData &s) { container().notifier(app::sessionProvider).setSession(s); }

@@ -116,7 +116,7 @@ TEST_F(DashboardHeaderTest, EmptyBellSaysStockIsFine) {
 }
 
 TEST_F(DashboardHeaderTest, DateLineOnASunday) {
-    DashboardScreen::setClockForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 5)); });
+    app::DashboardRepository::setClockForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 5)); });
     signIn(member(QStringLiteral("owner"), true));
     DashboardScreen *page = open();
     EXPECT_EQ(page->header()->date(), QStringLiteral("Chủ nhật, 13/12/2026"));

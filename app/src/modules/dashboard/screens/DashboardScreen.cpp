@@ -1,6 +1,7 @@
 #include "modules/dashboard/screens/DashboardScreen.h"
 
 #include "core/modules/ModuleRegistry.h"
+#include "core/providers/DashboardProviders.h"
 #include "core/providers/PermsVersionProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/providers/SharedCells.h"
@@ -42,11 +43,6 @@ using platform::ui::Snack;
 
 namespace {
 
-std::function<QDateTime()> &clockFn() {
-    static std::function<QDateTime()> fn;
-    return fn;
-}
-
 QLabel *sheetLabel(const QString &text, int px, QFont::Weight weight, QRgb color, QWidget *parent) {
     auto *l = new QLabel(text, parent);
     l->setFont(outfitFont(px, weight));
@@ -84,9 +80,7 @@ public:
 
 } // namespace
 
-void DashboardScreen::setClockForTests(std::function<QDateTime()> clock) { clockFn() = std::move(clock); }
-
-QDateTime DashboardScreen::now() { return clockFn() ? clockFn()() : QDateTime::currentDateTime(); }
+QDateTime DashboardScreen::now() { return DashboardRepository::now(); }
 
 DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dashboardScreen"));
@@ -156,6 +150,22 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent) {
     c.watch(this, shopNameProvider, [this](const auto &) { render(); });
     c.watch(this, hasStoreProvider, [this](const auto &) { render(); });
     c.watch(this, openShiftCCProvider, [this](const auto &) { render(); });
+    // Today's figures: the last value stays while they read again or after a failure; a new day or store starts
+    // empty (the cells drop their value then).
+    c.watch(this, todayStatsProvider, [this](const AsyncValue<DashboardStats> &v) {
+        if (const DashboardStats *s = v.valueOrNull())
+            m_lastStats = *s;
+        else if (v.isLoading())
+            m_lastStats.reset();
+        render();
+    });
+    c.watch(this, todayVoidStatsProvider, [this](const AsyncValue<VoidStats> &v) {
+        if (const VoidStats *s = v.valueOrNull())
+            m_lastVoids = *s;
+        else if (v.isLoading())
+            m_lastVoids.reset();
+        renderFigures();
+    });
     c.watch(this, lowStockKhoProvider, [this](const AsyncValue<QList<StockItem>> &v) {
         if (const QList<StockItem> *list = v.valueOrNull()) m_lastLowStock = *list;
         renderFigures();
@@ -251,13 +261,22 @@ void DashboardScreen::render() {
 void DashboardScreen::renderFigures() {
     const QList<StockItem> low = m_lastLowStock.value_or(QList<StockItem>());
     m_header->setLowStockCount(int(low.size()));
-    const TodayFigures figures = m_lastFigures.value_or(TodayFigures{});
+    TodayFigures figures;
+    if (m_lastStats) {
+        figures.revenue = m_lastStats->revenue;
+        figures.orderCount = m_lastStats->orderCount;
+        figures.uniqueCustomers = m_lastStats->uniqueCustomers;
+        figures.avgPerOrder = m_lastStats->avgPerOrder;
+    }
+    if (m_lastVoids) figures.voidCount = m_lastVoids->count;
     m_header->setFigures(figures.revenue, figures.orderCount, figures.uniqueCustomers);
     const QString time = now().toString(QStringLiteral("HH:mm"));
-    if (m_lastFigures)
-        m_today->showFigures(figures, int(low.size()), time);
-    else
+    // A spinner only while the first figures of the day load; a failure before any shows zeros.
+    const AsyncValue<DashboardStats> stats = ProviderContainer::instance().read(todayStatsProvider);
+    if (!m_lastStats && stats.isLoading())
         m_today->showLoading(time);
+    else
+        m_today->showFigures(figures, int(low.size()), time);
     m_today->setVisible(!m_editing);
     const AsyncValue<QList<StockItem>> current = ProviderContainer::instance().read(lowStockKhoProvider);
     const QList<StockItem> *loaded = current.hasError() ? nullptr : current.valueOrNull();

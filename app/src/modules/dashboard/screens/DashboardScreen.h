@@ -6,6 +6,7 @@
 // and follows the store's role changes on "dashboard_roles_<store>" (renewed when store, role or owner flag
 // change). Figures that reload or fail keep their last value.
 #include "core/models/SessionData.h"
+#include "core/repositories/DashboardRepository.h"
 #include "core/modules/ModuleConfig.h"
 #include "modules/dashboard/providers/DashboardPermissions.h"
 #include "modules/dashboard/widgets/DashboardCards.h"
@@ -39,8 +40,7 @@ public:
     static constexpr int kWideAbove = 700;
     // How long the gate's "try again" message stays (1.5 s).
     static constexpr int kGateLoadingMs = 1500;
-    // The page's clock (the date line and the card's time); tests set their own. nullptr: the real clock.
-    static void setClockForTests(std::function<QDateTime()> clock);
+    // The page's clock (the date line and the card's time): the figures' clock (DashboardRepository::now).
     static QDateTime now();
 
     explicit DashboardScreen(QWidget *parent = nullptr);
@@ -98,7 +98,8 @@ private:
     std::optional<QList<ModuleConfig>> m_lastCatalog;
     QString m_lastCatalogStore;
     std::optional<QList<StockItem>> m_lastLowStock;
-    std::optional<TodayFigures> m_lastFigures;
+    std::optional<DashboardStats> m_lastStats;
+    std::optional<VoidStats> m_lastVoids;
     bool m_editing = false;
 
     std::shared_ptr<platform::backend::RealtimeChannel> m_rolesChannel;
