@@ -1,6 +1,7 @@
 // Opening modules from the tiles: the route map, the attendance gate, the pages of their own; the edit mode.
 #include "DashboardFixture.h"
 #include "modules/dashboard/rules/DashboardRules.h"
+#include "modules/dashboard/widgets/DashboardHeader.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QPushButton>
@@ -84,6 +85,9 @@ TEST_F(DashboardNavigationTest, RoutesToTabsAndPagesOfTheirOwn) {
     container().set(app::navTabProvider, 0);
     page->_navigateTo(QStringLiteral("/nowhere"));
     EXPECT_EQ(tab(), 0);
+    testsupport::clickWidget(page->header()->avatar());  // "VL": settings
+    EXPECT_EQ(tab(), 6);
+    container().set(app::navTabProvider, 0);
 
     // The operations checklists open as a page on top; the shell stays on tab 0.
     const int before = root->nav->depth();

@@ -7,6 +7,7 @@
 #include "core/theme/AppIcons.h"
 #include "core/utils/Responsive.h"
 #include "modules/dashboard/widgets/DashboardCards.h"
+#include "modules/dashboard/widgets/TileMotion.h"
 #include "platform/async/Delay.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/BottomSheet.h"
@@ -254,14 +255,9 @@ void ModuleSection::renderGrid() {
             connect(tile, &ModuleTile::removeRequested, this, [this, key] { _removeModule(key); });
             QWidget *item = tile;
             if (m_removing.contains(key)) {
-                auto *box = new Transition(tile, m_gridHost);
-                box->slideTo({0, 0.2}, 550, QEasingCurve::InBack);
-                platform::ui::anim::fade(box, 1, 0, 450, QEasingCurve::InQuad);
-                item = box;
+                item = new TileMotion(tile, TileMotion::Kind::Exit, m_gridHost);
             } else if (m_justAdded == key) {
-                auto *box = new Transition(tile, m_gridHost);
-                box->fadeSlideIn({0, 0.2}, 380, QEasingCurve::OutCubic, 0, QEasingCurve::OutQuad);
-                item = box;
+                item = new TileMotion(tile, TileMotion::Kind::Enter, m_gridHost);
             } else {
                 tile->setParent(m_gridHost);
             }
@@ -337,8 +333,8 @@ QList<ModuleTile *> ModuleSection::tiles() const {
         QWidget *w = m_grid->itemAt(i)->widget();
         if (!w) continue;
         if (auto *tile = qobject_cast<ModuleTile *>(w)) out << tile;
-        else if (auto *box = qobject_cast<Transition *>(w))
-            if (auto *inner = qobject_cast<ModuleTile *>(box->child())) out << inner;
+        else if (auto *box = qobject_cast<TileMotion *>(w))
+            if (auto *inner = qobject_cast<ModuleTile *>(box->tile())) out << inner;
     }
     return out;
 }
