@@ -3,6 +3,7 @@
 #include "modules/dashboard/rules/DashboardRules.h"
 #include "modules/dashboard/widgets/DashboardHeader.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Motion.h"
 
 #include <QPushButton>
 
@@ -159,4 +160,22 @@ TEST_F(DashboardNavigationTest, EditModeRemovesAndAddsTiles) {
     EXPECT_FALSE(page->todayCard()->isHidden());
     app::ModulePickerScreen::firstWaitMs() = 80;
     app::ModulePickerScreen::secondWaitMs() = 350;
+}
+
+TEST_F(DashboardNavigationTest, PushedPageEntersSmoothly) {
+    signIn(member(QStringLiteral("owner"), true));
+    DashboardScreen *page = open();
+    platform::ui::Motion::setInstant(false);
+    const int before = root->nav->depth();
+    page->_navigateTo(QStringLiteral("/tarq_ops"));
+    ASSERT_EQ(root->nav->depth(), before + 1);
+    // A picture over the navigator plays the entrance, then goes; the shell stays on tab 0.
+    auto entrance = [&] {
+        testsupport::dropDeleted();
+        return root->nav->findChild<QWidget *>(QStringLiteral("pageEntrance"), Qt::FindDirectChildrenOnly) != nullptr;
+    };
+    EXPECT_TRUE(entrance());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !entrance(); }, 3000));
+    platform::ui::Motion::setInstant(true);
+    EXPECT_EQ(tab(), 0);
 }

@@ -29,6 +29,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -76,6 +77,48 @@ public:
             col->addWidget(row);
         }
     }
+};
+
+// The smooth entrance of a pushed module page, drawn over the navigator: the screen as it was, and over it a
+// picture of the new page fading in (ease-out) while it rises from 6 % of its height and grows from 0.96
+// (ease-out-cubic). The page itself is in place underneath; the picture goes when the entrance ends.
+class PageEntrance : public QWidget {
+public:
+    static constexpr int kMs = 300;
+
+    PageEntrance(QWidget *navigator, QPixmap below, QPixmap page) : QWidget(navigator), m_below(std::move(below)), m_page(std::move(page)) {
+        setObjectName(QStringLiteral("pageEntrance"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(navigator->rect());
+        raise();
+        show();
+        auto *anim = platform::ui::anim::tween(this, 0, 1, kMs, QEasingCurve::Linear, [this](qreal t) {
+            m_t = t;
+            update();
+        });
+        QObject::connect(anim, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(0, 0, m_below);
+        const qreal fade = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(m_t);
+        const qreal move = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_t);
+        p.setOpacity(fade);
+        const QPointF centre = QRectF(rect()).center();
+        const qreal scale = 0.96 + 0.04 * move;
+        p.translate(centre.x(), centre.y() + (1 - move) * 0.06 * height());
+        p.scale(scale, scale);
+        p.translate(-centre);
+        p.drawPixmap(0, 0, m_page);
+    }
+
+private:
+    QPixmap m_below;
+    QPixmap m_page;
+    qreal m_t = 0;
 };
 
 } // namespace
@@ -353,12 +396,10 @@ void DashboardScreen::pushPage(QWidget *page) {
         delete page;
         return;
     }
+    const bool animate = !platform::ui::Motion::instant() && nav->isVisible();
+    const QPixmap below = animate ? nav->grab() : QPixmap();
     nav->push(page, platform::ui::RouteSettings{page->objectName(), {}});
-    // The smooth entrance: fades in while it rises from 6 % of its height.
-    const QPoint place = page->pos();
-    platform::ui::anim::fade(page, 0, 1, 300, QEasingCurve::OutCubic);
-    platform::ui::anim::slide(page, place + QPoint(0, qRound(page->height() * 0.06)), place, 300,
-                              QEasingCurve::OutCubic);
+    if (animate) new PageEntrance(nav, below, page->grab());
 }
 
 void DashboardScreen::showAttendanceDialog() {
