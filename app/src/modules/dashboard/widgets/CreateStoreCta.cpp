@@ -77,12 +77,7 @@ CreateStoreCta::CreateStoreCta(std::function<void()> onCreateStore, QWidget *par
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_onCreate) m_onCreate();
     });
-}
-
-void CreateStoreCta::showEvent(QShowEvent *event) {
-    QFrame::showEvent(event);
-    if (m_autoChecked) return;
-    m_autoChecked = true;
+    // Once, after the first frame (also while the dashboard is not the tab on view).
     QPointer<CreateStoreCta> self(this);
     QTimer::singleShot(0, this, [self] { _autoCheck(self); });
 }

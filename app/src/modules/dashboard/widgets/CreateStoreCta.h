@@ -1,6 +1,6 @@
 #pragma once
 // The card a member without a store sees in the header: "Kiểm tra lại" looks for a store an owner has added the
-// member to and switches the session to it; "Tạo quán" runs the create action. Once, after it is first shown, it
+// member to and switches the session to it; "Tạo quán" runs the create action. Once, after its first frame, it
 // looks on its own and switches silently.
 #include <QFrame>
 #include <QPointer>
@@ -22,9 +22,6 @@ public:
 
     void _checkMembership();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void setChecking(bool checking);
     static QCoro::Task<> runCheck(QPointer<CreateStoreCta> self);
@@ -35,7 +32,6 @@ private:
     QPushButton *m_create;
     QWidget *m_ring;
     bool m_checking = false;
-    bool m_autoChecked = false;
 };
 
 } // namespace app::dashboard
