@@ -109,6 +109,12 @@ TEST_F(DashboardNavigationTest, EditModeRemovesAndAddsTiles) {
     DashboardScreen *page = open();
     auto *section = page->moduleSection();
     ASSERT_EQ(shownTiles(page), QStringList({QStringLiteral("pos"), QStringLiteral("table"), QStringLiteral("kho")}));
+    // Two columns in a narrow window, each tile 1.15 times as wide as it is high.
+    ASSERT_EQ(section->columns(), 2);
+    auto *first = section->tiles().first();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first->height() > 0; }));
+    EXPECT_NEAR(double(first->width()) / first->height(), 1.15, 0.02);
+    EXPECT_GT(first->width() * 2 + app::dashboard::ModuleSection::kSpacing, section->width() - 4);
 
     testsupport::clickWidget(section->editButton());
     ASSERT_TRUE(section->isEditMode());

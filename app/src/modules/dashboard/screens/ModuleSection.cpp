@@ -261,16 +261,20 @@ void ModuleSection::renderGrid() {
             } else {
                 tile->setParent(m_gridHost);
             }
+            item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            item->setMinimumWidth(0);
             m_grid->addWidget(item, cell / m_columns, cell % m_columns);
             ++cell;
         }
         if (m_editMode) {
             auto *add = new AddModuleTile(m_gridHost);
+            add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             add->setObjectName(QStringLiteral("addModuleTile"));
             connect(add, &AddModuleTile::tapped, this, &ModuleSection::_openModulePicker);
             m_grid->addWidget(add, cell / m_columns, cell % m_columns);
         }
-        for (int c = 0; c < m_columns; ++c) m_grid->setColumnStretch(c, 1);
+        // A column count that changed leaves no stretch behind on the columns no longer used.
+        for (int c = 0; c < qMax(m_columns, m_grid->columnCount()); ++c) m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
     }
     if (m_editMode) {
         auto *hint = new QFrame(this);
