@@ -47,6 +47,8 @@ public:
     static QCoro::Task<CreateStoreResult> joinStoreByCode(QString code, QString userId);
     static QCoro::Task<> selectStore(StoreMembership membership);
     static QCoro::Task<std::optional<StoreMembership>> fetchStoreMembership(QString userId);
+    // The user's membership of one store only (none when removed from it, or on a failed read, printed alike).
+    static QCoro::Task<std::optional<StoreMembership>> fetchStoreMembership(QString userId, QString storeId);
     // Every store the account belongs to, in the back end's order. A failed read throws.
     static QCoro::Task<QList<StoreMembership>> fetchStoreMemberships(QString userId);
     // Forgets the current store on this device: the store fields, role and owner flag of the session keys

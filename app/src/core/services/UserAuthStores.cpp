@@ -124,6 +124,19 @@ QCoro::Task<std::optional<StoreMembership>> UserAuthService::fetchStoreMembershi
     }
 }
 
+QCoro::Task<std::optional<StoreMembership>> UserAuthService::fetchStoreMembership(QString userId, QString storeId) {
+    if (!_db()) co_return std::nullopt;
+    try {
+        const QList<StoreMembership> all = co_await fetchStoreMemberships(userId);
+        for (const StoreMembership &m : all)
+            if (m.storeId == storeId) co_return m;
+        co_return std::nullopt;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[UserAuthService] fetchStoreMembership error: " + platform::errorText(e);
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<QList<StoreMembership>> UserAuthService::fetchStoreMemberships(QString userId) {
     BackendClient *db = _db();
     if (!db) throw platform::AppError(kNoServer);

@@ -435,6 +435,24 @@ inline constexpr QRgb purple = 0xFF7C3AED;       // stock
 inline constexpr QRgb indigo = 0xFF3949AB;       // "Giờ công"
 inline constexpr QRgb orange = 0xFFEA580C;       // voucher codes, late arrivals
 } // namespace reports
+// ---- the home dashboard
+namespace dashboard {
+inline constexpr QRgb header = navy;            // the header band
+inline constexpr QRgb headerDeep = deepNavy;    // the band's lower edge
+inline constexpr QRgb bellAlert = 0xFFFFB020;   // the highlighted bell and its badge's ground
+inline constexpr QRgb ready = 0xFF22C55E;       // the "Sẵn sàng" dot
+inline constexpr QRgb avgOrder = 0xFF2563EB;    // "Giá TB / đơn"
+inline constexpr QRgb orders = warmOrange;      // "Số đơn"
+inline constexpr QRgb customers = 0xFF7C3AED;   // "Khách hôm nay"
+inline constexpr QRgb lowStock = red;           // "Sắp hết hàng" with items
+inline constexpr QRgb stockOk = 0xFF0D9488;     // "Ổn định" (teal)
+inline constexpr QRgb voids = 0xFFDB2777;       // "Huỷ Bàn / Huỷ Bill"
+inline constexpr QRgb itemIcon = 0xFFF59E0B;    // the amber inventory icon of a low-stock line
+inline constexpr QRgb badgeGround = 0xFFFDECEA; // the light red ground of "Còn …"
+inline constexpr QRgb lockPill = 0xFFEDEBE7;    // the grey lock pill of members
+inline constexpr QRgb editHint = 0xFFFFF3E8;    // the edit hint's tint
+inline constexpr QRgb revenue = green;          // "Doanh thu" of the side panel
+} // namespace dashboard
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The token's colour with an alpha of 0–255.
