@@ -8,10 +8,12 @@
 #include "platform/ui/Ripple.h"
 #include "platform/ui/Shadow.h"
 
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QFontMetricsF>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -259,28 +261,35 @@ void ModuleTile::paintEvent(QPaintEvent *) {
     const qreal corner = large ? 18 : 14;
     const QMarginsF pad = large ? QMarginsF(20, 20, 20, 16) : QMarginsF(14, 14, 14, 12);
     const QRectF content = inner.marginsRemoved(pad);
-    const QRectF sq(content.topLeft(), QSizeF(square, square));
-    p.setBrush(AppColors::translucent(AppColors::white, 51));
-    p.setPen(QPen(AppColors::translucent(AppColors::white, 89), 1));
-    p.drawRoundedRect(sq, corner, corner);
-    p.drawPixmap(QPointF(sq.center().x() - icon / 2, sq.center().y() - icon / 2),
-                 AppIcons::pixmap(m_data.icon, Qt::white, int(icon), devicePixelRatioF()));
     QFont f = font();
     f.setPixelSize(int(subtitle));
     f.setBold(true);
-    p.setFont(f);
-    const qreal subH = p.fontMetrics().height();
+    const qreal subH = QFontMetricsF(f).height();
     const QRectF subBox(content.left(), content.bottom() - subH, content.width(), subH);
+    QFont titleFont = f;
+    titleFont.setPixelSize(int(title));
+    titleFont.setWeight(QFont::Black);
+    const qreal titleH = QFontMetricsF(titleFont).height();
+    const QRectF titleBox(content.left(), subBox.top() - 4 - titleH, content.width(), titleH);
+
+    // A short tile (a wide grid's) shrinks the icon's square to the room above the title, never over it.
+    const qreal side = std::min(square, titleBox.top() - 6 - content.top());
+    if (side >= 24) {
+        const QRectF sq(content.topLeft(), QSizeF(side, side));
+        const qreal glyph = icon * side / square;
+        p.setBrush(AppColors::translucent(AppColors::white, 51));
+        p.setPen(QPen(AppColors::translucent(AppColors::white, 89), 1));
+        p.drawRoundedRect(sq, corner * side / square, corner * side / square);
+        p.drawPixmap(QPointF(sq.center().x() - glyph / 2, sq.center().y() - glyph / 2),
+                     AppIcons::pixmap(m_data.icon, Qt::white, int(glyph), devicePixelRatioF()));
+    }
+    p.setFont(f);
     QColor sub = Qt::white;
     sub.setAlphaF(0.85);
     p.setPen(sub);
     p.drawText(subBox, Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(m_data.subtitle, Qt::ElideRight, int(subBox.width())));
-    f.setPixelSize(int(title));
-    f.setWeight(QFont::Black);
-    p.setFont(f);
-    const qreal titleH = p.fontMetrics().height();
-    const QRectF titleBox(content.left(), subBox.top() - 4 - titleH, content.width(), titleH);
+    p.setFont(titleFont);
     p.setPen(Qt::white);
     p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(m_data.title, Qt::ElideRight, int(titleBox.width())));
