@@ -1,0 +1,123 @@
+#include "modules/reports/revenue/ReportPieces.h"
+
+#include "core/theme/AppEmoji.h"
+#include "core/theme/AppIcons.h"
+#include "modules/reports/revenue/RevenuePalette.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace app::reports {
+
+namespace {
+
+QLabel *iconTile(const QString &icon, const QColor &color, int size, int iconSize, QWidget *parent) {
+    auto *tile = new QLabel(parent);
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    QColor tint = color;
+    tint.setAlpha(28);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(AppColors::css(tint)).arg(size / 4));
+    tile->setPixmap(AppIcons::pixmap(icon, color, iconSize, parent ? parent->devicePixelRatioF() : 1.0));
+    return tile;
+}
+
+} // namespace
+
+QLabel *reportLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent,
+                    const QString &name) {
+    auto *label = new QLabel(text, parent);
+    if (!name.isEmpty()) label->setObjectName(name);
+    label->setFont(AppEmoji::withFallback(label->font()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-family: Outfit; font-size: %2px; font-weight: %3; background: transparent;")
+            .arg(AppColors::css(color))
+            .arg(px)
+            .arg(weight));
+    return label;
+}
+
+QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *parent) {
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("sectionHeader"));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 8, 0, 4);
+    row->setSpacing(8);
+    const QColor navy = AppColors::color(AppColors::reports::navy);
+    row->addWidget(iconTile(icon, navy, 28, 16, w));
+    row->addWidget(reportLabel(title, 15, 800, navy, w, QStringLiteral("sectionTitle")), 1);
+    return w;
+}
+
+QWidget *whitePanel(QWidget *parent, QVBoxLayout **column, const QString &name) {
+    auto *card = new QFrame(parent);
+    card->setObjectName(name.isEmpty() ? QStringLiteral("reportPanel") : name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 14px; border: 1px solid %2; }")
+                            .arg(card->objectName(), AppColors::css(AppColors::reports::cardLine)));
+    *column = new QVBoxLayout(card);
+    (*column)->setContentsMargins(14, 12, 14, 12);
+    (*column)->setSpacing(0);
+    return card;
+}
+
+QWidget *summaryCard(const QString &label, const QString &value, const QString &icon, QRgb color, QWidget *parent) {
+    QVBoxLayout *col = nullptr;
+    QWidget *card = whitePanel(parent, &col, QStringLiteral("summaryCard"));
+    col->setContentsMargins(12, 10, 12, 10);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    const QColor c = AppColors::color(color);
+    row->addWidget(iconTile(icon, c, 36, 20, card));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    QLabel *v = reportLabel(value, 16, 800, c, card, QStringLiteral("summaryValue"));
+    texts->addWidget(v);
+    texts->addWidget(
+        reportLabel(label, 11, 500, AppColors::color(AppColors::mutedGrey), card, QStringLiteral("summaryLabel")));
+    row->addLayout(texts, 1);
+    col->addLayout(row);
+    return card;
+}
+
+QWidget *emptyState(const QString &icon, const QString &message, QWidget *parent, const QString &name) {
+    auto *w = new QWidget(parent);
+    w->setObjectName(name.isEmpty() ? QStringLiteral("emptyState") : name);
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 48, 0, 48);
+    col->setSpacing(10);
+    const QColor muted = AppColors::color(AppColors::mutedGrey);
+    col->addWidget(iconTile(icon, muted, 64, 32, w), 0, Qt::AlignHCenter);
+    QLabel *text = reportLabel(message, 13, 500, muted, w, QStringLiteral("emptyMessage"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    col->addWidget(text);
+    return w;
+}
+
+ShareBar::ShareBar(double fraction, const QColor &color, int height, QWidget *parent)
+    : QWidget(parent), m_fraction(std::clamp(fraction, 0.0, 1.0)), m_color(color) {
+    setFixedHeight(height);
+    setObjectName(QStringLiteral("shareBar"));
+}
+
+void ShareBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = height() / 2.0;
+    QPainterPath track;
+    track.addRoundedRect(rect(), r, r);
+    QColor trackColor = m_color;
+    trackColor.setAlphaF(0.12f * trackColor.alphaF());
+    p.fillPath(track, trackColor);
+    if (m_fraction <= 0) return;
+    QPainterPath fill;
+    fill.addRoundedRect(QRectF(0, 0, width() * m_fraction, height()), r, r);
+    p.fillPath(fill, m_color);
+}
+
+} // namespace app::reports
