@@ -56,18 +56,7 @@ ProductSalesTab::ProductSalesTab(QWidget *parent) : ReportTab(parent) {
     col->addWidget(m_bar);
     controlsLayout()->addWidget(controls);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("productScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content = new QWidget(scroll);
-    m_content->setObjectName(QStringLiteral("productContent"));
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(16, 8, 16, 24);
-    m_column->setSpacing(10);
-    scroll->setWidget(m_content);
-    setContent(scroll);
+    setContent(scrollingColumn(this, QStringLiteral("product"), &m_content, &m_column));
 }
 
 QCoro::Task<ProductLoad> ProductSalesTab::fetch(ReportRange range, std::optional<QString> category) {

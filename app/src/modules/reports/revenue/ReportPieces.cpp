@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -52,6 +53,21 @@ QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *paren
     row->addWidget(iconTile(icon, navy, 28, 16, w));
     row->addWidget(reportLabel(title, 15, 800, navy, w, QStringLiteral("sectionTitle")), 1);
     return w;
+}
+
+QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, QVBoxLayout **column) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    *content = new QWidget(scroll);
+    (*content)->setObjectName(name + QStringLiteral("Content"));
+    *column = new QVBoxLayout(*content);
+    (*column)->setContentsMargins(16, 8, 16, 24);
+    (*column)->setSpacing(10);
+    scroll->setWidget(*content);
+    return scroll;
 }
 
 QWidget *whitePanel(QWidget *parent, QVBoxLayout **column, const QString &name) {

@@ -18,6 +18,8 @@ QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *paren
 QWidget *summaryCard(const QString &label, const QString &value, const QString &icon, QRgb color, QWidget *parent);
 // A centred muted icon tile above a small muted message.
 QWidget *emptyState(const QString &icon, const QString &message, QWidget *parent, const QString &name = {});
+// A vertically scrolling page for a tab's content: the page's widget in `*content`, its column in `*column`.
+QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, class QVBoxLayout **column);
 // A white rounded card; its content goes into `*column`.
 QWidget *whitePanel(QWidget *parent, class QVBoxLayout **column, const QString &name = {});
 

@@ -107,28 +107,34 @@ QRectF RevenueBarChart::barRect(int index) const {
     return {cx - w / 2, bottom - h, w, h};
 }
 
-QStringList RevenueBarChart::tooltipLines() const {
+QList<RevenueBarChart::TooltipLine> RevenueBarChart::tooltipLines() const {
     if (!m_selected) return {};
     const ChartPoint &point = m_points.at(*m_selected);
-    return {point.label, _fmt(point.value), QString::number(point.orders) + QStringLiteral(" đơn")};
+    QFont label = font();
+    label.setPixelSize(11);
+    label.setBold(true);
+    QFont amount = font();
+    amount.setPixelSize(12);
+    amount.setBold(true);
+    QFont orders = font();
+    orders.setPixelSize(11);
+    return {{point.label, label, palette::tooltipMuted},
+            {_fmt(point.value), amount, AppColors::white},
+            {QString::number(point.orders) + QStringLiteral(" đơn"), orders, palette::tooltipMuted}};
 }
 
 QRectF RevenueBarChart::tooltipRect() const {
-    const QStringList lines = tooltipLines();
+    const QList<TooltipLine> lines = tooltipLines();
     if (lines.isEmpty()) return {};
-    QFont bold = font();
-    bold.setPixelSize(12);
-    bold.setBold(true);
-    QFont small = font();
-    small.setPixelSize(11);
-    const QFontMetricsF fb(bold), fs(small);
-    const double w =
-        std::max({fb.horizontalAdvance(lines[0]), fb.horizontalAdvance(lines[1]), fs.horizontalAdvance(lines[2])}) +
-        2 * kTooltipPad;
-    const double h = fb.height() * 2 + fs.height() + 2 * kTooltipPad;
+    double w = 0, h = 2 * kTooltipPad;
+    for (const TooltipLine &line : lines) {
+        const QFontMetricsF fm(line.font);
+        w = std::max(w, fm.horizontalAdvance(line.text));
+        h += fm.height();
+    }
+    w += 2 * kTooltipPad;
     const QRectF bar = barRect(*m_selected);
-    double x = bar.center().x() - w / 2;
-    x = std::clamp(x, 0.0, std::max(0.0, double(width()) - w));
+    const double x = std::clamp(bar.center().x() - w / 2, 0.0, std::max(0.0, double(width()) - w));
     const double y = std::max(0.0, bar.top() - 6 - h);
     return {x, y, w, h};
 }
@@ -205,33 +211,17 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
 void RevenueBarChart::paintTooltip(QPainter &p) const {
     const QRectF box = tooltipRect();
     if (box.isEmpty()) return;
-    const QStringList lines = tooltipLines();
     QPainterPath path;
     path.addRoundedRect(box, 8, 8);
     p.fillPath(path, c(palette::tooltip));
-    QFont bold = font();
-    bold.setPixelSize(12);
-    bold.setBold(true);
-    QFont small = font();
-    small.setPixelSize(11);
-    const QFontMetricsF fb(bold), fs(small);
     double y = box.top() + kTooltipPad;
-    QFont label = small;
-    label.setBold(true);
-    p.setFont(label);
-    p.setPen(c(palette::tooltipMuted));
-    p.drawText(QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, fb.height()), Qt::AlignHCenter,
-               lines[0]);
-    y += fb.height();
-    p.setFont(bold);
-    p.setPen(c(AppColors::white));
-    p.drawText(QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, fb.height()), Qt::AlignHCenter,
-               lines[1]);
-    y += fb.height();
-    p.setFont(small);
-    p.setPen(c(palette::tooltipMuted));
-    p.drawText(QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, fs.height()), Qt::AlignHCenter,
-               lines[2]);
+    for (const TooltipLine &line : tooltipLines()) {
+        const double h = QFontMetricsF(line.font).height();
+        p.setFont(line.font);
+        p.setPen(c(line.color));
+        p.drawText(QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, h), Qt::AlignHCenter, line.text);
+        y += h;
+    }
 }
 
 void RevenueBarChart::mousePressEvent(QMouseEvent *event) {

@@ -50,7 +50,13 @@ private:
     int slotAt(qreal x) const;
     double slotWidth() const;
     double grownFraction(int index) const;
-    QStringList tooltipLines() const;
+    // The tooltip's three centred lines: the label, the compact amount, the order count.
+    struct TooltipLine {
+        QString text;
+        QFont font;
+        QRgb color;
+    };
+    QList<TooltipLine> tooltipLines() const;
     void paintTooltip(QPainter &p) const;
 
     QList<ChartPoint> m_points;

@@ -42,18 +42,7 @@ RevenueReportTab::RevenueReportTab(QWidget *parent) : ReportTab(parent) {
     row->addWidget(m_print, 0, Qt::AlignTop);
     controlsLayout()->addWidget(controls);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("revenueScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content = new QWidget(scroll);
-    m_content->setObjectName(QStringLiteral("revenueContent"));
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(16, 8, 16, 24);
-    m_column->setSpacing(10);
-    scroll->setWidget(m_content);
-    setContent(scroll);
+    setContent(scrollingColumn(this, QStringLiteral("revenue"), &m_content, &m_column));
 }
 
 QCoro::Task<RevenueLoad> RevenueReportTab::fetch(PeriodSelection selection, QDateTime now) {

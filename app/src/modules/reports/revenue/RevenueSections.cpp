@@ -21,23 +21,27 @@ namespace {
 
 QColor c(QRgb rgb) { return AppColors::color(rgb); }
 
-// Icon and label at the left, the amount at the right, the share bar and its percentage below.
-QWidget *progressRow(const QString &label, double amount, double whole, QRgb color, const QString &leadingIcon,
-                     QWidget *parent) {
+// The label at the left, the value at the right, a bar of part / whole and that share as a percentage below.
+QWidget *shareRow(const QString &label, const QString &value, double part, double whole, QRgb color, QWidget *parent) {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("progressRow"));
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto *top = new QHBoxLayout;
-    const QString text = leadingIcon.isEmpty() ? label : leadingIcon + QLatin1Char(' ') + label;
-    top->addWidget(reportLabel(text, 13, 600, c(AppColors::deepNavy), w, QStringLiteral("progressLabel")), 1);
-    top->addWidget(reportLabel(reportMoney(amount), 13, 700, c(color), w, QStringLiteral("progressAmount")));
+    top->addWidget(reportLabel(label, 13, 600, c(AppColors::deepNavy), w, QStringLiteral("progressLabel")), 1);
+    top->addWidget(reportLabel(value, 13, 700, c(color), w, QStringLiteral("progressAmount")));
     col->addLayout(top);
-    col->addWidget(new ShareBar(whole > 0 ? amount / whole : 0, c(color), 6, w));
+    col->addWidget(new ShareBar(whole > 0 ? part / whole : 0, c(color), 6, w));
     col->addWidget(
-        reportLabel(shareText(amount, whole), 11, 500, c(AppColors::mutedGrey), w, QStringLiteral("progressShare")));
+        reportLabel(shareText(part, whole), 11, 500, c(AppColors::mutedGrey), w, QStringLiteral("progressShare")));
     return w;
+}
+
+// An amount's row: the icon before the label, the share of the period's revenue.
+QWidget *progressRow(const QString &label, double amount, double revenue, QRgb color, const QString &leadingIcon,
+                     QWidget *parent) {
+    return shareRow(leadingIcon + QLatin1Char(' ') + label, reportMoney(amount), amount, revenue, color, parent);
 }
 
 QWidget *section(const QString &icon, const QString &title, const QList<QWidget *> &rows, QWidget *parent,
@@ -160,22 +164,11 @@ QWidget *revenueSummary(const RevenueFigures &f, bool wide, QWidget *parent) {
     }
     if (cashiers.isEmpty()) cashiers << muted(QStringLiteral("Chưa có thông tin ca thu của nhân viên"), w);
     QList<QWidget *> waiters;
-    for (const WaiterFigure &waiter : f.waiters) {
-        auto *entry = new QWidget(w);
-        entry->setObjectName(QStringLiteral("waiterEntry"));
-        auto *ec = new QVBoxLayout(entry);
-        ec->setContentsMargins(0, 0, 0, 0);
-        ec->setSpacing(4);
-        auto *top = new QHBoxLayout;
-        top->addWidget(reportLabel(QStringLiteral("👤 ") + waiter.name, 13, 600, c(AppColors::deepNavy), entry), 1);
-        top->addWidget(reportLabel(QString::number(waiter.tables) + QStringLiteral(" bàn"), 13, 700,
-                                   c(AppColors::deepNavy), entry));
-        ec->addLayout(top);
-        const double whole = f.orderCount >= 1 ? f.orderCount : 0;
-        ec->addWidget(new ShareBar(whole > 0 ? waiter.tables / whole : 0, c(AppColors::deepNavy), 6, entry));
-        ec->addWidget(reportLabel(shareText(waiter.tables, whole), 11, 500, c(AppColors::mutedGrey), entry));
-        waiters << entry;
-    }
+    // Tables served against the order count (no share below one order).
+    const double orders = f.orderCount >= 1 ? f.orderCount : 0;
+    for (const WaiterFigure &waiter : f.waiters)
+        waiters << shareRow(QStringLiteral("👤 ") + waiter.name, QString::number(waiter.tables) + QStringLiteral(" bàn"),
+                            waiter.tables, orders, AppColors::deepNavy, w);
     if (waiters.isEmpty()) waiters << muted(QStringLiteral("Chưa có thông tin bàn phục vụ của nhân viên"), w);
 
     const QList<QWidget *> sections{
