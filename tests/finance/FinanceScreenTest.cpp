@@ -40,7 +40,7 @@ protected:
         window.nav->push(screen);
     }
     static bool isFiguresRead(const Recorded &r) {
-        return r.query.contains(QStringLiteral("select=type,amount,category_id"));
+        return r.path.endsWith(QStringLiteral("/rpc/finance_period_stats"));
     }
     static void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 

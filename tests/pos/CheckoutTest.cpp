@@ -2,6 +2,7 @@
 // automatic print and success view, refusals and a slow back end; and the customer picker of the cart.
 #include "PosScreenFixture.h"
 
+#include "core/providers/DashboardProviders.h"
 #include "modules/pos/screens/CheckoutSheet.h"
 #include "modules/pos/screens/CustomerPickerRow.h"
 #include "modules/pos/screens/CartPanel.h"
@@ -156,6 +157,19 @@ TEST_F(Checkout, AConfirmedSalePrintsOnceShowsTheNumberAndEmptiesTheCart) {
     EXPECT_TRUE(printed()[1].name.contains(data().orderNumber)) << printed()[1].name.toStdString();
     tap(sheet->newOrderButton());
     EXPECT_TRUE(closed<CheckoutSheet>());
+}
+
+TEST_F(Checkout, ACompletedSaleReadsTodaysFiguresAgain) {
+    const QString figures = QStringLiteral("/rpc/dashboard_sales_stats");
+    platform::Subscription stats = env.container().listen(todayStatsProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] { return sent(figures).size() == 1; }));
+    cart().addProduct(p(0));
+    CheckoutSheet *sheet = openCheckout();
+    tap(sheet->confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet->isSuccess(); }));
+    ASSERT_TRUE(waitUntil([&] { return sent(figures).size() == 2; }));
+    EXPECT_EQ(sent(figures)[1].json()["p_store_id"], kStore.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return printed().size() == 1; })); // the receipt ends before the next test
 }
 
 TEST_F(Checkout, NothingPrintsAutomaticallyInPrintServerMode) {

@@ -72,13 +72,15 @@ DashboardStats DashboardStats::fromMap(const Json &map) {
     s.transfer = realOf(map, "transfer");
     s.card = realOf(map, "card");
     if (map.is_object()) {
-        for (const Json &c : arrayOr(map.value("cashiers", Json()))) {
+        const Json cashiers = map.value("cashiers", Json());
+        const Json waiters = map.value("waiters", Json());
+        for (const Json &c : arrayOr(cashiers)) {
             const QString label = textOf(c, "label");
             const CashierDetail d{realOf(c, "cash"), realOf(c, "transfer"), realOf(c, "card"), realOf(c, "total")};
             s.revenueByCashier.append({label, d.total});
             s.cashierDetails.append({label, d});
         }
-        for (const Json &w : arrayOr(map.value("waiters", Json())))
+        for (const Json &w : arrayOr(waiters))
             s.ordersByWaiter.append({textOf(w, "label"), intOf(w, "count")});
     }
     return s;

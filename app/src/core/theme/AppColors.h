@@ -419,6 +419,8 @@ inline constexpr QRgb red = 0xFFDC2626;          // expense, voids
 inline constexpr QRgb amber = 0xFFF59E0B;        // pending, warnings
 inline constexpr QRgb blue = 0xFF2563EB;         // counts, vouchers
 inline constexpr QRgb purple = 0xFF7C3AED;       // stock
+inline constexpr QRgb indigo = 0xFF3949AB;       // "Giờ công"
+inline constexpr QRgb orange = 0xFFEA580C;       // voucher codes, late arrivals
 } // namespace reports
 
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }

@@ -2,6 +2,7 @@
 
 #include "core/models/RowReader.h"
 #include "core/repositories/RepositoryHelpers.h"
+#include "core/repositories/StoreCalls.h"
 #include "core/utils/AppLogger.h"
 #include "platform/backend/BackendError.h"
 #include "platform/errors/AppError.h"
@@ -125,16 +126,6 @@ QList<Row> readRows(const QList<Json> &rows) {
     return out;
 }
 
-QCoro::Task<QList<Row>> readPeriodRows(QString store, QDateTime from, QDateTime to, std::optional<QString> fund,
-                                       QString columns) {
-    QueryBuilder query = storeQuery(kRecords, store, columns);
-    inPeriod(query, from, to, fund);
-    query.order(QStringLiteral("recorded_at"), OrderOptions{.ascending = true, .nullsFirst = false});
-    const QStringList tiebreak{QStringLiteral("id")};
-    const QList<Json> rows = co_await query.executeAll(tiebreak);
-    co_return readRows(rows);
-}
-
 QCoro::Task<QList<FinanceCategoryModel>> readCategories(QString store, std::optional<QString> type) {
     QueryBuilder query = storeQuery(QStringLiteral("finance_categories"), store, QStringLiteral("*"));
     if (type) query.eq(QStringLiteral("type"), text(*type));
@@ -147,39 +138,27 @@ QCoro::Task<QList<FinanceCategoryModel>> readCategories(QString store, std::opti
     co_return categories;
 }
 
+// Summed on the server (finance_period_stats): the period's income, expense and expense by category, and the
+// previous period's income.
 QCoro::Task<FinanceStats> readStats(std::optional<QString> store, DateRange range, std::optional<QString> fund) {
     FinanceStats stats;
     if (!store || store->isEmpty()) co_return stats;
     const QString storeText = *store;
-    const QString periodColumns = QStringLiteral("type,amount,category_id");
-    const QList<Row> rows = co_await readPeriodRows(storeText, range.from, range.to, fund, periodColumns);
-    const std::optional<QString> bothTypes;
-    const QList<FinanceCategoryModel> categories = co_await readCategories(storeText, bothTypes);
-    QHash<QString, QString> names;
-    for (const FinanceCategoryModel &c : categories) names.insert(c.id, c.name);
-
-    for (const Row &row : rows) {
-        if (row.type == QStringLiteral("income")) {
-            stats.income += row.amount;
-        } else if (row.type == QStringLiteral("expense")) {
-            stats.expense += row.amount;
-            const QString key = row.categoryId && names.contains(*row.categoryId) ? names.value(*row.categoryId)
-                                                                                  : QStringLiteral("Khác");
-            auto it = std::find_if(stats.expenseByCategory.begin(), stats.expenseByCategory.end(),
-                                   [&](const QPair<QString, double> &e) { return e.first == key; });
-            if (it == stats.expenseByCategory.end())
-                stats.expenseByCategory.append({key, row.amount});
-            else
-                it->second += row.amount;
-        }
-    }
-    const QDateTime previousFrom = range.from.addMSecs(-range.from.msecsTo(range.to));
-    const QString previousColumns = QStringLiteral("type,amount");
-    const QList<Row> previous = co_await readPeriodRows(storeText, previousFrom, range.from, fund, previousColumns);
-    for (const Row &row : previous)
-        if (row.type == QStringLiteral("income")) stats.prevIncome += row.amount;
+    const Json args{{"p_store_id", storeText.toStdString()},
+                    {"p_from", rows::isoUtc(range.from).toStdString()},
+                    {"p_to", rows::isoUtc(range.to).toStdString()},
+                    {"p_fund", fund ? Json(fund->toStdString()) : Json()}};
+    const Json answer = co_await rows::callFunctionIn(storeText, QStringLiteral("finance_period_stats"), args);
+    const RowReader r(answer, "finance_period_stats");
+    stats.income = r.number("income");
+    stats.expense = r.number("expense");
+    stats.prevIncome = r.number("prev_income");
+    stats.recordCount = r.wholeNumber("record_count");
+    if (auto it = answer.find("by_category"); it != answer.end() && it->is_array())
+        for (const Json &pair : *it)
+            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_number())
+                stats.expenseByCategory.append({QString::fromStdString(pair[0].get<std::string>()), pair[1].get<double>()});
     stats.profit = stats.income - stats.expense;
-    stats.recordCount = int(rows.size());
     co_return stats;
 }
 

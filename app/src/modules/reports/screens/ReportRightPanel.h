@@ -1,6 +1,14 @@
 #pragma once
-// The 280-px right panel of the wide report screen: today's figures, the month and today's voids.
+// The 280-px right panel of the wide report screen: "KPI hôm nay" (revenue, orders, average, today's cash-book
+// expense and profit, and the margin when there is income and it is not 0), today's voids ("Huỷ Bàn / Huỷ Bill")
+// and the month's revenue so far.
+#include "core/repositories/DashboardRepository.h"
+#include "modules/reports/screens/ReportHeader.h"
+
 #include <QFrame>
+
+class QLabel;
+class QVBoxLayout;
 
 namespace app {
 
@@ -9,6 +17,14 @@ class ReportRightPanel : public QFrame {
 public:
     static constexpr int kWidth = 280;
     explicit ReportRightPanel(QWidget *parent = nullptr);
+
+    void show(const ReportFigures &figures, const VoidStats &voids);
+    // The rows as "label: value" lines, for tests.
+    QStringList rowTexts() const;
+
+private:
+    QVBoxLayout *m_col = nullptr;
+    QStringList m_rows;
 };
 
 } // namespace app

@@ -1,14 +1,21 @@
 #include "modules/reports/screens/ReportScreen.h"
 
 #include "core/providers/CurrentStoreProvider.h"
+#include "core/providers/DashboardProviders.h"
+#include "modules/finance/providers/FinanceProviders.h"
+#include "modules/reports/providers/ReportProviders.h"
 #include "core/theme/AppColors.h"
+#include "modules/reports/finance/FinanceTab.h"
 #include "modules/reports/screens/ReportHeader.h"
+#include "modules/reports/stock/StockTab.h"
+#include "modules/reports/staff/AttendanceTab.h"
+#include "modules/reports/voids/VoidAuditTab.h"
+#include "modules/reports/vouchers/VoucherTab.h"
 #include "modules/reports/screens/ReportRightPanel.h"
 #include "modules/reports/tabs/ProductsTab.h"
 #include "modules/reports/tabs/ReportTab.h"
 #include "modules/reports/tabs/RevenueTab.h"
 #include "platform/state/State.h"
-#include "shared/widgets/PlaceholderScreen.h"
 
 #include <QHBoxLayout>
 #include <QTabBar>
@@ -16,6 +23,7 @@
 
 namespace app {
 
+using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
 
 QStringList ReportScreen::tabLabels() {
@@ -30,8 +38,16 @@ QWidget *ReportScreen::pageFor(int index, QWidget *parent) {
         return makeRevenueTab(parent);
     case 1:
         return makeProductsTab(parent);
+    case 2:
+        return new FinanceTab(parent);
+    case 3:
+        return new StockTab(parent);
+    case 4:
+        return new VoidAuditTab(parent);
+    case 5:
+        return new AttendanceTab(parent);
     default:
-        return new PlaceholderScreen(tabLabels().value(index), parent);
+        return new VoucherTab(parent);
     }
 }
 
@@ -47,6 +63,7 @@ ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_header = new ReportHeader(main);
+    connect(m_header, &ReportHeader::refreshRequested, this, &ReportScreen::refreshFigures);
     col->addWidget(m_header);
     m_tabs = m_header->tabBar();
     for (const QString &label : tabLabels()) m_tabs->addTab(label);
@@ -70,6 +87,36 @@ ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent) {
         reloadShown();
     });
     m_panel->setVisible(width() > kWideAbove);
+
+    auto &c = ProviderContainer::instance();
+    c.watch(this, todayStatsProvider, [this](const AsyncValue<DashboardStats> &) { renderFigures(); });
+    c.watch(this, todayFinanceStatsProvider, [this](const AsyncValue<FinanceStats> &) { renderFigures(); });
+    c.watch(this, _monthRevProvider, [this](const AsyncValue<double> &) { renderFigures(); });
+    c.watch(this, todayVoidStatsProvider, [this](const AsyncValue<VoidStats> &v) {
+        if (const VoidStats *value = v.valueOrNull()) m_voids = *value;
+        renderFigures();
+    });
+}
+
+void ReportScreen::refreshFigures() {
+    auto &c = ProviderContainer::instance();
+    c.invalidate(todayStatsProvider);
+    c.invalidate(todayFinanceStatsProvider);
+    c.invalidate(_monthRevProvider);
+}
+
+void ReportScreen::renderFigures() {
+    auto &c = ProviderContainer::instance();
+    const AsyncValue<DashboardStats> today = c.read(todayStatsProvider);
+    const AsyncValue<FinanceStats> finance = c.read(todayFinanceStatsProvider);
+    const AsyncValue<double> month = c.read(_monthRevProvider);
+    // Each keeps its last value through reloads and failures.
+    if (const DashboardStats *v = today.valueOrNull()) m_figures.today = *v;
+    if (const FinanceStats *v = finance.valueOrNull()) m_figures.finance = *v;
+    if (const double *v = month.valueOrNull()) m_figures.monthRevenue = *v;
+    m_figures.loading = today.isLoading() || finance.isLoading() || month.isLoading();
+    m_header->show(m_figures);
+    m_panel->show(m_figures, m_voids);
 }
 
 void ReportScreen::selectTab(int index) {

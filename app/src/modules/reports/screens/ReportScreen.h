@@ -2,6 +2,8 @@
 // Page 5 of the main shell ("Báo cáo"): a navy header with today's and the month's figures, seven report tabs
 // below it, and above 700 px a 280-px right panel. A tab's page is made when it is shown (with its initial
 // selection) and dropped when another tab is chosen; the shown tab reads again after a store switch.
+#include "modules/reports/screens/ReportHeader.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +12,6 @@ class QVBoxLayout;
 
 namespace app {
 
-class ReportHeader;
 class ReportRightPanel;
 
 class ReportScreen : public QWidget {
@@ -35,9 +36,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+    // Reads the header's three cells again (the refresh button).
+    void refreshFigures();
+
 private:
     void showTab(int index);
     void reloadShown();
+    void renderFigures();
 
     ReportHeader *m_header = nullptr;
     QTabBar *m_tabs = nullptr;
@@ -45,6 +50,8 @@ private:
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_page;
     ReportRightPanel *m_panel = nullptr;
+    ReportFigures m_figures;
+    VoidStats m_voids;
 };
 
 } // namespace app

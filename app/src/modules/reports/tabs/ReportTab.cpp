@@ -4,6 +4,7 @@
 #include "shared/widgets/CentredStates.h"
 
 #include <QLabel>
+#include <qcoro/qcorosignal.h>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -48,6 +49,8 @@ ReportTab::ReportTab(QWidget *parent) : QWidget(parent) {
     col->addWidget(m_body, 1);
 }
 
+QWidget *ReportTab::bodyArea() const { return m_body; }
+
 quint64 ReportTab::begin() {
     ++m_ticket;
     m_error.clear();
@@ -86,6 +89,19 @@ void ReportTab::setContent(QWidget *content) {
     m_contentPage = content;
     m_body->insertWidget(index, content);
     if (shown) m_body->setCurrentWidget(content);
+}
+
+void ReportTab::setLoadingView(QWidget *view) {
+    const bool shown = m_body->currentWidget() == m_loadingPage;
+    m_body->addWidget(view);
+    m_loadingPage = view;
+    if (shown) m_body->setCurrentWidget(view);
+}
+
+QCoro::Task<> ReportTab::reloadAndWait(QPointer<ReportTab> tab) {
+    if (!tab) co_return;
+    tab->reload();
+    while (tab && tab->state() == State::loading) co_await qCoro(tab.data(), &ReportTab::stateChanged);
 }
 
 void ReportTab::setErrorView(QWidget *view, std::function<void(const QString &)> onError) {

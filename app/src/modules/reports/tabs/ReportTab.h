@@ -45,6 +45,8 @@ public:
     QVBoxLayout *controlsLayout() const { return m_controls; }
     QWidget *controlsArea() const { return m_controlsArea; }
     QPushButton *retryButton() const { return m_retry; }
+    // The part below the controls (loading ring, content or error view).
+    QWidget *bodyArea() const;
 
     // Starts a read; `apply` runs with its value only if no later load() started meanwhile.
     template <class T>
@@ -69,6 +71,10 @@ protected:
     void setContent(QWidget *content);
     // A tab's own error view instead of the default text and "Thử lại"; `onError` fills it with the message.
     void setErrorView(QWidget *view, std::function<void(const QString &)> onError);
+    // A tab's own view while loading instead of the centred ring.
+    void setLoadingView(QWidget *view);
+    // reload(), then waits until that read has answered (a pull-to-refresh's task).
+    static QCoro::Task<> reloadAndWait(QPointer<ReportTab> tab);
 
 private:
     template <class T>

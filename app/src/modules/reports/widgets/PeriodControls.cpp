@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace app {
@@ -312,6 +313,106 @@ void ReportPeriodBar::pickWeek() { runPicker(QPointer<ReportPeriodBar>(this), tr
 void ReportPeriodBar::pickMonth() { runPicker(QPointer<ReportPeriodBar>(this), false); }
 
 QCoro::Task<> ReportPeriodBar::runPicker(QPointer<ReportPeriodBar> self, bool week) {
+    if (!self) co_return;
+    const QDate initial = week ? self->m_selection.weekStart.date()
+                               : QDate(self->m_selection.year, self->m_selection.month, 1);
+    QWidget *context = self;
+    std::optional<QDate> picked;
+    if (week) picked = co_await pickReportWeek(context, initial);
+    else picked = co_await pickReportMonth(context, initial);
+    if (!self || !picked) co_return;
+    PeriodSelection next = self->m_selection;
+    if (week) {
+        next.weekStart = _mondayOf(QDateTime(*picked, QTime(0, 0)));
+    } else {
+        next.year = picked->year();
+        next.month = picked->month();
+    }
+    self->apply(next);
+}
+
+// ---- PeriodChipBar
+
+PeriodChipBar::PeriodChipBar(PeriodSelection selection, QWidget *parent)
+    : QWidget(parent), m_selection(std::move(selection)) {
+    setObjectName(QStringLiteral("reportChipBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#reportChipBar { background: %1; border-bottom: 1px solid %2; }")
+                      .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::reports::cardLine)));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    for (int i = 0; i < 3; ++i) {
+        const auto period = ReportPeriod(i);
+        auto *chip = new QPushButton(reportPeriodLabel(period), this);
+        chip->setObjectName(QStringLiteral("reportChip%1").arg(i));
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
+                                           " padding: 0 14px; min-height: 32px; font-size: 12px; font-weight: 700; }"
+                                           " QPushButton:checked { background: %4; color: %5; border-color: %4; }")
+                                .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
+                                     AppColors::css(AppColors::reports::cardLine), AppColors::css(AppColors::reports::navy),
+                                     AppColors::css(AppColors::white)));
+        connect(chip, &QPushButton::clicked, this, [this, period] {
+            if (period == m_selection.period) {
+                refresh(); // the selected chip stays as it is
+                return;
+            }
+            PeriodSelection next = m_selection;
+            next.period = period;
+            apply(next);
+        });
+        m_chips << chip;
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    m_picker = new QPushButton(this);
+    m_picker->setObjectName(QStringLiteral("reportChipPicker"));
+    m_picker->setFlat(true);
+    m_picker->setCursor(Qt::PointingHandCursor);
+    m_picker->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
+                                           " font-size: 13px; font-weight: 700; min-height: 32px; padding: 0 6px; }")
+                                .arg(AppColors::css(AppColors::reports::navy)));
+    connect(m_picker, &QPushButton::clicked, this, [this] { runPicker(QPointer<PeriodChipBar>(this)); });
+    row->addWidget(m_picker);
+    refresh();
+}
+
+QPushButton *PeriodChipBar::chip(ReportPeriod period) const { return m_chips.value(int(period)); }
+
+QString PeriodChipBar::pickerLabel() const {
+    switch (m_selection.period) {
+    case ReportPeriod::today:
+        return {};
+    case ReportPeriod::week:
+        return QStringLiteral("T") + m_selection.weekStart.date().toString(QStringLiteral("dd/MM"));
+    case ReportPeriod::month:
+        break;
+    }
+    const QDate today = reportNow().date();
+    if (m_selection.year == today.year() && m_selection.month == today.month()) return QStringLiteral("Tháng này");
+    return QStringLiteral("T%1/%2").arg(m_selection.month).arg(m_selection.year);
+}
+
+void PeriodChipBar::refresh() {
+    for (int i = 0; i < m_chips.size(); ++i) m_chips[i]->setChecked(i == int(m_selection.period));
+    const bool week = m_selection.period == ReportPeriod::week;
+    m_picker->setVisible(m_selection.period != ReportPeriod::today);
+    m_picker->setText(pickerLabel());
+    m_picker->setIcon(AppIcons::icon(week ? QStringLiteral("today") : QStringLiteral("calendar"),
+                                     AppColors::color(AppColors::reports::navy), 18));
+}
+
+void PeriodChipBar::apply(const PeriodSelection &next) {
+    m_selection = next;
+    refresh();
+    if (changed) changed();
+}
+
+QCoro::Task<> PeriodChipBar::runPicker(QPointer<PeriodChipBar> self) {
+    if (!self) co_return;
+    const bool week = self->m_selection.period == ReportPeriod::week;
     const QDate initial = week ? self->m_selection.weekStart.date()
                                : QDate(self->m_selection.year, self->m_selection.month, 1);
     QWidget *context = self;

@@ -20,6 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractAnimation;
+class QPushButton;
 class QVBoxLayout;
 
 namespace app {
@@ -119,6 +120,29 @@ private:
     PeriodSelection m_selection;
     PeriodPills *m_pills = nullptr;
     ReportNavBar *m_nav = nullptr;
+};
+
+// The attendance and voucher tabs' selector: three chips (a tap on the selected chip does nothing) and, for a week
+// or a month, a button at the right ("T03/03", "Tháng này" or "T5/2025") that opens the picker; no steps.
+class PeriodChipBar : public QWidget {
+    Q_OBJECT
+public:
+    PeriodChipBar(PeriodSelection selection, QWidget *parent = nullptr);
+    const PeriodSelection &selection() const { return m_selection; }
+    // The picker button's label; empty for today.
+    QString pickerLabel() const;
+    QPushButton *pickerButton() const { return m_picker; }
+    QPushButton *chip(ReportPeriod period) const;
+    std::function<void()> changed;
+
+private:
+    void refresh();
+    void apply(const PeriodSelection &next);
+    static QCoro::Task<> runPicker(QPointer<PeriodChipBar> self);
+
+    PeriodSelection m_selection;
+    QList<QPushButton *> m_chips;
+    QPushButton *m_picker = nullptr;
 };
 
 // The date pickers of the report tabs: 1 January two years back to today.
