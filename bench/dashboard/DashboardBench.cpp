@@ -40,7 +40,7 @@ struct Row {
     QString note;
 };
 
-// The Part's form: all order rows of [from, to) (pages of 1000), one name lookup, summed here.
+// The row-reading form: all order rows of [from, to) (pages of 1000), one name lookup, summed here.
 QCoro::Task<app::DashboardStats> statsByRows(QString store, QString from, QString to) {
     auto orders = platform::backend::sb()
                       .from(QStringLiteral("orders"))

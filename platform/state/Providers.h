@@ -105,6 +105,7 @@ protected:
             if (this->takeDropPrevious()) this->setValue(AsyncValue<T>::loading());
             this->drive(this->weak_from_this(), this->generation(), def, std::move(task));
         } catch (...) {
+            this->takeDropPrevious();
             this->setValue(AsyncValue<T>::error(std::current_exception()));
         }
     }
@@ -130,6 +131,7 @@ protected:
                 [weak, gen](std::exception_ptr e) { AsyncElementBase<T>::deliver(weak, gen, AsyncValue<T>::error(e)); }));
             this->addDisposer([sub]() { sub->cancel(); });
         } catch (...) {
+            this->takeDropPrevious();
             this->setValue(AsyncValue<T>::error(std::current_exception()));
         }
     }

@@ -73,6 +73,36 @@ TEST(AsyncCell, ReloadKeepsPreviousValueWhenAskedAndDropsStaleResults) {
     EXPECT_EQ(c.read(name).value(), "C");
 }
 
+TEST(AsyncCell, ARunAboutAnotherSubjectStartsWithoutThePreviousValue) {
+    ProviderContainer c;
+    Backend backend;
+    StateProvider<QString> store([](Ref) { return QStringLiteral("s1"); });
+    auto last = std::make_shared<QString>();
+    FutureProvider<QString> figures(
+        [&, last](Ref ref) {
+            const QString s = ref.watch(store);
+            if (!last->isEmpty() && *last != s) ref.dropPreviousValue();
+            *last = s;
+            return backend.next();
+        },
+        {.keepPreviousWhileLoading = true});
+    c.read(figures);
+    backend.pending[0].complete(QStringLiteral("s1 figures"));
+    ASSERT_TRUE(waitUntil([&] { return c.read(figures).hasValue(); }));
+
+    c.invalidate(figures); // same subject: kept while loading
+    EXPECT_TRUE(c.read(figures).isReloading());
+    backend.pending[1].complete(QStringLiteral("s1 again"));
+    ASSERT_TRUE(waitUntil([&] { return !c.read(figures).isLoading(); }));
+
+    c.set(store, QStringLiteral("s2")); // another subject: nothing of s1 while s2 loads
+    EXPECT_TRUE(c.read(figures).isLoading());
+    EXPECT_FALSE(c.read(figures).hasValue());
+    backend.pending[2].complete(QStringLiteral("s2 figures"));
+    ASSERT_TRUE(waitUntil([&] { return c.read(figures).hasValue(); }));
+    EXPECT_EQ(c.read(figures).value(), "s2 figures");
+}
+
 TEST(AsyncCell, FutureFollowsWatchedCellAndCanBeAwaited) {
     ProviderContainer c;
     StateProvider<QString> store([](Ref) { return QStringLiteral("s1"); });

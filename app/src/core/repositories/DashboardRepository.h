@@ -92,7 +92,7 @@ struct DayBounds {
     QDateTime end;   // local midnight of the next day
 };
 
-// The local day of `localNow`.
+// The local day `day`, and the local day of `localNow`.
 DayBounds dayBounds(const QDate &day);
 DayBounds todayBounds(const QDateTime &localNow);
 // An instant as the back end takes it: "2025-03-06T17:00:00.000Z".
