@@ -3,7 +3,7 @@
 #include "modules/reports/products/ProductRankCard.h"
 #include "modules/reports/products/ProductRankRules.h"
 #include "modules/reports/products/ProductSalesTab.h"
-#include "modules/reports/revenue/ReportPieces.h"
+#include "modules/reports/revenue/RevenuePieces.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "support/Screenshot.h"
 
@@ -41,7 +41,7 @@ QCoro::Task<ProductLoad> cannedProducts(std::optional<QString> category) {
 class ProductTabTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DashboardRepository::setClockForTests([] { return fixedNow(); });
+        reportClock() = [] { return fixedNow(); };
         ProductSalesTab::fetcherForTests() = [this](ReportRange range, std::optional<QString> category) {
             calls << ProductCall{range, category};
             return cannedProducts(category);
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         ProductSalesTab::fetcherForTests() = {};
-        DashboardRepository::setClockForTests(nullptr);
+        reportClock() = nullptr;
     }
     QPushButton *pill(QWidget *root, const QString &text) {
         for (QPushButton *b : root->findChildren<QPushButton *>(QStringLiteral("catPill")))

@@ -65,7 +65,7 @@ QCoro::Task<RevenueLoad> cannedRevenue(PeriodSelection selection, QDateTime now,
 class RevenueTabTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DashboardRepository::setClockForTests([] { return fixedNow(); });
+        reportClock() = [] { return fixedNow(); };
         RevenueReportTab::fetcherForTests() = [this](PeriodSelection s, QDateTime now) {
             ++loads;
             return cannedRevenue(s, now, empty);
@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override {
         RevenueReportTab::fetcherForTests() = {};
-        DashboardRepository::setClockForTests(nullptr);
+        reportClock() = nullptr;
     }
     void tapPill(RevenueReportTab *tab, ReportPeriod period) {
         auto *pills = tab->periodBar()->pills();

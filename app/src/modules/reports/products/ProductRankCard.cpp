@@ -2,7 +2,7 @@
 
 #include "core/utils/CompactMoney.h"
 #include "modules/reports/products/ProductRankRules.h"
-#include "modules/reports/revenue/ReportPieces.h"
+#include "modules/reports/revenue/RevenuePieces.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "shared/widgets/ElidedLabel.h"
 

@@ -3,7 +3,8 @@
 #include "core/providers/DashboardProviders.h"
 #include "modules/reports/products/ProductRankCard.h"
 #include "modules/reports/products/ProductRankRules.h"
-#include "modules/reports/revenue/ReportPieces.h"
+#include "modules/reports/revenue/RevenuePieces.h"
+#include "modules/reports/widgets/ReportPieces.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Motion.h"
@@ -45,7 +46,7 @@ ProductSalesTab::ProductSalesTab(QWidget *parent) : ReportTab(parent) {
     auto *controls = new QWidget(controlsArea());
     auto *col = new QVBoxLayout(controls);
     col->setContentsMargins(16, 12, 16, 4);
-    m_bar = new ReportPeriodBar(PeriodSelection::initial(ReportPeriod::today, DashboardRepository::now()), controls);
+    m_bar = new ReportPeriodBar(PeriodSelection::initial(ReportPeriod::today, reportNow()), controls);
     m_bar->changed = [this] { reload(); };
     // A period pill, the selected one too, starts over with all categories; steps and picks keep the category.
     std::function<void(ReportPeriod)> choose = m_bar->pills()->onChosen;
@@ -73,7 +74,7 @@ ProductSalesTab::Fetcher &ProductSalesTab::fetcherForTests() {
 }
 
 void ProductSalesTab::reload() {
-    const ReportRange range = m_bar->selection().range(DashboardRepository::now());
+    const ReportRange range = m_bar->selection().range(reportNow());
     QCoro::Task<ProductLoad> task = fetcherForTests() ? fetcherForTests()(range, m_category) : fetch(range, m_category);
     load<ProductLoad>(std::move(task), [this](ProductLoad loaded) { apply(std::move(loaded)); });
 }

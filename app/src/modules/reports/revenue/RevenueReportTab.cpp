@@ -6,7 +6,8 @@
 #include "modules/reports/revenue/RevenueBarChart.h"
 #include "modules/reports/revenue/RevenuePoints.h"
 #include "modules/reports/revenue/RevenueSections.h"
-#include "modules/reports/revenue/ReportPieces.h"
+#include "modules/reports/revenue/RevenuePieces.h"
+#include "modules/reports/widgets/ReportPieces.h"
 #include "platform/state/ProviderContainer.h"
 #include "shared/widgets/ClearLayout.h"
 
@@ -26,7 +27,7 @@ RevenueReportTab::RevenueReportTab(QWidget *parent) : ReportTab(parent) {
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(16, 12, 16, 4);
     row->setSpacing(10);
-    m_bar = new ReportPeriodBar(PeriodSelection::initial(ReportPeriod::today, DashboardRepository::now()), controls);
+    m_bar = new ReportPeriodBar(PeriodSelection::initial(ReportPeriod::today, reportNow()), controls);
     m_bar->changed = [this] { reload(); };
     row->addWidget(m_bar, 1, Qt::AlignTop);
     m_print =
@@ -38,7 +39,7 @@ RevenueReportTab::RevenueReportTab(QWidget *parent) : ReportTab(parent) {
                        " padding: 0 14px; min-height: 40px; max-height: 40px; font-size: 13px; font-weight: 700; }")
             .arg(AppColors::css(AppColors::deepNavy)));
     connect(m_print, &QPushButton::clicked, this,
-            [this] { RevenueReportPdf::print(printContent(DashboardRepository::now()), QPointer<QWidget>(this)); });
+            [this] { RevenueReportPdf::print(printContent(reportNow()), QPointer<QWidget>(this)); });
     row->addWidget(m_print, 0, Qt::AlignTop);
     controlsLayout()->addWidget(controls);
 
@@ -67,7 +68,7 @@ RevenueReportTab::Fetcher &RevenueReportTab::fetcherForTests() {
 void RevenueReportTab::reload() {
     if (m_chart) m_chart->clearSelection();
     const PeriodSelection selection = m_bar->selection();
-    const QDateTime now = DashboardRepository::now();
+    const QDateTime now = reportNow();
     QCoro::Task<RevenueLoad> task = fetcherForTests() ? fetcherForTests()(selection, now) : fetch(selection, now);
     load<RevenueLoad>(std::move(task), [this](RevenueLoad loaded) { apply(std::move(loaded)); });
 }

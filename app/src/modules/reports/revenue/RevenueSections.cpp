@@ -2,7 +2,8 @@
 
 #include "core/theme/AppIcons.h"
 #include "core/utils/CompactMoney.h"
-#include "modules/reports/revenue/ReportPieces.h"
+#include "modules/reports/revenue/RevenuePieces.h"
+#include "modules/reports/widgets/ReportPieces.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "modules/reports/revenue/DailyMoney.h"
 #include "modules/reports/rules/ReportMoney.h"
@@ -53,7 +54,8 @@ QWidget *section(const QString &icon, const QString &title, const QList<QWidget 
     col->setSpacing(6);
     col->addWidget(sectionHeader(icon, title, w));
     QVBoxLayout *inner = nullptr;
-    QWidget *card = whitePanel(w, &inner);
+    QFrame *card = reports::card(w, &inner);
+    inner->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
         rows[i]->setParent(card);
         inner->addWidget(rows[i]);
@@ -204,7 +206,7 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     QVBoxLayout *inner = nullptr;
-    QWidget *card = whitePanel(scroll, &inner, QStringLiteral("dailySalesCard"));
+    QFrame *card = reports::card(scroll, &inner);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(8);
@@ -240,7 +242,7 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
 
 QWidget *emptyChart(ReportPeriod period, QWidget *parent) {
     QVBoxLayout *col = nullptr;
-    QWidget *card = whitePanel(parent, &col, QStringLiteral("emptyChart"));
+    QFrame *card = reports::card(parent, &col);
     card->setFixedHeight(140);
     col->addStretch(1);
     auto *icon = new QLabel(card);

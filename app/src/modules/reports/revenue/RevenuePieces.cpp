@@ -1,4 +1,6 @@
-#include "modules/reports/revenue/ReportPieces.h"
+#include "modules/reports/revenue/RevenuePieces.h"
+
+#include "modules/reports/widgets/ReportPieces.h"
 
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
@@ -15,44 +17,9 @@
 
 namespace app::reports {
 
-namespace {
-
-QLabel *iconTile(const QString &icon, const QColor &color, int size, int iconSize, QWidget *parent) {
-    auto *tile = new QLabel(parent);
-    tile->setFixedSize(size, size);
-    tile->setAlignment(Qt::AlignCenter);
-    QColor tint = color;
-    tint.setAlpha(28);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(AppColors::css(tint)).arg(size / 4));
-    tile->setPixmap(AppIcons::pixmap(icon, color, iconSize, parent ? parent->devicePixelRatioF() : 1.0));
-    return tile;
-}
-
-} // namespace
-
 QLabel *reportLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent,
                     const QString &name) {
-    auto *label = new QLabel(text, parent);
-    if (!name.isEmpty()) label->setObjectName(name);
-    label->setFont(AppEmoji::withFallback(label->font()));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-family: Outfit; font-size: %2px; font-weight: %3; background: transparent;")
-            .arg(AppColors::css(color))
-            .arg(px)
-            .arg(weight));
-    return label;
-}
-
-QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *parent) {
-    auto *w = new QWidget(parent);
-    w->setObjectName(QStringLiteral("sectionHeader"));
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 8, 0, 4);
-    row->setSpacing(8);
-    const QColor navy = AppColors::color(AppColors::reports::navy);
-    row->addWidget(iconTile(icon, navy, 28, 16, w));
-    row->addWidget(reportLabel(title, 15, 800, navy, w, QStringLiteral("sectionTitle")), 1);
-    return w;
+    return label(text, px, weight, AppColors::css(color), parent, name);
 }
 
 QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, QVBoxLayout **column) {
@@ -70,25 +37,14 @@ QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content
     return scroll;
 }
 
-QWidget *whitePanel(QWidget *parent, QVBoxLayout **column, const QString &name) {
-    auto *card = new QFrame(parent);
-    card->setObjectName(name.isEmpty() ? QStringLiteral("reportPanel") : name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 14px; border: 1px solid %2; }")
-                            .arg(card->objectName(), AppColors::css(AppColors::reports::cardLine)));
-    *column = new QVBoxLayout(card);
-    (*column)->setContentsMargins(14, 12, 14, 12);
-    (*column)->setSpacing(0);
-    return card;
-}
-
 QWidget *summaryCard(const QString &label, const QString &value, const QString &icon, QRgb color, QWidget *parent) {
     QVBoxLayout *col = nullptr;
-    QWidget *card = whitePanel(parent, &col, QStringLiteral("summaryCard"));
+    QFrame *card = reports::card(parent, &col, 12);
     col->setContentsMargins(12, 10, 12, 10);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     const QColor c = AppColors::color(color);
-    row->addWidget(iconTile(icon, c, 36, 20, card));
+    row->addWidget(iconTile(icon, color, 36, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     QLabel *v = reportLabel(value, 16, 800, c, card, QStringLiteral("summaryValue"));
@@ -107,7 +63,7 @@ QWidget *emptyState(const QString &icon, const QString &message, QWidget *parent
     col->setContentsMargins(0, 48, 0, 48);
     col->setSpacing(10);
     const QColor muted = AppColors::color(AppColors::mutedGrey);
-    col->addWidget(iconTile(icon, muted, 64, 32, w), 0, Qt::AlignHCenter);
+    col->addWidget(iconTile(icon, AppColors::mutedGrey, 64, w), 0, Qt::AlignHCenter);
     QLabel *text = reportLabel(message, 13, 500, muted, w, QStringLiteral("emptyMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
