@@ -4,6 +4,7 @@
 #include "modules/reports/products/ProductRankRules.h"
 #include "modules/reports/products/ProductSalesTab.h"
 #include "modules/reports/revenue/RevenuePieces.h"
+#include "shared/widgets/ShareBar.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "support/Screenshot.h"
 
@@ -111,7 +112,7 @@ TEST_F(ProductTabTest, RanksMedalsAndTexts) {
     EXPECT_EQ(ranks, QList<int>({1, 2, 3, 4, 5}));
     QList<double> bars;
     for (ShareBar *b : w.tab->findChildren<ShareBar *>())
-        if (reports_tabs::isLive(b, w.tab)) bars << b->fraction();
+        if (reports_tabs::isLive(b, w.tab)) bars << b->share();
     EXPECT_DOUBLE_EQ(bars[0], 1.0);
     EXPECT_DOUBLE_EQ(bars[4], 0.0);
     testsupport::saveScreenshot(w.window.get(), QStringLiteral("report_products"));

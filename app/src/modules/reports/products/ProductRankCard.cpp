@@ -5,6 +5,7 @@
 #include "modules/reports/revenue/RevenuePieces.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ShareBar.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -95,7 +96,8 @@ QFrame *productRankCard(const TopProduct &product, int rank, double largest, QWi
     row->addLayout(right);
     col->addLayout(row);
 
-    col->addWidget(new ShareBar(rankBarFraction(product.quantity, largest), rankBarColor(rank), 6, card));
+    const QColor barColor = rankBarColor(rank);
+    col->addWidget(new ShareBar(rankBarFraction(product.quantity, largest), barColor, shareTrack(barColor), 6, card));
     return card;
 }
 

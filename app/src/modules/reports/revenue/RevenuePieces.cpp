@@ -71,25 +71,10 @@ QWidget *emptyState(const QString &icon, const QString &message, QWidget *parent
     return w;
 }
 
-ShareBar::ShareBar(double fraction, const QColor &color, int height, QWidget *parent)
-    : QWidget(parent), m_fraction(std::clamp(fraction, 0.0, 1.0)), m_color(color) {
-    setFixedHeight(height);
-    setObjectName(QStringLiteral("shareBar"));
-}
-
-void ShareBar::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal r = height() / 2.0;
-    QPainterPath track;
-    track.addRoundedRect(rect(), r, r);
-    QColor trackColor = m_color;
-    trackColor.setAlphaF(0.12f * trackColor.alphaF());
-    p.fillPath(track, trackColor);
-    if (m_fraction <= 0) return;
-    QPainterPath fill;
-    fill.addRoundedRect(QRectF(0, 0, width() * m_fraction, height()), r, r);
-    p.fillPath(fill, m_color);
+QColor shareTrack(const QColor &color) {
+    QColor track = color;
+    track.setAlphaF(0.12f * track.alphaF());
+    return track;
 }
 
 } // namespace app::reports

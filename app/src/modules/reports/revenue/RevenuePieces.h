@@ -19,19 +19,7 @@ QWidget *emptyState(const QString &icon, const QString &message, QWidget *parent
 // A vertically scrolling page for a tab's content: the page's widget in `*content`, its column in `*column`.
 QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, class QVBoxLayout **column);
 
-// A rounded bar `height` px high filled to `fraction` (0…1) with `color` on a light track.
-class ShareBar : public QWidget {
-    Q_OBJECT
-public:
-    ShareBar(double fraction, const QColor &color, int height, QWidget *parent = nullptr);
-    double fraction() const { return m_fraction; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_fraction;
-    QColor m_color;
-};
+// The light track under a share bar of `color`.
+QColor shareTrack(const QColor &color);
 
 } // namespace app::reports

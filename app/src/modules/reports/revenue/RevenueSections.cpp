@@ -3,6 +3,7 @@
 #include "core/theme/AppIcons.h"
 #include "core/utils/CompactMoney.h"
 #include "modules/reports/revenue/RevenuePieces.h"
+#include "shared/widgets/ShareBar.h"
 #include "modules/reports/widgets/ReportPieces.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "modules/reports/revenue/DailyMoney.h"
@@ -33,7 +34,7 @@ QWidget *shareRow(const QString &label, const QString &value, double part, doubl
     top->addWidget(reportLabel(label, 13, 600, c(AppColors::deepNavy), w, QStringLiteral("progressLabel")), 1);
     top->addWidget(reportLabel(value, 13, 700, c(color), w, QStringLiteral("progressAmount")));
     col->addLayout(top);
-    col->addWidget(new ShareBar(whole > 0 ? part / whole : 0, c(color), 6, w));
+    col->addWidget(new ShareBar(whole > 0 ? part / whole : 0, c(color), shareTrack(c(color)), 6, w));
     col->addWidget(
         reportLabel(shareText(part, whole), 11, 500, c(AppColors::mutedGrey), w, QStringLiteral("progressShare")));
     return w;
