@@ -16,6 +16,7 @@
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -232,4 +233,44 @@ TEST_F(ReportScreenLive, TheStockTabWaitsForItsModuleAndTheShownTabFollowsAStore
     const QString other = testsupport::newStoreOf(people->lan, people->hoa, QStringLiteral("Quán Lan 2"));
     enter(other);
     ASSERT_TRUE(waitUntil([&] { return loaded(stock) && stock->report().count == 0; }));
+}
+
+TEST_F(ReportScreenLive, PickersChooseAWeekByItsMondayAndAMonth) {
+    open();
+    auto *voids = tab<VoidAuditTab>(4);
+    ASSERT_TRUE(waitUntil([&] { return loaded(voids); }));
+    const QDate today = QDate::currentDate();
+    voids->periodBar()->pills()->onChosen(ReportPeriod::week);
+    ASSERT_TRUE(waitUntil([&] { return loaded(voids); }));
+
+    QTest::mouseClick(voids->periodBar()->navBar()->labelArea(), Qt::LeftButton);
+    QCalendarWidget *cal = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (cal = window->findChild<QCalendarWidget *>(QStringLiteral("pickerCalendar"))); }));
+    QWidget *layer = window->nav->currentRoute();
+    EXPECT_EQ(layer->findChild<QLabel *>(QStringLiteral("pickerHelp"))->text(), QStringLiteral("Chọn tuần muốn xem"));
+    EXPECT_EQ(cal->minimumDate(), QDate(today.year() - 2, 1, 1));
+    EXPECT_EQ(cal->maximumDate(), today);
+    const QDate picked = today.addDays(-30);
+    cal->setSelectedDate(picked);
+    QTest::mouseClick(layer->findChild<QPushButton *>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
+    const QDate monday = picked.addDays(1 - picked.dayOfWeek());
+    ASSERT_TRUE(waitUntil([&] { return voids->periodBar()->selection().weekStart.date() == monday; }));
+    EXPECT_EQ(voids->periodBar()->navBar()->label(), reportWeekLabel(QDateTime(monday, QTime(0, 0))));
+
+    voids->periodBar()->pills()->onChosen(ReportPeriod::month);
+    QTest::mouseClick(voids->periodBar()->navBar()->labelArea(), Qt::LeftButton);
+    cal = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *top = window->nav->currentRoute();
+        auto *help = top->findChild<QLabel *>(QStringLiteral("pickerHelp"));
+        cal = top->findChild<QCalendarWidget *>(QStringLiteral("pickerCalendar"));
+        return cal && help && help->text() == QStringLiteral("Chọn tháng muốn xem");
+    }));
+    const QDate earlier = today.addMonths(-13);
+    cal->setSelectedDate(earlier);
+    QTest::mouseClick(window->nav->currentRoute()->findChild<QPushButton *>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return voids->periodBar()->selection().month == earlier.month(); }));
+    EXPECT_EQ(voids->periodBar()->selection().year, earlier.year());
+    EXPECT_EQ(voids->periodBar()->navBar()->label(), reportMonthLabel(earlier.month(), earlier.year()));
+    EXPECT_TRUE(voids->periodBar()->navBar()->canGoNext());
 }
