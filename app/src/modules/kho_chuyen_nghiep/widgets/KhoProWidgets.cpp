@@ -128,24 +128,6 @@ void KhoProAppBar::addWidget(QWidget *widget) { m_row->addWidget(widget); }
 
 // ---- bars
 
-ShareBar::ShareBar(double share, QRgb fill, QRgb track, int height, QWidget *parent)
-    : QWidget(parent), m_share(share), m_fill(fill), m_track(track) {
-    setFixedHeight(height);
-}
-
-void ShareBar::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const qreal r = height() / 2.0;
-    p.setBrush(AppColors::color(m_track));
-    p.drawRoundedRect(rect(), r, r);
-    const qreal w = width() * std::clamp(m_share, 0.0, 1.0);
-    if (w <= 0) return;
-    p.setBrush(AppColors::color(m_fill));
-    p.drawRoundedRect(QRectF(0, 0, w, height()), r, r);
-}
-
 SplitBar::SplitBar(int first, int second, QColor firstColor, QColor secondColor, QWidget *parent)
     : QWidget(parent), m_first(first), m_second(second), m_firstColor(firstColor), m_secondColor(secondColor) {
     setObjectName(QStringLiteral("splitBar"));

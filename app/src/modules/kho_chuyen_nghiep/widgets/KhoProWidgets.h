@@ -6,6 +6,7 @@
 //   QVBoxLayout *col = nullptr;
 //   QFrame *card = whiteCard(this, &col, QStringLiteral("infoCard"));
 //   col->addWidget(chip(QStringLiteral("Còn"), palette::green, card));
+#include "shared/widgets/ShareBar.h"
 #include <QFrame>
 #include <QList>
 #include <QPair>
@@ -54,22 +55,6 @@ private:
 
 // A tab page pushed on its own: `content` under a KhoProAppBar with `title`.
 QWidget *pageWithBar(const QString &title, QWidget *content, const QString &name = {});
-
-// A thin bar filled to `share` (0…1) in a colour over a track.
-class ShareBar : public QWidget {
-    Q_OBJECT
-public:
-    ShareBar(double share, QRgb fill, QRgb track, int height, QWidget *parent = nullptr);
-    double share() const { return m_share; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_share;
-    QRgb m_fill;
-    QRgb m_track;
-};
 
 // Two segments side by side whose lengths are in the ratio first : second.
 class SplitBar : public QWidget {

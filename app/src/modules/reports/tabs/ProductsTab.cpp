@@ -1,13 +1,9 @@
 #include "modules/reports/tabs/ProductsTab.h"
 
-#include "shared/widgets/PlaceholderScreen.h"
+#include "modules/reports/products/ProductSalesTab.h"
 
 namespace app {
 
-QWidget *makeProductsTab(QWidget *parent) {
-    auto *page = new PlaceholderScreen(QStringLiteral("Sản phẩm"), parent);
-    page->setObjectName(QStringLiteral("reportProductsStandIn"));
-    return page;
-}
+QWidget *makeProductsTab(QWidget *parent) { return new reports::ProductSalesTab(parent); }
 
 } // namespace app

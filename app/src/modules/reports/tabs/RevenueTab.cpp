@@ -1,13 +1,9 @@
 #include "modules/reports/tabs/RevenueTab.h"
 
-#include "shared/widgets/PlaceholderScreen.h"
+#include "modules/reports/revenue/RevenueReportTab.h"
 
 namespace app {
 
-QWidget *makeRevenueTab(QWidget *parent) {
-    auto *page = new PlaceholderScreen(QStringLiteral("Doanh thu"), parent);
-    page->setObjectName(QStringLiteral("reportRevenueStandIn"));
-    return page;
-}
+QWidget *makeRevenueTab(QWidget *parent) { return new reports::RevenueReportTab(parent); }
 
 } // namespace app

@@ -1,0 +1,239 @@
+#include "modules/reports/revenue/RevenueBarChart.h"
+
+#include "core/utils/CompactMoney.h"
+#include "modules/reports/revenue/RevenuePalette.h"
+#include "platform/ui/Motion.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <limits>
+
+namespace app::reports {
+
+namespace palette = AppColors::revenue;
+
+namespace {
+constexpr int kTopSpace = 8; // room for the top milestone's text
+constexpr qreal kTooltipPad = 8;
+
+QColor c(QRgb rgb) { return AppColors::color(rgb); }
+} // namespace
+
+RevenueBarChart::RevenueBarChart(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("revenueBarChart"));
+    m_grow = new QVariantAnimation(this);
+    m_grow->setStartValue(0.0);
+    connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_elapsedMs = v.toDouble();
+        update();
+    });
+    setChartHeight(m_chartHeight);
+}
+
+void RevenueBarChart::setChartHeight(int height) {
+    m_chartHeight = height;
+    setFixedHeight(kTopSpace + height + kLabelRow);
+    update();
+}
+
+void RevenueBarChart::setPoints(QList<ChartPoint> points) {
+    m_points = std::move(points);
+    m_milestones = computeMilestones(chartScaleInput(m_points));
+    const bool hadSelection = m_selected.has_value();
+    m_selected.reset();
+    m_grow->stop();
+    const int total = m_points.isEmpty() ? 0 : growMsFor(int(m_points.size()) - 1);
+    const int ms = platform::ui::Motion::duration(total);
+    if (ms <= 0) {
+        m_elapsedMs = std::numeric_limits<double>::infinity();
+    } else {
+        m_elapsedMs = 0;
+        m_grow->setEndValue(double(total));
+        m_grow->setDuration(ms);
+        m_grow->start();
+    }
+    if (hadSelection) emit selectionChanged(m_selected);
+    update();
+}
+
+bool RevenueBarChart::growing() const { return m_grow->state() == QAbstractAnimation::Running; }
+
+void RevenueBarChart::tapBar(int index) {
+    if (index < 0 || index >= m_points.size() || m_points.at(index).value <= 0) return;
+    if (m_selected == index)
+        m_selected.reset();
+    else
+        m_selected = index;
+    emit selectionChanged(m_selected);
+    update();
+}
+
+void RevenueBarChart::clearSelection() {
+    if (!m_selected) return;
+    m_selected.reset();
+    emit selectionChanged(m_selected);
+    update();
+}
+
+double RevenueBarChart::slotWidth() const {
+    return m_points.isEmpty() ? 0 : double(width() - kAxisWidth) / double(m_points.size());
+}
+
+int RevenueBarChart::slotAt(qreal x) const {
+    const double slot = slotWidth();
+    if (slot <= 0 || x < kAxisWidth) return -1;
+    const int index = int((x - kAxisWidth) / slot);
+    return index < m_points.size() ? index : -1;
+}
+
+double RevenueBarChart::grownFraction(int index) const {
+    const double t = std::clamp(m_elapsedMs / growMsFor(index), 0.0, 1.0);
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+}
+
+QRectF RevenueBarChart::barRect(int index) const {
+    if (index < 0 || index >= m_points.size()) return {};
+    const ChartPoint &point = m_points.at(index);
+    const double slot = slotWidth();
+    const double w = std::min<double>(barWidthFor(int(m_points.size())), slot);
+    const double h =
+        point.value > 0 ? barHeightFor(point.value, m_milestones.last(), m_chartHeight) * grownFraction(index) : 2.0;
+    const double bottom = kTopSpace + m_chartHeight;
+    const double cx = kAxisWidth + slot * index + slot / 2;
+    return {cx - w / 2, bottom - h, w, h};
+}
+
+QList<RevenueBarChart::TooltipLine> RevenueBarChart::tooltipLines() const {
+    if (!m_selected) return {};
+    const ChartPoint &point = m_points.at(*m_selected);
+    QFont label = font();
+    label.setPixelSize(11);
+    label.setBold(true);
+    QFont amount = font();
+    amount.setPixelSize(12);
+    amount.setBold(true);
+    QFont orders = font();
+    orders.setPixelSize(11);
+    return {{point.label, label, palette::tooltipMuted},
+            {_fmt(point.value), amount, AppColors::white},
+            {QString::number(point.orders) + QStringLiteral(" đơn"), orders, palette::tooltipMuted}};
+}
+
+QRectF RevenueBarChart::tooltipRect() const {
+    const QList<TooltipLine> lines = tooltipLines();
+    if (lines.isEmpty()) return {};
+    double w = 0, h = 2 * kTooltipPad;
+    for (const TooltipLine &line : lines) {
+        const QFontMetricsF fm(line.font);
+        w = std::max(w, fm.horizontalAdvance(line.text));
+        h += fm.height();
+    }
+    w += 2 * kTooltipPad;
+    const QRectF bar = barRect(*m_selected);
+    const double x = std::clamp(bar.center().x() - w / 2, 0.0, std::max(0.0, double(width()) - w));
+    const double y = std::max(0.0, bar.top() - 6 - h);
+    return {x, y, w, h};
+}
+
+void RevenueBarChart::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_points.isEmpty() || m_milestones.isEmpty()) return;
+    const double bottom = kTopSpace + m_chartHeight;
+    const double top = m_milestones.last();
+
+    QFont axis = font();
+    axis.setPixelSize(10);
+    p.setFont(axis);
+    const QFontMetricsF fm(axis);
+    for (double milestone : m_milestones) {
+        const double lift = std::clamp(m_chartHeight * milestone / top, 0.0, double(m_chartHeight) - 10);
+        const double y = bottom - lift;
+        p.setPen(QPen(c(palette::gridLine), 1));
+        p.drawLine(QPointF(kAxisWidth, y), QPointF(width(), y));
+        p.setPen(c(palette::axisText));
+        const QRectF text(0, y + 6 - fm.height(), kAxisWidth - 6, fm.height());
+        p.drawText(text, Qt::AlignRight | Qt::AlignBottom, _fmt(milestone));
+    }
+
+    const int n = int(m_points.size());
+    for (int i = 0; i < n; ++i) {
+        const QRectF bar = barRect(i);
+        if (m_points.at(i).value <= 0) {
+            p.fillRect(QRectF(bar.left(), bottom - 2, bar.width(), 2), c(palette::stub));
+            continue;
+        }
+        QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+        if (m_selected == i) {
+            g.setColorAt(0, c(palette::barSelectedTop));
+            g.setColorAt(1, c(palette::barSelectedBottom));
+        } else if (i == n - 1) {
+            g.setColorAt(0, c(palette::barTop));
+            g.setColorAt(1, c(palette::barBottom));
+        } else {
+            g.setColorAt(0, c(palette::barLightTop));
+            g.setColorAt(1, c(palette::barLightBottom));
+        }
+        QPainterPath path;
+        const double r = std::min(6.0, bar.width() / 3);
+        path.addRoundedRect(bar, r, r);
+        p.fillPath(path, g);
+    }
+
+    const QList<QString> labels = shownAxisLabels(m_points, m_selected);
+    QFont label = font();
+    label.setPointSizeF(9);
+    const double slot = slotWidth();
+    for (int i = 0; i < n; ++i) {
+        if (labels.at(i).isEmpty()) continue;
+        QFont f = label;
+        QColor colour = c(palette::axisText);
+        if (m_selected == i) {
+            colour = c(AppColors::warmOrange);
+        } else if (i == n - 1) {
+            colour = c(AppColors::deepNavy);
+            f.setBold(true);
+        }
+        p.setFont(f);
+        p.setPen(colour);
+        // Labels may be wider than a narrow slot: centre them on it and let them overlap the blank neighbours.
+        const double cx = kAxisWidth + slot * i + slot / 2;
+        const QRectF area(cx - 30, bottom + 4, 60, kLabelRow - 4);
+        p.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, labels.at(i));
+    }
+    paintTooltip(p);
+}
+
+void RevenueBarChart::paintTooltip(QPainter &p) const {
+    const QRectF box = tooltipRect();
+    if (box.isEmpty()) return;
+    QPainterPath path;
+    path.addRoundedRect(box, 8, 8);
+    p.fillPath(path, c(palette::tooltip));
+    double y = box.top() + kTooltipPad;
+    for (const TooltipLine &line : tooltipLines()) {
+        const double h = QFontMetricsF(line.font).height();
+        p.setFont(line.font);
+        p.setPen(c(line.color));
+        p.drawText(QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, h), Qt::AlignHCenter, line.text);
+        y += h;
+    }
+}
+
+void RevenueBarChart::mousePressEvent(QMouseEvent *event) {
+    m_pressed = event->button() == Qt::LeftButton ? slotAt(event->position().x()) : -1;
+    event->accept();
+}
+
+void RevenueBarChart::mouseReleaseEvent(QMouseEvent *event) {
+    const int index = slotAt(event->position().x());
+    if (event->button() == Qt::LeftButton && index >= 0 && index == m_pressed) tapBar(index);
+    m_pressed = -1;
+    event->accept();
+}
+
+} // namespace app::reports

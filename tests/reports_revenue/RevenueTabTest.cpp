@@ -1,0 +1,164 @@
+#include "TabHarness.h"
+
+#include "modules/reports/revenue/RevenueBarChart.h"
+#include "modules/reports/revenue/RevenueReportTab.h"
+#include "support/Screenshot.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace app;
+using namespace app::reports;
+using reports_tabs::fixedNow;
+using reports_tabs::shownTexts;
+using testsupport::waitUntil;
+
+namespace {
+
+DashboardStats sampleStats(double revenue) {
+    DashboardStats s;
+    s.revenue = revenue;
+    s.orderCount = revenue > 0 ? 12 : 0;
+    s.avgPerOrder = revenue > 0 ? revenue / 12 : 0;
+    s.uniqueCustomers = revenue > 0 ? 7 : 0;
+    s.cash = revenue * 0.6;
+    s.transfer = revenue * 0.3;
+    s.card = revenue * 0.1;
+    if (revenue > 0) {
+        s.revenueByCashier = {{QStringLiteral("Lan"), revenue * 0.7}, {QStringLiteral("Minh"), revenue * 0.3}};
+        s.cashierDetails = {{QStringLiteral("Lan"), CashierDetail{revenue * 0.4, revenue * 0.2, revenue * 0.1, 0}},
+                            {QStringLiteral("Minh"), CashierDetail{revenue * 0.2, revenue * 0.1, 0, 0}}};
+        s.ordersByWaiter = {{QStringLiteral("Hoa"), 9}, {QStringLiteral("Tú"), 3}};
+    }
+    return s;
+}
+
+// Sales at 9h and 11h today; a week with a quiet Wednesday; a month of twelve days. `empty`: nothing sold.
+QCoro::Task<RevenueLoad> cannedRevenue(PeriodSelection selection, QDateTime now, bool empty) {
+    RevenueLoad out;
+    out.selection = selection;
+    out.now = now;
+    out.range = selection.range(now);
+    out.stats = sampleStats(empty ? 0 : 2400000);
+    if (selection.period == ReportPeriod::today) {
+        for (int h = 0; h < 24; ++h) out.hours << HourlyRevenue{h, 0, 0};
+        if (!empty) {
+            out.hours[9] = {9, 900000, 4};
+            out.hours[11] = {11, 1500000, 8};
+        }
+    } else {
+        QDateTime day = QDateTime::fromMSecsSinceEpoch(out.range.start);
+        while (day.toMSecsSinceEpoch() < out.range.end) {
+            const bool quiet = empty || day.date().dayOfWeek() == 3;
+            out.days << DailyRevenue{day,
+                                     quiet ? 0.0 : 300000.0,
+                                     quiet ? 0 : 2,
+                                     quiet ? 0.0 : 200000.0,
+                                     quiet ? 0.0 : 100000.0,
+                                     quiet ? 0.0 : 15000.0};
+            day = day.addDays(1);
+        }
+    }
+    co_return out;
+}
+
+class RevenueTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reportClock() = [] { return fixedNow(); };
+        RevenueReportTab::fetcherForTests() = [this](PeriodSelection s, QDateTime now) {
+            ++loads;
+            return cannedRevenue(s, now, empty);
+        };
+    }
+    void TearDown() override {
+        RevenueReportTab::fetcherForTests() = {};
+        reportClock() = nullptr;
+    }
+    void tapPill(RevenueReportTab *tab, ReportPeriod period) {
+        auto *pills = tab->periodBar()->pills();
+        QTest::mouseClick(pills, Qt::LeftButton, {}, pills->pillRect(period).center());
+    }
+
+    testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
+    bool empty = false;
+    int loads = 0;
+};
+
+} // namespace
+
+TEST_F(RevenueTabTest, TodayChartsHoursUpToNow) {
+    reports_tabs::TabWindow<RevenueReportTab> w({480, 1400});
+    ASSERT_TRUE(w.waitContent());
+    RevenueBarChart *chart = w.tab->chart();
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->points().size(), 15); // 0h … 14h
+    EXPECT_EQ(chart->points().last().label, "14h");
+    EXPECT_EQ(chart->chartHeight(), 180);
+    EXPECT_EQ(chart->barRect(9).width(), 24);
+    const QStringList texts = shownTexts(w.tab);
+    EXPECT_TRUE(texts.contains("Doanh thu theo giờ"));
+    EXPECT_FALSE(texts.contains("Tổng doanh thu hôm nay")); // no banner for today
+    EXPECT_FALSE(texts.contains("Tổng hợp bán hàng theo ngày"));
+    // Lan has card takings: "Thẻ" in her box; Minh has none.
+    EXPECT_EQ(texts.count("Thẻ"), 1);
+    EXPECT_TRUE(texts.contains("👤 Hoa"));
+    EXPECT_TRUE(texts.contains("75.0%")); // 9 of 12 tables
+    chart->tapBar(11);
+    testsupport::saveScreenshot(w.window.get(), QStringLiteral("report_revenue_today"));
+}
+
+TEST_F(RevenueTabTest, WeekShowsBannerDailyTableAndPrintsWhatItHolds) {
+    reports_tabs::TabWindow<RevenueReportTab> w({800, 1500});
+    ASSERT_TRUE(w.waitContent());
+    w.tab->chart()->tapBar(9);
+    ASSERT_TRUE(w.tab->chart()->selected());
+
+    tapPill(w.tab, ReportPeriod::week);
+    ASSERT_TRUE(waitUntil([&] { return w.tab->heldPeriod() == ReportPeriod::week; }));
+    QCoreApplication::processEvents();
+    RevenueBarChart *chart = w.tab->chart();
+    ASSERT_TRUE(chart);
+    EXPECT_FALSE(chart->selected()); // a period switch clears the bar
+    EXPECT_EQ(chart->chartHeight(), 230);
+    // Monday 10 to Wednesday 12 March: the current week ends with today.
+    QStringList labels;
+    for (const ChartPoint &p : chart->points()) labels << p.label;
+    EXPECT_EQ(labels, QStringList({"Th 2", "Th 3", "Th 4"}));
+    EXPECT_EQ(chart->barRect(0).width(), 36);
+    const QStringList texts = shownTexts(w.tab);
+    EXPECT_TRUE(texts.contains("Tổng doanh thu tuần này"));
+    EXPECT_TRUE(texts.contains("10/03/2025"));
+    EXPECT_TRUE(texts.contains("12/03/2025"));
+    EXPECT_TRUE(texts.contains("0đ"));        // the quiet Wednesday
+    EXPECT_TRUE(texts.contains("300.000 đ")); // a day's revenue
+    testsupport::saveScreenshot(w.window.get(), QStringLiteral("report_revenue_week_wide"));
+
+    QTest::mouseClick(w.tab->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return env.fake().printJobs.size() == 1; }));
+    EXPECT_EQ(env.fake().printJobs[0].name, QString::fromUtf8("Bao_cao_doanh_thu_Tuần này"));
+    const RevenueReportContent held = w.tab->printContent(fixedNow());
+    EXPECT_EQ(held.firstDay, QDate(2025, 3, 10));
+    EXPECT_EQ(held.lastDay, QDate(2025, 3, 12));
+    EXPECT_EQ(held.figures.days.size(), 3);
+}
+
+TEST_F(RevenueTabTest, PeriodWithoutSalesShowsZerosAndEveryDay) {
+    empty = true;
+    reports_tabs::TabWindow<RevenueReportTab> w({420, 1400});
+    ASSERT_TRUE(w.waitContent());
+    EXPECT_FALSE(w.tab->chart());
+    EXPECT_EQ(shownTexts(w.tab, QStringLiteral("emptyChartText")), QStringList{"Chưa có giao dịch hôm nay"});
+
+    tapPill(w.tab, ReportPeriod::month);
+    ASSERT_TRUE(waitUntil([&] { return w.tab->heldPeriod() == ReportPeriod::month; }));
+    EXPECT_EQ(shownTexts(w.tab, QStringLiteral("emptyChartText")), QStringList{"Chưa có doanh thu kỳ này"});
+    const QStringList texts = shownTexts(w.tab);
+    EXPECT_FALSE(texts.contains("Tổng doanh thu tháng này"));
+    EXPECT_TRUE(texts.contains("0 Đ"));
+    // Twelve days, each with four amounts "0đ" (revenue, cash, transfer, discount).
+    EXPECT_EQ(shownTexts(w.tab, QStringLiteral("dailyCell")).count("0đ"), 12 * 4);
+    EXPECT_TRUE(texts.contains("Chưa có thông tin ca thu của nhân viên"));
+    EXPECT_TRUE(texts.contains("Chưa có thông tin bàn phục vụ của nhân viên"));
+    testsupport::saveScreenshot(w.window.get(), QStringLiteral("report_revenue_month_empty"));
+}
