@@ -2,6 +2,7 @@
 
 #include "modules/reports/revenue/RevenueBarChart.h"
 #include "modules/reports/revenue/RevenueReportTab.h"
+#include "platform/async/Completer.h"
 #include "support/Screenshot.h"
 
 #include <QPushButton>
@@ -161,4 +162,43 @@ TEST_F(RevenueTabTest, PeriodWithoutSalesShowsZerosAndEveryDay) {
     EXPECT_TRUE(texts.contains("Chưa có thông tin ca thu của nhân viên"));
     EXPECT_TRUE(texts.contains("Chưa có thông tin bàn phục vụ của nhân viên"));
     testsupport::saveScreenshot(w.window.get(), QStringLiteral("report_revenue_month_empty"));
+}
+
+namespace {
+
+// Holds the week's answer until the test lets it through.
+QCoro::Task<RevenueLoad> heldRevenue(platform::Completer<bool> gate, PeriodSelection selection, QDateTime now) {
+    co_await gate.future();
+    co_return co_await cannedRevenue(selection, now, false);
+}
+
+bool showsLoadingCard(QWidget *tab) {
+    for (QWidget *w : tab->findChildren<QWidget *>())
+        if (w->accessibleName() == QLatin1String("reportLoadingCard") && w->isVisible()) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(RevenueTabTest, AReloadKeepsTheHeldFiguresAndOnlyTheChartWaits) {
+    reports_tabs::TabWindow<RevenueReportTab> w({480, 1400});
+    ASSERT_TRUE(w.waitContent());
+    platform::Completer<bool> gate;
+    RevenueReportTab::fetcherForTests() = [gate](PeriodSelection s, QDateTime now) {
+        return heldRevenue(gate, s, now);
+    };
+    tapPill(w.tab, ReportPeriod::week);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.tab->state(), ReportTab::State::loading);
+    EXPECT_TRUE(showsLoadingCard(w.tab));
+    EXPECT_EQ(w.tab->chart(), nullptr);
+    const QStringList texts = shownTexts(w.tab);
+    EXPECT_TRUE(texts.contains("Tóm tắt kỳ này")); // today's figures stay on view
+    EXPECT_TRUE(texts.contains("👤 Hoa"));
+
+    gate.complete(true);
+    ASSERT_TRUE(waitUntil([&] { return w.tab->heldPeriod() == ReportPeriod::week; }));
+    EXPECT_EQ(w.tab->state(), ReportTab::State::content);
+    EXPECT_FALSE(showsLoadingCard(w.tab));
+    EXPECT_NE(w.tab->chart(), nullptr);
 }

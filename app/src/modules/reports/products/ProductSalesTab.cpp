@@ -127,14 +127,15 @@ void ProductSalesTab::rebuild() {
         for (const TopProduct &p : m_held.top) quantities << p.quantity;
         const double largest = largestQuantity(quantities);
         for (int i = 0; i < m_held.top.size(); ++i) {
-            // The card sits in a holder that fades in, so rank 1 keeps its shadow.
-            auto *holder = new QWidget(m_content);
-            holder->setObjectName(QStringLiteral("productHolder"));
-            auto *hl = new QVBoxLayout(holder);
+            // The card sits in a holder that fades in and slides up a little, so rank 1 keeps its shadow.
+            auto *card = new QWidget;
+            auto *hl = new QVBoxLayout(card);
             hl->setContentsMargins(0, 0, 0, 0);
-            hl->addWidget(productRankCard(m_held.top.at(i), i + 1, largest, holder));
+            hl->addWidget(productRankCard(m_held.top.at(i), i + 1, largest, card));
+            auto *holder = new platform::ui::anim::Transition(card, m_content);
+            holder->setObjectName(QStringLiteral("productHolder"));
             m_column->addWidget(holder);
-            platform::ui::anim::fade(holder, 0, 1, kFadeMs, QEasingCurve::OutCubic, kStaggerMs * i);
+            holder->fadeSlideIn({0, 0.08}, kFadeMs, QEasingCurve::OutCubic, kStaggerMs * i);
         }
     }
     m_column->addStretch(1);

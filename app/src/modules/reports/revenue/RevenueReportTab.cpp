@@ -44,6 +44,7 @@ RevenueReportTab::RevenueReportTab(QWidget *parent) : ReportTab(parent) {
     controlsLayout()->addWidget(controls);
 
     setContent(scrollingColumn(this, QStringLiteral("revenue"), &m_content, &m_column));
+    setKeepsContentWhileLoading(true);
 }
 
 QCoro::Task<RevenueLoad> RevenueReportTab::fetch(PeriodSelection selection, QDateTime now) {
@@ -67,6 +68,9 @@ RevenueReportTab::Fetcher &RevenueReportTab::fetcherForTests() {
 
 void RevenueReportTab::reload() {
     if (m_chart) m_chart->clearSelection();
+    // During a reload the banner and summary keep the figures held; only the chart area waits.
+    m_waiting = true;
+    if (m_held) rebuild();
     const PeriodSelection selection = m_bar->selection();
     const QDateTime now = reportNow();
     QCoro::Task<RevenueLoad> task = fetcherForTests() ? fetcherForTests()(selection, now) : fetch(selection, now);
@@ -74,6 +78,7 @@ void RevenueReportTab::reload() {
 }
 
 void RevenueReportTab::apply(RevenueLoad load) {
+    m_waiting = false;
     m_figures = figuresFrom(load.stats, load.days);
     m_held = std::move(load);
     rebuild();
@@ -117,7 +122,9 @@ void RevenueReportTab::rebuild() {
                                          : dayPoints(m_held->days, period);
     bool anyRevenue = false;
     for (const ChartPoint &p : points) anyRevenue = anyRevenue || p.value > 0;
-    if (anyRevenue) {
+    if (m_waiting) {
+        m_column->addWidget(loadingCard(m_content));
+    } else if (anyRevenue) {
         m_chart = new RevenueBarChart(m_content);
         m_chart->setChartHeight(chartHeightFor(m_builtWide ? 750 : 0));
         m_chart->setPoints(points);

@@ -63,6 +63,7 @@ private:
     std::optional<RevenueLoad> m_held;
     RevenueFigures m_figures;
     bool m_builtWide = false;
+    bool m_waiting = false; // a reload is under way: the chart area shows the loading card
 };
 
 } // namespace app::reports

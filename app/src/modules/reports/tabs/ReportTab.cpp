@@ -55,7 +55,8 @@ quint64 ReportTab::begin() {
     ++m_ticket;
     m_error.clear();
     m_state = State::loading;
-    m_body->setCurrentWidget(m_loadingPage);
+    const bool keep = m_keepContent && m_contentShown && m_body->currentWidget() == m_contentPage;
+    if (!keep) m_body->setCurrentWidget(m_loadingPage);
     emit stateChanged(m_state);
     return m_ticket;
 }
@@ -63,6 +64,7 @@ quint64 ReportTab::begin() {
 void ReportTab::showContent() {
     m_error.clear();
     m_state = State::content;
+    m_contentShown = true;
     m_body->setCurrentWidget(m_contentPage);
     emit stateChanged(m_state);
 }

@@ -73,6 +73,8 @@ protected:
     void setErrorView(QWidget *view, std::function<void(const QString &)> onError);
     // A tab's own view while loading instead of the centred ring.
     void setLoadingView(QWidget *view);
+    // Once content was shown, a reload keeps it on view (the tab marks its own waiting part) instead of the ring.
+    void setKeepsContentWhileLoading(bool keep) { m_keepContent = keep; }
     // reload(), then waits until that read has answered (a pull-to-refresh's task).
     static QCoro::Task<> reloadAndWait(QPointer<ReportTab> tab);
 
@@ -106,6 +108,8 @@ private:
     State m_state = State::loading;
     QString m_error;
     quint64 m_ticket = 0;
+    bool m_keepContent = false;
+    bool m_contentShown = false;
 };
 
 } // namespace app
