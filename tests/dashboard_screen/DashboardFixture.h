@@ -47,37 +47,11 @@ struct World {
     }
 };
 
-// A copy: co_return of an lvalue moves from it.
-inline QCoro::Task<QList<app::ModuleConfig>> fakeCatalog() { co_return QList<app::ModuleConfig>(World::get().catalog); }
-inline QCoro::Task<app::OpenShift> fakeShift() {
-    if (World::get().shift == Shift::Loading) {
-        co_await platform::delay(60000);
-        co_return std::nullopt;
-    }
-    if (World::get().shift == Shift::Open) co_return app::OpenShift(Json{{"id", "s1"}, {"clock_in", "2026-12-14T01:00:00Z"}});
-    co_return std::nullopt;
-}
-inline QCoro::Task<QString> fakeShopName() { co_return QStringLiteral("Velico"); }
-
-inline const platform::state::FutureProvider<QList<app::ModuleConfig>> fakeCatalogProvider(
-    [](platform::state::Ref ref) {
-        ref.watch(app::sessionProvider);
-        return fakeCatalog();
-    },
-    {.name = "fakeCatalog"});
-inline const platform::state::FutureProvider<app::OpenShift> fakeShiftProvider(
-    [](platform::state::Ref ref) {
-        ref.watch(app::sessionProvider);
-        return fakeShift();
-    },
-    {.name = "fakeShift", .autoDispose = true});
-inline const platform::state::FutureProvider<QString> fakeShopNameProvider([](platform::state::Ref) { return fakeShopName(); },
-                                                                            {.name = "fakeShopName"});
-inline const platform::state::StreamProvider<QList<app::StockItem>> fakeLowStockProvider(
-    [](platform::state::Ref) {
-        return platform::Stream<QList<app::StockItem>>::single(World::get().lowStock);
-    },
-    {.name = "fakeLowStock"});
+// Stand-ins for the page's catalogue, shift, shop name and low-stock cells, reading World (DashboardCells.cpp).
+extern const platform::state::FutureProvider<QList<app::ModuleConfig>> fakeCatalogProvider;
+extern const platform::state::FutureProvider<app::OpenShift> fakeShiftProvider;
+extern const platform::state::FutureProvider<QString> fakeShopNameProvider;
+extern const platform::state::StreamProvider<QList<app::StockItem>> fakeLowStockProvider;
 
 // The catalogue with these modules active (in this order), the others after them.
 inline QList<app::ModuleConfig> catalogWith(const QStringList &active) {
