@@ -28,18 +28,6 @@ namespace colors = AppColors::reports;
 
 namespace {
 
-QPushButton *textButton(const QString &text, const QString &icon, QWidget *parent, const QString &objectName) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(objectName);
-    b->setIcon(AppIcons::icon(icon, AppColors::color(colors::navy), 18));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 700;"
-                                    " font-size: 14px; min-height: 36px; padding: 0 12px; }")
-                         .arg(AppColors::css(colors::navy)));
-    return b;
-}
-
 // The 5-px bar under a group: navy at `opacity`, `fraction` of the width.
 class CostBar : public QWidget {
 public:
@@ -131,33 +119,15 @@ StockTab::StockTab(QWidget *parent) : ReportTab(parent) {
     m_list->setSpacing(10);
     scroll->setWidget(inner);
     setContent(scroll);
-    m_refresh = textButton(QStringLiteral("Làm mới"), QStringLiteral("refresh"), inner, QStringLiteral("stockRefresh"));
+    m_refresh = reports::flatButton(QStringLiteral("Làm mới"), QStringLiteral("refresh"), inner, QStringLiteral("stockRefresh"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
 
-    // Own error view: icon, title, the error's text (selectable), "Thử lại".
-    auto *error = new QWidget(this);
-    error->setObjectName(QStringLiteral("stockError"));
-    auto *errCol = new QVBoxLayout(error);
-    errCol->setContentsMargins(24, 24, 24, 24);
-    errCol->setSpacing(8);
-    errCol->addStretch(1);
-    auto *cloud = new QLabel(error);
-    cloud->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_off"), AppColors::color(AppColors::mutedGrey), 48,
-                                      devicePixelRatioF()));
-    errCol->addWidget(cloud, 0, Qt::AlignHCenter);
-    auto *errTitle = reports::label(QStringLiteral("Không tải được dữ liệu kho"), 15, 800, AppColors::deepNavy, error);
-    errTitle->setAlignment(Qt::AlignCenter);
-    errCol->addWidget(errTitle);
-    m_errorText = reports::label(QString(), 12, 500, colors::red, error, QStringLiteral("stockErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errCol->addWidget(m_errorText);
-    m_errorRetry = textButton(QStringLiteral("Thử lại"), QStringLiteral("refresh"), error, QStringLiteral("stockRetry"));
+    const reports::CloudErrorView error = reports::cloudErrorView(QStringLiteral("Không tải được dữ liệu kho"),
+                                                                  QStringLiteral("stock"), this);
+    m_errorText = error.text;
+    m_errorRetry = error.retry;
     connect(m_errorRetry, &QPushButton::clicked, this, [this] { reload(); });
-    errCol->addWidget(m_errorRetry, 0, Qt::AlignHCenter);
-    errCol->addStretch(1);
-    setErrorView(error, [this](const QString &message) { m_errorText->setText(message); });
+    setErrorView(error.view, [this](const QString &message) { m_errorText->setText(message); });
 
     render();
     ProviderContainer::instance().watch(this, activeModulesProvider,

@@ -47,18 +47,6 @@ KindLook lookOf(VoidKind kind) {
     return {QStringLiteral("restaurant"), AppColors::warmOrange};
 }
 
-QPushButton *flatButton(const QString &text, const QString &icon, QWidget *parent, const QString &objectName) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(objectName);
-    if (!icon.isEmpty()) b->setIcon(AppIcons::icon(icon, AppColors::color(colors::navy), 18));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 700;"
-                                    " font-size: 14px; min-height: 36px; padding: 0 12px; }")
-                         .arg(AppColors::css(colors::navy)));
-    return b;
-}
-
 // A card that opens its row's items when tapped (only when it has items).
 class LogCard : public TapArea {
 public:
@@ -204,29 +192,11 @@ VoidAuditTab::VoidAuditTab(QWidget *parent) : ReportTab(parent) {
     loadingCol->addStretch(1);
     setLoadingView(loading);
 
-    auto *error = new QWidget(this);
-    error->setObjectName(QStringLiteral("voidError"));
-    auto *errCol = new QVBoxLayout(error);
-    errCol->setContentsMargins(24, 24, 24, 24);
-    errCol->setSpacing(8);
-    errCol->addStretch(1);
-    auto *cloud = new QLabel(error);
-    cloud->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_off"), AppColors::color(AppColors::mutedGrey), 48,
-                                      devicePixelRatioF()));
-    errCol->addWidget(cloud, 0, Qt::AlignHCenter);
-    auto *errTitle = reports::label(QStringLiteral("Không tải được nhật ký kiểm toán"), 15, 800, AppColors::deepNavy, error);
-    errTitle->setAlignment(Qt::AlignCenter);
-    errCol->addWidget(errTitle);
-    m_errorText = reports::label(QString(), 12, 500, colors::red, error, QStringLiteral("voidErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errCol->addWidget(m_errorText);
-    auto *retry = flatButton(QStringLiteral("Thử lại"), QStringLiteral("refresh"), error, QStringLiteral("voidRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { reload(); });
-    errCol->addWidget(retry, 0, Qt::AlignHCenter);
-    errCol->addStretch(1);
-    setErrorView(error, [this](const QString &message) { m_errorText->setText(message); });
+    const reports::CloudErrorView error = reports::cloudErrorView(QStringLiteral("Không tải được nhật ký kiểm toán"),
+                                                                  QStringLiteral("void"), this);
+    m_errorText = error.text;
+    connect(error.retry, &QPushButton::clicked, this, [this] { reload(); });
+    setErrorView(error.view, [this](const QString &message) { m_errorText->setText(message); });
 
     renderBanner();
     renderList();

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace app::reports {
@@ -58,6 +59,45 @@ QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *paren
     row->addWidget(iconTile(icon, AppColors::reports::navy, 30, w));
     row->addWidget(label(title, 15, 800, AppColors::reports::navy, w, QStringLiteral("reportSectionTitle")), 1);
     return w;
+}
+
+QPushButton *flatButton(const QString &text, const QString &icon, QWidget *parent, const QString &objectName) {
+    const QRgb navy = AppColors::reports::navy;
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    if (!icon.isEmpty()) b->setIcon(AppIcons::icon(icon, AppColors::color(navy), 18));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 700;"
+                                    " font-size: 14px; min-height: 36px; padding: 0 12px; }")
+                         .arg(AppColors::css(navy)));
+    return b;
+}
+
+CloudErrorView cloudErrorView(const QString &title, const QString &prefix, QWidget *parent) {
+    CloudErrorView out;
+    out.view = new QWidget(parent);
+    out.view->setObjectName(prefix + QStringLiteral("Error"));
+    auto *col = new QVBoxLayout(out.view);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(8);
+    col->addStretch(1);
+    auto *cloud = new QLabel(out.view);
+    cloud->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_off"), AppColors::color(AppColors::mutedGrey), 48,
+                                      out.view->devicePixelRatioF()));
+    col->addWidget(cloud, 0, Qt::AlignHCenter);
+    QLabel *heading = label(title, 15, 800, AppColors::deepNavy, out.view);
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    out.text = label(QString(), 12, 500, AppColors::reports::red, out.view, prefix + QStringLiteral("ErrorText"));
+    out.text->setAlignment(Qt::AlignCenter);
+    out.text->setWordWrap(true);
+    out.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    col->addWidget(out.text);
+    out.retry = flatButton(QStringLiteral("Thử lại"), QStringLiteral("refresh"), out.view, prefix + QStringLiteral("Retry"));
+    col->addWidget(out.retry, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    return out;
 }
 
 QWidget *loadingCard(QWidget *parent) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace app::reports {
@@ -22,6 +23,17 @@ QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *paren
 QWidget *loadingCard(QWidget *parent);
 // An icon on a tint of `color` in a rounded tile.
 QLabel *iconTile(const QString &icon, QRgb color, int size, QWidget *parent);
+// A flat navy text button, with the icon when one is named.
+QPushButton *flatButton(const QString &text, const QString &icon, QWidget *parent, const QString &objectName);
+
+// A tab's own error view: the cloud icon, `title`, the error's text (selectable) and "Thử lại". Object names are
+// `prefix` + "Error", "ErrorText" and "Retry".
+struct CloudErrorView {
+    QWidget *view = nullptr;
+    QLabel *text = nullptr;
+    QPushButton *retry = nullptr;
+};
+CloudErrorView cloudErrorView(const QString &title, const QString &prefix, QWidget *parent);
 
 // A one-line text painted at the largest size up to `maxPx` that fits its width.
 class FitText : public QWidget {
