@@ -6,6 +6,8 @@
 #include "config/Options.h"
 
 int main(int argc, char **argv) {
+    // Qt's own event loop: waking a thread costs one write, where the GLib loop costs several per request.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QCoreApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velico_backend"));
 

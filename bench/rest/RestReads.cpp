@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -99,16 +100,7 @@ struct Latency {
     double median, p95;
 };
 
-Latency restLatency(quint16 port, const std::string &request, int requests) {
-    HttpConnection http(port, request);
-    std::vector<double> ms;
-    for (int i = 0; i < requests + 50; ++i) {
-        const auto t = Clock::now();
-        if (http.get() != 200) throw std::runtime_error("REST read failed");
-        if (i >= 50) ms.push_back(msSince(t));
-    }
-    return {percentile(ms, 0.5), percentile(ms, 0.95)};
-}
+Latency latencyOf(const std::vector<double> &ms) { return {percentile(ms, 0.5), percentile(ms, 0.95)}; }
 
 // The statement a REST read of one row runs (as the back end builds it), and the settings every REST request
 // publishes before it.
@@ -123,67 +115,133 @@ const char *kSettings =
     "SELECT set_config('search_path', $1, true), set_config('role', $2, true),"
     " set_config('request.jwt.claims', $3, true), set_config('request.jwt.claim.role', $2, true),"
     " set_config('request.jwt.claim.sub', coalesce($4, ''), true), set_config('request.method', $5, true),"
-    " set_config('request.path', $6, true), set_config('request.headers', $7, true)";
+    " set_config('request.path', $6, true), set_config('request.headers', $7, true),"
+    " set_config('transaction_read_only', $8, true)";
+
+// What the back end publishes for the REST read: the token's claims and the request's headers.
+struct RequestSettings {
+    QByteArray claims, sub, headers;
+};
 
 enum class LibpqPath {
     Bare,      // the SELECT alone
     FourTrips, // BEGIN, settings, SELECT, COMMIT one after another (how every REST request ran before)
-    Pipeline,  // the same four statements as one pipeline, settings and SELECT prepared
+    Pipeline,  // settings and SELECT as one pipeline (one implicit transaction), both prepared: what the back end sends
 };
 
-// The SELECT a REST read runs, straight over libpq.
-Latency libpqLatency(const QByteArray &conninfo, const QString &user, const QString &id, LibpqPath path, int requests) {
-    PGconn *db = PQconnectdb(conninfo.constData());
-    if (PQstatus(db) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(db));
-    const QByteArray idText = id.toUtf8();
-    const QByteArray claims = QStringLiteral(R"({"sub":"%1","role":"authenticated"})").arg(user).toUtf8();
-    const QByteArray subText = user.toUtf8();
-    const QByteArray headers = R"({"host":"127.0.0.1","accept":"application/json","x-real-ip":"127.0.0.1"})";
-    const char *settings[] = {"public, extensions", "authenticated", claims.constData(), subText.constData(), "GET",
-                              "/bench_items", headers.constData()};
-    const char *values[] = {idText.constData()};
-    auto check = [db](PGresult *r) {
-        const ExecStatusType s = PQresultStatus(r);
-        PQclear(r);
-        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) throw std::runtime_error(PQerrorMessage(db));
-    };
-    auto run = [&](const char *sql, int n, const char *const *params) {
-        check(PQexecParams(db, sql, n, nullptr, params, nullptr, nullptr, 0));
-    };
-    if (path == LibpqPath::Pipeline) {
-        check(PQprepare(db, "bench_settings", kSettings, 7, nullptr));
-        check(PQprepare(db, "bench_select", kSelect, 1, nullptr));
+// One libpq connection running the SELECT a REST read runs, one way.
+class LibpqReader {
+public:
+    LibpqReader(const QByteArray &conninfo, const RequestSettings &settings, const QString &id, LibpqPath path)
+        : m_settings(settings), m_id(id.toUtf8()), m_path(path) {
+        m_db = PQconnectdb(conninfo.constData());
+        if (PQstatus(m_db) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(m_db));
+        if (path == LibpqPath::Pipeline) {
+            check(PQprepare(m_db, "bench_settings", kSettings, 8, nullptr));
+            check(PQprepare(m_db, "bench_select", kSelect, 1, nullptr));
+        }
     }
-    std::vector<double> ms;
-    for (int i = 0; i < requests + 50; ++i) {
-        const auto t = Clock::now();
-        if (path == LibpqPath::Bare) {
+    ~LibpqReader() { PQfinish(m_db); }
+    LibpqReader(const LibpqReader &) = delete;
+    LibpqReader &operator=(const LibpqReader &) = delete;
+
+    void read() {
+        const char *settings[] = {"public, extensions", "authenticated", m_settings.claims.constData(),
+                                  m_settings.sub.constData(), "GET", "/bench_items", m_settings.headers.constData(),
+                                  "on"};
+        const char *values[] = {m_id.constData()};
+        auto run = [&](const char *sql, int n, const char *const *params) {
+            check(PQexecParams(m_db, sql, n, nullptr, params, nullptr, nullptr, 0));
+        };
+        if (m_path == LibpqPath::Bare) {
             run(kSelect, 1, values);
-        } else if (path == LibpqPath::FourTrips) {
+        } else if (m_path == LibpqPath::FourTrips) {
             run("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY", 0, nullptr);
-            run(kSettings, 7, settings);
+            run(kSettings, 8, settings);
             run(kSelect, 1, values);
             run("COMMIT", 0, nullptr);
         } else {
-            PQenterPipelineMode(db);
-            PQsendQueryParams(db, "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0);
-            PQsendQueryPrepared(db, "bench_settings", 7, settings, nullptr, nullptr, 0);
-            PQsendQueryPrepared(db, "bench_select", 1, values, nullptr, nullptr, 0);
-            PQsendQueryParams(db, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
-            PQpipelineSync(db);
-            for (int q = 0; q < 4; ++q) {
-                check(PQgetResult(db));
-                while (PGresult *more = PQgetResult(db)) PQclear(more);
+            PQenterPipelineMode(m_db);
+            PQsendQueryPrepared(m_db, "bench_settings", 8, settings, nullptr, nullptr, 0);
+            PQsendQueryPrepared(m_db, "bench_select", 1, values, nullptr, nullptr, 0);
+            PQpipelineSync(m_db);
+            for (int q = 0; q < 2; ++q) {
+                check(PQgetResult(m_db));
+                while (PGresult *more = PQgetResult(m_db)) PQclear(more);
             }
-            PGresult *sync = PQgetResult(db);
+            PGresult *sync = PQgetResult(m_db);
             const bool synced = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
             PQclear(sync);
-            if (!synced || !PQexitPipelineMode(db)) throw std::runtime_error("pipeline out of step");
+            if (!synced || !PQexitPipelineMode(m_db)) throw std::runtime_error("pipeline out of step");
         }
-        if (i >= 50) ms.push_back(msSince(t));
     }
-    PQfinish(db);
-    return {percentile(ms, 0.5), percentile(ms, 0.95)};
+
+private:
+    void check(PGresult *r) {
+        const ExecStatusType s = PQresultStatus(r);
+        PQclear(r);
+        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) throw std::runtime_error(PQerrorMessage(m_db));
+    }
+
+    PGconn *m_db = nullptr;
+    RequestSettings m_settings;
+    QByteArray m_id;
+    LibpqPath m_path;
+};
+
+// The five paths: in turns (one read of each per round, so that the machine's load, which moves from second to
+// second, weighs on all of them alike; every read then finds its processes idle), or in blocks (all reads of one
+// path in a row, its processes kept busy).
+struct Latencies {
+    Latency rest, http, plain, fourTrips, pipeline;
+    double pairedRatio = 0; // in turns: median over rounds of REST / pipeline
+};
+
+Latencies measure(bool inTurns, quint16 port, const std::string &restRequest, const std::string &httpRequest,
+                  const QByteArray &adminInfo, const QByteArray &poolInfo, const RequestSettings &settings,
+                  const QString &row, int requests) {
+    HttpConnection rest(port, restRequest);
+    HttpConnection http(port, httpRequest);
+    LibpqReader plain(adminInfo, settings, row, LibpqPath::Bare);
+    LibpqReader fourTrips(poolInfo, settings, row, LibpqPath::FourTrips);
+    LibpqReader pipeline(poolInfo, settings, row, LibpqPath::Pipeline);
+    const std::vector<std::function<void()>> paths = {
+        [&] {
+            if (rest.get() != 200) throw std::runtime_error("REST read failed");
+        },
+        [&] { pipeline.read(); },
+        [&] {
+            if (http.get() != 200) throw std::runtime_error("stats read failed");
+        },
+        [&] { plain.read(); },
+        [&] { fourTrips.read(); },
+    };
+    std::vector<std::vector<double>> ms(paths.size());
+    auto timed = [](const std::function<void()> &read) {
+        const auto t = Clock::now();
+        read();
+        return msSince(t);
+    };
+    if (inTurns) {
+        for (int i = 0; i < requests + 50; ++i)
+            for (size_t p = 0; p < paths.size(); ++p) {
+                const double t = timed(paths[p]);
+                if (i >= 50) ms[p].push_back(t);
+            }
+    } else {
+        for (size_t p = 0; p < paths.size(); ++p)
+            for (int i = 0; i < requests + 50; ++i) {
+                const double t = timed(paths[p]);
+                if (i >= 50) ms[p].push_back(t);
+            }
+    }
+    Latencies l{latencyOf(ms[0]), latencyOf(ms[2]), latencyOf(ms[3]), latencyOf(ms[4]), latencyOf(ms[1])};
+    if (inTurns) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < ms[0].size(); ++i) ratios.push_back(ms[0][i] / ms[1][i]);
+        l.pairedRatio = percentile(ratios, 0.5);
+    }
+    return l;
 }
 
 double readsPerSecond(quint16 port, const std::string &request, int clients, double seconds) {
@@ -245,34 +303,53 @@ int main(int argc, char **argv) {
     QFile infoFile(be.dataDir() + QStringLiteral("/admin_conninfo"));
     if (!infoFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no admin_conninfo");
     const QByteArray conninfo = infoFile.readAll().trimmed();
+    // The secured reads log in as the back end's pool does.
+    QFile passwordFile(be.dataDir() + QStringLiteral("/authenticator_password"));
+    if (!passwordFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no authenticator_password");
+    QByteArray poolInfo;
+    for (const QByteArray &pair : conninfo.split(' '))
+        if (!pair.startsWith("user=") && !pair.startsWith("password=") && !pair.isEmpty()) poolInfo += pair + ' ';
+    poolInfo += "user=authenticator password=" + passwordFile.readAll().trimmed();
+
+    // The settings the back end publishes for this read: the token's claims, the request's headers.
+    RequestSettings settings;
+    settings.claims = QByteArray::fromBase64(token.split('.').value(1),
+                                             QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    settings.sub = owner.toUtf8();
+    settings.headers = R"({"host":"127.0.0.1","accept":"application/json","apikey":")" + be.anonKey() +
+                       R"(","authorization":"Bearer )" + token + R"(","x-real-ip":"127.0.0.1"})";
 
     // The HTTP exchange alone: an answer made on the server's thread without the database.
     const std::string statsRequest = "GET /realtime/v1/api/stats HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
                                      be.serviceKey().toStdString() + "\r\nAuthorization: Bearer " +
                                      be.serviceKey().toStdString() + "\r\n\r\n";
-    const Latency rest = restLatency(be.port(), request, requests);
-    const Latency http = restLatency(be.port(), statsRequest, requests);
-    const Latency plain = libpqLatency(conninfo, owner, row, LibpqPath::Bare, requests);
-    const Latency fourTrips = libpqLatency(conninfo, owner, row, LibpqPath::FourTrips, requests);
-    const Latency pipeline = libpqLatency(conninfo, owner, row, LibpqPath::Pipeline, requests);
+    const Latencies blocks = measure(false, be.port(), request, statsRequest, conninfo, poolInfo, settings, row, requests);
+    const Latencies turns = measure(true, be.port(), request, statsRequest, conninfo, poolInfo, settings, row, requests);
 
     std::printf("## REST: single-row read against the same SELECT over libpq (loopback)\n\n");
-    std::printf("Machine: %s, %d cores, load average %s. %d reads each after 50 warm-up reads; one keep-alive "
-                "connection; a table secured with secure_store_table holding 1000 rows, read by primary key as the "
-                "store's owner. The libpq rows run the statement the back end builds for this read.\n\n",
+    std::printf("Machine: %s, %d cores, load average %s. %d reads per path after 50 warm-up reads, first in blocks "
+                "(each path's reads in a row), then in turns (one read of each path per round); one keep-alive "
+                "connection each; a table secured with secure_store_table holding 1000 rows, read by primary key as "
+                "the store's owner. The libpq rows run the statement the back end builds for this read; the secured "
+                "ones log in as the back end's pool does and publish the same claims and headers.\n\n",
                 qPrintable(cpuModel()), QThread::idealThreadCount(), qPrintable(loadAverage()), requests);
-    std::printf("| path | median (ms) | p95 (ms) |\n|---|---:|---:|\n");
-    std::printf("| REST `GET /rest/v1/bench_items?id=eq.…` | %.3f | %.3f |\n", rest.median, rest.p95);
-    std::printf("| HTTP alone (`GET /realtime/v1/api/stats`, answered without the database) | %.3f | %.3f |\n",
-                http.median, http.p95);
-    std::printf("| libpq, the SELECT alone (unix socket) | %.3f | %.3f |\n", plain.median, plain.p95);
-    std::printf("| libpq, the SELECT as the user: BEGIN, settings, SELECT, COMMIT one after another | %.3f | %.3f |\n",
-                fourTrips.median, fourTrips.p95);
-    std::printf("| libpq, the same four as one pipeline (settings and SELECT prepared) | %.3f | %.3f |\n",
-                pipeline.median, pipeline.p95);
-    std::printf("\nRatios of medians: REST / the SELECT alone **%.2f×**; REST / the secured SELECT as one pipeline "
-                "**%.2f×**; REST / the secured SELECT in four round trips %.2f×.\n\n",
-                rest.median / plain.median, rest.median / pipeline.median, rest.median / fourTrips.median);
+    std::printf("| path (median / p95 ms) | in blocks | in turns |\n|---|---:|---:|\n");
+    auto row2 = [](const char *name, const Latency &a, const Latency &b) {
+        std::printf("| %s | %.3f / %.3f | %.3f / %.3f |\n", name, a.median, a.p95, b.median, b.p95);
+    };
+    row2("REST `GET /rest/v1/bench_items?id=eq.…`", blocks.rest, turns.rest);
+    row2("HTTP alone (`GET /realtime/v1/api/stats`, answered without the database)", blocks.http, turns.http);
+    row2("libpq, the SELECT alone (unix socket)", blocks.plain, turns.plain);
+    row2("libpq, the SELECT as the user: BEGIN, settings, SELECT, COMMIT one after another", blocks.fourTrips,
+         turns.fourTrips);
+    row2("libpq, settings and SELECT as one pipeline, prepared (what the back end sends)", blocks.pipeline,
+         turns.pipeline);
+    for (const auto &[name, l] : {std::pair{"in blocks", blocks}, std::pair{"in turns", turns}})
+        std::printf("\nRatios of medians %s: REST / the SELECT alone **%.2f×**; REST / the secured SELECT as one "
+                    "pipeline **%.2f×**; REST / the secured SELECT in four round trips %.2f×.",
+                    name, l.rest.median / l.plain.median, l.rest.median / l.pipeline.median,
+                    l.rest.median / l.fourTrips.median);
+    std::printf(" In turns, the median of each round's own REST / pipeline ratio: %.2f×.\n\n", turns.pairedRatio);
     std::fflush(stdout);
 
     std::printf("## REST: reads per second with concurrent clients (loopback)\n\n");

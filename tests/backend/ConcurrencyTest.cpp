@@ -1,9 +1,12 @@
-// A slow request does not hold up others, and a client hanging up mid-request harms nothing.
+// A slow request does not hold up others, a client hanging up mid-request harms nothing, and requests beyond
+// the connection pool (reads, failures and writes that take a worker, at once) each get their own answer.
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QNetworkAccessManager>
+#include <memory>
 #include "World.h"
 #include "support/Async.h"
 
@@ -88,4 +91,70 @@ TEST(Concurrency, ClientHangingUpMidRequestHarmsNothing) {
     testsupport::settle(50);
     EXPECT_EQ(Api::user(World::get().aliceToken).get("/t_products?select=id&limit=1").status, 200);
     EXPECT_TRUE(be.isRunning());
+}
+
+TEST(Concurrency, RequestsBeyondThePoolEachGetTheirOwnAnswer) {
+    auto &world = World::get();
+    auto &be = testsupport::TestBackend::instance();
+    const QString product = be.scalar(QStringLiteral("INSERT INTO public.t_products (store_id, name) VALUES ($1, "
+                                                     "'Beyond the pool') RETURNING id"),
+                                      {world.s1});
+    // Eight clients of six connections each: far more requests at once than the pool has connections.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+    for (int c = 0; c < 8; ++c) clients.push_back(std::make_unique<QNetworkAccessManager>());
+    struct Sent {
+        int kind;
+        QNetworkReply *reply;
+    };
+    std::vector<Sent> sent;
+    for (int i = 0; i < 96; ++i) {
+        QNetworkAccessManager &nam = *clients[size_t(i) % clients.size()];
+        const int kind = i % 4;
+        QUrl url;
+        if (kind == 0) url = QUrl(be.restUrl() + QStringLiteral("/rpc/t_add?a=%1").arg(i));
+        if (kind == 1) url = QUrl(be.restUrl() + QStringLiteral("/rpc/t_add?a=x%1").arg(i));
+        if (kind == 2 || kind == 3) url = QUrl(be.restUrl() + QStringLiteral("/t_products?id=eq.") + product);
+        if (kind == 3) url = QUrl(url.toString() + QStringLiteral("&select=name"));
+        QNetworkRequest req(url);
+        req.setRawHeader("apikey", be.anonKey());
+        req.setRawHeader("Authorization", "Bearer " + world.aliceToken);
+        if (kind == 2) {
+            // one row or nothing: a transaction of two round trips, on a worker
+            req.setRawHeader("Accept", "application/vnd.pgrst.object+json");
+            req.setRawHeader("Prefer", "return=representation");
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            sent.push_back({kind, nam.sendCustomRequest(req, "PATCH", QByteArray("{\"qty\":") +
+                                                                         QByteArray::number(i) + "}")});
+        } else {
+            sent.push_back({kind, nam.get(req)});
+        }
+    }
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return std::all_of(sent.begin(), sent.end(), [](const Sent &s) { return s.reply->isFinished(); }); },
+        30000));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        QNetworkReply *r = sent[i].reply;
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = r->readAll();
+        switch (sent[i].kind) {
+        case 0:
+            EXPECT_EQ(status, 200);
+            EXPECT_EQ(body, QByteArray::number(int(i) + 1));
+            break;
+        case 1:
+            EXPECT_EQ(status, 400) << body.constData();
+            EXPECT_EQ(Json::parse(body.toStdString())["code"], "22P02");
+            break;
+        case 2:
+            EXPECT_EQ(status, 200) << body.constData();
+            EXPECT_EQ(Json::parse(body.toStdString())["qty"], int(i));
+            break;
+        default:
+            EXPECT_EQ(status, 200);
+            EXPECT_EQ(body, R"([{"name":"Beyond the pool"}])");
+        }
+        r->deleteLater();
+    }
+    // and the pool is whole afterwards
+    EXPECT_EQ(Api::user(world.aliceToken).get("/t_products?select=id&limit=1").status, 200);
 }

@@ -32,8 +32,27 @@ ConnectionPool::Lease ConnectionPool::acquire() {
                 throw;
             }
         }
+        ++m_waiting;
         m_available.wait(&m_mutex);
+        --m_waiting;
     }
+}
+
+bool ConnectionPool::hasWaiters() {
+    QMutexLocker lock(&m_mutex);
+    return m_waiting > 0;
+}
+
+std::optional<ConnectionPool::Lease> ConnectionPool::tryAcquire() {
+    QMutexLocker lock(&m_mutex);
+    if (m_closed || m_waiting > 0) return std::nullopt;
+    while (!m_idle.empty()) {
+        auto conn = std::move(m_idle.back());
+        m_idle.pop_back();
+        if (conn->isAlive()) return Lease(this, std::move(conn));
+        --m_open;
+    }
+    return std::nullopt;
 }
 
 void ConnectionPool::release(std::unique_ptr<PgConnection> conn) {

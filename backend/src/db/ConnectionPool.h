@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "db/PgConnection.h"
 
@@ -29,6 +30,10 @@ public:
 
     // Waits for a free connection (opening one when fewer than `size` exist). Throws DbError when it cannot connect.
     Lease acquire();
+    // An idle connection at once, or nothing (none idle, or callers of acquire() are waiting). Never connects.
+    std::optional<Lease> tryAcquire();
+    // Whether callers of acquire() are waiting for a connection.
+    bool hasWaiters();
     int size() const { return m_size; }
     // Closes idle connections and refuses new leases (leases in use close when returned).
     void close();
@@ -44,6 +49,7 @@ private:
     QWaitCondition m_available;
     std::vector<std::unique_ptr<PgConnection>> m_idle;
     int m_open = 0;
+    int m_waiting = 0; // callers of acquire() waiting for a connection
     bool m_closed = false;
 };
 

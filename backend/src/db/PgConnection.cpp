@@ -1,6 +1,7 @@
 #include "db/PgConnection.h"
 
 #include <libpq-fe.h>
+#include <cerrno>
 #include <poll.h>
 #include <vector>
 
@@ -131,6 +132,16 @@ QList<PgResult> PgConnection::receiveAll() {
 }
 
 QList<PgResult> PgConnection::pipeline(const QList<Step> &steps) {
+    PendingPipeline pending = sendPipeline(steps);
+    while (!readPipeline(pending)) {
+        pollfd p{PQsocket(m_conn), POLLIN, -1};
+        if (::poll(&p, 1, -1) < 0 && errno != EINTR) brokenPipeline();
+        if (!PQconsumeInput(m_conn)) brokenPipeline();
+    }
+    return takePipelineResults(pending);
+}
+
+PgConnection::PendingPipeline PgConnection::sendPipeline(const QList<Step> &steps) {
     // Statements prepared here are dropped together once there are this many (each keeps a plan in the server).
     constexpr size_t kMaxPrepared = 256;
     if (m_broken || !PQenterPipelineMode(m_conn)) check(nullptr);
@@ -139,17 +150,13 @@ QList<PgResult> PgConnection::pipeline(const QList<Step> &steps) {
         m_prepared.clear();
         deallocate = true;
     }
-    // What each query sent is: a step's own statement, or a statement made ready for one (index of the step).
-    struct Sent {
-        qsizetype step = -1;
-        QByteArray preparedName; // a PREPARE for this step: remembered once it succeeds
-    };
-    std::vector<Sent> sent;
+    PendingPipeline pending;
+    pending.results.resize(steps.size());
     std::vector<const char *> values;
     bool ok = true;
     if (deallocate) {
         ok = PQsendQueryParams(m_conn, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        sent.push_back({});
+        pending.sent.push_back({});
     }
     for (qsizetype i = 0; ok && i < steps.size(); ++i) {
         const Step &step = steps[i];
@@ -158,7 +165,7 @@ QList<PgResult> PgConnection::pipeline(const QList<Step> &steps) {
         const int n = int(values.size());
         if (!step.prepared) {
             ok = PQsendQueryParams(m_conn, step.sql.constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
-            sent.push_back({i, {}});
+            pending.sent.push_back({i, {}});
             continue;
         }
         auto known = m_prepared.find(step.sql);
@@ -166,41 +173,65 @@ QList<PgResult> PgConnection::pipeline(const QList<Step> &steps) {
         if (name.isEmpty()) {
             name = "velico_s" + QByteArray::number(++m_preparedCount);
             ok = PQsendPrepare(m_conn, name.constData(), step.sql.constData(), n, nullptr);
-            sent.push_back({-1, name});
+            pending.sent.push_back({-1, name});
             // the same text twice in one pipeline is prepared once
             m_prepared.emplace(step.sql, name);
         }
         if (ok) ok = PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), nullptr, nullptr, 0);
-        sent.push_back({i, {}});
+        pending.sent.push_back({i, {}});
     }
     if (!ok || !PQpipelineSync(m_conn)) brokenPipeline();
+    return pending;
+}
 
-    QList<PgResult> results(steps.size());
-    std::optional<DbError> failure;
-    for (const Sent &s : sent) {
-        pg_result *first = PQgetResult(m_conn);
-        if (!first) brokenPipeline();
-        while (pg_result *more = PQgetResult(m_conn)) PQclear(more);
-        const auto status = PQresultStatus(first);
-        if (status == PGRES_PIPELINE_ABORTED) {
-            PQclear(first);
+bool PgConnection::readPipeline(PendingPipeline &pending) {
+    // PQisBusy guards every PQgetResult: nothing here waits for the server.
+    while (!pending.done) {
+        if (PQisBusy(m_conn)) {
+            if (!isHealthy()) brokenPipeline();
+            return false;
+        }
+        pg_result *r = PQgetResult(m_conn);
+        if (pending.next == pending.sent.size()) {
+            // After the statements, the sync point ends the pipeline.
+            const bool synced = r && PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            if (r) PQclear(r);
+            if (!synced || !PQexitPipelineMode(m_conn)) brokenPipeline();
+            pending.done = true;
+            break;
+        }
+        const PendingPipeline::Sent &s = pending.sent[pending.next];
+        if (!r) {
+            // The end of one statement's results.
+            if (!pending.gotFirst) brokenPipeline();
+            pending.gotFirst = false;
+            ++pending.next;
+            continue;
+        }
+        if (pending.gotFirst) {
+            PQclear(r);
+            continue;
+        }
+        pending.gotFirst = true;
+        if (PQresultStatus(r) == PGRES_PIPELINE_ABORTED) {
+            PQclear(r);
             forget(s.preparedName);
             continue;
         }
         try {
-            PgResult r = check(first);
-            if (s.step >= 0) results[s.step] = std::move(r);
+            PgResult result = check(r);
+            if (s.step >= 0) pending.results[s.step] = std::move(result);
         } catch (const DbError &e) {
             forget(s.preparedName);
-            if (!failure) failure = e;
+            if (!pending.failure) pending.failure = e;
         }
     }
-    pg_result *sync = PQgetResult(m_conn);
-    const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
-    if (sync) PQclear(sync);
-    if (!synced || !PQexitPipelineMode(m_conn)) brokenPipeline();
-    if (failure) throw *failure;
-    return results;
+    return true;
+}
+
+QList<PgResult> PgConnection::takePipelineResults(PendingPipeline &pending) {
+    if (pending.failure) throw *pending.failure;
+    return std::move(pending.results);
 }
 
 void PgConnection::forget(const QByteArray &preparedName) {
@@ -217,6 +248,8 @@ void PgConnection::brokenPipeline() {
 }
 
 bool PgConnection::isHealthy() const { return !m_broken && PQstatus(m_conn) == CONNECTION_OK; }
+
+bool PgConnection::consumeInput() { return PQconsumeInput(m_conn) != 0 && isHealthy(); }
 
 bool PgConnection::isAlive() {
     if (!isHealthy()) return false;

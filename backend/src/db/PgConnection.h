@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -86,6 +87,27 @@ public:
     // statements after it; it is thrown (DbError) once the pipeline has been read. A transaction it leaves
     // open (failed) is the caller's to end.
     QList<PgResult> pipeline(const QList<Step> &steps);
+
+    // The same in steps, for a caller that waits for the socket itself: send, then read whenever the socket is
+    // readable (after consumeInput()) until readPipeline() says the pipeline is complete, then take the results
+    // (which throws the failure, as pipeline() does). Throws DbError when the connection breaks.
+    struct PendingPipeline {
+        struct Sent {
+            qsizetype step = -1;
+            QByteArray preparedName; // a PREPARE for this step: remembered once it succeeds
+        };
+        std::vector<Sent> sent;
+        QList<PgResult> results;
+        std::optional<DbError> failure;
+        size_t next = 0;       // the statement whose results are being read
+        bool gotFirst = false; // its first result has been read
+        bool done = false;
+    };
+    PendingPipeline sendPipeline(const QList<Step> &steps);
+    bool readPipeline(PendingPipeline &pending);
+    // Reads what has arrived on the socket; false when the connection broke.
+    bool consumeInput();
+    QList<PgResult> takePipelineResults(PendingPipeline &pending);
 
     bool isHealthy() const;
     // For an idle connection about to be used again: whether the server is still there (a server that went

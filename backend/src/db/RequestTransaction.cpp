@@ -37,18 +37,40 @@ const QByteArray kSettingsSql =
     " set_config('request.jwt.claims', $3, true), set_config('request.jwt.claim.role', $2, true),"
     " set_config('request.jwt.claim.sub', coalesce($4, ''), true),"
     " set_config('request.method', $5, true), set_config('request.path', $6, true),"
-    " set_config('request.headers', $7, true)";
-} // namespace
+    " set_config('request.headers', $7, true), set_config('transaction_read_only', $8, true)";
 
-RequestTransaction::RequestTransaction(PgConnection &conn, const RequestSettings &settings, bool readOnly)
-    : m_conn(conn), m_readOnly(readOnly) {
+Params settingsParams(const RequestSettings &settings, bool readOnly) {
     const auto sub = settings.claims.find("sub");
     std::optional<QByteArray> subText;
     if (sub != settings.claims.end() && sub->is_string()) subText = QByteArray::fromStdString(sub->get<std::string>());
-    m_settings = {QByteArray("public, extensions"), QByteArray::fromStdString(settings.role),
-                  velico::dumpJson(settings.claims), subText, settings.method, settings.path.toUtf8(),
-                  velico::dumpJson(settings.headers)};
+    return {QByteArray("public, extensions"), QByteArray::fromStdString(settings.role),
+            velico::dumpJson(settings.claims), subText, settings.method, settings.path.toUtf8(),
+            velico::dumpJson(settings.headers), QByteArray(readOnly ? "on" : "off")};
 }
+
+void appendSteps(QList<PgConnection::Step> &steps, const Params *settings, bool readOnly, const QByteArray &sql,
+                 const Params &params, bool commit) {
+    if (settings) {
+        steps.append({readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"
+                               : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
+                      {}, false});
+        steps.append({kSettingsSql, *settings, true});
+    }
+    steps.append({sql, params, true});
+    if (commit) steps.append({"COMMIT", {}, false});
+}
+
+} // namespace
+
+QList<PgConnection::Step> RequestTransaction::committedStatement(const RequestSettings &settings, bool readOnly,
+                                                                 const QByteArray &sql, const Params &params) {
+    // No BEGIN or COMMIT: the statements of one pipeline are one transaction, committed at its end (rolled back
+    // when one fails), and the settings make it read-only where BEGIN would.
+    return {{kSettingsSql, settingsParams(settings, readOnly), true}, {sql, params, true}};
+}
+
+RequestTransaction::RequestTransaction(PgConnection &conn, const RequestSettings &settings, bool readOnly)
+    : m_conn(conn), m_settings(settingsParams(settings, readOnly)), m_readOnly(readOnly) {}
 
 RequestTransaction::~RequestTransaction() {
     if (m_open) {
@@ -61,16 +83,9 @@ RequestTransaction::~RequestTransaction() {
 
 PgResult RequestTransaction::run(const QByteArray &sql, const Params &params, bool commit) {
     QList<PgConnection::Step> steps;
-    if (!m_begun) {
-        steps.append({m_readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"
-                                 : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
-                      {}, false});
-        steps.append({kSettingsSql, m_settings, true});
-        m_begun = true;
-    }
-    const qsizetype at = steps.size();
-    steps.append({sql, params, true});
-    if (commit) steps.append({"COMMIT", {}, false});
+    appendSteps(steps, m_begun ? nullptr : &m_settings, m_readOnly, sql, params, commit);
+    const qsizetype at = steps.size() - (commit ? 2 : 1);
+    m_begun = true;
     const QList<PgResult> results = m_conn.pipeline(steps);
     if (commit) m_open = false;
     return results[at];

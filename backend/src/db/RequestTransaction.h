@@ -42,6 +42,12 @@ public:
     void rollback();
     PgConnection &connection() { return m_conn; }
 
+    // The pipeline of a transaction that runs one statement and commits, for a caller that sends it itself (the
+    // same as execAndCommit() as the first statement); the statement's result is at kCommittedStatementResult.
+    static QList<PgConnection::Step> committedStatement(const RequestSettings &settings, bool readOnly,
+                                                        const QByteArray &sql, const Params &params);
+    static constexpr qsizetype kCommittedStatementResult = 1;
+
 private:
     PgResult run(const QByteArray &sql, const Params &params, bool commit);
 

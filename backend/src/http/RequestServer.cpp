@@ -156,7 +156,13 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     req.subPath = req.path.mid(route->prefix.size());
     QFuture<HttpResponse> future;
     try {
-        future = route->handler(std::move(req));
+        if (route->inlineHandler) {
+            auto answered = route->inlineHandler(req, replyTo(request, socket, head));
+            if (!answered) return true;
+            future = std::move(*answered);
+        } else {
+            future = route->handler(std::move(req));
+        }
     } catch (const ApiError &e) {
         future = QtFuture::makeReadyFuture(e.toResponse());
     } catch (const std::exception &e) {
@@ -202,6 +208,34 @@ void RequestServer::answer(const QHttpServerRequest &request, QTcpSocket *socket
         watcher->deleteLater();
     });
     watcher->setFuture(future);
+}
+
+Reply RequestServer::replyTo(const QHttpServerRequest &request, QTcpSocket *socket, bool head) {
+    // Counted in flight from now until the reply is sent, or dropped unsent (a handler that answered with a
+    // future instead).
+    struct State {
+        State(QHttpServerResponder r, QTcpSocket *socket, bool head, const Routes *routes)
+            : responder(std::move(r)), alive(socket), head(head), routes(routes) {}
+        QHttpServerResponder responder;
+        QPointer<QTcpSocket> alive;
+        bool head;
+        const Routes *routes;
+        bool sent = false;
+        ~State() {
+            if (!sent) routes->inFlight--;
+        }
+    };
+    auto state = std::make_shared<State>(makeResponder(request, socket), socket, head, &m_routes);
+    m_routes.inFlight++;
+    return [state](const HttpResponse &r) {
+        if (std::exchange(state->sent, true)) return;
+        // A client that hung up meanwhile gets nothing; its socket is gone.
+        if (state->alive && state->alive->state() == QAbstractSocket::ConnectedState) {
+            writeResponse(state->responder, r, state->head);
+            state->alive->flush(); // now, not on the next turn of the event loop
+        }
+        state->routes->inFlight--;
+    };
 }
 
 void RequestServer::closeConnections() {

@@ -47,6 +47,8 @@ protected:
 private:
     HttpResponse refuse(const Routes::Route *route, int status, const std::string &details) const;
     void answer(const QHttpServerRequest &request, QTcpSocket *socket, QFuture<HttpResponse> future, bool head);
+    // A reply for an inline handler (counted in flight until it is called).
+    Reply replyTo(const QHttpServerRequest &request, QTcpSocket *socket, bool head);
 
     const Routes &m_routes;
     const bool m_takesUpgrades;

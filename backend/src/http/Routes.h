@@ -17,6 +17,10 @@ namespace backend::http {
 // A handler gets the request (with `subPath` below its prefix) and answers through a future. It is called on
 // the request thread that read the request: one that needs a thread of its own wraps itself in onThreadOf().
 using Handler = std::function<QFuture<HttpResponse>(HttpRequest)>;
+// Answers a request on the request thread without a future: it calls `reply` exactly once, on that thread (at
+// once or later from its event loop), or returns a future instead and leaves `reply` alone.
+using Reply = std::function<void(HttpResponse)>;
+using InlineHandler = std::function<std::optional<QFuture<HttpResponse>>(HttpRequest &request, const Reply &reply)>;
 // Decides a websocket upgrade: nullopt takes the socket, a response refuses it.
 using UpgradeCheck = std::function<std::optional<HttpResponse>(const HttpRequest &)>;
 // A route's answer to a request refused before its handler (413 body, 414 URL, 431 headers), in the route's
@@ -29,6 +33,7 @@ struct Routes {
         Handler handler;
         qint64 maxBody = 0;
         Refusal refusal;
+        InlineHandler inlineHandler; // when set, takes the requests instead of `handler`
     };
     QList<Route> routes; // longest prefix first
     QString webSocketPath;

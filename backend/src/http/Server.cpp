@@ -43,6 +43,12 @@ void Server::route(const QString &prefix, Handler handler, qint64 maxBodyBytes, 
               [](const Routes::Route &a, const Routes::Route &b) { return a.prefix.size() > b.prefix.size(); });
 }
 
+void Server::route(const QString &prefix, InlineHandler handler) {
+    route(prefix, Handler{});
+    for (auto &r : m_routes.routes)
+        if (r.prefix == prefix) r.inlineHandler = std::move(handler);
+}
+
 void Server::setWebSocketPath(const QString &path, UpgradeCheck check) {
     m_routes.webSocketPath = path;
     m_routes.upgradeCheck = std::move(check);

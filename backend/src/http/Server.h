@@ -34,6 +34,8 @@ public:
     // Set up before listenLocal():
     // Requests whose path is `prefix` or starts with `prefix` + "/" go to the handler (longest prefix wins).
     void route(const QString &prefix, Handler handler, qint64 maxBodyBytes = 0, Refusal refusal = {});
+    // A route answered on the request threads (see InlineHandler).
+    void route(const QString &prefix, InlineHandler handler);
     void setWebSocketPath(const QString &path, UpgradeCheck check);
     // Bodies above this size are answered 413 without reaching a handler (0 = the default of 10 MiB).
     void setMaxBodyBytes(qint64 bytes) { m_routes.maxBody = bytes > 0 ? bytes : m_routes.maxBody; }

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimer>
 #include <QtConcurrent>
+#include <QPointer>
+#include "db/PipelineLane.h"
 #include "db/RequestTransaction.h"
 #include "http/ApiError.h"
 #include "rest/ErrorMapping.h"
@@ -87,12 +89,6 @@ RestService::RestService(db::ConnectionPool &pool, const auth::Gateway &gateway,
 
 RestService::~RestService() = default;
 
-http::Server::Handler RestService::handler() {
-    return [this](http::HttpRequest request) {
-        return QtConcurrent::run(&m_workers, [this, request = std::move(request)] { return handle(request); });
-    };
-}
-
 std::shared_ptr<const schema::SchemaCache> RestService::schema() const {
     QMutexLocker lock(&m_schemaMutex);
     return m_schema;
@@ -157,44 +153,170 @@ void RestService::relisten() {
     }
 }
 
-HttpResponse RestService::handle(const http::HttpRequest &request) {
-    auth::AuthContext auth;
-    auth.role = "anon";
+namespace {
+
+// A response for what a request threw.
+HttpResponse failureResponse(std::exception_ptr failure, bool anon) {
     try {
-        m_gateway.requireApiKey(request);
-        auth = m_gateway.authenticate(request);
-        return execute(request, auth, true);
+        std::rethrow_exception(failure);
     } catch (const ApiError &e) {
         return e.toResponse();
     } catch (const db::DbError &e) {
-        return fromDbError(e, auth.isAnon()).toResponse();
+        return fromDbError(e, anon).toResponse();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Backend] request failed:" << e.what();
-        return ApiError::rest(500, "PGRST000", "Internal server error").toResponse();
+    } catch (...) {
+        qWarning().noquote() << "[Backend] request failed";
+    }
+    return ApiError::rest(500, "PGRST000", "Internal server error").toResponse();
+}
+
+// A QObject living on the calling thread (answers from workers are delivered through it).
+QObject *threadAnchor() {
+    thread_local QObject anchor;
+    return &anchor;
+}
+
+// The planner does not know a table, column or function the request names: the cache may be stale.
+struct SchemaMiss {
+    ApiError error;
+};
+
+} // namespace
+
+// A request parsed, planned and turned into SQL, ready for the database.
+struct RestService::Prepared {
+    std::shared_ptr<const schema::SchemaCache> cache; // the plan points into it
+    ApiRequest req;
+    Plan plan;
+    Statement st;
+    bool readOnly = true;
+    bool commitWithIt = true; // one round trip: begin, settings, statement, commit
+    bool anon = true;
+    db::RequestSettings settings;
+};
+
+http::InlineHandler RestService::handler() {
+    return [this](http::HttpRequest &request, const http::Reply &reply) -> std::optional<QFuture<HttpResponse>> {
+        if (request.body.size() <= kInlineBody) return startInline(request, reply);
+        return QtConcurrent::run(&m_workers, [this, request = std::move(request)] { return handle(request); });
+    };
+}
+
+std::optional<QFuture<HttpResponse>> RestService::startInline(const http::HttpRequest &request,
+                                                              const http::Reply &reply) {
+    // Parsing and planning are quick; the database is waited for by the event loop, never by this thread.
+    std::variant<HttpResponse, Prepared> prepared;
+    bool anon = true;
+    try {
+        m_gateway.requireApiKey(request);
+        const auth::AuthContext auth = m_gateway.authenticate(request);
+        anon = auth.isAnon();
+        prepared = prepare(request, auth);
+    } catch (const SchemaMiss &) {
+        // A worker reloads the schema and tries again.
+        return QtConcurrent::run(&m_workers, [this, request] { return handle(request); });
+    } catch (...) {
+        reply(failureResponse(std::current_exception(), anon));
+        return std::nullopt;
+    }
+    if (auto *response = std::get_if<HttpResponse>(&prepared)) {
+        reply(std::move(*response));
+        return std::nullopt;
+    }
+
+    auto p = std::make_shared<Prepared>(std::move(std::get<Prepared>(prepared)));
+    // A transaction of more than one round trip runs on a worker.
+    if (!p->commitWithIt) return QtConcurrent::run(&m_workers, [this, p] { return run(*p); });
+
+    db::PipelineLane::Job job;
+    job.steps = db::RequestTransaction::committedStatement(p->settings, p->readOnly, p->st.sql, p->st.params);
+    job.done = [p, reply](QList<db::PgResult> results, const db::DbError *failure) {
+        HttpResponse response;
+        try {
+            if (failure) throw *failure;
+            response = finish(*p, results[db::RequestTransaction::kCommittedStatementResult], nullptr);
+        } catch (...) {
+            response = failureResponse(std::current_exception(), p->anon);
+        }
+        reply(std::move(response));
+    };
+    job.toWorker = [this, p, reply] {
+        QPointer<QObject> anchor = threadAnchor();
+        (void)QtConcurrent::run(&m_workers, [this, p, reply, anchor]() mutable {
+            HttpResponse response = run(*p);
+            // The answer is written on the request thread; the reply goes along (the last copy ends there).
+            QMetaObject::invokeMethod(
+                anchor, [reply = std::move(reply), response = std::move(response)] { reply(response); },
+                Qt::QueuedConnection);
+        });
+    };
+    db::PipelineLane::of(m_pool).submit(std::move(job));
+    return std::nullopt;
+}
+
+HttpResponse RestService::handle(const http::HttpRequest &request) {
+    bool anon = true;
+    try {
+        m_gateway.requireApiKey(request);
+        const auth::AuthContext auth = m_gateway.authenticate(request);
+        anon = auth.isAnon();
+        return execute(request, auth, true);
+    } catch (const SchemaMiss &miss) {
+        return miss.error.toResponse();
+    } catch (...) {
+        return failureResponse(std::current_exception(), anon);
     }
 }
 
 HttpResponse RestService::execute(const http::HttpRequest &request, const auth::AuthContext &auth, bool mayReload) {
-    const auto cache = schema();
-    if (!cache) throw ApiError::rest(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
-    ApiRequest req = parseApiRequest(request, rpcArgNames(*cache, request.subPath));
-
-    Plan plan;
+    std::variant<HttpResponse, Prepared> prepared;
     try {
-        plan = Planner(*cache, maxRows).plan(req);
+        prepared = prepare(request, auth);
+    } catch (const SchemaMiss &miss) {
+        if (mayReload && reloadIfCatalogChanged()) return execute(request, auth, false);
+        throw miss.error;
+    }
+    if (auto *response = std::get_if<HttpResponse>(&prepared)) return std::move(*response);
+    return run(std::get<Prepared>(prepared));
+}
+
+HttpResponse RestService::run(const Prepared &p) {
+    try {
+        auto lease = m_pool.acquire();
+        db::RequestTransaction tx(*lease, p.settings, p.readOnly);
+        const db::PgResult result = p.commitWithIt ? tx.execAndCommit(p.st.sql, p.st.params)
+                                                   : tx.exec(p.st.sql, p.st.params);
+        return finish(p, result, &tx);
+    } catch (...) {
+        return failureResponse(std::current_exception(), p.anon);
+    }
+}
+
+std::variant<HttpResponse, RestService::Prepared> RestService::prepare(const http::HttpRequest &request,
+                                                                       const auth::AuthContext &auth) {
+    Prepared p;
+    p.cache = schema();
+    if (!p.cache) throw ApiError::rest(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
+    const schema::SchemaCache &cache = *p.cache;
+    p.req = parseApiRequest(request, rpcArgNames(cache, request.subPath));
+    const ApiRequest &req = p.req;
+
+    try {
+        p.plan = Planner(cache, maxRows).plan(req);
     } catch (const ApiError &e) {
-        if (mayReload && isSchemaMiss(e) && reloadIfCatalogChanged()) return execute(request, auth, false);
+        if (isSchemaMiss(e)) throw SchemaMiss{e};
         throw;
     }
+    const Plan &plan = p.plan;
 
     SqlBuilder builder;
-    Statement st;
-    bool readOnly = req.readOnlyMethod();
-    if (auto *p = std::get_if<ReadPlan>(&plan)) st = builder.read(*p);
-    if (auto *p = std::get_if<MutatePlan>(&plan)) st = builder.mutate(*p);
-    if (auto *p = std::get_if<CallPlan>(&plan)) {
-        st = builder.call(*p);
-        readOnly = p->readOnly;
+    p.readOnly = req.readOnlyMethod();
+    if (auto *r = std::get_if<ReadPlan>(&plan)) p.st = builder.read(*r);
+    if (auto *m = std::get_if<MutatePlan>(&plan)) p.st = builder.mutate(*m);
+    if (auto *c = std::get_if<CallPlan>(&plan)) {
+        p.st = builder.call(*c);
+        p.readOnly = c->readOnly;
     }
 
     // Writes that need no database round trip.
@@ -216,23 +338,34 @@ HttpResponse RestService::execute(const http::HttpRequest &request, const auth::
 
     // One round trip: begin, settings, statement and commit — unless a write must first be seen to touch a
     // single row (a singular answer), which is committed or rolled back after.
-    bool commitWithIt = readOnly;
-    if (auto *p = std::get_if<MutatePlan>(&plan)) commitWithIt = !p->singular;
-    if (auto *p = std::get_if<CallPlan>(&plan))
-        commitWithIt = readOnly || !p->singular || p->function->returns == schema::Function::Returns::Void ||
-                       (p->function->returns == schema::Function::Returns::Scalar && !p->function->returnsSet);
-    auto lease = m_pool.acquire();
-    db::RequestTransaction tx(*lease, db::RequestSettings::from(request, auth, request.subPath), readOnly);
-    const db::PgResult result = commitWithIt ? tx.execAndCommit(st.sql, st.params) : tx.exec(st.sql, st.params);
+    p.commitWithIt = p.readOnly;
+    if (auto *m = std::get_if<MutatePlan>(&plan)) p.commitWithIt = !m->singular;
+    if (auto *c = std::get_if<CallPlan>(&plan))
+        p.commitWithIt = p.readOnly || !c->singular || c->function->returns == schema::Function::Returns::Void ||
+                         (c->function->returns == schema::Function::Returns::Scalar && !c->function->returnsSet);
+    p.anon = auth.isAnon();
+    p.settings = db::RequestSettings::from(request, auth, request.subPath);
+    return p;
+}
 
+HttpResponse RestService::finish(const Prepared &prepared, const db::PgResult &result, db::RequestTransaction *tx) {
+    // Without a transaction the statement has been committed already.
+    const auto commit = [tx] {
+        if (tx) tx->commit();
+    };
+    const auto rollback = [tx] {
+        if (tx) tx->rollback();
+    };
+    const ApiRequest &req = prepared.req;
+    const Statement &st = prepared.st;
     HttpResponse response;
-    if (auto *p = std::get_if<ReadPlan>(&plan)) {
+    if (auto *p = std::get_if<ReadPlan>(&prepared.plan)) {
         const Outcome o = readOutcome(result);
         if (p->singular && o.page != 1) throw notSingular(o.page);
         response = pageResponse(o, p->offset, st.objectBody);
         if (p->countTotal) response.setHeader("Preference-Applied", req.prefs.applied(false));
-        tx.commit();
-    } else if (auto *p = std::get_if<MutatePlan>(&plan)) {
+        commit();
+    } else if (auto *p = std::get_if<MutatePlan>(&prepared.plan)) {
         Outcome o;
         if (st.plainCommand) {
             o.total = result.affectedRows();
@@ -241,10 +374,10 @@ HttpResponse RestService::execute(const http::HttpRequest &request, const auth::
             o = readOutcome(result);
         }
         if (p->singular && o.page != 1) {
-            tx.rollback();
+            rollback();
             throw notSingular(o.page);
         }
-        tx.commit();
+        commit();
         const long long n = o.total.value_or(o.page);
         const std::optional<long long> shownTotal = p->countTotal ? std::optional<long long>(n) : std::nullopt;
         if (p->kind == MutatePlan::Kind::Insert) {
@@ -265,25 +398,25 @@ HttpResponse RestService::execute(const http::HttpRequest &request, const auth::
         }
         const QByteArray applied = req.prefs.applied(true);
         if (!applied.isEmpty()) response.setHeader("Preference-Applied", applied);
-    } else if (auto *p = std::get_if<CallPlan>(&plan)) {
+    } else if (auto *p = std::get_if<CallPlan>(&prepared.plan)) {
         const Outcome o = readOutcome(result);
         const auto returns = p->function->returns;
         if (returns == schema::Function::Returns::Void) {
-            tx.commit();
+            commit();
             return HttpResponse::empty(204);
         }
         if (returns == schema::Function::Returns::Scalar && !p->function->returnsSet) {
-            tx.commit();
+            commit();
             response.status = 200;
             response.setHeader("Content-Type", kJson);
             response.body = o.body.isEmpty() ? QByteArray("null") : o.body;
             return response;
         }
         if (p->singular && o.page != 1) {
-            tx.rollback();
+            rollback();
             throw notSingular(o.page);
         }
-        tx.commit();
+        commit();
         response = pageResponse(o, p->offset, st.objectBody);
         if (p->countTotal) response.setHeader("Preference-Applied", req.prefs.applied(false));
     }
