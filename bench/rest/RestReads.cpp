@@ -211,7 +211,7 @@ Latencies measure(bool inTurns, quint16 port, const std::string &restRequest, co
         },
         [&] { pipeline.read(); },
         [&] {
-            if (http.get() != 200) throw std::runtime_error("stats read failed");
+            if (http.get() != 401) throw std::runtime_error("the refusal did not come");
         },
         [&] { plain.read(); },
         [&] { fourTrips.read(); },
@@ -319,12 +319,13 @@ int main(int argc, char **argv) {
     settings.headers = R"({"host":"127.0.0.1","accept":"application/json","apikey":")" + be.anonKey() +
                        R"(","authorization":"Bearer )" + token + R"(","x-real-ip":"127.0.0.1"})";
 
-    // The HTTP exchange alone: an answer made on the server's thread without the database.
-    const std::string statsRequest = "GET /realtime/v1/api/stats HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
-                                     be.serviceKey().toStdString() + "\r\nAuthorization: Bearer " +
-                                     be.serviceKey().toStdString() + "\r\n\r\n";
-    const Latencies blocks = measure(false, be.port(), request, statsRequest, conninfo, poolInfo, settings, row, requests);
-    const Latencies turns = measure(true, be.port(), request, statsRequest, conninfo, poolInfo, settings, row, requests);
+    // The HTTP exchange alone: the same read without its API key, refused on the request thread before the
+    // database (what any REST answer costs at least).
+    std::string refusedRequest = request;
+    refusedRequest.erase(refusedRequest.find("apikey: "), refusedRequest.find("\r\n", refusedRequest.find("apikey: ")) -
+                                                              refusedRequest.find("apikey: ") + 2);
+    const Latencies blocks = measure(false, be.port(), request, refusedRequest, conninfo, poolInfo, settings, row, requests);
+    const Latencies turns = measure(true, be.port(), request, refusedRequest, conninfo, poolInfo, settings, row, requests);
 
     std::printf("## REST: single-row read against the same SELECT over libpq (loopback)\n\n");
     std::printf("Machine: %s, %d cores, load average %s. %d reads per path after 50 warm-up reads, first in blocks "
@@ -338,7 +339,8 @@ int main(int argc, char **argv) {
         std::printf("| %s | %.3f / %.3f | %.3f / %.3f |\n", name, a.median, a.p95, b.median, b.p95);
     };
     row2("REST `GET /rest/v1/bench_items?id=eq.…`", blocks.rest, turns.rest);
-    row2("HTTP alone (`GET /realtime/v1/api/stats`, answered without the database)", blocks.http, turns.http);
+    row2("HTTP alone (the same read without its API key: 401 from the request thread, no database)", blocks.http,
+         turns.http);
     row2("libpq, the SELECT alone (unix socket)", blocks.plain, turns.plain);
     row2("libpq, the SELECT as the user: BEGIN, settings, SELECT, COMMIT one after another", blocks.fourTrips,
          turns.fourTrips);

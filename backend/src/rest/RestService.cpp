@@ -8,6 +8,7 @@
 #include "db/RequestTransaction.h"
 #include "http/ApiError.h"
 #include "rest/ErrorMapping.h"
+#include "rest/PlanCache.h"
 #include "rest/SqlBuilder.h"
 #include "schema/SchemaLoader.h"
 
@@ -184,14 +185,9 @@ struct SchemaMiss {
 
 } // namespace
 
-// A request parsed, planned and turned into SQL, ready for the database.
+// A request ready for the database: its plan, and who sends it.
 struct RestService::Prepared {
-    std::shared_ptr<const schema::SchemaCache> cache; // the plan points into it
-    ApiRequest req;
-    Plan plan;
-    Statement st;
-    bool readOnly = true;
-    bool commitWithIt = true; // one round trip: begin, settings, statement, commit
+    std::shared_ptr<const PlannedRequest> planned;
     bool anon = true;
     db::RequestSettings settings;
 };
@@ -227,10 +223,12 @@ std::optional<QFuture<HttpResponse>> RestService::startInline(const http::HttpRe
 
     auto p = std::make_shared<Prepared>(std::move(std::get<Prepared>(prepared)));
     // A transaction of more than one round trip runs on a worker.
-    if (!p->commitWithIt) return QtConcurrent::run(&m_workers, [this, p] { return run(*p); });
+    if (!p->planned->commitWithIt) return QtConcurrent::run(&m_workers, [this, p] { return run(*p); });
 
     db::PipelineLane::Job job;
-    job.steps = db::RequestTransaction::committedStatement(p->settings, p->readOnly, p->st.sql, p->st.params);
+    const PlannedRequest &planned = *p->planned;
+    job.steps = db::RequestTransaction::committedStatement(p->settings, planned.readOnly, planned.st.sql,
+                                                           planned.st.params);
     job.done = [p, reply](QList<db::PgResult> results, const db::DbError *failure) {
         HttpResponse response;
         try {
@@ -284,9 +282,10 @@ HttpResponse RestService::execute(const http::HttpRequest &request, const auth::
 HttpResponse RestService::run(const Prepared &p) {
     try {
         auto lease = m_pool.acquire();
-        db::RequestTransaction tx(*lease, p.settings, p.readOnly);
-        const db::PgResult result = p.commitWithIt ? tx.execAndCommit(p.st.sql, p.st.params)
-                                                   : tx.exec(p.st.sql, p.st.params);
+        const PlannedRequest &planned = *p.planned;
+        db::RequestTransaction tx(*lease, p.settings, planned.readOnly);
+        const db::PgResult result = planned.commitWithIt ? tx.execAndCommit(planned.st.sql, planned.st.params)
+                                                         : tx.exec(planned.st.sql, planned.st.params);
         return finish(p, result, &tx);
     } catch (...) {
         return failureResponse(std::current_exception(), p.anon);
@@ -295,28 +294,35 @@ HttpResponse RestService::run(const Prepared &p) {
 
 std::variant<HttpResponse, RestService::Prepared> RestService::prepare(const http::HttpRequest &request,
                                                                        const auth::AuthContext &auth) {
-    Prepared p;
-    p.cache = schema();
-    if (!p.cache) throw ApiError::rest(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
-    const schema::SchemaCache &cache = *p.cache;
-    p.req = parseApiRequest(request, rpcArgNames(cache, request.subPath));
-    const ApiRequest &req = p.req;
+    const auto cache = schema();
+    if (!cache) throw ApiError::rest(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
+    Prepared prepared;
+    prepared.anon = auth.isAnon();
+    prepared.settings = db::RequestSettings::from(request, auth, request.subPath);
+    const std::optional<QByteArray> key = PlanCache::keyOf(request);
+    if (key) prepared.planned = PlanCache::find(*key, cache.get());
+    if (prepared.planned) return prepared;
+
+    auto p = std::make_shared<PlannedRequest>();
+    p->cache = cache;
+    p->req = parseApiRequest(request, rpcArgNames(*cache, request.subPath));
+    const ApiRequest &req = p->req;
 
     try {
-        p.plan = Planner(cache, maxRows).plan(req);
+        p->plan = Planner(*cache, maxRows).plan(req);
     } catch (const ApiError &e) {
         if (isSchemaMiss(e)) throw SchemaMiss{e};
         throw;
     }
-    const Plan &plan = p.plan;
+    const Plan &plan = p->plan;
 
     SqlBuilder builder;
-    p.readOnly = req.readOnlyMethod();
-    if (auto *r = std::get_if<ReadPlan>(&plan)) p.st = builder.read(*r);
-    if (auto *m = std::get_if<MutatePlan>(&plan)) p.st = builder.mutate(*m);
+    p->readOnly = req.readOnlyMethod();
+    if (auto *r = std::get_if<ReadPlan>(&plan)) p->st = builder.read(*r);
+    if (auto *m = std::get_if<MutatePlan>(&plan)) p->st = builder.mutate(*m);
     if (auto *c = std::get_if<CallPlan>(&plan)) {
-        p.st = builder.call(*c);
-        p.readOnly = c->readOnly;
+        p->st = builder.call(*c);
+        p->readOnly = c->readOnly;
     }
 
     // Writes that need no database round trip.
@@ -336,16 +342,16 @@ std::variant<HttpResponse, RestService::Prepared> RestService::prepare(const htt
         }
     }
 
-    // One round trip: begin, settings, statement and commit — unless a write must first be seen to touch a
-    // single row (a singular answer), which is committed or rolled back after.
-    p.commitWithIt = p.readOnly;
-    if (auto *m = std::get_if<MutatePlan>(&plan)) p.commitWithIt = !m->singular;
+    // One round trip: settings, statement and commit — unless a write must first be seen to touch a single row
+    // (a singular answer), which is committed or rolled back after.
+    p->commitWithIt = p->readOnly;
+    if (auto *m = std::get_if<MutatePlan>(&plan)) p->commitWithIt = !m->singular;
     if (auto *c = std::get_if<CallPlan>(&plan))
-        p.commitWithIt = p.readOnly || !c->singular || c->function->returns == schema::Function::Returns::Void ||
-                         (c->function->returns == schema::Function::Returns::Scalar && !c->function->returnsSet);
-    p.anon = auth.isAnon();
-    p.settings = db::RequestSettings::from(request, auth, request.subPath);
-    return p;
+        p->commitWithIt = p->readOnly || !c->singular || c->function->returns == schema::Function::Returns::Void ||
+                          (c->function->returns == schema::Function::Returns::Scalar && !c->function->returnsSet);
+    if (key) PlanCache::store(*key, p);
+    prepared.planned = std::move(p);
+    return prepared;
 }
 
 HttpResponse RestService::finish(const Prepared &prepared, const db::PgResult &result, db::RequestTransaction *tx) {
@@ -356,16 +362,17 @@ HttpResponse RestService::finish(const Prepared &prepared, const db::PgResult &r
     const auto rollback = [tx] {
         if (tx) tx->rollback();
     };
-    const ApiRequest &req = prepared.req;
-    const Statement &st = prepared.st;
+    const ApiRequest &req = prepared.planned->req;
+    const Statement &st = prepared.planned->st;
+    const Plan &plan = prepared.planned->plan;
     HttpResponse response;
-    if (auto *p = std::get_if<ReadPlan>(&prepared.plan)) {
+    if (auto *p = std::get_if<ReadPlan>(&plan)) {
         const Outcome o = readOutcome(result);
         if (p->singular && o.page != 1) throw notSingular(o.page);
         response = pageResponse(o, p->offset, st.objectBody);
         if (p->countTotal) response.setHeader("Preference-Applied", req.prefs.applied(false));
         commit();
-    } else if (auto *p = std::get_if<MutatePlan>(&prepared.plan)) {
+    } else if (auto *p = std::get_if<MutatePlan>(&plan)) {
         Outcome o;
         if (st.plainCommand) {
             o.total = result.affectedRows();
@@ -398,7 +405,7 @@ HttpResponse RestService::finish(const Prepared &prepared, const db::PgResult &r
         }
         const QByteArray applied = req.prefs.applied(true);
         if (!applied.isEmpty()) response.setHeader("Preference-Applied", applied);
-    } else if (auto *p = std::get_if<CallPlan>(&prepared.plan)) {
+    } else if (auto *p = std::get_if<CallPlan>(&plan)) {
         const Outcome o = readOutcome(result);
         const auto returns = p->function->returns;
         if (returns == schema::Function::Returns::Void) {
