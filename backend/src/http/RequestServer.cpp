@@ -116,7 +116,7 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     const Routes::Route *route = m_routes.routeFor(req.path);
 
     if (const auto refusal = limitRefusal(request)) {
-        answer(request, socket, QtFuture::makeReadyFuture(refuse(route, refusal->first, refusal->second)), head);
+        replyTo(request, socket, head)(refuse(route, refusal->first, refusal->second));
         return true;
     }
 
@@ -143,32 +143,29 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
 
     if (!route) {
         const auto err = ApiError::rest(404, "PGRST125", "Invalid path specified in request URL");
-        answer(request, socket, QtFuture::makeReadyFuture(err.toResponse()), head);
+        replyTo(request, socket, head)(err.toResponse());
         return true;
     }
     const qint64 limit = route->maxBody > 0 ? route->maxBody : m_routes.maxBody;
     if (req.body.size() > limit) {
         const std::string details = "The request body has " + std::to_string(req.body.size()) + " bytes; at most " +
                                     std::to_string(limit) + " are accepted.";
-        answer(request, socket, QtFuture::makeReadyFuture(refuse(route, 413, details)), head);
+        replyTo(request, socket, head)(refuse(route, 413, details));
         return true;
     }
     req.subPath = req.path.mid(route->prefix.size());
-    QFuture<HttpResponse> future;
+    const Reply reply = replyTo(request, socket, head);
     try {
-        if (route->inlineHandler) {
-            auto answered = route->inlineHandler(req, replyTo(request, socket, head));
-            if (!answered) return true;
-            future = std::move(*answered);
-        } else {
-            future = route->handler(std::move(req));
+        if (!route->inlineHandler) {
+            answer(reply, route->handler(std::move(req)));
+        } else if (auto answered = route->inlineHandler(req, reply)) {
+            answer(reply, std::move(*answered));
         }
     } catch (const ApiError &e) {
-        future = QtFuture::makeReadyFuture(e.toResponse());
+        reply(e.toResponse());
     } catch (const std::exception &e) {
-        future = QtFuture::makeReadyFuture(internalError(e.what()));
+        reply(internalError(e.what()));
     }
-    answer(request, socket, std::move(future), head);
     return true;
 }
 
@@ -180,11 +177,8 @@ void RequestServer::missingHandler(const QHttpServerRequest &request, QTcpSocket
     writeResponse(responder, r, false);
 }
 
-void RequestServer::answer(const QHttpServerRequest &request, QTcpSocket *socket, QFuture<HttpResponse> future,
-                           bool head) {
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QPointer<QTcpSocket> alive(socket);
-    auto deliver = [responder, alive, head](const QFuture<HttpResponse> &f) {
+void RequestServer::answer(const Reply &reply, QFuture<HttpResponse> future) {
+    auto deliver = [reply](const QFuture<HttpResponse> &f) {
         HttpResponse r;
         try {
             r = f.resultCount() > 0 ? f.result() : internalError("a handler gave no answer");
@@ -193,26 +187,22 @@ void RequestServer::answer(const QHttpServerRequest &request, QTcpSocket *socket
         } catch (...) {
             r = internalError("unknown exception");
         }
-        // A client that hung up meanwhile gets nothing; its socket is gone.
-        if (alive && alive->state() == QAbstractSocket::ConnectedState) writeResponse(*responder, r, head);
+        reply(r);
     };
     if (future.isFinished()) {
         deliver(future);
         return;
     }
-    m_routes.inFlight++;
     auto *watcher = new QFutureWatcher<HttpResponse>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, deliver] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, deliver] {
         deliver(watcher->future());
-        m_routes.inFlight--;
         watcher->deleteLater();
     });
     watcher->setFuture(future);
 }
 
 Reply RequestServer::replyTo(const QHttpServerRequest &request, QTcpSocket *socket, bool head) {
-    // Counted in flight from now until the reply is sent, or dropped unsent (a handler that answered with a
-    // future instead).
+    // Counted in flight from now until the reply is sent (or dropped unsent).
     struct State {
         State(QHttpServerResponder r, QTcpSocket *socket, bool head, const Routes *routes)
             : responder(std::move(r)), alive(socket), head(head), routes(routes) {}

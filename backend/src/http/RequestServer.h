@@ -46,9 +46,11 @@ protected:
 
 private:
     HttpResponse refuse(const Routes::Route *route, int status, const std::string &details) const;
-    void answer(const QHttpServerRequest &request, QTcpSocket *socket, QFuture<HttpResponse> future, bool head);
-    // A reply for an inline handler (counted in flight until it is called).
+    // The one way a request is answered: counted in flight until the reply is called; the answer is written at
+    // once if the client is still there.
     Reply replyTo(const QHttpServerRequest &request, QTcpSocket *socket, bool head);
+    // Calls the reply with the future's answer when it is ready.
+    void answer(const Reply &reply, QFuture<HttpResponse> future);
 
     const Routes &m_routes;
     const bool m_takesUpgrades;
