@@ -68,6 +68,8 @@ protected:
 } // namespace
 
 TEST_F(RecipeHubLive, TheHubOnTab11SwitchesTabsShowsThePanelAbove700AndGoesBack) {
+    // Seeded first: the page made below starts the product list, whose next read comes only after 15 s.
+    product({QString::fromUtf8("Bò viên"), "kg", "ingredient", 0.4});
     ModuleRegistry registry;
     app::kho_chuyen_nghiep::registerModule(registry);
     ASSERT_TRUE(registry.hasPage(NavTabs::kRecipes));
@@ -75,7 +77,6 @@ TEST_F(RecipeHubLive, TheHubOnTab11SwitchesTabsShowsThePanelAbove700AndGoesBack)
     EXPECT_TRUE(qobject_cast<KhoProScreen *>(fromShell.get()));
     fromShell.reset();
 
-    product({QString::fromUtf8("Bò viên"), "kg", "ingredient", 0.4});
     auto *hub = openPage<KhoProScreen>();
     window.resize(700, 860);
     ASSERT_TRUE(waitUntil([&] { return hub->width() == 700; }));
@@ -90,7 +91,10 @@ TEST_F(RecipeHubLive, TheHubOnTab11SwitchesTabsShowsThePanelAbove700AndGoesBack)
     auto *ingredients = qobject_cast<IngredientListScreen *>(hub->page());
     ASSERT_TRUE(ingredients);
     ASSERT_TRUE(waitUntil([&] { return ingredients->state() == "list" && ingredients->list()->builtCount() == 1; }))
-        << ingredients->state().toStdString() << " " << ingredients->list()->builtCount();
+        << ingredients->state().toStdString() << " " << ingredients->list()->builtCount() << " of "
+        << ingredients->shown().size() << " shown; in the store: "
+        << be->scalar(QStringLiteral("SELECT string_agg(name || ':' || product_type, ',') FROM public.products"
+                                     " WHERE store_id = $1"), {store}).toStdString();
     testsupport::saveScreenshot(&window, "khopro_hub_wide");
     typeInto(ingredients->searchField(), QString::fromUtf8("bò"));
     EXPECT_EQ(ingredients->shown().size(), 1);
