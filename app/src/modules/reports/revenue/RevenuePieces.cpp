@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -20,21 +19,6 @@ namespace app::reports {
 QLabel *reportLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent,
                     const QString &name) {
     return label(text, px, weight, AppColors::css(color), parent, name);
-}
-
-QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, QVBoxLayout **column) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(name + QStringLiteral("Scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    *content = new QWidget(scroll);
-    (*content)->setObjectName(name + QStringLiteral("Content"));
-    *column = new QVBoxLayout(*content);
-    (*column)->setContentsMargins(16, 8, 16, 24);
-    (*column)->setSpacing(10);
-    scroll->setWidget(*content);
-    return scroll;
 }
 
 QWidget *summaryCard(const QString &label, const QString &value, const QString &icon, QRgb color, QWidget *parent) {

@@ -1,6 +1,6 @@
 #pragma once
 // Display pieces of the revenue and product tabs (beside the report screen's widgets/ReportPieces.h): summary
-// cards, the empty state, share bars and the scrolling page.
+// cards, the empty state and share bars.
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -16,8 +16,6 @@ QLabel *reportLabel(const QString &text, int px, int weight, const QColor &color
 QWidget *summaryCard(const QString &label, const QString &value, const QString &icon, QRgb color, QWidget *parent);
 // A centred muted icon tile above a small muted message.
 QWidget *emptyState(const QString &icon, const QString &message, QWidget *parent, const QString &name = {});
-// A vertically scrolling page for a tab's content: the page's widget in `*content`, its column in `*column`.
-QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, class QVBoxLayout **column);
 
 // The light track under a share bar of `color`.
 QColor shareTrack(const QColor &color);

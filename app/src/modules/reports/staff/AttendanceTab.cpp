@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -86,16 +85,8 @@ AttendanceTab::AttendanceTab(QWidget *parent) : ReportTab(parent) {
     m_bar = new PeriodChipBar(PeriodSelection::initial(ReportPeriod::month, reportNow()), this);
     m_bar->changed = [this] { reload(); };
     controlsLayout()->addWidget(m_bar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(scroll);
-    inner->setObjectName(QStringLiteral("attendanceInner"));
-    m_list = new QVBoxLayout(inner);
-    m_list->setContentsMargins(16, 12, 16, 24);
-    m_list->setSpacing(10);
-    scroll->setWidget(inner);
-    setContent(scroll);
+    QWidget *inner = nullptr;
+    setContent(reports::scrollingColumn(this, QStringLiteral("attendance"), &inner, &m_list, 12));
     render();
 }
 

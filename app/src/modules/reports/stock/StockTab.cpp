@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace app {
@@ -108,17 +107,8 @@ StockTab::StockTab(QWidget *parent) : ReportTab(parent) {
     offCol->addStretch(1);
     controlsLayout()->addWidget(m_off);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("stockScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(scroll);
-    inner->setObjectName(QStringLiteral("stockInner"));
-    m_list = new QVBoxLayout(inner);
-    m_list->setContentsMargins(16, 16, 16, 24);
-    m_list->setSpacing(10);
-    scroll->setWidget(inner);
-    setContent(scroll);
+    QWidget *inner = nullptr;
+    setContent(reports::scrollingColumn(this, QStringLiteral("stock"), &inner, &m_list, 16));
     m_refresh = reports::flatButton(QStringLiteral("Làm mới"), QStringLiteral("refresh"), inner, QStringLiteral("stockRefresh"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
 

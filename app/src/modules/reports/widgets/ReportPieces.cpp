@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,6 +60,21 @@ QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *paren
     row->addWidget(iconTile(icon, AppColors::reports::navy, 30, w));
     row->addWidget(label(title, 15, 800, AppColors::reports::navy, w, QStringLiteral("reportSectionTitle")), 1);
     return w;
+}
+
+QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, QVBoxLayout **column, int top) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    *content = new QWidget(scroll);
+    (*content)->setObjectName(name + QStringLiteral("Content"));
+    *column = new QVBoxLayout(*content);
+    (*column)->setContentsMargins(16, top, 16, 24);
+    (*column)->setSpacing(10);
+    scroll->setWidget(*content);
+    return scroll;
 }
 
 QPushButton *flatButton(const QString &text, const QString &icon, QWidget *parent, const QString &objectName) {

@@ -23,6 +23,9 @@ QWidget *sectionHeader(const QString &icon, const QString &title, QWidget *paren
 QWidget *loadingCard(QWidget *parent);
 // An icon on a tint of `color` in a rounded tile.
 QLabel *iconTile(const QString &icon, QRgb color, int size, QWidget *parent);
+// A vertically scrolling page for a tab's content, objects named `name` + "Scroll" and "Content": the page's
+// widget in `*content`, its column (spacing 10, margins 16 at the sides, `top` above, 24 below) in `*column`.
+QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content, QVBoxLayout **column, int top = 8);
 // A flat navy text button, with the icon when one is named.
 QPushButton *flatButton(const QString &text, const QString &icon, QWidget *parent, const QString &objectName);
 
