@@ -35,6 +35,10 @@ endif()
 set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1 -gz")
 add_link_options("$<$<CONFIG:Debug>:-gz>")
 
+# moc needs only the sources: a target's moc step does not wait for the libraries it links (by default it
+# does, which held every module and test back until the app core was built).
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 # All shared objects land next to each other so the host finds libApp.so beside itself.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -1,5 +1,6 @@
 #include "core/repositories/AppSettingsRepository.h"
 
+#include "core/repositories/RepositoryHelpers.h"
 #include "platform/errors/AppError.h"
 
 #include <QUuid>
@@ -9,7 +10,7 @@
 namespace app {
 
 namespace {
-std::string text(const QString &s) { return s.toStdString(); }
+using rows::text;
 } // namespace
 
 std::optional<double> AppSettingsRepository::parseNumber(const QString &text) {

@@ -18,8 +18,6 @@ using platform::backend::NetworkError;
 
 namespace {
 
-const QString &kNoServer = SupabaseService::kNoServerMessage;
-
 QString requiredText(const Json &obj, const char *key) {
     if (!obj.is_object()) throw std::runtime_error("dòng không hợp lệ");
     auto it = obj.find(key);
@@ -50,7 +48,7 @@ QList<StoreMembership> membershipsFromJson(const Json &rows) {
 
 QCoro::Task<CreateStoreResult> UserAuthService::createStore(QString storeName, QString ownerUserId) {
     BackendClient *db = _db();
-    if (!db) co_return CreateStoreResult::error(kNoServer);
+    if (!db) co_return CreateStoreResult::error(SupabaseService::kNoServerMessage);
     const QString name = storeName.trimmed();
     if (name.isEmpty()) co_return CreateStoreResult::error(QStringLiteral("Vui lòng nhập tên quán."));
     try {
@@ -67,7 +65,7 @@ QCoro::Task<CreateStoreResult> UserAuthService::createStore(QString storeName, Q
         co_await StoreAuthService::seedDefaults(db, m.storeId);
         co_return CreateStoreResult::success(m.storeCode, m.storeId, m.name);
     } catch (const NetworkError &) {
-        co_return CreateStoreResult::error(kNoServer);
+        co_return CreateStoreResult::error(SupabaseService::kNoServerMessage);
     } catch (const BackendError &e) {
         co_return CreateStoreResult::error(QStringLiteral("Lỗi: ") + e.message());
     } catch (const std::exception &e) {
@@ -77,7 +75,7 @@ QCoro::Task<CreateStoreResult> UserAuthService::createStore(QString storeName, Q
 
 QCoro::Task<CreateStoreResult> UserAuthService::joinStoreByCode(QString codeInput, QString userId) {
     BackendClient *db = _db();
-    if (!db) co_return CreateStoreResult::error(kNoServer);
+    if (!db) co_return CreateStoreResult::error(SupabaseService::kNoServerMessage);
     const QString code = codeInput.trimmed().toUpper();
     if (code.isEmpty()) co_return CreateStoreResult::error(QStringLiteral("Vui lòng nhập mã quán."));
     try {
@@ -98,7 +96,7 @@ QCoro::Task<CreateStoreResult> UserAuthService::joinStoreByCode(QString codeInpu
         co_await _applyMembershipToPrefs(prefs, m);
         co_return CreateStoreResult::success(code, m.storeId, m.name);
     } catch (const NetworkError &) {
-        co_return CreateStoreResult::error(kNoServer);
+        co_return CreateStoreResult::error(SupabaseService::kNoServerMessage);
     } catch (const BackendError &e) {
         if (isTooManyAttempts(e)) co_return CreateStoreResult::error(tooManyAttemptsText(e));
         co_return CreateStoreResult::error(QStringLiteral("Lỗi database: ") + e.message());
@@ -139,7 +137,7 @@ QCoro::Task<std::optional<StoreMembership>> UserAuthService::fetchStoreMembershi
 
 QCoro::Task<QList<StoreMembership>> UserAuthService::fetchStoreMemberships(QString userId) {
     BackendClient *db = _db();
-    if (!db) throw platform::AppError(kNoServer);
+    if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
     const Json args = {{"p_user_id", userId.toStdString()}};
     const Json rows = co_await db->rpc(QStringLiteral("my_memberships"), args).execute();
     co_return membershipsFromJson(rows);

@@ -15,12 +15,12 @@ namespace {
 const QString kHashKey = QStringLiteral("otp_hash_temp");
 const QString kExpiryKey = QStringLiteral("otp_expiry_temp");
 
-std::function<qint64()> &clock() {
+std::function<qint64()> &otpClock() {
     static std::function<qint64()> c;
     return c;
 }
 
-qint64 nowMs() { return clock() ? clock()() : QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() { return otpClock() ? otpClock()() : QDateTime::currentMSecsSinceEpoch(); }
 
 bool sameText(const QString &a, const QString &b) {
     const QByteArray x = a.toUtf8();
@@ -33,7 +33,7 @@ bool sameText(const QString &a, const QString &b) {
 
 } // namespace
 
-void OtpService::setClockForTests(std::function<qint64()> c) { clock() = std::move(c); }
+void OtpService::setClockForTests(std::function<qint64()> c) { otpClock() = std::move(c); }
 
 QString OtpService::generateOtp() {
     return QString::number(QRandomGenerator::system()->bounded(100000, 1000000));

@@ -1,4 +1,5 @@
 #include "core/services/staff/ShiftConfigService.h"
+#include "core/services/staff/StaffCalls.h"
 
 #include "core/services/SupabaseService.h"
 #include "core/services/staff/StaffService.h"
@@ -9,11 +10,11 @@
 
 namespace app {
 
+using namespace staffcalls;
+
 using platform::backend::BackendClient;
 
 namespace {
-
-std::string s(const QString &text) { return text.toStdString(); }
 
 QCoro::Task<Json> readActive(BackendClient *db, QString storeId) {
     co_return co_await db->from(QStringLiteral("store_shift_configs"))
@@ -22,13 +23,6 @@ QCoro::Task<Json> readActive(BackendClient *db, QString storeId) {
         .eq(QStringLiteral("is_active"), true)
         .order(QStringLiteral("sort_order"))
         .execute();
-}
-
-// The shared client again after a wait: the one read before it may be gone (the run's client is replaced in tests).
-BackendClient *liveDb() {
-    BackendClient *db = StaffService::_db();
-    if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
-    return db;
 }
 
 QList<ShiftConfig> toConfigs(const Json &rows) {
@@ -50,8 +44,8 @@ QCoro::Task<QList<ShiftConfig>> ShiftConfigService::getShifts(QString storeId) {
     try {
         const Json rows = co_await readActive(db, storeId);
         if (rows.is_array() && !rows.empty()) co_return toConfigs(rows);
-        co_await _seed(liveDb(), storeId);
-        const Json seeded = co_await readActive(liveDb(), storeId);
+        co_await _seed(&liveDb(), storeId);
+        const Json seeded = co_await readActive(&liveDb(), storeId);
         co_return toConfigs(seeded);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[ShiftConfigService] getShifts: " + platform::errorText(e);

@@ -1,6 +1,7 @@
 // StaffService: clock-in and clock-out records and the attendance list.
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/services/staff/StaffService.h"
+#include "core/services/staff/StaffCalls.h"
 #include "core/utils/AppLogger.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/RepositoryBase.h"
@@ -11,20 +12,14 @@
 
 namespace app {
 
+using namespace staffcalls;
+
 using platform::backend::BackendClient;
 using platform::backend::BackendError;
 
 namespace {
 
 std::function<QDateTime()> g_clock;
-
-std::string s(const QString &text) { return text.toStdString(); }
-
-QString jsonText(const Json &obj, const char *key) {
-    if (!obj.is_object()) return {};
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 std::optional<QString> optionalText(const Json &obj, const char *key) {
     const auto it = obj.find(key);

@@ -1,6 +1,7 @@
 // StaffService: canonical roles, action permissions and module permissions of a role.
 #include "core/models/StoreRole.h"
 #include "core/services/staff/StaffService.h"
+#include "core/services/staff/StaffCalls.h"
 #include "core/services/staff/StaffSyncService.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
@@ -9,11 +10,11 @@
 
 namespace app {
 
+using namespace staffcalls;
+
 using platform::backend::BackendClient;
 
 namespace {
-
-std::string s(const QString &text) { return text.toStdString(); }
 
 QString lowerTrimmed(const QString &role) { return role.toLower().trimmed(); }
 

@@ -1,5 +1,6 @@
 // StaffService: the staff directory and the permission log.
 #include "core/services/staff/StaffService.h"
+#include "core/services/staff/StaffCalls.h"
 
 #include "core/models/RowReader.h"
 #include "core/repositories/RepositoryHelpers.h"
@@ -14,25 +15,12 @@
 
 namespace app {
 
+using namespace staffcalls;
+
 using platform::backend::BackendClient;
 using platform::backend::BackendError;
 
 namespace {
-
-std::string s(const QString &text) { return text.toStdString(); }
-
-// The shared client again after a wait: the one read before it may be gone (the run's client is replaced in tests).
-BackendClient &liveDb() {
-    BackendClient *db = StaffService::_db();
-    if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
-    return *db;
-}
-
-QString jsonText(const Json &obj, const char *key) {
-    if (!obj.is_object()) return {};
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 } // namespace
 

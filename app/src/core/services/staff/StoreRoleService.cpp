@@ -1,4 +1,5 @@
 #include "core/services/staff/StoreRoleService.h"
+#include "core/services/staff/StaffCalls.h"
 
 #include "core/services/staff/StaffService.h"
 #include "platform/backend/BackendClient.h"
@@ -8,12 +9,12 @@
 
 namespace app {
 
+using namespace staffcalls;
+
 using platform::backend::BackendClient;
 using platform::backend::BackendError;
 
 namespace {
-
-std::string s(const QString &text) { return text.toStdString(); }
 
 QCoro::Task<> storeGuessedPerms(QString name, QString storeId) {
     try {

@@ -1,5 +1,6 @@
 #include "modules/ban/checkout/TableCheckoutSheet.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/providers/SessionProvider.h"
 #include "core/repositories/CouponReader.h"
 #include "core/repositories/StoreCalls.h"
@@ -43,7 +44,6 @@ namespace T = AppColors::tables;
 
 namespace {
 
-QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
 
 QLabel *heading(const QString &text, QWidget *parent) {
     return checkoutLabel(text, 14, 800, AppColors::color(AppColors::deepNavy), parent);

@@ -101,7 +101,6 @@ QFont font(qreal size, int weight = 400, bool italic = false) {
     return BoxView::font({QStringLiteral("Outfit"), QStringLiteral("Noto Sans")}, size, weight, italic);
 }
 
-QColor tone(QRgb rgb) { return AppColors::color(rgb); }
 
 class TicketDrawer {
 public:
@@ -114,8 +113,8 @@ public:
         header.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         parts << label(m_t.headerText, header, Qt::AlignHCenter) << gap(4);
 
-        const Span table{QStringLiteral("BÀN 5"), font(m_t.tableFontSize, 900), tone(AppColors::printing::previewInk)};
-        const Span order{m_look.orderNo, font(m_look.orderSize), tone(AppColors::printing::previewGrey)};
+        const Span table{QStringLiteral("BÀN 5"), font(m_t.tableFontSize, 900), AppColors::color(AppColors::printing::previewInk)};
+        const Span order{m_look.orderNo, font(m_look.orderSize), AppColors::color(AppColors::printing::previewGrey)};
         if (m_t.showTableName && m_t.showOrderNumber) {
             m_out.texts << table.text << order.text;
             parts << row(f, table, order);
@@ -126,11 +125,11 @@ public:
         }
         if (m_t.showDateTime)
             parts << label(QStringLiteral("14/05/2026  13:45"), font(m_look.dateSize), Qt::AlignLeft,
-                           tone(AppColors::printing::previewGrey));
+                           AppColors::color(AppColors::printing::previewGrey));
         if (m_look.waiterLine && m_t.showWaiterName)
             parts << label(QStringLiteral("NV Order: An Bình"), font(10, 700), Qt::AlignLeft);
         if (m_t.showDivider)
-            parts << gap(m_look.ruleGap) << rule(1, m_look.ruleSpace, tone(AppColors::printing::previewInk));
+            parts << gap(m_look.ruleGap) << rule(1, m_look.ruleSpace, AppColors::color(AppColors::printing::previewInk));
         parts << gap(4);
 
         const QList<Dish> dishes{{QStringLiteral("Phở Bò Đặc Biệt"), 2,
@@ -141,14 +140,14 @@ public:
 
         if (m_t.showDivider) {
             if (m_look.thinEndRule)
-                parts << rule(0.5, 1, tone(AppColors::printing::previewFaint));
+                parts << rule(0.5, 1, AppColors::color(AppColors::printing::previewFaint));
             else
-                parts << rule(1, m_look.ruleSpace, tone(AppColors::printing::previewInk));
+                parts << rule(1, m_look.ruleSpace, AppColors::color(AppColors::printing::previewInk));
         }
         if (m_look.tearSegments == 0) {
             parts << gap(4)
                   << label(QStringLiteral("Velico POS"), font(9, 500), Qt::AlignHCenter,
-                           tone(AppColors::printing::previewFaint));
+                           AppColors::color(AppColors::printing::previewFaint));
         } else {
             parts << gap(4) << dashes(m_look.tearSegments, 1, 1, AppColors::translucent(AppColors::black, 66));
         }
@@ -172,10 +171,10 @@ private:
                 const QString shown = QStringLiteral("↳ ") + line;
                 if (m_look.greyNotes)
                     words << label(shown, font(m_t.itemFontSize - 2, 400, true), Qt::AlignLeft,
-                                   tone(AppColors::printing::previewGrey));
+                                   AppColors::color(AppColors::printing::previewGrey));
                 else
                     words << padded(
-                        label(shown, font(10, 400, true), Qt::AlignLeft, tone(AppColors::printing::ticketNote)), 12);
+                        label(shown, font(10, 400, true), Qt::AlignLeft, AppColors::color(AppColors::printing::ticketNote)), 12);
             }
         }
         const QString qty = QStringLiteral("x%1").arg(dish.qty);
@@ -183,7 +182,7 @@ private:
             m_out.discDiameter = m_t.qtyFontSize + m_look.discExtra;
             m_out.texts << QString::number(dish.qty);
             return discRow(font(m_t.qtyFontSize, 900), QString::number(dish.qty), m_out.discDiameter, m_look.discGap,
-                           column(words), tone(AppColors::black), tone(AppColors::white));
+                           column(words), AppColors::color(AppColors::black), AppColors::color(AppColors::white));
         }
         const QFont qtyFont = font(m_t.qtyFontSize, 900);
         TableColumns cols;
@@ -191,7 +190,7 @@ private:
         cols.gapBetween = 0;
         cols.gapBefore = 8;
         return tableRow(column(words), gap(0),
-                        label(qty, qtyFont, Qt::AlignRight, tone(AppColors::printing::ticketQty)), cols);
+                        label(qty, qtyFont, Qt::AlignRight, AppColors::color(AppColors::printing::ticketQty)), cols);
     }
 
     const KitchenTicketTemplate &m_t;

@@ -24,7 +24,6 @@ constexpr qint64 kMaxFontSize = 200;
 constexpr double kMaxRuleThickness = 40;
 constexpr double kMaxSpacer = 400;
 
-QColor tone(QRgb rgb) { return AppColors::color(rgb); }
 
 Qt::Alignment textAlign(const QString &align) {
     if (align == QLatin1String("right")) return Qt::AlignRight;
@@ -50,11 +49,11 @@ BoxPtr placed(qreal width, qreal height, Qt::Alignment align, std::function<void
 
 void outlinedWithIcon(QPainter &p, const QRectF &r, const QString &icon, qreal iconSize) {
     p.save();
-    p.setPen(QPen(tone(AppColors::printing::previewFaint), 1));
+    p.setPen(QPen(AppColors::color(AppColors::printing::previewFaint), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
     const QPixmap pix =
-        AppIcons::pixmap(icon, tone(AppColors::printing::previewGrey), int(std::max<qreal>(1, iconSize)));
+        AppIcons::pixmap(icon, AppColors::color(AppColors::printing::previewGrey), int(std::max<qreal>(1, iconSize)));
     p.drawPixmap(QPointF(r.center().x() - pix.width() / 2.0, r.center().y() - pix.height() / 2.0), pix);
     p.restore();
 }
@@ -90,13 +89,13 @@ private:
     BoxPtr label(const QString &s, const QFont &f, Qt::Alignment align = Qt::AlignLeft,
                  QRgb color = AppColors::printing::previewInk) {
         m_out.texts << s;
-        return text(BoxView::fonts(), s, f, align, tone(color));
+        return text(BoxView::fonts(), s, f, align, AppColors::color(color));
     }
     BoxPtr pair(const QString &left, const QFont &leftFont, const QString &right, const QFont &rightFont,
                 QRgb rightColor = AppColors::printing::previewInk) {
         m_out.texts << left << right;
-        return row(BoxView::fonts(), {left, leftFont, tone(AppColors::printing::previewInk)},
-                   {right, rightFont, tone(rightColor)});
+        return row(BoxView::fonts(), {left, leftFont, AppColors::color(AppColors::printing::previewInk)},
+                   {right, rightFont, AppColors::color(rightColor)});
     }
 
     BoxPtr blockBox(const BillBlock &b) {
@@ -178,7 +177,7 @@ private:
 
     BoxPtr divider(const BillBlock &b) {
         const qreal t = std::clamp(b.cfgReal("thickness", 1.0), 0.0, kMaxRuleThickness);
-        const QColor ink = tone(AppColors::printing::previewInk);
+        const QColor ink = AppColors::color(AppColors::printing::previewInk);
         const QString style = b.cfgText("style", QStringLiteral("solid"));
         if (style == QLatin1String("dashed")) return dashes(30, t, t, ink);
         if (style == QLatin1String("double")) return column({rule(t * 0.5, 6, ink), rule(t, 6, ink)});
@@ -249,7 +248,7 @@ private:
             lines << label(QStringLiteral("Tổng điểm: 156 điểm"), font(s - 1), Qt::AlignHCenter,
                            AppColors::printing::previewGrey);
         BoxPtr box = column(lines);
-        if (b.cfgBool("borderBox", true)) box = framed(box, 1, 6, tone(AppColors::printing::previewFrame));
+        if (b.cfgBool("borderBox", true)) box = framed(box, 1, 6, AppColors::color(AppColors::printing::previewFrame));
         return column({box}, 2, 2);
     }
 
@@ -286,7 +285,7 @@ private:
             parts << placed(side, side, Qt::AlignHCenter, [side](QPainter &p, const QRectF &r) {
                 outlinedWithIcon(p, r, QStringLiteral("qr_code"), side / 2);
                 p.save();
-                p.setPen(tone(AppColors::printing::previewGrey));
+                p.setPen(AppColors::color(AppColors::printing::previewGrey));
                 p.setFont(font(9));
                 p.drawText(QRectF(r.left(), r.bottom() - 16, r.width(), 14), Qt::AlignHCenter | Qt::AlignBottom,
                            QStringLiteral("QR Code"));
@@ -310,7 +309,7 @@ private:
         BoxPtr box = body.isEmpty()
                          ? label(QStringLiteral("(Văn bản trống)"), f, align, AppColors::printing::previewFaint)
                          : label(body, f, align);
-        if (b.cfgBool("borderBox", false)) box = framed(box, 1, 6, tone(AppColors::printing::previewFrame));
+        if (b.cfgBool("borderBox", false)) box = framed(box, 1, 6, AppColors::color(AppColors::printing::previewFrame));
         return box;
     }
 
@@ -329,7 +328,7 @@ private:
         QFont f = font(8);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
         return column(
-            {rule(0.5, 0.5, tone(AppColors::printing::previewFaint), 20), gap(4),
+            {rule(0.5, 0.5, AppColors::color(AppColors::printing::previewFaint), 20), gap(4),
              label(QStringLiteral("Powered by Velico POS"), f, Qt::AlignHCenter, AppColors::printing::previewGrey)},
             6, 2);
     }

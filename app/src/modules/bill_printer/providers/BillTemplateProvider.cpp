@@ -1,6 +1,7 @@
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
 
 #include "core/providers/CurrentStoreProvider.h"
+#include "platform/state/ProviderContainer.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/bill_printer/data/StoredSettingText.h"
 #include "modules/bill_printer/data/TemplateSecrets.h"
@@ -133,5 +134,7 @@ QCoro::Task<SaveOutcome> BillTemplateNotifier::reset() {
 
 const platform::state::AsyncNotifierProvider<BillTemplateNotifier>
     billTemplateProvider({.name = "billTemplateProvider"});
+
+BillTemplateNotifier &bill() { return platform::state::ProviderContainer::instance().notifier(billTemplateProvider); }
 
 } // namespace app::bill_printer

@@ -58,4 +58,7 @@ private:
 
 extern const platform::state::AsyncNotifierProvider<BillTemplateNotifier> billTemplateProvider;
 
+// The run's receipt template notifier.
+BillTemplateNotifier &bill();
+
 } // namespace app::bill_printer

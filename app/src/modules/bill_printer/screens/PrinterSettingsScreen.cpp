@@ -43,7 +43,7 @@ using platform::ui::Snack;
 
 namespace {
 
-QString css(QRgb c) { return AppColors::css(c); }
+using AppColors::css;
 
 QLabel *label(const QString &text, QWidget *parent, const QString &style = {}) {
     auto *l = new QLabel(text, parent);

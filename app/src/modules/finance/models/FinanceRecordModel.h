@@ -8,6 +8,10 @@
 
 namespace app {
 
+// The two record types.
+inline const QString kIncome = QStringLiteral("income");
+inline const QString kExpense = QStringLiteral("expense");
+
 struct FinanceRecordModel {
     QString id;
     QString type; // "income" or "expense"; any other type is shown as an expense

@@ -1,5 +1,6 @@
 #include "modules/finance/screens/AddTransactionSheet.h"
 
+#include "modules/finance/models/FinanceRecordModel.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -30,8 +31,6 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-const QString kIncome = QStringLiteral("income");
-const QString kExpense = QStringLiteral("expense");
 
 QLabel *caption(const QString &text, QWidget *parent) {
     return cashbook::styledLabel(text, 13, QFont::Bold, AppColors::css(AppColors::labelBrown), parent);

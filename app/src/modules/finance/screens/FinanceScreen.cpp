@@ -1,5 +1,6 @@
 #include "modules/finance/screens/FinanceScreen.h"
 
+#include "modules/finance/models/FinanceRecordModel.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "modules/finance/FinanceText.h"
@@ -35,8 +36,6 @@ using platform::ui::anim::Transition;
 
 namespace {
 
-const QString kIncome = QStringLiteral("income");
-const QString kExpense = QStringLiteral("expense");
 
 QWidget *centred(QWidget *child, QWidget *parent) {
     auto *box = new QWidget(parent);

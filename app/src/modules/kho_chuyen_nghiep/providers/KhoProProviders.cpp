@@ -1,4 +1,5 @@
 #include "modules/kho_chuyen_nghiep/providers/KhoProProviders.h"
+#include "platform/state/ProviderContainer.h"
 #include "modules/kho_chuyen_nghiep/rules/KhoProClock.h"
 
 #include "core/providers/AppProviders.h"
@@ -39,6 +40,10 @@ QCoro::Task<Orders> loadOrders(std::shared_ptr<KhoProRepository> repo, std::opti
 const Provider<std::shared_ptr<KhoProRepository>> khoProRepositoryProvider(
     [](Ref ref) { return std::make_shared<KhoProRepository>(ref.watch(productRepositoryProvider)); },
     {.name = "khoProRepositoryProvider"});
+
+std::shared_ptr<KhoProRepository> khoProRepository() {
+    return platform::state::ProviderContainer::instance().read(khoProRepositoryProvider);
+}
 
 const FutureProvider<QList<RecipeModel>> recipesProvider([](Ref ref) { return loadRecipes(storeRepo(ref)); },
                                                          {.name = "recipesProvider", .autoDispose = true});

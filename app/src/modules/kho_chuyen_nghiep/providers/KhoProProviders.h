@@ -19,6 +19,8 @@ namespace app {
 
 // The one KhoProRepository, over the product repository of productRepositoryProvider.
 extern const platform::state::Provider<std::shared_ptr<KhoProRepository>> khoProRepositoryProvider;
+// The run's repository.
+std::shared_ptr<KhoProRepository> khoProRepository();
 // The store's recipes (fetchRecipes).
 extern const platform::state::FutureProvider<QList<RecipeModel>> recipesProvider;
 // Sell prices of the products recipes are tied to; waits for recipesProvider, no request when none is tied.

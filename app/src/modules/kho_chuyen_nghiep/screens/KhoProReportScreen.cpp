@@ -31,20 +31,19 @@ namespace {
 
 constexpr qint64 kDay = 24 * 3600;
 
-std::shared_ptr<KhoProRepository> repository() { return ProviderContainer::instance().read(khoProRepositoryProvider); }
 
 ReportQueries withDefaults(ReportQueries q) {
     if (!q.foodCost)
         q.foodCost = [](QDateTime from, QDateTime to) -> QCoro::Task<QList<FoodCostDay>> {
-            co_return co_await repository()->getFoodCostByDate(from, to);
+            co_return co_await khoProRepository()->getFoodCostByDate(from, to);
         };
     if (!q.consumption)
         q.consumption = [](QDateTime from, QDateTime to) -> QCoro::Task<QList<IngredientConsumption>> {
-            co_return co_await repository()->getIngredientConsumption(from, to);
+            co_return co_await khoProRepository()->getIngredientConsumption(from, to);
         };
     if (!q.orders)
         q.orders = [](QDateTime from, QDateTime to) -> QCoro::Task<QList<ProductionOrderModel>> {
-            co_return co_await repository()->fetchProductionOrders(std::nullopt, from, to);
+            co_return co_await khoProRepository()->fetchProductionOrders(std::nullopt, from, to);
         };
     return q;
 }

@@ -44,7 +44,6 @@ const QList<FilterChip> &filterChips() {
     return chips;
 }
 
-std::shared_ptr<KhoProRepository> repository() { return ProviderContainer::instance().read(khoProRepositoryProvider); }
 
 } // namespace
 
@@ -224,7 +223,7 @@ QCoro::Task<> ProductionOrderScreen::runUpdate(QPointer<ProductionOrderScreen> s
     self->setBusy(order.id, true);
     bool wrote = true;
     try {
-        const std::shared_ptr<KhoProRepository> repo = repository();
+        const std::shared_ptr<KhoProRepository> repo = khoProRepository();
         if (status != QLatin1String("done") || !recipe) {
             co_await repo->updateProductionStatus(order.id, status);
         } else {
@@ -288,7 +287,7 @@ QCoro::Task<> ProductionOrderScreen::runCancel(QPointer<ProductionOrderScreen> s
         co_return;
     }
     try {
-        co_await repository()->cancelProductionOrder(order.id);
+        co_await khoProRepository()->cancelProductionOrder(order.id);
         if (self)
             platform::ui::Snack::show(self, QStringLiteral("Đã hủy lệnh \"%1\"").arg(order.recipeName),
                                       {.background = AppColors::color(palette::grey)});

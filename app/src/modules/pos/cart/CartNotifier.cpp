@@ -1,5 +1,6 @@
 #include "modules/pos/cart/CartNotifier.h"
 
+#include "platform/state/ProviderContainer.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/pos/cart/CartPricing.h"
 #include "platform/errors/AppError.h"
@@ -42,6 +43,8 @@ int indexOfLine(const CartState &s, const QString &lineId) {
 } // namespace
 
 const platform::state::NotifierProvider<CartNotifier> cartProvider({.name = "cartProvider"});
+
+CartNotifier &cart() { return platform::state::ProviderContainer::instance().notifier(cartProvider); }
 
 CartState CartNotifier::recalculated(CartState s) {
     const long long subtotal = pricing::wholeDong(s.subtotal());

@@ -59,4 +59,7 @@ private:
 // The counter's cart for the whole run.
 extern const platform::state::NotifierProvider<CartNotifier> cartProvider;
 
+// The run's cart.
+CartNotifier &cart();
+
 } // namespace app

@@ -25,7 +25,6 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvider); }
 
 QString whole(double quantity) { return QString::number(static_cast<long long>(std::trunc(quantity))); }
 

@@ -45,7 +45,6 @@ namespace P = AppColors::pos;
 
 namespace {
 
-CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvider); }
 
 QString money(double amount) { return fmtVnd(std::trunc(amount)); }
 

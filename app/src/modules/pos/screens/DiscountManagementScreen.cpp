@@ -33,7 +33,7 @@ namespace P = AppColors::pos;
 
 namespace {
 
-enum Face { kLock = 0, kBody = 1 };
+enum AccessFace { kLock = 0, kBody = 1 };
 
 // Reads the list; an answer that a later read overtook is dropped.
 QCoro::Task<> load(QPointer<DiscountManagementScreen> screen, int generation) {

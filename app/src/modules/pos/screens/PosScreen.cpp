@@ -52,9 +52,8 @@ namespace P = AppColors::pos;
 
 namespace {
 
-enum Face { kLoading = 0, kFailed = 1, kList = 2 };
+enum ProductFace { kLoading = 0, kFailed = 1, kList = 2 };
 
-CartNotifier &cart() { return ProviderContainer::instance().notifier(cartProvider); }
 
 // The top bar's cart button: an icon and "N mon"; orange while the cart has lines; pulses as products land.
 class CartButton : public TapArea {

@@ -20,7 +20,6 @@ namespace {
 constexpr int kTopSpace = 8; // room for the top milestone's text
 constexpr qreal kTooltipPad = 8;
 
-QColor c(QRgb rgb) { return AppColors::color(rgb); }
 } // namespace
 
 RevenueBarChart::RevenueBarChart(QWidget *parent) : QWidget(parent) {
@@ -153,9 +152,9 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
     for (double milestone : m_milestones) {
         const double lift = std::clamp(m_chartHeight * milestone / top, 0.0, double(m_chartHeight) - 10);
         const double y = bottom - lift;
-        p.setPen(QPen(c(palette::gridLine), 1));
+        p.setPen(QPen(AppColors::color(palette::gridLine), 1));
         p.drawLine(QPointF(kAxisWidth, y), QPointF(width(), y));
-        p.setPen(c(palette::axisText));
+        p.setPen(AppColors::color(palette::axisText));
         const QRectF text(0, y + 6 - fm.height(), kAxisWidth - 6, fm.height());
         p.drawText(text, Qt::AlignRight | Qt::AlignBottom, _fmt(milestone));
     }
@@ -164,19 +163,19 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
     for (int i = 0; i < n; ++i) {
         const QRectF bar = barRect(i);
         if (m_points.at(i).value <= 0) {
-            p.fillRect(QRectF(bar.left(), bottom - 2, bar.width(), 2), c(palette::stub));
+            p.fillRect(QRectF(bar.left(), bottom - 2, bar.width(), 2), AppColors::color(palette::stub));
             continue;
         }
         QLinearGradient g(bar.topLeft(), bar.bottomLeft());
         if (m_selected == i) {
-            g.setColorAt(0, c(palette::barSelectedTop));
-            g.setColorAt(1, c(palette::barSelectedBottom));
+            g.setColorAt(0, AppColors::color(palette::barSelectedTop));
+            g.setColorAt(1, AppColors::color(palette::barSelectedBottom));
         } else if (i == n - 1) {
-            g.setColorAt(0, c(palette::barTop));
-            g.setColorAt(1, c(palette::barBottom));
+            g.setColorAt(0, AppColors::color(palette::barTop));
+            g.setColorAt(1, AppColors::color(palette::barBottom));
         } else {
-            g.setColorAt(0, c(palette::barLightTop));
-            g.setColorAt(1, c(palette::barLightBottom));
+            g.setColorAt(0, AppColors::color(palette::barLightTop));
+            g.setColorAt(1, AppColors::color(palette::barLightBottom));
         }
         QPainterPath path;
         const double r = std::min(6.0, bar.width() / 3);
@@ -191,11 +190,11 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
     for (int i = 0; i < n; ++i) {
         if (labels.at(i).isEmpty()) continue;
         QFont f = label;
-        QColor colour = c(palette::axisText);
+        QColor colour = AppColors::color(palette::axisText);
         if (m_selected == i) {
-            colour = c(AppColors::warmOrange);
+            colour = AppColors::color(AppColors::warmOrange);
         } else if (i == n - 1) {
-            colour = c(AppColors::deepNavy);
+            colour = AppColors::color(AppColors::deepNavy);
             f.setBold(true);
         }
         p.setFont(f);
@@ -213,12 +212,12 @@ void RevenueBarChart::paintTooltip(QPainter &p) const {
     if (box.isEmpty()) return;
     QPainterPath path;
     path.addRoundedRect(box, 8, 8);
-    p.fillPath(path, c(palette::tooltip));
+    p.fillPath(path, AppColors::color(palette::tooltip));
     double y = box.top() + kTooltipPad;
     for (const TooltipLine &line : tooltipLines()) {
         const double h = QFontMetricsF(line.font).height();
         p.setFont(line.font);
-        p.setPen(c(line.color));
+        p.setPen(AppColors::color(line.color));
         p.drawText(QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, h), Qt::AlignHCenter, line.text);
         y += h;
     }

@@ -21,7 +21,6 @@ namespace palette = AppColors::revenue;
 
 namespace {
 
-QColor c(QRgb rgb) { return AppColors::color(rgb); }
 
 // The label at the left, the value at the right, a bar of part / whole and that share as a percentage below.
 QWidget *shareRow(const QString &label, const QString &value, double part, double whole, QRgb color, QWidget *parent) {
@@ -31,12 +30,12 @@ QWidget *shareRow(const QString &label, const QString &value, double part, doubl
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto *top = new QHBoxLayout;
-    top->addWidget(reportLabel(label, 13, 600, c(AppColors::deepNavy), w, QStringLiteral("progressLabel")), 1);
-    top->addWidget(reportLabel(value, 13, 700, c(color), w, QStringLiteral("progressAmount")));
+    top->addWidget(reportLabel(label, 13, 600, AppColors::color(AppColors::deepNavy), w, QStringLiteral("progressLabel")), 1);
+    top->addWidget(reportLabel(value, 13, 700, AppColors::color(color), w, QStringLiteral("progressAmount")));
     col->addLayout(top);
-    col->addWidget(new ShareBar(whole > 0 ? part / whole : 0, c(color), shareTrack(c(color)), 6, w));
+    col->addWidget(new ShareBar(whole > 0 ? part / whole : 0, AppColors::color(color), shareTrack(AppColors::color(color)), 6, w));
     col->addWidget(
-        reportLabel(shareText(part, whole), 11, 500, c(AppColors::mutedGrey), w, QStringLiteral("progressShare")));
+        reportLabel(shareText(part, whole), 11, 500, AppColors::color(AppColors::mutedGrey), w, QStringLiteral("progressShare")));
     return w;
 }
 
@@ -77,8 +76,8 @@ QWidget *cashierSplitBox(const CashierSplit &split, QWidget *parent) {
     col->setSpacing(2);
     auto line = [&](const QString &label, double amount, QRgb color) {
         auto *row = new QHBoxLayout;
-        row->addWidget(reportLabel(label, 12, 500, c(AppColors::mutedGrey), box), 1);
-        row->addWidget(reportLabel(reportMoney(amount), 12, 700, c(color), box));
+        row->addWidget(reportLabel(label, 12, 500, AppColors::color(AppColors::mutedGrey), box), 1);
+        row->addWidget(reportLabel(reportMoney(amount), 12, 700, AppColors::color(color), box));
         col->addLayout(row);
     };
     line(QStringLiteral("Tiền mặt"), split.cash, palette::cash);
@@ -88,7 +87,7 @@ QWidget *cashierSplitBox(const CashierSplit &split, QWidget *parent) {
 }
 
 QLabel *muted(const QString &text, QWidget *parent) {
-    QLabel *l = reportLabel(text, 12, 500, c(AppColors::mutedGrey), parent, QStringLiteral("sectionEmpty"));
+    QLabel *l = reportLabel(text, 12, 500, AppColors::color(AppColors::mutedGrey), parent, QStringLiteral("sectionEmpty"));
     l->setWordWrap(true);
     return l;
 }
@@ -110,11 +109,11 @@ QWidget *totalBanner(ReportPeriod period, const RevenueFigures &f, QWidget *pare
     left->setSpacing(2);
     left->addWidget(reportLabel(QStringLiteral("Tổng doanh thu ") + reportPeriodLabel(period).toLower(), 12, 500,
                                 AppColors::translucent(AppColors::white, 190), banner, QStringLiteral("bannerTitle")));
-    left->addWidget(reportLabel(_fmt(f.revenue), 26, 800, c(AppColors::white), banner, QStringLiteral("bannerValue")));
+    left->addWidget(reportLabel(_fmt(f.revenue), 26, 800, AppColors::color(AppColors::white), banner, QStringLiteral("bannerValue")));
     row->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(2);
-    QLabel *orders = reportLabel(QString::number(f.orderCount) + QStringLiteral(" đơn"), 15, 700, c(AppColors::white),
+    QLabel *orders = reportLabel(QString::number(f.orderCount) + QStringLiteral(" đơn"), 15, 700, AppColors::color(AppColors::white),
                                  banner, QStringLiteral("bannerOrders"));
     orders->setAlignment(Qt::AlignRight);
     right->addWidget(orders);
@@ -214,7 +213,7 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
     const QStringList heads{QStringLiteral("Ngày"),     QStringLiteral("Số đơn"),       QStringLiteral("Doanh thu"),
                             QStringLiteral("Tiền mặt"), QStringLiteral("Chuyển khoản"), QStringLiteral("Khuyến mại")};
     for (int i = 0; i < heads.size(); ++i) {
-        QLabel *h = reportLabel(heads[i], 12, 700, c(AppColors::deepNavy), card, QStringLiteral("dailyHead"));
+        QLabel *h = reportLabel(heads[i], 12, 700, AppColors::color(AppColors::deepNavy), card, QStringLiteral("dailyHead"));
         h->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(h, 0, i);
     }
@@ -227,7 +226,7 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
                                 dailyMoney(d.nonCash),
                                 dailyMoney(d.discount)};
         for (int i = 0; i < cells.size(); ++i) {
-            const QColor color = i == 5 ? c(palette::discount) : c(AppColors::ink);
+            const QColor color = i == 5 ? AppColors::color(palette::discount) : AppColors::color(AppColors::ink);
             QLabel *cell = reportLabel(cells[i], 12, i == 2 ? 700 : 500, color, card, QStringLiteral("dailyCell"));
             cell->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(cell, r, i);
@@ -249,11 +248,11 @@ QWidget *emptyChart(ReportPeriod period, QWidget *parent) {
     auto *icon = new QLabel(card);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(
-        AppIcons::pixmap(QStringLiteral("bar_chart"), c(AppColors::lightGrey), 40, card->devicePixelRatioF()));
+        AppIcons::pixmap(QStringLiteral("bar_chart"), AppColors::color(AppColors::lightGrey), 40, card->devicePixelRatioF()));
     col->addWidget(icon);
     QLabel *text = reportLabel(period == ReportPeriod::today ? QStringLiteral("Chưa có giao dịch hôm nay")
                                                              : QStringLiteral("Chưa có doanh thu kỳ này"),
-                               13, 500, c(AppColors::mutedGrey), card, QStringLiteral("emptyChartText"));
+                               13, 500, AppColors::color(AppColors::mutedGrey), card, QStringLiteral("emptyChartText"));
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     col->addStretch(1);

@@ -1,5 +1,6 @@
 #include "modules/reports/rules/Attendance.h"
 
+#include "core/repositories/StoreCalls.h"
 #include "core/utils/EpochMillis.h"
 #include "platform/errors/AppError.h"
 
@@ -10,11 +11,6 @@ namespace app {
 
 namespace {
 
-std::optional<QString> textAt(const Json &row, const char *key) {
-    auto it = row.find(key);
-    if (it == row.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
 
 std::optional<double> numberAt(const Json &row, const char *key) {
     auto it = row.find(key);
@@ -32,13 +28,13 @@ QDateTime instant(const QString &text, const char *what) {
 
 AttendanceShift AttendanceShift::fromJson(const Json &row) {
     AttendanceShift s;
-    const std::optional<QString> user = textAt(row, "user_id");
+    const std::optional<QString> user = rows::textMember(row, "user_id");
     if (!user || user->isEmpty()) throw platform::AppError(QStringLiteral("Ca làm thiếu nhân viên"));
     s.userId = *user;
-    const std::optional<QString> in = textAt(row, "clock_in");
+    const std::optional<QString> in = rows::textMember(row, "clock_in");
     if (!in) throw platform::AppError(QStringLiteral("Ca làm thiếu giờ vào"));
     s.clockIn = instant(*in, "vào ca");
-    if (const std::optional<QString> out = textAt(row, "clock_out")) s.clockOut = instant(*out, "ra ca");
+    if (const std::optional<QString> out = rows::textMember(row, "clock_out")) s.clockOut = instant(*out, "ra ca");
     if (auto it = row.find("is_late"); it != row.end() && it->is_boolean()) s.late = it->get<bool>();
     s.latitude = numberAt(row, "latitude");
     s.longitude = numberAt(row, "longitude");
@@ -48,12 +44,12 @@ AttendanceShift AttendanceShift::fromJson(const Json &row) {
 QHash<QString, StaffInfo> staffInfoFromRows(const QList<Json> &rows) {
     QHash<QString, StaffInfo> members;
     for (const Json &row : rows) {
-        const std::optional<QString> user = textAt(row, "user_id");
+        const std::optional<QString> user = rows::textMember(row, "user_id");
         if (!user || user->isEmpty()) throw platform::AppError(QStringLiteral("Thành viên thiếu mã người dùng"));
         StaffInfo info;
-        if (const std::optional<QString> role = textAt(row, "role")) info.role = *role;
+        if (const std::optional<QString> role = rows::textMember(row, "role")) info.role = *role;
         if (auto acc = row.find("user_accounts"); acc != row.end() && acc->is_object())
-            if (const std::optional<QString> name = textAt(*acc, "display_name")) info.name = *name;
+            if (const std::optional<QString> name = rows::textMember(*acc, "display_name")) info.name = *name;
         members.insert(*user, info);
     }
     return members;

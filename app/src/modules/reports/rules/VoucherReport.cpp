@@ -1,5 +1,6 @@
 #include "modules/reports/rules/VoucherReport.h"
 
+#include "core/repositories/StoreCalls.h"
 #include "core/utils/EpochMillis.h"
 #include "modules/reports/rules/ReportMoney.h"
 #include "platform/errors/AppError.h"
@@ -13,11 +14,6 @@ namespace {
 
 const QString kTag = QStringLiteral("[Voucher: ");
 
-std::optional<QString> textAt(const Json &row, const char *key) {
-    auto it = row.find(key);
-    if (it == row.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
 
 } // namespace
 
@@ -34,16 +30,16 @@ VoucherReport groupVoucherOrders(const QList<Json> &orders) {
     VoucherReport report;
     QHash<QString, int> groupOf;
     for (const Json &o : orders) {
-        const std::optional<QString> code = voucherCode(textAt(o, "note").value_or(QString()));
+        const std::optional<QString> code = voucherCode(rows::textMember(o, "note").value_or(QString()));
         if (!code) continue;
         VoucherUse use;
-        use.orderNumber = textAt(o, "order_number").value_or(textAt(o, "id").value_or(QString()).left(8));
+        use.orderNumber = rows::textMember(o, "order_number").value_or(rows::textMember(o, "id").value_or(QString()).left(8));
         if (auto it = o.find("discount"); it != o.end() && it->is_number()) use.discount = it->get<double>();
-        const std::optional<QString> created = textAt(o, "created_at");
+        const std::optional<QString> created = rows::textMember(o, "created_at");
         const std::optional<qint64> ms = created ? isoTextToMs(*created) : std::nullopt;
         if (!ms) throw platform::AppError(QStringLiteral("Đơn hàng thiếu thời gian tạo"));
         use.createdAt = QDateTime::fromMSecsSinceEpoch(*ms);
-        if (const std::optional<QString> staff = textAt(o, "staff_name")) use.staffName = *staff;
+        if (const std::optional<QString> staff = rows::textMember(o, "staff_name")) use.staffName = *staff;
 
         ++report.uses;
         report.totalDiscount += use.discount;

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/floor/BanRightPanel.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/ShadowStyle.h"
@@ -72,7 +73,6 @@ QFrame *rightCard(const QString &title, const QString &icon, QVBoxLayout *&conte
     return card;
 }
 
-QColor zoneColor(const BanZoneModel &zone) { return QColor::fromRgba(QRgb(quint32(zone.colorValue))); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/floor/BanScreen.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/permissions/UserActionPerms.h"
 #include "core/providers/KitchenProviders.h"
 #include "core/services/StoreAuthService.h"
@@ -84,7 +85,6 @@ private:
     double m_ratio;
 };
 
-QColor zoneColor(const BanZoneModel &zone) { return QColor::fromRgba(QRgb(quint32(zone.colorValue))); }
 
 QLabel *centredNote(const QString &icon, const QString &text, QWidget *parent) {
     auto *l = new QLabel(parent);

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/floor/FloorSheets.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/widgets/ProgressRing.h"
@@ -26,16 +27,7 @@ namespace app::ban {
 
 namespace {
 
-QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
 
-QLabel *text(const QString &t, int px, int weight, const QString &color, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
-                         .arg(px)
-                         .arg(weight)
-                         .arg(color));
-    return l;
-}
 
 QVBoxLayout *sheetColumn(QFrame *sheet, const QString &objectName) {
     sheet->setObjectName(objectName);

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/floor/FloorWidgets.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
@@ -29,7 +30,6 @@ QColor mix(const QColor &a, const QColor &b, qreal t) {
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
-QColor zoneColor(const BanZoneModel &zone) { return QColor::fromRgba(QRgb(quint32(zone.colorValue))); }
 
 qreal sizeScale(const QString &cardSize) {
     if (cardSize == TableCardSize::kSmall) return 0.82;

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/session/AddItemsSheet.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/providers/SharedCells.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
@@ -45,14 +46,6 @@ namespace {
 
 const QString kAll = QStringLiteral("Tất cả");
 
-QLabel *text(const QString &t, int px, int weight, const QString &color, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
-                         .arg(px)
-                         .arg(weight)
-                         .arg(color));
-    return l;
-}
 
 QString chipCss(bool on, QRgb onColor) {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/session/TableSessionSheet.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
@@ -39,16 +40,7 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
 
-QLabel *text(const QString &t, int px, int weight, const QString &color, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
-                         .arg(px)
-                         .arg(weight)
-                         .arg(color));
-    return l;
-}
 
 QToolButton *smallButton(const QString &icon, QRgb color, const QString &objectName, QWidget *parent) {
     auto *b = new QToolButton(parent);

@@ -29,8 +29,6 @@ namespace P = AppColors::printing;
 
 namespace {
 
-BillTemplateNotifier &bill() { return ProviderContainer::instance().notifier(billTemplateProvider); }
-
 class CardHead : public QFrame {
 public:
     using QFrame::QFrame;

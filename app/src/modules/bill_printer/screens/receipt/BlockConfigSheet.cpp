@@ -38,8 +38,6 @@ constexpr int kMaxPickedSide = 20000;
 const char *const kVietQrSite = "https://vietqr.io";
 const char *const kSepaySite = "https://my.sepay.vn";
 
-BillTemplateNotifier &bill() { return ProviderContainer::instance().notifier(billTemplateProvider); }
-
 std::optional<QString> textIn(const Json &work, const char *key) {
     const auto it = work.find(key);
     if (it == work.end() || !it->is_string()) return std::nullopt;

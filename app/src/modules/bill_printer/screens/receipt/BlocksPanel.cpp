@@ -28,8 +28,6 @@ namespace P = AppColors::printing;
 
 namespace {
 
-BillTemplateNotifier &bill() { return ProviderContainer::instance().notifier(billTemplateProvider); }
-
 // The grip of a card: a press starts moving the block at once (no long press).
 class DragHandle : public QLabel {
 public:
