@@ -35,6 +35,12 @@ endif()
 set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1 -gz")
 add_link_options("$<$<CONFIG:Debug>:-gz>")
 
+# lld links a test program in about a seventh of the time GNU ld takes (scripts/setup installs it).
+find_program(VELICO_LLD ld.lld)
+if(VELICO_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # moc needs only the sources: a target's moc step does not wait for the libraries it links (by default it
 # does, which held every module and test back until the app core was built).
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
