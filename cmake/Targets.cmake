@@ -37,6 +37,12 @@ function(velico_automoc target)
   set_target_properties(${target} PROPERTIES AUTOMOC ${needed})
 endfunction()
 
+# Test code compiles without optimisation in Debug builds: -Og costs test sources (large functions of many
+# checks) about a third more time and gains them nothing. The test layer's precompiled header is made the same way.
+function(velico_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # The usual settings of a C++ target of this project; `pch` names the precompiled header it reuses:
 # base (no widgets), ui, test, backend, or none.
 function(velico_target target pch)
@@ -48,12 +54,20 @@ function(velico_target target pch)
   if(NOT pch STREQUAL "none")
     target_precompile_headers(${target} REUSE_FROM velico_pch_${pch})
   endif()
+  if(pch STREQUAL "test")
+    velico_test_code(${target})
+  endif()
 endfunction()
 
-# Compiles a target's sources in batches of eight (one compile per batch: shared headers and templates are
-# handled once). Names in anonymous namespaces must then be unique across the target's files.
+# Compiles a target's sources in batches (one compile per batch: shared headers and templates are handled
+# once), of eight files unless a size is given. Names in anonymous namespaces must then be unique across the
+# target's files.
 function(velico_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set(size 8)
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
   # a fixture or helper type in an anonymous namespace is fine inside its batch
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
@@ -71,7 +85,7 @@ function(velico_module name)
     target_link_libraries(velico_module_${name} PUBLIC velico_module_${dep})
   endforeach()
   velico_target(velico_module_${name} ui)
-  velico_unity(velico_module_${name})
+  velico_unity(velico_module_${name} 16)
   set_property(GLOBAL APPEND PROPERTY VELICO_MODULES ${name})
   set_property(GLOBAL PROPERTY VELICO_MODULE_DEPENDS_${name} "${M_DEPENDS}")
 endfunction()

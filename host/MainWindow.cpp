@@ -15,3 +15,5 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_view(new QWidge
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 }
+
+#include "moc_MainWindow.cpp"

@@ -80,3 +80,5 @@ void AppLinksPlugin::registerWith(engine::PluginRegistrar &registrar) {
 }
 
 } // namespace hostplugins
+
+#include "moc_AppLinksPlugin.cpp"

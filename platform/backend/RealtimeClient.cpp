@@ -278,3 +278,5 @@ QCoro::Task<> RealtimeClient::broadcastTemporary(QPointer<RealtimeClient> self, 
 }
 
 } // namespace platform::backend
+
+#include "moc_RealtimeClient.cpp"

@@ -312,3 +312,5 @@ void Ref::onDispose(std::function<void()> fn) const {
 }
 
 } // namespace platform::state
+
+#include "moc_ProviderContainer.cpp"

@@ -159,3 +159,5 @@ QCoro::Task<bool> confirm(QWidget *context, QString title, QString message, QStr
 }
 
 } // namespace platform::ui
+
+#include "moc_Dialogs.cpp"

@@ -83,3 +83,5 @@ bool ModalLayer::eventFilter(QObject *watched, QEvent *event) {
 }
 
 } // namespace platform::ui
+
+#include "moc_ModalLayer.cpp"

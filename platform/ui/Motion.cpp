@@ -251,3 +251,5 @@ void Transition::place() {
 
 } // namespace anim
 } // namespace platform::ui
+
+#include "moc_Motion.cpp"

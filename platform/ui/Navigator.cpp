@@ -308,3 +308,5 @@ void Navigator::keyPressEvent(QKeyEvent *event) {
 }
 
 } // namespace platform::ui
+
+#include "moc_Navigator.cpp"

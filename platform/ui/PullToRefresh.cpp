@@ -111,3 +111,5 @@ QCoro::Task<> PullToRefresh::run(QPointer<PullToRefresh> self, std::function<QCo
 }
 
 } // namespace platform::ui
+
+#include "moc_PullToRefresh.cpp"

@@ -48,3 +48,5 @@ void Ripple::paint(QPainter &p, const QRectF &shape, const QColor &color) const 
 }
 
 } // namespace platform::ui
+
+#include "moc_Ripple.cpp"

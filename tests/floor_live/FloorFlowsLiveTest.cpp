@@ -99,8 +99,12 @@ TEST_F(FloorFlows, TheSessionSheetGroupsStepsAndNotes) {
     sheet->stepQuantity(row, 1);
     sheet->stepQuantity(row, 1);
     sheet->stepQuantity(row, -1);
-    ASSERT_TRUE(waitUntil([&] { return sheet->totalText() == QString::fromUtf8("40.000 đ"); }));
-    EXPECT_EQ(scalar("SELECT sum(quantity)::text FROM public.ban_session_items WHERE session_id = $1", {sessionId}), "4");
+    // The three steps travel at once: the sheet can show 40.000 đ between them (after one plus), so wait for the
+    // stored sum and the shown total to agree on the end state.
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar("SELECT sum(quantity)::text FROM public.ban_session_items WHERE session_id = $1", {sessionId}) == "4" &&
+               sheet->totalText() == QString::fromUtf8("40.000 đ");
+    })) << sheet->totalText().toStdString();
 
     const QString rowId = sheet->rows().first().storedIds.first();
     sheet->toggleQuickNote(sheet->rows().first(), QString::fromUtf8("Không đá"));

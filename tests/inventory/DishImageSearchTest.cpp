@@ -40,8 +40,9 @@ class DishSearch : public ::testing::Test {
 protected:
     DishSearch() {
         search.setBaseUrl(server.url().toString());
-        search.searchTimeoutMs = 400;
-        search.downloadTimeoutMs = 400;
+        // Generous, so a busy machine never turns an answer into a time-out; the held answers set a short one.
+        search.searchTimeoutMs = 60000;
+        search.downloadTimeoutMs = 60000;
     }
     testsupport::HttpRecorder server;
     DishImageSearch search;
@@ -80,6 +81,7 @@ TEST_F(DishSearch, AnswersThatAreNotAListOfResults) {
     };
     for (const Case &c : cases) {
         server.onRequest = [&c](const Recorded &) { return c.reply; };
+        search.searchTimeoutMs = c.reply.hold ? 200 : 60000;
         EXPECT_EQ(failureOf(search.search(QStringLiteral("Phở"))), QString::fromUtf8(c.error)) << c.error;
     }
 }
@@ -121,8 +123,10 @@ TEST_F(DishSearch, DownloadsCheckStatusSizeAndBytes) {
         {"/slow.png", "Hết thời gian chờ (1 giây)"},
         {"http://", "Địa chỉ ảnh không hợp lệ"},
     };
-    for (const auto &[path, error] : cases)
+    for (const auto &[path, error] : cases) {
+        search.downloadTimeoutMs = qstrcmp(path, "/slow.png") == 0 ? 200 : 60000;
         EXPECT_EQ(failureOf(search.download(QString::fromLatin1(path))), QString::fromUtf8(error)) << path;
+    }
 }
 
 TEST_F(DishSearch, WithoutAnAddressNothingIsSent) {

@@ -81,3 +81,5 @@ void SessionExpiry::signedInAgain(QPointer<platform::ui::Navigator> nav, std::op
 }
 
 } // namespace app
+
+#include "moc_SessionExpiry.cpp"

@@ -70,3 +70,5 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
 }
 
 } // namespace app
+
+#include "moc_VelicoPOSApp.cpp"

@@ -333,3 +333,5 @@ void SplashScreen::paintFooter(QPainter &p) {
 }
 
 } // namespace app
+
+#include "moc_SplashScreen.cpp"

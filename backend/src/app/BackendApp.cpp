@@ -206,3 +206,5 @@ void BackendApp::shutdown() {
 }
 
 } // namespace backend::app
+
+#include "moc_BackendApp.cpp"

@@ -38,3 +38,5 @@ SignalWatcher::~SignalWatcher() {
 }
 
 } // namespace backend::app
+
+#include "moc_SignalWatcher.cpp"

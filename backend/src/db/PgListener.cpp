@@ -21,3 +21,5 @@ void PgListener::onReadable() {
 }
 
 } // namespace backend::db
+
+#include "moc_PgListener.cpp"

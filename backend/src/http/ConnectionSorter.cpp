@@ -97,3 +97,5 @@ void ConnectionSorter::drop(qintptr socket) {
 }
 
 } // namespace backend::http
+
+#include "moc_ConnectionSorter.cpp"

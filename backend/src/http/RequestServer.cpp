@@ -256,3 +256,5 @@ void writeResponse(QHttpServerResponder &responder, const HttpResponse &response
 }
 
 } // namespace backend::http
+
+#include "moc_RequestServer.cpp"

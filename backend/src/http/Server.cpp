@@ -137,3 +137,5 @@ void Server::closeConnections(int timeoutMs, std::function<void()> done) {
 }
 
 } // namespace backend::http
+
+#include "moc_Server.cpp"

@@ -433,3 +433,5 @@ void Connection::pushSystem(const Channel &channel, const char *extension, bool 
 }
 
 } // namespace backend::realtime
+
+#include "moc_Connection.cpp"

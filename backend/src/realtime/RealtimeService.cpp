@@ -419,3 +419,5 @@ Json RealtimeService::stats() const {
 }
 
 } // namespace backend::realtime
+
+#include "moc_RealtimeService.cpp"

@@ -431,3 +431,5 @@ HttpResponse RestService::finish(const Prepared &prepared, const db::PgResult &r
 }
 
 } // namespace backend::rest
+
+#include "moc_RestService.cpp"

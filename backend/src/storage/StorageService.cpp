@@ -369,3 +369,5 @@ void StorageService::collectGarbage() {
 }
 
 } // namespace backend::storage
+
+#include "moc_StorageService.cpp"

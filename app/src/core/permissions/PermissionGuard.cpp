@@ -77,3 +77,5 @@ bool PermissionGuard::eventFilter(QObject *, QEvent *event) {
 }
 
 } // namespace app
+
+#include "moc_PermissionGuard.cpp"

@@ -112,3 +112,5 @@ void FlyingParticle::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_FlyingParticle.cpp"

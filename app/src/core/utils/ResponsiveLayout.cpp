@@ -37,3 +37,5 @@ void ResponsiveLayout::showEvent(QShowEvent *event) {
 }
 
 } // namespace app
+
+#include "moc_ResponsiveLayout.cpp"

@@ -89,3 +89,5 @@ void setButtonBusy(QAbstractButton *button, bool busy, QColor ringColor, int dia
 bool isButtonBusy(const QAbstractButton *button) { return button && button->property("busy").toBool(); }
 
 } // namespace app
+
+#include "moc_ProgressRing.cpp"

@@ -370,3 +370,5 @@ void MainShell::afterFirstFrame() {
 }
 
 } // namespace app
+
+#include "moc_MainShell.cpp"

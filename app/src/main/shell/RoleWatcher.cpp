@@ -96,3 +96,5 @@ void RoleWatcher::handleChange(const platform::backend::PostgresChange &change) 
 }
 
 } // namespace app
+
+#include "moc_RoleWatcher.cpp"

@@ -503,3 +503,5 @@ void TamuComingSoonSheet::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_ShellNavigation.cpp"

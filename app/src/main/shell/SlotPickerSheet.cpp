@@ -179,3 +179,5 @@ void SlotPickerSheet::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_SlotPickerSheet.cpp"

@@ -370,3 +370,5 @@ QCoro::Task<> ChamCongScreen::runClockAction(QPointer<ChamCongScreen> self, std:
 }
 
 } // namespace app::chamcong
+
+#include "moc_ChamCongScreen.cpp"

@@ -175,3 +175,5 @@ void ClockSkeleton::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app::chamcong
+
+#include "moc_ClockButton.cpp"

@@ -214,3 +214,5 @@ QCoro::Task<> LocationSettingsDialog::runSave(QPointer<LocationSettingsDialog> s
 }
 
 } // namespace app::chamcong
+
+#include "moc_LocationSettingsDialog.cpp"

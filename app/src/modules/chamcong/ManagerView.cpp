@@ -528,3 +528,5 @@ void ManagerView::renderOnce() {
 }
 
 } // namespace app::chamcong
+
+#include "moc_ManagerView.cpp"

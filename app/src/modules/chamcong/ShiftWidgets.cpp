@@ -275,3 +275,5 @@ void ChamCongRightPanel::setShifts(const QList<ShiftRecord> &shifts, const QDate
 }
 
 } // namespace app::chamcong
+
+#include "moc_ShiftWidgets.cpp"

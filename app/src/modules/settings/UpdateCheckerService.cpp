@@ -149,3 +149,5 @@ UpdateDialog::UpdateDialog(QString changelog, QString currentVersion, QString do
 }
 
 } // namespace app
+
+#include "moc_UpdateCheckerService.cpp"

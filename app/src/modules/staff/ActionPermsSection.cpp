@@ -289,3 +289,5 @@ QCoro::Task<> ActionPermsSection::save(QPointer<ActionPermsSection> self, QStrin
 }
 
 } // namespace app::staff
+
+#include "moc_ActionPermsSection.cpp"

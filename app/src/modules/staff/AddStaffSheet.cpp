@@ -181,3 +181,5 @@ QCoro::Task<> AddStaffSheet::submit(QPointer<AddStaffSheet> self, QString viewer
 }
 
 } // namespace app::staff
+
+#include "moc_AddStaffSheet.cpp"

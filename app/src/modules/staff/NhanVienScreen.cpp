@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kCountLineHeight = 20;
 
-QString sessionStore(const std::optional<SessionData> &s) { return s && s->storeId ? *s->storeId : QString(); }
 
 } // namespace
 
@@ -221,3 +220,5 @@ void NhanVienScreen::_showAddStaffSheet() {
 }
 
 } // namespace app::staff
+
+#include "moc_NhanVienScreen.cpp"

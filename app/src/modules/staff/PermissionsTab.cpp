@@ -25,7 +25,7 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-enum Page { kLoading, kError, kEmpty, kList };
+enum Page { kRolesLoading, kRolesError, kRolesEmpty, kRolesList };
 
 QLabel *moduleChip(const QString &text, const QColor &color, QWidget *parent) {
     auto *chip = new QLabel(text, parent);
@@ -170,20 +170,20 @@ void PermissionsTab::render() {
         m_shifts = nullptr;
     };
     // A reload keeps the list (and the sections' state) on screen until the new roles arrive.
-    if (roles.isLoading() && !roles.hasValue() && m_stack->currentIndex() == kList) return;
+    if (roles.isLoading() && !roles.hasValue() && m_stack->currentIndex() == kRolesList) return;
     if (!roles.hasValue()) {
         dropSections();
         if (roles.hasError()) {
             m_error->setText(QStringLiteral("Lỗi: ") + roles.errorText());
-            m_stack->setCurrentIndex(kError);
+            m_stack->setCurrentIndex(kRolesError);
         } else {
-            m_stack->setCurrentIndex(kLoading);
+            m_stack->setCurrentIndex(kRolesLoading);
         }
         return;
     }
     if (roles.value().isEmpty()) {
         dropSections();
-        m_stack->setCurrentIndex(kEmpty);
+        m_stack->setCurrentIndex(kRolesEmpty);
         return;
     }
     m_banner->setText(QStringLiteral("%1 vai trò đang hoạt động").arg(roles.value().size()));
@@ -198,7 +198,7 @@ void PermissionsTab::render() {
         m_sections->addWidget(m_actions);
         m_sections->addWidget(m_shifts);
     }
-    m_stack->setCurrentIndex(kList);
+    m_stack->setCurrentIndex(kRolesList);
 }
 
 QString PermissionsTab::state() const {
@@ -220,3 +220,5 @@ QList<RoleSummaryCard *> PermissionsTab::roleCards() const {
 }
 
 } // namespace app::staff
+
+#include "moc_PermissionsTab.cpp"

@@ -678,3 +678,5 @@ QCoro::Task<> RoleEditSheet::saveFlow(QPointer<RoleEditSheet> self) {
 }
 
 } // namespace app
+
+#include "moc_RoleManagerScreen.cpp"

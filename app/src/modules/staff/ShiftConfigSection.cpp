@@ -383,3 +383,5 @@ ShiftConfigCard *ShiftConfigSection::cardNamed(const QString &name) const {
 }
 
 } // namespace app::staff
+
+#include "moc_ShiftConfigSection.cpp"

@@ -245,3 +245,5 @@ QCoro::Task<> ShiftFormSheet::save(QPointer<ShiftFormSheet> self, QString name) 
 }
 
 } // namespace app::staff
+
+#include "moc_ShiftFormSheet.cpp"

@@ -8,13 +8,9 @@ namespace app::staff {
 
 using platform::state::Ref;
 
-namespace {
-
 QString sessionStore(const std::optional<SessionData> &session) {
     return session && session->storeId ? *session->storeId : QString();
 }
-
-} // namespace
 
 const platform::state::FutureProvider<QList<StaffMember>> _staffListProvider(
     [](Ref ref) -> QCoro::Task<QList<StaffMember>> {

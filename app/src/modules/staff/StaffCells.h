@@ -5,6 +5,7 @@
 //     the list on screen until the new one arrives; a failed read is the cell's error.
 //   _shiftConfigsProvider: the store's active shift configurations (ShiftConfigService::getShifts, which
 //     creates the three default shifts for a store without any); empty without a store.
+#include "core/models/SessionData.h"
 #include "core/models/ShiftConfig.h"
 #include "core/models/StaffMember.h"
 #include "platform/state/State.h"
@@ -15,5 +16,8 @@ namespace app::staff {
 
 extern const platform::state::FutureProvider<QList<StaffMember>> _staffListProvider;
 extern const platform::state::FutureProvider<QList<ShiftConfig>> _shiftConfigsProvider;
+
+// The session's store; empty without one.
+QString sessionStore(const std::optional<SessionData> &session);
 
 } // namespace app::staff

@@ -489,3 +489,5 @@ QCoro::Task<> StaffDetailSheet::confirmRemove(QPointer<StaffDetailSheet> self) {
 }
 
 } // namespace app::staff
+
+#include "moc_StaffDetailSheet.cpp"

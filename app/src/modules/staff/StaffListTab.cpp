@@ -29,7 +29,7 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-enum BodyPage { kLoading, kError, kList, kEmpty };
+enum BodyPage { kStaffLoading, kStaffError, kStaffList, kStaffEmpty };
 
 QColor shiftColor(bool onShift) {
     return AppColors::color(onShift ? AppColors::staff::onShift : AppColors::staff::offShift);
@@ -243,9 +243,9 @@ void StaffListTab::render() {
     m_top->hide();
     if (list.hasError()) {
         m_error->setText(QStringLiteral("Lỗi: ") + list.errorText());
-        m_body->setCurrentIndex(kError);
+        m_body->setCurrentIndex(kStaffError);
     } else {
-        m_body->setCurrentIndex(kLoading);
+        m_body->setCurrentIndex(kStaffLoading);
     }
 }
 
@@ -301,7 +301,7 @@ void StaffListTab::renderList(const QList<StaffMember> &members) {
     m_cardsLayout->addStretch(1);
     discardCards(m_cards); // members no longer listed
     m_cards = kept;
-    m_body->setCurrentIndex(kList);
+    m_body->setCurrentIndex(kStaffList);
 }
 
 void StaffListTab::showEmpty(bool storeEmpty) {
@@ -311,12 +311,12 @@ void StaffListTab::showEmpty(bool storeEmpty) {
                                      : QStringLiteral("Không tìm thấy kết quả"));
     m_emptyHint->setText(storeEmpty && m_isManager ? QStringLiteral("Nhấn + Thêm nhân viên để bắt đầu") : QString());
     m_emptyHint->setVisible(!m_emptyHint->text().isEmpty());
-    m_body->setCurrentIndex(kEmpty);
+    m_body->setCurrentIndex(kStaffEmpty);
 }
 
 QList<StaffCard *> StaffListTab::cards() const {
     QList<StaffCard *> out;
-    if (m_body->currentIndex() != kList) return out;
+    if (m_body->currentIndex() != kStaffList) return out;
     for (const QPointer<StaffCard> &c : m_order)
         if (c) out.append(c);
     return out;
@@ -338,3 +338,5 @@ QString StaffListTab::emptyText() const {
 QString StaffListTab::errorText() const { return m_error->text(); }
 
 } // namespace app::staff
+
+#include "moc_StaffListTab.cpp"

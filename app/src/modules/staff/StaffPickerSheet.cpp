@@ -79,3 +79,5 @@ void StaffPickerSheet::pick(const StaffMember &member) {
 }
 
 } // namespace app::staff
+
+#include "moc_StaffPickerSheet.cpp"

@@ -90,3 +90,5 @@ QStringList StaffRightPanel::rows() const {
 }
 
 } // namespace app::staff
+
+#include "moc_StaffRightPanel.cpp"

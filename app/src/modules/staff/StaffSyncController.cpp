@@ -143,3 +143,5 @@ QCoro::Task<> leaveRemovedStore(QPointer<QWidget> context, QString userId, QStri
 }
 
 } // namespace app::staff
+
+#include "moc_StaffSyncController.cpp"

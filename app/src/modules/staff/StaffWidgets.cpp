@@ -233,3 +233,5 @@ QPushButton *pillButton(const QString &glyph, const QString &text, QColor color,
 }
 
 } // namespace app::staff
+
+#include "moc_StaffWidgets.cpp"

@@ -53,3 +53,5 @@ void TinhLuongRouteScreen::showView(View view) {
 }
 
 } // namespace app
+
+#include "moc_TinhLuongRouteScreen.cpp"

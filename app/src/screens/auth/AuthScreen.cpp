@@ -288,3 +288,5 @@ void AuthScreen::submitRegistration() {
 }
 
 } // namespace app
+
+#include "moc_AuthScreen.cpp"

@@ -314,3 +314,5 @@ void ModulePickerScreen::choose(PickerCard *card) {
 }
 
 } // namespace app
+
+#include "moc_ModulePickerScreen.cpp"

@@ -356,3 +356,5 @@ void AddModuleTile::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_ModuleTile.cpp"

@@ -379,3 +379,5 @@ void OnboardingScreen::animateSuccess() {
 }
 
 } // namespace app
+
+#include "moc_OnboardingScreen.cpp"

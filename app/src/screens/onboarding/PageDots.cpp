@@ -63,3 +63,5 @@ void PageDots::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_PageDots.cpp"

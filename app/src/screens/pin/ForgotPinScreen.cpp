@@ -483,3 +483,5 @@ void ForgotPinScreen::pressKey(const QString &key) {
 }
 
 } // namespace app
+
+#include "moc_ForgotPinScreen.cpp"

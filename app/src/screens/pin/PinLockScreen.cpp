@@ -317,3 +317,5 @@ void PinLockScreen::paintEvent(QPaintEvent *event) {
 }
 
 } // namespace app
+
+#include "moc_PinLockScreen.cpp"

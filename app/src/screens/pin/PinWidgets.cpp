@@ -192,3 +192,5 @@ PinKey *PinKeypad::key(const QString &k) const {
 }
 
 } // namespace app
+
+#include "moc_PinWidgets.cpp"

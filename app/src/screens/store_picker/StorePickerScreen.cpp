@@ -25,7 +25,7 @@ namespace {
 
 using platform::state::ProviderContainer;
 
-QColor white(double alpha) {
+QColor whiteAlpha(double alpha) {
     QColor c(Qt::white);
     c.setAlphaF(alpha);
     return c;
@@ -60,7 +60,7 @@ QColor StoreCard::badgeColor(const QString &role) {
     if (role == QLatin1String("waiter")) return AppColors::color(badge::waiter);
     if (role == QLatin1String("kitchen")) return AppColors::color(badge::kitchen);
     if (role == QLatin1String("stock")) return AppColors::color(badge::stock);
-    return white(0.54);
+    return whiteAlpha(0.54);
 }
 
 StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(parent), m_membership(std::move(membership)) {
@@ -113,7 +113,7 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     row->addLayout(texts, 1);
 
     auto *enter = new QLabel(this);
-    enter->setPixmap(AppIcons::pixmap(QStringLiteral("login"), white(0.6), 22, devicePixelRatioF()));
+    enter->setPixmap(AppIcons::pixmap(QStringLiteral("login"), whiteAlpha(0.6), 22, devicePixelRatioF()));
     row->addWidget(enter);
 }
 
@@ -162,7 +162,7 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
         auto *e = new QVBoxLayout(empty);
         e->setSpacing(10);
         auto *icon = new QLabel(empty);
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), white(0.35), 64, devicePixelRatioF()));
+        icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), whiteAlpha(0.35), 64, devicePixelRatioF()));
         icon->setAlignment(Qt::AlignCenter);
         auto *title = new QLabel(QStringLiteral("Bạn chưa tham gia quán nào"), empty);
         title->setAlignment(Qt::AlignCenter);
@@ -230,7 +230,7 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
     col->addLayout(buttons);
     col->addSpacing(12);
 
-    auto *logout = new QPushButton(AppIcons::icon(QStringLiteral("logout"), white(0.6), 18),
+    auto *logout = new QPushButton(AppIcons::icon(QStringLiteral("logout"), whiteAlpha(0.6), 18),
                                    QStringLiteral("Đăng xuất tài khoản"), column);
     logout->setObjectName(QStringLiteral("logoutButton"));
     logout->setCursor(Qt::PointingHandCursor);
@@ -264,3 +264,5 @@ void StorePickerScreen::openCreateSheet() {
 void StorePickerScreen::logout() { runLogout(QPointer<StorePickerScreen>(this)); }
 
 } // namespace app
+
+#include "moc_StorePickerScreen.cpp"

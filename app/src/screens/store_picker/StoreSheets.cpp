@@ -203,3 +203,5 @@ QCoro::Task<> showJoinStoreSheet(QWidget *context, std::function<void()> onSucce
 }
 
 } // namespace app
+
+#include "moc_StoreSheets.cpp"

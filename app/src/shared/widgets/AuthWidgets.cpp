@@ -192,3 +192,5 @@ void ErrorBox::setText(const QString &text) {
 QString ErrorBox::text() const { return m_text->text(); }
 
 } // namespace app
+
+#include "moc_AuthWidgets.cpp"

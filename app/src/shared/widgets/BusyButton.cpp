@@ -46,3 +46,5 @@ void BusyButton::place() {
 }
 
 } // namespace app
+
+#include "moc_BusyButton.cpp"

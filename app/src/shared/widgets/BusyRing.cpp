@@ -29,3 +29,5 @@ void BusyRing::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_BusyRing.cpp"

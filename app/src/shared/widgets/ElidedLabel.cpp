@@ -23,3 +23,5 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_ElidedLabel.cpp"

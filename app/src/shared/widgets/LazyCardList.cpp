@@ -123,3 +123,5 @@ void LazyCardList::buildAhead() {
 }
 
 } // namespace app
+
+#include "moc_LazyCardList.cpp"

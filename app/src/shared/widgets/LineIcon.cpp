@@ -190,3 +190,5 @@ void AppIconView::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_LineIcon.cpp"

@@ -55,3 +55,5 @@ void NetworkImage::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_NetworkImage.cpp"

@@ -21,3 +21,5 @@ PlaceholderScreen::PlaceholderScreen(const QString &title, QWidget *parent)
 }
 
 } // namespace app
+
+#include "moc_PlaceholderScreen.cpp"

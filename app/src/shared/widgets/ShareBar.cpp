@@ -27,3 +27,5 @@ void ShareBar::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_ShareBar.cpp"

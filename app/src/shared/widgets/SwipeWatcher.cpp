@@ -61,3 +61,5 @@ bool SwipeWatcher::eventFilter(QObject *watched, QEvent *event) {
 }
 
 } // namespace app
+
+#include "moc_SwipeWatcher.cpp"

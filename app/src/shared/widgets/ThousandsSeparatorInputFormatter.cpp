@@ -41,3 +41,5 @@ void ThousandsSeparatorInputFormatter::onEdited(const QString &text) {
 }
 
 } // namespace app
+
+#include "moc_ThousandsSeparatorInputFormatter.cpp"

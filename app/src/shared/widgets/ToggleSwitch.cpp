@@ -53,3 +53,5 @@ void ToggleSwitch::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_ToggleSwitch.cpp"

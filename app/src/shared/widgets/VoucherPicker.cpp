@@ -109,3 +109,5 @@ void VoucherPicker::showCoupons(const QList<CouponModel> &coupons) {
 }
 
 } // namespace app
+
+#include "moc_VoucherPicker.cpp"

@@ -174,3 +174,5 @@ QCoro::Task<> StaffSyncService::confirmRemoved(QPointer<StaffSyncService> self) 
 }
 
 } // namespace app
+
+#include "moc_StaffSyncService.cpp"

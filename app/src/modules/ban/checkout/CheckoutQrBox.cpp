@@ -102,3 +102,5 @@ void CheckoutQrBox::render() {
 }
 
 } // namespace app::ban
+
+#include "moc_CheckoutQrBox.cpp"

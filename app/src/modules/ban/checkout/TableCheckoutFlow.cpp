@@ -196,3 +196,5 @@ void TableCheckoutFlow::showNotice(double amount) {
 }
 
 } // namespace app::ban
+
+#include "moc_TableCheckoutFlow.cpp"

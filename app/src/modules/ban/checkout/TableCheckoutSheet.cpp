@@ -576,3 +576,5 @@ QCoro::Task<> TableCheckoutSheet::confirm() {
 }
 
 } // namespace app::ban
+
+#include "moc_TableCheckoutSheet.cpp"

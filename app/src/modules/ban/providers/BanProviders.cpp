@@ -1,5 +1,6 @@
 #include "modules/ban/providers/BanProviders.h"
 
+#include "platform/state/ProviderContainer.h"
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/providers/SharedCells.h"
 
@@ -12,6 +13,10 @@ using platform::state::StreamProvider;
 
 const Provider<std::shared_ptr<BanRepository>>
     banRepositoryProvider([](Ref) { return std::make_shared<BanRepository>(); }, {.name = "banRepositoryProvider"});
+
+std::shared_ptr<BanRepository> banRepository() {
+    return platform::state::ProviderContainer::instance().read(banRepositoryProvider);
+}
 
 const StreamProvider<QList<BanZoneModel>> banZonesProvider(
     [](Ref ref) {

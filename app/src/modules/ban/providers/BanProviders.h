@@ -13,6 +13,8 @@
 namespace app::ban {
 
 extern const platform::state::Provider<std::shared_ptr<BanRepository>> banRepositoryProvider;
+// The run's repository.
+std::shared_ptr<BanRepository> banRepository();
 
 // Active zones without the takeaway zone, polled every 15 s.
 extern const platform::state::StreamProvider<QList<BanZoneModel>> banZonesProvider;

@@ -37,3 +37,5 @@ bool BusyVeil::eventFilter(QObject *watched, QEvent *event) {
 }
 
 } // namespace app::ban
+
+#include "moc_BusyVeil.cpp"

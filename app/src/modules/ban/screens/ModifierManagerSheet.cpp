@@ -408,3 +408,5 @@ QStringList ModifierManagerSheet::groupTexts() const {
 }
 
 } // namespace app
+
+#include "moc_ModifierManagerSheet.cpp"

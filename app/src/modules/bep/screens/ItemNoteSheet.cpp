@@ -85,3 +85,5 @@ void ItemNoteSheet::open(QWidget *context, KitchenTicketItemModel item) {
 }
 
 } // namespace app::bep
+
+#include "moc_ItemNoteSheet.cpp"

@@ -515,3 +515,5 @@ QPushButton *KitchenScreen::stationChip(const QString &code) const {
 }
 
 } // namespace app::bep
+
+#include "moc_KitchenScreen.cpp"

@@ -129,3 +129,5 @@ QStringList StatsDrawer::texts() const {
 }
 
 } // namespace app::bep
+
+#include "moc_StatsDrawer.cpp"

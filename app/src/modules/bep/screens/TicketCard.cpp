@@ -267,3 +267,5 @@ QList<QPushButton *> TicketCard::checkMarks() const { return findChildren<QPushB
 QList<QPushButton *> TicketCard::noteButtons() const { return findChildren<QPushButton *>(QStringLiteral("editNote")); }
 
 } // namespace app::bep
+
+#include "moc_TicketCard.cpp"

@@ -93,3 +93,5 @@ QStringList VoidNoticeBanner::lineTexts() const {
 }
 
 } // namespace app::bep
+
+#include "moc_VoidNoticeBanner.cpp"

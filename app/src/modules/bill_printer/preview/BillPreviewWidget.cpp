@@ -83,3 +83,5 @@ void BillPreviewWidget::placePaper() {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BillPreviewWidget.cpp"

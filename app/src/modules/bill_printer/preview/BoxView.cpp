@@ -86,3 +86,5 @@ void BoxView::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BoxView.cpp"

@@ -262,3 +262,5 @@ void KitchenSampleView::placeTicket() {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_KitchenSampleTicket.cpp"

@@ -194,3 +194,5 @@ QCoro::Task<> BillPreviewScreen::share(QPointer<BillPreviewScreen> self) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BillPreviewScreen.cpp"

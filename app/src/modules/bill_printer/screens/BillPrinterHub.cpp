@@ -217,3 +217,5 @@ QCoro::Task<> BillPrinterHub::confirmReset(QPointer<BillPrinterHub> self) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BillPrinterHub.cpp"

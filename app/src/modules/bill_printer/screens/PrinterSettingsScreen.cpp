@@ -758,3 +758,5 @@ QWidget *PrinterSettingsScreen::stationPreview(const QString &key) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_PrinterSettingsScreen.cpp"

@@ -100,3 +100,5 @@ QWidget *stickerMockPreview(QWidget *parent) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_StationPreviews.cpp"

@@ -486,3 +486,5 @@ void DashboardScreen::handleRolesUpdate(const platform::backend::PostgresChange 
 }
 
 } // namespace app::dashboard
+
+#include "moc_DashboardScreen.cpp"

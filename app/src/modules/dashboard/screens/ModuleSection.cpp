@@ -409,3 +409,5 @@ QCoro::Task<> ModuleSection::runRemoval(QPointer<ModuleSection> self, ModuleTile
 }
 
 } // namespace app::dashboard
+
+#include "moc_ModuleSection.cpp"

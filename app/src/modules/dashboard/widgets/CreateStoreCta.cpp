@@ -132,3 +132,5 @@ QCoro::Task<> CreateStoreCta::_autoCheck(QPointer<CreateStoreCta> self) {
 }
 
 } // namespace app::dashboard
+
+#include "moc_CreateStoreCta.cpp"

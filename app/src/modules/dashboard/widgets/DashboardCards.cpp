@@ -374,3 +374,5 @@ QStringList DashboardRightPanel::lowStockLines() const {
 }
 
 } // namespace app::dashboard
+
+#include "moc_DashboardCards.cpp"

@@ -187,3 +187,5 @@ QWidget *DashboardHeader::bell() const { return m_bell; }
 QWidget *DashboardHeader::avatar() const { return m_avatar; }
 
 } // namespace app::dashboard
+
+#include "moc_DashboardHeader.cpp"

@@ -69,3 +69,5 @@ void TileMotion::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app::dashboard
+
+#include "moc_TileMotion.cpp"

@@ -277,3 +277,5 @@ void AddTransactionSheet::submit() {
 }
 
 } // namespace app
+
+#include "moc_AddTransactionSheet.cpp"

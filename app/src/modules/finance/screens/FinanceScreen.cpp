@@ -492,3 +492,5 @@ void FinanceScreen::setExporting(bool exporting) {
 }
 
 } // namespace app
+
+#include "moc_FinanceScreen.cpp"

@@ -197,3 +197,5 @@ void FinanceRightPanel::renderRecent() {
 }
 
 } // namespace app::cashbook
+
+#include "moc_FinanceRightPanel.cpp"

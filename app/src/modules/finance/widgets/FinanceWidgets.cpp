@@ -312,3 +312,5 @@ QWidget *emptyState(const QString &icon, const QString &message, const QString &
 }
 
 } // namespace app::cashbook
+
+#include "moc_FinanceWidgets.cpp"

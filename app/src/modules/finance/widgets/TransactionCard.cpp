@@ -265,3 +265,5 @@ void TransactionCard::showAutoNotice() {
 }
 
 } // namespace app::cashbook
+
+#include "moc_TransactionCard.cpp"

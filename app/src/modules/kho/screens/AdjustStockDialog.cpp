@@ -177,3 +177,5 @@ QCoro::Task<> AdjustStockDialog::write(QPointer<AdjustStockDialog> self, StockIt
 }
 
 } // namespace app
+
+#include "moc_AdjustStockDialog.cpp"

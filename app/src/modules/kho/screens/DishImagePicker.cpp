@@ -102,3 +102,5 @@ QCoro::Task<std::optional<DishImageResult>> DishImagePicker::open(QWidget *conte
 }
 
 } // namespace app
+
+#include "moc_DishImagePicker.cpp"

@@ -461,3 +461,5 @@ void InventoryScreen::placeRecent() {
 }
 
 } // namespace app
+
+#include "moc_InventoryScreen.cpp"

@@ -287,3 +287,5 @@ void RecentMovementsSheet::render() {
 }
 
 } // namespace app
+
+#include "moc_MovementSheets.cpp"

@@ -490,3 +490,5 @@ void PhieuNhapHangScreen::submit() {
 }
 
 } // namespace app
+
+#include "moc_PhieuNhapHangScreen.cpp"

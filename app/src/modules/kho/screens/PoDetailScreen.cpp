@@ -355,3 +355,5 @@ void PoDetailScreen::render() {
 }
 
 } // namespace app
+
+#include "moc_PoDetailScreen.cpp"

@@ -244,3 +244,5 @@ void PoEditSheet::save() {
 }
 
 } // namespace app
+
+#include "moc_PoEditSheet.cpp"

@@ -171,3 +171,5 @@ QString PoLineCard::subtotalText() const { return m_band->isHidden() ? QString()
 QString PoLineCard::referenceText() const { return m_reference->isHidden() ? QString() : m_reference->text(); }
 
 } // namespace app
+
+#include "moc_PoLineCard.cpp"

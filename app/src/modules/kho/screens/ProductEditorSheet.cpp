@@ -786,3 +786,5 @@ QStringList ProductEditorSheet::linkChips() const {
 bool ProductEditorSheet::isLinkSectionShown() const { return !m_linkSection->isHidden(); }
 
 } // namespace app
+
+#include "moc_ProductEditorSheet.cpp"

@@ -165,3 +165,5 @@ QWidget *ProductPickerSheet::rowOf(const QString &productName) const {
 }
 
 } // namespace app
+
+#include "moc_ProductPickerSheet.cpp"

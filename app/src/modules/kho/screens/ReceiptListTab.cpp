@@ -381,3 +381,5 @@ void ReceiptListTab::openDetail(const PurchaseOrderModel &note) {
 }
 
 } // namespace app
+
+#include "moc_ReceiptListTab.cpp"

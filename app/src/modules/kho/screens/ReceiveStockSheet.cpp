@@ -295,3 +295,5 @@ void ReceiveStockSheet::confirm() {
 }
 
 } // namespace app
+
+#include "moc_ReceiveStockSheet.cpp"

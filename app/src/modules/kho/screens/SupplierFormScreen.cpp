@@ -294,3 +294,5 @@ void SupplierFormScreen::submit() {
 }
 
 } // namespace app
+
+#include "moc_SupplierFormScreen.cpp"

@@ -320,3 +320,5 @@ void SupplierListScreen::confirmDelete(const SupplierModel &supplier) {
 }
 
 } // namespace app
+
+#include "moc_SupplierListScreen.cpp"

@@ -229,3 +229,5 @@ QStringList ToppingLinkSheet::rowTexts() const {
 }
 
 } // namespace app
+
+#include "moc_ToppingLinkSheet.cpp"

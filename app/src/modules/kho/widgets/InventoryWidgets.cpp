@@ -242,3 +242,5 @@ void TabBadge::setBadge(int count, bool red) {
 }
 
 } // namespace app
+
+#include "moc_InventoryWidgets.cpp"

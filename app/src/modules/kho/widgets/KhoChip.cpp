@@ -104,3 +104,5 @@ void KhoChip::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_KhoChip.cpp"

@@ -83,3 +83,5 @@ QPushButton *KhoPageBar::addIconButton(const QString &icon, const QString &objec
 }
 
 } // namespace app
+
+#include "moc_KhoPageBar.cpp"

@@ -126,3 +126,5 @@ void PhotoView::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_PhotoView.cpp"

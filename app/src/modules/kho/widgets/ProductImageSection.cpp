@@ -173,3 +173,5 @@ QString ProductImageSection::previewKind() const {
 }
 
 } // namespace app
+
+#include "moc_ProductImageSection.cpp"

@@ -197,3 +197,5 @@ void StockCard::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app
+
+#include "moc_StockCard.cpp"

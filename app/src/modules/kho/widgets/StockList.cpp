@@ -104,3 +104,5 @@ QList<StockCard *> StockList::builtCards() const {
 }
 
 } // namespace app
+
+#include "moc_StockList.cpp"

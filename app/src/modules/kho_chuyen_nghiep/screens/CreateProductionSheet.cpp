@@ -244,3 +244,5 @@ QCoro::Task<> CreateProductionSheet::runSubmit(QPointer<CreateProductionSheet> s
 }
 
 } // namespace app
+
+#include "moc_CreateProductionSheet.cpp"

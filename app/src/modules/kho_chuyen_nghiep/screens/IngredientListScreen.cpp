@@ -76,3 +76,5 @@ QString IngredientListScreen::state() const { return m_stack->state(); }
 QString IngredientListScreen::errorText() const { return m_stack->errorText(); }
 
 } // namespace app
+
+#include "moc_IngredientListScreen.cpp"

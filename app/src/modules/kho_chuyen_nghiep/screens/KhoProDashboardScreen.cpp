@@ -460,3 +460,5 @@ QString KhoProDashboardScreen::recipesErrorText() const {
 }
 
 } // namespace app
+
+#include "moc_KhoProDashboardScreen.cpp"

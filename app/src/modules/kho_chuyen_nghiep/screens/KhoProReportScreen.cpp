@@ -362,3 +362,5 @@ void KhoProReportScreen::periodChanged() {
 }
 
 } // namespace app
+
+#include "moc_KhoProReportScreen.cpp"

@@ -183,3 +183,5 @@ void KhoProScreen::resizeEvent(QResizeEvent *event) {
 }
 
 } // namespace app
+
+#include "moc_KhoProScreen.cpp"

@@ -97,3 +97,5 @@ void KhoProSidePanel::render() {
 }
 
 } // namespace app
+
+#include "moc_KhoProSidePanel.cpp"

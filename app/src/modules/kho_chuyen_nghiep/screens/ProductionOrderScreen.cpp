@@ -312,3 +312,5 @@ void ProductionOrderScreen::openCreateSheet() {
 }
 
 } // namespace app
+
+#include "moc_ProductionOrderScreen.cpp"

@@ -201,3 +201,5 @@ QCoro::Task<> RecipeDetailScreen::readServings(QPointer<RecipeDetailScreen> self
 }
 
 } // namespace app
+
+#include "moc_RecipeDetailScreen.cpp"

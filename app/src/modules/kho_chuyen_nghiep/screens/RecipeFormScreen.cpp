@@ -423,3 +423,5 @@ QCoro::Task<> RecipeFormScreen::runSubmit(QPointer<RecipeFormScreen> self) {
 }
 
 } // namespace app
+
+#include "moc_RecipeFormScreen.cpp"

@@ -212,3 +212,5 @@ QCoro::Task<> RecipeListScreen::runDelete(QPointer<RecipeListScreen> self, Recip
 }
 
 } // namespace app
+
+#include "moc_RecipeListScreen.cpp"

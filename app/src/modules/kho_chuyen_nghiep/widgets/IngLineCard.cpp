@@ -367,3 +367,5 @@ void showWasteHelp(QWidget *context) {
 }
 
 } // namespace app::khopro
+
+#include "moc_IngLineCard.cpp"

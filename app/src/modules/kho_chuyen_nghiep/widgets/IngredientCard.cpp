@@ -55,3 +55,5 @@ QString IngredientCard::statusText() const { return m_status->text(); }
 QString IngredientCard::stockText() const { return m_stock->text(); }
 
 } // namespace app::khopro
+
+#include "moc_IngredientCard.cpp"

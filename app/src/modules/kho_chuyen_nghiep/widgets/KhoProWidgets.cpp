@@ -244,3 +244,5 @@ void setFieldError(QLabel *label, const std::optional<QString> &text) {
 }
 
 } // namespace app::khopro
+
+#include "moc_KhoProWidgets.cpp"

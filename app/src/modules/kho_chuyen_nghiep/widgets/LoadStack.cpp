@@ -39,3 +39,5 @@ QString LoadStack::state() const {
 QString LoadStack::errorText() const { return m_error->text(); }
 
 } // namespace app::khopro
+
+#include "moc_LoadStack.cpp"

@@ -110,3 +110,5 @@ QString ProductionCard::detailText() const { return m_detail; }
 QString ProductionCard::badgeText() const { return m_badge; }
 
 } // namespace app
+
+#include "moc_ProductionCard.cpp"

@@ -119,3 +119,5 @@ ProfitCard::ProfitCard(double cost, double price, QWidget *parent) : QFrame(pare
 }
 
 } // namespace app::khopro
+
+#include "moc_ProfitCard.cpp"

@@ -137,3 +137,5 @@ void RecipeCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace app::khopro
+
+#include "moc_RecipeCard.cpp"

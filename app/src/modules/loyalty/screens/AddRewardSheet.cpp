@@ -168,3 +168,5 @@ void AddRewardSheet::save() {
 }
 
 } // namespace app::loyalty
+
+#include "moc_AddRewardSheet.cpp"

@@ -213,3 +213,5 @@ QStringList CustomerDetailSheet::infoValues() const {
 }
 
 } // namespace app::loyalty
+
+#include "moc_CustomerDetailSheet.cpp"

@@ -171,3 +171,5 @@ void EditCustomerSheet::save() {
 void EditCustomerSheet::confirmDelete() { hideCustomer(QPointer<EditCustomerSheet>(this), m_customer); }
 
 } // namespace app::loyalty
+
+#include "moc_CustomerSheets.cpp"

@@ -142,3 +142,5 @@ QString CustomersTab::state() const { return m_pages->state(); }
 QString CustomersTab::errorText() const { return m_pages->errorText(); }
 
 } // namespace app::loyalty
+
+#include "moc_CustomersTab.cpp"

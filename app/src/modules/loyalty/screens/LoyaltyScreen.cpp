@@ -342,3 +342,5 @@ QCoro::Task<> LoyaltyScreen::seedPackages(QPointer<LoyaltyScreen> self) {
 }
 
 } // namespace app::loyalty
+
+#include "moc_LoyaltyScreen.cpp"

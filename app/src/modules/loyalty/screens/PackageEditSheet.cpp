@@ -159,3 +159,5 @@ void PackageEditSheet::save() {
 }
 
 } // namespace app::loyalty
+
+#include "moc_PackageEditSheet.cpp"

@@ -266,3 +266,5 @@ QList<QPushButton *> PackagesTab::deleteButtons() const {
 }
 
 } // namespace app::loyalty
+
+#include "moc_PackagesTab.cpp"

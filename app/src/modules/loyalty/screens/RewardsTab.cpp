@@ -89,3 +89,5 @@ QString RewardsTab::errorText() const { return m_pages->errorText(); }
 QList<RewardCard *> RewardsTab::cards() const { return m_pages->itemsOf<RewardCard>(); }
 
 } // namespace app::loyalty
+
+#include "moc_RewardsTab.cpp"

@@ -323,3 +323,5 @@ QString TopUpSheet::highlightedChip() const {
 }
 
 } // namespace app::loyalty
+
+#include "moc_TopUpSheet.cpp"

@@ -179,3 +179,5 @@ QList<QPushButton *> WalletTab::topUpButtons() const {
 }
 
 } // namespace app::loyalty
+
+#include "moc_WalletTab.cpp"

@@ -353,3 +353,5 @@ QStringList LoyaltyRightPanel::values() const {
 }
 
 } // namespace app::loyalty
+
+#include "moc_LoyaltyWidgets.cpp"

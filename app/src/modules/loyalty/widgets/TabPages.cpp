@@ -86,3 +86,5 @@ QList<QWidget *> TabPages::boxedItems() const {
 }
 
 } // namespace app::loyalty
+
+#include "moc_TabPages.cpp"

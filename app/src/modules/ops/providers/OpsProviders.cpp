@@ -1,5 +1,6 @@
 #include "modules/ops/providers/OpsProviders.h"
 
+#include "platform/state/ProviderContainer.h"
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/ShiftConfigService.h"
@@ -51,6 +52,10 @@ platform::Stream<T> failed(std::exception_ptr error) {
 
 const Provider<std::shared_ptr<OpsRepository>> opsRepositoryProvider(
     [](Ref) { return std::make_shared<OpsRepository>(); }, {.name = "opsRepositoryProvider"});
+
+std::shared_ptr<OpsRepository> opsRepository() {
+    return platform::state::ProviderContainer::instance().read(opsRepositoryProvider);
+}
 
 const StreamProvider<Templates> opsTemplatesProvider(
     [](Ref ref) {

@@ -22,6 +22,8 @@
 namespace app::ops {
 
 extern const platform::state::Provider<std::shared_ptr<OpsRepository>> opsRepositoryProvider;
+// The run's repository.
+std::shared_ptr<OpsRepository> opsRepository();
 
 // The store's active templates (watchTemplates).
 extern const platform::state::StreamProvider<QList<OpsTaskTemplateModel>> opsTemplatesProvider;

@@ -55,3 +55,5 @@ QStringList OpsRightPanel::rows() const {
 }
 
 } // namespace app::ops
+
+#include "moc_OpsRightPanel.cpp"

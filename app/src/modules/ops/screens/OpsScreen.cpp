@@ -240,3 +240,5 @@ OpsScreen::OpsScreen(bool asPage, QWidget *parent) : QWidget(parent), m_inner(ne
 }
 
 } // namespace app::ops
+
+#include "moc_OpsScreen.cpp"

@@ -146,3 +146,5 @@ QColor bandColor(double share, double amberFrom) {
 QString percentText(double share) { return QString::number(wholePercent(share)) + QLatin1Char('%'); }
 
 } // namespace app::ops
+
+#include "moc_OpsWidgets.cpp"

@@ -102,3 +102,5 @@ void KitchenConfirmSheet::open(QWidget *context, QList<CartLine> lines, Confirm 
 }
 
 } // namespace app::pos
+
+#include "moc_KitchenConfirmSheet.cpp"

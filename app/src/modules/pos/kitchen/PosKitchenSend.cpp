@@ -160,3 +160,5 @@ void PosKitchenSend::closeSessions() {
 }
 
 } // namespace app::pos
+
+#include "moc_PosKitchenSend.cpp"

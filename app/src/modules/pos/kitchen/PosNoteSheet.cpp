@@ -134,3 +134,5 @@ void PosNoteSheet::install() {
 }
 
 } // namespace app::pos
+
+#include "moc_PosNoteSheet.cpp"

@@ -238,3 +238,5 @@ QList<CartLineRow *> CartPanel::lineRows() const {
 }
 
 } // namespace app::pos
+
+#include "moc_CartPanel.cpp"

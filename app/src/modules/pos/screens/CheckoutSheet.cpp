@@ -599,3 +599,5 @@ BillData CheckoutSheet::billFor(const CartState &snapshot, const CompletedSale &
 }
 
 } // namespace app::pos
+
+#include "moc_CheckoutSheet.cpp"

@@ -264,3 +264,5 @@ void CouponFormSheet::save() {
 void CouponFormSheet::pickEndDate() { runPick(QPointer<CouponFormSheet>(this)); }
 
 } // namespace app::pos
+
+#include "moc_CouponFormSheet.cpp"

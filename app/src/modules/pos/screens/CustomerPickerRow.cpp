@@ -194,3 +194,5 @@ void CustomerPickerRow::_lookup() {
 }
 
 } // namespace app::pos
+
+#include "moc_CustomerPickerRow.cpp"

@@ -301,3 +301,5 @@ void DiscountManagementScreen::_confirmDelete(CouponModel coupon) {
 }
 
 } // namespace app::pos
+
+#include "moc_DiscountManagementScreen.cpp"

@@ -233,3 +233,5 @@ void PosAddItemsSheet::_confirm() {
 }
 
 } // namespace app::pos
+
+#include "moc_PosAddItemsSheet.cpp"

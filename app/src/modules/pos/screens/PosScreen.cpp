@@ -596,3 +596,5 @@ void PosScreen::openQuickAdd(const QString &name) {
 void PosScreen::openAddItems() { PosAddItemsSheet::open(this); }
 
 } // namespace app::pos
+
+#include "moc_PosScreen.cpp"

@@ -186,3 +186,5 @@ void QuickAddProductSheet::_save() {
 }
 
 } // namespace app::pos
+
+#include "moc_QuickAddProductSheet.cpp"

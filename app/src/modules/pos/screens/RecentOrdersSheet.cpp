@@ -265,3 +265,5 @@ void RecentOrdersSheet::render() {
 }
 
 } // namespace app::pos
+
+#include "moc_RecentOrdersSheet.cpp"

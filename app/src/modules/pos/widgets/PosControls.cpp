@@ -93,3 +93,5 @@ cashbook::ChoicePill *chip(const QString &label, QColor color, QWidget *parent) 
 }
 
 } // namespace app::pos
+
+#include "moc_PosControls.cpp"

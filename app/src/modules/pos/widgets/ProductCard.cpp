@@ -300,3 +300,5 @@ void ProductCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace app::pos
+
+#include "moc_ProductCard.cpp"

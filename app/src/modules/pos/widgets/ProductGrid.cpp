@@ -112,3 +112,5 @@ void ProductGrid::resizeEvent(QResizeEvent *event) {
 }
 
 } // namespace app::pos
+
+#include "moc_ProductGrid.cpp"

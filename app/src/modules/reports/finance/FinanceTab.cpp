@@ -253,3 +253,5 @@ void FinanceTab::render() {
 }
 
 } // namespace app
+
+#include "moc_FinanceTab.cpp"

@@ -102,3 +102,5 @@ QFrame *productRankCard(const TopProduct &product, int rank, double largest, QWi
 }
 
 } // namespace app::reports
+
+#include "moc_ProductRankCard.cpp"

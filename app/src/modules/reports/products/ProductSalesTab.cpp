@@ -142,3 +142,5 @@ void ProductSalesTab::rebuild() {
 }
 
 } // namespace app::reports
+
+#include "moc_ProductSalesTab.cpp"

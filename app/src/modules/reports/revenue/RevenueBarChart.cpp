@@ -236,3 +236,5 @@ void RevenueBarChart::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace app::reports
+
+#include "moc_RevenueBarChart.cpp"

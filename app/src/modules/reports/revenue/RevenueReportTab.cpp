@@ -145,3 +145,5 @@ void RevenueReportTab::resizeEvent(QResizeEvent *event) {
 }
 
 } // namespace app::reports
+
+#include "moc_RevenueReportTab.cpp"

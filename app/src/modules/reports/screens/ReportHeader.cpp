@@ -113,3 +113,5 @@ void ReportHeader::show(const ReportFigures &f) {
 QString ReportHeader::smallStatText(int index) const { return m_small.value(index) ? m_small[index]->value() : QString(); }
 
 } // namespace app
+
+#include "moc_ReportHeader.cpp"

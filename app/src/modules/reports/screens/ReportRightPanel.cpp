@@ -106,3 +106,5 @@ void ReportRightPanel::show(const ReportFigures &f, const VoidStats &voids) {
 QStringList ReportRightPanel::rowTexts() const { return m_rows; }
 
 } // namespace app
+
+#include "moc_ReportRightPanel.cpp"

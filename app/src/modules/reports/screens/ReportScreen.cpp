@@ -146,3 +146,5 @@ void ReportScreen::resizeEvent(QResizeEvent *event) {
 }
 
 } // namespace app
+
+#include "moc_ReportScreen.cpp"

@@ -135,3 +135,5 @@ void AttendanceTab::render() {
 }
 
 } // namespace app
+
+#include "moc_AttendanceTab.cpp"

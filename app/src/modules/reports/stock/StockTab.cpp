@@ -206,3 +206,5 @@ void StockTab::render() {
 }
 
 } // namespace app
+
+#include "moc_StockTab.cpp"

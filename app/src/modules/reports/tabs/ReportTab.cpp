@@ -113,3 +113,5 @@ void ReportTab::setErrorView(QWidget *view, std::function<void(const QString &)>
 }
 
 } // namespace app
+
+#include "moc_ReportTab.cpp"

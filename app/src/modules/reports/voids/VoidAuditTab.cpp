@@ -347,3 +347,5 @@ void VoidAuditTab::showDetails(QWidget *context, const VoidLogRow &row) {
 }
 
 } // namespace app
+
+#include "moc_VoidAuditTab.cpp"

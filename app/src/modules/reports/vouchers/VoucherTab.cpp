@@ -153,3 +153,5 @@ void VoucherTab::render() {
 }
 
 } // namespace app
+
+#include "moc_VoucherTab.cpp"

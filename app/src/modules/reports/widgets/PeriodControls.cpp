@@ -449,3 +449,5 @@ QCoro::Task<std::optional<QDate>> pickReportMonth(QWidget *context, QDate initia
 }
 
 } // namespace app
+
+#include "moc_PeriodControls.cpp"

@@ -238,3 +238,5 @@ QFrame *statCard(const QString &labelText, const QString &value, const QString &
 }
 
 } // namespace app::reports
+
+#include "moc_ReportPieces.cpp"

@@ -188,3 +188,5 @@ QCoro::Task<> BackupScreen::exportAll(QPointer<BackupScreen> self) {
 }
 
 } // namespace app::settings
+
+#include "moc_BackupScreen.cpp"

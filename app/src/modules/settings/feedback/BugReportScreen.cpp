@@ -250,3 +250,5 @@ QCoro::Task<> BugReportScreen::send(QPointer<BugReportScreen> self, QString desc
 }
 
 } // namespace app::settings
+
+#include "moc_BugReportScreen.cpp"

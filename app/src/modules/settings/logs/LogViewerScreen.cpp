@@ -416,3 +416,5 @@ QCoro::Task<> LogViewerScreen::clear(QPointer<LogViewerScreen> self) {
 }
 
 } // namespace app::logs
+
+#include "moc_LogViewerScreen.cpp"

@@ -136,3 +136,5 @@ void showComingSoon(QWidget *context) {
 }
 
 } // namespace app::settings
+
+#include "moc_SettingsParts.cpp"

@@ -440,3 +440,5 @@ QCoro::Task<> EditShopSheet::store(QPointer<EditShopSheet> self, QString name) {
 }
 
 } // namespace app::settings
+
+#include "moc_SettingsScreen.cpp"

@@ -340,3 +340,5 @@ QCoro::Task<> QuickPinSheet::store(QPointer<QuickPinSheet> self, QString pin, bo
 }
 
 } // namespace app::settings
+
+#include "moc_SecuritySection.cpp"

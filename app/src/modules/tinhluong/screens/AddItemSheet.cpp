@@ -177,3 +177,5 @@ QCoro::Task<> AddItemSheet::save(QPointer<AddItemSheet> self, std::function<void
 }
 
 } // namespace app::tinhluong
+
+#include "moc_AddItemSheet.cpp"

@@ -171,3 +171,5 @@ QCoro::Task<> CreatePeriodSheet::create(QPointer<CreatePeriodSheet> self, QStrin
 }
 
 } // namespace app::tinhluong
+
+#include "moc_CreatePeriodSheet.cpp"

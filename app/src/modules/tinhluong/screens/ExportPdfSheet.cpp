@@ -191,3 +191,5 @@ QCoro::Task<> ExportPdfSheet::exportFlow(QPointer<ExportPdfSheet> self, PayrollR
 }
 
 } // namespace app::tinhluong
+
+#include "moc_ExportPdfSheet.cpp"

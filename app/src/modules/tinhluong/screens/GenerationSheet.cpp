@@ -123,3 +123,5 @@ QCoro::Task<> GenerationSheet::run(QPointer<GenerationSheet> self, PayrollPeriod
 }
 
 } // namespace app::tinhluong
+
+#include "moc_GenerationSheet.cpp"

@@ -413,3 +413,5 @@ void PayslipDetailSheet::renderDisputes() {
 }
 
 } // namespace app::tinhluong
+
+#include "moc_MyPayslipScreen.cpp"

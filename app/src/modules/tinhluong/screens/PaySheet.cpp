@@ -63,3 +63,5 @@ QCoro::Task<std::optional<QString>> PaySheet::choose(QWidget *context, QString s
 }
 
 } // namespace app::tinhluong
+
+#include "moc_PaySheet.cpp"

@@ -588,3 +588,5 @@ ManagerPayslipSheet::ManagerPayslipSheet(MyPayslipEntry entry, QWidget *parent) 
 }
 
 } // namespace app::tinhluong
+
+#include "moc_PayrollReportScreen.cpp"

@@ -140,3 +140,5 @@ QCoro::Task<> PdfPreviewScreen::shareFlow(QPointer<PdfPreviewScreen> self, QByte
 }
 
 } // namespace app::tinhluong
+
+#include "moc_PdfPreviewScreen.cpp"

@@ -335,3 +335,5 @@ QCoro::Task<> PeriodDetailScreen::payFlow(QPointer<PeriodDetailScreen> self, Pay
 }
 
 } // namespace app::tinhluong
+
+#include "moc_PeriodDetailScreen.cpp"

@@ -371,3 +371,5 @@ QCoro::Task<> RecordDetailScreen::deleteFlow(QPointer<RecordDetailScreen> self, 
 }
 
 } // namespace app::tinhluong
+
+#include "moc_RecordDetailScreen.cpp"

@@ -273,3 +273,5 @@ QCoro::Task<> SalaryConfigEditSheet::saveFlow(QPointer<SalaryConfigEditSheet> se
 }
 
 } // namespace app::tinhluong
+
+#include "moc_SalaryConfigEditSheet.cpp"

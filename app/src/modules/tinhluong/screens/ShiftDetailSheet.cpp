@@ -140,3 +140,5 @@ void ShiftDetailSheet::render() {
 }
 
 } // namespace app::tinhluong
+
+#include "moc_ShiftDetailSheet.cpp"

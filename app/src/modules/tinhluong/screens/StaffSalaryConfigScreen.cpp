@@ -189,3 +189,5 @@ void ConfigCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace app::tinhluong
+
+#include "moc_StaffSalaryConfigScreen.cpp"

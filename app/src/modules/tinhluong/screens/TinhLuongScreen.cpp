@@ -402,3 +402,5 @@ void TinhLuongScreen::resizeEvent(QResizeEvent *event) {
 void TinhLuongScreen::placeSidePanel() { m_side->setVisible(width() >= kSidePanelMinWidth); }
 
 } // namespace app::tinhluong
+
+#include "moc_TinhLuongScreen.cpp"

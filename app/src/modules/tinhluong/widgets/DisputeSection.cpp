@@ -212,3 +212,5 @@ QCoro::Task<> DisputeTile::dismissFlow(QPointer<DisputeTile> self, QString id, s
 }
 
 } // namespace app::tinhluong
+
+#include "moc_DisputeSection.cpp"

@@ -189,3 +189,5 @@ QCoro::Task<> DisputeSheet::submitFlow(QPointer<DisputeSheet> self, PayrollRecor
 }
 
 } // namespace app::tinhluong
+
+#include "moc_DisputeSheet.cpp"

@@ -84,3 +84,5 @@ void PayrollBarChart::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app::tinhluong
+
+#include "moc_PayrollBarChart.cpp"

@@ -163,3 +163,5 @@ QPushButton *pillButton(const QString &text, const QColor &color, QWidget *paren
 }
 
 } // namespace app::tinhluong
+
+#include "moc_PayrollPageParts.cpp"

@@ -42,3 +42,5 @@ void VndInputFormatter::onEdited(const QString &text) {
 }
 
 } // namespace app::tinhluong
+
+#include "moc_VndInputFormatter.cpp"

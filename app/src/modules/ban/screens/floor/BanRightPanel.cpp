@@ -282,3 +282,5 @@ void BanRightPanel::render() {
 }
 
 } // namespace app::ban
+
+#include "moc_BanRightPanel.cpp"

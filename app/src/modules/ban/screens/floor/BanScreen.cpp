@@ -675,3 +675,5 @@ QCoro::Task<> BanScreen::showTableOptions(BanTableModel table, std::optional<Ban
 }
 
 } // namespace app::ban
+
+#include "moc_BanScreen.cpp"

@@ -399,3 +399,5 @@ TableOptionsSheet::TableOptionsSheet(const BanTableModel &table, bool hasSession
 }
 
 } // namespace app::ban
+
+#include "moc_FloorSheets.cpp"

@@ -279,3 +279,5 @@ void TableCard::paintEvent(QPaintEvent *) {
 }
 
 } // namespace app::ban
+
+#include "moc_FloorWidgets.cpp"

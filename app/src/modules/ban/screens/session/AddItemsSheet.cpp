@@ -642,3 +642,5 @@ DraftPreviewSheet::DraftPreviewSheet(const DraftCart &cart, const QList<ProductM
 }
 
 } // namespace app::ban
+
+#include "moc_AddItemsSheet.cpp"

@@ -53,7 +53,6 @@ QToolButton *smallButton(const QString &icon, QRgb color, const QString &objectN
     return b;
 }
 
-std::shared_ptr<BanRepository> repository() { return ProviderContainer::instance().read(banRepositoryProvider); }
 
 QString rowSignature(const QList<ShownRow> &rows) {
     QStringList parts;
@@ -414,7 +413,7 @@ QCoro::Task<> TableSessionSheet::stepQuantity(ShownRow row, int delta) {
     QPointer<TableSessionSheet> self(this);
     const QString sessionId = m_session.id;
     try {
-        const std::shared_ptr<BanRepository> repo = repository();
+        const std::shared_ptr<BanRepository> repo = banRepository();
         if (delta < 0 && row.item.quantity <= 1) {
             co_await repo->removeSessionItems(row.storedIds);
         } else {
@@ -439,7 +438,7 @@ QCoro::Task<> TableSessionSheet::removeRow(ShownRow row) {
     QPointer<TableSessionSheet> self(this);
     const QString sessionId = m_session.id;
     try {
-        const std::shared_ptr<BanRepository> repo = repository();
+        const std::shared_ptr<BanRepository> repo = banRepository();
         co_await repo->removeSessionItems(row.storedIds);
         ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
     } catch (...) {
@@ -462,7 +461,7 @@ QCoro::Task<> TableSessionSheet::saveNote(QString rowId, QString note) {
     m_savedNotes.insert(rowId, trimmed);
     m_pendingNotes.insert(rowId);
     try {
-        const std::shared_ptr<BanRepository> repo = repository();
+        const std::shared_ptr<BanRepository> repo = banRepository();
         co_await repo->updateItemNote(rowId, value);
         if (self) {
             self->m_pendingNotes.remove(rowId);
@@ -507,3 +506,5 @@ QCoro::Task<> TableSessionSheet::addItems() {
 }
 
 } // namespace app::ban
+
+#include "moc_TableSessionSheet.cpp"

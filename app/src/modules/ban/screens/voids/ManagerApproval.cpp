@@ -21,7 +21,7 @@ namespace app::ban {
 
 namespace {
 
-QLabel *label(const QString &t, int px, int weight, QRgb color, QWidget *parent) {
+QLabel *approvalLabel(const QString &t, int px, int weight, QRgb color, QWidget *parent) {
     auto *l = new QLabel(t, parent);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
@@ -80,14 +80,14 @@ ManagerPinDialog::ManagerPinDialog(QString storeId, QWidget *parent) : QFrame(pa
     auto *shield = new QLabel(this);
     shield->setPixmap(AppIcons::pixmap(QStringLiteral("shield"), AppColors::color(AppColors::warmOrange), 24));
     titleRow->addWidget(shield);
-    titleRow->addWidget(label(QStringLiteral("Quản lý phê duyệt"), 18, 800, AppColors::deepNavy, this));
+    titleRow->addWidget(approvalLabel(QStringLiteral("Quản lý phê duyệt"), 18, 800, AppColors::deepNavy, this));
     titleRow->addStretch(1);
     col->addLayout(titleRow);
-    col->addWidget(label(QStringLiteral("Vui lòng gọi Quản lý nhập mã PIN 4 số duyệt thao tác nhạy cảm này."), 14, 400,
+    col->addWidget(approvalLabel(QStringLiteral("Vui lòng gọi Quản lý nhập mã PIN 4 số duyệt thao tác nhạy cảm này."), 14, 400,
                          AppColors::mutedGrey, this));
     m_dots = new PinDots(AppColors::color(AppColors::warmOrange), AppColors::color(AppColors::line), this);
     col->addWidget(m_dots, 0, Qt::AlignHCenter);
-    m_error = label(QString(), 13, 600, AppColors::alertRed, this);
+    m_error = approvalLabel(QString(), 13, 600, AppColors::alertRed, this);
     m_error->setObjectName(QStringLiteral("pinError"));
     m_error->hide();
     col->addWidget(m_error);
@@ -166,3 +166,5 @@ QCoro::Task<> ManagerPinDialog::verify() {
 }
 
 } // namespace app::ban
+
+#include "moc_ManagerApproval.cpp"

@@ -160,3 +160,5 @@ void ReasonDialog::refresh() {
 }
 
 } // namespace app::ban
+
+#include "moc_ReasonDialog.cpp"

@@ -24,7 +24,6 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-std::shared_ptr<BanRepository> repository() { return ProviderContainer::instance().read(banRepositoryProvider); }
 
 void notice(QWidget *context, const QString &text, QRgb color, int ms) {
     if (!context) return;
@@ -45,7 +44,7 @@ QCoro::Task<> executeCancel(VoidContext context, ShownRow row, QString reason, T
     const QString sessionId = context.session.id;
     const QString request = rows::newId();
     try {
-        const std::shared_ptr<BanRepository> repo = repository();
+        const std::shared_ptr<BanRepository> repo = banRepository();
         co_await repo->cancelSessionItem(request, row.storedIds, reason, loss, approval.approvalId);
         qInfo().noquote() << "[Ban] ✅ void log CANCEL inserted";
     } catch (...) {
@@ -127,7 +126,7 @@ QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantit
     const QString sessionId = context.session.id;
     const QString request = rows::newId();
     try {
-        const std::shared_ptr<BanRepository> repo = repository();
+        const std::shared_ptr<BanRepository> repo = banRepository();
         co_await repo->reduceSentItem(request, row.storedIds, newQuantity, answer->reason, answer->ticked);
         qInfo().noquote() << "[Ban] ✅ void audit log REDUCE_QTY inserted";
     } catch (...) {
@@ -230,7 +229,7 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
     setCancelling(true);
     const QString request = rows::newId();
     try {
-        const std::shared_ptr<BanRepository> repo = repository();
+        const std::shared_ptr<BanRepository> repo = banRepository();
         co_await repo->cancelTableSession(request, context.session.id, reason, approval->approvalId);
         qInfo().noquote() << "[Ban] ✅ void audit log CANCEL_TABLE inserted with 2-step verification if cooking/done";
     } catch (...) {
@@ -248,7 +247,7 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
 namespace {
 
 QCoro::Task<> moveSession(QString sessionId, QString targetTableId) {
-    const std::shared_ptr<BanRepository> repo = repository();
+    const std::shared_ptr<BanRepository> repo = banRepository();
     co_await repo->transferSession(sessionId, targetTableId);
     ProviderContainer::instance().invalidate(activeSessionsProvider);
 }

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/voids/TransferTableSheet.h"
 
+#include "modules/ban/screens/BanLabels.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/widgets/ProgressRing.h"
@@ -28,14 +29,6 @@ namespace app::ban {
 
 namespace {
 
-QLabel *label(const QString &t, int px, int weight, const QString &color, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
-                         .arg(px)
-                         .arg(weight)
-                         .arg(color));
-    return l;
-}
 
 // The back end's refusal of a target taken meanwhile, in the words of the tap on an occupied table.
 std::optional<QString> occupiedRefusal(std::exception_ptr error) {
@@ -79,8 +72,8 @@ TransferTableSheet::TransferTableSheet(QString tableId, QString tableName, QHash
     header->addWidget(swap);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(label(QStringLiteral("Chuyển bàn"), 18, 800, navy, this));
-    titles->addWidget(label(QStringLiteral("Từ: ") + m_tableName, 13, 500, AppColors::css(AppColors::mutedGrey), this));
+    titles->addWidget(text(QStringLiteral("Chuyển bàn"), 18, 800, navy, this));
+    titles->addWidget(text(QStringLiteral("Từ: ") + m_tableName, 13, 500, AppColors::css(AppColors::mutedGrey), this));
     header->addLayout(titles, 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("transferClose"));
@@ -231,7 +224,7 @@ void TransferTableSheet::render() {
             auto *icon = new QLabel(m_grid);
             icon->setPixmap(AppIcons::pixmap(QStringLiteral("table"), AppColors::color(AppColors::mutedGrey), 44));
             gridCol->addWidget(icon, 0, Qt::AlignHCenter);
-            QLabel *empty = label(QStringLiteral("Không có bàn nào khác ở phân khu này"), 14, 500,
+            QLabel *empty = text(QStringLiteral("Không có bàn nào khác ở phân khu này"), 14, 500,
                                   AppColors::css(AppColors::mutedGrey), m_grid);
             empty->setObjectName(QStringLiteral("transferEmpty"));
             gridCol->addWidget(empty, 0, Qt::AlignHCenter);
@@ -251,11 +244,11 @@ void TransferTableSheet::render() {
                 tileCol->setSpacing(0);
                 const QString ink = chosen ? QStringLiteral("white")
                                            : (busy ? AppColors::css(AppColors::deepNavy, 0.4) : navy);
-                QLabel *name = label(t.name, 14, 800, ink, tile);
+                QLabel *name = text(t.name, 14, 800, ink, tile);
                 name->setAlignment(Qt::AlignCenter);
                 tileCol->addWidget(name);
                 if (busy) {
-                    QLabel *guests = label(QStringLiteral("Có khách"), 11, 600,
+                    QLabel *guests = text(QStringLiteral("Có khách"), 11, 600,
                                            AppColors::css(AppColors::tables::occupied, 0.7), tile);
                     guests->setAlignment(Qt::AlignCenter);
                     tileCol->addWidget(guests);
@@ -325,3 +318,5 @@ QCoro::Task<> TransferTableSheet::confirm() {
 }
 
 } // namespace app::ban
+
+#include "moc_TransferTableSheet.cpp"

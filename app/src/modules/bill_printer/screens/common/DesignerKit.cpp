@@ -166,3 +166,5 @@ void SwitchRow::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_DesignerKit.cpp"

@@ -165,3 +165,5 @@ void DesignerPage::arrange() {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_DesignerPage.cpp"

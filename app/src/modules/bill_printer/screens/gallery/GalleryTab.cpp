@@ -199,3 +199,5 @@ void GalleryTab::layoutCards() {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_GalleryTab.cpp"

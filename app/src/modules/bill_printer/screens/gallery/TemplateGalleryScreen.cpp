@@ -199,3 +199,5 @@ QCoro::Task<> TemplateGalleryScreen::applyKitchen(QPointer<TemplateGalleryScreen
 }
 
 } // namespace app::bill_printer
+
+#include "moc_TemplateGalleryScreen.cpp"

@@ -322,3 +322,5 @@ void KitchenConfigPanel::refresh() {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_KitchenConfigPanel.cpp"

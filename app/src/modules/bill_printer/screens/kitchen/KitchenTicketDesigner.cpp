@@ -59,3 +59,5 @@ QCoro::Task<> KitchenTicketDesigner::save(QPointer<KitchenTicketDesigner> self) 
 }
 
 } // namespace app::bill_printer
+
+#include "moc_KitchenTicketDesigner.cpp"

@@ -84,3 +84,5 @@ QCoro::Task<> BillDesignerV2::save(QPointer<BillDesignerV2> self) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BillDesignerV2.cpp"

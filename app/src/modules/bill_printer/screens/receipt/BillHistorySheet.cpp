@@ -249,3 +249,5 @@ QCoro::Task<> BillHistorySheet::restore(QPointer<BillHistorySheet> self, BillTem
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BillHistorySheet.cpp"

@@ -482,3 +482,5 @@ QCoro::Task<> BlockConfigSheet::pickPicture(QPointer<BlockConfigSheet> self, QSt
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BlockConfigSheet.cpp"

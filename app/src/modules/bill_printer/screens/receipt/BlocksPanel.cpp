@@ -398,3 +398,5 @@ QCoro::Task<> BlocksPanel::showBlockPicker(QPointer<BlocksPanel> self) {
 }
 
 } // namespace app::bill_printer
+
+#include "moc_BlocksPanel.cpp"

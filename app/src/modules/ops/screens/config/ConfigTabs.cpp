@@ -409,3 +409,5 @@ BusyButton *PresetsTab::seedButton(const QString &pack) const {
 int PresetsTab::cardCount() const { return int(findChildren<QFrame *>(QStringLiteral("presetCard")).size()); }
 
 } // namespace app::ops
+
+#include "moc_ConfigTabs.cpp"

@@ -31,7 +31,6 @@ using platform::ui::Snack;
 
 namespace {
 
-std::shared_ptr<OpsRepository> repository() { return ProviderContainer::instance().read(opsRepositoryProvider); }
 
 void reloadTemplates() { ProviderContainer::instance().invalidate(opsTemplatesProvider); }
 
@@ -39,7 +38,7 @@ QString errorMessage(std::exception_ptr e) { return QStringLiteral("Lỗi: ") + 
 
 // The form's save: the row, then the lists of every view.
 QCoro::Task<> saveTemplate(OpsTaskTemplateModel model) {
-    const std::shared_ptr<OpsRepository> repo = repository();
+    const std::shared_ptr<OpsRepository> repo = opsRepository();
     co_await repo->upsertTemplate(model);
     reloadTemplates();
 }
@@ -131,7 +130,7 @@ QCoro::Task<> OpsConfigScreen::startCleanups(QString storeId) {
         // Without the preference the clean-ups still run (they are only limited, never needed).
         qInfo().noquote() << "[OpsConfig] cleanup day: " + platform::errorText(std::current_exception());
     }
-    repository()->cleanupOldProofPhotos();
+    opsRepository()->cleanupOldProofPhotos();
     if (!storeId.isEmpty()) DriveService::cleanupOldDrivePhotos(storeId);
 }
 
@@ -167,7 +166,7 @@ QCoro::Task<> OpsConfigScreen::deleteOne(QPointer<OpsConfigScreen> self, OpsTask
         co_await platform::ui::confirm(self, QStringLiteral("Xoá công việc?"), message, QStringLiteral("Xoá"), options);
     if (!yes) co_return;
     try {
-        const std::shared_ptr<OpsRepository> repo = repository();
+        const std::shared_ptr<OpsRepository> repo = opsRepository();
         co_await repo->deleteTemplate(tmpl.id);
         reloadTemplates();
     } catch (...) {
@@ -185,7 +184,7 @@ QCoro::Task<> OpsConfigScreen::deleteAll(QPointer<OpsConfigScreen> self) {
         QStringLiteral("Xoá tất cả"), options);
     if (!yes) co_return;
     try {
-        const std::shared_ptr<OpsRepository> repo = repository();
+        const std::shared_ptr<OpsRepository> repo = opsRepository();
         co_await repo->deleteAllTemplates();
         reloadTemplates();
     } catch (...) {
@@ -198,7 +197,7 @@ QCoro::Task<> OpsConfigScreen::deleteAll(QPointer<OpsConfigScreen> self) {
 
 QCoro::Task<> OpsConfigScreen::seed(QPointer<OpsConfigScreen> self, QString packName, QPointer<BusyButton> button) {
     try {
-        const std::shared_ptr<OpsRepository> repo = repository();
+        const std::shared_ptr<OpsRepository> repo = opsRepository();
         const int written = co_await repo->seedTarqByRole(packName);
         reloadTemplates();
         if (self)
@@ -211,3 +210,5 @@ QCoro::Task<> OpsConfigScreen::seed(QPointer<OpsConfigScreen> self, QString pack
 }
 
 } // namespace app::ops
+
+#include "moc_OpsConfigScreen.cpp"

@@ -408,3 +408,5 @@ QCoro::Task<> TemplateFormSheet::runSave(QPointer<TemplateFormSheet> self, SaveA
 }
 
 } // namespace app::ops
+
+#include "moc_TemplateFormSheet.cpp"

@@ -97,3 +97,5 @@ QStringList ChecklistSheet::titles() const {
 }
 
 } // namespace app::ops
+
+#include "moc_ChecklistSheet.cpp"

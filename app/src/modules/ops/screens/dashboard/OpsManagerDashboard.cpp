@@ -262,3 +262,5 @@ QWidget *OpsManagerDashboard::slotCard(const OpsTimeSlot &slot) {
 void OpsManagerDashboard::_showChecklist(const OpsStaffGroup &staff) { ChecklistSheet::show(this, staff); }
 
 } // namespace app::ops
+
+#include "moc_OpsManagerDashboard.cpp"

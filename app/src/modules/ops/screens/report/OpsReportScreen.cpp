@@ -298,3 +298,5 @@ QWidget *OpsReportScreen::roleRow(const OpsRoleReport &role) {
 }
 
 } // namespace app::ops
+
+#include "moc_OpsReportScreen.cpp"

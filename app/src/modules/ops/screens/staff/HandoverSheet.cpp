@@ -117,3 +117,5 @@ QCoro::Task<> HandoverSheet::submit(QPointer<HandoverSheet> self, OpsShiftHandov
 }
 
 } // namespace app::ops
+
+#include "moc_HandoverSheet.cpp"

@@ -35,7 +35,6 @@ using platform::ui::Snack;
 
 namespace {
 
-std::shared_ptr<OpsRepository> repository() { return ProviderContainer::instance().read(opsRepositoryProvider); }
 
 void showMessage(QWidget *context, const QString &text, QRgb background, int ms) {
     platform::ui::SnackOptions options;
@@ -231,7 +230,7 @@ QCoro::Task<> OpsStaffScreen::ensureLogs(QPointer<OpsStaffScreen> self) {
     try {
         const QList<OpsTaskTemplateModel> mine = co_await ProviderContainer::instance().future(opsMyTemplatesProvider);
         if (mine.isEmpty()) co_return;
-        const std::shared_ptr<OpsRepository> repo = repository();
+        const std::shared_ptr<OpsRepository> repo = opsRepository();
         co_await repo->ensureMyLogsToday(mine);
         ProviderContainer::instance().invalidate(opsMyLogsProvider);
     } catch (...) {
@@ -268,7 +267,7 @@ QCoro::Task<bool> OpsStaffScreen::writeCompletion(QPointer<OpsStaffScreen> self,
     self->setBusy(logId, true);
     bool written = false;
     try {
-        const std::shared_ptr<OpsRepository> repo = repository();
+        const std::shared_ptr<OpsRepository> repo = opsRepository();
         co_await repo->completeTask(logId, notes, photoUrl);
         ProviderContainer::instance().invalidate(opsMyLogsProvider);
         written = true;
@@ -305,7 +304,7 @@ QCoro::Task<> OpsStaffScreen::completePhoto(QPointer<OpsStaffScreen> self, QStri
     saving.leading = [](QWidget *parent) { return new BusyRing(AppColors::color(AppColors::white), 16, parent); };
     Snack::show(self, QStringLiteral("Đang lưu ảnh bằng chứng..."), saving);
 
-    const std::shared_ptr<OpsRepository> repo = repository();
+    const std::shared_ptr<OpsRepository> repo = opsRepository();
     const OpsProofUpload upload = co_await repo->uploadProofPhoto(*photo, logId, session->storeId.value_or(QString()));
     const bool written = co_await writeCompletion(self, logId, std::nullopt, upload.url);
     if (!written || !self) co_return;
@@ -329,3 +328,5 @@ QCoro::Task<> OpsStaffScreen::handover(QPointer<OpsStaffScreen> self, QList<OpsD
 }
 
 } // namespace app::ops
+
+#include "moc_OpsStaffScreen.cpp"

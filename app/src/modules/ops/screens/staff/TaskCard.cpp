@@ -265,3 +265,5 @@ void TaskCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace app::ops
+
+#include "moc_TaskCard.cpp"
