@@ -57,6 +57,11 @@ function(velico_target target pch)
   if(pch STREQUAL "test")
     velico_test_code(${target})
   endif()
+  # Sources include the moc output of their own header, so moc's collective unit is empty: loading the
+  # precompiled header for it would cost more than the rest of its compile.
+  get_target_property(bin ${target} BINARY_DIR)
+  set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Compiles a target's sources in batches (one compile per batch: shared headers and templates are handled

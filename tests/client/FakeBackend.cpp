@@ -253,3 +253,5 @@ void FakeBackend::dropConnections() {
 }
 
 } // namespace testsupport
+
+#include "moc_FakeBackend.cpp"

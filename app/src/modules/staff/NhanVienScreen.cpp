@@ -222,3 +222,4 @@ void NhanVienScreen::_showAddStaffSheet() {
 } // namespace app::staff
 
 #include "moc_NhanVienScreen.cpp"
+#include "moc_StaffPage.cpp"

@@ -185,3 +185,4 @@ void KhoProScreen::resizeEvent(QResizeEvent *event) {
 } // namespace app
 
 #include "moc_KhoProScreen.cpp"
+#include "moc_KhoProTabPage.cpp"
