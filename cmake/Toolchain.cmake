@@ -61,7 +61,7 @@ set(VELICO_PCH_BASE_HEADERS
 set(VELICO_PCH_UI_HEADERS ${VELICO_PCH_BASE_HEADERS}
   <QWidget> <QFrame> <QLabel> <QPushButton> <QLineEdit> <QVBoxLayout> <QHBoxLayout> <QPainter> <QColor>
   <QApplication>)
-set(VELICO_PCH_TEST_HEADERS ${VELICO_PCH_UI_HEADERS} <gtest/gtest.h> <gmock/gmock.h> <QTest>)
+set(VELICO_PCH_TEST_HEADERS ${VELICO_PCH_UI_HEADERS} <gtest/gtest.h> <QTest>)
 set(VELICO_PCH_BACKEND_HEADERS
   <QString> <QStringList> <QList> <QByteArray> <QDateTime> <QDebug> <QObject> <QPointer> <QFile> <QDir>
   <nlohmann/json.hpp> "${CMAKE_SOURCE_DIR}/common/include/velico/Json.h" ${VELICO_PCH_STD})

@@ -76,14 +76,6 @@ private:
 
 QString itemsTopic() { return QStringLiteral("realtime:robust-") + QUuid::createUuid().toString(QUuid::Id128).left(10); }
 
-bool subscribeItems(RtClient &c, const QString &topic, const QByteArray &token, const QString &store) {
-    const Json bindings = Json::array(
-        {Json{{"event", "*"}, {"schema", "public"}, {"table", "rt_items"}, {"filter", ("store_id=eq." + store).toStdString()}}});
-    if (c.join(topic, Json{{"postgres_changes", bindings}}, token)["status"] != "ok") return false;
-    const auto system = c.next(event(topic, QStringLiteral("system")));
-    return system && (*system)["payload"]["status"] == "ok";
-}
-
 // Kills the test back end's PostgreSQL server (its postmaster).
 void killPostgres() {
     auto &be = TestBackend::instance();

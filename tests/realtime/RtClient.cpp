@@ -167,4 +167,12 @@ QByteArray userToken(const QString &userId, qint64 expiresInSecs) {
                             {"iat", now - 60}, {"exp", now + expiresInSecs}});
 }
 
+bool subscribeItems(RtClient &c, const QString &topic, const QByteArray &token, const QString &store) {
+    const Json bindings = Json::array(
+        {Json{{"event", "*"}, {"schema", "public"}, {"table", "rt_items"}, {"filter", ("store_id=eq." + store).toStdString()}}});
+    if (c.join(topic, Json{{"postgres_changes", bindings}}, token)["status"] != "ok") return false;
+    const auto system = c.next(event(topic, QStringLiteral("system")));
+    return system && (*system)["payload"]["status"] == "ok";
+}
+
 } // namespace rt

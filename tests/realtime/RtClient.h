@@ -65,6 +65,9 @@ Pred event(const QString &topic, const QString &name);
 Pred reply(const QString &ref);
 Pred change(const QString &topic, const QString &type = {});
 
+// Joins `topic` for every change of the store's rt_items rows; whether the join and its "system" answer said ok.
+bool subscribeItems(RtClient &c, const QString &topic, const QByteArray &token, const QString &store);
+
 // Short-lived HS256 tokens signed with the test back end's secret.
 QByteArray signedToken(const Json &claims);
 QByteArray userToken(const QString &userId, qint64 expiresInSecs);

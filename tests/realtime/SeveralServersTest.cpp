@@ -15,14 +15,6 @@ using testsupport::TestBackend;
 
 namespace {
 
-bool subscribeItems(RtClient &c, const QString &topic, const QByteArray &token, const QString &store) {
-    const Json bindings = Json::array(
-        {Json{{"event", "*"}, {"schema", "public"}, {"table", "rt_items"}, {"filter", ("store_id=eq." + store).toStdString()}}});
-    if (c.join(topic, Json{{"postgres_changes", bindings}}, token)["status"] != "ok") return false;
-    const auto system = c.next(event(topic, QStringLiteral("system")));
-    return system && (*system)["payload"]["status"] == "ok";
-}
-
 // How often each name arrived in an INSERT on the topic.
 std::map<std::string, int> insertedNames(RtClient &c, const QString &topic, size_t expected) {
     std::map<std::string, int> seen;
