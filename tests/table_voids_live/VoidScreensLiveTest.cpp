@@ -189,7 +189,8 @@ TEST_F(VoidScreens, TransferringATableFromItsSheet) {
     transfer->confirm();
     ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() == nullptr && shown<TransferTableSheet>() == nullptr; }))
         << "both sheets close";
-    EXPECT_EQ(snack(), "Chuyển bàn thành công!");
+    // The snack follows the sheet's close, on a later turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return snack() == "Chuyển bàn thành công!"; })) << snack().toStdString();
     EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), free10);
     ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 10")) && card(QStringLiteral("Bàn 10"))->isOccupied(); }));
 }
@@ -212,7 +213,8 @@ TEST_F(VoidScreens, TransferringFromTheFloorsTableOptions) {
     shown<TransferTableSheet>()->tapTable(target);
     shown<TransferTableSheet>()->confirm();
     ASSERT_TRUE(waitUntil([&] { return shown<TransferTableSheet>() == nullptr; }));
-    EXPECT_EQ(snack(), "Chuyển bàn thành công!");
+    // The snack follows the sheet's close, on a later turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return snack() == "Chuyển bàn thành công!"; })) << snack().toStdString();
     EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), target);
     ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 9")) && card(QStringLiteral("Bàn 9"))->isOccupied(); }));
 }
