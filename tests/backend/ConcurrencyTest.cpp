@@ -157,4 +157,6 @@ TEST(Concurrency, RequestsBeyondThePoolEachGetTheirOwnAnswer) {
     }
     // and the pool is whole afterwards
     EXPECT_EQ(Api::user(world.aliceToken).get("/t_products?select=id&limit=1").status, 200);
+    // The other tests of the program count the store's products.
+    be.exec(QStringLiteral("DELETE FROM public.t_products WHERE id = '%1'").arg(product));
 }
