@@ -12,7 +12,6 @@ function(velico_pch_carrier name headers)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_precompile_headers(${name} PRIVATE ${headers})
   velico_warnings(${name})
-  set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_SOURCE_DIR}/tests)
 endfunction()
 
 velico_pch_carrier(velico_pch_base "${VELICO_PCH_BASE_HEADERS}"

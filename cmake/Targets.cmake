@@ -48,9 +48,6 @@ endfunction()
 function(velico_target target pch)
   velico_warnings(${target})
   velico_automoc(${target})
-  # Qt's test library defines the build folder in every compile unless told otherwise: a fixed folder keeps
-  # compile commands the same in any build folder (ccache hits from a second one).
-  set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_SOURCE_DIR}/tests)
   if(NOT pch STREQUAL "none")
     target_precompile_headers(${target} REUSE_FROM velico_pch_${pch})
   endif()

@@ -1,5 +1,6 @@
 // Start-up of the back end: its data folder, secrets and keys, migrations, the login role, schema reloads,
 // and a restart that keeps everything.
+#include "support/SourceDir.h"
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ using namespace world;
 namespace {
 // As many as there are migration files: each applied once.
 QString migrationCount() {
-    const QStringList files = QDir(QStringLiteral(VELICO_SOURCE_DIR "/backend/db/migrations"))
+    const QStringList files = QDir(testsupport::sourceDir() + QStringLiteral("/backend/db/migrations"))
                                   .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]_*.sql")}, QDir::Files);
     return QString::number(files.size());
 }

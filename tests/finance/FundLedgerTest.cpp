@@ -1,4 +1,5 @@
 // The fund ledger's bytes (a golden file) and how descriptions become one safe field.
+#include "support/SourceDir.h"
 #include "modules/finance/export/FundLedger.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ FundLedgerInput fixture() {
 } // namespace
 
 TEST(FundLedger, MatchesTheGoldenFile) {
-    QFile golden(QStringLiteral(VELICO_SOURCE_DIR "/tests/finance/golden/fund_ledger_cash.csv"));
+    QFile golden(testsupport::sourceDir() + QStringLiteral("/tests/finance/golden/fund_ledger_cash.csv"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(buildFundLedger(fixture()), golden.readAll());
     EXPECT_EQ(fundLedgerFileName(QStringLiteral("cash"), fixture().exportedAt),
