@@ -56,7 +56,7 @@ set(VELICO_PCH_STD <memory> <string> <vector> <functional> <optional> <map>)
 set(VELICO_PCH_BASE_HEADERS
   <QString> <QStringList> <QList> <QHash> <QSet> <QByteArray> <QDateTime> <QDebug> <QObject> <QPointer>
   <QTimer> <QUuid> <QUrl> <QVariant>
-  <qcoro/qcorotask.h> <nlohmann/json.hpp> "${CMAKE_SOURCE_DIR}/common/include/velico/Json.h"
+  <qcoro/qcorotask.h> <nlohmann/json.hpp> <velico/Json.h>
   ${VELICO_PCH_STD})
 set(VELICO_PCH_UI_HEADERS ${VELICO_PCH_BASE_HEADERS}
   <QWidget> <QFrame> <QLabel> <QPushButton> <QLineEdit> <QVBoxLayout> <QHBoxLayout> <QPainter> <QColor>
@@ -64,7 +64,7 @@ set(VELICO_PCH_UI_HEADERS ${VELICO_PCH_BASE_HEADERS}
 set(VELICO_PCH_TEST_HEADERS ${VELICO_PCH_UI_HEADERS} <gtest/gtest.h> <QTest>)
 set(VELICO_PCH_BACKEND_HEADERS
   <QString> <QStringList> <QList> <QByteArray> <QDateTime> <QDebug> <QObject> <QPointer> <QFile> <QDir>
-  <nlohmann/json.hpp> "${CMAKE_SOURCE_DIR}/common/include/velico/Json.h" ${VELICO_PCH_STD})
+  <nlohmann/json.hpp> <velico/Json.h> ${VELICO_PCH_STD})
 
 include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Checks.cmake)
