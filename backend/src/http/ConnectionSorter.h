@@ -2,7 +2,8 @@
 // Accepts the connections of the listening socket on the main thread and hands each to a request thread in
 // turn — or to the main thread's own server when its first request asks for a websocket (the realtime
 // connections live on the main thread). It only peeks at that request: the bytes stay in the socket for the
-// thread that serves it.
+// thread that serves it. A GET waits for its whole header block (a block too long to peek at goes to the main
+// thread, whose server serves or refuses it); one that does not arrive in time is answered 408.
 #include <QTcpServer>
 #include <functional>
 #include <map>

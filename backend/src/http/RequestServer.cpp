@@ -115,14 +115,21 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     const bool head = req.method == "HEAD";
     const Routes::Route *route = m_routes.routeFor(req.path);
 
+    // An upgrade (as Qt reads one: both headers) is refused by returning false: missingHandler writes the
+    // refusal. Returning true without a response lets the websocket server take the socket.
+    const bool upgrade = request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+                         request.value("connection").toLower().contains("upgrade");
     if (const auto refusal = limitRefusal(request)) {
-        replyTo(request, socket, head)(refuse(route, refusal->first, refusal->second));
+        const HttpResponse r = refuse(route, refusal->first, refusal->second);
+        if (upgrade) {
+            m_refusedUpgrades.insert(socket, r);
+            return false;
+        }
+        replyTo(request, socket, head)(r);
         return true;
     }
 
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-        // Returning true without a response lets the websocket server take the socket; false ends in
-        // missingHandler, which writes the refusal.
+    if (upgrade) {
         if (!m_routes.upgradeCheck || req.path != m_routes.webSocketPath) return false;
         if (!m_takesUpgrades) {
             m_refusedUpgrades.insert(socket, ApiError::rest(400, "PGRST400", "Bad Request",
