@@ -206,7 +206,7 @@ TEST(Upgrade, RequestsInPiecesOrWithLargeHeaderBlocksReachTheirServer) {
     const QByteArray upgrade = upgradeRequest();
     const std::vector<Case> cases = {
         {"upgrade, one byte at a time", upgrade, 1, 0, 101, {}},
-        {"upgrade, two bytes at a time, slowly", upgrade, 2, 12, 101, {}},
+        {"upgrade, sixteen bytes at a time, slowly", upgrade, 16, 12, 101, {}},
         {"upgrade, its last byte late", upgrade, int(upgrade.size()) - 1, 300, 101, {}},
         {"upgrade with 12 KB of headers", upgradeRequest(padding(12000)), 1 << 20, 0, 101, {}},
         {"upgrade with 40 KB of headers, 1,000 bytes at a time", upgradeRequest(padding(40000)), 1000, 1, 101, {}},

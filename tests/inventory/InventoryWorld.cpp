@@ -69,7 +69,12 @@ InventoryWorld::InventoryWorld()
     window.show();
 }
 
-InventoryWorld::~InventoryWorld() { feed() = Feed{}; }
+InventoryWorld::~InventoryWorld() {
+    // The environment's teardown still runs the event loop: a late request must not reach the routes, which go
+    // before it.
+    server.onRequest = nullptr;
+    feed() = Feed{};
+}
 
 void InventoryWorld::answer(const QString &suffix, std::function<Reply(const Recorded &)> reply) {
     m_routes.prepend({suffix, std::move(reply)});

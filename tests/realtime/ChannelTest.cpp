@@ -184,14 +184,15 @@ TEST(RealtimeSocket, ExpiringTokenEndsTheChannelAndSilentSocketsAreClosed) {
     const RtWorld &w = RtWorld::get();
     RtClient expiring;
     ASSERT_TRUE(expiring.open());
-    ASSERT_EQ(expiring.join(kRoom, {}, userToken(w.alice, 1))["status"], "ok");
+    // Valid at the join also on a busy machine (expiry is counted in whole seconds), then soon over.
+    ASSERT_EQ(expiring.join(kRoom, {}, userToken(w.alice, 4))["status"], "ok");
 
     RtClient silent(RtClient::Options{.heartbeats = false});
     ASSERT_TRUE(silent.open());
     RtClient lively;
     ASSERT_TRUE(lively.open());
 
-    const auto system = expiring.next(event(kRoom, QStringLiteral("system")), 5000);
+    const auto system = expiring.next(event(kRoom, QStringLiteral("system")), 30000);
     ASSERT_TRUE(system);
     EXPECT_EQ((*system)["payload"]["status"], "error");
     EXPECT_TRUE(expiring.next(event(kRoom, QStringLiteral("phx_close"))));
