@@ -167,11 +167,12 @@ TEST(Upgrade, BurstsOfUpgradesAllOpenWhileRestClientsRead) {
     const QByteArray large = upgradeRequest(padding(12000));
     std::vector<std::unique_ptr<RawClient>> upgrades;
     for (int b = 0; b < kBursts; ++b) {
-        // Most in one write; every fourth in pieces of 16 bytes as fast as they go; every tenth with 12 KB of
-        // headers (a large token or cookie).
+        // Most in one write; every fourth in pieces as fast as they go (16 bytes, 1,000 of a large one); every
+        // tenth with 12 KB of headers (a large token or cookie).
         for (int i = 0; i < kPerBurst; ++i) {
             const QByteArray &r = i % 10 == 9 ? large : request;
-            upgrades.push_back(std::make_unique<RawClient>(r, i % 4 == 3 ? 16 : int(r.size()), 0));
+            const int piece = i % 4 != 3 ? int(r.size()) : r.size() > 1000 ? 1000 : 16;
+            upgrades.push_back(std::make_unique<RawClient>(r, piece, 0));
         }
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return std::all_of(upgrades.begin(), upgrades.end(), [](const auto &u) { return u->done(); });

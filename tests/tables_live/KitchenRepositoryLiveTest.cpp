@@ -136,8 +136,8 @@ TEST_F(Kitchen, OneDevicesRoundReachesAnotherDevicesLiveList) {
     KitchenRepository kitchen{KitchenFeedOptions{w.carolClient.get(), {}, 600000}};
     QList<QList<TicketWithItems>> seen;
     platform::Subscription sub = kitchen.watchActiveTickets(w.s1).listen([&](QList<TicketWithItems> l) { seen << l; });
-    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
-    testsupport::settle(300); // the channel's subscription settles
+    // The first read, then the read once the channel's subscription is live.
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
 
     const QString s = runSync(alice.openSession(seedFloorTable(w.s1, "Bàn realtime"), 2)).id;
     const QString product = seedProduct(w.s1, "Gỏi");

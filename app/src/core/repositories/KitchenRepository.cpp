@@ -214,7 +214,11 @@ std::shared_ptr<RealtimeChannel> joinKitchenChannel(KitchenFeedOptions o, QStrin
         f.filter = filter;
         channel->onPostgresChanges(f, [refresh](const PostgresChange &) { refresh(); });
     }
-    channel->subscribe();
+    // A ticket sent between the first read and the subscription going live would wait for the poll: read again
+    // once it is live (also after a rejoin).
+    channel->subscribe([refresh](ChannelStatus status, const QString &) {
+        if (status == ChannelStatus::PostgresReady) refresh();
+    });
     return channel;
 }
 
