@@ -3,6 +3,7 @@
 // sessions, sent lines and kitchen tickets changed only through the functions that own the change.
 #include "TablesWorld.h"
 
+#include "core/permissions/OwnerOrManager.h"
 #include "core/services/UserAuthService.h"
 
 #include <QSet>
@@ -333,6 +334,41 @@ TEST_F(StoreRules, DirectWritesOfTheTableServiceAreRefusedAndChangeNothing) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT status || '/' || closed_by FROM public.ban_sessions WHERE id = $1"),
                      {session}),
               "closed/" + w.carol);
+}
+
+TEST_F(StoreRules, OwnerOrManagerIsOneRuleOnTheDeviceAndTheBackEnd) {
+    // Carol in a store of alice's, never with the owner flag, under each role text in turn.
+    const QString store = newStoreOfAlice();
+    query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter')"
+                         " RETURNING id"),
+          {w.carol, store});
+    const auto carolThere = clientOf(w.carolToken, store);
+    const auto aliceThere = clientOf(w.aliceToken, store);
+    const QString pin = QStringLiteral("9753");
+    const QString phone = scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {w.carol});
+    const std::string digest = app::UserAuthService::_hashPassword(phone, pin).toStdString();
+    runSync(callAs(carolThere.get(), "set_quick_pin", Json{{"p_pin_hash", digest}}));
+    const struct {
+        const char *role;
+        bool rule, floor;
+    } cases[] = {
+        {"owner", false, false},     {"manager", true, true},       {"Chủ quán", false, false},
+        {"Quản lý ca", true, true},  {"Chủ bếp", false, false},     {"Bếp trưởng", false, true},
+        {"waiter", false, false},
+    };
+    const std::string st = store.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        query(QStringLiteral("UPDATE public.store_members SET role = $1 WHERE store_id = $2 AND user_id = $3"
+                             " RETURNING id"),
+              {QString::fromUtf8(c.role), store, w.carol});
+        EXPECT_EQ(app::isOwnerOrManager(false, QString::fromUtf8(c.role)), c.rule) << "the device";
+        EXPECT_EQ(runSync(callAs(carolThere.get(), "can_manage_staff", Json{{"store", st}})), Json(c.rule));
+        EXPECT_EQ(runSync(callAs(carolThere.get(), "can_manage_floor", Json{{"store", st}})), Json(c.floor));
+        const Json approval = runSync(callAs(aliceThere.get(), "verify_manager_quick_pin",
+                                             Json{{"p_store_id", st}, {"p_candidates", Json{{w.carol.toStdString(), digest}}}}));
+        EXPECT_EQ(approval.is_object(), c.rule) << "her PIN approves only as owner or manager";
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 --   (403), and a cancelled ticket is not started, finished, reopened or ticked (409).
 -- ban_zones, ban_dining_tables: a signed-in user's delete is refused (409) while one of the tables has an open
 --   session, and for a table with closed sessions (their history stays; hide the table instead).
+-- private.owner_or_manager(store, user): the one rule for owner or manager (the owner flag or the store's recorded
+--   owner, or a role that maps to "manager"); can_manage_staff and the quick-PIN approver follow it.
 
 ALTER TABLE public.ban_sessions ADD COLUMN closed_by uuid;
 
@@ -229,4 +231,27 @@ BEGIN
     END IF;
     RETURN to_json(k);
 END
+$$;
+
+-- Owner or manager, one rule for every right that names them (approvals, staff, floor, payroll): the membership's
+-- owner flag (or the store's recorded owner), or a role that maps to "manager". A role text that maps to "owner"
+-- (say "Chủ bếp") makes nobody an owner; such a member needs a manager's PIN like any other.
+CREATE FUNCTION private.owner_or_manager(p_store_id uuid, p_user_id uuid) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+    SELECT p_store_id IS NOT NULL AND p_user_id IS NOT NULL
+       AND (EXISTS (SELECT 1 FROM public.stores s WHERE s.id = p_store_id AND s.owner_user_id = p_user_id)
+            OR EXISTS (SELECT 1 FROM public.store_members m
+                       WHERE m.store_id = p_store_id AND m.user_id = p_user_id
+                         AND (m.is_owner OR public.canonical_role(m.role) = 'manager')))
+$$;
+REVOKE ALL ON FUNCTION private.owner_or_manager(uuid, uuid) FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION public.can_manage_staff(store uuid) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+    SELECT private.owner_or_manager(store, auth.uid())
+$$;
+
+CREATE OR REPLACE FUNCTION private.is_approver_role(p_role text, p_is_owner boolean) RETURNS boolean
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+    SELECT coalesce(p_is_owner, false) OR public.canonical_role(p_role) = 'manager'
 $$;
