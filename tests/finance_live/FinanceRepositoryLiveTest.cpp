@@ -36,6 +36,19 @@ QList<FinanceRecordModel> firstList(platform::Stream<QList<FinanceRecordModel>> 
     return got.value_or(QList<FinanceRecordModel>{});
 }
 
+Json booking(const QString &store, const char *type, double amount, const char *reference, const char *fund,
+             bool once) {
+    return Json{{"p_id", testsupport::newUuid().toStdString()}, {"p_store_id", store.toStdString()}, {"p_type", type}, {"p_amount", amount},
+                {"p_description", "Sổ quỹ"}, {"p_reference_id", reference}, {"p_fund_type", fund},
+                {"p_recorded_at", nullptr}, {"p_once", once}};
+}
+
+QCoro::Task<Json> book(platform::backend::BackendClient *client, Json args) {
+    auto call = client->rpc(QStringLiteral("book_finance_record"), std::move(args));
+    const Json answer = co_await call.execute();
+    co_return answer;
+}
+
 } // namespace
 
 TEST_F(FinanceLive, CashFundLeavesOutEveryOtherFund) {
@@ -176,50 +189,45 @@ TEST_F(FinanceLive, TheTableRefusesWhatOnlyTheServerMayWrite) {
 }
 
 TEST_F(FinanceLive, ABookingIsWrittenOncePerIdAndOncePerReference) {
-    AutoFinanceRecord sale{testsupport::newUuid(),
-                           "income",
-                           120000,
-                           QString::fromUtf8("Bán hàng VL-1"),
-                           QStringLiteral("order-1"),
-                           QStringLiteral("bank"),
-                           QDateTime::currentDateTimeUtc(),
-                           false};
-    EXPECT_TRUE(runSync(repo->bookAutoRecord(sale)));
-    EXPECT_FALSE(runSync(repo->bookAutoRecord(sale)));
+    // Signed-in users never book an automatic row, in their own store or another.
+    for (const QByteArray &token : {people->lanToken, people->hoaToken, people->minhToken}) {
+        auto member = device(token, store);
+        try {
+            runSync(book(member.get(), booking(store, "income", 1, "order-x", "cash", true)));
+            ADD_FAILURE() << "a member booked an automatic row";
+        } catch (const platform::backend::BackendError &e) {
+            EXPECT_EQ(e.status(), 403);
+            EXPECT_EQ(e.message(), QString::fromUtf8("Bạn không có quyền thực hiện thao tác này."));
+        }
+    }
+    EXPECT_EQ(count(store), 0);
+
+    // The back end's own callers (the service key here) book once per id and once per reference.
+    auto server = device(be->serviceKey(), store);
+    const Json sale = booking(store, "income", 120000, "order-1", "bank", false);
+    EXPECT_EQ(runSync(book(server.get(), sale)), true);
+    EXPECT_EQ(runSync(book(server.get(), sale)), false);
     EXPECT_EQ(count(store, QStringLiteral("AND reference_id = 'order-1' AND is_auto")), 1);
     EXPECT_EQ(runSync(repo->autoRecordFund(QStringLiteral("order-1"), QStringLiteral("income"))),
               QStringLiteral("bank"));
     EXPECT_EQ(runSync(repo->autoRecordFund(QStringLiteral("order-1"), QStringLiteral("expense"))), std::nullopt);
 
-    // Two devices book the same note at once: one row.
-    auto second = device(people->hoaToken, store);
-    AutoFinanceRecord note{
-        {}, "expense", 500000, QString::fromUtf8("Nhập hàng PO-1"), QStringLiteral("po-1"), QStringLiteral("cash"),
-        {}, true};
+    // Two callers book the same note at once: one row.
+    auto second = device(be->serviceKey(), store);
     int written = 0, done = 0;
-    const auto book = [&](platform::backend::BackendClient *client) {
-        platform::backend::BackendClient::setInstanceForTests(client);
-        note.id = testsupport::newUuid();
-        auto task = [](std::shared_ptr<FinanceRepository> r, AutoFinanceRecord rec, int *w, int *d) -> QCoro::Task<> {
-            const bool ok = co_await r->bookAutoRecord(rec);
-            *w += ok ? 1 : 0;
+    const auto once = [&](platform::backend::BackendClient *client) {
+        auto task = [](platform::backend::BackendClient *c, Json args, int *w, int *d) -> QCoro::Task<> {
+            const Json answer = co_await book(c, std::move(args));
+            *w += answer == Json(true) ? 1 : 0;
             ++*d;
-        }(repo, note, &written, &done);
+        }(client, booking(store, "expense", 500000, "po-1", "cash", true), &written, &done);
         (void)task;
     };
-    book(env.client());
-    book(second.get());
+    once(server.get());
+    once(second.get());
     ASSERT_TRUE(waitUntil([&] { return done == 2; }));
     EXPECT_EQ(written, 1);
     EXPECT_EQ(count(store, QStringLiteral("AND reference_id = 'po-1'")), 1);
-
-    // Another store's member cannot book into this store.
-    platform::backend::BackendClient::setInstanceForTests(env.client());
-    actAs(people->minhToken, store);
-    AutoFinanceRecord intruder{testsupport::newUuid(), "income",     1,  std::nullopt,
-                               std::nullopt,           std::nullopt, {}, false};
-    EXPECT_FALSE(errorOf([&] { runSync(repo->bookAutoRecord(intruder)); }).isEmpty());
-    EXPECT_EQ(count(store), 2);
 }
 
 TEST_F(FinanceLive, AnotherDevicesRecordReachesTheLiveList) {
@@ -264,7 +272,8 @@ TEST_F(FinanceLive, TwelveHundredRecordsAreReadWhole) {
 
 TEST_F(FinanceLive, ABookingFromAnotherSqlFunctionJoinsItsTransaction) {
     // As a member, inside a transaction that then fails or commits (what a module's own function does).
-    const QString asLan = QStringLiteral("SET LOCAL role authenticated; SELECT set_config('request.jwt.claims',"
+    // A definer function runs as its owner, with the member's claims.
+    const QString asLan = QStringLiteral("SELECT set_config('request.jwt.claims',"
                                          " json_build_object('sub', '%1', 'role', 'authenticated')::text, true);")
                               .arg(people->lan);
     const QString book = QStringLiteral("SELECT public.book_finance_record('%1', '%2', 'income', 50000, 'Nạp ví',"
@@ -274,4 +283,9 @@ TEST_F(FinanceLive, ABookingFromAnotherSqlFunctionJoinsItsTransaction) {
     EXPECT_EQ(count(store), 0);
     be->exec(QStringLiteral("BEGIN; ") + asLan + book + QStringLiteral(" COMMIT;"));
     EXPECT_EQ(count(store, QStringLiteral("AND is_auto AND reference_id = 'customer-1'")), 1);
+    EXPECT_THROW(be->exec(QStringLiteral("BEGIN; SET LOCAL role authenticated; ") + asLan + book +
+                          QStringLiteral(" COMMIT;")),
+                 std::runtime_error);
+    be->exec(QStringLiteral("ROLLBACK;"));
+    EXPECT_EQ(count(store), 1);
 }

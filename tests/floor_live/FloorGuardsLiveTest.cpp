@@ -1,5 +1,6 @@
 // The floor's back-end guards: zone and table writes need "ban.manage_structure", a zone or table with guests
-// cannot be removed, and the unsent quantity steps of several devices all count.
+// cannot be removed (nor deleted, nor one that has served), and the unsent quantity steps of several devices all
+// count.
 #include "TablesWorld.h"
 
 
@@ -77,8 +78,32 @@ TEST_F(FloorGuards, ATableOrZoneWithGuestsIsNotRemoved) {
     EXPECT_EQ(whole.message, message);
     EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_dining_tables WHERE zone_id = $1 AND is_active", {zone}), "2");
 
+    // A hard delete over REST follows the same guard, and never takes a table's history with it.
+    const auto remove = [&](const char *table, const QString &id) {
+        platform::backend::QueryBuilder q = w.aliceClient->from(QString::fromLatin1(table));
+        q.delete_().eq(QStringLiteral("id"), id.toStdString());
+        return refusalOf(q.execute());
+    };
+    const QString history = QString::fromUtf8("Bàn đã có lịch sử phục vụ, không xoá được. Hãy ẩn bàn thay vì xoá.");
+    for (const auto &[table, id] : {std::pair{"ban_dining_tables", busy}, std::pair{"ban_zones", zone}}) {
+        SCOPED_TRACE(table);
+        const Refusal r = remove(table, id);
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.message, message);
+    }
+    const QString unused = seedTable(w.s1, zone, "Bàn mới");
+    EXPECT_EQ(remove("ban_dining_tables", unused).status, 0) << "a table that never served may go";
+    EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_dining_tables WHERE id = $1", {unused}), "0");
+
     runSync(alice.deactivateTable(free));
-    runSync(alice.closeSession(session, 0));
+    runSync(alice.closeSession(session));
+    for (const auto &[table, id] : {std::pair{"ban_dining_tables", busy}, std::pair{"ban_zones", zone}}) {
+        SCOPED_TRACE(table);
+        const Refusal r = remove(table, id);
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.message, history);
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_sessions WHERE id = $1", {session}), "1");
     runSync(alice.deactivateTable(busy));
     runSync(alice.deactivateZone(zone));
     EXPECT_EQ(scalar("SELECT is_active FROM public.ban_zones WHERE id = $1", {zone}), "f");

@@ -3,6 +3,7 @@
 #include "KitchenWorld.h"
 
 #include "modules/pos/kitchen/TakeawaySend.h"
+#include "support/LogCapture.h"
 
 using namespace kitchenlive;
 using app::CartLine;
@@ -77,11 +78,17 @@ TEST_F(Takeaway, OneSendWritesSessionTicketAndLinesWithStationsAndNotes) {
                      {r.sessionId, second.sessionId}),
               "1");
 
-    // The sale completed: both sessions close.
+    // The sale completed: both sessions close, by the seller; one already closed is only logged.
     runSync(app::pos::closeTakeawaySessions(w.s1, {r.sessionId, second.sessionId}));
-    EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_sessions WHERE id IN ($1, $2) AND status = 'closed'",
-                     {r.sessionId, second.sessionId}),
+    EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_sessions WHERE id IN ($1, $2) AND status = 'closed'"
+                     " AND closed_by = $3",
+                     {r.sessionId, second.sessionId, w.alice}),
               "2");
+    testsupport::LogCapture log;
+    runSync(app::pos::closeTakeawaySessions(w.s1, {r.sessionId}));
+    EXPECT_EQ(log.count(QString::fromUtf8("[POS] closeSession err: Bàn này đã được thanh toán hoặc huỷ trên thiết bị"
+                                          " khác.")),
+              1);
 }
 
 TEST_F(Takeaway, ARetryAndADoubleTapWriteOnce) {

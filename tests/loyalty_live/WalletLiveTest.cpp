@@ -18,6 +18,33 @@ WalletTopUp topUp(const QString &customerId, double amount, double bonus, std::o
     return WalletTopUp{testsupport::newUuid(), customerId, QStringLiteral("Lan Anh"), amount, bonus, months};
 }
 
+Json spendArgs(const QString &customerId, const QString &orderId, double bill) {
+    return Json{{"p_customer_id", customerId.toStdString()}, {"p_order_id", orderId.toStdString()},
+                {"p_bill_total", bill}};
+}
+
+// The back end's own message of a refused call (empty when it succeeds).
+QString refusalText(QCoro::Task<Json> task) {
+    try {
+        runSync(std::move(task));
+    } catch (const platform::backend::BackendError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// wallet_spend as a sale's own function calls it (the service key stands in for it; members cannot).
+WalletUsage spend(platform::backend::BackendClient &server, const QString &customerId, const QString &orderId,
+                  double bill) {
+    const Json r = runSync(server.rpc(QStringLiteral("wallet_spend"), spendArgs(customerId, orderId, bill)).execute());
+    WalletUsage u;
+    u.bonusUsed = r.value("bonusUsed", 0.0);
+    u.realUsed = r.value("realUsed", 0.0);
+    u.paid = r.value("paid", 0.0);
+    u.cashNeeded = r.value("cashNeeded", 0.0);
+    return u;
+}
+
 } // namespace
 
 TEST_F(LoyaltyLive, TopUpWritesBalancesMovementsAndTheRealAmountAsIncome) {
@@ -100,16 +127,30 @@ TEST_F(LoyaltyLive, RefusalsWriteNothingAndSpeakVietnamese) {
         {topUp(testsupport::newUuid(), 100, 0), "Không tìm thấy khách hàng"},
     };
     for (const auto &r : topUps) EXPECT_EQ(failureText(repo->topUpWallet(r.t)), QString::fromUtf8(r.error));
-    EXPECT_EQ(failureText(repo->spendWallet(c, testsupport::newUuid(), 100000)),
+    auto server = device(be->serviceKey(), store);
+    EXPECT_EQ(refusalText(server->rpc(QStringLiteral("wallet_spend"), spendArgs(c, testsupport::newUuid(), 100000))
+                              .execute()),
               QString::fromUtf8("Số dư ví không đủ để thanh toán"));
-    EXPECT_EQ(failureText(repo->spendWallet(testsupport::newUuid(), testsupport::newUuid(), 1)),
+    EXPECT_EQ(refusalText(server->rpc(QStringLiteral("wallet_spend"),
+                                      spendArgs(testsupport::newUuid(), testsupport::newUuid(), 1))
+                              .execute()),
               QString::fromUtf8("Không tìm thấy khách"));
+    // No signed-in user spends a wallet outside a sale, even an amount the wallet covers.
+    for (const QByteArray &token : {people->lanToken, people->hoaToken, people->minhToken}) {
+        auto member = device(token, store);
+        try {
+            runSync(member->rpc(QStringLiteral("wallet_spend"), spendArgs(c, testsupport::newUuid(), 1000)).execute());
+            ADD_FAILURE() << "a member spent a wallet without a sale";
+        } catch (const platform::backend::BackendError &e) {
+            EXPECT_EQ(e.status(), 403);
+            EXPECT_EQ(e.message(), QString::fromUtf8("Bạn không có quyền thực hiện thao tác này."));
+        }
+    }
     EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("50000/10000"));
     EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 0);
 
     actAs(people->lanToken, std::nullopt);
     EXPECT_EQ(failureText(repo->topUpWallet(topUp(c, 100, 0))), QString::fromUtf8("Chưa chọn quán"));
-    EXPECT_EQ(failureText(repo->spendWallet(c, testsupport::newUuid(), 1)), QString::fromUtf8("Chưa chọn quán"));
 }
 
 TEST_F(LoyaltyLive, PaymentsSplitAsTheRuleRowByRow) {
@@ -122,30 +163,31 @@ TEST_F(LoyaltyLive, PaymentsSplitAsTheRuleRowByRow) {
         {100000, 200000, 5000, false, "105000/0"},      {100000, 100000, 50000, true, "0/50000"},
         {0, 60000, 50000, false, "60000/50000"},
     };
+    auto server = device(be->serviceKey(), store);
     for (const auto &k : cases) {
         const QString expiry =
             k.expired ? QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs) : QString();
         const QString c = customer(store, {.real = k.real, .bonus = k.bonus, .expiresAt = expiry});
         const QString before = column(c, "updated_at::text");
         const QString order = testsupport::newUuid();
-        const WalletUsage used = runSync(repo->spendWallet(c, order, k.bill));
+        const WalletUsage used = spend(*server, c, order, k.bill);
         EXPECT_EQ(used, computeWalletUsage(15, k.expired, k.bill, k.bonus, k.real)) << k.bill;
         EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QString::fromLatin1(k.after));
         EXPECT_NE(column(c, "updated_at::text"), before);
         const int moves = (used.realUsed > 0) + (used.bonusUsed > 0);
         EXPECT_EQ(count("balance_transactions", "customer_id = $1 AND order_id = $2", {c, order}), moves);
         // The same order again: nothing more is taken and the first split comes back.
-        EXPECT_EQ(runSync(repo->spendWallet(c, order, k.bill)), used);
+        EXPECT_EQ(spend(*server, c, order, k.bill), used);
         EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QString::fromLatin1(k.after));
     }
     const QString capped = customer(store, {.real = 100000, .bonus = 100000, .capPct = QStringLiteral("12.9")});
-    EXPECT_EQ(runSync(repo->spendWallet(capped, testsupport::newUuid(), 100000)).bonusUsed, 12000);
+    EXPECT_EQ(spend(*server, capped, testsupport::newUuid(), 100000).bonusUsed, 12000);
 }
 
 TEST_F(LoyaltyLive, ConcurrentTopUpsAndPaymentsFromTwoDevicesAddUp) {
     const QString c = customer(store, {.real = 1000000});
     auto lanDevice = device(people->lanToken, store);
-    auto hoaDevice = device(people->hoaToken, store);
+    auto server = device(be->serviceKey(), store); // the sales' own calls of wallet_spend
     std::vector<QCoro::Task<Json>> calls;
     for (int i = 0; i < 20; ++i) {
         Json up = Json::object({{"p_op_id", testsupport::newUuid().toStdString()},
@@ -158,7 +200,7 @@ TEST_F(LoyaltyLive, ConcurrentTopUpsAndPaymentsFromTwoDevicesAddUp) {
         Json pay = Json::object({{"p_customer_id", c.toStdString()},
                                  {"p_order_id", testsupport::newUuid().toStdString()},
                                  {"p_bill_total", 5000}});
-        calls.push_back(hoaDevice->rpc(QStringLiteral("wallet_spend"), std::move(pay)).execute());
+        calls.push_back(server->rpc(QStringLiteral("wallet_spend"), std::move(pay)).execute());
     }
     for (auto &call : calls) runSync(std::move(call), 60000);
     // Each payment of 5,000 takes its 15 % (750) from the bonus while there is bonus to take.
@@ -175,12 +217,10 @@ TEST_F(LoyaltyLive, ConcurrentTopUpsAndPaymentsFromTwoDevicesAddUp) {
     EXPECT_EQ(count("balance_transactions", "customer_id = $1 AND type LIKE 'topup%'", {c}), 40);
 }
 
-TEST_F(LoyaltyLive, AnotherStoresMemberCannotTopUpChargeOrReadItsCustomers) {
+TEST_F(LoyaltyLive, AnotherStoresMemberCannotTopUpOrReadItsCustomers) {
     const QString c = customer(store, {.real = 100000});
     actAs(people->minhToken, people->minhStore);
     EXPECT_EQ(failureText(repo->topUpWallet(topUp(c, 100000, 0))), QString::fromUtf8("Không tìm thấy khách hàng"));
-    EXPECT_EQ(failureText(repo->spendWallet(c, testsupport::newUuid(), 1000)),
-              QString::fromUtf8("Không tìm thấy khách"));
     EXPECT_TRUE(
         runSync(env.client()->from(QStringLiteral("customers")).select().eq("id", c.toStdString()).execute()).empty());
     EXPECT_EQ(column(c, "real_balance::text"), QStringLiteral("100000"));

@@ -11,7 +11,7 @@ using namespace app::ops;
 using opssamples::sampleLog;
 using opssamples::sampleTemplate;
 
-TEST(OpsView, ManagerByOwnerFlagOrARoleThatMapsToOwnerOrManager) {
+TEST(OpsView, ManagerByOwnerFlagOrARoleThatMapsToManager) {
     struct Case {
         const char *role;
         bool owner;
@@ -19,7 +19,7 @@ TEST(OpsView, ManagerByOwnerFlagOrARoleThatMapsToOwnerOrManager) {
     } cases[] = {
         {"waiter", true, true},      // the owner flag wins over the role text
         {"Quản lý ca", false, true}, // "quản lý" inside the text
-        {"Chủ quán", false, true},   {"manager", false, true},   {"Phục vụ", false, false},
+        {"Chủ quán", false, false},  {"manager", false, true},   {"Phục vụ", false, false},
         {"", false, false},          {"Thu ngân", false, false},
     };
     for (const Case &c : cases) {

@@ -2,8 +2,6 @@
 #include "PayrollLiveHelpers.h"
 #include "PayrollWorld.h"
 
-#include "support/LogCapture.h"
-
 using namespace payrolllive;
 using namespace app::tinhluong;
 using testsupport::runSync;
@@ -48,6 +46,20 @@ TEST_F(PayrollLive, PayingTheLastTwoAtOnceBooksOneExpense) {
     EXPECT_EQ(failureOf([&] { runSync(repo.generateForPeriod(feb)); }),
               "Chỉ tạo bảng lương cho kỳ lương ở trạng thái Nháp");
 
+    // A member who sees the period's id on their payslip cannot book its expense ahead of the payment.
+    Json preBook{{"p_id", testsupport::newUuid().toStdString()}, {"p_store_id", store.toStdString()},
+                 {"p_type", "expense"}, {"p_amount", 1}, {"p_description", "Chi lương"},
+                 {"p_reference_id", feb.id.toStdString()}, {"p_fund_type", "bank"}, {"p_recorded_at", nullptr},
+                 {"p_once", true}};
+    try {
+        runSync(call(&device(p.binh, store), QStringLiteral("book_finance_record"), preBook));
+        ADD_FAILURE() << "a member booked an automatic row";
+    } catch (const platform::backend::BackendError &e) {
+        EXPECT_EQ(e.status(), 403);
+        EXPECT_EQ(e.message(), QString::fromUtf8("Bạn không có quyền thực hiện thao tác này."));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"), {store}), 0);
+
     const PaymentOutcome first = runSync(repo.markRecordPaid(binh, QStringLiteral("cash")));
     EXPECT_TRUE(first.record.isPaid());
     EXPECT_FALSE(first.periodClosed);
@@ -82,13 +94,10 @@ TEST_F(PayrollLive, PayingTheLastTwoAtOnceBooksOneExpense) {
     EXPECT_EQ(closed.at(0).at("relocked"), true);
     EXPECT_EQ(recordOf(feb.id, p.quang).at("payment_method"), "momo");
 
-    // Paying again changes nothing; booking by hand again is skipped.
+    // Paying again changes nothing.
     const PaymentOutcome again = runSync(repo.markRecordPaid(quang, QStringLiteral("cash")));
     EXPECT_FALSE(again.periodClosed);
     EXPECT_EQ(recordOf(feb.id, p.quang).at("payment_method"), "momo");
-    testsupport::LogCapture log;
-    runSync(repo.recordPayrollExpense(feb.id, feb.name, 13000000));
-    EXPECT_EQ(log.count(QStringLiteral("[TinhLuong] recordPayrollExpense skipped — already exists for ") + feb.id), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"), {store}), 1);
     EXPECT_EQ(failureOf([&] { runSync(repo.updatePeriodStatus(feb.id, QStringLiteral("draft"))); }),
               "Kỳ lương đang ở trạng thái Đã trả, không thể chuyển sang Nháp");

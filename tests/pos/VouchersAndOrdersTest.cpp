@@ -67,7 +67,7 @@ TEST(PosText, MoneyAndManagerRules) {
     const struct {
         const char *role;
         bool owner, manager;
-    } cases[] = {{"owner", false, true},    {"manager", false, true},  {"Quản Lý", false, true},
+    } cases[] = {{"owner", false, false},    {"manager", false, true},  {"Quản Lý", false, true},
                  {"Manager", false, false}, {"cashier", false, false}, {"cashier", true, true}};
     for (const auto &c : cases) {
         SessionData s;

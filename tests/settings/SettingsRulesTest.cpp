@@ -86,7 +86,7 @@ TEST(QuickPin, TileForOwnersAndManagersOnly) {
     };
     EXPECT_TRUE(security::isOwnerOrManager(session(QStringLiteral("waiter"), true)));
     EXPECT_TRUE(security::isOwnerOrManager(session(QStringLiteral("quản lý ca"), false)));
-    EXPECT_TRUE(security::isOwnerOrManager(session(QStringLiteral("owner"), false)));
+    EXPECT_FALSE(security::isOwnerOrManager(session(QStringLiteral("owner"), false))) << "the text is not the flag";
     EXPECT_FALSE(security::isOwnerOrManager(session(QStringLiteral("waiter"), false)));
     EXPECT_FALSE(security::isOwnerOrManager(std::nullopt));
 }

@@ -75,8 +75,9 @@ TEST(Credentials, EligibleApprovers) {
         bool eligible;
     };
     const Case cases[] = {
-        {"owner", false, true},        {"manager", false, true},     {"Quản lý ca", false, true},
-        {"  QUẢN LÝ  ", false, true},  {"Chủ quán", false, true},    {"Store MANAGER", false, true},
+        {"owner", false, false},       {"manager", false, true},     {"Quản lý ca", false, true},
+        {"  QUẢN LÝ  ", false, true},  {"Chủ quán", false, false},   {"Store MANAGER", false, true},
+        {"Chủ bếp", false, false},
         {"waiter", true, true},        {"Thu ngân", false, false},   {"cashier", false, false},
         {"waiter", false, false},      {"", false, false},
     };

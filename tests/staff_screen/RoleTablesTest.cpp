@@ -121,9 +121,9 @@ TEST(PermissionTables, ActionKeysAndGroups) {
     }
     EXPECT_EQ(groups, QStringList({"POS", "Quản lý bàn", "Kho", "Thu Chi", "Báo Cáo"}));
     EXPECT_EQ(sizes, QList<int>({5, 1, 2, 1, 1}));
-    for (const char *name : {"owner", "Chủ quán", "manager", "Quản lý ca"})
+    for (const char *name : {"manager", "Quản lý ca"})
         EXPECT_TRUE(holdsAllActions(QString::fromUtf8(name))) << name;
-    for (const char *name : {"Bếp trưởng", "Thu ngân", "waiter"})
+    for (const char *name : {"owner", "Chủ quán", "Bếp trưởng", "Thu ngân", "waiter"})
         EXPECT_FALSE(holdsAllActions(QString::fromUtf8(name))) << name;
 }
 

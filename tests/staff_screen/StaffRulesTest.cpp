@@ -32,7 +32,7 @@ TEST(StaffRules, ManagerTest) {
         bool owner;
         bool manager;
     } cases[] = {
-        {"waiter", true, true},       {"owner", false, true},    {"manager", false, true},
+        {"waiter", true, true},       {"owner", false, false},    {"manager", false, true},
         {"Quản Lý", false, true},     {"quản lý", false, true},  {"Manager", false, false},
         {"Quản lý ca", false, false}, {"cashier", false, false}, {"", false, false},
     };

@@ -69,7 +69,6 @@ TEST_F(VoidDialogs, OwnersAndManagersApproveThemselvesOthersNeedAStore) {
     } cases[] = {
         {"waiter", true, true},     // the owner flag decides
         {"QUẢN LÝ ca", false, true}, // canonical "manager"
-        {"owner", false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.role.toStdString());
@@ -152,13 +151,18 @@ TEST_F(VoidDialogs, ThePinDialogShowsEachAnswerOfTheCheck) {
 }
 
 TEST_F(VoidDialogs, CancellingThePinDialogGivesNoApproval) {
-    signIn("waiter", false);
-    auto st = std::make_shared<testsupport::detail::RunState<std::optional<TableApproval>>>();
-    testsupport::detail::drive<std::optional<TableApproval>>(verifyManagerApproval(page), st);
-    ASSERT_TRUE(waitUntil([&] { return shown<ManagerPinDialog>() != nullptr; }));
-    shown<ManagerPinDialog>()->cancelButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return st->done; }));
-    EXPECT_FALSE(st->out->has_value());
+    // Role texts that map to "owner" make nobody the owner: only the flag does.
+    for (const char *role : {"waiter", "owner", "Chủ bếp"}) {
+        SCOPED_TRACE(role);
+        signIn(QString::fromUtf8(role), false);
+        auto st = std::make_shared<testsupport::detail::RunState<std::optional<TableApproval>>>();
+        testsupport::detail::drive<std::optional<TableApproval>>(verifyManagerApproval(page), st);
+        ASSERT_TRUE(waitUntil([&] { return shown<ManagerPinDialog>() != nullptr; }));
+        shown<ManagerPinDialog>()->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return st->done; }));
+        EXPECT_FALSE(st->out->has_value());
+        ASSERT_TRUE(waitUntil([&] { return shown<ManagerPinDialog>() == nullptr; }));
+    }
 }
 
 TEST_F(VoidDialogs, AReasonMustBeChosenAndARequiredBoxTicked) {

@@ -1,8 +1,11 @@
 // The cancellation and transfer dialogs driven like a user from the floor on the real back end.
 #include "FloorScreenWorld.h"
 
+#include "core/services/SupabaseService.h"
+#include "core/services/UserAuthService.h"
 #include "modules/ban/screens/floor/FloorSheets.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
+#include "modules/ban/screens/voids/ManagerApproval.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
 #include "platform/ui/Dialogs.h"
@@ -217,6 +220,42 @@ TEST_F(VoidScreens, TransferringFromTheFloorsTableOptions) {
     EXPECT_TRUE(waitUntil([&] { return snack() == "Chuyển bàn thành công!"; })) << snack().toStdString();
     EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), target);
     ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 9")) && card(QStringLiteral("Bàn 9"))->isOccupied(); }));
+}
+
+TEST_F(VoidScreens, AKitchenHeadWithoutTheOwnerFlagCancelsWithAManagersPin) {
+    // "Chủ bếp" maps to "owner" by its words, but only the flag makes an owner: carol needs alice's PIN.
+    query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner)"
+                         " VALUES ($1, $2, 'Chủ bếp', false) RETURNING id"),
+          {w.carol, store});
+    const QString pin = QStringLiteral("2468");
+    const QString phone = scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {w.alice});
+    runSync(callAs(w.aliceClient.get(), QStringLiteral("set_quick_pin"),
+                   Json{{"p_pin_hash", app::UserAuthService::_hashPassword(phone, pin).toStdString()}}));
+    client->setAccessToken(QString::fromLatin1(w.carolToken));
+    signIn(w.carol, QString::fromUtf8("Chủ bếp"), false);
+    const QString session = tableWith(QStringLiteral("Bàn 1"), {{"Phở bò", "1", "da_gui"}});
+    // The device's own PIN check (UserAuthService) on the shared client.
+    runSync(app::SupabaseService::initialize());
+    BackendClient::setInstanceForTests(client.get());
+    struct Reset {
+        ~Reset() { app::SupabaseService::resetForTests(); }
+    } reset;
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 1"), 1);
+    sheet->removeRow(rowOf(sheet, QStringLiteral("Phở bò")));
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+    shown<ReasonDialog>()->choose(QStringLiteral("Khách đổi ý"));
+    shown<ReasonDialog>()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() != nullptr; })) << "no self-approval";
+    saveScreenshot(&window, "checkout_cancel_item_pin");
+    app::ban::ManagerPinDialog *dialog = shown<app::ban::ManagerPinDialog>();
+    for (const QChar c : pin) dialog->onDigit(QString(c));
+    ASSERT_TRUE(waitUntil([&] { return snack() == "❌ Đã huỷ \"Phở bò\" — bếp đã được thông báo"; }))
+        << snack().toStdString();
+    EXPECT_EQ(scalar("SELECT kitchen_status FROM public.ban_session_items WHERE session_id = $1", {session}), "huy");
+    EXPECT_EQ(scalar("SELECT requested_by_user_id || '/' || approved_by_user_id FROM public.void_audit_logs"
+                     " WHERE store_id = $1",
+                     {store}),
+              w.carol + "/" + w.alice);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // How the device calls add_session_items: a lost answer is sent again with the same request id (the back end
-// applies it once), the device merges the items itself only when the function is missing (404), and the
-// per-session write lock holds a second add until the first is done.
+// applies it once), a refusal reaches the caller with nothing written directly, and the per-session write lock
+// holds a second add until the first is done.
 #include "support/Async.h"
 #include "support/FixedStoreSource.h"
 #include "support/HttpRecorder.h"
@@ -70,36 +70,21 @@ TEST_F(AddItemsCall, ALostAnswerIsSentAgainWithTheSameRequestId) {
     EXPECT_TRUE(BanRepository::_activeSessionWrites().isEmpty());
 }
 
-TEST_F(AddItemsCall, OnlyAMissingFunctionFallsBackToTheDevicesMerge) {
-    const struct {
-        Reply answer;
-        bool merged;
-    } cases[] = {
-        {Reply::json(Json{{"code", "PGRST202"}, {"message", "Could not find the function"}}, 404), true},
-        {Reply::json(Json{{"code", "PT409"}, {"message", "Bàn này không còn mở"}}, 409), false},
-        {Reply{.hold = true}, false},
+TEST_F(AddItemsCall, AFailureReachesTheCallerAndNothingIsWrittenDirectly) {
+    const Reply answers[] = {
+        Reply::json(Json{{"code", "PGRST202"}, {"message", "Could not find the function"}}, 404),
+        Reply::json(Json{{"code", "PT409"}, {"message", "Bàn này không còn mở"}}, 409),
+        Reply{.hold = true},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.answer.status);
+    for (const Reply &answer : answers) {
+        SCOPED_TRACE(answer.status);
         server.requests.clear();
-        const Reply answer = c.answer;
         server.onRequest = [answer](const Recorded &r) {
             if (r.path.endsWith("add_session_items")) return answer;
-            return Reply::json(Json::array()); // the item read finds no unsent line; the insert succeeds
+            return Reply::json(Json::array());
         };
-        testsupport::LogCapture log;
-        if (c.merged) {
-            runSync(repo.addSessionItems(coffee(1), kSession));
-            ASSERT_EQ(calls(QStringLiteral("/ban_session_items")).size(), 2) << "one read, one insert";
-            const Json inserted = calls(QStringLiteral("/ban_session_items"))[1].json();
-            EXPECT_EQ(inserted[0]["kitchen_status"], "chua_gui");
-            EXPECT_EQ(inserted[0]["subtotal"], 25000);
-            EXPECT_EQ(log.count("[BanRepository] RPC add_session_items failed, falling back to client-side."), 1);
-        } else {
-            EXPECT_THROW(runSync(repo.addSessionItems(coffee(1), kSession)), platform::backend::BackendError);
-            EXPECT_TRUE(calls(QStringLiteral("/ban_session_items")).isEmpty())
-                << "no merge after a refusal or time-out";
-        }
+        EXPECT_THROW(runSync(repo.addSessionItems(coffee(1), kSession)), platform::backend::BackendError);
+        EXPECT_TRUE(calls(QStringLiteral("/ban_session_items")).isEmpty()) << "no merge on the device";
         EXPECT_TRUE(BanRepository::_activeSessionWrites().isEmpty());
     }
     EXPECT_EQ(calls(QStringLiteral("/rpc/add_session_items")).size(), 3) << "a time-out is tried three times in all";

@@ -129,8 +129,8 @@ TEST_F(Rounds, RoundsCountEveryEarlierTicketCancelledOrNot) {
         const KitchenRoundResult r = runSync(alice.sendKitchenRound(newId(), session, {line}, "Bàn 5", "Tầng 2"));
         EXPECT_EQ(r.round, expected);
         if (expected == 1)
-            runSync(callAs(w.aliceClient.get(), "set_kitchen_ticket_status",
-                           Json{{"p_ticket_id", r.ticketId.toStdString()}, {"p_status", "huy"}}));
+            query(QStringLiteral("UPDATE public.kitchen_tickets SET status = 'huy' WHERE id = $1 RETURNING id"),
+                  {r.ticketId});
     }
 }
 

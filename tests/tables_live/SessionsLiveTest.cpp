@@ -1,6 +1,5 @@
 // Sessions and items against the real back end: opening a table from two devices, adding from two devices,
-// the merge rules (on the back end and, when its function is missing, on the device), retried calls, closing,
-// removing and transferring.
+// the merge rules, retried calls, closing, removing and transferring.
 #include "TablesWorld.h"
 
 #include "platform/backend/BackendError.h"
@@ -115,8 +114,7 @@ TEST_F(Sessions, ARetriedAddChangesNothing) {
     EXPECT_EQ(itemColumn(session, "added_by"), "Alice") << "new lines carry the adder's display name";
 }
 
-// The merge of Part "adding items" as one table of cases, run through the back end's function and through the
-// device's own merge (used only while the function is missing).
+// The merge of added items as one table of cases.
 struct MergeCase {
     const char *name;
     const char *rowNote; // the existing unsent line
@@ -182,21 +180,7 @@ const MergeCase kMergeCases[] = {
      false},
 };
 
-class Merge : public Sessions, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(Merge, AddsToTheFirstMatchingUnsentLineOrInsertsOne) {
-    const bool onDevice = GetParam();
-    struct Restore {
-        bool active;
-        ~Restore() {
-            if (active)
-                db().exec(
-                    "ALTER FUNCTION public.add_session_items_off(uuid, uuid, jsonb, uuid) RENAME TO add_session_items");
-        }
-    } restore{onDevice};
-    if (onDevice)
-        db().exec("ALTER FUNCTION public.add_session_items(uuid, uuid, jsonb, uuid) RENAME TO add_session_items_off");
-
+TEST_F(Sessions, AddingMergesIntoTheFirstMatchingUnsentLineOrInsertsOne) {
     const QString product = seedProduct(w.s1, "Cà phê");
     for (const MergeCase &c : kMergeCases) {
         SCOPED_TRACE(c.name);
@@ -222,26 +206,31 @@ TEST_P(Merge, AddsToTheFirstMatchingUnsentLineOrInsertsOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEndAndDevice, Merge, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "OnTheDevice" : "OnTheBackEnd"; });
-
-TEST_F(Sessions, ClosingTouchesOnlyAnOpenSessionAndRemovingOnlyAnUnsentLine) {
+TEST_F(Sessions, ClosingTakesAnOpenSessionWithItsStoredAmountAndRemovingOnlyAnUnsentLine) {
     const QString session = openTable();
-    runSync(alice.closeSession(session, 120000));
-    runSync(alice.closeSession(session, 1));
-    const Json closed =
-        query(QStringLiteral("SELECT status, total_amount, closed_at FROM public.ban_sessions WHERE id = $1"),
-              {session})
-            .at(0);
+    const QString product = seedProduct(w.s1, "Cà phê");
+    seedLine(w.s1, session, product, "Cà phê", LineSeed{.quantity = QStringLiteral("2")});
+    seedLine(w.s1, session, product, "Cà phê", LineSeed{.status = QStringLiteral("huy")});
+    runSync(carol.closeSession(session));
+    const Json closed = query(QStringLiteral("SELECT status, total_amount, closed_at IS NOT NULL AS stamped, closed_by"
+                                             " FROM public.ban_sessions WHERE id = $1"),
+                              {session})
+                            .at(0);
     EXPECT_EQ(closed["status"], "closed");
-    EXPECT_EQ(closed["total_amount"], 120000) << "a closed session keeps its amount";
-    EXPECT_FALSE(closed["closed_at"].is_null());
+    EXPECT_EQ(closed["total_amount"], 20000) << "the stored lines that are not cancelled";
+    EXPECT_EQ(closed["stamped"], true);
+    EXPECT_EQ(closed["closed_by"], w.carol.toStdString());
 
     const QString cancelled = openTable();
     query(QStringLiteral("UPDATE public.ban_sessions SET status = 'cancelled' WHERE id = $1 RETURNING id"),
           {cancelled});
-    runSync(alice.closeSession(cancelled, 5));
+    for (const QString &id : {session, cancelled}) {
+        const Refusal r = refusalOf(alice.closeSession(id));
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.message, "Bàn này đã được thanh toán hoặc huỷ trên thiết bị khác.");
+    }
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM public.ban_sessions WHERE id = $1"), {cancelled}), "cancelled");
+    EXPECT_EQ(refusalOf(bob.closeSession(openTable())).status, 403) << "another store's owner";
 
     const QString open = openTable();
     QStringList ids;
@@ -265,7 +254,7 @@ TEST_F(Sessions, ATransferMovesAnOpenSessionOntoAFreeTableTheFloorShows) {
     runSync(carol.openSession(busy, 2));
     const QString session = openTable();
     const QString closed = openTable();
-    runSync(alice.closeSession(closed, 0));
+    runSync(alice.closeSession(closed));
 
     const struct {
         QString session, target;

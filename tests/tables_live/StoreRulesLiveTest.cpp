@@ -1,6 +1,10 @@
 // What the back end enforces for every device: order numbers from one counter, another store's member refused
-// by every function and reading nothing, and the void tables written by the back end alone, append-only.
+// by every function and reading nothing, the void tables written by the back end alone, append-only, and
+// sessions, sent lines and kitchen tickets changed only through the functions that own the change.
 #include "TablesWorld.h"
+
+#include "core/permissions/OwnerOrManager.h"
+#include "core/services/UserAuthService.h"
 
 #include <QSet>
 
@@ -153,6 +157,217 @@ TEST_F(StoreRules, VoidRecordsAreWrittenOnlyByTheBackEnd) {
         platform::backend::QueryBuilder read = w.carolClient->from(QString::fromLatin1(t));
         read.select().eq(QStringLiteral("id"), id);
         EXPECT_EQ(runSync(read.execute()).size(), 1u) << "other members of the store read them";
+    }
+}
+
+// Everything the table service stores for a store, as one digest.
+QString digestOf(const QString &store) {
+    return db().scalar(
+        QStringLiteral("SELECT md5(concat_ws('|',"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_sessions x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_session_items x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.kitchen_tickets x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.kitchen_ticket_items x"
+                       "  WHERE x.store_id = $1)))"),
+        {store});
+}
+
+// A direct REST write: "PATCH" (values, filtered by id), "POST" (values) or "DELETE" (by id).
+Refusal directWrite(BackendClient *client, const char *method, const char *table, const QString &id, const Json &values) {
+    platform::backend::QueryBuilder q = client->from(QString::fromLatin1(table));
+    const std::string m = method;
+    if (m == "PATCH")
+        q.update(values).eq(QStringLiteral("id"), id.toStdString());
+    else if (m == "POST")
+        q.insert(values);
+    else
+        q.delete_().eq(QStringLiteral("id"), id.toStdString());
+    return refusalOf(q.execute());
+}
+
+TEST_F(StoreRules, DirectWritesOfTheTableServiceAreRefusedAndChangeNothing) {
+    const QString table = seedFloorTable(w.s1, QStringLiteral("Bàn 9"));
+    const QString free = seedFloorTable(w.s1, QStringLiteral("Bàn 10"));
+    const QString session = runSync(alice.openSession(table, 2)).id;
+    const QString product = seedProduct(w.s1, "Phở");
+    const QString unsent = seedLine(w.s1, session, product, "Phở");
+    const QString sent = seedLine(w.s1, session, product, "Bún", LineSeed{.quantity = QStringLiteral("2")});
+    const QString other = seedLine(w.s1, session, product, "Chè");
+    const QString ticket = newId();
+    runSync(alice.sendKitchenRound(ticket, session, {sent, other}, "Bàn 9", "Tầng 1"));
+    const QString ticketLine = scalar(
+        QStringLiteral("SELECT id FROM public.kitchen_ticket_items WHERE session_item_id = $1"), {sent});
+    const QString closed = runSync(alice.openSession(seedFloorTable(w.s1, QStringLiteral("Bàn 11")), 1)).id;
+    const QString closedLine = seedLine(w.s1, closed, product, "Phở");
+    runSync(alice.closeSession(closed));
+
+    const std::string s1 = w.s1.toStdString();
+    const Json newLine{{"store_id", s1}, {"session_id", session.toStdString()}, {"product_name", "Phở"},
+                       {"unit_price", 1}, {"quantity", 1}};
+    Json sentLine = newLine;
+    sentLine["kitchen_status"] = "da_gui";
+    const struct {
+        const char *name;
+        BackendClient *client;
+        const char *method, *table;
+        QString id;
+        Json values;
+        int status;
+    } cases[] = {
+        {"sent line cancelled", w.carolClient.get(), "PATCH", "ban_session_items", sent, {{"kitchen_status", "huy"}}, 403},
+        {"sent line cancelled by the owner", w.aliceClient.get(), "PATCH", "ban_session_items", sent,
+         {{"kitchen_status", "huy"}}, 403},
+        {"sent line's price", w.carolClient.get(), "PATCH", "ban_session_items", sent, {{"unit_price", 1}}, 403},
+        {"sent line's quantity", w.carolClient.get(), "PATCH", "ban_session_items", sent, {{"quantity", 1}}, 403},
+        {"sent line's subtotal", w.carolClient.get(), "PATCH", "ban_session_items", sent, {{"subtotal", 0}}, 403},
+        {"unsent line's price", w.carolClient.get(), "PATCH", "ban_session_items", unsent, {{"unit_price", 1}}, 403},
+        {"unsent line's other price", w.carolClient.get(), "PATCH", "ban_session_items", unsent, {{"price", 1}}, 403},
+        {"unsent line's quantity", w.carolClient.get(), "PATCH", "ban_session_items", unsent, {{"quantity", 5}}, 403},
+        {"unsent line marked sent", w.carolClient.get(), "PATCH", "ban_session_items", unsent,
+         {{"kitchen_status", "da_gui"}}, 403},
+        {"sent line deleted", w.carolClient.get(), "DELETE", "ban_session_items", sent, nullptr, 403},
+        {"sent line deleted by the owner", w.aliceClient.get(), "DELETE", "ban_session_items", sent, nullptr, 403},
+        {"line inserted", w.carolClient.get(), "POST", "ban_session_items", {}, newLine, 403},
+        {"sent line inserted", w.carolClient.get(), "POST", "ban_session_items", {}, sentLine, 403},
+        {"note on a closed session", w.carolClient.get(), "PATCH", "ban_session_items", closedLine,
+         {{"note", "muộn"}}, 409},
+        {"session cancelled", w.carolClient.get(), "PATCH", "ban_sessions", session, {{"status", "cancelled"}}, 403},
+        {"session cancelled by the owner", w.aliceClient.get(), "PATCH", "ban_sessions", session,
+         {{"status", "cancelled"}}, 403},
+        {"session closed", w.carolClient.get(), "PATCH", "ban_sessions", session, {{"status", "closed"}}, 403},
+        {"session moved", w.carolClient.get(), "PATCH", "ban_sessions", session, {{"table_id", free.toStdString()}},
+         403},
+        {"closed session reopened", w.carolClient.get(), "PATCH", "ban_sessions", closed, {{"status", "open"}}, 403},
+        {"session inserted", w.carolClient.get(), "POST", "ban_sessions", {},
+         {{"store_id", s1}, {"table_id", free.toStdString()}}, 403},
+        {"session deleted", w.carolClient.get(), "DELETE", "ban_sessions", closed, nullptr, 403},
+        {"ticket cancelled", w.carolClient.get(), "PATCH", "kitchen_tickets", ticket, {{"status", "huy"}}, 403},
+        {"ticket finished", w.carolClient.get(), "PATCH", "kitchen_tickets", ticket,
+         {{"done_at", "2030-01-01T00:00:00Z"}}, 403},
+        {"ticket inserted", w.carolClient.get(), "POST", "kitchen_tickets", {},
+         {{"store_id", s1}, {"session_id", session.toStdString()}, {"round", 9}}, 403},
+        {"ticket deleted", w.carolClient.get(), "DELETE", "kitchen_tickets", ticket, nullptr, 403},
+        {"ticket line ticked", w.carolClient.get(), "PATCH", "kitchen_ticket_items", ticketLine, {{"done", true}}, 403},
+        {"ticket line's quantity", w.carolClient.get(), "PATCH", "kitchen_ticket_items", ticketLine,
+         {{"quantity", 9}}, 403},
+        {"ticket line deleted", w.carolClient.get(), "DELETE", "kitchen_ticket_items", ticketLine, nullptr, 403},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = digestOf(w.s1);
+        const Refusal r = directWrite(c.client, c.method, c.table, c.id, c.values);
+        EXPECT_EQ(r.status, c.status) << r.message.toStdString();
+        EXPECT_EQ(r.code, c.status == 403 ? "42501" : "PT409");
+        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_FALSE(r.message.startsWith(QLatin1String("permission denied"))) << "a Vietnamese refusal";
+        EXPECT_EQ(digestOf(w.s1), before);
+    }
+
+    // The kitchen's status function writes what the kitchen writes, never "huy".
+    const struct {
+        const char *status;
+        int http;
+        const char *code;
+    } statuses[] = {{"huy", 403, "42501"}, {"cho", 400, "22023"}};
+    for (const auto &c : statuses) {
+        SCOPED_TRACE(c.status);
+        const QString before = digestOf(w.s1);
+        const Refusal r = refusalOf(callAs(w.carolClient.get(), "set_kitchen_ticket_status",
+                                           Json{{"p_ticket_id", ticket.toStdString()}, {"p_status", c.status}}));
+        EXPECT_EQ(r.status, c.http);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(digestOf(w.s1), before);
+    }
+
+    // What members still write directly.
+    EXPECT_EQ(directWrite(w.carolClient.get(), "PATCH", "ban_session_items", sent, {{"note", "không hành"}}).status, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.ban_session_items WHERE id = $1"), {sent}), "không hành");
+    runSync(carol.removeSessionItem(unsent));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.ban_session_items WHERE id = $1"), {unsent}), "0");
+    EXPECT_EQ(directWrite(w.carolClient.get(), "PATCH", "kitchen_tickets", ticket,
+                    {{"archived_at", "2000-01-01T00:00:00Z"}})
+                  .status,
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT archived_at > now() - interval '1 minute' FROM public.kitchen_tickets"
+                                    " WHERE id = $1"),
+                     {ticket}),
+              "t")
+        << "the server's time";
+    EXPECT_EQ(directWrite(w.carolClient.get(), "PATCH", "kitchen_ticket_items", ticketLine, {{"kitchen_note", "gấp"}}).status,
+              0);
+
+    // The same outcomes through the functions that own them, as the waiter.
+    for (const char *status : {"dang_lam", "xong"})
+        runSync(callAs(w.carolClient.get(), "set_kitchen_ticket_status",
+                       Json{{"p_ticket_id", ticket.toStdString()}, {"p_status", status}}));
+    runSync(callAs(w.carolClient.get(), "reopen_kitchen_ticket", Json{{"p_ticket_id", ticket.toStdString()}}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM public.kitchen_tickets WHERE id = $1"), {ticket}), "dang_lam");
+
+    const QString pin = QStringLiteral("1357");
+    const QString phone = scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {w.alice});
+    const std::string digest = app::UserAuthService::_hashPassword(phone, pin).toStdString();
+    runSync(callAs(w.aliceClient.get(), "set_quick_pin", Json{{"p_pin_hash", digest}}));
+    for (const QString &line : {sent, other}) {
+        const Json approval = runSync(callAs(w.carolClient.get(), "verify_manager_quick_pin",
+                                             Json{{"p_store_id", s1}, {"p_candidates", Json{{w.alice.toStdString(), digest}}}}));
+        const QString approvalId = QString::fromStdString(approval.value("approval_id", std::string()));
+        runSync(carol.cancelSessionItem(newId(), {line}, QStringLiteral("Khách đổi ý"), false, approvalId));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT kitchen_status FROM public.ban_session_items WHERE id = $1"), {line}),
+                  "huy");
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.void_audit_logs WHERE reference_id = $1"), {sent}), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM public.kitchen_tickets WHERE id = $1"), {ticket}), "huy");
+    for (const char *function : {"set_kitchen_ticket_status", "reopen_kitchen_ticket"}) {
+        SCOPED_TRACE(function);
+        Json a{{"p_ticket_id", ticket.toStdString()}};
+        if (std::string(function) == "set_kitchen_ticket_status") a["p_status"] = "dang_lam";
+        const Refusal r = refusalOf(callAs(w.carolClient.get(), function, a));
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.message, "Phiếu bếp đã bị huỷ");
+    }
+    runSync(carol.transferSession(session, free));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT table_id FROM public.ban_sessions WHERE id = $1"), {session}), free);
+    runSync(carol.closeSession(session));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status || '/' || closed_by FROM public.ban_sessions WHERE id = $1"),
+                     {session}),
+              "closed/" + w.carol);
+}
+
+TEST_F(StoreRules, OwnerOrManagerIsOneRuleOnTheDeviceAndTheBackEnd) {
+    // Carol in a store of alice's, never with the owner flag, under each role text in turn.
+    const QString store = newStoreOfAlice();
+    query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter')"
+                         " RETURNING id"),
+          {w.carol, store});
+    const auto carolThere = clientOf(w.carolToken, store);
+    const auto aliceThere = clientOf(w.aliceToken, store);
+    const QString pin = QStringLiteral("9753");
+    const QString phone = scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {w.carol});
+    const std::string digest = app::UserAuthService::_hashPassword(phone, pin).toStdString();
+    runSync(callAs(carolThere.get(), "set_quick_pin", Json{{"p_pin_hash", digest}}));
+    const struct {
+        const char *role;
+        bool rule, floor;
+    } cases[] = {
+        {"owner", false, false},     {"manager", true, true},       {"Chủ quán", false, false},
+        {"Quản lý ca", true, true},  {"Chủ bếp", false, false},     {"Bếp trưởng", false, true},
+        {"waiter", false, false},
+    };
+    const std::string st = store.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        query(QStringLiteral("UPDATE public.store_members SET role = $1 WHERE store_id = $2 AND user_id = $3"
+                             " RETURNING id"),
+              {QString::fromUtf8(c.role), store, w.carol});
+        EXPECT_EQ(app::isOwnerOrManager(false, QString::fromUtf8(c.role)), c.rule) << "the device";
+        EXPECT_EQ(runSync(callAs(carolThere.get(), "can_manage_staff", Json{{"store", st}})), Json(c.rule));
+        EXPECT_EQ(runSync(callAs(carolThere.get(), "can_manage_floor", Json{{"store", st}})), Json(c.floor));
+        const Json approval = runSync(callAs(aliceThere.get(), "verify_manager_quick_pin",
+                                             Json{{"p_store_id", st}, {"p_candidates", Json{{w.carol.toStdString(), digest}}}}));
+        EXPECT_EQ(approval.is_object(), c.rule) << "her PIN approves only as owner or manager";
     }
 }
 

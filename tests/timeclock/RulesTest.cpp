@@ -40,7 +40,7 @@ TEST(ChamCongRules, ManagerTest) {
         const char *role;
         bool manager;
     } cases[] = {
-        {true, "", true},          {false, "owner", true},     {false, "manager", true},
+        {true, "", true},          {false, "owner", false},     {false, "manager", true},
         {false, "quản lý", true},  {false, "Quản Lý", true},   {false, "QUẢN LÝ", true},
         {false, "quản lý ca", false}, {false, "Manager", false}, {false, "cashier", false},
         {false, "", false},

@@ -211,29 +211,27 @@ TEST_F(TimeClockFixture, ArrivingTwelveMinutesFiftyNineAfterTheDeadlineMarksTwel
     EXPECT_EQ(QString::fromStdString(rows[0]["assignment_id"].get<std::string>()), assignmentId);
 }
 
-TEST_F(TimeClockFixture, AClockInThatReusesTheOpenShiftIsJudgedByWhenThatShiftBegan) {
-    if (QTime::currentTime() < QTime(2, 0)) GTEST_SKIP() << "too close to midnight";
-    // The shift began an hour ago, on time for a start 50 minutes ago plus 15 minutes of grace.
-    const QString shiftId = be->scalar(
-        QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in) "
-                       "VALUES ($1, $2, now() - interval '60 minutes') RETURNING id"),
-        {lan.id, storeId});
+TEST_F(TimeClockFixture, AnOnTimeClockInThroughTheRoadCarriesNoMark) {
+    if (QTime::currentTime() < QTime(1, 0) || QTime::currentTime() > QTime(23, 0)) GTEST_SKIP() << "near midnight";
     const QString templateId = be->scalar(
         QStringLiteral("INSERT INTO public.shift_templates (store_id, start_time, late_grace_minutes) "
                        "VALUES ($1, $2, 15) RETURNING id"),
-        {storeId, QTime::currentTime().addSecs(-50 * 60).toString(QStringLiteral("HH:mm"))});
+        {storeId, QTime::currentTime().addSecs(30 * 60).toString(QStringLiteral("HH:mm"))});
     be->query(QStringLiteral("INSERT INTO public.shift_assignments (store_id, user_id, assigned_date, template_id) "
                              "VALUES ($1, $2, $3, $4) RETURNING id"),
               {storeId, lan.id, QDate::currentDate().toString(Qt::ISODate), templateId});
+    fake->cameraAvailable = false;
+    fake->nextImage = photoFile();
     signInMember();
-    // A second device clocks in now, 35 minutes after the deadline by its own clock.
-    const app::LateDetectionResult late =
-        runSync(app::chamcong::ClockActions::markLateArrival(shiftId, storeId, lan.id));
-    EXPECT_FALSE(late.isLate);
+    auto *screen = open();
+    clockOf(screen);
+    tap(screen);
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }, 20000));
     const Json rows = shifts();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["is_late"], false);
     EXPECT_TRUE(rows[0]["late_minutes"].is_null());
+    EXPECT_TRUE(rows[0]["assignment_id"].is_null());
 }
 
 TEST_F(TimeClockFixture, ClockOutAsksAndOnlyRaCaClosesTheShift) {

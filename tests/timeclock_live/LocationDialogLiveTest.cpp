@@ -96,9 +96,14 @@ TEST_F(LocationDialogTest, AStoredRadiusShowsWholeAndIsSavedAsShown) {
 }
 
 TEST_F(LocationDialogTest, AFailedWriteIsShownInTheOpenDialog) {
-    // "owner" as a role text (no owner flag) shows the settings, but the server does not count it a manager.
-    const livetest::Account pretender = member(QStringLiteral("Tuấn"), QStringLiteral("owner"));
-    signIn(pretender, QStringLiteral("Tuấn"), QStringLiteral("owner"));
+    // The store refuses this one write.
+    be->exec(QStringLiteral("ALTER TABLE public.app_settings ADD CONSTRAINT refuse_point"
+                            " CHECK (key <> 'attendance_latitude') NOT VALID"));
+    struct Restore {
+        testsupport::TestBackend *be;
+        ~Restore() { be->exec(QStringLiteral("ALTER TABLE public.app_settings DROP CONSTRAINT refuse_point")); }
+    } restore{be};
+    signInOwner();
     auto *screen = open();
     ASSERT_TRUE(openDialog(screen));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("fetchPositionButton")), Qt::LeftButton);

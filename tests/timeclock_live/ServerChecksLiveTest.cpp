@@ -67,8 +67,8 @@ TEST_F(TimeClockFixture, AMemberMayOnlyCloseTheirOpenShiftOnceAndNeverMoveIt) {
     EXPECT_EQ(patch({{"clock_in", "2020-01-01T00:00:00Z"}}), 403);
     EXPECT_EQ(patch({{"photo_url", "https://example.invalid/x.jpg"}}), 403);
     EXPECT_EQ(patch({{"fence_distance_m", 0}}), 200);  // ignored
-    EXPECT_EQ(patch({{"is_late", true}, {"late_minutes", 3}}), 200);
-    EXPECT_EQ(patch({{"is_late", false}}), 403);
+    EXPECT_EQ(patch({{"is_late", true}, {"late_minutes", 3}}), 403); // the mark is the back end's
+    EXPECT_EQ(patch({{"late_minutes", 3}}), 403);
     const Json kept = shifts()[0];
     EXPECT_NEAR(number(kept["latitude"]), 10.77, 1e-9);
     EXPECT_GT(number(kept["fence_distance_m"]), 1000);

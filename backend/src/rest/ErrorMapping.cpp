@@ -84,6 +84,9 @@ http::ApiError fromDbError(const db::DbError &e, bool anonRole) {
                              << QString::fromStdString(e.message());
         return http::ApiError::rest(status, e.sqlstate(), "Internal server error");
     }
+    // A function that signed-in users may not call (it runs only inside another function's transaction).
+    if (e.sqlstate() == "42501" && startsWith(e.message(), "permission denied for function "))
+        return http::ApiError::rest(status, e.sqlstate(), "Bạn không có quyền thực hiện thao tác này.");
     return http::ApiError::rest(status, e.sqlstate(), e.message(), clientDetail(e),
                                 e.hint().empty() ? Json() : Json(e.hint()));
 }

@@ -1,4 +1,5 @@
 // UserAuthService: the manager quick PIN (set, presence, approval).
+#include "core/permissions/OwnerOrManager.h"
 #include "core/services/AuthErrors.h"
 #include "core/services/UserAuthService.h"
 #include "platform/backend/BackendClient.h"
@@ -11,13 +12,7 @@ namespace app {
 using platform::backend::BackendClient;
 using platform::backend::BackendError;
 
-bool UserAuthService::isEligibleApprover(const QString &role, bool isOwner) {
-    if (isOwner) return true;
-    const QString r = role.trimmed().toLower();
-    for (const char *word : {"owner", "chủ", "manager", "quản lý"})
-        if (r.contains(QString::fromUtf8(word))) return true;
-    return false;
-}
+bool UserAuthService::isEligibleApprover(const QString &role, bool isOwner) { return isOwnerOrManager(isOwner, role); }
 
 QCoro::Task<bool> UserAuthService::updateQuickPin(QString pin) {
     BackendClient *db = _db();

@@ -61,8 +61,8 @@ public:
     static QCoro::Task<std::optional<ManagerApproval>> verifyManagerQuickPin(QString storeId, QString pin);
     // The same check, with the back end's refusal text after too many wrong PINs.
     static QCoro::Task<ManagerApprovalCheck> checkManagerQuickPin(QString storeId, QString pin);
-    // Owners and managers approve at once and may approve others: the role (trimmed, lower case) contains
-    // "owner", "chủ", "manager" or "quản lý", or the owner flag is set.
+    // Owners and managers approve at once and may approve others: isOwnerOrManager (the owner flag, or a role
+    // that maps to "manager"), the back end's rule.
     static bool isEligibleApprover(const QString &role, bool isOwner);
 
     // The stored token onto the shared client (start-up with a stored session). False when none is stored.

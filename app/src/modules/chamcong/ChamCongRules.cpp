@@ -15,7 +15,7 @@ QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1C
 bool isManager(const std::optional<SessionData> &session) {
     if (!session) return false;
     if (session->isOwner) return true;
-    if (session->role == QLatin1String("owner") || session->role == QLatin1String("manager")) return true;
+    if (session->role == QLatin1String("manager")) return true;
     return session->role.toLower() == QStringLiteral("quản lý");
 }
 

@@ -106,38 +106,6 @@ QCoro::Task<std::optional<platform::Position>> ClockActions::currentPosition() {
     }
 }
 
-QCoro::Task<LateDetectionResult> ClockActions::markLateArrival(QString shiftId, QString storeId, QString userId) {
-    try {
-        platform::backend::BackendClient *db = SupabaseService::client();
-        if (!db) co_return LateDetectionResult{};
-        // The row's own clock-in (the server's time), so a clock-in that reuses an open shift is judged by
-        // when that shift began.
-        const Json row = co_await db->from(QStringLiteral("staff_shifts"))
-                             .select(QStringLiteral("clock_in"))
-                             .eq(QStringLiteral("id"), s(shiftId))
-                             .maybeSingle()
-                             .execute();
-        const QDateTime clockIn =
-            row.is_object() && row.value("clock_in", Json()).is_string()
-                ? QDateTime::fromString(QString::fromStdString(row["clock_in"].get<std::string>()), Qt::ISODateWithMs)
-                : QDateTime();
-        if (!clockIn.isValid()) co_return LateDetectionResult{};
-        const QDateTime localClockIn = clockIn.toLocalTime();
-        const LateDetectionResult late =
-            co_await ShiftTemplateRepository::detectLateArrival(localClockIn, storeId, userId);
-        if (!late.isLate) co_return late;
-        Json mark = Json::object();
-        mark["is_late"] = true;
-        mark["late_minutes"] = late.lateMinutes;
-        mark["assignment_id"] = late.assignmentId ? Json(s(*late.assignmentId)) : Json(nullptr);
-        co_await db->from(QStringLiteral("staff_shifts")).update(mark).eq(QStringLiteral("id"), s(shiftId)).execute();
-        co_return late;
-    } catch (const std::exception &e) {
-        qInfo().noquote() << "[ChamCong] late mark error: " + platform::errorText(e);
-        co_return LateDetectionResult{};
-    }
-}
-
 QCoro::Task<bool> ClockActions::askOutsideFence(QPointer<QWidget> context, double distance, double radius) {
     if (!context) co_return false;
     const bool go = co_await showFenceDialog(context, fenceMessage(distance, radius));
@@ -220,9 +188,7 @@ QCoro::Task<> ClockActions::clockIn(QPointer<QWidget> context) {
             co_await StaffService::clockIn(userId, storeId, stored.driveFileId, latitude, longitude, stored.photoUrl);
         if (!shiftId) throw platform::AppError(QStringLiteral("Không kết nối được server."));
 
-        // 11. The late mark.
-        const QString openedShift = *shiftId;
-        co_await markLateArrival(openedShift, storeId, userId);
+        // 11. The late mark is the back end's (set when the row is inserted).
 
         // 12–14.
         showMessage(context, QStringLiteral("Đã vào ca lúc ") + now().toString(QStringLiteral("HH:mm")),

@@ -3,13 +3,12 @@
 //
 //   clock-in:  photo (camera, or the gallery on a computer without one; ≤ 600 px wide, quality 50, 60 s) →
 //              position (medium, 5 s) → fence question when outside the store's radius → stamp → upload
-//              (drive, else bucket) → StaffService::clockIn → late mark from the row's server clock_in →
+//              (drive, else bucket) → StaffService::clockIn (the back end sets the late mark) →
 //              "Đã vào ca lúc HH:mm" → open shift and shift list read again → "shift_changed" {clock_in}.
 //   clock-out: StaffService::clockOut → "Đã ra ca lúc HH:mm" → cells read again → "shift_changed" {clock_out}.
 // A cancelled or failed photo, a "Hủy" at the fence, or a missing member end quietly; a failed clock-in or
 // clock-out write shows "Lỗi: " + its message.
 #include "core/models/SessionData.h"
-#include "core/repositories/ShiftTemplateRepository.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -47,8 +46,6 @@ public:
     static QCoro::Task<std::optional<platform::Position>> currentPosition();
     // "Định vị lệch phạm vi": true only for "Tiếp tục".
     static QCoro::Task<bool> askOutsideFence(QPointer<QWidget> context, double distance, double radius);
-    // Marks the shift late when its server clock_in is after the member's shift start plus grace. Never fails.
-    static QCoro::Task<LateDetectionResult> markLateArrival(QString shiftId, QString storeId, QString userId);
     // "temp_clockin.jpg" in the application's own data folder.
     static QString tempPhotoPath();
 

@@ -1,16 +1,13 @@
 #pragma once
-// What other modules use of loyalty and the customer wallet. The counter and table checkouts pay from a
-// wallet and credit a sale's points only through this API:
+// What other modules use of loyalty and the customer wallet. The counter and table checkouts check a wallet and
+// credit a sale's points only through this API:
 //
 //   auto repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
 //   // before the sale, with the customer as picked (LoyaltyCustomerModel, e.g. from the customers list):
 //   const WalletUsage check = walletUsageFor(customer, cartTotal);
 //   if (!walletCovers(check)) …                                  // 1 đ or more left: the wallet cannot pay
-//   // after the sale is written (payment method "wallet"):
-//   const WalletUsage used = co_await repo->spendWallet(customer.id, orderId, cartTotal);
-//   // used.realUsed / used.bonusUsed go into the bill's payment text; a repeated orderId pays nothing more
-//   // and answers the first split; "Số dư ví không đủ để thanh toán" when the wallet cannot cover the bill
-//   // (nothing written).
+//   // the wallet itself is paid inside the sale's own back-end function (complete_counter_sale calls
+//   // wallet_spend; signed-in users cannot call it on its own); its answer carries the split.
 //   // the sale's points (once per order; a retry with the same row id or order id credits nothing more):
 //   co_await repo->recordSale(LoyaltySale{.id = loyaltyRowId, .customerId = customer.id, .orderId = orderId,
 //                                         .amount = total, .ptsEarned = earned, .ptsUsed = used,

@@ -92,8 +92,7 @@ const QList<ActionPermissionGroup> &actionPermissionGroups() {
 }
 
 bool holdsAllActions(const QString &roleName) {
-    const QString canonical = StaffService::canonicalRole(roleName);
-    return canonical == QLatin1String("owner") || canonical == QLatin1String("manager");
+    return StaffService::canonicalRole(roleName) == QLatin1String("manager");
 }
 
 } // namespace app::staff

@@ -11,7 +11,7 @@ namespace app::staff {
 
 bool isManagerSession(const std::optional<SessionData> &session) {
     if (!session) return false;
-    return session->isOwner || session->role == QLatin1String("owner") || session->role == QLatin1String("manager") ||
+    return session->isOwner || session->role == QLatin1String("manager") ||
            session->role.toLower() == QStringLiteral("quản lý");
 }
 

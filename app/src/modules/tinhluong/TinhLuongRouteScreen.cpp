@@ -1,5 +1,6 @@
 #include "modules/tinhluong/TinhLuongRouteScreen.h"
 
+#include "core/permissions/OwnerOrManager.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/StaffService.h"
 #include "core/theme/AppColors.h"
@@ -13,11 +14,10 @@ namespace app {
 
 TinhLuongRouteScreen::View TinhLuongRouteScreen::viewFor(const std::optional<SessionData> &session) {
     if (!session) return View::Loading;
-    if (session->isOwner) return View::Management;
+    if (isOwnerOrManager(session)) return View::Management;
     const QString canonical = StaffService::canonicalRole(session->role);
-    static const QStringList managers = {QStringLiteral("owner"), QStringLiteral("manager"),
-                                         QStringLiteral("accountant"), QStringLiteral("ketoan")};
-    return managers.contains(canonical) ? View::Management : View::MyPayslips;
+    static const QStringList accountants = {QStringLiteral("accountant"), QStringLiteral("ketoan")};
+    return accountants.contains(canonical) ? View::Management : View::MyPayslips;
 }
 
 TinhLuongRouteScreen::TinhLuongRouteScreen(QWidget *parent) : QWidget(parent) {

@@ -114,7 +114,8 @@ QStringList StaffService::builtInModules(const QString &canonical) {
 
 QCoro::Task<QStringList> StaffService::getActionPermissions(QString storeId, QString role) {
     const QString canon = canonicalRole(role);
-    if (canon == QLatin1String("owner") || canon == QLatin1String("manager")) co_return allActionPermissionKeys();
+    // The owner flag is handled by the caller; a role that maps to "owner" without it is not the owner.
+    if (canon == QLatin1String("manager")) co_return allActionPermissionKeys();
     BackendClient *db = _db();
     if (!db) co_return guessDefaultPermsForRole(role);
     QStringList keys;

@@ -12,8 +12,8 @@
 // get one session), adding items (merged into the unsent line that matches, under the session's lock), sending
 // a round (numbered after the session's tickets; a line goes into one ticket only), transferring a table
 // (only onto a shown, free table) and the cancellations below.
-// A call that times out is sent again with the same ids, so a retry never doubles anything; the items are
-// merged on the device only when the back end lacks add_session_items (404).
+// A call that times out is sent again with the same ids, so a retry never doubles anything. Sessions and sent
+// lines change only through these functions; direct writes are left for a line's note and removing unsent lines.
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
@@ -131,8 +131,9 @@ public:
     platform::Stream<QHash<QString, BanSessionModel>> watchActiveSessionsOf(std::optional<QString> storeId) const;
     // The table's open session, or a new one (the opener is the signed-in member). Fails with "Chưa chọn quán".
     QCoro::Task<BanSessionModel> openSession(QString tableId, int guestCount) const;
-    // Closes an open session with the amount paid; a session no longer open is left as it is.
-    QCoro::Task<> closeSession(QString sessionId, double totalAmount) const;
+    // Closes an open session (the floor's forced close); the back end records the caller and the stored lines'
+    // amount. A session no longer open is refused ("Bàn này đã được thanh toán hoặc huỷ trên thiết bị khác.").
+    QCoro::Task<> closeSession(QString sessionId) const;
     QCoro::Task<> transferSession(QString sessionId, QString targetTableId) const;
     // The session's items, oldest first.
     platform::Stream<QList<BanSessionItemModel>> watchSessionItems(QString sessionId) const;

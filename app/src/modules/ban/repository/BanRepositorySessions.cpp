@@ -3,22 +3,18 @@
 
 #include "core/repositories/PollingStream.h"
 #include "core/repositories/RepositoryHelpers.h"
-#include "modules/ban/models/ModifierSet.h"
 #include "modules/ban/repository/BanBackend.h"
 #include "platform/async/Delay.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
-#include "platform/backend/BackendError.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <algorithm>
-#include <cmath>
 
 namespace app::ban {
 
 using platform::backend::BackendClient;
-using platform::backend::BackendError;
 using platform::backend::QueryBuilder;
 using rows::text;
 using rows::textOrNull;
@@ -29,8 +25,6 @@ using Sessions = QHash<QString, BanSessionModel>;
 using Items = QList<BanSessionItemModel>;
 
 const QString kUnsentFilter = QStringLiteral("kitchen_status.is.null,kitchen_status.in.(chua_gui,pending)");
-
-QString nowIso() { return rows::isoUtc(QDateTime::currentDateTimeUtc()); }
 
 std::optional<QString> trimmedOrNone(const std::optional<QString> &s) {
     if (!s) return std::nullopt;
@@ -77,16 +71,11 @@ QCoro::Task<BanSessionModel> open(BackendClient *client, QString tableId, int gu
     co_return BanSessionModel::fromMap(answer);
 }
 
-QCoro::Task<> close(BackendClient *client, QString sessionId, double totalAmount) {
-    Json values = Json::object();
-    values["status"] = text(QStringLiteral("closed"));
-    values["closed_at"] = text(nowIso());
-    values["total_amount"] = rows::number(totalAmount);
-    QueryBuilder query = detail::clientOf(client).from(QStringLiteral("ban_sessions"));
-    query.update(std::move(values))
-        .eq(QStringLiteral("id"), text(sessionId))
-        .eq(QStringLiteral("status"), text(QStringLiteral("open")));
-    co_await query.execute();
+QCoro::Task<> close(BackendClient *client, QString sessionId) {
+    Json args = Json::object();
+    args["p_session_id"] = text(sessionId);
+    // Not retried: a second close of the same session is refused (409).
+    co_await detail::callFunction(client, QStringLiteral("close_table_session"), args, 0);
 }
 
 QCoro::Task<> transfer(BackendClient *client, QString sessionId, QString targetTableId, int retries) {
@@ -98,23 +87,9 @@ QCoro::Task<> transfer(BackendClient *client, QString sessionId, QString targetT
 
 // ---- adding items
 
-bool isMissingFunction(const BackendError &e) {
-    return e.status() == 404 && (e.code() == QLatin1String("PGRST202") || e.code() == QLatin1String("42883"));
-}
-
-double unitPriceOf(const Json &row) {
-    for (const char *column : {"unit_price", "price"})
-        if (row.contains(column) && row[column].is_number()) return row[column].get<double>();
-    return 0;
-}
-
 std::optional<QString> textColumn(const Json &row, const char *column) {
     if (!row.contains(column) || !row[column].is_string()) return std::nullopt;
     return QString::fromStdString(row[column].get<std::string>());
-}
-
-double quantityOf(const Json &row) {
-    return row.contains("quantity") && row["quantity"].is_number() ? row["quantity"].get<double>() : 1.0;
 }
 
 KitchenRoundResult roundOf(const QString &ticketId, const Json &answer) {
@@ -133,70 +108,6 @@ KitchenRoundResult roundOf(const QString &ticketId, const Json &answer) {
     return result;
 }
 
-bool matches(const Json &row, const SessionItemToAdd &item) {
-    if (textColumn(row, "product_id").value_or(QString()) != item.productId) return false;
-    const std::optional<QString> rowNote = trimmedOrNone(textColumn(row, "note"));
-    if (rowNote != trimmedOrNone(item.note)) return false;
-    if (!_areModifiersEqual(textColumn(row, "modifiers_json"), item.modifiersJson)) return false;
-    // Less than 0.01 đồng apart, counted in millionths so that 25000.01 against 25000 is not a hair under.
-    return std::round(std::fabs(unitPriceOf(row) - item.price) * 1e6) < 10000;
-}
-
-// The merge the back end's add_session_items does, made on the device (only when the function is missing).
-QCoro::Task<> mergeOnClient(BackendClient *client, QString store, QString sessionId, QList<SessionItemToAdd> items) {
-    const QString addedAt = nowIso();
-    QueryBuilder read = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
-    read.select().eq(QStringLiteral("session_id"), text(sessionId));
-    const QList<Json> rowsRead = co_await rows::readAll(read);
-    QList<Json> unsent;
-    for (const Json &row : rowsRead) {
-        const std::optional<QString> status = textColumn(row, "kitchen_status");
-        if (!status || *status == QLatin1String("chua_gui") || *status == QLatin1String("pending")) unsent << row;
-    }
-
-    Json inserts = Json::array();
-    QList<QString> updateOrder;
-    QHash<QString, double> newQuantity, newSubtotal;
-    for (const SessionItemToAdd &item : items) {
-        const auto match = std::find_if(unsent.begin(), unsent.end(), [&](const Json &r) { return matches(r, item); });
-        if (match != unsent.end()) {
-            const QString id = *textColumn(*match, "id");
-            const double base = newQuantity.contains(id) ? newQuantity[id] : quantityOf(*match);
-            if (!updateOrder.contains(id)) updateOrder << id;
-            newQuantity[id] = base + item.quantity;
-            newSubtotal[id] = item.price * newQuantity[id];
-            continue;
-        }
-        Json row = Json::object();
-        row["id"] = text(rows::newId());
-        row["store_id"] = text(store);
-        row["session_id"] = text(sessionId);
-        row["product_id"] = text(item.productId);
-        row["product_name"] = text(item.productName);
-        row["unit_price"] = rows::number(item.price);
-        row["quantity"] = rows::number(item.quantity);
-        row["subtotal"] = rows::number(item.price * item.quantity);
-        row["note"] = textOrNull(trimmedOrNone(item.note));
-        row["modifiers_json"] = textOrNull(trimmedOrNone(item.modifiersJson));
-        row["added_at"] = text(addedAt);
-        row["kitchen_status"] = text(ItemStatus::kUnsent);
-        inserts.push_back(std::move(row));
-    }
-    if (!inserts.empty()) {
-        QueryBuilder insert = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
-        insert.insert(std::move(inserts));
-        co_await insert.execute();
-    }
-    for (const QString &id : updateOrder) {
-        Json values = Json::object();
-        values["quantity"] = rows::number(newQuantity[id]);
-        values["subtotal"] = rows::number(newSubtotal[id]);
-        QueryBuilder update = detail::clientOf(client).from(QStringLiteral("ban_session_items"));
-        update.update(std::move(values)).eq(QStringLiteral("id"), text(id));
-        co_await update.execute();
-    }
-}
-
 QCoro::Task<> addItems(BackendClient *client, QList<SessionItemToAdd> items, QString sessionId,
                        BanRepository::Intervals intervals) {
     const QString store = co_await detail::requireStore();
@@ -212,27 +123,11 @@ QCoro::Task<> addItems(BackendClient *client, QList<SessionItemToAdd> items, QSt
     args["p_items"] = std::move(list);
     args["p_request_id"] = text(rows::newId());
 
-    bool merge = false;
     std::exception_ptr failure;
     try {
         co_await detail::callFunction(client, QStringLiteral("add_session_items"), args, intervals.retries);
-    } catch (const BackendError &e) {
-        if (isMissingFunction(e)) {
-            qInfo().noquote() << "[BanRepository] RPC add_session_items failed, falling back to client-side. Error: " +
-                                     platform::errorText(e);
-            merge = true;
-        } else {
-            failure = std::current_exception();
-        }
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (merge) {
-        try {
-            co_await mergeOnClient(client, store, sessionId, items);
-        } catch (...) {
-            failure = std::current_exception();
-        }
     }
     writes.remove(sessionId);
     if (failure) std::rethrow_exception(failure);
@@ -309,8 +204,8 @@ QCoro::Task<BanSessionModel> BanRepository::openSession(QString tableId, int gue
     return open(m_client, std::move(tableId), guestCount, m_intervals.retries);
 }
 
-QCoro::Task<> BanRepository::closeSession(QString sessionId, double totalAmount) const {
-    return close(m_client, std::move(sessionId), totalAmount);
+QCoro::Task<> BanRepository::closeSession(QString sessionId) const {
+    return close(m_client, std::move(sessionId));
 }
 
 QCoro::Task<> BanRepository::transferSession(QString sessionId, QString targetTableId) const {

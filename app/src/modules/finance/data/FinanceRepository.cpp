@@ -237,23 +237,6 @@ QCoro::Task<> removeManual(QString id) {
     AppLogger::info(QStringLiteral("checkout"), QStringLiteral("Xoa phieu thu/chi (ID: %1) thanh cong.").arg(id));
 }
 
-QCoro::Task<bool> bookAuto(AutoFinanceRecord record) {
-    const QString store = co_await currentStore();
-    Json args = Json::object();
-    args["p_id"] = text(record.id);
-    args["p_store_id"] = text(store);
-    args["p_type"] = text(record.type);
-    args["p_amount"] = std::isfinite(record.amount) ? rows::number(record.amount) : Json(nullptr);
-    args["p_description"] = rows::textOrNull(record.description);
-    args["p_reference_id"] = rows::textOrNull(record.referenceId);
-    args["p_fund_type"] = rows::textOrNull(record.fundType);
-    args["p_recorded_at"] = record.recordedAt.isValid() ? text(rows::isoUtc(record.recordedAt)) : Json(nullptr);
-    args["p_once"] = record.oncePerReference;
-    QueryBuilder call = sb().rpc(QStringLiteral("book_finance_record"), std::move(args));
-    const Json written = co_await call.execute();
-    co_return written.is_boolean() && written.get<bool>();
-}
-
 QCoro::Task<std::optional<QString>> readAutoFund(QString referenceId, QString type) {
     const std::optional<QString> stored = co_await platform::backend::storeId();
     const std::optional<QString> store = rows::usableStore(stored);
@@ -303,10 +286,6 @@ QCoro::Task<QString> FinanceRepository::addRecord(ManualFinanceRecord record) co
 }
 
 QCoro::Task<> FinanceRepository::deleteRecord(QString id) const { return removeManual(std::move(id)); }
-
-QCoro::Task<bool> FinanceRepository::bookAutoRecord(AutoFinanceRecord record) const {
-    return bookAuto(std::move(record));
-}
 
 QCoro::Task<std::optional<QString>> FinanceRepository::autoRecordFund(QString referenceId, QString type) const {
     return readAutoFund(std::move(referenceId), std::move(type));

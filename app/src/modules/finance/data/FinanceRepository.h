@@ -30,19 +30,6 @@ struct ManualFinanceRecord {
     QString id;       // empty: a new id; a retried save passes the id of its first attempt
 };
 
-// An automatic row booked by another module (sale, wallet top-up, goods received, recipe cost, payroll).
-struct AutoFinanceRecord {
-    QString id;        // made by the caller once and kept across retries of the same booking
-    QString type;      // "income" or "expense"
-    double amount = 0; // finite, ≥ 0
-    std::optional<QString> description;
-    std::optional<QString> referenceId; // the row that caused it (order, customer, note, movement, period)
-    std::optional<QString> fundType;    // "cash", "bank", "transfer" or none (recipe costs)
-    QDateTime recordedAt;               // invalid: the server's now
-    bool oncePerReference = false;      // write nothing when the store already has an automatic row of
-                                        // this reference and type
-};
-
 class FinanceRepository : protected platform::backend::RepositoryBase {
 public:
     // The store's records with recorded_at in [from, to) (and the fund when given), newest first: one list
@@ -78,10 +65,6 @@ public:
 
     // ---- the API of other modules (FinanceApi.h)
 
-    // Books one automatic row in the current store through the back end's book_finance_record; answers whether
-    // a row was written (false: the id was booked before, or a once-per-reference row exists). Fails with
-    // "Chưa chọn quán" without a store; the back end refuses a bad type, amount or fund.
-    QCoro::Task<bool> bookAutoRecord(AutoFinanceRecord record) const;
     // The fund of the current store's automatic row of `referenceId` and `type`, or none when there is none
     // (or no store).
     QCoro::Task<std::optional<QString>> autoRecordFund(QString referenceId, QString type) const;

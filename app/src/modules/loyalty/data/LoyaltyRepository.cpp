@@ -154,28 +154,6 @@ QCoro::Task<WalletBalances> callTopUp(WalletTopUp t) {
     co_return b;
 }
 
-QCoro::Task<WalletUsage> callSpend(QString customerId, QString orderId, double billTotal) {
-    co_await currentStore();
-    const QString notFound = QStringLiteral("Không tìm thấy khách");
-    if (!rows::isRowId(customerId)) throw AppError(notFound);
-    if (!rows::isRowId(orderId)) throw AppError(QStringLiteral("Mã đơn không hợp lệ"));
-    if (!finite(billTotal) || billTotal < 0) throw AppError(QStringLiteral("Số tiền thanh toán không hợp lệ"));
-    Json args = Json::object();
-    args["p_customer_id"] = text(customerId);
-    args["p_order_id"] = text(orderId);
-    args["p_bill_total"] = rows::number(billTotal);
-    QueryBuilder call = sb().rpc(QStringLiteral("wallet_spend"), std::move(args));
-    const Json result = co_await callWallet(std::move(call), notFound);
-    WalletUsage u;
-    if (result.is_object()) {
-        u.bonusUsed = numberOf(result, "bonusUsed");
-        u.realUsed = numberOf(result, "realUsed");
-        u.paid = numberOf(result, "paid");
-        u.cashNeeded = numberOf(result, "cashNeeded");
-    }
-    co_return u;
-}
-
 QCoro::Task<bool> callRecordSale(LoyaltySale s) {
     if (!finite(s.amount) || !finite(s.ptsEarned) || !finite(s.ptsUsed))
         throw AppError(QStringLiteral("Giá trị số không hợp lệ"));
@@ -279,10 +257,6 @@ QCoro::Task<> LoyaltyRepository::hideCustomer(QString customerId) const { return
 
 QCoro::Task<WalletBalances> LoyaltyRepository::topUpWallet(WalletTopUp topUp) const {
     return callTopUp(std::move(topUp));
-}
-
-QCoro::Task<WalletUsage> LoyaltyRepository::spendWallet(QString customerId, QString orderId, double billTotal) const {
-    return callSpend(std::move(customerId), std::move(orderId), billTotal);
 }
 
 QCoro::Task<bool> LoyaltyRepository::recordSale(LoyaltySale sale) const { return callRecordSale(std::move(sale)); }

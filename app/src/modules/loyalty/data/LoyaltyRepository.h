@@ -81,10 +81,6 @@ public:
     // Fails with "Số tiền nạp phải lớn hơn 0", "Chưa chọn quán", "Không tìm thấy khách hàng" or the back end's
     // refusal.
     QCoro::Task<WalletBalances> topUpWallet(WalletTopUp topUp) const;
-    // Pays the bill of `orderId` from the wallet (a repeated order pays nothing more and answers the first
-    // split). Fails with "Chưa chọn quán", "Không tìm thấy khách", "Số dư ví không đủ để thanh toán" (nothing
-    // written) or the back end's refusal.
-    QCoro::Task<WalletUsage> spendWallet(QString customerId, QString orderId, double billTotal) const;
 
     // ---- points of a sale
 

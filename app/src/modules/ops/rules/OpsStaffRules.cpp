@@ -1,5 +1,6 @@
 #include "modules/ops/rules/OpsStaffRules.h"
 
+#include "core/permissions/OwnerOrManager.h"
 #include "core/services/staff/StaffService.h"
 #include "core/utils/DecimalText.h"
 
@@ -10,12 +11,7 @@
 
 namespace app::ops {
 
-bool isOpsManager(const std::optional<SessionData> &session) {
-    if (!session) return false;
-    if (session->isOwner) return true;
-    const QString canonical = StaffService::canonicalRole(session->role);
-    return canonical == QLatin1String("owner") || canonical == QLatin1String("manager");
-}
+bool isOpsManager(const std::optional<SessionData> &session) { return app::isOwnerOrManager(session); }
 
 QString roleLabel(const QString &role) {
     static const QHash<QString, QString> labels{

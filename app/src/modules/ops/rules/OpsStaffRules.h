@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the operations page and the member's own checklist (my tasks), free of widgets.
 //
-//   bool manager = isOpsManager(session);                 // owner flag, or a role that maps to owner / manager
+//   bool manager = isOpsManager(session);                 // owner flag, or a role that maps to manager
 //   QList<OpsTimeGroup> groups = groupByTime(logs, mine); // "09:00" … "Khác", "Cuối ca" last
 //   bool late = isOverdue(log, tmpl, OpsClock::now().time());   // 15 minutes after the target time
 //   QStringList bullets = descriptionBullets(t.description.value_or(""));

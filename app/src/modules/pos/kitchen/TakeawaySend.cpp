@@ -60,15 +60,9 @@ QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request) {
 QCoro::Task<> closeTakeawaySessions(QString storeId, QStringList sessionIds) {
     for (const QString &id : sessionIds) {
         try {
-            Json values = Json::object();
-            values["status"] = "closed";
-            values["closed_at"] = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
-            QueryBuilder query = sb().from(QStringLiteral("ban_sessions"));
-            query.update(std::move(values))
-                .eq(QStringLiteral("id"), text(id))
-                .eq(QStringLiteral("status"), text(QStringLiteral("open")))
-                .header("x-store-id", storeId.toUtf8());
-            co_await query.execute();
+            Json args = Json::object();
+            args["p_session_id"] = text(id);
+            co_await rows::callFunctionIn(storeId, QStringLiteral("close_table_session"), std::move(args));
         } catch (const std::exception &e) {
             qInfo().noquote() << "[POS] closeSession err: " + platform::errorText(e);
         }

@@ -1,14 +1,10 @@
 #include "modules/settings/security/SecurityRules.h"
 
-#include "core/services/staff/StaffService.h"
+#include "core/permissions/OwnerOrManager.h"
 
 namespace app::security {
 
-bool isOwnerOrManager(const std::optional<SessionData> &session) {
-    if (session && session->isOwner) return true;
-    const QString canon = StaffService::canonicalRole(session ? session->role : QString());
-    return canon == QLatin1String("owner") || canon == QLatin1String("manager");
-}
+bool isOwnerOrManager(const std::optional<SessionData> &session) { return app::isOwnerOrManager(session); }
 
 bool isQuickPinText(const QString &pin) {
     if (pin.size() != 4) return false;

@@ -7,7 +7,7 @@
 
 namespace app::security {
 
-// The session exists and has the owner flag, or its role maps to "owner" or "manager".
+// The session exists and has the owner flag, or its role maps to "manager" (app::isOwnerOrManager).
 bool isOwnerOrManager(const std::optional<SessionData> &session);
 // Exactly four ASCII digits 0–9 (no sign, no other script's digits).
 bool isQuickPinText(const QString &pin);

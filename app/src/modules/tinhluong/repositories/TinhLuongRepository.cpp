@@ -420,31 +420,4 @@ QCoro::Task<PaymentOutcome> TinhLuongRepository::markRecordPaid(QString recordId
     co_return outcome;
 }
 
-QCoro::Task<> TinhLuongRepository::recordPayrollExpense(QString periodId, QString periodName, qint64 amount) {
-    try {
-        const std::optional<QString> store = co_await _storeId();
-        if (!store) co_return;
-        AutoFinanceRecord expense;
-        expense.id = rows::newId();
-        expense.type = QStringLiteral("expense");
-        expense.amount = double(amount);
-        expense.description = QStringLiteral("Chi lương: ") + periodName;
-        expense.referenceId = periodId;
-        expense.fundType = QStringLiteral("bank");
-        expense.recordedAt = QDateTime::currentDateTimeUtc();
-        expense.oncePerReference = true;
-        const std::shared_ptr<FinanceRepository> finance =
-            platform::state::ProviderContainer::instance().read(financeRepositoryProvider);
-        const bool written = co_await finance->bookAutoRecord(expense);
-        if (!written) {
-            qInfo().noquote() << "[TinhLuong] recordPayrollExpense skipped — already exists for " + periodId;
-            co_return;
-        }
-        invalidateFinanceCells();
-    } catch (...) {
-        qInfo().noquote() << "[TinhLuong] recordPayrollExpense silent fail: " +
-                                 platform::errorText(std::current_exception());
-    }
-}
-
 } // namespace app::tinhluong

@@ -97,9 +97,6 @@ public:
     // Pays a record of an approved period ("cash", "transfer", "momo"); a paid record changes nothing. The
     // last unpaid one makes the period paid and books its net pay once as the cash book's "bank" expense.
     QCoro::Task<PaymentOutcome> markRecordPaid(QString recordId, QString method);
-    // Books the period's salaries as an automatic expense unless one exists ("[TinhLuong] recordPayrollExpense
-    // skipped — already exists for <id>"). Never fails ("[TinhLuong] recordPayrollExpense silent fail: …").
-    QCoro::Task<> recordPayrollExpense(QString periodId, QString periodName, qint64 amount);
 };
 
 } // namespace app::tinhluong

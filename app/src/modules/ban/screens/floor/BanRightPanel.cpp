@@ -160,7 +160,6 @@ QStringList ActiveTableRow::texts() const {
 }
 
 QCoro::Task<> ActiveTableRow::confirmClose() {
-    const double amount = m_figures.amount;
     const QString sessionId = m_session.id;
     QPointer<ActiveTableRow> self(this);
     const QString title = QStringLiteral("Đóng session \"") + m_table.name + QStringLiteral("\"?");
@@ -173,7 +172,7 @@ QCoro::Task<> ActiveTableRow::confirmClose() {
     if (!yes || !self) co_return;
     try {
         const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
-        co_await repo->closeSession(sessionId, amount);
+        co_await repo->closeSession(sessionId);
     } catch (...) {
         const QString text = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
         if (self) platform::ui::Snack::error(self, text);

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/voids/ManagerApproval.h"
 
+#include "core/permissions/OwnerOrManager.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
 #include "core/services/staff/StaffService.h"
@@ -37,8 +38,7 @@ QLabel *approvalLabel(const QString &t, int px, int weight, QRgb color, QWidget 
 QCoro::Task<std::optional<TableApproval>> verifyManagerApproval(QWidget *context) {
     const std::optional<SessionData> session =
         platform::state::ProviderContainer::instance().read(sessionProvider);
-    const QString canonical = StaffService::canonicalRole(session ? session->role : QString());
-    if (session && (session->isOwner || canonical == QLatin1String("owner") || canonical == QLatin1String("manager")))
+    if (isOwnerOrManager(session))
         co_return TableApproval{session->userId, session->userName, std::nullopt};
     const QString store = session ? session->storeId.value_or(QString()) : QString();
     if (store.isEmpty()) co_return std::nullopt;
