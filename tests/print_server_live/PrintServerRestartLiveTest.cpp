@@ -168,7 +168,6 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
     startDevice();
     ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 2 && running(); }, 20000))
         << log.matching(QStringLiteral("[Setup]")).join('\n').toStdString();
-    testsupport::settle(300); // the feeds' joins (the poll covers them anyway)
 
     // Device C: Carol opens a table, sends a round and takes the payment.
     auto carol = testsupport::memberClient(w.carol, store);
