@@ -170,29 +170,41 @@ TEST_F(ReceiptPreviewTest, AStaticQrAsksTheImageServiceForTheSampleBill) {
 }
 
 TEST_F(ReceiptPreviewTest, QrPlaceholders) {
+    // A placeholder the paper will not print says so (the paper leaves a QR block without a usable account or
+    // picture out).
+    const QString noAccount = QStringLiteral("Chưa có số tài khoản hợp lệ — mã QR sẽ không được in");
+    const QString noPicture = QStringLiteral("Chưa có ảnh QR — mã QR sẽ không được in");
     struct Case {
         const char *name;
         Json settings;
         bool bankLine;
+        QString warning;
     };
     const Case cases[] = {
-        {"sepay", {{"mode", "sepay"}, {"accountNo", "0123456789"}}, false},
-        {"no account", Json::object(), true},
-        {"unknown bank", {{"bankBin", "123456"}}, false},
-        {"custom picture missing", {{"qrSource", "custom_image"}}, true},
+        {"sepay", {{"mode", "sepay"}, {"accountNo", "0123456789"}}, false, {}},
+        {"no account", Json::object(), true, noAccount},
+        {"account with spaces", {{"accountNo", "0123 456 789"}}, true, noAccount},
+        {"unknown bank", {{"bankBin", "123456"}}, false, noAccount},
+        {"custom picture missing", {{"qrSource", "custom_image"}}, true, noPicture},
     };
     for (const Case &c : cases) {
         BillPreviewWidget *p = show(of({qr(c.settings)}));
         EXPECT_EQ(p->qrPlaceholders(), 1) << c.name;
         EXPECT_EQ(p->texts().contains("MB Bank"), c.bankLine) << c.name;
         EXPECT_TRUE(p->texts().contains("Quét để thanh toán")) << c.name;
+        EXPECT_EQ(p->texts().contains(noAccount) || p->texts().contains(noPicture), !c.warning.isEmpty()) << c.name;
+        if (!c.warning.isEmpty()) {
+            EXPECT_TRUE(p->texts().contains(c.warning)) << c.name;
+        }
     }
+    testsupport::saveScreenshot(preview.get(), QStringLiteral("designer_preview_qr_no_picture"));
     EXPECT_TRUE(qrService.requests.isEmpty());
     qrFails = true;
     BillPreviewWidget *p = show(of({qr({{"accountNo", "99887766"}})}));
     ASSERT_TRUE(waitUntil([&] { return qrService.requests.size() == 1; }));
     testsupport::settle(100);
     EXPECT_EQ(p->qrPlaceholders(), 1);
+    EXPECT_FALSE(p->texts().contains(noAccount)); // the paper draws this one itself
 }
 
 TEST_F(ReceiptPreviewTest, LogosComeFromTheBlockOrFromTheApplicationOnly) {

@@ -76,19 +76,37 @@ TEST(LanSearch, CandidatesAndAddressesThatAreNotSwept) {
         ++calls;
         return []() -> QCoro::Task<bool> { co_return true; }();
     };
+    using Problem = NetworkPrinterSearchService::Plan::Problem;
     const struct {
         const char *why;
         QList<InterfaceAddress> list;
-    } cases[] = {{"IPv6 only", {{"wlan0", QHostAddress("fd00::5"), false}}},
-                 {"public address", {{"eth0", QHostAddress("8.8.8.8"), false}}},
-                 {"loopback interface only", {{"lo", QHostAddress("127.0.0.1"), true}}}};
+        Problem problem;
+    } cases[] = {{"IPv6 only", {{"wlan0", QHostAddress("fd00::5"), false}}, Problem::noIPv4},
+                 {"public address", {{"eth0", QHostAddress("8.8.8.8"), false}}, Problem::notLocal},
+                 {"loopback interface only", {{"lo", QHostAddress("127.0.0.1"), true}}, Problem::noIPv4}};
     for (const auto &c : cases) {
         NetworkPrinterSearchService search(interfaces(c.list), never);
+        EXPECT_EQ(search.plan().problem, c.problem) << c.why;
+        // The end comes after the listener is set up, as for a sweep.
+        bool ended = false;
+        platform::Subscription sub = search.discoverPrinters({}).listen([](DiscoveredPrinter) {}, {},
+                                                                        [&ended] { ended = true; });
+        EXPECT_FALSE(ended) << c.why;
+        EXPECT_TRUE(waitUntil([&] { return ended; })) << c.why;
         const auto run = runSearch(search);
         EXPECT_TRUE(run->found.isEmpty()) << c.why;
         EXPECT_TRUE(run->progress.isEmpty()) << c.why;
     }
     EXPECT_EQ(calls, 0);
+
+    // A dual-stack interface listing IPv6 first is swept on its IPv4 address.
+    NetworkPrinterSearchService dual(interfaces({{"eth0", QHostAddress("fd00::5"), false},
+                                                 {"eth0", QHostAddress("127.44.9.3"), false},
+                                                 {"wlan0", QHostAddress("10.1.1.1"), false}}),
+                                     never);
+    EXPECT_EQ(dual.getLocalIP(), QStringLiteral("127.44.9.3"));
+    EXPECT_EQ(dual.plan().problem, Problem::none);
+    EXPECT_EQ(dual.plan().candidates.size(), 253);
 }
 
 TEST(LanSearch, AnAnswerAfterTheLimitIsMissed) {

@@ -7,7 +7,9 @@
 #include "modules/bill_printer/screens/PrinterSettingsScreen.h"
 
 #include "core/providers/SessionProvider.h"
+#include "platform/async/Delay.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Snack.h"
 #include "support/AppEnvironment.h"
 #include "support/EnterStore.h"
 #include "support/Async.h"
@@ -20,6 +22,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -232,4 +235,82 @@ TEST_F(PrinterScreensTest, HubColumnsAndReset) {
     // The stations card opens the printer settings.
     click(QStringLiteral("hubCard_stations"));
     EXPECT_TRUE(wait(QStringLiteral("printerSettingsScreen")));
+}
+
+TEST_F(PrinterScreensTest, ASearchShowsItsProgressAndHowItEnded) {
+    StationPrintersState s = StationPrintersState::initial();
+    s.cashier = PrinterConfig{"127.46.1.7", "network", true};
+    writeRow(s);
+    open(new PrinterSettingsScreen, {500, 1000});
+    const auto status = [&] {
+        QStringList texts;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->isVisibleTo(window.get())) texts << l->text();
+        return texts;
+    };
+    const auto shows = [&](const QString &text) {
+        const QStringList texts = status();
+        return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(text); });
+    };
+    const auto problem = [&] {
+        QLabel *l = find<QLabel>(QStringLiteral("scanProblem_cashier"));
+        return l ? l->text() : QString();
+    };
+
+    // A device that has no address it may sweep: the search ends at once and says why.
+    struct Case {
+        const char *name;
+        QList<app::InterfaceAddress> interfaces;
+        QString line;
+    };
+    const Case cases[] = {
+        {"foreign", {{"eth0", QHostAddress("192.0.2.2"), false}},
+         QStringLiteral("Không quét được: địa chỉ của thiết bị (192.0.2.2) không thuộc mạng nội bộ.")},
+        {"ipv6_only", {{"eth0", QHostAddress("2001:db8::2"), false}},
+         QStringLiteral("Không quét được: thiết bị chưa có địa chỉ IPv4 trong mạng nội bộ (Wifi/LAN).")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<app::InterfaceAddress> interfaces = c.interfaces;
+        PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>(
+            [interfaces] { return interfaces; },
+            [](QHostAddress, quint16, int) -> QCoro::Task<bool> { return []() -> QCoro::Task<bool> { co_return false; }(); });
+        click(QStringLiteral("scanButton_cashier"));
+        ASSERT_TRUE(waitUntil([&] { return problem() == c.line; })) << problem().toStdString();
+        EXPECT_EQ(platform::ui::Snack::currentText(window.get()), c.line);
+        EXPECT_TRUE(wait(QStringLiteral("scanButton_cashier"))->isEnabled());
+        testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_scan_") + c.name);
+    }
+
+    // A sweep: its progress while it runs, then the red line and the count when nothing answered.
+    auto gate = std::make_shared<bool>(false);
+    PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>(
+        [] { return QList<app::InterfaceAddress>{{"eth0", QHostAddress("127.46.1.10"), false}}; },
+        [gate](QHostAddress, quint16, int) -> QCoro::Task<bool> {
+            return [](std::shared_ptr<bool> open) -> QCoro::Task<bool> {
+                while (!*open) co_await platform::delay(5);
+                co_return false;
+            }(gate);
+        });
+    PrinterSettingsScreen::searchService()->checkLimitMs = 60000;
+    click(QStringLiteral("scanButton_cashier"));
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Đang quét dải mạng IP... (")); }));
+    EXPECT_FALSE(wait(QStringLiteral("scanButton_cashier"))->isEnabled());
+    QProgressBar *bar = nullptr;
+    for (QProgressBar *b : window->findChildren<QProgressBar *>())
+        if (b->isVisibleTo(window.get())) bar = b;
+    EXPECT_TRUE(bar);
+    EXPECT_TRUE(waitUntil([&] { return problem().isEmpty(); }));
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_scan_running"));
+    *gate = true;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return problem().startsWith(QStringLiteral("Không phát hiện máy in nào hoạt động trong dải IP này."));
+        },
+        20000));
+    EXPECT_EQ(platform::ui::Snack::currentText(window.get()),
+              QStringLiteral("✅ Đã quét xong mạng nội bộ. Tìm thấy 0 máy in."));
+    EXPECT_TRUE(wait(QStringLiteral("scanButton_cashier"))->isEnabled());
+    testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_scan_none"));
+    PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>();
 }

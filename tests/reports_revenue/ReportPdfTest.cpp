@@ -1,9 +1,11 @@
+#include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "modules/reports/revenue/RevenueReportPdf.h"
 #include "platform/services/PdfFontService.h"
 #include "platform/ui/Snack.h"
 #include "support/AppEnvironment.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackPrinter.h"
 #include "support/Screenshot.h"
 #include "support/Async.h"
 
@@ -197,4 +199,43 @@ TEST_F(RevenueReportPdfTest, FailureIsLoggedAndShown) {
     EXPECT_EQ(log.count(QStringLiteral("[PrintReport] Error generating PDF: ")), 1);
     EXPECT_TRUE(platform::ui::Snack::currentText(&window).startsWith(QString::fromUtf8("Lỗi in báo cáo: ")));
     EXPECT_TRUE(env.fake().printJobs.isEmpty());
+}
+
+TEST_F(RevenueReportPdfTest, ANetworkCashierGetsThePrintedReportOrTheErrorShows) {
+    QWidget window;
+    window.resize(400, 600);
+    window.show();
+    const RevenueReportContent rc = content(ReportPeriod::week, weekFigures(), QDate(2025, 3, 3), QDate(2025, 3, 9));
+    auto &printers = env.container().notifier(app::bill_printer::printerSettingsProvider);
+    testsupport::LoopbackPrinter printer(QStringLiteral("127.62.0.5"));
+    app::bill_printer::StationPrinterDispatcher::thermal().port = printer.port();
+    app::bill_printer::StationPrintersState s = printers.state();
+    s.cashier = {QStringLiteral("127.62.0.5"), QStringLiteral("network"), true};
+    printers.setState(s);
+
+    // The report as an ESC/POS picture, 80 mm narrowed to the printer's 576 dots; no dialog.
+    runSync(RevenueReportPdf::print(rc, &window));
+    ASSERT_TRUE(printer.closed(1));
+    const QByteArray bytes = printer.received.value(0);
+    ASSERT_TRUE(bytes.startsWith(QByteArray("\x1B\x40\x1D\x76\x30\x00", 6)));
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1D\x56\x42\x00", 4)));
+    EXPECT_EQ(uchar(bytes[6]) | uchar(bytes[7]) << 8, 576 / 8);
+    const QImage drawn = runSync(RevenueReportPdf::buildImage(rc));
+    EXPECT_EQ(drawn.width(), 576);
+    const QList<QByteArray> pieces = app::ThermalPrinterService::rasterPieces(drawn);
+    EXPECT_EQ(pieces.join(), bytes); // the report's own picture, every line of it
+    EXPECT_TRUE(env.fake().printJobs.isEmpty());
+    EXPECT_TRUE(platform::ui::Snack::currentText(&window).isEmpty());
+
+    // Nobody listens there: the error shows, still without a dialog.
+    s.cashier.name = QStringLiteral("127.62.0.6");
+    printers.setState(s);
+    testsupport::LogCapture log;
+    runSync(RevenueReportPdf::print(rc, &window));
+    const QString shown = platform::ui::Snack::currentText(&window);
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Lỗi in báo cáo: Không kết nối được: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("127.62.0.6"))) << shown.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("[PrintReport] Error generating PDF: ")), 1);
+    EXPECT_TRUE(env.fake().printJobs.isEmpty());
+    app::bill_printer::StationPrinterDispatcher::thermal().port = 9100;
 }

@@ -2,7 +2,10 @@
 
 #include "modules/reports/revenue/RevenueBarChart.h"
 #include "modules/reports/revenue/RevenueReportTab.h"
+#include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
+#include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "platform/async/Completer.h"
+#include "support/LoopbackPrinter.h"
 #include "support/Screenshot.h"
 
 #include <QPushButton>
@@ -142,6 +145,19 @@ TEST_F(RevenueTabTest, WeekShowsBannerDailyTableAndPrintsWhatItHolds) {
     EXPECT_EQ(held.firstDay, QDate(2025, 3, 10));
     EXPECT_EQ(held.lastDay, QDate(2025, 3, 12));
     EXPECT_EQ(held.figures.days.size(), 3);
+
+    // The button with a network printer at the cashier: the report reaches it, no dialog.
+    testsupport::LoopbackPrinter printer(QStringLiteral("127.62.0.9"));
+    bill_printer::StationPrinterDispatcher::thermal().port = printer.port();
+    auto &printers = env.container().notifier(bill_printer::printerSettingsProvider);
+    bill_printer::StationPrintersState s = printers.state();
+    s.cashier = {QStringLiteral("127.62.0.9"), QStringLiteral("network"), true};
+    printers.setState(s);
+    QTest::mouseClick(w.tab->printButton(), Qt::LeftButton);
+    EXPECT_TRUE(printer.closed(1));
+    EXPECT_TRUE(printer.received.value(0).startsWith(QByteArray("\x1B\x40\x1D\x76\x30\x00", 6)));
+    EXPECT_EQ(env.fake().printJobs.size(), 1);
+    bill_printer::StationPrinterDispatcher::thermal().port = 9100;
 }
 
 TEST_F(RevenueTabTest, PeriodWithoutSalesShowsZerosAndEveryDay) {

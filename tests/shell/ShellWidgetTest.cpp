@@ -5,6 +5,7 @@
 #include "main/shell/RoleWatcher.h"
 #include "main/shell/ShellNavigation.h"
 #include "main/shell/SlotPickerSheet.h"
+#include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/ui/Snack.h"
 #include "support/LogCapture.h"
@@ -287,4 +288,16 @@ TEST_F(Shell, NoUpdateCheckOnceTheShellIsClosed) {
     openShell();  // left open: the check runs (and fails quietly on a back end that is not there)
     ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Error: ")) == 1; }, 5000));
     EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(Shell, TheFirstFrameSetsUpThePrintServerWithoutAnyPrint) {
+    // No update check at all: the start tasks run anyway, once.
+    signIn(shelltest::member(QStringLiteral("owner"), true));
+    testsupport::LogCapture log;
+    const QString setup = QStringLiteral("[Setup] storeId: 22222222-2222-2222-2222-222222222222, autoPrintServer: ");
+    openShell();
+    ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 1; }, 10000)) << log.lines().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return container().notifier(bill_printer::printerSettingsProvider).isLoaded(); }));
+    EXPECT_EQ(log.count(setup), 1);
+    EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
 }

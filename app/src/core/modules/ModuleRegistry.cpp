@@ -15,10 +15,13 @@ void ModuleRegistry::addRoute(const QString &name, platform::ui::Navigator::Buil
 
 void ModuleRegistry::addShellTask(ShellTask task) { m_shellTasks << std::move(task); }
 
+void ModuleRegistry::addStartTask(ShellTask task) { m_startTasks << std::move(task); }
+
 void ModuleRegistry::clear() {
     m_pages.clear();
     m_routes.clear();
     m_shellTasks.clear();
+    m_startTasks.clear();
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "core/services/NetworkPrinterSearchService.h"
 
+#include "platform/async/Delay.h"
 #include "platform/async/Timeout.h"
 #include "platform/services/RawTcp.h"
 
@@ -48,6 +49,12 @@ QCoro::Task<> run(platform::StreamSink<DiscoveredPrinter> sink, QStringList cand
     sink.close();
 }
 
+// A search with nothing to sweep still ends after its listener is set up, like one that swept.
+QCoro::Task<> endSoon(platform::StreamSink<DiscoveredPrinter> sink) {
+    co_await platform::delay(0);
+    sink.close();
+}
+
 } // namespace
 
 QString DiscoveredPrinter::toString() const {
@@ -87,15 +94,38 @@ std::optional<QString> NetworkPrinterSearchService::getLocalIP() const {
         QList<InterfaceAddress> kept;
         for (const InterfaceAddress &a : all)
             if (!a.loopbackInterface && !a.address.isNull() && !a.address.isLinkLocal()) kept << a;
+        // The chosen interface's first IPv4 address, else its first address.
+        const auto addressOf = [&](const QString &interfaceName) {
+            for (const InterfaceAddress &a : kept)
+                if (a.interfaceName == interfaceName && a.address.protocol() == QAbstractSocket::IPv4Protocol)
+                    return a.address.toString();
+            for (const InterfaceAddress &a : kept)
+                if (a.interfaceName == interfaceName) return a.address.toString();
+            return QString();
+        };
         for (const InterfaceAddress &a : kept) {
             const QString name = a.interfaceName.toLower();
             for (const char *word : kWords)
-                if (name.contains(QLatin1String(word))) return a.address.toString();
+                if (name.contains(QLatin1String(word))) return addressOf(a.interfaceName);
         }
+        for (const InterfaceAddress &a : kept)
+            if (a.address.protocol() == QAbstractSocket::IPv4Protocol) return a.address.toString();
         if (!kept.isEmpty()) return kept.first().address.toString();
     } catch (...) {
     }
     return std::nullopt;
+}
+
+NetworkPrinterSearchService::Plan NetworkPrinterSearchService::plan() const {
+    Plan p;
+    p.ownAddress = getLocalIP();
+    if (!p.ownAddress || p.ownAddress->split(QLatin1Char('.')).size() != 4) {
+        p.problem = Plan::Problem::noIPv4;
+        return p;
+    }
+    p.candidates = candidates(*p.ownAddress);
+    if (p.candidates.isEmpty()) p.problem = Plan::Problem::notLocal;
+    return p;
 }
 
 bool NetworkPrinterSearchService::sweepable(const QHostAddress &a) {
@@ -123,14 +153,13 @@ QStringList NetworkPrinterSearchService::candidates(const QString &own) {
 
 platform::Stream<DiscoveredPrinter>
 NetworkPrinterSearchService::discoverPrinters(std::function<void(double)> progress) const {
-    const std::optional<QString> own = getLocalIP();
-    const QStringList list = own ? candidates(*own) : QStringList();
+    const QStringList list = plan().candidates;
     Connector connector = m_connector;
     const quint16 p = port;
     const int batch = std::max(1, batchSize), connectMs = connectTimeoutMs, limitMs = checkLimitMs;
     return platform::Stream<DiscoveredPrinter>([=](platform::StreamSink<DiscoveredPrinter> sink) {
         if (list.isEmpty()) {
-            sink.close();
+            endSoon(sink);
             return;
         }
         run(sink, list, connector, p, batch, connectMs, limitMs, progress);

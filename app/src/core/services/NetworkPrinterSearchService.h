@@ -44,10 +44,22 @@ public:
     NetworkPrinterSearchService();
     NetworkPrinterSearchService(InterfaceList interfaces, Connector connector);
 
-    // The device's address: the first address (not link-local) of the first interface whose name holds "wlan",
-    // "en", "eth" or "wifi", else of any interface; loopback interfaces are left out. IPv4 and IPv6 alike.
+    // The device's address: an address (not link-local) of the first interface whose name holds "wlan", "en",
+    // "eth" or "wifi", else of any interface; loopback interfaces are left out. The interface's first IPv4
+    // address when it has one (a dual-stack interface may list IPv6 first), else its first address.
     std::optional<QString> getLocalIP() const;
-    // Never fails; `progress` gets checked ÷ candidates after every check (only when a sweep runs).
+
+    // What a search would sweep, and why nothing when it would sweep nothing.
+    struct Plan {
+        enum class Problem { none, noIPv4, notLocal };
+        std::optional<QString> ownAddress;
+        QStringList candidates;
+        Problem problem = Problem::none;
+    };
+    Plan plan() const;
+
+    // Never fails; `progress` gets checked ÷ candidates after every check (only when a sweep runs). Without
+    // candidates the stream ends right after the caller's listen has returned, with nothing.
     platform::Stream<DiscoveredPrinter> discoverPrinters(std::function<void(double)> progress) const;
 
     // The candidates of an own address (none when it is not a swept IPv4 address).

@@ -358,9 +358,13 @@ void MainShell::showEvent(QShowEvent *event) {
 void MainShell::afterFirstFrame() {
     ProviderContainer::instance().read(eventBridgeProvider);
     m_roleWatcher->start();
-    const int delay = updateCheckDelayMs();
-    if (delay < 0) return;
     QPointer<MainShell> self(this);
+    for (const auto &task : ModuleRegistry::instance().startTasks()) {
+        if (!self) return;
+        task(QPointer<QWidget>(self.data()));
+    }
+    const int delay = updateCheckDelayMs();
+    if (delay < 0 || !self) return;
     QTimer::singleShot(delay, this, [self] {
         for (const auto &task : ModuleRegistry::instance().shellTasks()) {
             if (!self) return;

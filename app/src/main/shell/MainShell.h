@@ -30,6 +30,7 @@ public:
     // The page a module registered for the tab, else the labelled placeholder.
     static QWidget *buildPage(int tab);
     // Wait before the modules' shell tasks, the update check among them (2 s; tests shorten it). Negative: none.
+    // The modules' start tasks run at the first frame whatever this says.
     static int &updateCheckDelayMs();
 
     explicit MainShell(QWidget *parent = nullptr);

@@ -73,6 +73,13 @@ QCoro::Task<StoredSettingText::Loaded> StoredSettingText::load(Keys keys, std::o
     co_return out;
 }
 
+QCoro::Task<std::optional<QString>> StoredSettingText::loadLocal(Keys keys, std::optional<QString> store,
+                                                                  Accept accept) {
+    const std::optional<QString> local = co_await readLocal(localKey(keys.local, rows::usableStore(store)));
+    if (!local) co_return std::nullopt;
+    co_return accept(*local);
+}
+
 QCoro::Task<> StoredSettingText::writeLocal(Keys keys, std::optional<QString> store, QString text) {
     return writeLocalQuietly(localKey(keys.local, rows::usableStore(store)), std::move(text));
 }

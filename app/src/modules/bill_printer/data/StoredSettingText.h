@@ -38,6 +38,9 @@ public:
     // (the latter reported in `backendError`).
     static QCoro::Task<Loaded> load(Keys keys, std::optional<QString> store, Accept accept);
 
+    // This device's copy alone, accepted (none when missing or unusable); never fails.
+    static QCoro::Task<std::optional<QString>> loadLocal(Keys keys, std::optional<QString> store, Accept accept);
+
     // Writes the local copy (its failure is thrown), then the row when there is a store.
     static QCoro::Task<SaveOutcome> save(Keys keys, std::optional<QString> store, QString text);
 

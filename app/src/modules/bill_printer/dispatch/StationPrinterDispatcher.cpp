@@ -254,10 +254,25 @@ QCoro::Task<PrintOutcome> StationPrinterDispatcher::printBill(BillData job, Stat
     co_return outcome;
 }
 
-QCoro::Task<PrintOutcome> StationPrinterDispatcher::printReport(QByteArray pdf, StationPrintersState state) {
+namespace {
+
+QCoro::Task<> printReportRaster(QImage raster, QString address) {
+    if (raster.isNull()) throw platform::AppError(QStringLiteral("Máy in mạng chỉ in báo cáo dạng ảnh"));
+    writePrintLog(QStringLiteral("[_dispatchPrint] Raster bao_cao_doanh_thu -> ") + address);
+    co_await StationPrinterDispatcher::thermal().printRaster(raster, address);
+}
+
+} // namespace
+
+QCoro::Task<PrintOutcome> StationPrinterDispatcher::printReport(QByteArray pdf, StationPrintersState state,
+                                                                QImage raster) {
     PrintOutcome outcome;
-    co_await runStation(&outcome, QStringLiteral("cashier"),
-                        _dispatchPrint(pdf, state.cashier, QStringLiteral("bao_cao_doanh_thu"), true));
+    const PrinterConfig cashier = state.cashier;
+    if (cashier.isNetwork() && !cashier.name.trimmed().isEmpty())
+        co_await runStation(&outcome, QStringLiteral("cashier"), printReportRaster(raster, cashier.name.trimmed()));
+    else
+        co_await runStation(&outcome, QStringLiteral("cashier"),
+                            _dispatchPrint(pdf, cashier, QStringLiteral("bao_cao_doanh_thu"), true));
     co_return outcome;
 }
 

@@ -10,7 +10,7 @@
 // System printers get PDFs (direct print to the named printer; the print dialog when that fails, is refused
 // or no printer is named). Network printers (TCP port 9100): kitchen tickets as ESC/POS text, the cashier's
 // receipt as an ESC/POS picture (8 dots/mm, at most 576 dots) with the drawer pulse when that switch is on,
-// other PDFs through the print dialog once the printer answers. Without the dialog (allowDialog false) a
+// the revenue report as an ESC/POS picture too, other PDFs through the print dialog once the printer answers. Without the dialog (allowDialog false) a
 // station that cannot print directly fails.
 #include "modules/bill_printer/dispatch/PrintOutcome.h"
 #include "modules/bill_printer/models/BillData.h"
@@ -19,6 +19,7 @@
 #include "core/services/ThermalPrinterService.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <qcoro/qcorotask.h>
 
 namespace app::bill_printer {
@@ -26,8 +27,9 @@ namespace app::bill_printer {
 class StationPrinterDispatcher {
 public:
     static QCoro::Task<PrintOutcome> printBill(BillData job, StationPrintersState state, PrintOptions options);
-    // A finished report PDF to the cashier station's printer (enabled or not), job "bao_cao_doanh_thu".
-    static QCoro::Task<PrintOutcome> printReport(QByteArray pdf, StationPrintersState state);
+    // A finished report to the cashier station's printer (enabled or not), job "bao_cao_doanh_thu": a system
+    // printer gets the PDF, a network printer the report's picture (`raster`; without one the station fails).
+    static QCoro::Task<PrintOutcome> printReport(QByteArray pdf, StationPrintersState state, QImage raster = {});
 
     // Sends one PDF to a station printer; throws AppError when nothing was printed.
     static QCoro::Task<> _dispatchPrint(QByteArray pdf, PrinterConfig printer, QString jobName, bool allowDialog);

@@ -19,7 +19,6 @@ namespace app::bill_printer {
 
 namespace {
 
-constexpr qreal kPointsPerMm = 72.0 / 25.4;
 constexpr qreal kMarginTopBottomMm = 5;
 constexpr qreal kMarginSideMm = 2;
 
@@ -114,31 +113,12 @@ QByteArray BillPdfGenerator::renderReceipt(const BillData &data, const BillBlock
 QImage BillPdfGenerator::renderReceiptImage(const BillData &data, const BillBlockTemplate &templ,
                                             const QString &regularFamily, const QString &boldFamily, qreal dotsPerMm,
                                             int maxWidthDots) {
-    // Laid out in points on a 72-dpi device, as on the PDF page, then painted at the printer's dots.
-    const qreal pageWidthMm = templ.pageWidthMm();
-    const qreal scale = std::min(dotsPerMm, qreal(maxWidthDots) / pageWidthMm) / kPointsPerMm;
-    QImage measure(1, 1, QImage::Format_Grayscale8);
-    measure.setDotsPerMeterX(qRound(72 / 0.0254));
-    measure.setDotsPerMeterY(qRound(72 / 0.0254));
-    const pdf::Fonts fonts{&measure, regularFamily, boldFamily};
-    const pdf::BoxPtr content = receiptContent(data, templ, fonts);
-    const qreal side = kMarginSideMm * kPointsPerMm;
-    const qreal topBottom = kMarginTopBottomMm * kPointsPerMm;
-    const qreal width = pageWidthMm * kPointsPerMm - 2 * side;
-    const qreal height = content->height(width) + 2 * topBottom;
-
-    QImage image(std::min(maxWidthDots, qCeil(pageWidthMm * kPointsPerMm * scale)), qCeil(height * scale),
-                 QImage::Format_Grayscale8);
-    image.setDotsPerMeterX(measure.dotsPerMeterX());
-    image.setDotsPerMeterY(measure.dotsPerMeterY());
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    content->paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
-    painter.end();
-    return image;
+    const pdf::PageFormat format{
+        .widthMm = templ.pageWidthMm(), .topBottomMm = kMarginTopBottomMm, .sideMm = kMarginSideMm};
+    return pdf::paintRoll(
+        format,
+        [&](QPaintDevice *device) { return receiptContent(data, templ, pdf::Fonts{device, regularFamily, boldFamily}); },
+        dotsPerMm, maxWidthDots);
 }
 
 QCoro::Task<QImage> BillPdfGenerator::generateReceiptImage(BillData data, qreal dotsPerMm, int maxWidthDots) {

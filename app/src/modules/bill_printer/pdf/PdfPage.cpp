@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QtMath>
+#include <algorithm>
 
 namespace app::bill_printer::pdf {
 
@@ -54,6 +56,32 @@ QByteArray writePage(const QString &title, const PageFormat &format,
     content->paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
     painter.end();
     return bytes;
+}
+
+QImage paintRoll(const PageFormat &format, const std::function<BoxPtr(QPaintDevice *device)> &build, qreal dotsPerMm,
+                 int maxWidthDots) {
+    const qreal scale = std::min(dotsPerMm, qreal(maxWidthDots) / format.widthMm) / kPointsPerMm;
+    QImage measure(1, 1, QImage::Format_Grayscale8);
+    measure.setDotsPerMeterX(qRound(72 / 0.0254));
+    measure.setDotsPerMeterY(qRound(72 / 0.0254));
+    const BoxPtr content = build(&measure);
+    const qreal side = format.sideMm * kPointsPerMm;
+    const qreal topBottom = format.topBottomMm * kPointsPerMm;
+    const qreal width = format.widthMm * kPointsPerMm - 2 * side;
+    const qreal height = format.heightMm > 0 ? format.heightMm * kPointsPerMm : content->height(width) + 2 * topBottom;
+
+    QImage image(std::min(maxWidthDots, qCeil(format.widthMm * kPointsPerMm * scale)), qCeil(height * scale),
+                 QImage::Format_Grayscale8);
+    image.setDotsPerMeterX(measure.dotsPerMeterX());
+    image.setDotsPerMeterY(measure.dotsPerMeterY());
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    content->paint(painter, QRectF(side, topBottom, width, height - 2 * topBottom));
+    painter.end();
+    return image;
 }
 
 } // namespace app::bill_printer::pdf

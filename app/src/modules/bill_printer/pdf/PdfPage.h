@@ -4,6 +4,7 @@
 #include "modules/bill_printer/pdf/PdfBoxes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,11 @@ struct PageFormat {
 // Throws AppError when the document cannot be written.
 QByteArray writePage(const QString &title, const PageFormat &format,
                      const std::function<BoxPtr(QPaintDevice *device)> &build);
+
+// The same page as a grey picture for a thermal printer: laid out in points on a 72-dpi device, painted at
+// `dotsPerMm`, narrowed so it is at most `maxWidthDots` wide.
+QImage paintRoll(const PageFormat &format, const std::function<BoxPtr(QPaintDevice *device)> &build, qreal dotsPerMm,
+                 int maxWidthDots);
 
 // A box that paints itself with `paint` into whatever area it gets; `height` for any width.
 BoxPtr painted(qreal height, std::function<void(QPainter &, const QRectF &)> paint);

@@ -299,6 +299,18 @@ private:
             if (const std::optional<VietQrBank> bank =
                     VietQrService::findByBin(b.cfgText("bankBin", QStringLiteral("970422"))))
                 parts << label(bank->shortName, font(9), Qt::AlignHCenter, AppColors::printing::previewGrey);
+        // The paper leaves the block out when it has nothing to draw: say so here rather than show a code.
+        const bool customImage = b.cfgText("qrSource", QStringLiteral("vietqr")) == QLatin1String("custom_image");
+        const bool printable =
+            customImage ? image && !image->isNull()
+                        : VietQrService::accountError(b.cfgText("bankBin", QStringLiteral("970422")),
+                                                      b.cfgText("accountNo", QString()))
+                              .isEmpty();
+        if (!printable) {
+            const QString warning = customImage ? QStringLiteral("Chưa có ảnh QR — mã QR sẽ không được in")
+                                                : QStringLiteral("Chưa có số tài khoản hợp lệ — mã QR sẽ không được in");
+            parts << gap(2) << label(warning, font(9), Qt::AlignHCenter, AppColors::printing::previewDiscount);
+        }
         return column(parts, 4, 4);
     }
 

@@ -79,6 +79,24 @@ QCoro::Task<> PrinterSettingsNotifier::runLoad(std::weak_ptr<PrinterSettingsNoti
             if (!self || self->m_run != run) co_return;
             self->m_store = store;
         }
+        // A device whose own copy has the print-server switch on starts printing before the back-end read, which
+        // may take long or fail; the read restarts it only when it brings another text.
+        std::optional<QString> startedWith;
+        if (sessionStore) {
+            const std::optional<QString> local = co_await StoredSettingText::loadLocal(keys(), store, &acceptState);
+            auto self = weak.lock();
+            if (!self || self->m_run != run) co_return;
+            if (local) {
+                const StationPrintersState state = StationPrintersState::fromJsonText(*local);
+                if (state.autoPrintServer) {
+                    self->m_text = local;
+                    self->setState(state);
+                    self->ensureServer(deviceId);
+                    self->restartPrintServer();
+                    startedWith = local;
+                }
+            }
+        }
         const StoredSettingText::Loaded loaded = co_await StoredSettingText::load(keys(), store, &acceptState);
         auto self = weak.lock();
         if (!self || self->m_run != run) co_return;
@@ -89,22 +107,8 @@ QCoro::Task<> PrinterSettingsNotifier::runLoad(std::weak_ptr<PrinterSettingsNoti
         self->m_loaded = true;
         if (!sessionStore) co_return;
 
-        if (!self->m_server) {
-            try {
-                std::weak_ptr<PrinterSettingsNotifier> config = self;
-                self->m_server = std::make_shared<PrintServer>(
-                    &platform::backend::sb(), deviceId, stationPrintJobPrinter(),
-                    [config] {
-                        auto n = config.lock();
-                        return n ? n->state() : StationPrintersState::initial();
-                    },
-                    serverOptions());
-            } catch (...) {
-                qInfo().noquote() << QStringLiteral("[PrintServer] Không khởi tạo được máy chủ in: ") +
-                                         platform::errorText(std::current_exception());
-            }
-        }
-        self->restartPrintServer();
+        self->ensureServer(deviceId);
+        if (!startedWith || self->m_text != startedWith) self->restartPrintServer();
 
         const QString feedStore = *sessionStore;
         self->m_feed = platform::backend::robustStream<QList<Json>>(QStringLiteral("app_settings"),
@@ -146,6 +150,23 @@ void PrinterSettingsNotifier::onSettingsRows(quint64 run, const QList<Json> &row
         StoredSettingText::writeLocal(keys(), m_store, text);
         restartPrintServer();
         return;
+    }
+}
+
+void PrinterSettingsNotifier::ensureServer(const QString &deviceId) {
+    if (m_server) return;
+    try {
+        std::weak_ptr<PrinterSettingsNotifier> config = weak_from_this();
+        m_server = std::make_shared<PrintServer>(
+            &platform::backend::sb(), deviceId, stationPrintJobPrinter(),
+            [config] {
+                auto n = config.lock();
+                return n ? n->state() : StationPrintersState::initial();
+            },
+            serverOptions());
+    } catch (...) {
+        qInfo().noquote() << QStringLiteral("[PrintServer] Không khởi tạo được máy chủ in: ") +
+                                 platform::errorText(std::current_exception());
     }
 }
 

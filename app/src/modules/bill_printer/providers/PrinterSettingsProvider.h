@@ -1,10 +1,11 @@
 #pragma once
-// The store's printer configuration on this device: `printerSettingsProvider`, made on first read (first
-// checkout, kitchen send, bill or report print, or the printer settings) and kept for the run.
+// The store's printer configuration on this device: `printerSettingsProvider`, read when the shell comes up (the
+// module's start task) and kept for the run.
 //
 // It follows the current store: the defaults at once, then this device's copy for the store
 // ("vl_station_printers_global@<store>"), replaced by the store's app_settings row when that reads (a store
-// without a row keeps the defaults); then the store's settings rows live, so a change saved on another device
+// without a row keeps the defaults; a copy with the print-server switch on starts the print server before the
+// read); then the store's settings rows live, so a change saved on another device
 // arrives. Only the latest load applies. While the session has a store and the print-server switch is on, the
 // device runs the print server (PrintServer) for it; signing out or leaving the store stops the print server
 // and the settings feed.
@@ -62,6 +63,7 @@ private:
     static QCoro::Task<> runLoad(std::weak_ptr<PrinterSettingsNotifier> self, quint64 run,
                                  std::optional<QString> sessionStore);
     void onSettingsRows(quint64 run, const QList<Json> &rows);
+    void ensureServer(const QString &deviceId);
     void restartPrintServer();
     void stopFollowing(bool signedOut);
 

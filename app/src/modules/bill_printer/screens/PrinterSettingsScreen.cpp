@@ -524,11 +524,17 @@ QWidget *PrinterSettingsScreen::lanScanBox(const QString &key) {
         }
         chips->addStretch(1);
         col->addLayout(chips);
+    } else if (!m_scanning && !m_scanProblem.isEmpty()) {
+        QLabel *problem = label(m_scanProblem, box, QStringLiteral("color: %1;").arg(css(AppColors::red)));
+        problem->setObjectName(QStringLiteral("scanProblem_") + key);
+        col->addWidget(problem);
     } else if (!m_scanning && m_progress > 0) {
-        col->addWidget(
+        QLabel *none =
             label(QStringLiteral("Không phát hiện máy in nào hoạt động trong dải IP này. Vui lòng kiểm tra kết "
                                  "nối mạng Wifi của máy in."),
-                  box, QStringLiteral("color: %1;").arg(css(AppColors::red))));
+                  box, QStringLiteral("color: %1;").arg(css(AppColors::red)));
+        none->setObjectName(QStringLiteral("scanProblem_") + key);
+        col->addWidget(none);
     }
     updateScanProgress();
     return box;
@@ -549,8 +555,17 @@ void PrinterSettingsScreen::startScanning() {
     m_progress = 0;
     m_found.clear();
     m_scan.cancel();
+    const std::shared_ptr<NetworkPrinterSearchService> search = searchService();
+    const NetworkPrinterSearchService::Plan plan = search->plan();
+    using Problem = NetworkPrinterSearchService::Plan::Problem;
+    m_scanProblem = plan.problem == Problem::noIPv4
+                        ? QStringLiteral("Không quét được: thiết bị chưa có địa chỉ IPv4 trong mạng nội bộ (Wifi/LAN).")
+                    : plan.problem == Problem::notLocal
+                        ? QStringLiteral("Không quét được: địa chỉ của thiết bị (") + plan.ownAddress.value_or(QString()) +
+                              QStringLiteral(") không thuộc mạng nội bộ.")
+                        : QString();
     QPointer<PrinterSettingsScreen> self(this);
-    m_scan = searchService()
+    m_scan = search
                  ->discoverPrinters([self](double p) {
                      if (!self) return;
                      self->m_progress = p;
@@ -565,6 +580,10 @@ void PrinterSettingsScreen::startScanning() {
                          if (!self) return;
                          self->m_scanning = false;
                          self->render();
+                         if (!self->m_scanProblem.isEmpty()) {
+                             Snack::error(self, self->m_scanProblem);
+                             return;
+                         }
                          Snack::show(self, QStringLiteral("✅ Đã quét xong mạng nội bộ. Tìm thấy ") +
                                                QString::number(self->m_found.size()) + QStringLiteral(" máy in."));
                      });

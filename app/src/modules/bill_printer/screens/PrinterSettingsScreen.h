@@ -80,6 +80,7 @@ private:
 
     bool m_scanning = false;
     double m_progress = 0;
+    QString m_scanProblem; // why the last search swept nothing, when it could not sweep
     QList<DiscoveredPrinter> m_found;
     platform::Subscription m_scan;
     QList<QPointer<QLabel>> m_scanTexts;

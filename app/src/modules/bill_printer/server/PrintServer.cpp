@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace app::bill_printer {
@@ -315,6 +316,46 @@ QCoro::Task<Json> PrintServer::read(QString table, QString columns, QString colu
     co_return co_await query.execute();
 }
 
+QCoro::Task<PrintServer::ReceiptExtras> PrintServer::receiptExtras(Json order) const {
+    // Each part is best effort: a receipt without the cashier's name still prints.
+    ReceiptExtras extras;
+    try {
+        auto query = m_client->from(QStringLiteral("app_settings"));
+        query.select(QStringLiteral("key,value"))
+            .header("x-store-id", m_store.toUtf8())
+            .eq(QStringLiteral("store_id"), rows::text(m_store))
+            .in(QStringLiteral("key"), Json::array({"shop_address", "shop_phone"}));
+        const Json settings = co_await query.execute();
+        if (settings.is_array())
+            for (const Json &setting : settings) {
+                const QString value = textOf(setting, "value").trimmed();
+                if (value.isEmpty()) continue;
+                (textOf(setting, "key") == QLatin1String("shop_address") ? extras.address : extras.phone) = value;
+            }
+    } catch (...) {
+        writePrintLog(QStringLiteral("[Process Order] Không đọc được địa chỉ quán: ") +
+                      platform::errorText(std::current_exception()));
+    }
+    const QString staff = textOf(order, "staff_id");
+    if (!staff.isEmpty() && rows::isRowId(staff)) {
+        try {
+            const Json member = co_await read(QStringLiteral("store_members"), QStringLiteral("user_id"),
+                                              QStringLiteral("id"), staff);
+            const QString user = member.is_object() ? textOf(member, "user_id") : QString();
+            if (!user.isEmpty()) {
+                const Json account = co_await read(QStringLiteral("user_accounts"), QStringLiteral("display_name"),
+                                                   QStringLiteral("id"), user);
+                const QString name = account.is_object() ? textOf(account, "display_name").trimmed() : QString();
+                if (!name.isEmpty()) extras.cashierName = name;
+            }
+        } catch (...) {
+            writePrintLog(QStringLiteral("[Process Order] Không đọc được tên thu ngân: ") +
+                          platform::errorText(std::current_exception()));
+        }
+    }
+    co_return extras;
+}
+
 QCoro::Task<QList<Json>> PrintServer::stableItems(quint64 gen, QString table, QString column, QString id) {
     std::weak_ptr<PrintServer> weak = weak_from_this();
     const int settle = m_options.settleMs;
@@ -484,7 +525,9 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
             }
             const QString shop = store.is_object() && !textOf(store, "name").isEmpty() ? textOf(store, "name")
                                                                                        : QStringLiteral("VELICO POS");
-            job = orderJob(row, items, shop, table);
+            const ReceiptExtras extras = co_await self->receiptExtras(row);
+            if (!(self = alive())) co_return;
+            job = orderJob(row, items, shop, table, extras);
         }
 
         writePrintLog(tag + (ticket ? QStringLiteral("Đẩy in: ") : QStringLiteral("Đẩy in hoá đơn: ")) + job.code +
@@ -590,9 +633,15 @@ BillData PrintServer::ticketJob(const Json &ticket, const QList<Json> &items) {
 }
 
 BillData PrintServer::orderJob(const Json &order, const QList<Json> &items, const QString &shopName,
-                               const QString &tableLabel) {
+                               const QString &tableLabel, const ReceiptExtras &extras) {
     BillData job;
     job.shopName = shopName;
+    job.address = extras.address;
+    job.phone = extras.phone;
+    job.staffName = extras.cashierName;
+    if (const QString method = textOf(order, "payment_method"); !method.isEmpty()) job.paymentMethod = method;
+    if (const std::optional<double> points = numberOf(order, "loyalty_pts_earned"); points && *points >= 1)
+        job.pointsEarned = int(std::min(std::trunc(*points), 2.0e9));
     job.code = textOf(order, "id").left(8).toUpper();
     job.time = QDateTime::currentDateTime();
     job.tableLabel = tableLabel;

@@ -91,10 +91,16 @@ public:
     QCoro::Task<> processTicket(QString ticketId);
     QCoro::Task<> processOrder(QString orderId);
 
-    // The kitchen job of a ticket row and its item rows; the receipt of an order row and its item rows.
+    // What a receipt carries besides the order row: the shop's address and phone (its settings) and the cashier
+    // (the member who took the payment).
+    struct ReceiptExtras {
+        std::optional<QString> address, phone, cashierName;
+    };
+    // The kitchen job of a ticket row and its item rows; the receipt of an order row and its item rows, with the
+    // order's payment method and points, as the checkout device's own receipt has them.
     static BillData ticketJob(const Json &ticket, const QList<Json> &items);
     static BillData orderJob(const Json &order, const QList<Json> &items, const QString &shopName,
-                             const QString &tableLabel);
+                             const QString &tableLabel, const ReceiptExtras &extras = {});
     // "+ Thêm món: …" from a line's options text (JSON list or plain text); none when there is nothing.
     static std::optional<QString> optionsLine(const QString &options);
 
@@ -115,6 +121,7 @@ private:
     void onInsert(Kind kind, const platform::backend::PostgresChange &change);
 
     QCoro::Task<Json> read(QString table, QString columns, QString column, QString value) const;
+    QCoro::Task<ReceiptExtras> receiptExtras(Json order) const;
     QCoro::Task<QList<Json>> stableItems(quint64 gen, QString table, QString column, QString id);
     QCoro::Task<Claim> claim(Kind kind, QString id);
     QCoro::Task<> finish(Kind kind, QString id, QStringList stationsDone, bool printed);

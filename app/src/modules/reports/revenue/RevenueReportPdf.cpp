@@ -90,51 +90,69 @@ QString RevenueReportPdf::jobName(ReportPeriod period) {
     return QStringLiteral("Bao_cao_doanh_thu_") + reportPeriodLabel(period);
 }
 
+namespace {
+
+pdf::PageFormat reportFormat() {
+    return {.widthMm = 80, .heightMm = 0, .topBottomMm = kMarginPt / kPointsPerMm, .sideMm = kMarginPt / kPointsPerMm};
+}
+
+BoxPtr reportContent(const RevenueReportContent &content, const pdf::Fonts &f) {
+    const RevenueFigures &s = content.figures;
+    const Layout l(f);
+    QList<BoxPtr> boxes;
+    boxes << l.centred(RevenueReportPdf::title(content.period), 13, true)
+          << l.centred(RevenueReportPdf::periodLine(content), 9)
+          << l.centred(QStringLiteral("Giờ in: ") + content.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                       8)
+          << dashedRule();
+
+    boxes << l.heading(QStringLiteral("TÓM TẮT DOANH THU"))
+          << l.row(QStringLiteral("Doanh thu:"), reportMoney(s.revenue), true)
+          << l.row(QStringLiteral("Số đơn:"), QString::number(s.orderCount) + QStringLiteral(" đơn"))
+          << l.row(QStringLiteral("TB/đơn:"), reportMoney(s.avgPerOrder))
+          << l.row(QStringLiteral("Lượng khách:"), QString::number(s.uniqueCustomers)) << dashedRule();
+
+    boxes << l.heading(QStringLiteral("PHƯƠNG THỨC THANH TOÁN"))
+          << l.row(QStringLiteral("Tiền mặt:"), reportMoney(s.cash))
+          << l.row(QStringLiteral("Chuyển khoản:"), reportMoney(s.transfer))
+          << l.row(QStringLiteral("Thẻ ngân hàng:"), reportMoney(s.card)) << dashedRule();
+
+    boxes << l.heading(QStringLiteral("DOANH THU THEO THU NGÂN"));
+    if (s.cashiers.isEmpty())
+        boxes << pdf::text(f, QStringLiteral("Chưa có thông tin nhân viên"), f.regular(8), Qt::AlignLeft, kGrey);
+    for (const CashierFigure &cashier : s.cashiers) {
+        boxes << l.row(cashier.name + QLatin1Char(':'), reportMoney(cashier.revenue), true);
+        if (cashier.split) boxes << l.cashierSplit(*cashier.split);
+    }
+
+    if (content.period != ReportPeriod::today && !s.days.isEmpty()) {
+        boxes << dashedRule() << l.heading(QStringLiteral("CHI TIẾT DOANH THU HÀNG NGÀY"));
+        for (const DayFigure &day : s.days) {
+            if (day.revenue <= 0) continue;
+            boxes << l.row(day.date.toString(QStringLiteral("dd/MM")) + QStringLiteral(" (") +
+                               QString::number(day.orderCount) + QStringLiteral(" đơn):"),
+                           reportMoney(day.revenue));
+        }
+    }
+    boxes << dashedRule() << l.centred(QStringLiteral("Powered by Velico POS"), 7, false, kGrey);
+    return pdf::column(boxes);
+}
+
+} // namespace
+
 QByteArray RevenueReportPdf::render(const RevenueReportContent &content, const QString &regularFamily,
                                     const QString &boldFamily) {
-    const pdf::PageFormat format{
-        .widthMm = 80, .heightMm = 0, .topBottomMm = kMarginPt / kPointsPerMm, .sideMm = kMarginPt / kPointsPerMm};
-    const RevenueFigures &s = content.figures;
-    return pdf::writePage(QStringLiteral("Báo cáo doanh thu"), format, [&](QPaintDevice *device) {
-        const pdf::Fonts f{device, regularFamily, boldFamily};
-        const Layout l(f);
-        QList<BoxPtr> boxes;
-        boxes << l.centred(title(content.period), 13, true) << l.centred(periodLine(content), 9)
-              << l.centred(QStringLiteral("Giờ in: ") + content.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                           8)
-              << dashedRule();
-
-        boxes << l.heading(QStringLiteral("TÓM TẮT DOANH THU"))
-              << l.row(QStringLiteral("Doanh thu:"), reportMoney(s.revenue), true)
-              << l.row(QStringLiteral("Số đơn:"), QString::number(s.orderCount) + QStringLiteral(" đơn"))
-              << l.row(QStringLiteral("TB/đơn:"), reportMoney(s.avgPerOrder))
-              << l.row(QStringLiteral("Lượng khách:"), QString::number(s.uniqueCustomers)) << dashedRule();
-
-        boxes << l.heading(QStringLiteral("PHƯƠNG THỨC THANH TOÁN"))
-              << l.row(QStringLiteral("Tiền mặt:"), reportMoney(s.cash))
-              << l.row(QStringLiteral("Chuyển khoản:"), reportMoney(s.transfer))
-              << l.row(QStringLiteral("Thẻ ngân hàng:"), reportMoney(s.card)) << dashedRule();
-
-        boxes << l.heading(QStringLiteral("DOANH THU THEO THU NGÂN"));
-        if (s.cashiers.isEmpty())
-            boxes << pdf::text(f, QStringLiteral("Chưa có thông tin nhân viên"), f.regular(8), Qt::AlignLeft, kGrey);
-        for (const CashierFigure &cashier : s.cashiers) {
-            boxes << l.row(cashier.name + QLatin1Char(':'), reportMoney(cashier.revenue), true);
-            if (cashier.split) boxes << l.cashierSplit(*cashier.split);
-        }
-
-        if (content.period != ReportPeriod::today && !s.days.isEmpty()) {
-            boxes << dashedRule() << l.heading(QStringLiteral("CHI TIẾT DOANH THU HÀNG NGÀY"));
-            for (const DayFigure &day : s.days) {
-                if (day.revenue <= 0) continue;
-                boxes << l.row(day.date.toString(QStringLiteral("dd/MM")) + QStringLiteral(" (") +
-                                   QString::number(day.orderCount) + QStringLiteral(" đơn):"),
-                               reportMoney(day.revenue));
-            }
-        }
-        boxes << dashedRule() << l.centred(QStringLiteral("Powered by Velico POS"), 7, false, kGrey);
-        return pdf::column(boxes);
+    return pdf::writePage(QStringLiteral("Báo cáo doanh thu"), reportFormat(), [&](QPaintDevice *device) {
+        return reportContent(content, pdf::Fonts{device, regularFamily, boldFamily});
     });
+}
+
+QImage RevenueReportPdf::renderImage(const RevenueReportContent &content, const QString &regularFamily,
+                                     const QString &boldFamily, qreal dotsPerMm, int maxWidthDots) {
+    return pdf::paintRoll(
+        reportFormat(),
+        [&](QPaintDevice *device) { return reportContent(content, pdf::Fonts{device, regularFamily, boldFamily}); },
+        dotsPerMm, maxWidthDots);
 }
 
 QCoro::Task<QByteArray> RevenueReportPdf::build(RevenueReportContent content) {
@@ -144,14 +162,25 @@ QCoro::Task<QByteArray> RevenueReportPdf::build(RevenueReportContent content) {
     co_return render(content, regular, bold);
 }
 
+QCoro::Task<QImage> RevenueReportPdf::buildImage(RevenueReportContent content) {
+    platform::PdfFontService &fonts = platform::PdfFontService::instance();
+    const QString regular = co_await fonts.family(platform::PdfFont::RobotoRegular);
+    const QString bold = co_await fonts.family(platform::PdfFont::RobotoBold);
+    co_return renderImage(content, regular, bold, bill_printer::StationPrinterDispatcher::kRasterDotsPerMm,
+                          ThermalPrinterService::kRasterMaxDots);
+}
+
 QCoro::Task<> RevenueReportPdf::print(RevenueReportContent content, QPointer<QWidget> context) {
     try {
         const QByteArray bytes = co_await build(content);
         const bill_printer::StationPrintersState printers =
             platform::state::ProviderContainer::instance().read(bill_printer::printerSettingsProvider);
         if (printers.cashier.enabled && !printers.cashier.name.trimmed().isEmpty()) {
+            // A network printer takes the report as a picture, as it takes receipts.
+            QImage raster;
+            if (printers.cashier.isNetwork()) raster = co_await buildImage(content);
             const bill_printer::PrintOutcome outcome =
-                co_await bill_printer::StationPrinterDispatcher::printReport(bytes, printers);
+                co_await bill_printer::StationPrinterDispatcher::printReport(bytes, printers, raster);
             if (!outcome.ok()) {
                 const QString why =
                     outcome.stations.size() == 1 ? outcome.stations.first().error : outcome.failureText();

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -34,9 +35,15 @@ public:
     // The document with the given font families. Throws AppError when it cannot be written.
     static QByteArray render(const RevenueReportContent &content, const QString &regularFamily,
                              const QString &boldFamily);
+    // The same report as a grey picture for a thermal printer (see pdf::paintRoll).
+    static QImage renderImage(const RevenueReportContent &content, const QString &regularFamily,
+                              const QString &boldFamily, qreal dotsPerMm, int maxWidthDots);
     // The document in Roboto (loaded through PdfFontService; AppError when a font cannot be had).
     static QCoro::Task<QByteArray> build(RevenueReportContent content);
-    // Builds and prints: the cashier station when it is enabled and names a printer, else the print dialog.
+    // The picture in Roboto at the network printers' dots (80 mm narrowed to 576 dots).
+    static QCoro::Task<QImage> buildImage(RevenueReportContent content);
+    // Builds and prints: the cashier station when it is enabled and names a printer (a network printer gets the
+    // picture), else the print dialog.
     // A failure is logged ("[PrintReport] Error generating PDF: …") and shown on `context` for 4 s.
     static QCoro::Task<> print(RevenueReportContent content, QPointer<QWidget> context);
 };
