@@ -4,19 +4,6 @@
 
 using namespace timeclocktest;
 
-namespace {
-
-int markWriteStatus(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const platform::backend::BackendError &e) {
-        return e.status();
-    }
-    return 200;
-}
-
-} // namespace
-
 TEST_F(TimeClockFixture, TheLateRuleCountsWholeMinutesAfterTheGraceOfTheDaysOneAssignment) {
     const struct Case {
         const char *name;
@@ -99,7 +86,7 @@ TEST_F(TimeClockFixture, AMembersDeviceNeitherSkipsNorChangesTheLateMark) {
     EXPECT_EQ(late["assignment_id"], assignment.toStdString());
     const std::string id = late["id"].get<std::string>();
     const auto patch = [&](Json change) {
-        return markWriteStatus([&] {
+        return statusOf([&] {
             runSync(client->from(QStringLiteral("staff_shifts")).update(change).eq(QStringLiteral("id"), id).execute());
         });
     };

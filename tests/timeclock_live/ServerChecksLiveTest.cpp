@@ -7,20 +7,6 @@
 
 using namespace timeclocktest;
 
-namespace {
-
-
-int statusOf(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const platform::backend::BackendError &e) {
-        return e.status();
-    }
-    return 200;
-}
-
-} // namespace
-
 TEST_F(TimeClockFixture, TheServerStampsTheClockInAndTheFenceAndIgnoresSentValues) {
     setStorePoint(10.7626, 106.6602, 150);
     signInMember();

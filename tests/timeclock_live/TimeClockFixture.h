@@ -24,6 +24,16 @@
 
 namespace timeclocktest {
 
+// The HTTP status a back-end call ends with (200 when it succeeds).
+inline int statusOf(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const platform::backend::BackendError &e) {
+        return e.status();
+    }
+    return 200;
+}
+
 using testsupport::runSync;
 using testsupport::waitUntil;
 
