@@ -109,3 +109,39 @@ TEST(LiveStream, ABackEndRestartEndsInACompleteList) {
         << seen.errors.join(u'\n').toStdString();
     EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(u'\n').toStdString();
 }
+
+TEST(LiveStream, ALostAnswerLosesOnlyItsOwnRequestAndTheWriteLands) {
+    const LiveWorld &w = LiveWorld::get();
+    testsupport::TcpProxy proxy(testsupport::TestBackend::instance().port());
+    BackendClient sb(QUrl(proxy.url()), QString::fromLatin1(testsupport::TestBackend::instance().anonKey()));
+    sb.setAccessToken(QString::fromLatin1(w.aliceToken));
+
+    Watched seen;
+    auto sub = watchNotes(sb, w.s1, seen);
+    const QString before = uuid();
+    insertNote(w.s1, before);
+    ASSERT_TRUE(waitUntil([&] { return seen.has(before); })) << seen.errors.join(u'\n').toStdString();
+
+    proxy.loseAnswersTo("POST /rest/v1/cl_notes");
+    const QString lost = uuid();
+    bool failed = false;
+    try {
+        testsupport::runSync(
+            sb.from("cl_notes").insert({{"store_id", w.s1.toStdString()}, {"body", lost.toStdString()}}).execute());
+    } catch (const NetworkError &) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_GE(proxy.requestsTo("POST /rest/v1/cl_notes"), 1);
+    EXPECT_GE(proxy.lostAnswers(), 1);
+    // The insert was carried out; reads still get their answers and the feed saw it.
+    const Json read = testsupport::runSync(sb.from("cl_notes").select("body").eq("body", lost.toStdString()).execute());
+    EXPECT_GE(read.size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return seen.has(lost); })) << seen.errors.join(u'\n').toStdString();
+
+    proxy.keepAnswers();
+    const QString kept = uuid();
+    testsupport::runSync(
+        sb.from("cl_notes").insert({{"store_id", w.s1.toStdString()}, {"body", kept.toStdString()}}).execute());
+    EXPECT_TRUE(waitUntil([&] { return seen.has(kept); }));
+}

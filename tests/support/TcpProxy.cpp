@@ -24,20 +24,41 @@ void TcpProxy::onNewConnection() {
         QPointer<QTcpSocket> up = new QTcpSocket(this);
         QPointer<QTcpSocket> down = client;
         client->setParent(this);
-        m_pairs.push_back(Pair{down, up});
+        auto line = std::make_shared<QByteArray>();
+        m_pairs.push_back(Pair{down, up, line});
         // Bytes the client sends before the upstream connects wait in its read buffer.
         auto relay = [](QPointer<QTcpSocket> from, QPointer<QTcpSocket> to) {
             if (from && to && to->state() == QAbstractSocket::ConnectedState) to->write(from->readAll());
         };
         QTcpSocket *upstream = up.data();
-        connect(client, &QTcpSocket::readyRead, this, [=] { relay(down, up); });
+        // A chunk that starts with an upper-case method, a space and "/" starts a request (Qt's client sends one
+        // request at a time per connection; websocket frames from a client are masked binary).
+        auto noteRequest = [=, this] {
+            if (!down) return;
+            const QByteArray head = down->peek(2048);
+            const int space = head.indexOf(' ');
+            if (space < 3 || space > 7 || head.size() <= space + 1 || head.at(space + 1) != '/') return;
+            for (int i = 0; i < space; ++i)
+                if (head.at(i) < 'A' || head.at(i) > 'Z') return;
+            const int end = head.indexOf("\r\n");
+            *line = end < 0 ? head : head.left(end);
+            m_requestLines << *line;
+        };
+        connect(client, &QTcpSocket::readyRead, this, [=] {
+            if (up && up->state() == QAbstractSocket::ConnectedState) noteRequest();
+            relay(down, up);
+        });
         connect(upstream, &QTcpSocket::readyRead, this, [=, this] {
-            if (!m_losingAnswers) return relay(up, down);
+            const bool lose = m_losingAnswers || (!m_losePart.isEmpty() && line->contains(m_losePart));
+            if (!lose) return relay(up, down);
             ++m_lostAnswers;
             if (down) down->abort();
             if (up) up->abort();
         });
-        connect(upstream, &QTcpSocket::connected, this, [=] { relay(down, up); });
+        connect(upstream, &QTcpSocket::connected, this, [=] {
+            noteRequest();
+            relay(down, up);
+        });
         auto closeBoth = [=] {
             if (down && down->state() != QAbstractSocket::UnconnectedState) down->disconnectFromHost();
             if (up && up->state() != QAbstractSocket::UnconnectedState) up->disconnectFromHost();
@@ -61,6 +82,13 @@ void TcpProxy::dropAll() {
         }
     }
     m_pairs.clear();
+}
+
+int TcpProxy::requestsTo(const QByteArray &part) const {
+    int n = 0;
+    for (const QByteArray &line : m_requestLines)
+        if (line.contains(part)) ++n;
+    return n;
 }
 
 int TcpProxy::openConnections() const {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QList>
+#include <memory>
 #include <vector>
 
 namespace testsupport {
@@ -24,14 +26,27 @@ public:
     void setRefusing(bool refusing) { m_refusing = refusing; }
     // While losing answers, a connection whose answer starts to come back is aborted instead.
     void setLosingAnswers(bool losing) { m_losingAnswers = losing; }
+    // Loses only the answers to requests whose request line contains `requestLine` ("POST /rest/v1/suppliers",
+    // "/rpc/receive_stock"): the request reaches the back end and is carried out, the connection is aborted as
+    // its answer starts to come back. Other requests (reads, the realtime socket) pass. Stays until keepAnswers().
+    // Qt may send a request again on its own after such a drop: count rows, not calls.
+    void loseAnswersTo(QByteArray requestLine) { m_losePart = std::move(requestLine); }
+    void keepAnswers() {
+        m_losePart.clear();
+        m_losingAnswers = false;
+    }
     // Connections aborted so since the start.
     int lostAnswers() const { return m_lostAnswers; }
+    // Requests relayed since the start whose request line contains `part`.
+    int requestsTo(const QByteArray &part) const;
     int openConnections() const;
 
 private:
     struct Pair {
         QPointer<QTcpSocket> client;
         QPointer<QTcpSocket> upstream;
+        // The request line of the request the client sent last on this connection.
+        std::shared_ptr<QByteArray> line;
     };
     void onNewConnection();
 
@@ -39,7 +54,9 @@ private:
     QTcpServer m_server;
     bool m_refusing = false;
     bool m_losingAnswers = false;
+    QByteArray m_losePart;
     int m_lostAnswers = 0;
+    QList<QByteArray> m_requestLines;
     std::vector<Pair> m_pairs;
 };
 

@@ -11,12 +11,12 @@ namespace app {
 
 namespace {
 
-std::function<QDateTime()> &clock() {
+std::function<QDateTime()> &fallbackClock() {
     static std::function<QDateTime()> c;
     return c;
 }
 
-void say(const QString &line) { qInfo().noquote() << line; }
+void fallbackSay(const QString &line) { qInfo().noquote() << line; }
 
 } // namespace
 
@@ -42,7 +42,7 @@ QCoro::Task<std::optional<QString>> SupabaseStorageFallback::uploadPhoto(QString
     try {
         path = objectPath(storeId, fileName);
     } catch (...) {
-        say(QStringLiteral("[SupabaseStorage] upload error: ") + platform::errorText(std::current_exception()));
+        fallbackSay(QStringLiteral("[SupabaseStorage] upload error: ") + platform::errorText(std::current_exception()));
         co_return std::nullopt;
     }
     co_return co_await uploadJpeg(bucket(), path, bytes);
@@ -59,16 +59,16 @@ QCoro::Task<std::optional<QString>> SupabaseStorageFallback::uploadJpeg(QString 
         co_await storage.upload(path, bytes, options);
         co_return storage.getPublicUrl(path);
     } catch (...) {
-        say(QStringLiteral("[SupabaseStorage] upload error: ") + platform::errorText(std::current_exception()));
+        fallbackSay(QStringLiteral("[SupabaseStorage] upload error: ") + platform::errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }
 
-void SupabaseStorageFallbackCleanup::setClockForTests(std::function<QDateTime()> c) { clock() = std::move(c); }
+void SupabaseStorageFallbackCleanup::setClockForTests(std::function<QDateTime()> c) { fallbackClock() = std::move(c); }
 
 QCoro::Task<> SupabaseStorageFallbackCleanup::cleanupOldAttendancePhotos(QString storeId) {
     try {
-        const QDateTime now = clock() ? clock()() : QDateTime::currentDateTime();
+        const QDateTime now = fallbackClock() ? fallbackClock()() : QDateTime::currentDateTime();
         const QDateTime cutoff = now.addSecs(-qint64(maxAgeDays) * 24 * 3600);
         const QString folder = SupabaseStorageFallback::folderOf(storeId);
         const auto storage = platform::backend::sb().storage().from(SupabaseStorageFallback::bucket());
@@ -92,9 +92,9 @@ QCoro::Task<> SupabaseStorageFallbackCleanup::cleanupOldAttendancePhotos(QString
         }
         if (marked.isEmpty()) co_return;
         co_await storage.remove(marked);
-        say(QStringLiteral("[SupabaseStorage] Xóa %1 ảnh chấm công > %2 ngày").arg(marked.size()).arg(maxAgeDays));
+        fallbackSay(QStringLiteral("[SupabaseStorage] Xóa %1 ảnh chấm công > %2 ngày").arg(marked.size()).arg(maxAgeDays));
     } catch (...) {
-        say(QStringLiteral("[SupabaseStorage] cleanup error: ") + platform::errorText(std::current_exception()));
+        fallbackSay(QStringLiteral("[SupabaseStorage] cleanup error: ") + platform::errorText(std::current_exception()));
     }
 }
 

@@ -1,0 +1,31 @@
+#include "core/widgets/SaveNotice.h"
+
+#include "core/theme/AppColors.h"
+
+namespace app::widgets {
+
+QLabel *makeSaveNotice(QWidget *parent) {
+    auto *notice = new QLabel(parent);
+    notice->setObjectName(QLatin1String(kSaveNoticeName));
+    notice->setWordWrap(true);
+    notice->setTextFormat(Qt::PlainText);
+    notice->setStyleSheet(QStringLiteral("QLabel#saveNotice { color: %1; background: %2; border-radius: 8px;"
+                                         " padding: 8px 10px; }")
+                              .arg(AppColors::css(AppColors::orange), AppColors::css(AppColors::orangeTint)));
+    notice->hide();
+    return notice;
+}
+
+void showSaveNotice(QLabel *notice, const QString &text) {
+    if (!notice) return;
+    notice->setText(text);
+    notice->show();
+}
+
+void hideSaveNotice(QLabel *notice) {
+    if (!notice) return;
+    notice->clear();
+    notice->hide();
+}
+
+} // namespace app::widgets
