@@ -95,7 +95,8 @@ public:
     // "pending_review" from "draft", "approved" from "pending_review" (stamps locked_at).
     QCoro::Task<PayrollPeriodModel> updatePeriodStatus(QString periodId, QString status);
     // Pays a record of an approved period ("cash", "transfer", "momo"); a paid record changes nothing. The
-    // last unpaid one makes the period paid and books its net pay once as the cash book's "bank" expense.
+    // last unpaid one makes the period paid and books its net pay once in the cash book, per fund paid from
+    // ("cash" in the cash fund, "transfer" and "momo" in the bank fund).
     QCoro::Task<PaymentOutcome> markRecordPaid(QString recordId, QString method);
 };
 
