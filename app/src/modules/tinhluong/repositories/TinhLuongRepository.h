@@ -89,7 +89,8 @@ public:
     QCoro::Task<std::optional<PayrollRecordModel>> deleteItem(QString itemId);
 
     // A new draft period ("yyyy-MM-dd" dates). Re-send the same `periodId` on a retry: an earlier try that
-    // landed is answered as it was stored. Start after end: "Ngày bắt đầu không được sau ngày kết thúc".
+    // landed is answered as it was stored. Start after end: "Ngày bắt đầu không được sau ngày kết thúc"; days
+    // shared with another period of the store: the server's "Kỳ lương trùng thời gian với kỳ …".
     QCoro::Task<PayrollPeriodModel> createPeriod(QString fromDate, QString name, QString toDate,
                                                  QString periodId = QString());
     // "pending_review" from "draft", "approved" from "pending_review" (stamps locked_at).
