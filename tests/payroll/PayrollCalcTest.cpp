@@ -53,11 +53,7 @@ TEST(PayParams, DefaultsWithoutConfigurationAndConfiguredValues) {
     EXPECT_EQ(p.role, QStringLiteral("Pha chế"));
 
     StaffShiftSummary worked;
-    worked.workDays = 28; // more days than expected: no absence
-    EXPECT_EQ(payrollInputFor(QStringLiteral("u1"), p, worked).absentDays, 0);
     worked.workDays = 20;
-    EXPECT_EQ(payrollInputFor(QStringLiteral("u1"), p, worked).absentDays, 6);
-    EXPECT_EQ(payrollInputFor(QStringLiteral("u1"), p, std::nullopt).absentDays, 0);
 
     const QList<MemberPayConfig> built =
         buildPayConfigs({{QStringLiteral("u1"), worked}, {QStringLiteral("u2"), worked}}, {daily});
@@ -65,4 +61,43 @@ TEST(PayParams, DefaultsWithoutConfigurationAndConfiguredValues) {
     EXPECT_EQ(built[0].config.salaryMode, "M4");
     EXPECT_EQ(built[1].config.salaryMode, "M1");
     EXPECT_EQ(built[1].config.hourlyRate, 25000);
+}
+
+// Absent days are the ones pay deducts: only where the mode deducts them, and out of the days the period
+// expects (the configured days of a month, in proportion to the period's length).
+TEST(PayParams, AbsentDaysFollowTheModeAndThePeriodsLength) {
+    const QDate dec1(2026, 12, 1), dec14(2026, 12, 14), dec20(2026, 12, 20), dec31(2026, 12, 31);
+    const QDate feb1(2026, 2, 1), feb28(2026, 2, 28);
+    struct Case {
+        const char *mode;
+        int expected;
+        std::optional<int> workDays; // none: no shifts
+        QDate from, to;
+        int absent;
+    };
+    const Case cases[] = {
+        {"M1", 26, 1, dec1, dec31, 0}, // by the hour: absence deducts nothing, so none is counted
+        {"M1", 26, 1, dec14, dec20, 0}, {"M5", 26, 1, dec1, dec31, 0},
+        {"M2", 26, 20, dec1, dec31, 6}, // a calendar month keeps the configured days
+        {"M3", 26, 20, feb1, feb28, 6}, // February too
+        {"M2", 26, 1, dec14, dec20, 5}, // a week expects 26 × 7 / 31 ≈ 6 days
+        {"M4", 26, 28, dec1, dec31, 0}, // more days than expected
+        {"M4", 22, 20, dec1, dec31, 2}, {"M2", 26, std::nullopt, dec1, dec31, 0},
+    };
+    for (const Case &c : cases) {
+        StaffPayConfig config;
+        config.salaryMode = QString::fromLatin1(c.mode);
+        config.expectedDays = c.expected;
+        std::optional<StaffShiftSummary> summary;
+        if (c.workDays) {
+            summary.emplace();
+            summary->workDays = *c.workDays;
+        }
+        EXPECT_EQ(payrollInputFor(QStringLiteral("u1"), config, summary, c.from, c.to).absentDays, c.absent)
+            << c.mode << " " << c.expected << " " << c.from.toString(Qt::ISODate).toStdString() << "–"
+            << c.to.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(expectedDaysIn(26, dec14, dec20), 6);
+    EXPECT_EQ(expectedDaysIn(26, QDate(2026, 1, 15), QDate(2026, 2, 14)), 26); // a month across two
+    EXPECT_EQ(expectedDaysIn(26, dec1, QDate(2027, 1, 31)), 26);               // never more than configured
 }

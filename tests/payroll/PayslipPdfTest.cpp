@@ -115,25 +115,27 @@ TEST(PayslipWords, DatesStatusesAndHours) {
     EXPECT_EQ(PayslipPdfService::_payStatusLabel(QStringLiteral("hold")), "TẠM GIỮ");
     EXPECT_EQ(PayslipPdfService::_payStatusLabel(QStringLiteral("pending")), "CHỜ THANH TOÁN");
     EXPECT_EQ(PayslipPdfService::_payStatusLabel(QStringLiteral("x")), "CHỜ THANH TOÁN");
-    EXPECT_EQ(PayslipPdfService::_hours(17.483333), "17.5h");
-    EXPECT_EQ(PayslipPdfService::_hours(1.25), "1.3h");
+    EXPECT_EQ(PayslipPdfService::_hours(17.483333), "17.48h");
+    EXPECT_EQ(PayslipPdfService::_hours(1.25), "1.25h");
 }
 
 TEST_F(PayslipPdfTest, PlainRecordHasBaseAndGrossOnly) {
-    const Pdf page = a4(QStringLiteral("no_items"), {}, record());
+    PayrollRecordModel plain = record();
+    plain.absentDays = 25; // an hourly record stored before absence was left out of hourly pay: shown as none
+    const Pdf page = a4(QStringLiteral("no_items"), {}, plain);
     ASSERT_EQ(page.pages, 1);
     EXPECT_NEAR(page.sizes[0].width(), 595.28, 1);
     EXPECT_NEAR(page.sizes[0].height(), 841.89, 1);
     for (const char *text :
          {"PHIẾU LƯƠNG", "Cà phê Sớm Mai", "SĐT: 0909 123 456", "Tháng 6/2025", "01/06/2025 - 30/06/2025",
-          "Nguyễn Thị Hương", "TÓM TẮT CHẤM CÔNG", "17.5h", "0 ngày", "0 lần", "Lương cơ bản (Theo giờ)", "5.000.000đ",
+          "Nguyễn Thị Hương", "TÓM TẮT CHẤM CÔNG", "17.48h", "0 ngày", "0 lần", "Lương cơ bản (Theo giờ)", "5.000.000đ",
           "Tổng (gross)", "THỰC LĨNH (NET)", "CHỜ THANH TOÁN", "Chủ quán / Kế toán", "Ký nhận",
           "Cảm ơn bạn đã đồng hành!", "In lúc: 02/07/2025 09:05"})
         EXPECT_TRUE(has(page, QString::fromUtf8(text))) << text;
-    for (const char *absent : {"Tăng ca (", "Thưởng", "Trừ", "Khấu trừ khác"})
+    for (const char *absent : {"Tăng ca (", "Thưởng", "Trừ", "Khấu trừ khác", "25 ngày"})
         EXPECT_FALSE(has(page, QString::fromUtf8(absent))) << absent;
 
-    const Pdf slip = roll(QStringLiteral("no_items"), {}, record());
+    const Pdf slip = roll(QStringLiteral("no_items"), {}, plain);
     ASSERT_EQ(slip.pages, 1);
     EXPECT_NEAR(slip.sizes[0].width(), 226.77, 1);
     EXPECT_TRUE(has(slip, QStringLiteral("--- PHIẾU LƯƠNG ---")));
@@ -145,6 +147,7 @@ TEST_F(PayslipPdfTest, PlainRecordHasBaseAndGrossOnly) {
 
 TEST_F(PayslipPdfTest, ItemsDeductionsAndStatus) {
     PayrollRecordModel r = record();
+    r.salaryMode = QStringLiteral("M3");
     r.role = QStringLiteral("Pha chế");
     r.overtimeSeconds = 5400;
     r.overtimeHours = 1.5;

@@ -44,8 +44,21 @@ TEST(PayrollScreenText, NewPeriodDefaultsBadgesAndHours) {
     EXPECT_EQ(dayMonthYear(QStringLiteral("2025-06-01")), "01/06/2025");
     EXPECT_EQ(dayMonthYear(QStringLiteral("sáu")), "sáu");
     EXPECT_EQ(paidPill(2, 5), "2/5 kỳ đã trả");
-    EXPECT_EQ(hoursText(7.96), "8.0h");
-    EXPECT_EQ(hoursText(8.25), "8.3h");
+    // Hours as pay counts them: to the hundredth, no trailing zeros.
+    for (const auto &[seconds, text] :
+         std::initializer_list<std::pair<qint64, const char *>>{{57 * 60, "0.95h"},
+                                                                {8 * 3600, "8h"},
+                                                                {7 * 3600 + 59 * 60, "7.98h"},
+                                                                {0, "0h"},
+                                                                {8 * 3600 + 15 * 60, "8.25h"},
+                                                                {18, "0.01h"},
+                                                                {17, "0h"},
+                                                                {5400, "1.5h"}})
+        EXPECT_EQ(hoursText(double(seconds) / 3600.0), QString::fromLatin1(text)) << seconds;
+    // Absent days shown only where pay deducts them.
+    EXPECT_EQ(shownAbsentDays(QStringLiteral("M1"), 25), 0);
+    EXPECT_EQ(shownAbsentDays(QStringLiteral("M5"), 3), 0);
+    for (const char *mode : {"M2", "M3", "M4"}) EXPECT_EQ(shownAbsentDays(QString::fromLatin1(mode), 2), 2) << mode;
     EXPECT_EQ(periodBadge(QStringLiteral("weird")).label, "Nháp");
     EXPECT_EQ(paymentBadge(QStringLiteral("hold")).label, "Tạm giữ");
     EXPECT_EQ(paymentBadge(QStringLiteral("pending")).label, "Chờ trả");

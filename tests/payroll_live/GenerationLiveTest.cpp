@@ -4,6 +4,7 @@
 #include "payroll/PayrollCases.h"
 
 #include "modules/tinhluong/repositories/StaffSalaryConfigRepo.h"
+#include "modules/tinhluong/rules/PayrollScreenText.h"
 #include "platform/errors/AppError.h"
 #include "support/LogCapture.h"
 #include "PayrollLiveHelpers.h"
@@ -74,7 +75,7 @@ TEST_F(PayrollLive, GenerationPaysTheWindowsClosedShifts) {
     EXPECT_EQ(binh.at("overtime_pay").get<qint64>(), 56250);
     EXPECT_EQ(binh.at("late_count").get<int>(), 1);
     EXPECT_EQ(binh.at("deduction_late").get<qint64>(), 50000);
-    EXPECT_EQ(binh.at("absent_days").get<int>(), 24); // stored; M1 deducts nothing for them
+    EXPECT_EQ(binh.at("absent_days").get<int>(), 0); // M1 deducts nothing for absence: none is counted
     EXPECT_EQ(binh.at("deduction_absent").get<qint64>(), 0);
     EXPECT_EQ(binh.at("net_pay").get<qint64>(), 405833);
 
@@ -93,6 +94,47 @@ TEST_F(PayrollLive, GenerationPaysTheWindowsClosedShifts) {
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].staffName, "Chi"); // Z to A
     EXPECT_NEAR(records[1].totalHours, 17.483333, 1e-6);
+}
+
+// A week's records: absent days out of the days a week expects, and only where pay deducts them; the hours
+// shown are the ones paid.
+TEST_F(PayrollLive, AWeeksRecordsCountTheAbsenceThePayUses) {
+    config(p.chi, QStringLiteral("Chi"), QStringLiteral("M2"), 2600000, 0, 0, 26);
+    shift(p.binh, local(2026, 12, 15, 8), local(2026, 12, 15, 8, 57)); // no configuration: by the hour
+    shift(p.chi, local(2026, 12, 15, 8), local(2026, 12, 15, 8, 57));
+    const PayrollPeriodModel week =
+        period(QStringLiteral("2026-12-14"), QStringLiteral("2026-12-20"), QStringLiteral("Tuần 14/12"));
+    EXPECT_EQ(runSync(repo.generateForPeriod(week)), 2);
+
+    const Json binh = recordOf(week.id, p.binh);
+    EXPECT_EQ(binh.at("absent_days").get<int>(), 0);
+    EXPECT_EQ(binh.at("regular_pay").get<qint64>(), 23750); // 0.95 h × 25,000
+    const Json chi = recordOf(week.id, p.chi);
+    EXPECT_EQ(chi.at("absent_days").get<int>(), 5); // 26 × 7 / 31 ≈ 6 expected, 1 worked
+    EXPECT_EQ(chi.at("deduction_absent").get<qint64>(), 500000);
+    EXPECT_EQ(chi.at("net_pay").get<qint64>(), 2100000);
+    for (const PayrollRecordModel &r : runSync(repo.fetchRecords(week.id)))
+        EXPECT_EQ(hoursText(r.totalHours), "0.95h") << r.staffName.toStdString();
+
+    // The server holds the rule whatever a device sends: none for M1, at most the period's days otherwise.
+    struct Forged {
+        const char *mode;
+        int absent, stored;
+    };
+    for (const Forged f : {Forged{"M1", 25, 0}, Forged{"M5", 25, 0}, Forged{"M2", 25, 7}, Forged{"M4", 3, 3}}) {
+        PayrollInput in;
+        in.userId = testsupport::newUuid();
+        in.staffName = QString::fromLatin1(f.mode);
+        in.salaryMode = QString::fromLatin1(f.mode);
+        in.baseSalary = 2600000;
+        in.hourlyRate = 25000;
+        in.workDays = 1;
+        in.absentDays = f.absent;
+        const QString id = runSync(repo.upsertRecord(in, week.id));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT absent_days FROM public.payroll_records WHERE id = $1"), {id}),
+                  QString::number(f.stored))
+            << f.mode;
+    }
 }
 
 TEST_F(PayrollLive, RegeneratingKeepsIdsItemsNoteAndPaidRecords) {

@@ -47,9 +47,14 @@ TEST_F(PayrollLive, PayingTheLastTwoAtOnceBooksOneExpense) {
               "Chỉ tạo bảng lương cho kỳ lương ở trạng thái Nháp");
 
     // A member who sees the period's id on their payslip cannot book its expense ahead of the payment.
-    Json preBook{{"p_id", testsupport::newUuid().toStdString()}, {"p_store_id", store.toStdString()},
-                 {"p_type", "expense"}, {"p_amount", 1}, {"p_description", "Chi lương"},
-                 {"p_reference_id", feb.id.toStdString()}, {"p_fund_type", "bank"}, {"p_recorded_at", nullptr},
+    Json preBook{{"p_id", testsupport::newUuid().toStdString()},
+                 {"p_store_id", store.toStdString()},
+                 {"p_type", "expense"},
+                 {"p_amount", 1},
+                 {"p_description", "Chi lương"},
+                 {"p_reference_id", feb.id.toStdString()},
+                 {"p_fund_type", "bank"},
+                 {"p_recorded_at", nullptr},
                  {"p_once", true}};
     try {
         runSync(call(&device(p.binh, store), QStringLiteral("book_finance_record"), preBook));
@@ -74,16 +79,22 @@ TEST_F(PayrollLive, PayingTheLastTwoAtOnceBooksOneExpense) {
     const PaymentOutcome pb = runSync(std::move(b));
     EXPECT_NE(pa.periodClosed, pb.periodClosed);
     EXPECT_TRUE(pa.expenseBooked || pb.expenseBooked);
-    const Json expense = db().query(QStringLiteral("SELECT type, amount, description, reference_id, fund_type, is_auto"
-                                                   " FROM public.finance_records WHERE store_id = $1"),
+    // Booked per fund paid from: Bình's cash in the cash fund, Chi's transfer and Quang's MoMo in the bank fund.
+    const Json expense = db().query(QStringLiteral("SELECT type, amount::bigint AS amount, description, reference_id,"
+                                                   " fund_type, is_auto FROM public.finance_records"
+                                                   " WHERE store_id = $1 ORDER BY fund_type DESC"),
                                     {store});
-    ASSERT_EQ(expense.size(), 1u);
-    EXPECT_EQ(expense.at(0).at("type"), "expense");
-    EXPECT_EQ(QString::fromStdString(expense.at(0).at("amount").dump()), "13000000");
-    EXPECT_EQ(expense.at(0).at("description"), "Chi lương: Tháng 2/2026");
-    EXPECT_EQ(expense.at(0).at("reference_id"), feb.id.toStdString());
-    EXPECT_EQ(expense.at(0).at("fund_type"), "bank");
-    EXPECT_EQ(expense.at(0).at("is_auto"), true);
+    ASSERT_EQ(expense.size(), 2u);
+    EXPECT_EQ(expense.at(0).at("fund_type"), "cash");
+    EXPECT_EQ(expense.at(0).at("amount"), 5000000);
+    EXPECT_EQ(expense.at(1).at("fund_type"), "bank");
+    EXPECT_EQ(expense.at(1).at("amount"), 8000000);
+    for (const Json &row : expense) {
+        EXPECT_EQ(row.at("type"), "expense");
+        EXPECT_EQ(row.at("description"), "Chi lương: Tháng 2/2026");
+        EXPECT_EQ(row.at("reference_id"), feb.id.toStdString());
+        EXPECT_EQ(row.at("is_auto"), true);
+    }
     const Json closed =
         db().query(QStringLiteral("SELECT status, total_amount, paid_at IS NOT NULL AS paid,"
                                   " locked_at = paid_at AS relocked FROM public.payroll_periods WHERE id = $1"),
@@ -98,9 +109,31 @@ TEST_F(PayrollLive, PayingTheLastTwoAtOnceBooksOneExpense) {
     const PaymentOutcome again = runSync(repo.markRecordPaid(quang, QStringLiteral("cash")));
     EXPECT_FALSE(again.periodClosed);
     EXPECT_EQ(recordOf(feb.id, p.quang).at("payment_method"), "momo");
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"), {store}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"), {store}), 2);
     EXPECT_EQ(failureOf([&] { runSync(repo.updatePeriodStatus(feb.id, QStringLiteral("draft"))); }),
               "Kỳ lương đang ở trạng thái Đã trả, không thể chuyển sang Nháp");
+}
+
+// A fund nothing was paid from books nothing; the funds add up to the whole.
+TEST_F(PayrollLive, APeriodPaidAllByTransferBooksOneBankExpense) {
+    config(p.binh, QStringLiteral("Bình"), QStringLiteral("M2"), 5000000, 0, 0, 1);
+    config(p.chi, QStringLiteral("Chi"), QStringLiteral("M2"), 4200000, 0, 0, 1);
+    for (const QString &member : {p.binh, p.chi}) shift(member, local(2026, 4, 6, 8), local(2026, 4, 6, 16));
+    const PayrollPeriodModel apr =
+        period(QStringLiteral("2026-04-01"), QStringLiteral("2026-04-30"), QStringLiteral("Tháng 4/2026"));
+    ASSERT_EQ(runSync(repo.generateForPeriod(apr)), 2);
+    runSync(repo.updatePeriodStatus(apr.id, QStringLiteral("pending_review")));
+    runSync(repo.updatePeriodStatus(apr.id, QStringLiteral("approved")));
+    runSync(repo.markRecordPaid(idOf(recordOf(apr.id, p.binh)), QStringLiteral("transfer")));
+    EXPECT_TRUE(runSync(repo.markRecordPaid(idOf(recordOf(apr.id, p.chi)), QStringLiteral("transfer"))).expenseBooked);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fund_type, amount::bigint AS amount FROM public.finance_records"
+                                        " WHERE store_id = $1"),
+                         {store}),
+              Json::parse(R"([{"fund_type":"bank","amount":9200000}])"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(amount) FILTER (WHERE fund_type IN ('cash', 'bank'))"
+                                    " = sum(amount) FROM public.finance_records WHERE store_id = $1"),
+                     {store}),
+              "t");
 }
 
 TEST_F(PayrollLive, ItemsMoveTheRecordAndThePeriodTotal) {

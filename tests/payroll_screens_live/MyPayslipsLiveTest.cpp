@@ -38,8 +38,10 @@ TEST_F(MyPayslipsLive, EachMemberSeesOnlyTheirOwnInThisStore) {
     sqlRecord(draft, p.binh, QStringLiteral("Bình"), 1500000);
     sqlRecord(draft, p.chi, QStringLiteral("Chi Bình"), 2000000); // her name holds his
     db().exec(QStringLiteral("UPDATE public.payroll_records SET payment_status = 'paid', absent_days = 2,"
-                             " deduction_late = 50000, late_count = 1 WHERE period_id = '%1'")
+                             " salary_mode = 'M2', deduction_late = 50000, late_count = 1 WHERE period_id = '%1'")
                   .arg(paid));
+    // An hourly record with absent days stored before they were left out of hourly pay: shown as none.
+    db().exec(QStringLiteral("UPDATE public.payroll_records SET absent_days = 25 WHERE period_id = '%1'").arg(draft));
     db().exec(QStringLiteral("UPDATE public.payroll_records SET created_at = now() - interval '1 day'"
                              " WHERE period_id = '%1'")
                   .arg(paid));
@@ -60,6 +62,7 @@ TEST_F(MyPayslipsLive, EachMemberSeesOnlyTheirOwnInThisStore) {
     const QList<QFrame *> cards = allVisible<QFrame>(QStringLiteral("myPayslipCard"));
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myPayslipStatus"))->text(), "Đã trả");
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myAbsent"))->text(), "2ngày");
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("myAbsent"))->text(), "0ngày");
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myLate"))->text(), "1lần");
     EXPECT_FALSE(cards[1]->findChild<QPushButton *>(QStringLiteral("myDisputeButton")));
     ASSERT_TRUE(waitUntil([&] { return cards[0]->findChild<QPushButton *>(QStringLiteral("myDisputeButton")); }));

@@ -54,15 +54,21 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
     EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodTo"))->text(), "29/02/2028");
     EXPECT_EQ(visible<QLineEdit>(QStringLiteral("periodName"))->text(), "Tháng 2/2028");
     shots(QStringLiteral("payroll_create_sheet"));
-    // A typed name gives way to a picked first day; a first day after the last is refused with the entries kept.
-    visible<QLineEdit>(QStringLiteral("periodName"))->setText(QStringLiteral("Lương tháng hai"));
+    // A typed name stays when a first day is picked; a first day after the last is refused with the entries kept.
+    QLineEdit *nameField = visible<QLineEdit>(QStringLiteral("periodName"));
+    nameField->selectAll();
+    nameField->insert(QStringLiteral("Lương tháng hai"));
     sheet->setFromDate(QDate(2028, 3, 1));
-    EXPECT_EQ(sheet->name(), "Tháng 3/2028");
+    EXPECT_EQ(sheet->name(), "Lương tháng hai");
     tap(visible<QPushButton>(QStringLiteral("createPeriod")));
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi: Ngày bắt đầu không được sau ngày kết thúc"); }));
     EXPECT_TRUE(visible<QPushButton>(QStringLiteral("createPeriod"))->isEnabled());
-    EXPECT_EQ(sheet->name(), "Tháng 3/2028");
+    EXPECT_EQ(sheet->name(), "Lương tháng hai");
+    // A cleared name is given the picked month's again.
+    nameField->selectAll();
+    QTest::keyClick(nameField, Qt::Key_Backspace);
     sheet->setFromDate(QDate(2028, 2, 1));
+    EXPECT_EQ(sheet->name(), "Tháng 2/2028");
     tap(visible<QPushButton>(QStringLiteral("createPeriod")));
     ASSERT_TRUE(waitUntil([&] { return !visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")); }));
     ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("periodCard")).size() == 1; }));
@@ -120,13 +126,21 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
     EXPECT_EQ(textOf(QStringLiteral("periodSummaryStatus")), "Đã duyệt");
     shots(QStringLiteral("payroll_period_paid"));
 
-    const Json expense = db().query(QStringLiteral("SELECT amount::bigint AS amount, description, fund_type, is_auto"
-                                                   " FROM public.finance_records WHERE store_id = $1"),
-                                    {store});
-    ASSERT_EQ(expense.size(), 1u);
-    EXPECT_EQ(expense.at(0).at("amount"), 13000000);
-    EXPECT_EQ(expense.at(0).at("description"), "Chi lương: Tháng 2/2028");
-    EXPECT_EQ(expense.at(0).at("fund_type"), "bank");
+    // One expense per fund paid from: the cash payment in the cash fund, transfer and MoMo in the bank fund.
+    const Json expense =
+        db().query(QStringLiteral("SELECT f.fund_type, f.amount::bigint AS amount, f.description,"
+                                  " (SELECT sum(net_pay) FROM public.payroll_records r WHERE r.store_id = f.store_id"
+                                  "   AND (r.payment_method = 'cash') = (f.fund_type = 'cash'))::bigint AS paid"
+                                  " FROM public.finance_records f WHERE f.store_id = $1 ORDER BY f.fund_type DESC"),
+                   {store});
+    ASSERT_EQ(expense.size(), 2u);
+    EXPECT_EQ(expense.at(0).at("fund_type"), "cash");
+    EXPECT_EQ(expense.at(1).at("fund_type"), "bank");
+    for (const Json &row : expense) {
+        EXPECT_EQ(row.at("amount"), row.at("paid"));
+        EXPECT_EQ(row.at("description"), "Chi lương: Tháng 2/2028");
+    }
+    EXPECT_EQ(expense.at(0).at("amount").get<qint64>() + expense.at(1).at("amount").get<qint64>(), 13000000);
 
     // The list reads the periods again once the page's return reaches it (a later turn): the figures are awaited.
     window->nav->maybePop();
@@ -181,6 +195,40 @@ TEST_F(PayRunLive, StepsRefusedByTheServerShowItsMessage) {
                     {june.id}),
               0);
     shots(QStringLiteral("payroll_pay_refused"));
+}
+
+// A period whose days meet another's is refused by the back end; the sheet says why and keeps what was typed.
+TEST_F(PayRunLive, AnOverlappingPeriodIsRefusedOnTheSheet) {
+    actAs(p.lan, store, true);
+    period(QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31"), QStringLiteral("Tháng 12/2026"));
+    today(QDate(2026, 12, 15));
+    show(new TinhLuongScreen);
+    ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("periodCard")).size() == 1; }));
+    tap(visible<QPushButton>(QStringLiteral("actionCreatePeriod")));
+    auto *sheet = await<CreatePeriodSheet>(QStringLiteral("createPeriodSheet"));
+    ASSERT_TRUE(sheet);
+    QLineEdit *nameField = visible<QLineEdit>(QStringLiteral("periodName"));
+    nameField->selectAll();
+    nameField->insert(QStringLiteral("Tuần 14–20/12"));
+    sheet->setFromDate(QDate(2026, 12, 14));
+    sheet->setToDate(QDate(2026, 12, 20));
+    tap(visible<QPushButton>(QStringLiteral("createPeriod")));
+    ASSERT_TRUE(waitUntil([&] {
+        return snack() ==
+               QStringLiteral("Lỗi: Kỳ lương trùng thời gian với kỳ \"Tháng 12/2026\" (01/12/2026 – 31/12/2026)");
+    }));
+    EXPECT_TRUE(visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")));
+    EXPECT_EQ(sheet->name(), QStringLiteral("Tuần 14–20/12"));
+    EXPECT_TRUE(visible<QPushButton>(QStringLiteral("createPeriod"))->isEnabled());
+    shots(QStringLiteral("payroll_create_overlap_refused"));
+
+    // The next days are free: the typed name stays through the picks and the period is made.
+    sheet->setFromDate(QDate(2027, 1, 1));
+    sheet->setToDate(QDate(2027, 1, 7));
+    EXPECT_EQ(sheet->name(), QStringLiteral("Tuần 14–20/12"));
+    tap(visible<QPushButton>(QStringLiteral("createPeriod")));
+    ASSERT_TRUE(waitUntil([&] { return !visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")); }));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.payroll_periods WHERE store_id = $1"), {store}), 2);
 }
 
 TEST_F(PayRunLive, GenerationWithoutShiftsSaysSoAndTheDateRangeHoldsItsEnds) {

@@ -47,8 +47,8 @@ TEST_F(RecordScreensLive, ItemsMoveTheNetAndLockAfterApproval) {
     EXPECT_EQ(textOf(QStringLiteral("payslipMode")), "Theo giờ");
     EXPECT_EQ(textOf(QStringLiteral("payslipStatus")), "Chờ trả");
     EXPECT_EQ(textOf(QStringLiteral("grossRow")), "+200.000đ");
-    EXPECT_EQ(textOf(QStringLiteral("statHours")), "8.0h");
-    EXPECT_EQ(textOf(QStringLiteral("statAbsent")), "25 ngày");
+    EXPECT_EQ(textOf(QStringLiteral("statHours")), "8h");
+    EXPECT_EQ(textOf(QStringLiteral("statAbsent")), "0 ngày"); // by the hour: absence deducts nothing
     shots(QStringLiteral("payroll_record_page"));
 
     // The amount field: letters dropped, twenty nines refused, a pasted grouping kept, clearing clears the preview.
@@ -145,7 +145,7 @@ TEST_F(RecordScreensLive, TheShiftSheetListsTheMembersClosedShiftsOfThisStore) {
     EXPECT_EQ(label(rows[1], "shiftHours"), "8.5h");
     EXPECT_TRUE(rows[1]->findChild<QLabel *>("shiftLate"));
     EXPECT_FALSE(rows[2]->findChild<QLabel *>("shiftLate"));
-    EXPECT_EQ(label(rows[2], "shiftHours"), "8.0h");
+    EXPECT_EQ(label(rows[2], "shiftHours"), "8h");
     shots(QStringLiteral("payroll_shift_sheet"));
 }
 

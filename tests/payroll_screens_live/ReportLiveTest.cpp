@@ -53,7 +53,8 @@ TEST_F(ReportLive, TwelveLatestPeriodsWithGrowthRevenueAndRanking) {
 
     actAs(p.lan, store, true);
     auto *report = show(new PayrollReportScreen);
-    ASSERT_TRUE(waitUntil([&] { return env.loaded(_reportProv) && visible<QLabel>(QStringLiteral("growthPillArrow")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return env.loaded(_reportProv) && visible<QLabel>(QStringLiteral("growthPillArrow")); }));
     const PayrollReportData data = env.container().read(_reportProv).value();
     ASSERT_EQ(data.periods.size(), 12);
     EXPECT_EQ(data.periods.first().name, "Tháng 01/2025");
@@ -93,8 +94,8 @@ TEST_F(ReportLive, TwelveLatestPeriodsWithGrowthRevenueAndRanking) {
         EXPECT_EQ(staff[i]->findChild<QLabel *>(QStringLiteral("staffRank"))->property("rankColor").toString(),
                   QColor(ranks[i]).name());
     }
-    EXPECT_EQ(staff[1]->findChild<QLabel *>(QStringLiteral("staffLine"))->text(), "Pha chế  ·  8.0h làm");
-    EXPECT_EQ(staff[2]->findChild<QLabel *>(QStringLiteral("staffLine"))->text(), "Theo giờ  ·  8.0h làm");
+    EXPECT_EQ(staff[1]->findChild<QLabel *>(QStringLiteral("staffLine"))->text(), "Pha chế  ·  8h làm");
+    EXPECT_EQ(staff[2]->findChild<QLabel *>(QStringLiteral("staffLine"))->text(), "Theo giờ  ·  8h làm");
     EXPECT_EQ(textOf(QStringLiteral("staffCount")), "3 người");
     shots(QStringLiteral("payroll_report_staff"));
     tap(staff[0]);

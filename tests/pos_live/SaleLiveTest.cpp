@@ -92,13 +92,12 @@ TEST_F(PosLive, ASaleWritesOrderItemsStockIncomeLoyaltyAndWalletTogether) {
                               .toStdString()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.stock_movements WHERE product_id = $1"), {sua.id}),
               QStringLiteral("POS bán \"Latte\" × 1 (Đơn %1)").arg(number));
-    // The income, once, in the cash fund (a wallet sale); the ingredients' cost as an expense.
+    // The income, once, in the cash fund (a wallet sale); the ingredients' cost is no cash-book row.
     EXPECT_EQ(be->query(QStringLiteral("SELECT type, amount::float8 AS amount, description, fund_type, is_auto"
                                        " FROM public.finance_records WHERE reference_id = $1 ORDER BY type DESC"),
                         {id}),
               Json::parse(QStringLiteral(R"([{"type":"income","amount":122000,"description":"Bán hàng #%1",
-                  "fund_type":"cash","is_auto":true},{"type":"expense","amount":3000,"description":"Giá vốn NL: CT Latte × 1 phần",
-                  "fund_type":null,"is_auto":true}])")
+                  "fund_type":"cash","is_auto":true}])")
                               .arg(number)
                               .toStdString()));
     // Points: 500 − 500 + 12; spend and one visit; the loyalty row; the wallet's two movements.

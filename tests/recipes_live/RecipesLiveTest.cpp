@@ -128,7 +128,7 @@ TEST_F(Recipes, ASavedRecipeReadsBackInOrderWithNamesAndCostsAndARetryWritesOne)
               QString::fromUtf8("Không tìm thấy công thức"));
 }
 
-TEST_F(Recipes, ADeductionTakesConvertedQuantitiesBooksTheCostAndNamesWhatItSkips) {
+TEST_F(Recipes, ADeductionTakesConvertedQuantitiesAnswersTheCostAndNamesWhatItSkips) {
     const QString beef = product(store, {"Thịt bò", "kg", 2, 150000, 0});
     const QString cups = product(store, {"Ly", "cái", 10, 0, 2000});
     const QString bare = product(store, {"Hành", "", 1000, 0, 0});
@@ -163,24 +163,18 @@ TEST_F(Recipes, ADeductionTakesConvertedQuantitiesBooksTheCostAndNamesWhatItSkip
     EXPECT_EQ(moves[0]["delta"], -0.25);
     EXPECT_EQ(moves[0]["reason"], "sale");
     EXPECT_EQ(moves[0]["note"], "Bán VL-1");
-    const Json expense = be->query(QStringLiteral("SELECT amount, description, fund_type FROM public.finance_records"
-                                                  " WHERE store_id = $1"),
-                                   {store});
-    ASSERT_EQ(expense.size(), 1u);
-    EXPECT_EQ(expense[0]["amount"], 37500);
-    EXPECT_EQ(expense[0]["description"], "Giá vốn NL: Bò xào × 2 phần");
-    EXPECT_EQ(expense[0]["fund_type"], nullptr);
+    // The cost is answered, not booked: the ingredients left the cash book when they were received.
+    EXPECT_DOUBLE_EQ(result.cost, 37500);
+    EXPECT_EQ(count("SELECT count(*) FROM public.finance_records WHERE store_id = $1", {store}), 0);
 
     // The same deduction again (a retry): nothing more.
     EXPECT_FALSE(
         runSync(pro.deductIngredients(QStringLiteral("Bán VL-1"), QStringLiteral("sale"), r, 2, order, order)).applied);
     EXPECT_DOUBLE_EQ(stockOf(beef), 1.75);
-    // 1.5 servings are written 2; a recipe whose products cost nothing books no expense.
-    runSync(pro.deductIngredients(QStringLiteral("Huỷ món"), QStringLiteral("loss"), r, 1.5));
-    EXPECT_EQ(be->scalar("SELECT description FROM public.finance_records WHERE store_id = $1 ORDER BY created_at DESC"
-                         " LIMIT 1",
-                         {store}),
-              QString::fromUtf8("Giá vốn NL: Bò xào × 2 phần"));
+    // Waste books nothing in the cash book either.
+    EXPECT_DOUBLE_EQ(runSync(pro.deductIngredients(QStringLiteral("Huỷ món"), QStringLiteral("loss"), r, 1.5)).cost,
+                     28125);
+    EXPECT_EQ(count("SELECT count(*) FROM public.finance_records WHERE store_id = $1", {store}), 0);
     EXPECT_EQ(errorOf([&] { runSync(pro.deductIngredients("x", "sale", r, 0)); }),
               QString::fromUtf8("Số phần phải lớn hơn 0"));
 
@@ -212,7 +206,7 @@ TEST_F(Recipes, DeductionsFromTwoDevicesAtOnceAddUpAndAnotherStoreDeductsNothing
     EXPECT_EQ(tally->errors, QStringList{});
     EXPECT_DOUBLE_EQ(stockOf(milk), 10000 - 20 * 40);
     EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE product_id = $1", {milk}), 20);
-    EXPECT_EQ(count("SELECT count(*) FROM public.finance_records WHERE store_id = $1 AND amount = 1200", {store}), 20);
+    EXPECT_EQ(count("SELECT count(*) FROM public.finance_records WHERE store_id = $1", {store}), 0);
 
     actAs(people->bobToken, store);
     EXPECT_EQ(errorOf([&] { runSync(pro.deductIngredients("x", "sale", r, 1)); }),
@@ -267,6 +261,8 @@ TEST_F(Recipes, CompletingAnOrderDeductsLogsAndMarksItDoneOnce) {
         be->query("SELECT status, completed_at IS NOT NULL AS at FROM public.production_orders WHERE id = $1", {id});
     EXPECT_EQ(row[0]["status"], "done");
     EXPECT_EQ(row[0]["at"], true);
+    // Production books nothing in the cash book (no second expense, no row without a fund).
+    EXPECT_EQ(count("SELECT count(*) FROM public.finance_records WHERE store_id = $1", {store}), 0);
 
     // Cost per local day and consumption by unit kind.
     const QDateTime now = QDateTime::currentDateTime();

@@ -43,7 +43,9 @@ protected:
                       "INSERT INTO public.payroll_periods (id, store_id, name, from_date, to_date) VALUES"
                       " ('%P%d1', $1, 'Tháng 2/2025', '2025-02-01', '2025-02-28'),"
                       " ('%P%d2', $1, 'Tháng 3/2025', '2025-03-01', '2025-03-31'),"
-                      " ('%P%d9', $2, 'KỲ B', '2025-03-01', '2025-03-31')"
+                      // bob's periods may not share a day: each seed's in a month of its own
+                      " ('%P%d9', $2, 'KỲ B', ('2024-' || right('%P%', 2) || '-01')::date,"
+                      "  ('2024-' || right('%P%', 2) || '-28')::date)"
                       " RETURNING id")),
                   {store, w.s2});
         be->query(sql(QStringLiteral(

@@ -85,7 +85,7 @@ TEST_F(Voids, CancellingASentDishFollowsTheKitchenAndBooksOnlyWhatWasStarted) {
     EXPECT_EQ(stock(pho), "8");
 }
 
-TEST_F(Voids, WastageOfADishWithARecipeTakesItsIngredientsAndTheirCost) {
+TEST_F(Voids, WastageOfADishWithARecipeTakesItsIngredients) {
     const QString session = sessionAt(QStringLiteral("Bàn 6"));
     const QString coffee = product(QStringLiteral("Cà phê"));
     const QString beans = product(QStringLiteral("Hạt cà phê"), QStringLiteral("1000"));
@@ -106,10 +106,11 @@ TEST_F(Voids, WastageOfADishWithARecipeTakesItsIngredientsAndTheirCost) {
     EXPECT_EQ(stock(coffee), "10") << "the dish itself is not counted";
     EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.stock_movements WHERE product_id = $1"), {beans}),
               "Hao hụt hủy món: \"Cà phê\" x 2 tại Bàn \"Bàn 6\" (Lý do: Khách đổi ý)");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT amount::text FROM public.finance_records WHERE store_id = $1"
-                                    " AND reference_id = $2 AND type = 'expense'"),
-                     {w.s1, session}),
-              "8000");
+    // The beans were booked when received: their waste is no second cash-book expense.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"
+                                   " AND reference_id = $2"),
+                    {w.s1, session}),
+              0);
 }
 
 TEST_F(Voids, AWaiterNeedsAManagersApprovalIdWhichWorksOnce) {

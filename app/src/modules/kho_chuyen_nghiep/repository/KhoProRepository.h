@@ -5,7 +5,8 @@
 //
 // Writes that touch several rows are one back-end function each (migration 0110): a recipe and its lines
 // (save_recipe, idempotent on the recipe id, saves of one recipe one after another), a deduction
-// (deduct_recipe_ingredients: movements, stock and the cost expense together, idempotent on a deduction id)
+// (deduct_recipe_ingredients: movements and stock together, idempotent on a deduction id; it books nothing in
+// the cash book, where the ingredients were booked when received)
 // and a completion (complete_production_order: claimed once; deduction, logs and status together).
 //
 //   RecipeDraft draft{.id = m_recipeId, .name = name, .servingUnit = "phần", .ingredients = lines};
@@ -60,7 +61,7 @@ struct SkippedIngredient {
 struct DeductionResult {
     bool applied = false; // false: no store, or the deduction id was applied before
     int deducted = 0;     // lines taken from stock
-    double cost = 0;      // the cost booked (unrounded; the expense is whole đồng)
+    double cost = 0;      // the ingredients' cost (unrounded)
     QList<SkippedIngredient> skipped;
 };
 
@@ -97,8 +98,9 @@ public:
 
     // ---- stock
     // deduct_recipe_ingredients of `recipe.id` × `servings` (the back end reads the lines and products itself):
-    // per line "reason" movements with `note`, stock, and the cost expense "Giá vốn NL: <name> × <servings> phần"
-    // with `referenceId`. Lines it could not take are printed ("[KhoCN] ⚠️ …") and listed. No store: nothing.
+    // per line "reason" movements with `note` and stock, and the cost in the answer (no cash-book row;
+    // `referenceId` is only checked). Lines it could not take are printed ("[KhoCN] ⚠️ …") and listed. No store:
+    // nothing.
     QCoro::Task<DeductionResult> deductIngredients(QString note, QString reason, RecipeModel recipe, double servings,
                                                    std::optional<QString> referenceId = std::nullopt,
                                                    QString deductionId = QString()) const;

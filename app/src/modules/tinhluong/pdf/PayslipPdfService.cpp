@@ -72,8 +72,8 @@ QList<AmountLine> amountLines(const PayrollRecordModel &r, const QList<PayrollIt
         out << AmountLine{QStringLiteral("Trừ đi muộn (%1 lần)").arg(r.lateCount), QStringLiteral("Trừ đi muộn"),
                           r.deductionLate, true};
     if (r.deductionAbsent > 0)
-        out << AmountLine{QStringLiteral("Trừ nghỉ (%1 ngày)").arg(r.absentDays), QStringLiteral("Trừ nghỉ"),
-                          r.deductionAbsent, true};
+        out << AmountLine{QStringLiteral("Trừ nghỉ (%1 ngày)").arg(shownAbsentDays(r.salaryMode, r.absentDays)),
+                          QStringLiteral("Trừ nghỉ"), r.deductionAbsent, true};
     if (r.deductionManual > 0)
         out << AmountLine{QStringLiteral("Khấu trừ khác"), QStringLiteral("Khấu trừ khác"), r.deductionManual, true};
     for (const PayrollItemModel &item : items)
@@ -164,7 +164,8 @@ public:
         return payslip::sideBySide(
             {statBox(PayslipPdfService::_hours(r.totalHours), QStringLiteral("Tổng giờ làm"), tone::navy),
              statBox(PayslipPdfService::_hours(r.overtimeHours), QStringLiteral("Tăng ca"), tone::navy),
-             statBox(QStringLiteral("%1 ngày").arg(r.absentDays), QStringLiteral("Nghỉ không phép"), tone::red),
+             statBox(QStringLiteral("%1 ngày").arg(shownAbsentDays(r.salaryMode, r.absentDays)),
+                     QStringLiteral("Nghỉ không phép"), tone::red),
              statBox(QStringLiteral("%1 lần").arg(r.lateCount), QStringLiteral("Đi muộn"), tone::orange)},
             {1, 1, 1, 1}, 8);
     }
@@ -345,8 +346,9 @@ QByteArray PayslipPdfService::render80mm(const QList<PayrollItemModel> &items, c
 
     boxes << roll.row(QStringLiteral("Tổng giờ làm"), _hours(record.totalHours))
           << roll.row(QStringLiteral("Tăng ca"), _hours(record.overtimeHours));
-    if (record.absentDays > 0)
-        boxes << roll.row(QStringLiteral("Nghỉ không phép"), QStringLiteral("%1 ngày").arg(record.absentDays));
+    if (shownAbsentDays(record.salaryMode, record.absentDays) > 0)
+        boxes << roll.row(QStringLiteral("Nghỉ không phép"),
+                          QStringLiteral("%1 ngày").arg(shownAbsentDays(record.salaryMode, record.absentDays)));
     if (record.lateCount > 0)
         boxes << roll.row(QStringLiteral("Đi muộn"), QStringLiteral("%1 lần").arg(record.lateCount));
     boxes << roll.rule();

@@ -290,6 +290,8 @@ QCoro::Task<MemberSummaries> TinhLuongRepository::aggregateShifts(QString fromDa
 QCoro::Task<int> TinhLuongRepository::generatePeriodRecords(QString fromDate, QString periodId,
                                                             QList<MemberPayConfig> configs, QString toDate) {
     const QString store = co_await requirePayrollStore();
+    const QDate from = dateOf(fromDate);
+    const QDate to = dateOf(toDate);
     const MemberShiftRows shifts = co_await _fetchRawShiftRows(fromDate, store, toDate);
     QHash<QString, QList<ShiftRow>> byMember;
     for (const auto &[userId, rowsOfMember] : shifts) byMember.insert(userId, rowsOfMember);
@@ -300,7 +302,7 @@ QCoro::Task<int> TinhLuongRepository::generatePeriodRecords(QString fromDate, QS
         const auto found = byMember.constFind(member.userId);
         if (found != byMember.constEnd())
             summary = _aggregateOneUser(*found, member.config.staffName, member.config.otThresholdHundredths);
-        records.push_back(inputJson(payrollInputFor(member.userId, member.config, summary), rows::newId()));
+        records.push_back(inputJson(payrollInputFor(member.userId, member.config, summary, from, to), rows::newId()));
     }
     if (records.empty()) co_return 0;
     const Json answer = co_await saveRecords(periodId, records);

@@ -89,13 +89,15 @@ public:
     QCoro::Task<std::optional<PayrollRecordModel>> deleteItem(QString itemId);
 
     // A new draft period ("yyyy-MM-dd" dates). Re-send the same `periodId` on a retry: an earlier try that
-    // landed is answered as it was stored. Start after end: "Ngày bắt đầu không được sau ngày kết thúc".
+    // landed is answered as it was stored. Start after end: "Ngày bắt đầu không được sau ngày kết thúc"; days
+    // shared with another period of the store: the server's "Kỳ lương trùng thời gian với kỳ …".
     QCoro::Task<PayrollPeriodModel> createPeriod(QString fromDate, QString name, QString toDate,
                                                  QString periodId = QString());
     // "pending_review" from "draft", "approved" from "pending_review" (stamps locked_at).
     QCoro::Task<PayrollPeriodModel> updatePeriodStatus(QString periodId, QString status);
     // Pays a record of an approved period ("cash", "transfer", "momo"); a paid record changes nothing. The
-    // last unpaid one makes the period paid and books its net pay once as the cash book's "bank" expense.
+    // last unpaid one makes the period paid and books its net pay once in the cash book, per fund paid from
+    // ("cash" in the cash fund, "transfer" and "momo" in the bank fund).
     QCoro::Task<PaymentOutcome> markRecordPaid(QString recordId, QString method);
 };
 

@@ -1,6 +1,7 @@
 #include "modules/tinhluong/rules/PayParams.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace app::tinhluong {
 
@@ -33,8 +34,15 @@ QList<MemberPayConfig> buildPayConfigs(const QList<std::pair<QString, StaffShift
     return out;
 }
 
+int expectedDaysIn(int expectedDays, const QDate &from, const QDate &to) {
+    const qint64 periodDays = from.daysTo(to) + 1;
+    const int monthDays = from.daysInMonth();
+    if (expectedDays <= 0 || periodDays <= 0 || monthDays <= 0) return 0;
+    return int(std::min<qint64>(expectedDays, roundDiv(__int128(expectedDays) * periodDays, monthDays)));
+}
+
 PayrollInput payrollInputFor(const QString &userId, const StaffPayConfig &config,
-                             const std::optional<StaffShiftSummary> &summary) {
+                             const std::optional<StaffShiftSummary> &summary, const QDate &from, const QDate &to) {
     PayrollInput in;
     in.userId = userId;
     in.staffName = config.staffName;
@@ -49,7 +57,8 @@ PayrollInput payrollInputFor(const QString &userId, const StaffPayConfig &config
         in.overtimeSeconds = summary->overtimeSeconds;
         in.workDays = summary->workDays;
         in.lateCount = summary->lateCount;
-        in.absentDays = std::max(0, config.expectedDays - summary->workDays);
+        if (absenceCounts(config.salaryMode))
+            in.absentDays = std::max(0, expectedDaysIn(config.expectedDays, from, to) - summary->workDays);
     }
     return in;
 }

@@ -5,6 +5,7 @@
 #include "modules/tinhluong/rules/PayrollCalc.h"
 #include "modules/tinhluong/rules/ShiftAggregation.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -37,9 +38,15 @@ StaffPayConfig payConfigFor(const QString &staffName, const std::optional<StaffS
 QList<MemberPayConfig> buildPayConfigs(const QList<std::pair<QString, StaffShiftSummary>> &members,
                                        const QList<StaffSalaryConfig> &configs);
 
-// The record input of a member: hours, overtime, days and late arrivals from the summary (none: all zero, no
-// absence); absent days = expected − worked, never below 0; manual amounts 0.
+// The days a member is expected to work in the period [from, to]: the configured days of a month, in
+// proportion to the period's length against its first month (halves away from zero), never more than
+// configured: 26 for 01–31/12 or a February, 6 for 14–20/12.
+int expectedDaysIn(int expectedDays, const QDate &from, const QDate &to);
+
+// The record input of a member for the period [from, to]: hours, overtime, days and late arrivals from the
+// summary (none: all zero, no absence); absent days = expected days of the period − worked, never below 0,
+// and 0 in modes that deduct nothing for absence (absenceCounts); manual amounts 0.
 PayrollInput payrollInputFor(const QString &userId, const StaffPayConfig &config,
-                             const std::optional<StaffShiftSummary> &summary);
+                             const std::optional<StaffShiftSummary> &summary, const QDate &from, const QDate &to);
 
 } // namespace app::tinhluong

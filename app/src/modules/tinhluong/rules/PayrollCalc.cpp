@@ -27,6 +27,10 @@ qint64 roundDiv(Wide n, Wide d) {
     return narrow(n < 0 ? -q : q);
 }
 
+bool absenceCounts(const QString &mode) {
+    return mode == QLatin1String("M2") || mode == QLatin1String("M3") || mode == QLatin1String("M4");
+}
+
 PayrollCalcResult calculatePayroll(const PayrollInput &in) {
     const Wide overtime = in.overtimeSeconds;
     const Wide regularSeconds = Wide(in.totalSeconds) - overtime;

@@ -49,6 +49,9 @@ struct PayrollCalcResult {
     bool operator==(const PayrollCalcResult &) const = default;
 };
 
+// Whether pay deducts absent days in `mode` ("M2", "M3", "M4"); in other modes they count as 0.
+bool absenceCounts(const QString &mode);
+
 // Throws AppError when an amount does not fit in 64 bits (inputs far beyond any real pay).
 PayrollCalcResult calculatePayroll(const PayrollInput &input);
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 #include "core/utils/DecimalText.h"
+#include "modules/tinhluong/rules/PayrollCalc.h"
 
 namespace app::tinhluong {
 
@@ -34,7 +35,16 @@ QString shortModeLabel(const QString &mode) {
     return mode;
 }
 
-QString hoursText(double hours) { return roundedDecimalText(hours, 1) + QStringLiteral("h"); }
+QString hoursText(double hours) {
+    QString text = roundedDecimalText(hours, 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    return text + QStringLiteral("h");
+}
+
+int shownAbsentDays(const QString &salaryMode, int absentDays) { return absenceCounts(salaryMode) ? absentDays : 0; }
 
 QString dayMonthYear(const QString &ymd) {
     const QDate d = QDate::fromString(ymd, Qt::ISODate);

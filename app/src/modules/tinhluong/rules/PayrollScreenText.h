@@ -23,8 +23,12 @@ Badge disputeStateBadge(const QString &status);
 // The record page's card: "Theo giờ", "Cố định", "CĐ+OT", "Theo ngày"; any other mode unchanged.
 QString shortModeLabel(const QString &mode);
 
-// Hours with one decimal (halves away from zero) and "h": 7.96 → "8.0h".
+// Worked hours as pay counts them: up to two decimals (halves away from zero), no trailing zeros, and "h":
+// 57 minutes → "0.95h", 8 → "8h", 7 h 59 min → "7.98h".
 QString hoursText(double hours);
+// The absent days a record shows: its own in modes whose pay deducts them, else 0 (records stored before
+// hourly workers' absent days were left out hold some).
+int shownAbsentDays(const QString &salaryMode, int absentDays);
 // "2025-06-01" → "01/06/2025"; a text that is not a date as it is.
 QString dayMonthYear(const QString &ymd);
 QString dayMonthYear(const QDate &day);

@@ -62,6 +62,7 @@ CreatePeriodSheet::CreatePeriodSheet(QWidget *parent) : QWidget(parent) {
     root->addWidget(platform::ui::makeDragHandle(this));
     root->addWidget(payrollHeading(QStringLiteral("Tạo kỳ lương mới"), 18, this));
 
+    m_autoName = defaults.name;
     m_name = new QLineEdit(defaults.name, this);
     m_name->setObjectName(QStringLiteral("periodName"));
     m_name->setPlaceholderText(QStringLiteral("Tên kỳ lương"));
@@ -111,7 +112,8 @@ void CreatePeriodSheet::render() {
 
 void CreatePeriodSheet::setFromDate(const QDate &day) {
     m_from = day;
-    m_name->setText(monthPeriodName(day));
+    if (m_name->text().trimmed().isEmpty() || m_name->text() == m_autoName) m_name->setText(monthPeriodName(day));
+    m_autoName = monthPeriodName(day);
     entriesChanged();
     render();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "Tạo kỳ lương mới": a name (this month's "Tháng M/YYYY" at first), the first and last day (this month's at
 // first; dates from 1 Jan 2024 to 1 Jan 2030), "Tạo kỳ lương". Picking a first day names the period after its
-// month. A created period reloads the period list and closes the sheet; a refused one shows "Lỗi: …" and keeps
+// month, unless a name of the user's own is typed. A created period reloads the period list and closes the sheet; a refused one shows "Lỗi: …" and keeps
 // the entries (a retry re-sends the same period id, so a period that landed is not made twice).
 #include <QDate>
 #include <QPointer>
@@ -46,6 +46,7 @@ private:
     QDate m_from;
     QDate m_to;
     QString m_periodId; // kept while the entries stay the same
+    QString m_autoName; // the last name the sheet gave; any other text was typed and stays
     bool m_busy = false;
     QLineEdit *m_name = nullptr;
     QPushButton *m_fromTile = nullptr;

@@ -191,8 +191,8 @@ MyPayslipCard::MyPayslipCard(MyPayslipEntry entry, MyPayslipScreen *screen, QWid
         figureCell(hoursText(r.totalHours), QStringLiteral("Tổng giờ"), this, QStringLiteral("myHours")));
     figures->addWidget(
         figureCell(hoursText(r.overtimeHours), QStringLiteral("Tăng ca"), this, QStringLiteral("myOvertime")));
-    figures->addWidget(figureCell(QString::number(r.absentDays) + QStringLiteral("ngày"), QStringLiteral("Nghỉ"), this,
-                                  QStringLiteral("myAbsent")));
+    figures->addWidget(figureCell(QString::number(shownAbsentDays(r.salaryMode, r.absentDays)) + QStringLiteral("ngày"),
+                                  QStringLiteral("Nghỉ"), this, QStringLiteral("myAbsent")));
     figures->addWidget(figureCell(QString::number(r.lateCount) + QStringLiteral("lần"), QStringLiteral("Muộn"), this,
                                   QStringLiteral("myLate")));
     col->addLayout(figures);
@@ -363,7 +363,8 @@ PayslipDetailSheet::PayslipDetailSheet(MyPayslipEntry entry, QWidget *parent)
     col->addWidget(sectionHeader(QStringLiteral("Chấm công"), content));
     col->addWidget(amountRow(QStringLiteral("Tổng giờ làm"), hoursText(r.totalHours), ink, content));
     col->addWidget(amountRow(QStringLiteral("Tăng ca"), hoursText(r.overtimeHours), ink, content));
-    col->addWidget(amountRow(QStringLiteral("Nghỉ không phép"), QString::number(r.absentDays) + QStringLiteral(" ngày"),
+    col->addWidget(amountRow(QStringLiteral("Nghỉ không phép"),
+                             QString::number(shownAbsentDays(r.salaryMode, r.absentDays)) + QStringLiteral(" ngày"),
                              ink, content, false, 14, QStringLiteral("detailAbsent")));
     col->addWidget(
         amountRow(QStringLiteral("Đi muộn"), QString::number(r.lateCount) + QStringLiteral(" lần"), ink, content));

@@ -488,7 +488,7 @@ void ReportStaffList::render() {
         texts->setSpacing(0);
         texts->addWidget(payrollHeading(s.staffName, 15, card));
         auto *line = payrollMuted((s.role ? *s.role : salaryModeLabel(s.salaryMode)) + QStringLiteral("  ·  ") +
-                                      roundedDecimalText(s.totalHours, 1) + QStringLiteral("h làm"),
+                                      hoursText(s.totalHours) + QStringLiteral(" làm"),
                                   12, card);
         line->setObjectName(QStringLiteral("staffLine"));
         texts->addWidget(line);
@@ -577,7 +577,8 @@ ManagerPayslipSheet::ManagerPayslipSheet(MyPayslipEntry entry, QWidget *parent) 
     col->addWidget(sectionHeader(QStringLiteral("Chấm công"), content));
     col->addWidget(amountRow(QStringLiteral("Tổng giờ làm"), hoursText(r.totalHours), ink, content));
     col->addWidget(amountRow(QStringLiteral("Giờ tăng ca"), hoursText(r.overtimeHours), ink, content));
-    col->addWidget(amountRow(QStringLiteral("Nghỉ không phép"), QString::number(r.absentDays) + QStringLiteral(" ngày"),
+    col->addWidget(amountRow(QStringLiteral("Nghỉ không phép"),
+                             QString::number(shownAbsentDays(r.salaryMode, r.absentDays)) + QStringLiteral(" ngày"),
                              ink, content));
     col->addWidget(
         amountRow(QStringLiteral("Đi muộn"), QString::number(r.lateCount) + QStringLiteral(" lần"), ink, content));

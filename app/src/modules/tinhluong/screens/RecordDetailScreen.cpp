@@ -196,8 +196,8 @@ void RecordDetailScreen::renderRecord() {
         rows->addWidget(detailRow(QStringLiteral("Trừ đi muộn (%1 lần)").arg(r.lateCount), -r.deductionLate, breakdown,
                                   deductionColor()));
     if (r.deductionAbsent > 0)
-        rows->addWidget(detailRow(QStringLiteral("Trừ nghỉ (%1 ngày)").arg(r.absentDays), -r.deductionAbsent, breakdown,
-                                  deductionColor()));
+        rows->addWidget(detailRow(QStringLiteral("Trừ nghỉ (%1 ngày)").arg(shownAbsentDays(r.salaryMode, r.absentDays)),
+                                  -r.deductionAbsent, breakdown, deductionColor()));
     if (r.deductionManual > 0)
         rows->addWidget(detailRow(QStringLiteral("Khấu trừ khác"), -r.deductionManual, breakdown, deductionColor()));
     auto *rule = new QFrame(breakdown);
@@ -229,8 +229,8 @@ void RecordDetailScreen::renderRecord() {
         figureCell(hoursText(r.totalHours), QStringLiteral("Tổng giờ làm"), grid, QStringLiteral("statHours")));
     cells->addWidget(
         figureCell(hoursText(r.overtimeHours), QStringLiteral("Tăng ca"), grid, QStringLiteral("statOvertime")));
-    cells->addWidget(figureCell(QString::number(r.absentDays) + QStringLiteral(" ngày"), QStringLiteral("Nghỉ"), grid,
-                                QStringLiteral("statAbsent")));
+    cells->addWidget(figureCell(QString::number(shownAbsentDays(r.salaryMode, r.absentDays)) + QStringLiteral(" ngày"),
+                                QStringLiteral("Nghỉ"), grid, QStringLiteral("statAbsent")));
     cells->addWidget(figureCell(QString::number(r.lateCount) + QStringLiteral(" lần"), QStringLiteral("Đi muộn"), grid,
                                 QStringLiteral("statLate")));
     gridCol->addLayout(cells);
