@@ -142,6 +142,21 @@ TEST_F(TimeClockFixture, WithoutAPositionTheShiftOpensWithoutTheQuestion) {
     }));
 }
 
+TEST_F(TimeClockFixture, APermissionQuestionThatNeverAnswersDoesNotHoldTheClockIn) {
+    fake->cameraAvailable = false;
+    fake->nextImage = photoFile();
+    fake->permissionHangs = true;
+    signInMember();
+    auto *screen = open();
+    clockOf(screen);
+    tap(screen);
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }, 20000));
+    const Json rows = shifts();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0]["latitude"].is_null());
+    EXPECT_EQ(fake->count(QStringLiteral("getCurrentPosition")), 0);
+}
+
 TEST_F(TimeClockFixture, OneMetreOutsideTheRadiusAsksFirstHuyUploadsNothingTiepTucFlagsTheRow) {
     setStorePoint(kStoreLat, kStoreLng, 200);
     fake->cameraAvailable = false;
