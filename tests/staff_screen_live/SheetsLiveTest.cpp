@@ -224,6 +224,7 @@ TEST_F(Sheets, DetailSheetForAManager) {
                            .split(QLatin1Char(',')));
     EXPECT_EQ(combo->currentText(), QString::fromUtf8("Phục vụ"));
     EXPECT_EQ(d->role(), QStringLiteral("waiter"));
+    platform::ui::Snack::hide(window);
     testsupport::saveScreenshot(window, QStringLiteral("staff_detail_joined_member_role"));
     combo->setCurrentIndex(combo->findData(QString::fromUtf8("Bếp")));
     combo->setCurrentIndex(combo->findData(QStringLiteral("waiter")));
