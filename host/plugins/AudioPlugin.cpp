@@ -4,11 +4,13 @@
 
 #include <velico/Channels.h>
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -45,7 +47,10 @@ void preferSafeMediaBackend() {
 
 } // namespace
 
-AudioPlugin::AudioPlugin() { preferSafeMediaBackend(); }
+AudioPlugin::AudioPlugin(OutputCheck hasOutput) : m_hasOutput(std::move(hasOutput)) {
+    preferSafeMediaBackend();
+    if (!m_hasOutput) m_hasOutput = [] { return !QMediaDevices::defaultAudioOutput().isNull(); };
+}
 AudioPlugin::~AudioPlugin() = default;
 
 AudioPlugin::Player &AudioPlugin::player(const QString &id) {
@@ -64,6 +69,13 @@ Json AudioPlugin::play(const Json &args) {
         throw engine::ChannelError(engine::ChannelError::kFailed,
                                    QStringLiteral("Không tìm thấy tệp âm thanh: %1").arg(file.fileName()));
     }
+    if (!m_hasOutput()) {
+        // Logged once until an output appears again.
+        if (!m_silentLogged) qInfo().noquote() << "[Audio] Không có thiết bị phát âm thanh — bỏ qua âm thanh";
+        m_silentLogged = true;
+        return false;
+    }
+    m_silentLogged = false;
     Player &p = player(id);
     p.media.stop();
     p.output.setVolume(float(volume));

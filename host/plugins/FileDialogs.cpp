@@ -1,9 +1,10 @@
 #include "FileDialogs.h"
 
+#include "DialogAwait.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 namespace hostplugins {
 namespace {
@@ -12,15 +13,15 @@ namespace {
 QCoro::Task<QStringList> runDialog(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, QString title,
                                    QString start, QStringList filters) {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title, start);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!filters.isEmpty()) dialog->setNameFilters(filters);
-    dialog->open();
-    const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted) co_return QStringList{};
-    co_return dialog->selectedFiles();
+    const int result = co_await answerOf(dialog.data());
+    QStringList files;
+    if (dialog && result == QDialog::Accepted) files = dialog->selectedFiles();
+    if (dialog) dialog->deleteLater();
+    co_return files;
 }
 
 QCoro::Task<QStringList> systemOpen(QString title, QString dir, QStringList filters, bool multiple) {

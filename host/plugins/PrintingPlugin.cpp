@@ -1,5 +1,6 @@
 #include "PrintingPlugin.h"
 
+#include "DialogAwait.h"
 #include "PdfPrint.h"
 #include "PluginArgs.h"
 #include "SharePlugin.h"
@@ -17,7 +18,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <qcoro/qcorosignal.h>
 
 namespace hostplugins {
 namespace {
@@ -92,9 +92,8 @@ QCoro::Task<Json> sharePdf(FileDialogs dialogs, Json args) {
 
 QCoro::Task<bool> showPrintDialog(QPrinter *printer) {
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer, QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await answerOf(dialog.data());
+    if (dialog) dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
 

@@ -5,7 +5,8 @@
 // the temp folder, because the system player reads files.
 //
 // Channel velico/audio:
-//   play    {playerId, path, volume?: 0–1} → true   (ChannelError when the file is missing)
+//   play    {playerId, path, volume?: 0–1} → true, or false when the device has no sound output (nothing
+//                                             played); ChannelError when the file is missing
 //   stop    {playerId}                     → true
 //   dispose {playerId}                     → true
 #include <QString>

@@ -1,5 +1,7 @@
 #include "platform/facades/Location.h"
 
+#include "platform/async/Timeout.h"
+#include "platform/errors/AppError.h"
 #include "platform/facades/ChannelCall.h"
 
 #include <algorithm>
@@ -34,6 +36,12 @@ double haversine(double phi1, double lambda1, double phi2, double lambda2) {
     const double h = std::pow(std::sin((phi2 - phi1) / 2), 2) +
                      std::cos(phi1) * std::cos(phi2) * std::pow(std::sin((lambda2 - lambda1) / 2), 2);
     return 2 * a * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+QCoro::Task<Position> askedPosition(LocationAccuracy accuracy, int ms) {
+    const LocationPermission permission = co_await Location::checkPermission();
+    if (permission == LocationPermission::Denied) co_await Location::requestPermission();
+    co_return co_await Location::getCurrentPosition(accuracy, ms);
 }
 
 } // namespace
@@ -72,6 +80,13 @@ QCoro::Task<Position> Location::getCurrentPosition(LocationAccuracy accuracy, st
     Json args{{"accuracy", level}};
     if (timeLimitMs) args["timeLimitMs"] = *timeLimitMs;
     co_return Position::fromJson(co_await locationCall(QStringLiteral("getCurrentPosition"), std::move(args)));
+}
+
+QCoro::Task<Position> Location::positionWithin(LocationAccuracy accuracy, int ms) {
+    QCoro::Task<Position> read = askedPosition(accuracy, ms);
+    const std::optional<Position> position = co_await withTimeout(std::move(read), ms);
+    if (!position) throw AppError(QString::fromUtf8(kPositionTimeout));
+    co_return *position;
 }
 
 double Location::distanceBetween(double startLatitude, double startLongitude, double endLatitude,

@@ -41,6 +41,10 @@ public:
     // No time limit: the position source's own.
     static QCoro::Task<Position> getCurrentPosition(LocationAccuracy accuracy = LocationAccuracy::High,
                                                     std::optional<int> timeLimitMs = std::nullopt);
+    // The permission check (one request when it is denied) and the current position, all within `ms`: throws
+    // AppError(kPositionTimeout) when no answer came in time, and the channel's errors as they come.
+    static QCoro::Task<Position> positionWithin(LocationAccuracy accuracy, int ms);
+    static inline const char *kPositionTimeout = "Hết thời gian chờ lấy vị trí";
 
     // Metres along the WGS-84 ellipsoid (Vincenty), from degrees.
     static double distanceBetween(double startLatitude, double startLongitude, double endLatitude,

@@ -6,7 +6,10 @@
 #include "support/AppEnvironment.h"
 #include "support/NavigatorWindow.h"
 #include "support/Async.h"
+#include "support/LogCapture.h"
 #include "support/Screenshot.h"
+
+#include "plugins/AudioPlugin.h"
 
 #include "modules/bep/providers/KitchenCells.h"
 #include "modules/bep/screens/ItemNoteSheet.h"
@@ -17,7 +20,9 @@
 #include "modules/bep/sound/KitchenSoundService.h"
 #include "platform/ui/Snack.h"
 
+#include <engine/PluginRegistry.h>
 #include <gtest/gtest.h>
+#include <velico/Channels.h>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -149,6 +154,25 @@ TEST_F(KitchenPage, WideBoardRingsOnceForThreeWaitingAndAgainForANewOne) {
     list << ticket("f", cho, now, {item("f1", "Gỏi")});
     push(list);
     EXPECT_TRUE(waitUntil([&] { return bells(env) == 2; }));
+}
+
+// A round sent from a table reaches the board of a till without any sound output: the ticket shows, the bell is
+// skipped with one line in the log, and the program lives on (it used to die in the player's thread).
+TEST_F(KitchenPage, WithoutASoundOutputANewTicketShowsAndNothingDies) {
+    auto owned = std::make_unique<hostplugins::AudioPlugin>([] { return false; });
+    hostplugins::AudioPlugin &audio = *owned;
+    engine::PluginRegistry::instance().registerPlugin(QString::fromLatin1(velico::channels::kAudio.key),
+                                                      std::move(owned));
+    testsupport::LogCapture log;
+    open(1100);
+    push({});
+    push({ticket("a", cho, now - kMinute, {item("a1", "Phở bò")}, QStringLiteral("Bàn 1"))});
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("Không có thiết bị phát âm thanh")) == 1; }));
+    EXPECT_EQ(screen->cards(cho).size(), 1);
+    testsupport::settle(1500); // the crash came about a second after the bell
+    EXPECT_EQ(audio.playerCount(), 0);
+    EXPECT_EQ(log.count(QStringLiteral("bell not played")), 0);
+    EXPECT_TRUE(screen->isVisible());
 }
 
 TEST_F(KitchenPage, NarrowAt599TabsAndTheBannerAlsoWide) {

@@ -4,6 +4,8 @@
 #include "staff_live/StaffFixture.h"
 #include "support/LogCapture.h"
 
+#include <QUuid>
+
 using namespace stafftest;
 using app::StaffService;
 
@@ -28,36 +30,66 @@ struct MemberDevice {
 
 } // namespace
 
-TEST_F(StaffFixture, AddByPhoneUnknownSuccessAndAlreadyMember) {
+// A fresh id for one submission of the add-staff form.
+QString addRequestId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+TEST_F(StaffFixture, AddByPhoneUnknownSuccessRetryAndAlreadyMember) {
     const QString unknown = freshPhone();
     app::AddStaffResult r =
-        testsupport::runSync(StaffService::addStaffByPhone(owner.id, unknown, QStringLiteral("cashier"), storeId));
+        testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), unknown, QStringLiteral("cashier"), storeId));
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.error, QStringLiteral("Không tìm thấy tài khoản với số ") + unknown +
                            QString::fromUtf8(".\nNhân viên cần tự đăng ký tài khoản trước."));
 
     const livetest::Account lan = registerAccount(QString::fromUtf8("Lan"));
     client->setAccessToken(owner.token);
+    StaffService::setClockForTests([] { return QDateTime(QDate(2026, 3, 5), QTime(8, 0)); });
     // Typed with spaces and the country code without "+".
     const QString typed = QStringLiteral("84 ") + lan.phone.mid(1, 3) + QStringLiteral(" ") + lan.phone.mid(4);
-    r = testsupport::runSync(StaffService::addStaffByPhone(owner.id, typed, QStringLiteral("cashier"), storeId));
+    const QString request = addRequestId();
+    r = testsupport::runSync(StaffService::addStaffByPhone(request, typed, QStringLiteral("cashier"), storeId));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_EQ(r.displayName, "Lan");
-    EXPECT_EQ(sql(QStringLiteral("SELECT role || ':' || is_owner FROM public.store_members WHERE store_id = $1 "
-                                 "AND user_id = '%1'").arg(lan.id)),
-              "cashier:false");
-    EXPECT_EQ(sql(QStringLiteral("SELECT job_desc FROM public.staff_profiles WHERE store_id = $1 AND user_id = '%1'")
-                      .arg(lan.id)),
-              QString::fromUtf8("Tiếp nhận đơn hàng, thanh toán và chăm sóc khách hàng tại quầy."));
-    EXPECT_EQ(count("staff_perm_logs", "AND action = 'add_staff'"), 1);
+    const auto stored = [&] {
+        return sql(QStringLiteral("SELECT m.role || ':' || m.is_owner || ':' || p.job_desc || ':' || p.start_date || ':' "
+                                  "|| (SELECT string_agg(l.id || '/' || l.by_user || '/' || l.target_user, ',') "
+                                  "    FROM public.staff_perm_logs l WHERE l.store_id = $1 AND l.action = 'add_staff') "
+                                  "FROM public.store_members m JOIN public.staff_profiles p USING (store_id, user_id) "
+                                  "WHERE m.store_id = $1 AND m.user_id = '%1'")
+                       .arg(lan.id));
+    };
+    const QString expected = QString::fromUtf8("cashier:false:Tiếp nhận đơn hàng, thanh toán và chăm sóc khách hàng "
+                                               "tại quầy.:2026-03-05:") +
+                             request + QLatin1Char('/') + owner.id + QLatin1Char('/') + lan.id;
+    EXPECT_EQ(stored(), expected);
 
-    r = testsupport::runSync(StaffService::addStaffByPhone(owner.id, lan.phone, QStringLiteral("waiter"), storeId));
-    EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.error, QString::fromUtf8("Lan đã là thành viên của quán này."));
+    // The same submission again (its answer was lost): success, nothing written twice.
+    r = testsupport::runSync(StaffService::addStaffByPhone(request, typed, QStringLiteral("cashier"), storeId));
+    EXPECT_TRUE(r.success) << r.error.toStdString();
+    EXPECT_EQ(r.displayName, "Lan");
+    EXPECT_EQ(stored(), expected);
     EXPECT_EQ(count("store_members"), 2);
 
-    r = testsupport::runSync(StaffService::addStaffByPhone(owner.id, lan.phone, QStringLiteral("OwNer"), storeId));
-    EXPECT_EQ(r.error, QString::fromUtf8("Không thể gán vai trò Chủ quán cho nhân viên mới."));
+    // The same id for another role never reports the role it did not store.
+    r = testsupport::runSync(StaffService::addStaffByPhone(request, typed, QStringLiteral("waiter"), storeId));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, QString::fromUtf8("Yêu cầu này đã được dùng cho một lần thêm nhân viên khác"));
+
+    // A new submission for a member.
+    r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), lan.phone, QStringLiteral("waiter"), storeId));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, QString::fromUtf8("Lan đã là thành viên của quán này."));
+    EXPECT_EQ(stored(), expected);
+
+    const livetest::Account binh = registerAccount(QString::fromUtf8("Bình"));
+    client->setAccessToken(owner.token);
+    for (const char *role : {"OwNer", "Chủ quán", " "}) {
+        r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), binh.phone, QString::fromUtf8(role), storeId));
+        EXPECT_EQ(r.error, QString::fromUtf8(*role == ' ' ? "Vai trò không hợp lệ"
+                                                          : "Không thể gán vai trò Chủ quán cho nhân viên mới."))
+            << role;
+    }
+    EXPECT_EQ(count("store_members"), 2);
 
     const QList<app::StaffMember> staff = testsupport::runSync(StaffService::getStaffList(storeId));
     ASSERT_EQ(staff.size(), 2);
@@ -66,6 +98,51 @@ TEST_F(StaffFixture, AddByPhoneUnknownSuccessAndAlreadyMember) {
     EXPECT_EQ(lanRow->phone, normalised(lan.phone));
     EXPECT_TRUE(lanRow->startDate.has_value());
     EXPECT_FALSE(lanRow->isOnShift);
+}
+
+TEST_F(StaffFixture, AddByPhoneWritesAllOrNothingAndOnlyForManagers) {
+    const livetest::Account lan = registerAccount(QString::fromUtf8("Lan"));
+    // The profile write fails after the membership was written.
+    be->exec(QStringLiteral(
+        "CREATE FUNCTION public.refuse_profile() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'hồ sơ bị từ chối'; END $$; "
+        "CREATE TRIGGER refuse_profile BEFORE INSERT ON public.staff_profiles "
+        "FOR EACH ROW EXECUTE FUNCTION public.refuse_profile()"));
+    struct Restore {
+        testsupport::TestBackend *be;
+        ~Restore() { be->exec(QStringLiteral("DROP FUNCTION IF EXISTS public.refuse_profile() CASCADE")); }
+    } restore{be};
+    client->setAccessToken(owner.token);
+    const int profiles = count("staff_profiles");
+    const int logs = count("staff_perm_logs");
+    const QString request = addRequestId();
+    app::AddStaffResult r =
+        testsupport::runSync(StaffService::addStaffByPhone(request, lan.phone, QStringLiteral("cashier"), storeId));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, QString::fromUtf8("Lỗi: hồ sơ bị từ chối"));
+    EXPECT_EQ(count("store_members", QStringLiteral("AND user_id = '%1'").arg(lan.id)), 0);
+    EXPECT_EQ(count("staff_profiles"), profiles);
+    EXPECT_EQ(count("staff_perm_logs"), logs);
+
+    // Tried again once the store accepts it: added, not "already a member".
+    be->exec(QStringLiteral("DROP FUNCTION public.refuse_profile() CASCADE"));
+    r = testsupport::runSync(StaffService::addStaffByPhone(request, lan.phone, QStringLiteral("cashier"), storeId));
+    EXPECT_TRUE(r.success) << r.error.toStdString();
+    EXPECT_EQ(count("staff_profiles"), profiles + 1);
+    EXPECT_EQ(count("staff_perm_logs", "AND action = 'add_staff'"), 1);
+
+    // A cashier may not add anyone; a manager may.
+    const livetest::Account binh = registerAccount(QString::fromUtf8("Bình"));
+    client->setAccessToken(lan.token);
+    r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), binh.phone, QStringLiteral("cashier"), storeId));
+    EXPECT_EQ(r.error, QString::fromUtf8("Lỗi: Chỉ chủ quán hoặc quản lý được thêm nhân viên vào quán này"));
+    EXPECT_EQ(count("store_members", QStringLiteral("AND user_id = '%1'").arg(binh.id)), 0);
+    be->exec(QStringLiteral("UPDATE public.store_members SET role = 'Quản lý' WHERE user_id = '%1'").arg(lan.id));
+    r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), binh.phone, QStringLiteral("cashier"), storeId));
+    EXPECT_TRUE(r.success) << r.error.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("SELECT by_user FROM public.staff_perm_logs WHERE store_id = $1 AND target_user = '%1'")
+                      .arg(binh.id)),
+              lan.id);
 }
 
 TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {

@@ -1,6 +1,7 @@
 // A new store's default data, written once, and the default shifts of its first read.
 #include "core/services/StoreAuthService.h"
 #include "core/services/staff/ShiftConfigService.h"
+#include "core/services/staff/StoreRoleService.h"
 #include "staff_live/StaffFixture.h"
 
 using namespace stafftest;
@@ -23,6 +24,10 @@ TEST_F(StaffFixture, CreatedStoreHasItsDefaultsOnceEvenWhenSeededAgain) {
                                     "Nhân viên:person:#065F46:[\"ban\"]|Bếp:kitchen:#92400E:[\"kitchen\",\"ban\"]"));
     };
     check();
+    // Listed as created: the first role is the one a new member's sheet offers first.
+    QStringList roles;
+    for (const app::StoreRole &r : testsupport::runSync(app::StoreRoleService::getRoles(storeId))) roles << r.name;
+    EXPECT_EQ(roles, QString::fromUtf8("Thu ngân,Nhân viên,Bếp").split(QLatin1Char(',')));
 
     // A run that stopped half-way (some rows gone, a setting changed since) is completed without doubles.
     be->exec(QStringLiteral("DELETE FROM public.finance_categories WHERE store_id = '%1' AND name IN ('Marketing', "
@@ -57,19 +62,24 @@ TEST_F(StaffFixture, FirstShiftReadSeedsThreeDefaultsOnceAndAgainWhenAllAreHidde
     ASSERT_EQ(a.size(), 3);
     EXPECT_EQ(b.size(), 3);
     EXPECT_EQ(count("store_shift_configs"), 3);
-    EXPECT_EQ(a[0].name, QString::fromUtf8("Ca tối"));
+    EXPECT_EQ(a[0].name, QString::fromUtf8("Ca sáng"));
     EXPECT_EQ(a[1].name, QString::fromUtf8("Ca chiều"));
-    EXPECT_EQ(a[2].name, QString::fromUtf8("Ca sáng"));
-    EXPECT_EQ(a[0].timeLabel(), QString::fromUtf8("22:00 – 06:00"));
-    EXPECT_EQ(a[0].color, "#8B5CF6");
+    EXPECT_EQ(a[2].name, QString::fromUtf8("Ca tối"));
+    EXPECT_EQ(a[2].timeLabel(), QString::fromUtf8("22:00 – 06:00"));
+    EXPECT_EQ(a[2].color, "#8B5CF6");
 
+    // Shifts added later come after the defaults, in the order they were made.
     const app::ShiftConfig late = testsupport::runSync(
         app::ShiftConfigService::createShift(QStringLiteral(" Ca gãy "), 10, 30, 13, 0, "#123456", storeId));
+    const app::ShiftConfig later = testsupport::runSync(
+        app::ShiftConfigService::createShift(QStringLiteral("Ca khuya"), 23, 0, 2, 0, "#654321", storeId));
     EXPECT_EQ(late.name, QString::fromUtf8("Ca gãy"));
-    EXPECT_EQ(testsupport::runSync(app::ShiftConfigService::getShifts(storeId)).first().id, late.id);
+    QStringList names;
+    for (const app::ShiftConfig &s : testsupport::runSync(app::ShiftConfigService::getShifts(storeId))) names << s.name;
+    EXPECT_EQ(names, QString::fromUtf8("Ca sáng,Ca chiều,Ca tối,Ca gãy,Ca khuya").split(QLatin1Char(',')));
 
     for (const app::ShiftConfig &s : testsupport::runSync(app::ShiftConfigService::getShifts(storeId)))
         testsupport::runSync(app::ShiftConfigService::deleteShift(s.id));
     EXPECT_EQ(testsupport::runSync(app::ShiftConfigService::getShifts(storeId)).size(), 3);
-    EXPECT_EQ(count("store_shift_configs"), 7);
+    EXPECT_EQ(count("store_shift_configs"), 8);
 }

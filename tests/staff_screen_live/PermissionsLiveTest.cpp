@@ -53,6 +53,7 @@ TEST_F(Permissions, RoleCardsAndTheFirstRoleChosenOnce) {
     EXPECT_EQ(tab->bannerText(), QString::fromUtf8("3 vai trò đang hoạt động"));
     const QList<app::StoreRole> roles = env.container().read(app::storeRolesProvider).value();
     EXPECT_EQ(section->selectedRole(), roles.front().name);
+    EXPECT_EQ(section->selectedRole(), QString::fromUtf8("Thu ngân")); // the first role created
     app::staff::RoleSummaryCard *bep = nullptr;
     for (auto *c : tab->roleCards())
         if (c->objectName() == QString::fromUtf8("roleSummary_Bếp")) bep = c;

@@ -66,9 +66,10 @@ TEST_F(Sheets, AddingByPhone) {
     loadedList();
     AddStaffSheet *add = openAdd();
     ASSERT_TRUE(testsupport::waitUntil([&] { return add->findChild<QComboBox *>(QStringLiteral("addRoleCombo")); }));
-    // The store has no role named "cashier": its first role is shown and is what will be sent.
+    // The store has no role named "cashier": its first role (the first created) is shown and is what will be sent.
     const QList<app::StoreRole> roles = env.container().read(app::storeRolesProvider).value();
     EXPECT_EQ(add->selectedRole(), roles.front().name);
+    EXPECT_EQ(add->selectedRole(), QString::fromUtf8("Thu ngân"));
     testsupport::saveScreenshot(window, QStringLiteral("staff_add_sheet"));
 
     const int before = count("store_members");
@@ -103,8 +104,8 @@ TEST_F(Sheets, AddingByPhone) {
 TEST_F(Sheets, AFirstRoleQuanLyIsSelectedAndSent) {
     const Account tu = registerAccount(QString::fromUtf8("Tú"));
     signInOwner();
-    // The role list comes highest sort order first.
-    replaceRoles(QString::fromUtf8("('%1', 'Quản lý', 1), ('%1', 'Phục vụ', 0)"));
+    // The role list comes lowest sort order first.
+    replaceRoles(QString::fromUtf8("('%1', 'Quản lý', 0), ('%1', 'Phục vụ', 1)"));
     open();
     loadedList();
     AddStaffSheet *add = openAdd();
@@ -199,10 +200,12 @@ TEST_F(Sheets, DetailSheetForAManager) {
               QString::fromUtf8("Bắt đầu: 05/03/2024"));
     testsupport::saveScreenshot(window, QStringLiteral("staff_detail_manager"));
 
-    // "cashier" is no store role: the first one is selected and saved; a refused save keeps the sheet usable.
+    // "cashier" is no store role: it stays chosen, so saving changes nothing; a refused save keeps the sheet usable.
     ASSERT_TRUE(d->findChild<QComboBox *>(QStringLiteral("roleCombo")));
-    const QString first = d->findChild<QComboBox *>(QStringLiteral("roleCombo"))->itemData(0).toString();
-    EXPECT_EQ(d->role(), first);
+    EXPECT_EQ(d->role(), QStringLiteral("cashier"));
+    click(d->findChild<QPushButton *>(QStringLiteral("saveRoleButton")));
+    EXPECT_EQ(roleOf(lan.id), QStringLiteral("cashier"));
+    d->chooseRole(QString::fromUtf8("Bếp"));
     be->exec(QStringLiteral("DELETE FROM public.store_members WHERE user_id = '%1'").arg(lan.id));
     click(d->findChild<QPushButton *>(QStringLiteral("saveRoleButton")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return snack().startsWith(QString::fromUtf8("Lỗi: ")); }));
@@ -211,9 +214,25 @@ TEST_F(Sheets, DetailSheetForAManager) {
     EXPECT_TRUE(d->findChild<QPushButton *>(QStringLiteral("saveRoleButton"))->isEnabled());
     platform::ui::closeSheet(d);
 
-    // A role change and a removal close the sheet.
+    // A joined member's "waiter" is offered first as "Phục vụ", chosen, and can be chosen back.
     d = openDetail(mai.id);
     ASSERT_TRUE(testsupport::waitUntil([&] { return d->findChild<QComboBox *>(QStringLiteral("roleCombo")); }));
+    auto *combo = d->findChild<QComboBox *>(QStringLiteral("roleCombo"));
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString();
+    EXPECT_EQ(entries, QString::fromUtf8("Phục vụ=waiter,Thu ngân=Thu ngân,Nhân viên=Nhân viên,Bếp=Bếp")
+                           .split(QLatin1Char(',')));
+    EXPECT_EQ(combo->currentText(), QString::fromUtf8("Phục vụ"));
+    EXPECT_EQ(d->role(), QStringLiteral("waiter"));
+    platform::ui::Snack::hide(window);
+    testsupport::saveScreenshot(window, QStringLiteral("staff_detail_joined_member_role"));
+    combo->setCurrentIndex(combo->findData(QString::fromUtf8("Bếp")));
+    combo->setCurrentIndex(combo->findData(QStringLiteral("waiter")));
+    EXPECT_EQ(d->role(), QStringLiteral("waiter"));
+    click(d->findChild<QPushButton *>(QStringLiteral("saveRoleButton")));
+    EXPECT_EQ(roleOf(mai.id), QStringLiteral("waiter"));
+
+    // A role change and a removal close the sheet.
     d->chooseRole(QString::fromUtf8("Bếp"));
     click(d->findChild<QPushButton *>(QStringLiteral("saveRoleButton")));
     ASSERT_TRUE(testsupport::waitUntil(

@@ -88,9 +88,9 @@ protected:
 TEST_F(Shifts, DefaultsFormAndDeletion) {
     ShiftConfigSection *section = openSection();
     ASSERT_TRUE(section);
-    // Created once, listed highest sort order first.
+    // Created once, listed morning to night.
     EXPECT_EQ(shiftTexts(section),
-              QStringList({"Ca tối 22:00 – 06:00", "Ca chiều 14:00 – 22:00", "Ca sáng 06:00 – 14:00"}));
+              QStringList({"Ca sáng 06:00 – 14:00", "Ca chiều 14:00 – 22:00", "Ca tối 22:00 – 06:00"}));
     EXPECT_EQ(count("store_shift_configs"), 3);
 
     section->openNewShiftForm();
@@ -126,6 +126,8 @@ TEST_F(Shifts, DefaultsFormAndDeletion) {
             " || color || ' ' || sort_order FROM public.store_shift_configs WHERE store_id = $1 AND name = 'Ca gãy'")),
         "23:30-5:15 #10B981 99");
     EXPECT_EQ(sheet<ShiftFormSheet>(), nullptr);
+    EXPECT_EQ(shiftTexts(section).size(), 4);
+    EXPECT_TRUE(shiftTexts(section).last().startsWith(QString::fromUtf8("Ca gãy"))); // after the defaults
 
     // Editing a shift whose colour is not a palette text keeps that colour.
     be->exec(QString::fromUtf8(

@@ -1,6 +1,7 @@
 #include "support/FakePlugins.h"
 #include "platform/config/BuildSettings.h"
 
+#include "platform/async/Completer.h"
 #include "platform/async/Delay.h"
 
 #include <engine/MethodTable.h>
@@ -199,22 +200,37 @@ engine::MethodTable audioTable(FakePlugins &s) {
     return t;
 }
 
+// An answer that never comes (a completer nobody completes).
+QCoro::Task<> never() {
+    platform::Completer<bool> nobody;
+    co_await nobody.future();
+}
+
+QCoro::Task<Json> checkPermission(Json) {
+    auto &s = FakePlugins::state();
+    if (s.permissionHangs) co_await never();
+    co_return Json(s.permission.toStdString());
+}
+
+QCoro::Task<Json> currentPosition(Json) {
+    auto &s = FakePlugins::state();
+    if (s.positionHangs) co_await never();
+    if (s.positionErrorCode) throw ChannelError(*s.positionErrorCode, QStringLiteral("Không lấy được vị trí hiện tại"));
+    co_return Json{{"latitude", s.latitude},  {"longitude", s.longitude}, {"accuracy", s.positionAccuracy},
+                   {"altitude", 0.0},         {"speed", 0.0},             {"heading", 0.0},
+                   {"timestamp", QDateTime::currentMSecsSinceEpoch()}};
+}
+
 engine::MethodTable geolocationTable(FakePlugins &s) {
     engine::MethodTable t;
     t.onSync(QStringLiteral("isLocationServiceEnabled"), [&s](const Json &) { return Json(s.locationServiceEnabled); })
-        .onSync(QStringLiteral("checkPermission"), [&s](const Json &) { return Json(s.permission.toStdString()); })
+        .on(QStringLiteral("checkPermission"), &checkPermission)
         .onSync(QStringLiteral("requestPermission"),
                 [&s](const Json &) {
                     s.permission = s.permissionAfterRequest;
                     return Json(s.permission.toStdString());
                 })
-        .onSync(QStringLiteral("getCurrentPosition"), [&s](const Json &) {
-            if (s.positionErrorCode)
-                throw ChannelError(*s.positionErrorCode, QStringLiteral("Không lấy được vị trí hiện tại"));
-            return Json{{"latitude", s.latitude},  {"longitude", s.longitude}, {"accuracy", s.positionAccuracy},
-                        {"altitude", 0.0},         {"speed", 0.0},             {"heading", 0.0},
-                        {"timestamp", QDateTime::currentMSecsSinceEpoch()}};
-        });
+        .on(QStringLiteral("getCurrentPosition"), &currentPosition);
     return t;
 }
 

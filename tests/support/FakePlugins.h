@@ -90,6 +90,9 @@ public:
     double positionAccuracy = 10.0;
     // When set, getCurrentPosition fails with this ChannelError code ("timeout", "no_source", …).
     std::optional<QString> positionErrorCode;
+    // No answer ever comes: from checkPermission, or from getCurrentPosition.
+    bool permissionHangs = false;
+    bool positionHangs = false;
 
     // velico/package_info
     Json packageInfo;

@@ -118,11 +118,16 @@ TEST_F(TimeClockFixture, ACancelledPickerWritesAndShowsNothing) {
     EXPECT_EQ(fake->count(QStringLiteral("getCurrentPosition")), 0);
 }
 
-TEST_F(TimeClockFixture, WithoutAPositionTheShiftOpensWithoutTheQuestion) {
+// No position: the source gives up, or a question (the permission, the position) never gets an answer.
+class ClockInWithoutPosition : public TimeClockFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ClockInWithoutPosition, TheShiftOpensWithoutTheQuestion) {
     setStorePoint(kStoreLat, kStoreLng, 0);  // any known position would be outside
     fake->cameraAvailable = false;
     fake->nextImage = photoFile();
-    fake->positionErrorCode = QStringLiteral("timeout");
+    if (GetParam() == "timeout") fake->positionErrorCode = QStringLiteral("timeout");
+    fake->permissionHangs = GetParam() == "permission hangs";
+    fake->positionHangs = GetParam() == "position hangs";
     signInMember();
     auto *screen = open();
     clockOf(screen);
@@ -141,6 +146,14 @@ TEST_F(TimeClockFixture, WithoutAPositionTheShiftOpensWithoutTheQuestion) {
         return badge && badge->text() == QStringLiteral("⚠️ Không GPS");
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, ClockInWithoutPosition,
+                         ::testing::Values("timeout", "permission hangs", "position hangs"),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST_F(TimeClockFixture, OneMetreOutsideTheRadiusAsksFirstHuyUploadsNothingTiepTucFlagsTheRow) {
     setStorePoint(kStoreLat, kStoreLng, 200);

@@ -81,13 +81,37 @@ TEST_F(LocationDialogTest, AStoredRadiusShowsWholeAndIsSavedAsShown) {
     ASSERT_TRUE(openDialog(screen));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("radiusField"))->text(), QStringLiteral("150"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("savedAddress"))->text(), QStringLiteral("Địa chỉ: 12 Lê Lợi"));
-    // A position that cannot be read keeps the stored point.
-    fake->positionErrorCode = QStringLiteral("no_source");
-    QTest::mouseClick(find<QPushButton>(QStringLiteral("fetchPositionButton")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi lấy vị trí: Không lấy được vị trí hiện tại"); }))
-        << snack().toStdString();
-    EXPECT_EQ(find<QLabel>(QStringLiteral("savedPoint"))->text(), QStringLiteral("Tọa độ: 10.500000, 106.500000"));
-    EXPECT_TRUE(find<QPushButton>(QStringLiteral("fetchPositionButton"))->isEnabled());
+    // A position that cannot be read, or does not come in time, keeps the stored point.
+    LocationSettingsDialog::fetchWaitMs() = 300;
+    struct RestoreWait {
+        ~RestoreWait() { LocationSettingsDialog::fetchWaitMs() = 20000; }
+    } restoreWait;
+    struct Failure {
+        const char *name;
+        std::function<void()> arrange;
+        QString message;
+    } failures[] = {
+        {"no source", [&] { fake->positionErrorCode = QStringLiteral("no_source"); },
+         QStringLiteral("Lỗi lấy vị trí: Không lấy được vị trí hiện tại")},
+        {"no position answer", [&] { fake->positionHangs = true; },
+         QStringLiteral("Lỗi lấy vị trí: Hết thời gian chờ lấy vị trí")},
+        {"no permission answer", [&] { fake->permissionHangs = true; },
+         QStringLiteral("Lỗi lấy vị trí: Hết thời gian chờ lấy vị trí")},
+    };
+    auto *fetch = find<QPushButton>(QStringLiteral("fetchPositionButton"));
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.name);
+        fake->positionErrorCode.reset();
+        fake->positionHangs = fake->permissionHangs = false;
+        f.arrange();
+        QTest::mouseClick(fetch, Qt::LeftButton); // the button is off until the failure is shown
+        ASSERT_TRUE(waitUntil([&] { return fetch->isEnabled() && snack() == f.message; })) << snack().toStdString();
+        EXPECT_EQ(find<QLabel>(QStringLiteral("savedPoint"))->text(), QStringLiteral("Tọa độ: 10.500000, 106.500000"));
+        EXPECT_TRUE(fetch->isEnabled());
+        EXPECT_EQ(fetch->text(), QStringLiteral("Lấy vị trí hiện tại của quán"));
+    }
+    testsupport::saveScreenshot(window.get(), QStringLiteral("timeclock_location_dialog_timeout"));
+    fake->permissionHangs = false;
     save();
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã lưu cấu hình định vị của quán."); }));
     EXPECT_EQ(setting(be, storeId, "attendance_radius"), QStringLiteral("150.0"));

@@ -16,7 +16,6 @@
 #include "modules/chamcong/ChamCongProviders.h"
 #include "modules/chamcong/ChamCongRules.h"
 #include "modules/chamcong/ClockInWatermark.h"
-#include "platform/async/Timeout.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Location.h"
@@ -92,13 +91,8 @@ QCoro::Task<std::optional<QString>> ClockActions::pickPhoto() {
 
 QCoro::Task<std::optional<platform::Position>> ClockActions::currentPosition() {
     try {
-        const platform::LocationPermission permission = co_await platform::Location::checkPermission();
-        if (permission == platform::LocationPermission::Denied) co_await platform::Location::requestPermission();
-        QCoro::Task<platform::Position> read =
-            platform::Location::getCurrentPosition(platform::LocationAccuracy::Medium, positionWaitMs);
-        const std::optional<platform::Position> position =
-            co_await platform::withTimeout(std::move(read), positionWaitMs);
-        if (!position) qInfo().noquote() << "[ChamCong] position: no answer in time";
+        const platform::Position position =
+            co_await platform::Location::positionWithin(platform::LocationAccuracy::Medium, positionWaitMs);
         co_return position;
     } catch (const std::exception &e) {
         qInfo().noquote() << "[ChamCong] position error: " + platform::errorText(e);

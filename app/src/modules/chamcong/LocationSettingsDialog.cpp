@@ -155,6 +155,11 @@ void LocationSettingsDialog::render() {
     m_save->setEnabled(!m_saving);
 }
 
+int &LocationSettingsDialog::fetchWaitMs() {
+    static int ms = 20000;
+    return ms;
+}
+
 void LocationSettingsDialog::fetchPosition() {
     if (m_fetching) return;
     m_fetching = true;
@@ -164,9 +169,8 @@ void LocationSettingsDialog::fetchPosition() {
 
 QCoro::Task<> LocationSettingsDialog::runFetch(QPointer<LocationSettingsDialog> self) {
     try {
-        const platform::LocationPermission permission = co_await platform::Location::checkPermission();
-        if (permission == platform::LocationPermission::Denied) co_await platform::Location::requestPermission();
-        const platform::Position position = co_await platform::Location::getCurrentPosition(platform::LocationAccuracy::High);
+        const platform::Position position =
+            co_await platform::Location::positionWithin(platform::LocationAccuracy::High, fetchWaitMs());
         if (!self) co_return;
         // No address lookup on this system: the point is kept without an address.
         self->m_latitude = position.latitude;

@@ -36,6 +36,8 @@ public:
 
     void fetchPosition();
     void save();
+    // The longest wait for the current position (20 s; tests shorten it).
+    static int &fetchWaitMs();
 
 private:
     static QCoro::Task<> runFetch(QPointer<LocationSettingsDialog> self);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace app::staff {
@@ -152,14 +153,21 @@ void AddStaffSheet::_submit() {
         setError(QStringLiteral("Không tìm thấy thông tin quán. Vui lòng đăng nhập lại."));
         return;
     }
-    submit(QPointer<AddStaffSheet>(this), session->userId, phone, m_selectedRole, *session->storeId);
+    // One id per submission: kept while the retry asks for the same thing, so an attempt that landed is not
+    // reported as "already a member"; a new one when the phone, role or store changed.
+    const QStringList request{phone, m_selectedRole, *session->storeId};
+    if (request != m_requestFor || m_requestId.isEmpty()) {
+        m_requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_requestFor = request;
+    }
+    submit(QPointer<AddStaffSheet>(this), m_requestId, phone, m_selectedRole, *session->storeId);
 }
 
-QCoro::Task<> AddStaffSheet::submit(QPointer<AddStaffSheet> self, QString viewer, QString phone, QString role,
+QCoro::Task<> AddStaffSheet::submit(QPointer<AddStaffSheet> self, QString requestId, QString phone, QString role,
                                     QString store) {
     QPointer<QWidget> window = self->window();
     try {
-        const AddStaffResult result = co_await StaffService::addStaffByPhone(viewer, phone, role, store);
+        const AddStaffResult result = co_await StaffService::addStaffByPhone(requestId, phone, role, store);
         if (!self) co_return;
         self->setBusy(false);
         if (result.success) {

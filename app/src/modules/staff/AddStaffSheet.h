@@ -2,6 +2,7 @@
 // Adding an existing account to the store by its phone number, with a role. Managers open it from the staff
 // screen's action button.
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -32,7 +33,7 @@ public:
     void _submit();
 
 private:
-    static QCoro::Task<> submit(QPointer<AddStaffSheet> self, QString viewer, QString phone, QString role,
+    static QCoro::Task<> submit(QPointer<AddStaffSheet> self, QString requestId, QString phone, QString role,
                                 QString store);
     void renderRoles();
     void setBusy(bool busy);
@@ -42,6 +43,8 @@ private:
     QString m_selectedRole = QStringLiteral("cashier");
     bool m_busy = false;
     QString m_error;
+    QString m_requestId;
+    QStringList m_requestFor;  // phone, role and store the request id was made for
     QLineEdit *m_phone = nullptr;
     QVBoxLayout *m_roleHost = nullptr;
     QComboBox *m_roleCombo = nullptr;

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app::staff {
 
@@ -320,15 +321,20 @@ void StaffDetailSheet::renderRoleChoice() {
     }
     m_roleCombo = new QComboBox(this);
     m_roleCombo->setObjectName(QStringLiteral("roleCombo"));
+    // A role that is not one of the store's (a joined member's "waiter") stays first and chosen, so the sheet
+    // never changes it unasked and it can be chosen back.
+    const QString current = m_member.role;
+    if (!current.isEmpty() && !names.contains(current) && current.toLower() != QLatin1String("owner")) {
+        // "cashier" reads "Thu ngân" like a store role may: the entry says it is the current one.
+        const QString label = names.contains(m_badge.label) ? m_badge.label + QStringLiteral(" (hiện tại)") : m_badge.label;
+        m_roleCombo->addItem(dotIcon(m_badge.color), label, current);
+    }
     for (const StoreRole &r : roles.value())
         if (r.name.toLower() != QLatin1String("owner")) m_roleCombo->addItem(dotIcon(r.colorValue()), r.name, r.name);
     m_comboRoles = names;
-    int index = names.indexOf(m_role);
-    if (index < 0 && !names.isEmpty()) {
-        // What the drop-down shows is what "Lưu vai trò" saves.
-        index = 0;
-        m_role = names.front();
-    }
+    // What the drop-down shows is what "Lưu vai trò" saves.
+    int index = std::max(0, m_roleCombo->findData(m_role));
+    m_role = m_roleCombo->itemData(index).toString();
     m_roleCombo->setCurrentIndex(index);
     connect(m_roleCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) m_role = m_roleCombo->itemData(i).toString();

@@ -109,47 +109,28 @@ QCoro::Task<QList<StaffMember>> StaffService::getStaffList(QString storeId) {
     }
 }
 
-QCoro::Task<AddStaffResult> StaffService::addStaffByPhone(QString byUserId, QString phone, QString role,
+QCoro::Task<AddStaffResult> StaffService::addStaffByPhone(QString requestId, QString phone, QString role,
                                                           QString storeId) {
     BackendClient *db = _db();
     if (!db) co_return AddStaffResult::failed(SupabaseService::kNoServerMessage);
-    if (role.toLower() == QLatin1String("owner"))
-        co_return AddStaffResult::failed(QStringLiteral("Không thể gán vai trò Chủ quán cho nhân viên mới."));
-    const QString normalized = _normalizeStaffPhone(phone);
+    const Json args = {{"p_request_id", s(requestId)},
+                       {"p_store_id", s(storeId)},
+                       {"p_phone", s(_normalizeStaffPhone(phone))},
+                       {"p_role", s(role)},
+                       {"p_job_desc", s(_defaultJobDesc(role))},
+                       {"p_start_date", s(now().date().toString(Qt::ISODate))}};
     try {
-        // Accounts of people outside the store are not readable; the server looks the phone up for managers.
-        const Json lookupArgs = {{"p_store_id", s(storeId)}, {"p_phone", s(normalized)}};
-        const Json account = co_await db->rpc(QStringLiteral("find_account_for_store"), lookupArgs).execute();
-        if (!account.is_object())
-            co_return AddStaffResult::failed(QStringLiteral("Không tìm thấy tài khoản với số ") + phone +
-                                             QStringLiteral(".\nNhân viên cần tự đăng ký tài khoản trước."));
-        const QString userId = jsonText(account, "id");
-        const QString name = jsonText(account, "display_name");
-
-        const Json existing = co_await db->from(QStringLiteral("store_members"))
-                                  .select(QStringLiteral("id"))
-                                  .eq(QStringLiteral("store_id"), s(storeId))
-                                  .eq(QStringLiteral("user_id"), s(userId))
-                                  .maybeSingle()
-                                  .execute();
-        if (!existing.is_null()) co_return AddStaffResult::failed(name + QStringLiteral(" đã là thành viên của quán này."));
-
-        const Json member = {{"user_id", s(userId)}, {"store_id", s(storeId)}, {"role", s(role)}, {"is_owner", false}};
-        co_await db->from(QStringLiteral("store_members")).insert(member).execute();
-
-        const Json profile = {{"user_id", s(userId)},
-                              {"store_id", s(storeId)},
-                              {"job_desc", s(_defaultJobDesc(role))},
-                              {"start_date", s(now().date().toString(Qt::ISODate))}};
-        platform::backend::UpsertOptions onProfile{.onConflict = QStringLiteral("user_id,store_id")};
-        co_await db->from(QStringLiteral("staff_profiles")).upsert(profile, onProfile).execute();
-
-        const Json detail = {{"role", s(role)}, {"name", s(name)}};
-        co_await _logPermChange(QStringLiteral("add_staff"), byUserId, detail, storeId, userId);
-        co_return AddStaffResult::ok(name);
+        const Json added = co_await db->rpc(QStringLiteral("add_store_member_by_phone"), args).execute();
+        co_return AddStaffResult::ok(jsonText(added, "display_name"));
     } catch (const BackendError &e) {
         qInfo().noquote() << "[StaffService] addStaff PostgrestException: " + e.message() + " | code: " + e.code() +
                                  " | details: " + e.detailsText();
+        if (e.code() == QLatin1String("PT404"))
+            co_return AddStaffResult::failed(QStringLiteral("Không tìm thấy tài khoản với số ") + phone +
+                                             QStringLiteral(".\nNhân viên cần tự đăng ký tài khoản trước."));
+        // The form's own refusals (already a member, an owner's role) read as they are.
+        if (e.code() == QLatin1String("PT409") || e.code() == QLatin1String("22023"))
+            co_return AddStaffResult::failed(e.message());
         co_return AddStaffResult::failed(QStringLiteral("Lỗi: ") + e.message());
     } catch (const std::exception &e) {
         qInfo().noquote() << "[StaffService] addStaff error: " + platform::errorText(e);

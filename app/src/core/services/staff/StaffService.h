@@ -4,7 +4,7 @@
 // always passed in.
 //
 //   QList<StaffMember> staff = co_await StaffService::getStaffList(storeId);
-//   AddStaffResult r = co_await StaffService::addStaffByPhone(me, "0901 234 567", "cashier", storeId);
+//   AddStaffResult r = co_await StaffService::addStaffByPhone(requestId, "0901 234 567", "cashier", storeId);
 //   QString canon = StaffService::canonicalRole("Quản lý ca");          // "manager"
 //   std::optional<QString> shift = co_await StaffService::clockIn(me, storeId, {}, {}, {}, {});
 //
@@ -40,7 +40,9 @@ public:
 
     // --- staff directory ---
     static QCoro::Task<QList<StaffMember>> getStaffList(QString storeId);
-    static QCoro::Task<AddStaffResult> addStaffByPhone(QString byUserId, QString phone, QString role, QString storeId);
+    // One server transaction (membership, profile, log). `requestId` stays the same across retries of one
+    // submission: a retry after an attempt that landed answers success.
+    static QCoro::Task<AddStaffResult> addStaffByPhone(QString requestId, QString phone, QString role, QString storeId);
     static QCoro::Task<> removeStaff(QString byUserId, QString displayName, QString storeId, QString userId);
     static QCoro::Task<> updateRole(QString byUserId, QString newRole, QString oldRole, QString storeId,
                                     QString userId);

@@ -31,11 +31,13 @@ QCoro::Task<QList<StoreRole>> StoreRoleService::getRoles(QString storeId) {
     try {
         // The store goes with this request only: the client's default header stays the session's.
         const QByteArray store = storeId.toUtf8();
+        const platform::backend::OrderOptions ascending{.ascending = true};
         const Json rows = co_await db->from(QStringLiteral("store_roles"))
                               .select()
                               .eq(QStringLiteral("store_id"), s(storeId))
-                              .order(QStringLiteral("sort_order"))
-                              .order(QStringLiteral("created_at"))
+                              .order(QStringLiteral("sort_order"), ascending)
+                              .order(QStringLiteral("created_at"), ascending)
+                              .order(QStringLiteral("id"), ascending)
                               .header("x-store-id", store)
                               .execute();
         QList<StoreRole> out;
@@ -89,11 +91,15 @@ QCoro::Task<> StoreRoleService::updateRole(QStringList modules, QString roleId, 
 QCoro::Task<> StoreRoleService::deleteRole(QString roleId, QString roleName, QString storeId) {
     BackendClient *db = StaffService::_db();
     if (!db) co_return;
+    // The replacement is the first role of the list the screens show.
+    const platform::backend::OrderOptions ascending{.ascending = true};
     const Json other = co_await db->from(QStringLiteral("store_roles"))
                            .select(QStringLiteral("name"))
                            .eq(QStringLiteral("store_id"), s(storeId))
                            .neq(QStringLiteral("id"), s(roleId))
-                           .order(QStringLiteral("sort_order"))
+                           .order(QStringLiteral("sort_order"), ascending)
+                           .order(QStringLiteral("created_at"), ascending)
+                           .order(QStringLiteral("id"), ascending)
                            .limit(1)
                            .execute();
     QString replacement = QStringLiteral("member");

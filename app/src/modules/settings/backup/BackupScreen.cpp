@@ -161,9 +161,9 @@ QCoro::Task<bool> BackupScreen::_export(QPointer<BackupScreen> self, backup::Bac
         const QStringList types{QStringLiteral("text/csv")};
         const QString text = QStringLiteral("Xuất dữ liệu ") + target.label + QStringLiteral(" — Velico POS");
         const QString subject;
-        co_await platform::Share::shareFiles(files, text, subject, types);
-        shared = true;
-        if (self) {
+        const platform::ShareResult answer = co_await platform::Share::shareFiles(files, text, subject, types);
+        shared = answer == platform::ShareResult::Success;  // a dismissed save exported nothing
+        if (self && shared) {
             self->m_last->setText(QStringLiteral("Đã xuất: ") + target.label + QStringLiteral(" (") + stamp +
                                   QLatin1Char(')'));
             self->m_last->show();
