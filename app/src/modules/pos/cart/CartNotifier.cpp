@@ -1,6 +1,7 @@
 #include "modules/pos/cart/CartNotifier.h"
 
 #include "platform/state/ProviderContainer.h"
+#include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/pos/cart/CartPricing.h"
 #include "platform/errors/AppError.h"
@@ -45,6 +46,10 @@ int indexOfLine(const CartState &s, const QString &lineId) {
 const platform::state::NotifierProvider<CartNotifier> cartProvider({.name = "cartProvider"});
 
 CartNotifier &cart() { return platform::state::ProviderContainer::instance().notifier(cartProvider); }
+
+QString saleOutcomeUnknownText() {
+    return QStringLiteral("⚠️ Lần thanh toán trước chưa rõ kết quả. Xác nhận lại sẽ kiểm tra đơn đã lưu, không bán hai lần.");
+}
 
 CartState CartNotifier::recalculated(CartState s) {
     const long long subtotal = pricing::wholeDong(s.subtotal());
@@ -232,6 +237,10 @@ QCoro::Task<CompletedSale> CartNotifier::runCheckout(std::weak_ptr<CartNotifier>
         if (failure) {
             CartState s = cart->state();
             s.isProcessing = false;
+            if (rows::failureOutcome(failure) == rows::SaveOutcome::Unknown)
+                s.outcomeUnknown = true;
+            else if (!s.outcomeUnknown)
+                s.pendingOrderId.reset();
             cart->setState(std::move(s));
         } else {
             cart->setState(afterSale(cart->state(), done.items));

@@ -112,42 +112,48 @@ void PosKitchenSend::send(QList<CartLine> lines, QHash<QString, QString> lineNot
         if (m_screen) platform::ui::Snack::show(m_screen, QStringLiteral("Chưa chọn quán"), {.durationMs = 4000});
         return;
     }
-    TakeawayRequest request{*session->storeId, rows::newId(), rows::newId(), lines, lineNotes, orderNote};
-    // The same lines and notes after a failure: the same ids, so a send that did land is not written twice.
-    if (m_pending && m_pending->storeId == request.storeId && lineIds(m_pending->lines) == lineIds(lines) &&
-        m_pending->lineNotes == lineNotes && m_pending->orderNote == orderNote) {
-        request.sessionId = m_pending->sessionId;
-        request.ticketId = m_pending->ticketId;
-    }
-    m_pending = request;
+    if (m_ticket.id().isEmpty()) m_sessionId = rows::newId();
+    TakeawayRequest request{*session->storeId, m_sessionId, m_ticket.take(), lines, lineNotes, orderNote};
     m_sending = true;
     run(QPointer<PosKitchenSend>(this), std::move(request));
 }
 
 QCoro::Task<> PosKitchenSend::run(QPointer<PosKitchenSend> self, TakeawayRequest request) {
     QString failure;
+    std::exception_ptr error;
     TakeawayResult result;
     try {
         result = co_await sendTakeawayToKitchen(request);
-    } catch (const std::exception &e) {
-        failure = platform::errorText(e);
+    } catch (...) {
+        error = std::current_exception();
+        failure = platform::errorText(error);
         qInfo().noquote() << "[POS→Bếp] ❌ LỖI: " + failure;
     }
     if (!self) co_return;
     self->m_sending = false;
-    if (!failure.isEmpty()) {
+    if (error) {
+        self->m_ticket.settleFailure(error);
         if (self->m_screen)
-            platform::ui::Snack::show(self->m_screen, QStringLiteral("Lỗi gửi bếp: ") + failure,
+            platform::ui::Snack::show(self->m_screen,
+                                      QStringLiteral("Lỗi gửi bếp: ") + failure +
+                                          (self->m_ticket.unknown() ? QStringLiteral("\n") + rows::outcomeUnknownNotice()
+                                                                    : QString()),
                                       {.durationMs = platform::ui::SnackDuration::KitchenSendFailed,
                                        .background = AppColors::color(AppColors::alertRed)});
         co_return;
     }
-    self->m_pending.reset();
-    ProviderContainer::instance().notifier(cartProvider).markLinesSent(lineIds(request.lines));
+    self->m_ticket.settle(result.outcome);
+    const bool stored = result.outcome == rows::SaveOutcome::StoredDifferent;
+    // A ticket stored by an earlier attempt with other lines: those are sent, the rest stays for the next send.
+    ProviderContainer::instance().notifier(cartProvider)
+        .markLinesSent(stored ? result.storedLineIds : lineIds(request.lines));
     if (!self->m_sessions.contains(result.sessionId)) self->m_sessions << result.sessionId;
     if (self->m_screen)
-        platform::ui::Snack::show(self->m_screen, takeawaySentText(int(self->m_sessions.size()), wholeQuantity(request.lines)),
-                                  {.durationMs = platform::ui::SnackDuration::Short,
+        platform::ui::Snack::show(self->m_screen,
+                                  stored ? takeawayStoredText(result.storedDishes)
+                                         : takeawaySentText(int(self->m_sessions.size()), wholeQuantity(request.lines)),
+                                  {.durationMs = stored ? platform::ui::SnackDuration::KitchenSendFailed
+                                                        : platform::ui::SnackDuration::Short,
                                    .background = AppColors::color(AppColors::warmOrange)});
 }
 
