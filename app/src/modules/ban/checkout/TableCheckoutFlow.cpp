@@ -169,11 +169,9 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
         // The lines or the table may have changed on another device: show what is stored now.
         ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
         ProviderContainer::instance().invalidate(activeSessionsProvider);
-        if (self && m_sheet)
-            platform::ui::Snack::error(m_sheet,
-                                       QStringLiteral("Lỗi thanh toán: ") + message +
-                                           (unknown ? QStringLiteral("\n") + rows::outcomeUnknownNotice() : QString()),
-                                       platform::ui::SnackDuration::TableError);
+        QString text = QStringLiteral("Lỗi thanh toán: ") + message;
+        if (unknown) text += QStringLiteral("\n") + rows::outcomeUnknownNotice();
+        if (self && m_sheet) platform::ui::Snack::error(m_sheet, text, platform::ui::SnackDuration::TableError);
         co_return;
     }
     if (self) m_kept.settle(sale.outcome);
@@ -196,8 +194,13 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
     std::optional<QString> staff;
     if (session && !session->userName.isEmpty()) staff = session->userName;
     const ShopInfo shop = co_await readShopInfo();
-    co_await printReceipt(stored ? storedTableReceipt(shop, tableName, sale, staff)
-                                 : tableReceipt(shop, tableName, lines, sale, result.surcharge, staff));
+    // Built apart from the co_await: a conditional of temporaries inside one is miscompiled (freed twice).
+    bill_printer::BillData receipt;
+    if (stored)
+        receipt = storedTableReceipt(shop, tableName, sale, staff);
+    else
+        receipt = tableReceipt(shop, tableName, lines, sale, result.surcharge, staff);
+    co_await printReceipt(std::move(receipt));
 
     ProviderContainer::instance().invalidate(activeSessionsProvider);
     ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));

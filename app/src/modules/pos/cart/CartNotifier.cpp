@@ -193,12 +193,14 @@ CartState CartNotifier::afterSale(const CartState &state, const QList<SoldLine> 
     for (const SoldLine &l : sold) soldQty[l.lineId] += l.quantity;
     CartState next;
     for (CartLine line : state.lines) {
+        const bool sent = state.sentLineIds.contains(line.lineId);
         const auto it = soldQty.constFind(line.lineId);
         if (it != soldQty.constEnd()) {
             line.quantity = pricing::quantity(line.quantity - *it);
             if (line.quantity <= 0) continue;
+            line.lineId = rows::newId(); // the sold id names an order item now: what is left is a line of its own
         }
-        if (state.sentLineIds.contains(line.lineId)) next.sentLineIds.insert(line.lineId);
+        if (sent) next.sentLineIds.insert(line.lineId);
         next.lines << line;
     }
     return recalculated(std::move(next));

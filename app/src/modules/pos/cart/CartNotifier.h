@@ -49,8 +49,9 @@ public:
 
     // The state with the discount and the points in use recomputed.
     static CartState recalculated(CartState state);
-    // What is left of `state` once `sold` is written: the sold quantities leave their lines, the customer,
-    // voucher, points, note, payment method and pending order are reset.
+    // What is left of `state` once `sold` is written: the sold quantities leave their lines (what is left of a
+    // line takes a new id: the sold one names an order item), the customer, voucher, points, note, payment
+    // method, pending order and mark are reset.
     static CartState afterSale(const CartState &state, const QList<SoldLine> &sold);
 
 private:

@@ -133,11 +133,10 @@ QCoro::Task<> PosKitchenSend::run(QPointer<PosKitchenSend> self, TakeawayRequest
     self->m_sending = false;
     if (error) {
         self->m_ticket.settleFailure(error);
+        QString text = QStringLiteral("Lỗi gửi bếp: ") + failure;
+        if (self->m_ticket.unknown()) text += QStringLiteral("\n") + rows::outcomeUnknownNotice();
         if (self->m_screen)
-            platform::ui::Snack::show(self->m_screen,
-                                      QStringLiteral("Lỗi gửi bếp: ") + failure +
-                                          (self->m_ticket.unknown() ? QStringLiteral("\n") + rows::outcomeUnknownNotice()
-                                                                    : QString()),
+            platform::ui::Snack::show(self->m_screen, text,
                                       {.durationMs = platform::ui::SnackDuration::KitchenSendFailed,
                                        .background = AppColors::color(AppColors::alertRed)});
         co_return;
@@ -145,16 +144,19 @@ QCoro::Task<> PosKitchenSend::run(QPointer<PosKitchenSend> self, TakeawayRequest
     self->m_ticket.settle(result.outcome);
     const bool stored = result.outcome == rows::SaveOutcome::StoredDifferent;
     // A ticket stored by an earlier attempt with other lines: those are sent, the rest stays for the next send.
-    ProviderContainer::instance().notifier(cartProvider)
-        .markLinesSent(stored ? result.storedLineIds : lineIds(request.lines));
+    QStringList sent = result.storedLineIds;
+    if (!stored) sent = lineIds(request.lines);
+    ProviderContainer::instance().notifier(cartProvider).markLinesSent(sent);
     if (!self->m_sessions.contains(result.sessionId)) self->m_sessions << result.sessionId;
+    QString text = takeawayStoredText(result.storedDishes);
+    int duration = platform::ui::SnackDuration::KitchenSendFailed;
+    if (!stored) {
+        text = takeawaySentText(int(self->m_sessions.size()), wholeQuantity(request.lines));
+        duration = platform::ui::SnackDuration::Short;
+    }
     if (self->m_screen)
-        platform::ui::Snack::show(self->m_screen,
-                                  stored ? takeawayStoredText(result.storedDishes)
-                                         : takeawaySentText(int(self->m_sessions.size()), wholeQuantity(request.lines)),
-                                  {.durationMs = stored ? platform::ui::SnackDuration::KitchenSendFailed
-                                                        : platform::ui::SnackDuration::Short,
-                                   .background = AppColors::color(AppColors::warmOrange)});
+        platform::ui::Snack::show(self->m_screen, text,
+                                  {.durationMs = duration, .background = AppColors::color(AppColors::warmOrange)});
 }
 
 void PosKitchenSend::closeSessions() {
