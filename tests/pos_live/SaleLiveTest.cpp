@@ -2,6 +2,7 @@
 // concurrent devices, vouchers and other stores.
 #include "PosLiveFixture.h"
 
+#include "modules/pos/screens/CartPanel.h"
 #include "modules/pos/screens/CheckoutSheet.h"
 #include "platform/backend/BackendError.h"
 #include "platform/ui/Motion.h"
@@ -220,6 +221,13 @@ TEST_F(PosLive, ACartEditedAfterALostAnswerShowsTheStoredOrderAndSellsTheRestApa
     ASSERT_TRUE(waitUntil([&] { return cartState().outcomeUnknown && !cartState().isProcessing; }));
     EXPECT_TRUE(platform::ui::Snack::currentText(&window).startsWith(QStringLiteral("Lỗi: ")));
     EXPECT_TRUE(waitUntil([&] { return notice() == saleOutcomeUnknownText(); }));
+    testsupport::saveScreenshot(&window, QStringLiteral("pos_checkout_outcome_unknown"));
+    {
+        pos::CartPanel panel(false);
+        auto *mark = panel.findChild<QLabel *>(QStringLiteral("saveNotice"));
+        ASSERT_TRUE(mark && mark->isVisibleTo(&panel));
+        EXPECT_EQ(mark->text(), saleOutcomeUnknownText());
+    }
     EXPECT_EQ(count("orders", "store_id = $1", {store}), 1);
     const QString id = *cartState().pendingOrderId;
 
