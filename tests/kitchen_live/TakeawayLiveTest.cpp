@@ -2,13 +2,20 @@
 // tap writing once, a failure at the last line writing nothing, and another store's takeaway rows untouched.
 #include "KitchenWorld.h"
 
+#include "core/providers/SessionProvider.h"
+#include "modules/pos/cart/CartNotifier.h"
+#include "modules/pos/kitchen/PosKitchenSend.h"
 #include "modules/pos/kitchen/TakeawaySend.h"
+#include "platform/ui/Snack.h"
 #include "support/LogCapture.h"
+#include "support/NavigatorWindow.h"
+#include "support/TcpProxy.h"
 
 using namespace kitchenlive;
 using app::CartLine;
 using app::pos::TakeawayRequest;
 using testsupport::runSync;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -136,3 +143,65 @@ TEST_F(Takeaway, AnotherStoresTakeawayRowsStay) {
 }
 
 } // namespace
+
+TEST_F(Takeaway, ASendEditedAfterALostAnswerMarksTheStoredLinesSentAndCooksNothingTwice) {
+    app::SessionData who;
+    who.userId = w.alice;
+    who.storeId = w.s1;
+    env.container().notifier(app::sessionProvider).setSession(who);
+    testsupport::TcpProxy proxy(db().port());
+    auto relayed = std::make_unique<BackendClient>(QUrl(proxy.url()), QString::fromUtf8(db().anonKey()));
+    relayed->setAccessToken(QString::fromUtf8(w.aliceToken));
+    relayed->setHeader("x-store-id", w.s1.toUtf8());
+    BackendClient::setInstanceForTests(relayed.get());
+    testsupport::NavigatorWindow window;
+    window.show();
+    auto *page = new QWidget;
+    window.nav->push(page);
+    auto *sender = new app::pos::PosKitchenSend(page);
+    auto &cart = env.container().notifier(app::cartProvider);
+    auto dish = [&](const char *name, double price) {
+        app::ProductModel p;
+        p.id = seedProduct(w.s1, name, "");
+        p.name = QString::fromUtf8(name);
+        p.sellPrice = price;
+        return p;
+    };
+    const app::ProductModel pho = dish("Phở bò lại", 50000), bun = dish("Bún chả lại", 40000);
+    auto unsent = [&] {
+        QList<CartLine> lines;
+        for (const CartLine &l : env.container().read(app::cartProvider).lines)
+            if (!env.container().read(app::cartProvider).isLineSent(l.lineId)) lines << l;
+        return lines;
+    };
+    auto cooked = [&](const QString &product) { return count("kitchen_ticket_items", "product_id", product); };
+    auto snack = [&] { return platform::ui::Snack::currentText(&window); };
+
+    cart.addProduct(pho, 2);
+    proxy.loseAnswersTo("/rpc/send_takeaway_to_kitchen");
+    sender->send(unsent(), {}, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !sender->sending() && snack().startsWith(QStringLiteral("Lỗi gửi bếp: ")); }));
+    EXPECT_TRUE(snack().endsWith(app::rows::outcomeUnknownNotice()));
+    EXPECT_EQ(cooked(pho.id), 1); // it did land
+
+    // A dish added, the send again: the ticket stored holds the soup only, which is now marked sent.
+    proxy.keepAnswers();
+    cart.addProduct(bun);
+    ASSERT_EQ(unsent().size(), 2);
+    sender->send(unsent(), {}, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !sender->sending() && snack() == app::pos::takeawayStoredText(2); }))
+        << snack().toStdString();
+    ASSERT_EQ(unsent().size(), 1);
+    EXPECT_EQ(unsent()[0].productId, bun.id);
+    EXPECT_EQ(cooked(pho.id), 1);
+    EXPECT_EQ(cooked(bun.id), 0);
+
+    // The rest goes as a ticket of its own.
+    sender->send(unsent(), {}, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !sender->sending() && snack() == app::pos::takeawaySentText(2, 1); }))
+        << snack().toStdString();
+    EXPECT_TRUE(unsent().isEmpty());
+    EXPECT_EQ(cooked(pho.id), 1);
+    EXPECT_EQ(cooked(bun.id), 1);
+    EXPECT_EQ(sender->sessions().size(), 2);
+}

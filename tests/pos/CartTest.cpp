@@ -204,8 +204,9 @@ TEST_F(Cart, ASaleTakesOnlyWhatItSold) {
     const CartState left = CartNotifier::afterSale(s, {SoldLine{s.lines[0].lineId, 2}, SoldLine{s.lines[1].lineId, 1}});
     ASSERT_EQ(left.lines.size(), 2);
     EXPECT_EQ(left.lines[0].quantity, 1);
+    EXPECT_NE(left.lines[0].lineId, s.lines[0].lineId); // the sold id is an order item's; the rest is a new line
     EXPECT_EQ(left.lines[1].lineId, QStringLiteral("new"));
-    EXPECT_EQ(left.sentLineIds, QSet<QString>{s.lines[0].lineId});
+    EXPECT_EQ(left.sentLineIds, QSet<QString>{left.lines[0].lineId});
     EXPECT_EQ(left.customerId, std::nullopt);
     EXPECT_EQ(left.appliedCoupon, std::nullopt);
     EXPECT_EQ(left.discount, 0);

@@ -189,7 +189,7 @@ TEST_F(Checkout, NothingPrintsAutomaticallyInPrintServerMode) {
     EXPECT_TRUE(printed().isEmpty());
 }
 
-TEST_F(Checkout, ARefusedSaleKeepsTheCartAndItsOrderId) {
+TEST_F(Checkout, ARefusedSaleKeepsTheCartAndTheNextConfirmIsANewOrder) {
     data().saleRefusal = QString::fromUtf8("Voucher \"SALE10\" đã bị tắt");
     cart().addProduct(p(0));
     CheckoutSheet *sheet = openCheckout();
@@ -204,7 +204,8 @@ TEST_F(Checkout, ARefusedSaleKeepsTheCartAndItsOrderId) {
     data().saleRefusal.clear();
     tap(sheet->confirmButton());
     ASSERT_TRUE(waitUntil([&] { return sheet->isSuccess(); }));
-    EXPECT_EQ(sent(QStringLiteral("/rpc/complete_counter_sale"))[1].json()["p_order_id"], first["p_order_id"]);
+    // Nothing was written under the refused id: the next confirm is a sale of its own.
+    EXPECT_NE(sent(QStringLiteral("/rpc/complete_counter_sale"))[1].json()["p_order_id"], first["p_order_id"]);
 }
 
 TEST_F(Checkout, ASlowSaleShowsTheNoticeAndALateSuccessStillFinishes) {

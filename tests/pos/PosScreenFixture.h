@@ -84,7 +84,12 @@ inline Json saleAnswer(const Json &args) {
     Json items = Json::array();
     double subtotal = 0;
     for (const Json &l : args["p_lines"]) {
-        items.push_back({{"id", l["id"]}, {"quantity", l["quantity"]}});
+        items.push_back({{"id", l["id"]},
+                         {"product_id", l["productId"]},
+                         {"name", l["productName"]},
+                         {"quantity", l["quantity"]},
+                         {"unit_price", l["unitPrice"]},
+                         {"subtotal", l["quantity"].get<double>() * l["unitPrice"].get<double>()}});
         subtotal += l["quantity"].get<double>() * l["unitPrice"].get<double>();
     }
     const double total = args["p_expected_total"].get<double>();

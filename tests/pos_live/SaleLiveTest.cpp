@@ -2,10 +2,18 @@
 // concurrent devices, vouchers and other stores.
 #include "PosLiveFixture.h"
 
+#include "modules/pos/screens/CartPanel.h"
+#include "modules/pos/screens/CheckoutSheet.h"
 #include "platform/backend/BackendError.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Snack.h"
+#include "support/NavigatorWindow.h"
+#include "support/Screenshot.h"
 #include "support/TcpProxy.h"
 
 #include <QDate>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace app;
 using namespace poslive;
@@ -136,14 +144,15 @@ TEST_F(PosLive, AFailureAtTheLastWriteLeavesNothingAndTheCartReady) {
                                     " FROM public.customers WHERE id = $1"),
                      {k}),
               QStringLiteral("100/500000/0"));
-    // The cart keeps everything; the same order is sent again and gets the day's first number.
+    // The cart keeps everything but the order id (nothing was written); the next sale gets the day's first number.
     const CartState kept = cartState();
     EXPECT_FALSE(kept.isProcessing);
     EXPECT_EQ(kept.lines.size(), 1);
     EXPECT_EQ(kept.loyaltyPtsUsed, 100);
-    ASSERT_TRUE(kept.pendingOrderId);
+    EXPECT_FALSE(kept.pendingOrderId);
+    EXPECT_FALSE(kept.outcomeUnknown);
     const CompletedSale done = checkout();
-    EXPECT_EQ(done.order.id, *kept.pendingOrderId);
+    EXPECT_TRUE(done.created);
     EXPECT_TRUE(done.order.orderNumber.endsWith(QStringLiteral("-001")));
 }
 
@@ -183,6 +192,93 @@ TEST_F(PosLive, ARetryAfterALostAnswerWritesTheSaleOnce) {
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT real_balance || '/' || visit_count FROM public.customers WHERE id = $1"), {k}),
         QStringLiteral("25000/1"));
+}
+
+TEST_F(PosLive, ACartEditedAfterALostAnswerShowsTheStoredOrderAndSellsTheRestApart) {
+    const ProductModel tra = product({.stock = 10});
+    const ProductModel caPhe = product({.name = QStringLiteral("Cà phê sữa"), .price = 30000, .stock = 10});
+    testsupport::TcpProxy proxy(be->port());
+    auto relayed = device(people.aliceToken, store, proxy.url());
+    platform::backend::BackendClient::setInstanceForTests(relayed.get());
+    platform::ui::Motion::setInstant(true);
+    testsupport::NavigatorWindow window;
+    window.show();
+    auto *page = new QWidget;
+    window.nav->push(page);
+    cart().addProduct(tra, 2);
+    pos::CheckoutSheet::open(page);
+    pos::CheckoutSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<pos::CheckoutSheet *>()) != nullptr; }));
+    auto notice = [&] {
+        auto *label = sheet->findChild<QLabel *>(QStringLiteral("saveNotice"));
+        return label && label->isVisibleTo(sheet) ? label->text() : QString();
+    };
+
+    // The first confirm lands but its answer is lost: an error, and the cart is marked.
+    proxy.loseAnswersTo("/rpc/complete_counter_sale");
+    sheet->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return cartState().outcomeUnknown && !cartState().isProcessing; }));
+    EXPECT_TRUE(platform::ui::Snack::currentText(&window).startsWith(QStringLiteral("Lỗi: ")));
+    EXPECT_TRUE(waitUntil([&] { return notice() == saleOutcomeUnknownText(); }));
+    testsupport::saveScreenshot(&window, QStringLiteral("pos_checkout_outcome_unknown"));
+    {
+        pos::CartPanel panel(false);
+        auto *mark = panel.findChild<QLabel *>(QStringLiteral("saveNotice"));
+        ASSERT_TRUE(mark && mark->isVisibleTo(&panel));
+        EXPECT_EQ(mark->text(), saleOutcomeUnknownText());
+    }
+    EXPECT_EQ(count("orders", "store_id = $1", {store}), 1);
+    const QString id = *cartState().pendingOrderId;
+
+    // The cashier adds a coffee and one more tea, then confirms again.
+    proxy.keepAnswers();
+    cart().addProduct(caPhe);
+    cart().addProduct(tra);
+    sheet->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet->isStored(); })) << platform::ui::Snack::currentText(&window).toStdString();
+    EXPECT_FALSE(sheet->isSuccess());
+    const QString number = QStringLiteral("VL-") + today() + QStringLiteral("-001");
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("resultTitle"))->text(), QStringLiteral("Đơn đã được lưu trước đó"));
+    ASSERT_TRUE(waitUntil([&] { return sheet->shownNumber() == number; }));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("successNumber"))->text(),
+              QStringLiteral("Đơn ") + number + QStringLiteral(" • 50.000 đ • Tiền mặt"));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("storedLines"))->text(),
+              QStringLiteral("2× Trà đào  50.000 đ\n\nCác món chưa có trong đơn này vẫn còn trong giỏ."));
+    // The receipt is the stored order's: its one line and its total.
+    ASSERT_TRUE(sheet->bill());
+    ASSERT_EQ(sheet->bill()->items.size(), 1);
+    EXPECT_EQ(sheet->bill()->items[0].name, QStringLiteral("Trà đào"));
+    EXPECT_EQ(sheet->bill()->items[0].qty, 2);
+    EXPECT_EQ(sheet->bill()->total, 50000);
+    testsupport::saveScreenshot(&window, QStringLiteral("pos_checkout_stored_before"));
+
+    // Only what the stored order did not sell stays in the cart, unmarked and under no order id.
+    const CartState left = cartState();
+    ASSERT_EQ(left.lines.size(), 2);
+    EXPECT_EQ(left.lines[0].productId, tra.id);
+    EXPECT_EQ(left.lines[0].quantity, 1);
+    EXPECT_EQ(left.lines[1].productId, caPhe.id);
+    EXPECT_FALSE(left.outcomeUnknown);
+    EXPECT_FALSE(left.pendingOrderId);
+    EXPECT_EQ(count("orders", "store_id = $1", {store}), 1);
+    EXPECT_EQ(count("finance_records", "reference_id = $1", {id}), 1);
+    EXPECT_EQ(stockOf(tra.id), 8);
+    EXPECT_EQ(stockOf(caPhe.id), 10);
+
+    // "Đơn mới", and the rest is sold as a second order.
+    sheet->newOrderButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<pos::CheckoutSheet *>() == nullptr ||
+                                       window.findChild<pos::CheckoutSheet *>()->property("discarded").toBool(); }));
+    const CompletedSale second = checkout();
+    platform::backend::BackendClient::setInstanceForTests(env.client());
+    platform::ui::Motion::setInstant(false);
+    EXPECT_TRUE(second.created);
+    EXPECT_NE(second.order.id, id);
+    EXPECT_EQ(second.order.orderNumber, QStringLiteral("VL-") + today() + QStringLiteral("-002"));
+    EXPECT_EQ(second.order.totalAmount, 55000);
+    EXPECT_EQ(stockOf(tra.id), 7);
+    EXPECT_EQ(stockOf(caPhe.id), 9);
+    EXPECT_TRUE(cartState().isEmpty());
 }
 
 TEST_F(PosLive, FortySalesFromTwoDevicesGetConsecutiveNumbersAndAddUp) {

@@ -77,7 +77,7 @@ TEST_F(CheckoutFlow, ASaleShowsItsNoticePlaysTheSoundAndClosesTheSheet) {
     EXPECT_EQ(env.fake().printJobs.size(), 1); // the receipt: "autoPrintCheckout" is on
 }
 
-TEST_F(CheckoutFlow, AFailedSaleKeepsTheSheetAndItsOrderIdForTheNextTry) {
+TEST_F(CheckoutFlow, ARefusedSaleKeepsTheSheetAndTheNextTryIsANewOrder) {
     saleRefusal = QStringLiteral("Món của bàn vừa thay đổi, vui lòng kiểm tra lại.");
     TableCheckoutFlow *flow = openSessionSheet();
     const QList<ShownRow> lines = {shownRow(QStringLiteral("Lẩu"), 180000, 1)};
@@ -86,12 +86,12 @@ TEST_F(CheckoutFlow, AFailedSaleKeepsTheSheetAndItsOrderIdForTheNextTry) {
     EXPECT_EQ(snack(), QStringLiteral("Lỗi thanh toán: Món của bàn vừa thay đổi, vui lòng kiểm tra lại."));
     EXPECT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return !flow->isBusy(); }));
-    ASSERT_TRUE(flow->pendingOrderId());
+    EXPECT_FALSE(flow->pendingOrderId()); // nothing was written under it
 
     saleRefusal.clear();
     flow->openCheckout(lines, 180000);
     ASSERT_TRUE(waitUntil([&] { return !sheet; }));
     const auto calls = server.sentTo(QStringLiteral("/rpc/checkout_table_session"));
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0].json()["p_order_id"], calls[1].json()["p_order_id"]);
+    EXPECT_NE(calls[0].json()["p_order_id"], calls[1].json()["p_order_id"]);
 }

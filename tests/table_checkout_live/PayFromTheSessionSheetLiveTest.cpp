@@ -9,7 +9,10 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "support/NavigatorWindow.h"
+#include "support/Screenshot.h"
+#include "support/TcpProxy.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace checkoutlive;
@@ -26,6 +29,16 @@ protected:
         BackendClient::setInstanceForTests(alice.get());
         TableCheckoutFlow::noticeMs() = 50;
     }
+    void signInAlice() {
+        env.fake().prefs["auth_store_id"] = store.toStdString();
+        app::SessionData who;
+        who.userId = people.alice;
+        who.userName = QStringLiteral("Alice");
+        who.storeId = store;
+        who.role = QStringLiteral("owner");
+        who.isOwner = true;
+        env.container().notifier(app::sessionProvider).setSession(who);
+    }
     void TearDown() override {
         TableCheckoutFlow::dialogStep() = nullptr;
         TableCheckoutFlow::noticeMs() = 1500;
@@ -38,14 +51,7 @@ protected:
 } // namespace
 
 TEST_F(SessionSheetPay, PayingFromTheSessionSheetWritesTheSaleAndFreesTheTable) {
-    env.fake().prefs["auth_store_id"] = store.toStdString();
-    app::SessionData who;
-    who.userId = people.alice;
-    who.userName = QStringLiteral("Alice");
-    who.storeId = store;
-    who.role = QStringLiteral("owner");
-    who.isOwner = true;
-    env.container().notifier(app::sessionProvider).setSession(who);
+    signInAlice();
 
     const QString tra = product(QStringLiteral("Trà đào"), 10);
     line({.product = tra});
@@ -100,4 +106,59 @@ TEST_F(SessionSheetPay, PayingFromTheSessionSheetWritesTheSaleAndFreesTheTable) 
               QStringLiteral("200000/20/ban"));
     EXPECT_EQ(stockOf(tra), 7); // two teas and the cake (same product in this fixture)
     EXPECT_TRUE(waitUntil([&] { return revenue == 200000.0; }));
+}
+
+TEST_F(SessionSheetPay, PayingAgainWithOtherChoicesAfterALostAnswerShowsThePaymentStoredAndWritesOnce) {
+    signInAlice();
+    const QString tra = product(QStringLiteral("Trà đào"), 10);
+    line({.product = tra, .quantity = QStringLiteral("2")});
+    testsupport::TcpProxy proxy(be->port());
+    auto relayed = device(people.aliceToken, proxy.url());
+    BackendClient::setInstanceForTests(relayed.get());
+    TableCheckoutFlow::noticeMs() = 1000;
+    testsupport::NavigatorWindow window;
+    window.show();
+    auto *page = new QWidget;
+    window.nav->push(page);
+    BanTableModel t;
+    t.id = table;
+    t.storeId = store;
+    t.name = QStringLiteral("Bàn 5");
+    BanSessionModel s;
+    s.id = session;
+    s.tableId = table;
+    auto *flow = new TableCheckoutFlow(page, t, s, BanZoneModel{});
+
+    // Cash: the sale lands, its answer is lost.
+    proxy.loseAnswersTo("/rpc/checkout_table_session");
+    testsupport::runSync(flow->checkout(TableCheckoutResult{}, {}, 90000));
+    EXPECT_TRUE(platform::ui::Snack::currentText(&window).startsWith(QStringLiteral("Lỗi thanh toán: ")));
+    EXPECT_TRUE(platform::ui::Snack::currentText(&window).endsWith(app::rows::outcomeUnknownNotice()));
+    ASSERT_TRUE(flow->pendingOrderId());
+    const QString id = *flow->pendingOrderId();
+    EXPECT_EQ(count(QStringLiteral("orders"), QStringLiteral("id = $1"), {id}), 1);
+
+    // Paid again by transfer with a surcharge: the notice tells the cash payment stored, nothing more is written.
+    proxy.keepAnswers();
+    TableCheckoutResult transfer;
+    transfer.pay = QStringLiteral("transfer");
+    transfer.surcharge = 10000;
+    QCoro::Task<> again = flow->checkout(transfer, {}, 90000);
+    QLabel *stored = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (stored = window.findChild<QLabel *>(QStringLiteral("storedText"))) != nullptr; }));
+    EXPECT_EQ(stored->text(), QStringLiteral("Bàn đã được thanh toán trước đó với tổng 90.000 đ (Tiền mặt)."));
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("paidNotice")), nullptr);
+    testsupport::saveScreenshot(&window, QStringLiteral("table_checkout_stored_before"));
+    ASSERT_TRUE(waitUntil([&] { return again.isReady(); }));
+    EXPECT_FALSE(flow->pendingOrderId());
+
+    EXPECT_EQ(count(QStringLiteral("orders"), QStringLiteral("store_id = $1"), {store}), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT payment_method || '/' || total FROM public.orders WHERE id = $1"), {id}),
+              QStringLiteral("cash/90000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(fund_type || '/' || amount, ',') FROM public.finance_records"
+                                    " WHERE reference_id = $1"),
+                     {id}),
+              QStringLiteral("cash/90000"));
+    EXPECT_EQ(stockOf(tra), 8);
+    EXPECT_EQ(sessionStatus(), QStringLiteral("closed/90000"));
 }

@@ -80,14 +80,32 @@ BillData interimBill(const ShopInfo &shop, const QString &tableName, const QList
     return b;
 }
 
-BillData tableReceipt(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
-                      const TableSale &sale, double surcharge, const std::optional<QString> &staffName) {
-    BillData b = tableBill(shop, sale.orderNumber, tableName, lines, surcharge, staffName);
+static void takeSaleFigures(BillData &b, const TableSale &sale) {
     b.subtotal = sale.subtotal;
     b.discount = sale.discount;
     b.total = sale.total;
     b.paymentMethod = sale.paymentMethod;
     if (sale.pointsEarned > 0) b.pointsEarned = int(sale.pointsEarned);
+}
+
+BillData storedTableReceipt(const ShopInfo &shop, const QString &tableName, const TableSale &sale,
+                            const std::optional<QString> &staffName) {
+    BillData b = tableBill(shop, sale.orderNumber, tableName, {}, 0, staffName);
+    for (const TableSaleItem &stored : sale.items) {
+        BillItem item;
+        item.name = stored.name;
+        item.qty = std::trunc(stored.quantity);
+        item.unitPrice = stored.unitPrice;
+        b.items << item;
+    }
+    takeSaleFigures(b, sale);
+    return b;
+}
+
+BillData tableReceipt(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
+                      const TableSale &sale, double surcharge, const std::optional<QString> &staffName) {
+    BillData b = tableBill(shop, sale.orderNumber, tableName, lines, surcharge, staffName);
+    takeSaleFigures(b, sale);
     return b;
 }
 

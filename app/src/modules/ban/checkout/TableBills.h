@@ -29,6 +29,10 @@ bill_printer::BillData interimBill(const ShopInfo &shop, const QString &tableNam
 
 bill_printer::BillData tableReceipt(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
                                     const TableSale &sale, double surcharge, const std::optional<QString> &staffName);
+// The receipt of an order stored by an earlier attempt: its lines as the back end stored them (merged, the
+// surcharge line included), its figures and method.
+bill_printer::BillData storedTableReceipt(const ShopInfo &shop, const QString &tableName, const TableSale &sale,
+                                          const std::optional<QString> &staffName);
 
 // The interim bill on the cashier station whatever the automatic switches, never with the drawer pulse.
 QCoro::Task<bill_printer::PrintOutcome> printInterimBill(bill_printer::BillData bill);

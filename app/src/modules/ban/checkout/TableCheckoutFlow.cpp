@@ -13,6 +13,7 @@
 #include "modules/ban/providers/BanProviders.h"
 #include "modules/ban/screens/RefusalText.h"
 #include "modules/bill_printer/PrintingApi.h"
+#include "modules/bill_printer/pdf/BillPdfGenerator.h"
 #include "modules/finance/FinanceApi.h"
 #include "platform/async/Delay.h"
 #include "platform/errors/AppError.h"
@@ -58,6 +59,22 @@ QFrame *paidNotice(double amount) {
     value->setAlignment(Qt::AlignCenter);
     value->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 900; color: %1;").arg(AppColors::css(T::paidCheck)));
     col->addWidget(value);
+    return card;
+}
+
+// The notice of an order id that had stored another payment: what was stored.
+QFrame *storedNotice(const QString &text) {
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("storedNotice"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(28, 24, 28, 24);
+    auto *label = new QLabel(text, card);
+    label->setObjectName(QStringLiteral("storedText"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800; color: %1;")
+                             .arg(AppColors::css(AppColors::warmOrange)));
+    col->addWidget(label);
     return card;
 }
 
@@ -126,9 +143,8 @@ QCoro::Task<> TableCheckoutFlow::openCheckout(QList<ShownRow> lines, double item
 
 QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<ShownRow> lines, double itemsTotal) {
     QPointer<TableCheckoutFlow> self(this);
-    if (!m_pendingOrderId) m_pendingOrderId = rows::newId();
     TableCheckoutRequest request;
-    request.orderId = *m_pendingOrderId;
+    request.orderId = m_kept.take();
     request.sessionId = m_session.id;
     request.paymentMethod = result.pay;
     request.customerId = result.customerId;
@@ -146,19 +162,29 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
         const TableCheckoutRepository repo;
         sale = co_await repo.checkout(request);
     } catch (...) {
+        if (self) m_kept.settleFailure(std::current_exception());
+        const bool unknown = self && m_kept.unknown();
         const QString message = refusalText(std::current_exception());
         qInfo().noquote() << QStringLiteral("[Checkout] ❌ LỖI: ") + message;
         // The lines or the table may have changed on another device: show what is stored now.
         ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
         ProviderContainer::instance().invalidate(activeSessionsProvider);
-        if (self && m_sheet)
-            platform::ui::Snack::error(m_sheet, QStringLiteral("Lỗi thanh toán: ") + message,
-                                       platform::ui::SnackDuration::TableError);
+        QString text = QStringLiteral("Lỗi thanh toán: ") + message;
+        if (unknown) text += QStringLiteral("\n") + rows::outcomeUnknownNotice();
+        if (self && m_sheet) platform::ui::Snack::error(m_sheet, text, platform::ui::SnackDuration::TableError);
         co_return;
     }
-    if (self) m_pendingOrderId.reset();
+    if (self) m_kept.settle(sale.outcome);
+    const bool stored = sale.outcome == rows::SaveOutcome::StoredDifferent;
 
-    const double net = std::max(0.0, sale.total - result.surcharge);
+    // A stored order's surcharge is its line without a product, not the dialog's.
+    double surcharge = result.surcharge;
+    if (stored) {
+        surcharge = 0;
+        for (const TableSaleItem &item : sale.items)
+            if (item.productId.isEmpty()) surcharge += item.unitPrice * item.quantity;
+    }
+    const double net = std::max(0.0, sale.total - surcharge);
     AppLogger::info(QStringLiteral("checkout"),
                     QStringLiteral("Thanh toan hoa don thanh cong tai ") + zoneName + QStringLiteral(" - ") + tableName +
                         QStringLiteral(". Tong: ") + QString::number(qint64(std::trunc(net))) +
@@ -168,7 +194,13 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
     std::optional<QString> staff;
     if (session && !session->userName.isEmpty()) staff = session->userName;
     const ShopInfo shop = co_await readShopInfo();
-    co_await printReceipt(tableReceipt(shop, tableName, lines, sale, result.surcharge, staff));
+    // Built apart from the co_await: a conditional of temporaries inside one is miscompiled (freed twice).
+    bill_printer::BillData receipt;
+    if (stored)
+        receipt = storedTableReceipt(shop, tableName, sale, staff);
+    else
+        receipt = tableReceipt(shop, tableName, lines, sale, result.surcharge, staff);
+    co_await printReceipt(std::move(receipt));
 
     ProviderContainer::instance().invalidate(activeSessionsProvider);
     ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
@@ -178,21 +210,31 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
     }
     ProviderContainer::instance().invalidate(todayStatsProvider);
     if (!self || !m_sheet) co_return;
-    playPaymentSound();
-    showNotice(sale.total);
+    if (stored) {
+        showNotice(storedNotice(storedText(sale)));
+    } else {
+        playPaymentSound();
+        showNotice(paidNotice(sale.total));
+    }
     QPointer<QWidget> sheet = m_sheet;
     co_await platform::delay(noticeMs());
     if (!sheet) co_return;
-    if (QWidget *notice = sheet->window()->findChild<QWidget *>(QStringLiteral("paidNotice")))
-        platform::ui::closeSheet(notice);
+    for (const char *name : {"paidNotice", "storedNotice"})
+        if (QWidget *notice = sheet->window()->findChild<QWidget *>(QLatin1String(name)))
+            platform::ui::closeSheet(notice);
     platform::ui::closeSheet(sheet);
 }
 
-void TableCheckoutFlow::showNotice(double amount) {
+void TableCheckoutFlow::showNotice(QFrame *notice) {
     platform::ui::DialogOptions options;
     options.barrierDismissible = false;
     options.maxWidth = 360;
-    platform::ui::showDialog(m_sheet, paidNotice(amount), options);
+    platform::ui::showDialog(m_sheet, notice, options);
+}
+
+QString TableCheckoutFlow::storedText(const TableSale &sale) {
+    return QStringLiteral("Bàn đã được thanh toán trước đó với tổng ") + fmtVnd(sale.total) + QStringLiteral(" (") +
+           bill_printer::BillPdfGenerator::_paymentLabel(sale.paymentMethod) + QStringLiteral(").");
 }
 
 } // namespace app::ban

@@ -39,6 +39,14 @@ TableSale TableSale::fromAnswer(const Json &answer) {
     s.total = numberOf(order, "total");
     s.pointsEarned = numberOf(order, "loyalty_pts_earned");
     s.pointsUsed = numberOf(order, "loyalty_pts_used");
+    s.outcome = rows::answerOutcome(answer);
+    const Json items = answer.is_object() ? answer.value("items", Json::array()) : Json::array();
+    if (items.is_array())
+        for (const Json &item : items) {
+            if (!item.is_object()) continue;
+            s.items << TableSaleItem{textOf(item, "product_id"), textOf(item, "name"), numberOf(item, "quantity"),
+                                     numberOf(item, "unit_price")};
+        }
     return s;
 }
 

@@ -3,7 +3,11 @@
 // sale itself (`checkout_table_session`: the order, its effects and the session's close in one transaction).
 // A sale is keyed by the order id the device made; an answer lost on the way is asked for again with the same
 // id, and the back end answers the order already written.
+#include "core/repositories/KeptSave.h"
+
 #include <velico/Json.h>
+
+#include <QList>
 
 #include <QDate>
 #include <QString>
@@ -34,9 +38,21 @@ struct TableCheckoutRequest {
     QDate localDate;
 };
 
+// A line of the written order as the back end stored it (the surcharge is a line without a product).
+struct TableSaleItem {
+    QString productId;
+    QString name;
+    double quantity = 0;
+    double unitPrice = 0;
+};
+
 // The written order as the back end answered it.
 struct TableSale {
     bool created = false; // false: the order was already written (a retry)
+    // Written; StoredSame (an earlier attempt wrote this same request); StoredDifferent (it was paid with
+    // another method, customer, voucher, points or surcharge: the figures here are that stored order's).
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written;
+    QList<TableSaleItem> items;
     QString orderId;
     QString orderNumber;
     QString paymentMethod;

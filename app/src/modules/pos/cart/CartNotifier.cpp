@@ -1,6 +1,7 @@
 #include "modules/pos/cart/CartNotifier.h"
 
 #include "platform/state/ProviderContainer.h"
+#include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/pos/cart/CartPricing.h"
 #include "platform/errors/AppError.h"
@@ -45,6 +46,10 @@ int indexOfLine(const CartState &s, const QString &lineId) {
 const platform::state::NotifierProvider<CartNotifier> cartProvider({.name = "cartProvider"});
 
 CartNotifier &cart() { return platform::state::ProviderContainer::instance().notifier(cartProvider); }
+
+QString saleOutcomeUnknownText() {
+    return QStringLiteral("⚠️ Lần thanh toán trước chưa rõ kết quả. Xác nhận lại sẽ kiểm tra đơn đã lưu, không bán hai lần.");
+}
 
 CartState CartNotifier::recalculated(CartState s) {
     const long long subtotal = pricing::wholeDong(s.subtotal());
@@ -188,12 +193,14 @@ CartState CartNotifier::afterSale(const CartState &state, const QList<SoldLine> 
     for (const SoldLine &l : sold) soldQty[l.lineId] += l.quantity;
     CartState next;
     for (CartLine line : state.lines) {
+        const bool sent = state.sentLineIds.contains(line.lineId);
         const auto it = soldQty.constFind(line.lineId);
         if (it != soldQty.constEnd()) {
             line.quantity = pricing::quantity(line.quantity - *it);
             if (line.quantity <= 0) continue;
+            line.lineId = rows::newId(); // the sold id names an order item now: what is left is a line of its own
         }
-        if (state.sentLineIds.contains(line.lineId)) next.sentLineIds.insert(line.lineId);
+        if (sent) next.sentLineIds.insert(line.lineId);
         next.lines << line;
     }
     return recalculated(std::move(next));
@@ -232,6 +239,10 @@ QCoro::Task<CompletedSale> CartNotifier::runCheckout(std::weak_ptr<CartNotifier>
         if (failure) {
             CartState s = cart->state();
             s.isProcessing = false;
+            if (rows::failureOutcome(failure) == rows::SaveOutcome::Unknown)
+                s.outcomeUnknown = true;
+            else if (!s.outcomeUnknown)
+                s.pendingOrderId.reset();
             cart->setState(std::move(s));
         } else {
             cart->setState(afterSale(cart->state(), done.items));

@@ -40,14 +40,18 @@ public:
     void setPaymentMethod(const QString &method);
 
     // Writes the cart as one sale and answers it. Fails with "Giỏ hàng trống" (nothing sent) or the sale's
-    // error; the cart then keeps everything, and the order id, so the next confirm cannot write the sale twice.
-    // On success the sold lines leave the cart (lines added or raised meanwhile stay) and the rest is reset.
+    // error; the cart then keeps its lines and choices. A failure without an answer keeps the order id and marks
+    // the cart (outcomeUnknown), so the next confirm, whatever was edited, finds that sale instead of writing a
+    // second one; a refusal with no unknown attempt before it drops the id. On success, also when the id had
+    // stored another cart, the lines the stored order sold leave the cart (lines added or raised meanwhile stay)
+    // and the rest is reset.
     QCoro::Task<CompletedSale> checkout(std::shared_ptr<PosRepository> repository);
 
     // The state with the discount and the points in use recomputed.
     static CartState recalculated(CartState state);
-    // What is left of `state` once `sold` is written: the sold quantities leave their lines, the customer,
-    // voucher, points, note, payment method and pending order are reset.
+    // What is left of `state` once `sold` is written: the sold quantities leave their lines (what is left of a
+    // line takes a new id: the sold one names an order item), the customer, voucher, points, note, payment
+    // method, pending order and mark are reset.
     static CartState afterSale(const CartState &state, const QList<SoldLine> &sold);
 
 private:
@@ -61,5 +65,8 @@ extern const platform::state::NotifierProvider<CartNotifier> cartProvider;
 
 // The run's cart.
 CartNotifier &cart();
+
+// Shown by the cart and the checkout while the cart is marked (the last confirm's outcome is unknown).
+QString saleOutcomeUnknownText();
 
 } // namespace app

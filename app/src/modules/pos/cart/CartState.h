@@ -42,9 +42,11 @@ struct CartState {
     double walletBonusAvailable = 0;
     int walletBonusCapPct = 15;
     QDateTime walletBonusExpiresAt; // invalid: none
-    // The order id of a sale whose outcome is unknown (time-out, lost answer): the next confirm sends it again,
-    // so that sale is written once. Cleared by a completed sale and by clearCart.
+    // The order id of the sale being confirmed, sent again by the next confirm so a sale is written once. Kept
+    // while an attempt's outcome is unknown (time-out, lost answer: `outcomeUnknown`, the cart's mark); dropped by
+    // a refusal when no attempt was unknown (nothing was written), by a completed sale and by clearCart.
     std::optional<QString> pendingOrderId;
+    bool outcomeUnknown = false;
 
     double subtotal() const; // sum of the line amounts
     double total() const;    // max(0, subtotal − discount − points used)

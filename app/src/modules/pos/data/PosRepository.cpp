@@ -117,12 +117,18 @@ CompletedSale PosRepository::saleFromAnswer(const Json &answer) {
     CompletedSale done;
     const auto created = answer.find("created");
     done.created = created == answer.end() || !created->is_boolean() || created->get<bool>();
+    done.outcome = rows::answerOutcome(answer);
     done.order = OrderModel::fromMap(answer.value("order", Json()));
     const auto items = answer.find("items");
     if (items != answer.end() && items->is_array()) {
         for (const Json &item : *items) {
             const RowReader r(item, "order_items");
-            done.items << SoldLine{r.requiredText("id"), r.number("quantity")};
+            SoldLine line{r.requiredText("id"), r.number("quantity")};
+            line.productId = r.text("product_id", QString());
+            line.productName = r.text("name", QString());
+            line.unitPrice = r.number("unit_price", 0);
+            line.subtotal = r.number("subtotal", 0);
+            done.items << line;
         }
     }
     const auto wallet = answer.find("wallet");

@@ -4,10 +4,12 @@
 // Every call reads the current store from the preferences. The sale is one back-end function
 // (complete_counter_sale): the order, its items, stock or recipe ingredients, the cash-book income, the
 // customer's points and loyalty row and the wallet payment are written together or not at all, and an order id
-// already written answers that order without writing anything (a retry after a lost answer).
+// already written answers that order without writing anything (a retry after a lost answer), with whether it
+// holds what was sent now (`CompletedSale::outcome`) and its stored lines.
 //
 //   CounterSale sale{.orderId = id, .lines = cart.lines, .paymentMethod = "cash", .expectedTotal = cart.total(), …};
 //   CompletedSale done = co_await repo->completeSale(sale);   // refusals: AppError with the server's words
+#include "core/repositories/KeptSave.h"
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 #include "modules/loyalty/wallet/WalletUsage.h"
 #include "modules/pos/cart/CartState.h"
@@ -38,16 +40,23 @@ struct CounterSale {
     QDateTime soldAt;            // the sale instant; its local date picks the day's order number
 };
 
-// What a line sold: its id (the cart line's) and quantity.
+// What a line sold, as the back end stored it: its id (the cart line's), product, name, quantity and price.
 struct SoldLine {
     QString lineId;
     double quantity = 0;
+    QString productId;
+    QString productName;
+    double unitPrice = 0;
+    double subtotal = 0;
     bool operator==(const SoldLine &) const = default;
 };
 
 // The written sale.
 struct CompletedSale {
     bool created = true; // false: an earlier attempt with this id had written it
+    // Written; StoredSame (an earlier attempt wrote what was sent now); StoredDifferent (it wrote another cart:
+    // `order` and `items` are that stored sale, never what was sent now).
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written;
     OrderModel order;
     QList<SoldLine> items;
     std::optional<WalletUsage> wallet; // the wallet's split (realUsed, bonusUsed) of a wallet sale

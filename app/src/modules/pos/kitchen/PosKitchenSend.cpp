@@ -112,43 +112,51 @@ void PosKitchenSend::send(QList<CartLine> lines, QHash<QString, QString> lineNot
         if (m_screen) platform::ui::Snack::show(m_screen, QStringLiteral("Chưa chọn quán"), {.durationMs = 4000});
         return;
     }
-    TakeawayRequest request{*session->storeId, rows::newId(), rows::newId(), lines, lineNotes, orderNote};
-    // The same lines and notes after a failure: the same ids, so a send that did land is not written twice.
-    if (m_pending && m_pending->storeId == request.storeId && lineIds(m_pending->lines) == lineIds(lines) &&
-        m_pending->lineNotes == lineNotes && m_pending->orderNote == orderNote) {
-        request.sessionId = m_pending->sessionId;
-        request.ticketId = m_pending->ticketId;
-    }
-    m_pending = request;
+    if (m_ticket.id().isEmpty()) m_sessionId = rows::newId();
+    TakeawayRequest request{*session->storeId, m_sessionId, m_ticket.take(), lines, lineNotes, orderNote};
     m_sending = true;
     run(QPointer<PosKitchenSend>(this), std::move(request));
 }
 
 QCoro::Task<> PosKitchenSend::run(QPointer<PosKitchenSend> self, TakeawayRequest request) {
     QString failure;
+    std::exception_ptr error;
     TakeawayResult result;
     try {
         result = co_await sendTakeawayToKitchen(request);
-    } catch (const std::exception &e) {
-        failure = platform::errorText(e);
+    } catch (...) {
+        error = std::current_exception();
+        failure = platform::errorText(error);
         qInfo().noquote() << "[POS→Bếp] ❌ LỖI: " + failure;
     }
     if (!self) co_return;
     self->m_sending = false;
-    if (!failure.isEmpty()) {
+    if (error) {
+        self->m_ticket.settleFailure(error);
+        QString text = QStringLiteral("Lỗi gửi bếp: ") + failure;
+        if (self->m_ticket.unknown()) text += QStringLiteral("\n") + rows::outcomeUnknownNotice();
         if (self->m_screen)
-            platform::ui::Snack::show(self->m_screen, QStringLiteral("Lỗi gửi bếp: ") + failure,
+            platform::ui::Snack::show(self->m_screen, text,
                                       {.durationMs = platform::ui::SnackDuration::KitchenSendFailed,
                                        .background = AppColors::color(AppColors::alertRed)});
         co_return;
     }
-    self->m_pending.reset();
-    ProviderContainer::instance().notifier(cartProvider).markLinesSent(lineIds(request.lines));
+    self->m_ticket.settle(result.outcome);
+    const bool stored = result.outcome == rows::SaveOutcome::StoredDifferent;
+    // A ticket stored by an earlier attempt with other lines: those are sent, the rest stays for the next send.
+    QStringList sent = result.storedLineIds;
+    if (!stored) sent = lineIds(request.lines);
+    ProviderContainer::instance().notifier(cartProvider).markLinesSent(sent);
     if (!self->m_sessions.contains(result.sessionId)) self->m_sessions << result.sessionId;
+    QString text = takeawayStoredText(result.storedDishes);
+    int duration = platform::ui::SnackDuration::KitchenSendFailed;
+    if (!stored) {
+        text = takeawaySentText(int(self->m_sessions.size()), wholeQuantity(request.lines));
+        duration = platform::ui::SnackDuration::Short;
+    }
     if (self->m_screen)
-        platform::ui::Snack::show(self->m_screen, takeawaySentText(int(self->m_sessions.size()), wholeQuantity(request.lines)),
-                                  {.durationMs = platform::ui::SnackDuration::Short,
-                                   .background = AppColors::color(AppColors::warmOrange)});
+        platform::ui::Snack::show(self->m_screen, text,
+                                  {.durationMs = duration, .background = AppColors::color(AppColors::warmOrange)});
 }
 
 void PosKitchenSend::closeSessions() {

@@ -1,9 +1,10 @@
 #pragma once
 // The counter's kitchen send: `_PosKitchenSendBtn` ("Bếp (n)", "Đã gửi hết"; dimmed to 35 % when everything is
 // sent or the kitchen module is off, which only hints "Can bat Module Bep trong Modules truoc"), the hint
-// "Bep san sang", the confirmation and the send. A tap while a send runs is ignored; a send that failed keeps
-// its ids, so sending the same lines again cannot write them twice. The takeaway sessions close once a sale is
-// completed.
+// "Bep san sang", the confirmation and the send. A tap while a send runs is ignored. A send whose outcome is
+// unknown keeps its ids whatever is sent next, so a ticket that did land is not written twice: when it holds
+// other lines than the next send, its lines are marked sent and the others stay unsent for a send of their own.
+// A refused send (nothing written) drops its ids. The takeaway sessions close once a sale is completed.
 #include "modules/pos/cart/CartState.h"
 #include "modules/pos/kitchen/TakeawaySend.h"
 #include "platform/state/State.h"
@@ -48,7 +49,8 @@ private:
     QLabel *m_hint;
     QStringList m_sessions;
     bool m_sending = false;
-    std::optional<TakeawayRequest> m_pending; // a failed send, re-sent with the same ids
+    rows::KeptSaveId m_ticket; // the ticket id of the send under way or of one whose outcome is unknown
+    QString m_sessionId;       // the session made with that ticket id
 };
 
 } // namespace app::pos

@@ -19,6 +19,7 @@ Json takeawayLinesJson(const QList<CartLine> &lines, const QHash<QString, QStrin
     Json out = Json::array();
     for (const CartLine &line : lines) {
         Json row = Json::object();
+        row["line_id"] = text(line.lineId);
         row["product_id"] = line.productId.isEmpty() ? Json(nullptr) : text(line.productId);
         row["product_name"] = text(line.productName);
         row["quantity"] = line.quantity;
@@ -40,6 +41,10 @@ QString takeawaySentText(int round, int dishes) {
     return QStringLiteral("Đã gửi bếp đợt %1: Mang di — %2 món").arg(round).arg(dishes);
 }
 
+QString takeawayStoredText(int dishes) {
+    return QStringLiteral("Phiếu bếp đã được gửi trước đó với %1 món. Các món còn lại chưa gửi.").arg(dishes);
+}
+
 QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request) {
     qInfo().noquote() << QStringLiteral("[POS→Bếp] send_takeaway_to_kitchen %1 lines...").arg(request.lines.size());
     Json args = Json::object();
@@ -53,6 +58,17 @@ QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request) {
     TakeawayResult result;
     result.sessionId = rows::textMember(answer, "session_id").value_or(request.sessionId);
     result.repeated = answer.is_object() && answer.value("repeated", false);
+    result.outcome = rows::answerOutcome(answer);
+    const Json stored = answer.is_object() ? answer.value("stored", Json()) : Json();
+    const Json lines = stored.is_object() ? stored.value("lines", Json::array()) : Json::array();
+    double dishes = 0;
+    if (lines.is_array())
+        for (const Json &line : lines) {
+            if (const auto id = rows::textMember(line, "line_id")) result.storedLineIds << *id;
+            const auto qty = line.is_object() ? line.find("quantity") : line.end();
+            if (line.is_object() && qty != line.end() && qty->is_number()) dishes += std::trunc(qty->get<double>());
+        }
+    result.storedDishes = int(dishes);
     qInfo().noquote() << "[POS→Bếp] done ✓ — ALL STEPS COMPLETE";
     co_return result;
 }

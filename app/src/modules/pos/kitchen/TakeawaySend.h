@@ -1,7 +1,9 @@
 #pragma once
 // The counter's takeaway send: the unsent cart lines go to the kitchen as one takeaway ticket ("Mang di", round 1)
 // through the back end's `send_takeaway_to_kitchen` (one transaction: session, its items already sent, the ticket
-// and its lines; a retry with the same ticket id writes nothing). Free note per line: "note | 📋 order note".
+// and its lines; a retry with the same ticket id writes nothing and says whether the stored ticket holds the lines
+// sent now). Free note per line: "note | 📋 order note".
+#include "core/repositories/KeptSave.h"
 #include "modules/pos/cart/CartState.h"
 
 #include <velico/Json.h>
@@ -26,6 +28,10 @@ struct TakeawayRequest {
 struct TakeawayResult {
     QString sessionId;
     bool repeated = false; // the ticket was already written by an earlier attempt
+    // Written, StoredSame, or StoredDifferent: the ticket holds other lines, those of `storedLineIds`.
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written;
+    QStringList storedLineIds;
+    int storedDishes = 0; // the stored lines' quantities cut to whole numbers
 };
 
 // The lines as the back end takes them.
@@ -34,6 +40,8 @@ Json takeawayLinesJson(const QList<CartLine> &lines, const QHash<QString, QStrin
 int wholeQuantity(const QList<CartLine> &lines);
 // "Đã gửi bếp đợt k: Mang di — m món"
 QString takeawaySentText(int round, int dishes);
+// "Phiếu bếp đã được gửi trước đó với m món. Các món còn lại chưa gửi."
+QString takeawayStoredText(int dishes);
 
 QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request);
 // Closes the store's takeaway sessions still open (after a completed sale); failures are logged and skipped.

@@ -5,6 +5,7 @@
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
 #include "core/utils/MoneyText.h"
+#include "core/widgets/SaveNotice.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/screens/CustomerPickerRow.h"
 #include "modules/pos/widgets/PosControls.h"
@@ -199,6 +200,9 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     totalRow->addWidget(m_total);
     col->addLayout(totalRow);
 
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
+
     m_checkout = new QPushButton(QStringLiteral("Thanh toán"), this);
     m_checkout->setObjectName(QStringLiteral("checkoutButton"));
     m_checkout->setCursor(Qt::PointingHandCursor);
@@ -226,6 +230,10 @@ void CartPanel::render(const CartState &c) {
     m_noteClear->setVisible(c.orderNote.has_value());
     m_customer->setCart(c);
     m_total->setText(fmtVnd(std::trunc(c.subtotal())));
+    if (c.outcomeUnknown)
+        widgets::showSaveNotice(m_notice, saleOutcomeUnknownText());
+    else
+        widgets::hideSaveNotice(m_notice);
 }
 
 QString CartPanel::totalText() const { return m_total->text(); }

@@ -58,6 +58,7 @@ private:
     QWidget *m_noteClear;
     CustomerPickerRow *m_customer;
     QLabel *m_total;
+    QLabel *m_notice; // the cart's mark: the last confirm's outcome is unknown
     QPushButton *m_checkout;
 };
 

@@ -9,7 +9,9 @@
 #include "core/theme/AppTheme.h"
 #include "core/utils/DecimalText.h"
 #include "core/utils/MoneyText.h"
+#include "core/widgets/SaveNotice.h"
 #include "modules/bill_printer/PrintingApi.h"
+#include "modules/bill_printer/pdf/BillPdfGenerator.h"
 #include "modules/finance/FinanceApi.h"
 #include "modules/loyalty/wallet/WalletUsage.h"
 #include "modules/pos/cart/CartNotifier.h"
@@ -159,12 +161,19 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
     std::optional<QString> staff;
     if (session && !session->userName.isEmpty()) staff = session->userName;
     const QString shortCode = sale.order.id.left(8);
-    const BillData first =
-        CheckoutSheet::billFor(snapshot, sale, shortCode, snapshot.paymentMethod, shop, phone, address, staff);
-    if (sheet) sheet->saleWritten(shortCode, first);
+    // An order id that had stored another cart: that order is the sale (its lines, totals and method).
+    const bool stored = sale.outcome == rows::SaveOutcome::StoredDifferent;
+    const QString method = stored ? sale.order.paymentMethod : snapshot.paymentMethod;
+    const BillData first = CheckoutSheet::billFor(snapshot, sale, shortCode, method, shop, phone, address, staff);
+    if (sheet) {
+        if (stored)
+            sheet->saleStored(shortCode, first, sale, !ProviderContainer::instance().read(cartProvider).isEmpty());
+        else
+            sheet->saleWritten(shortCode, first);
+    }
     printAutomatically(first);
 
-    const QString payment = sale.wallet ? CheckoutSheet::walletPaymentText(*sale.wallet) : snapshot.paymentMethod;
+    const QString payment = sale.wallet ? CheckoutSheet::walletPaymentText(*sale.wallet) : method;
     const QString number = sale.order.orderNumber.isEmpty() ? shortCode : sale.order.orderNumber;
     try {
         invalidateFinanceCells();
@@ -239,6 +248,8 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
     m_body->setSpacing(12);
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
+    m_notice = widgets::makeSaveNotice(entry);
+    col->addWidget(m_notice);
     m_confirm = new QPushButton(entry);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setCursor(Qt::PointingHandCursor);
@@ -252,16 +263,23 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
     dcol->setContentsMargins(24, 32, 24, 24);
     dcol->setSpacing(12);
     dcol->addStretch(1);
-    auto *check = new QLabel(done);
-    check->setPixmap(AppIcons::pixmap(QStringLiteral("check_circle"), AppColors::color(AppColors::green), 72));
-    dcol->addWidget(check, 0, Qt::AlignHCenter);
-    QLabel *title = textLabel(QStringLiteral("Thanh toán thành công!"), 22, 900, AppColors::green, done, true);
-    title->setAlignment(Qt::AlignCenter);
-    dcol->addWidget(title);
+    m_resultIcon = new QLabel(done);
+    m_resultIcon->setPixmap(AppIcons::pixmap(QStringLiteral("check_circle"), AppColors::color(AppColors::green), 72));
+    dcol->addWidget(m_resultIcon, 0, Qt::AlignHCenter);
+    m_resultTitle = textLabel(QStringLiteral("Thanh toán thành công!"), 22, 900, AppColors::green, done, true);
+    m_resultTitle->setObjectName(QStringLiteral("resultTitle"));
+    m_resultTitle->setAlignment(Qt::AlignCenter);
+    dcol->addWidget(m_resultTitle);
     m_successNumber = textLabel(QString(), 16, 700, AppColors::deepNavy, done, true);
     m_successNumber->setObjectName(QStringLiteral("successNumber"));
     m_successNumber->setAlignment(Qt::AlignCenter);
     dcol->addWidget(m_successNumber);
+    // The stored order's lines, and what stays in the cart (an order id that had stored another cart).
+    m_storedLines = textLabel(QString(), 14, 600, AppColors::deepNavy, done, true);
+    m_storedLines->setObjectName(QStringLiteral("storedLines"));
+    m_storedLines->setAlignment(Qt::AlignCenter);
+    m_storedLines->hide();
+    dcol->addWidget(m_storedLines);
     dcol->addSpacing(12);
     m_print = new QPushButton(QStringLiteral("In hoá đơn"), done);
     m_print->setObjectName(QStringLiteral("printReceipt"));
@@ -302,8 +320,12 @@ bool CheckoutSheet::_isWalletInsufficient(const CartState &c) {
 }
 
 void CheckoutSheet::render(const CartState &c) {
-    if (m_success) return;
+    if (m_success || m_stored) return;
     buildEntry(c);
+    if (c.outcomeUnknown)
+        widgets::showSaveNotice(m_notice, saleOutcomeUnknownText());
+    else
+        widgets::hideSaveNotice(m_notice);
     const QString base = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                         " min-height: 54px; font-size: 16px; font-weight: 800; }");
     if (c.isProcessing) {
@@ -559,10 +581,34 @@ void CheckoutSheet::saleWritten(const QString &number, BillData bill) {
     m_views->setCurrentIndex(1);
 }
 
+void CheckoutSheet::saleStored(const QString &number, BillData bill, const CompletedSale &sale, bool linesLeft) {
+    saleWritten(number, std::move(bill));
+    m_success = false;
+    m_stored = true;
+    m_storedSuffix = QStringLiteral(" • ") + money(sale.order.totalAmount) + QStringLiteral(" • ") +
+                     paymentLabel(sale.order.paymentMethod);
+    m_successNumber->setText(QStringLiteral("Đơn ") + number + m_storedSuffix);
+    m_resultIcon->setPixmap(AppIcons::pixmap(QStringLiteral("info"), AppColors::color(AppColors::warmOrange), 72));
+    m_resultTitle->setText(QStringLiteral("Đơn đã được lưu trước đó"));
+    m_resultTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 900;")
+                                     .arg(AppColors::css(AppColors::warmOrange)));
+    QStringList lines;
+    for (const SoldLine &l : sale.items)
+        lines << quantityText(l.quantity) + QStringLiteral("× ") + l.productName + QStringLiteral("  ") +
+                     money(l.subtotal);
+    if (linesLeft) lines << QString() << QStringLiteral("Các món chưa có trong đơn này vẫn còn trong giỏ.");
+    m_storedLines->setText(lines.join(u'\n'));
+    m_storedLines->show();
+}
+
 void CheckoutSheet::numberReadBack(const QString &number, BillData bill) {
     m_number = number;
     m_bill = std::move(bill);
-    m_successNumber->setText(QStringLiteral("Đơn ") + number);
+    m_successNumber->setText(QStringLiteral("Đơn ") + number + m_storedSuffix);
+}
+
+QString CheckoutSheet::paymentLabel(const QString &method) {
+    return method == QLatin1String("wallet") ? QStringLiteral("Ví") : bill_printer::BillPdfGenerator::_paymentLabel(method);
 }
 
 QString CheckoutSheet::walletPaymentText(const WalletUsage &used) {
@@ -580,19 +626,26 @@ BillData CheckoutSheet::billFor(const CartState &snapshot, const CompletedSale &
     if (!phone.isEmpty()) b.phone = phone;
     b.code = code;
     b.time = QDateTime::currentDateTime();
-    for (const CartLine &line : snapshot.lines) {
+    // The lines the back end stored; the station from the cart line of the same id.
+    for (const SoldLine &sold : sale.items) {
+        const CartLine *line = nullptr;
+        for (const CartLine &l : snapshot.lines)
+            if (l.lineId == sold.lineId) line = &l;
         BillItem item;
-        item.name = line.productName;
-        item.qty = line.quantity;
-        item.unitPrice = line.unitPrice;
-        item.stationCode = line.stationCode.value_or(QStringLiteral("nong"));
+        const bool named = !sold.productName.isEmpty() || !line;
+        item.name = named ? sold.productName : line->productName;
+        item.qty = sold.quantity;
+        item.unitPrice = named ? sold.unitPrice : line->unitPrice;
+        item.stationCode = line && line->stationCode ? *line->stationCode : QStringLiteral("nong");
         b.items << item;
     }
     b.subtotal = sale.order.subtotal;
     b.discount = sale.order.discount + sale.order.loyaltyPtsUsed;
     b.total = sale.order.totalAmount;
     b.paymentMethod = payment;
-    if (snapshot.customerId && sale.order.loyaltyPtsEarned > 0) b.pointsEarned = int(sale.order.loyaltyPtsEarned);
+    const bool customer = sale.outcome == rows::SaveOutcome::StoredDifferent ? sale.order.customerName.has_value()
+                                                                             : snapshot.customerId.has_value();
+    if (customer && sale.order.loyaltyPtsEarned > 0) b.pointsEarned = int(sale.order.loyaltyPtsEarned);
     b.type = bill_printer::BillType::receipt;
     b.staffName = staffName;
     return b;

@@ -3,6 +3,9 @@
 // (cash, transfer, card, and the customer's wallet when it holds money), the points, the voucher and the totals;
 // the confirmation writes the sale (one transaction on the back end, wallet payment included), prints
 // automatically per the printer switches, and shows the success view with the order number and a reprint.
+// The receipt lists the lines the back end stored. While the cart is marked (a confirm without an answer) the
+// entry view says so; when the kept order id had stored another cart, the view shows that order ("Đơn đã được
+// lưu trước đó", its number, total, method and lines) instead of success, and its receipt prints.
 //
 //   CheckoutSheet::open(context);   // not dismissible by a tap outside or a drag
 #include "modules/bill_printer/models/BillData.h"
@@ -36,6 +39,8 @@ public:
     QPushButton *printButton() const { return m_print; }
     QPushButton *newOrderButton() const { return m_newOrder; }
     bool isSuccess() const { return m_success; }
+    // The order id had stored another cart: the view shows that order (lines, total, method) instead of success.
+    bool isStored() const { return m_stored; }
     QString shownNumber() const { return m_number; }
     const std::optional<bill_printer::BillData> &bill() const { return m_bill; }
 
@@ -48,6 +53,8 @@ public:
     static bill_printer::BillData billFor(const CartState &snapshot, const CompletedSale &sale, const QString &code,
                                           const QString &payment, const QString &shop, const QString &phone,
                                           const QString &address, const std::optional<QString> &staffName);
+    // "Tiền mặt", "Chuyển khoản", "Thẻ", "Ví".
+    static QString paymentLabel(const QString &method);
     // "Ví (<real>đ thật + <bonus>đ bonus)".
     static QString walletPaymentText(const WalletUsage &used);
 
@@ -55,6 +62,7 @@ public:
     void saleFailed(const QString &message);
     void saleNoticeDue();
     void saleWritten(const QString &number, bill_printer::BillData bill);
+    void saleStored(const QString &number, bill_printer::BillData bill, const CompletedSale &sale, bool linesLeft);
     void numberReadBack(const QString &number, bill_printer::BillData bill);
 
 private:
@@ -64,11 +72,17 @@ private:
     QStackedWidget *m_views;
     QVBoxLayout *m_body;
     QPushButton *m_confirm;
+    QLabel *m_notice;
+    QLabel *m_resultIcon;
+    QLabel *m_resultTitle;
     QLabel *m_successNumber;
+    QLabel *m_storedLines;
+    QString m_storedSuffix;
     QPushButton *m_print;
     QPushButton *m_newOrder;
     bool m_busy = false;
     bool m_success = false;
+    bool m_stored = false;
     bool m_printerModule = false;
     QString m_number;
     std::optional<bill_printer::BillData> m_bill;
