@@ -31,6 +31,8 @@ TEST(KeptSave, AFailureIsUnknownUnlessNothingCanHaveBeenWritten) {
         {"dropped", failure(NetworkError(NetworkError::Kind::Connection, "closed")), SaveOutcome::Unknown},
         {"time-out", failure(NetworkError(NetworkError::Kind::Timeout, "slow")), SaveOutcome::Unknown},
         {"read-back failed", failure(OutcomeUnknown("Không đọc được giao dịch đã lưu")), SaveOutcome::Unknown},
+        {"stored before", failure(StoredDifferently("Sản phẩm đã được lưu trước đó", Json::object())),
+         SaveOutcome::StoredDifferent},
         {"other", failure(std::runtime_error("?")), SaveOutcome::Unknown},
     };
     for (const auto &c : cases) EXPECT_EQ(failureOutcome(c.error), c.outcome) << c.name;

@@ -2,6 +2,7 @@
 // folder with their real type (the old one goes only after a successful save), another store's member reaches
 // neither the pictures nor the options, topping links from both sides, and adjustments from the dialog.
 #include "core/providers/AppProviders.h"
+#include "core/repositories/KeptSave.h"
 #include "core/services/products/ProductImageService.h"
 #include "modules/ban/screens/ModifierManagerSheet.h"
 #include "modules/kho/providers/KhoProviders.h"
@@ -14,6 +15,8 @@
 #include "support/Async.h"
 #include "support/MemberClient.h"
 #include "support/NavigatorWindow.h"
+#include "support/Screenshot.h"
+#include "support/TcpProxy.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
 
@@ -152,6 +155,89 @@ TEST_F(InventoryLive, TheEditorAddsEditsKeepingTheTypeAndHides) {
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT is_deleted::text FROM public.products WHERE id = $1"), {broth}),
               QStringLiteral("true"));
+}
+
+// The first press lands but its answer is lost. Pressed again unchanged, the sheet closes as for a first save;
+// pressed again with another price, it shows what was stored and becomes that product's edit.
+TEST_F(InventoryLive, AProductWhoseAnswerWasLostIsAddedOnceAndNeverShownWithUnsavedValues) {
+    testsupport::TcpProxy proxy(be->port());
+    BackendClient relayed(QUrl(proxy.url()), QString::fromLatin1(be->anonKey()));
+    testsupport::actAs(relayed, w->aliceToken, store);
+    BackendClient::setInstanceForTests(&relayed);
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "unchanged");
+        ProductEditorSheet::open(page, std::nullopt);
+        ProductEditorSheet *sheet = waitFor<ProductEditorSheet>();
+        QPointer<ProductEditorSheet> guard(sheet);
+        const QString name = edited ? QString::fromUtf8("Bánh flan") : QString::fromUtf8("Sữa chua");
+        sheet->nameField()->setText(name);
+        sheet->priceField()->setText(QStringLiteral("25.000"));
+        const QString id = sheet->productId();
+        auto *notice = sheet->findChild<QLabel *>(QStringLiteral("saveNotice"));
+        ASSERT_NE(notice, nullptr);
+
+        proxy.loseAnswersTo("POST /rest/v1/products");
+        sheet->save();
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving() && notice->isVisible(); }));
+        EXPECT_EQ(notice->text(), rows::outcomeUnknownNotice());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.products WHERE id = $1"), {id}), "1");
+        proxy.keepAnswers();
+
+        if (!edited) {
+            sheet->save();
+            ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+        } else {
+            sheet->priceField()->setText(QStringLiteral("30.000"));
+            sheet->save();
+            ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving() && notice->text().contains("trước đó"); }));
+            EXPECT_FALSE(guard.isNull());
+            EXPECT_EQ(notice->text(), QString::fromUtf8("Sản phẩm đã được lưu trước đó với tên \"Bánh flan\", giá bán"
+                                                        " 25.000đ. Bấm \"Lưu thay đổi\" để cập nhật theo thông tin mới."));
+            EXPECT_TRUE(sheet->isEdit());
+            EXPECT_EQ(scalar(QStringLiteral("SELECT sell_price FROM public.products WHERE id = $1"), {id}), "25000");
+            testsupport::saveScreenshot(sheet->window(), QStringLiteral("product_stored_earlier"));
+            sheet->save();  // now the edit of the stored product
+            ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT sell_price FROM public.products WHERE id = $1"), {id}), "30000");
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.products WHERE store_id = $1 AND name = $2"),
+                         {store, name}),
+                  "1");
+    }
+}
+
+TEST_F(InventoryLive, AnOptionWhoseAnswerWasLostIsAddedOnceAndAnEditedRetryShowsTheStoredOne) {
+    testsupport::TcpProxy proxy(be->port());
+    BackendClient relayed(QUrl(proxy.url()), QString::fromLatin1(be->anonKey()));
+    testsupport::actAs(relayed, w->aliceToken, store);
+    BackendClient::setInstanceForTests(&relayed);
+    ProductModel dish;
+    dish.id = product(store, QString::fromUtf8("Mì cay"));
+    dish.name = QString::fromUtf8("Mì cay");
+    ModifierManagerSheet::open(page, dish);
+    ModifierManagerSheet *sheet = waitFor<ModifierManagerSheet>();
+    ASSERT_TRUE(waitUntil([&] { return sheet->state() != QLatin1String("loading"); }));
+    sheet->groupField()->setText(QString::fromUtf8("Mức cay"));
+    sheet->nameField()->setText(QString::fromUtf8("Cấp 2"));
+    proxy.loseAnswersTo("POST /rest/v1/product_modifiers");
+    sheet->addModifier();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && sheet->saveNotice()->isVisible(); }));
+    EXPECT_EQ(sheet->saveNotice()->text(), rows::outcomeUnknownNotice());
+    proxy.keepAnswers();
+
+    sheet->nameField()->setText(QString::fromUtf8("Cấp 3"));
+    sheet->addModifier();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && sheet->saveNotice()->text().contains("trước đó"); }));
+    EXPECT_EQ(sheet->saveNotice()->text(), QString::fromUtf8("Tuỳ chọn đã được lưu trước đó với tên \"Cấp 2\"."
+                                                             " Thêm lần nữa sẽ ghi một tuỳ chọn mới."));
+    ASSERT_TRUE(waitUntil([&] { return sheet->groupTexts().join('|').contains(QString::fromUtf8("Cấp 2")); }));
+    EXPECT_EQ(sheet->nameField()->text(), QString::fromUtf8("Cấp 3"));  // what is typed stays
+    sheet->addModifier();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && sheet->nameField()->text().isEmpty(); }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY name) FROM public.product_modifiers"
+                                    " WHERE product_id = $1"),
+                     {dish.id}),
+              QString::fromUtf8("Cấp 2,Cấp 3"));
 }
 
 TEST_F(InventoryLive, PicturesLandInTheStoreFolderAndTheOldOneGoesOnlyAfterASave) {

@@ -1,5 +1,6 @@
 #include "core/repositories/CoreCustomerRepository.h"
 
+#include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "platform/errors/AppError.h"
 
@@ -16,12 +17,12 @@ using rows::textOrNull;
 namespace {
 
 QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, std::optional<QString> email,
-                                    std::optional<QString> note) {
+                                    std::optional<QString> note, std::optional<QString> keptId) {
     const std::optional<QString> stored = co_await platform::backend::storeId();
     const std::optional<QString> store = rows::usableStore(stored);
     if (!store) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
 
-    const QString id = rows::newId();
+    const QString id = keptId && rows::isRowId(*keptId) ? *keptId : rows::newId();
     const Json now = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
     Json row = Json::object();
     row["id"] = text(id);
@@ -37,9 +38,8 @@ QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, 
     row["created_at"] = now;
     row["updated_at"] = now;
 
-    QueryBuilder insert = sb().from(QStringLiteral("customers"));
-    insert.insert(std::move(row));
-    co_await insert.execute();
+    const QList<const char *> compared{"name", "phone", "email", "note"};
+    co_await rows::insertOnce(QStringLiteral("customers"), std::move(row), compared, QStringLiteral("Khách hàng"));
     co_return id;
 }
 
@@ -90,8 +90,9 @@ QCoro::Task<> creditPurchase(QString customerId, double amount, double pointsEar
 } // namespace
 
 QCoro::Task<QString> CoreCustomerRepository::create(QString name, std::optional<QString> phone,
-                                                    std::optional<QString> email, std::optional<QString> note) const {
-    return createCustomer(std::move(name), std::move(phone), std::move(email), std::move(note));
+                                                    std::optional<QString> email, std::optional<QString> note,
+                                                    std::optional<QString> id) const {
+    return createCustomer(std::move(name), std::move(phone), std::move(email), std::move(note), std::move(id));
 }
 
 QCoro::Task<> CoreCustomerRepository::update(QString id, Json fields) const {

@@ -18,9 +18,11 @@ namespace app {
 class CoreCustomerRepository : protected platform::backend::RepositoryBase {
 public:
     // Inserts a customer of the current store with zero points, spend and visits and answers the id; none
-    // becomes null. Fails with "Chưa chọn quán" without a store.
+    // becomes null. Fails with "Chưa chọn quán" without a store. With `id` (kept across a form's retries) an id
+    // stored before answers as written when name, phone, e-mail and note are the same, else throws
+    // rows::StoredDifferently with the stored row (see KeptSave.h).
     QCoro::Task<QString> create(QString name, std::optional<QString> phone, std::optional<QString> email,
-                                std::optional<QString> note) const;
+                                std::optional<QString> note, std::optional<QString> id = std::nullopt) const;
     // Writes `fields` (column → value) with updated_at = now (ISO-8601, UTC). Refuses the points, spend, visit
     // and wallet columns: those change only through recordPurchase and the wallet's back-end functions.
     QCoro::Task<> update(QString id, Json fields) const;

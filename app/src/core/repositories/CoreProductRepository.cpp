@@ -1,6 +1,7 @@
 #include "core/repositories/CoreProductRepository.h"
 
 #include "core/repositories/PollingStream.h"
+#include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"
 #include "platform/async/Completer.h"
@@ -131,19 +132,12 @@ QCoro::Task<QString> createProduct(QString name, std::optional<QString> category
     row["created_at"] = text(rows::isoUtc(now));
     row["updated_at"] = now.toMSecsSinceEpoch();
 
-    QueryBuilder insert = sb().from(QStringLiteral("products"));
-    insert.insert(std::move(row));
-    bool duplicate = false;
-    try {
-        co_await insert.execute();
-    } catch (const platform::backend::BackendError &e) {
-        if (!options.id || !e.isDuplicate()) throw;
-        duplicate = true;
-    }
-    if (duplicate) {
-        const std::optional<ProductModel> landed = co_await readProduct(id);
-        if (!landed) throw platform::AppError(QStringLiteral("Không lưu được sản phẩm"));
-    }
+    // A kept id that was stored before: the same product answers as written, another one is shown (never saved
+    // over without the user seeing it).
+    const QList<const char *> compared{"name",       "category",   "unit",         "product_type",
+                                       "min_stock",  "sell_price", "cost_price",   "image_url",
+                                       "station_code", "is_topping", "topping_unit"};
+    co_await rows::insertOnce(QStringLiteral("products"), std::move(row), compared, QStringLiteral("Sản phẩm"));
     co_return id;
 }
 

@@ -42,8 +42,9 @@ public:
 
     // Inserts a product of the current store and answers its id. Prices and the minimum stock are rounded to
     // whole đồng (halves away from zero) and written as integers. Fails with "Chưa chọn quán" without a store.
-    // With `options.id`, a duplicate answer for a row of that id that exists means an earlier try landed: the
-    // id is answered and nothing more is written.
+    // With `options.id`, a duplicate answer means an earlier try landed: the same product is answered as written;
+    // a product stored with other values throws rows::StoredDifferently (with the stored row), an unreadable one
+    // rows::OutcomeUnknown (see KeptSave.h). Nothing more is written either way.
     QCoro::Task<QString> create(QString name, std::optional<QString> category, QString unit, double sellPrice,
                                 double costPrice, ProductCreateOptions options = {}) const;
 

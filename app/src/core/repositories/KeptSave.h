@@ -14,6 +14,7 @@
 #include <QString>
 #include <exception>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace app::rows {
 
@@ -26,8 +27,19 @@ public:
     using AppError::AppError;
 };
 
+// A create whose id was stored before with other values: nothing new was written. `stored` is the row as it is
+// stored, so the form can show it.
+class StoredDifferently : public platform::AppError {
+public:
+    StoredDifferently(const QString &message, Json stored) : AppError(message), m_stored(std::move(stored)) {}
+    const Json &stored() const { return m_stored; }
+
+private:
+    Json m_stored;
+};
+
 // What a failed save came to: a user-facing refusal (AppError), ClientUnavailable or a 4xx answer other than
-// 408 is Refused; no answer, 408, 5xx, OutcomeUnknown and anything else is Unknown.
+// 408 is Refused; StoredDifferently is StoredDifferent; no answer, 408, 5xx, OutcomeUnknown and anything else is Unknown.
 SaveOutcome failureOutcome(std::exception_ptr error);
 
 // A write function's answer: `created` true → Written; false → `same` ? StoredSame : StoredDifferent
@@ -37,6 +49,12 @@ SaveOutcome answerOutcome(const Json &answer);
 // Whether `stored` holds what `sent` has under each of `columns`: numbers by value (12 == 12.0), texts and
 // booleans exactly, null the same as missing, arrays and objects by value.
 bool sameColumns(const Json &sent, const Json &stored, const QList<const char *> &columns);
+
+// Inserts `row` (its "id" made by the client) into `table`. A duplicate-key answer for that id means an earlier
+// attempt landed: the stored row is read back and compared with `row` under `columns` — the same → StoredSame,
+// other → throws StoredDifferently ("<what> đã được lưu trước đó với thông tin khác.", with the stored row),
+// unreadable → throws OutcomeUnknown ("Không lưu được <what>"). A first write answers Written.
+QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what);
 
 // The id of one form's save.
 class KeptSaveId {

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/ModifierManagerSheet.h"
 
+#include "core/widgets/SaveNotice.h"
 #include "core/models/RowReader.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
@@ -7,6 +8,7 @@
 #include "core/theme/AppIcons.h"
 #include "core/utils/MoneyText.h"
 #include "core/utils/TypedNumber.h"
+#include "core/widgets/SaveNotice.h"
 #include "platform/backend/RepositoryBase.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
@@ -192,6 +194,8 @@ ModifierManagerSheet::ModifierManagerSheet(ProductModel product, QWidget *parent
     m_priceError->setObjectName(QStringLiteral("modifierPriceError"));
     m_priceError->hide();
     bc->addWidget(m_priceError);
+    m_saveNotice = widgets::makeSaveNotice(bar);
+    bc->addWidget(m_saveNotice);
     col->addWidget(bar);
     reload();
 }
@@ -263,7 +267,8 @@ void ModifierManagerSheet::addModifier() {
     m_priceError->hide();
     const QString group = m_group->text().trimmed();
     Json row = Json::object();
-    row["id"] = rows::text(rows::newId());
+    // Kept while an attempt's outcome is unknown: a retry after a lost answer adds the option once.
+    row["id"] = rows::text(m_kept.take());
     row["product_id"] = rows::text(m_product.id);
     row["group_name"] = rows::text(group.isEmpty() ? kDefaultGroup : group);
     row["name"] = rows::text(name);
@@ -276,21 +281,40 @@ void ModifierManagerSheet::addModifier() {
 }
 
 QCoro::Task<> ModifierManagerSheet::insert(QPointer<ModifierManagerSheet> self, Json row) {
+    std::optional<Json> storedEarlier;
     try {
-        QueryBuilder q = sb().from(kTable);
-        q.insert(std::move(row));
-        co_await q.execute();
-        if (!self) co_return;
-        self->m_name->clear();
-        self->m_price->clear();
-        self->m_busy = false;
-        self->reload();
+        const QList<const char *> compared{"product_id", "group_name", "name", "price_adjust"};
+        co_await rows::insertOnce(kTable, std::move(row), compared, QStringLiteral("Tuỳ chọn"));
+    } catch (const rows::StoredDifferently &e) {
+        storedEarlier = e.stored();
     } catch (...) {
         reportWriteError(self, "_addModifier");
         if (!self) co_return;
+        if (self->m_kept.settleFailure(std::current_exception()) == rows::SaveOutcome::Unknown)
+            widgets::showSaveNotice(self->m_saveNotice, rows::outcomeUnknownNotice());
         self->m_busy = false;
         self->render();
+        co_return;
     }
+    if (!self) co_return;
+    self->m_busy = false;
+    if (storedEarlier) {
+        // An earlier press stored another option under this id: it shows in the list; what is typed stays.
+        self->m_kept.settle(rows::SaveOutcome::StoredDifferent);
+        const Json &stored = *storedEarlier;
+        QString values = QStringLiteral("tên \"") + rows::textMember(stored, "name").value_or(QString()) +
+                         QLatin1Char('"');
+        if (priceOf(stored) > 0) values += QStringLiteral(", giá +") + fmtVnd(priceOf(stored));
+        widgets::showSaveNotice(self->m_saveNotice, rows::storedEarlierText(QStringLiteral("Tuỳ chọn"), values) +
+                                                        QStringLiteral(" Thêm lần nữa sẽ ghi một tuỳ chọn mới."));
+        self->reload();
+        co_return;
+    }
+    self->m_kept.settle(rows::SaveOutcome::Written);
+    widgets::hideSaveNotice(self->m_saveNotice);
+    self->m_name->clear();
+    self->m_price->clear();
+    self->reload();
 }
 
 void ModifierManagerSheet::toggleModifier(const Json &row) {

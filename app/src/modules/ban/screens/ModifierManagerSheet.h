@@ -4,6 +4,7 @@
 // option (group, name, price change typed as money: "15.000" = 15000, "-5000" kept, other text refused under the
 // bar), switches one on or off, deletes one for good. A failed read shows "Lỗi: …" with a retry; a failed write a
 // floating "Lỗi: …" (the list stays as it was, the typed option stays in the bar).
+#include "core/repositories/KeptSave.h"
 #include "core/models/ProductModel.h"
 
 #include <velico/Json.h>
@@ -41,6 +42,7 @@ public:
     QString state() const;
     QString errorText() const;
     QString priceError() const;
+    QLabel *saveNotice() const { return m_saveNotice; }
     const QList<Json> &rows() const { return m_rows; }
     // Groups in order, each "<group>: <option>, <option>…" (inactive options marked "(tắt)").
     QStringList groupTexts() const;
@@ -71,6 +73,8 @@ private:
     QLabel *m_priceError;
     QPushButton *m_add;
     QWidget *m_spinner;
+    QLabel *m_saveNotice;
+    rows::KeptSaveId m_kept;
 };
 
 } // namespace app

@@ -1,7 +1,9 @@
 #include "modules/kho/rules/ProductForm.h"
 
+#include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"
+#include "core/utils/MoneyText.h"
 #include "core/utils/TypedNumber.h"
 #include "modules/kho/rules/InventoryRules.h"
 
@@ -76,6 +78,12 @@ QString updatedMessage(const ProductValues &values) {
 }
 
 QString hiddenMessage(const QString &name) { return QStringLiteral("Ẩn \"") + name + QStringLiteral("\" thành công"); }
+
+QString storedEarlierProductText(const StockItem &stored) {
+    return rows::storedEarlierText(QStringLiteral("Sản phẩm"), QStringLiteral("tên \"") + stored.name +
+                                                               QStringLiteral("\", giá bán ") + fmtDong(stored.sellPrice)) +
+           QStringLiteral(" Bấm \"Lưu thay đổi\" để cập nhật theo thông tin mới.");
+}
 
 QString wholeFieldText(double value) { return value > 0 ? roundedDecimalText(value, 0) : QString(); }
 

@@ -54,6 +54,9 @@ Json productUpdateFields(const ProductValues &values, const StockItem &before);
 QString addedMessage(const ProductValues &values);   // "✅ Đã thêm \"X\"" + " (Topping)"
 QString updatedMessage(const ProductValues &values); // "✅ Cập nhật \"X\" thành công"
 QString hiddenMessage(const QString &name);          // "Ẩn \"X\" thành công"
+// An earlier press stored the product with other values: "Sản phẩm đã được lưu trước đó với tên \"X\", giá bán
+// 25.000đ. Bấm \"Lưu thay đổi\" để cập nhật theo thông tin mới."
+QString storedEarlierProductText(const StockItem &stored);
 
 // A price or minimum as the editor opens it: the whole number (nearest) when above 0, else empty.
 QString wholeFieldText(double value);

@@ -1,10 +1,12 @@
 #include "modules/kho/screens/ProductEditorSheet.h"
 
 #include "core/providers/AppProviders.h"
+#include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/ImageBytes.h"
+#include "core/widgets/SaveNotice.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/rules/InventoryRules.h"
 #include "modules/kho/rules/ProductForm.h"
@@ -166,6 +168,8 @@ ProductEditorSheet::ProductEditorSheet(std::optional<StockItem> product, QWidget
                               .arg(AppColors::css(AppColors::orange), AppColors::css(AppColors::orange, 0.5)));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(m_save, 1);
+    m_saveNotice = widgets::makeSaveNotice(this);
+    col->addWidget(m_saveNotice);
     col->addLayout(buttons);
 
     setSaving(false);
@@ -591,6 +595,7 @@ QCoro::Task<> ProductEditorSheet::runSave(QPointer<ProductEditorSheet> self) {
     const QString id = self->m_productId;
     const std::shared_ptr<CoreProductRepository> repo = ProviderContainer::instance().read(productRepositoryProvider);
     QString message;
+    std::optional<StockItem> storedEarlier;
     try {
         if (before) {
             Json fields = kho::productUpdateFields(values, *before);
@@ -609,10 +614,26 @@ QCoro::Task<> ProductEditorSheet::runSave(QPointer<ProductEditorSheet> self) {
                                   options);
             message = kho::addedMessage(values);
         }
+    } catch (const rows::StoredDifferently &e) {
+        storedEarlier = StockItem::fromProduct(ProductModel::fromMap(e.stored()));
     } catch (...) {
         if (!self) co_return;
         self->m_imageState.error = QStringLiteral("Lỗi lưu: ") + platform::errorText(std::current_exception());
         self->renderImage();
+        // A lost answer: the product may exist under this id; the next press finds out.
+        if (rows::failureOutcome(std::current_exception()) == rows::SaveOutcome::Unknown)
+            widgets::showSaveNotice(self->m_saveNotice, rows::outcomeUnknownNotice());
+        self->setSaving(false);
+        co_return;
+    }
+    if (storedEarlier) {
+        // An earlier press stored this product with other values: show them; the sheet now edits that product,
+        // so the next press writes what the form holds.
+        if (!self) co_return;
+        self->m_product = storedEarlier;
+        self->m_wasTopping = storedEarlier->isTopping;
+        self->m_imageState.currentUrl = storedEarlier->imageUrl;
+        widgets::showSaveNotice(self->m_saveNotice, kho::storedEarlierProductText(*storedEarlier));
         self->setSaving(false);
         co_return;
     }
@@ -621,6 +642,7 @@ QCoro::Task<> ProductEditorSheet::runSave(QPointer<ProductEditorSheet> self) {
     if (previous && !previous->isEmpty() && previous != imageUrl) removePicture(*previous);
     if (!self) co_return;
     self->m_uploadedUrl.reset();
+    widgets::hideSaveNotice(self->m_saveNotice);
     const QPointer<QWidget> host = self->window();
     platform::ui::closeSheet(self);
     if (host) platform::ui::Snack::success(host, message);

@@ -150,6 +150,7 @@ private:
     QLabel *m_linkedLine;
     QPushButton *m_delete = nullptr;
     QPushButton *m_save;
+    QLabel *m_saveNotice = nullptr;
 };
 
 } // namespace app

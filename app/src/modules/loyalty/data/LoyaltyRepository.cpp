@@ -1,5 +1,6 @@
 #include "modules/loyalty/data/LoyaltyRepository.h"
 
+#include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"
 #include "modules/loyalty/data/LoyaltyLists.h"
@@ -97,19 +98,19 @@ QCoro::Task<QList<TopupPackageModel>> readPackages(std::optional<QString> store)
 
 // ---- writes
 
-QCoro::Task<> insertReward(QString name, double ptsRequired) {
+QCoro::Task<> insertReward(QString name, double ptsRequired, std::optional<QString> id) {
     if (!finite(ptsRequired)) throw AppError(QStringLiteral("Nhập điểm > 0"));
     const QString store = co_await currentStore();
     Json row = Json::object();
-    row["id"] = text(rows::newId());
+    row["id"] = text(id && rows::isRowId(*id) ? *id : rows::newId());
     row["store_id"] = text(store);
     row["name"] = text(name);
     row["pts_required"] = rows::number(ptsRequired);
     row["discount_amount"] = nullptr;
     row["is_active"] = true;
-    QueryBuilder insert = sb().from(QStringLiteral("loyalty_rewards"));
-    insert.insert(std::move(row));
-    co_await insert.execute();
+    const QList<const char *> compared{"name", "pts_required"};
+    co_await rows::insertOnce(QStringLiteral("loyalty_rewards"), std::move(row), compared,
+                              QStringLiteral("Phần thưởng"));
 }
 
 QCoro::Task<> writeHidden(QString customerId) {
@@ -249,8 +250,8 @@ QCoro::Task<LoyaltyStats> LoyaltyRepository::getStats(std::optional<QString> sto
     return readStats(usable(store));
 }
 
-QCoro::Task<> LoyaltyRepository::createReward(QString name, double ptsRequired) const {
-    return insertReward(std::move(name), ptsRequired);
+QCoro::Task<> LoyaltyRepository::createReward(QString name, double ptsRequired, std::optional<QString> id) const {
+    return insertReward(std::move(name), ptsRequired, std::move(id));
 }
 
 QCoro::Task<> LoyaltyRepository::hideCustomer(QString customerId) const { return writeHidden(std::move(customerId)); }

@@ -69,8 +69,9 @@ public:
     // The figures over all of the store's customers and loyalty transactions; failures reach the caller.
     QCoro::Task<LoyaltyStats> getStats(std::optional<QString> store) const;
 
-    // Inserts an active reward without a discount amount into the current store.
-    QCoro::Task<> createReward(QString name, double ptsRequired) const;
+    // Inserts an active reward without a discount amount into the current store. With `id` (kept across a sheet's
+    // retries) an id stored before with another name or points throws rows::StoredDifferently.
+    QCoro::Task<> createReward(QString name, double ptsRequired, std::optional<QString> id = std::nullopt) const;
     // Hides the customer (is_deleted true, nothing else). Fails with "Không tìm thấy khách hàng" when no row of
     // the current store was changed.
     QCoro::Task<> hideCustomer(QString customerId) const;

@@ -1,5 +1,6 @@
 #include "modules/loyalty/screens/AddRewardSheet.h"
 
+#include "core/repositories/StoreCalls.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppTheme.h"
@@ -38,16 +39,27 @@ std::optional<double> typedPoints(const QString &text) { return parseTypedQuanti
 
 namespace {
 
-QCoro::Task<> createReward(QPointer<AddRewardSheet> sheet, QString name, double points) {
+} // namespace
+
+// One id per open sheet, kept while an attempt's outcome is unknown: a lost answer never adds the reward twice.
+QCoro::Task<> AddRewardSheet::createReward(QPointer<AddRewardSheet> sheet, QString name, double points) {
     const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
     const QPointer<QWidget> target(sheet.data());
     const QString done = QStringLiteral("✅ Đã thêm phần thưởng \"") + name + QStringLiteral("\"");
-    QCoro::Task<> write = repo->createReward(name, points);
-    co_await finishWrite(target, std::move(write), done);
-    if (sheet) sheet->setSaving(false);
+    QCoro::Task<> write = repo->createReward(name, points, sheet->m_kept.take());
+    Json stored;
+    const rows::SaveOutcome outcome =
+        co_await finishKeptWrite(target, std::move(write), &sheet->m_kept, sheet->m_notice, &stored, done);
+    if (!sheet) co_return;
+    sheet->setSaving(false);
+    if (outcome != rows::SaveOutcome::StoredDifferent) co_return;
+    const Json &pts = stored.is_object() && stored.contains("pts_required") ? stored["pts_required"] : Json(0);
+    const QString shown = QStringLiteral("tên \"") + rows::textMember(stored, "name").value_or(QString()) +
+                          QStringLiteral("\", ") + quantityText(pts.is_number() ? pts.get<double>() : 0) +
+                          QStringLiteral(" điểm");
+    widgets::showSaveNotice(sheet->m_notice, rows::storedEarlierText(QStringLiteral("Phần thưởng"), shown) +
+                                                 QStringLiteral(" Thêm lần nữa sẽ ghi một phần thưởng mới."));
 }
-
-} // namespace
 
 void openAddReward(QWidget *context) { openSheet(context, new AddRewardSheet); }
 
@@ -135,6 +147,8 @@ AddRewardSheet::AddRewardSheet(QWidget *parent) : QFrame(parent) {
         new SaveButton(QStringLiteral("Thêm phần thưởng"), QStringLiteral("add"), AppColors::color(L::purple), this);
     m_save->setObjectName(QStringLiteral("saveReward"));
     connect(m_save, &QPushButton::clicked, this, &AddRewardSheet::save);
+    m_notice = widgets::makeSaveNotice(this);
+    body->addWidget(m_notice);
     body->addWidget(m_save);
     col->addLayout(body);
     renderPreview();

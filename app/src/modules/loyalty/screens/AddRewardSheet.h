@@ -2,6 +2,9 @@
 // The add-reward sheet: five quick presets, the name, the points (a decimal number, "," or "." as the mark) and
 // an optional description (not stored: rewards have none). The header's pill follows the points typed. A saved
 // reward closes the sheet with "✅ Đã thêm phần thưởng "…""; a failure shows "Lỗi: …" and keeps the sheet.
+#include "core/repositories/KeptSave.h"
+#include <QPointer>
+#include <qcoro/qcorotask.h>
 #include <QFrame>
 #include <QList>
 #include <QString>
@@ -40,8 +43,11 @@ public:
     void save();
     void setSaving(bool saving);
 
+    QLabel *saveNotice() const { return m_notice; }
+
 private:
     void renderPreview();
+    static QCoro::Task<> createReward(QPointer<AddRewardSheet> sheet, QString name, double points);
 
     double m_preview = 0;
     QLabel *m_pill;
@@ -49,6 +55,8 @@ private:
     Field *m_name;
     Field *m_points;
     Field *m_description;
+    QLabel *m_notice;
+    rows::KeptSaveId m_kept;
     SaveButton *m_save;
 };
 

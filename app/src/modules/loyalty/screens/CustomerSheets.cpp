@@ -2,6 +2,8 @@
 
 #include "core/providers/AppProviders.h"
 #include "core/repositories/RepositoryHelpers.h"
+#include "core/repositories/StoreCalls.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
@@ -11,6 +13,7 @@
 #include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Snack.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -56,15 +59,6 @@ QVBoxLayout *sheetColumn(QFrame *sheet) {
     return col;
 }
 
-QCoro::Task<> createCustomer(QPointer<AddCustomerSheet> sheet, QString name, std::optional<QString> phone,
-                             std::optional<QString> email, std::optional<QString> note) {
-    const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
-    const QPointer<QWidget> target(sheet.data());
-    QCoro::Task<QString> write = repo->create(name, phone, email, note);
-    co_await finishWrite(target, std::move(write));
-    if (sheet) sheet->setSaving(false);
-}
-
 QCoro::Task<> updateCustomer(QPointer<EditCustomerSheet> sheet, QString id, Json changes) {
     const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
     const QPointer<QWidget> target(sheet.data());
@@ -108,6 +102,8 @@ AddCustomerSheet::AddCustomerSheet(QWidget *parent) : QFrame(parent) {
         new SaveButton(QStringLiteral("Lưu khách hàng"), QStringLiteral("save"), AppColors::color(L::purple), this);
     m_save->setObjectName(QStringLiteral("saveCustomer"));
     connect(m_save, &QPushButton::clicked, this, &AddCustomerSheet::save);
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
     col->addWidget(m_save);
 }
 
@@ -119,9 +115,47 @@ void AddCustomerSheet::setSaving(bool saving) {
 void AddCustomerSheet::save() {
     if (m_save->isSaving() || !m_fields.name->validate()) return;
     setSaving(true);
-    createCustomer(QPointer<AddCustomerSheet>(this), m_fields.name->text().trimmed(),
-                   noneWhenEmpty(m_fields.phone->text().trimmed()), noneWhenEmpty(m_fields.email->text().trimmed()),
-                   noneWhenEmpty(m_fields.note->text().trimmed()));
+    Json values = Json::object();
+    values["name"] = rows::text(m_fields.name->text().trimmed());
+    values["phone"] = rows::textOrNull(noneWhenEmpty(m_fields.phone->text().trimmed()));
+    values["email"] = rows::textOrNull(noneWhenEmpty(m_fields.email->text().trimmed()));
+    values["note"] = rows::textOrNull(noneWhenEmpty(m_fields.note->text().trimmed()));
+    runSave(QPointer<AddCustomerSheet>(this), std::move(values));
+}
+
+// One id per open sheet, kept while an attempt's outcome is unknown. A customer stored before with other values
+// is shown; the sheet then edits that customer, so the next press writes what the form holds.
+QCoro::Task<> AddCustomerSheet::runSave(QPointer<AddCustomerSheet> self, Json values) {
+    const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
+    const QPointer<QWidget> target(self.data());
+    if (const std::optional<QString> storedId = self->m_storedId) {
+        // An empty e-mail or note leaves the stored one, as the edit sheet does.
+        if (values["email"].is_null()) values.erase("email");
+        if (values["note"].is_null()) values.erase("note");
+        QCoro::Task<> write = repo->update(*storedId, std::move(values));
+        co_await finishWrite(target, std::move(write), QStringLiteral("✅ Đã cập nhật thông tin khách"));
+        if (self) self->setSaving(false);
+        co_return;
+    }
+    const auto textOf = [&values](const char *key) -> std::optional<QString> {
+        const Json &v = values[key];
+        return v.is_string() ? std::optional<QString>(QString::fromStdString(v.get<std::string>())) : std::nullopt;
+    };
+    const QString id = self->m_kept.take();
+    QCoro::Task<QString> write = repo->create(*textOf("name"), textOf("phone"), textOf("email"), textOf("note"), id);
+    Json stored;
+    const rows::SaveOutcome outcome =
+        co_await finishKeptWrite(target, std::move(write), &self->m_kept, self->m_notice, &stored);
+    if (!self) co_return;
+    self->setSaving(false);
+    if (outcome != rows::SaveOutcome::StoredDifferent) co_return;
+    self->m_storedId = id;
+    const QString name = rows::textMember(stored, "name").value_or(QString());
+    const QString phone = rows::textMember(stored, "phone").value_or(QString());
+    QString shown = QStringLiteral("tên \"") + name + QLatin1Char('"');
+    if (!phone.isEmpty()) shown += QStringLiteral(", số điện thoại ") + phone;
+    widgets::showSaveNotice(self->m_notice, rows::storedEarlierText(QStringLiteral("Khách hàng"), shown) +
+                                                QStringLiteral(" Bấm Lưu lần nữa để cập nhật theo thông tin mới."));
 }
 
 // ---- edit

@@ -5,8 +5,12 @@
 // keeps what was typed. Edit: name and phone start from the customer, e-mail and note empty (a blank one leaves
 // the stored value alone, a blank phone removes it); "✅ Đã cập nhật thông tin khách" after a save. "Xoá" hides the
 // customer after a confirmation and closes the edit sheet; a hide that fails shows "Lỗi: …" and keeps the sheet.
+#include "core/repositories/KeptSave.h"
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 
+#include <qcoro/qcorotask.h>
+#include <QLabel>
+#include <QPointer>
 #include <QFrame>
 
 class QPushButton;
@@ -33,12 +37,19 @@ public:
     explicit AddCustomerSheet(QWidget *parent = nullptr);
     const CustomerFields &fields() const { return m_fields; }
     SaveButton *saveButton() const { return m_save; }
+    QLabel *saveNotice() const { return m_notice; }
     void save();
     void setSaving(bool saving);
 
 private:
+    static QCoro::Task<> runSave(QPointer<AddCustomerSheet> self, Json values);
+
     CustomerFields m_fields;
     SaveButton *m_save;
+    QLabel *m_notice;
+    rows::KeptSaveId m_kept;
+    // Set when an earlier press stored the customer with other values: the next press edits that customer.
+    std::optional<QString> m_storedId;
 };
 
 class EditCustomerSheet : public QFrame {

@@ -131,7 +131,7 @@ std::optional<TopupPackageModel> PackageEditSheet::readPackage(QString *error) c
         return std::nullopt;
     }
     TopupPackageModel p;
-    p.id = m_package ? m_package->id : rows::newId();
+    p.id = m_package ? m_package->id : m_newId; // one id per open sheet: a retry upserts the same package
     p.name = name;
     p.minAmount = double(*amount);
     p.bonusPct = *percent;

@@ -3,6 +3,7 @@
 // edited package shows its stored percent exactly). A value that is missing or not above 0 is refused with its
 // message under the fields. Saving keeps an edited package's id and sort order (new ones: a new id, 0), then
 // reads the packages again and closes; a failure, also without a store, shows "Lỗi: …" and keeps the sheet.
+#include "core/repositories/RepositoryHelpers.h"
 #include "modules/loyalty/models/TopupPackageModel.h"
 
 #include <QFrame>
@@ -37,6 +38,7 @@ public:
 
 private:
     std::optional<TopupPackageModel> m_package;
+    QString m_newId = rows::newId();
     QLineEdit *m_name;
     QLineEdit *m_amount;
     QLineEdit *m_percent;

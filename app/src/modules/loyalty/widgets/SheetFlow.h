@@ -1,5 +1,7 @@
 #pragma once
 // How the loyalty sheets open and finish their writes.
+#include "core/repositories/KeptSave.h"
+#include "core/widgets/SaveNotice.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
@@ -29,6 +31,36 @@ QCoro::Task<bool> finishWrite(QPointer<QWidget> sheet, QCoro::Task<T> write, QSt
         platform::ui::closeSheet(sheet);
     }
     co_return true;
+}
+
+// The same for a create under a kept id (core/repositories/KeptSave.h), owned by the sheet with its notice band.
+// Written or stored before alike: as above. Stored before with other values: the stored row goes to `*stored`,
+// the sheet stays open (the caller shows it). A failure: "Lỗi: …", and the notice while the outcome is unknown.
+// Answers the outcome.
+template <typename T>
+QCoro::Task<rows::SaveOutcome> finishKeptWrite(QPointer<QWidget> sheet, QCoro::Task<T> write, rows::KeptSaveId *kept,
+                                               QLabel *notice, Json *stored, QString done = {}) {
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written;
+    try {
+        co_await write;
+    } catch (const rows::StoredDifferently &e) {
+        outcome = rows::SaveOutcome::StoredDifferent;
+        *stored = e.stored();
+    } catch (...) {
+        outcome = rows::failureOutcome(std::current_exception());
+        if (!sheet) co_return outcome;
+        kept->settle(outcome);
+        platform::ui::Snack::error(sheet, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
+        if (kept->unknown()) widgets::showSaveNotice(notice, rows::outcomeUnknownNotice());
+        co_return outcome;
+    }
+    if (!sheet) co_return outcome;
+    kept->settle(outcome);
+    widgets::hideSaveNotice(notice);
+    if (outcome == rows::SaveOutcome::StoredDifferent) co_return outcome;
+    if (!done.isEmpty()) platform::ui::Snack::success(sheet, done);
+    platform::ui::closeSheet(sheet);
+    co_return outcome;
 }
 
 } // namespace app::loyalty

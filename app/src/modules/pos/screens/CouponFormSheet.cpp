@@ -258,7 +258,10 @@ void CouponFormSheet::save() {
     const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
     if (!session || !session->storeId || session->storeId->isEmpty()) return;
     setSaving(true);
-    runSave(QPointer<CouponFormSheet>(this), couponFromEntries(e, *session->storeId));
+    CouponModel coupon = couponFromEntries(e, *session->storeId);
+    // One id per open sheet: a retry after a lost answer writes (upserts) the same coupon.
+    coupon.id = m_couponId;
+    runSave(QPointer<CouponFormSheet>(this), std::move(coupon));
 }
 
 void CouponFormSheet::pickEndDate() { runPick(QPointer<CouponFormSheet>(this)); }

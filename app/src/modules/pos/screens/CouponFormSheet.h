@@ -1,6 +1,7 @@
 #pragma once
 // The voucher form ("Thêm mã giảm giá mới"): code (A–Z, 0–9, "-" and "_"; typed letters become capitals),
 // description, type, value, minimum order, cap (percent only) and end date. "Lưu Voucher" creates a new voucher.
+#include "core/repositories/RepositoryHelpers.h"
 #include "core/models/CouponModel.h"
 
 #include <QDateTime>
@@ -64,6 +65,7 @@ private:
     QDateTime m_end;
     QPushButton *m_save;
     bool m_saving = false;
+    QString m_couponId = rows::newId();
 };
 
 } // namespace app::pos

@@ -5,6 +5,7 @@
 #include "core/permissions/PermissionGuard.h"
 #include "core/providers/AppProviders.h"
 #include "core/providers/SharedCells.h"
+#include "core/repositories/KeptSave.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
@@ -140,17 +141,44 @@ QCoro::Task<> askClear(QPointer<QWidget> context) {
     if (yes) cart().clearCart();
 }
 
-QCoro::Task<bool> createProduct(QPointer<QWidget> sheet, QuickProduct p) {
+// The sheet's one id is kept across its retries: a press whose answer was lost is not added twice.
+QCoro::Task<bool> createProduct(QPointer<QWidget> sheet, QuickProduct p, std::shared_ptr<rows::KeptSaveId> kept) {
     const std::shared_ptr<CoreProductRepository> repo = ProviderContainer::instance().read(productRepositoryProvider);
     std::optional<QString> category;
     if (!p.category.isEmpty()) category = p.category;
     const QString unit = p.unit.isEmpty() ? QStringLiteral("phần") : p.unit;
+    ProductCreateOptions options;
+    options.id = kept->take();
+    std::optional<ProductModel> storedEarlier;
     try {
-        co_await repo->create(p.name, category, unit, p.sellPrice, p.costPrice);
+        co_await repo->create(p.name, category, unit, p.sellPrice, p.costPrice, options);
+        kept->settle(rows::SaveOutcome::Written);
+    } catch (const rows::StoredDifferently &e) {
+        kept->settle(rows::SaveOutcome::StoredDifferent);
+        storedEarlier = ProductModel::fromMap(e.stored());
     } catch (...) {
-        if (sheet)
-            platform::ui::Snack::error(sheet, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
+        const rows::SaveOutcome outcome = kept->settleFailure(std::current_exception());
+        QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
+        if (outcome == rows::SaveOutcome::Unknown) text += QLatin1Char('\n') + rows::outcomeUnknownNotice();
+        if (sheet) platform::ui::Snack::error(sheet, text);
         co_return false;
+    }
+    if (storedEarlier) {
+        // An earlier press added the dish with other values: it is on the menu as stored, never as typed now.
+        const QPointer<QWidget> host = sheet ? sheet->window() : nullptr;
+        if (sheet) platform::ui::closeSheet(sheet);
+        platform::ui::SnackOptions notice;
+        notice.background = AppColors::color(AppColors::warmOrange);
+        notice.durationMs = 6000;
+        if (host)
+            platform::ui::Snack::show(
+                host,
+                rows::storedEarlierText(QStringLiteral("Món"), QStringLiteral("tên \"") + storedEarlier->name +
+                                                                   QStringLiteral("\", giá bán ") +
+                                                                   fmtDong(storedEarlier->sellPrice)) +
+                    QStringLiteral(" Sửa trong Kho nếu cần."),
+                notice);
+        co_return true;
     }
     if (sheet) {
         platform::ui::Snack::success(sheet,
@@ -587,8 +615,9 @@ void PosScreen::openCartSheet() {
 
 void PosScreen::openQuickAdd(const QString &name) {
     auto target = std::make_shared<QPointer<QWidget>>();
-    auto *sheet =
-        new QuickAddProductSheet(name, [target](QuickProduct p) { return createProduct(*target, std::move(p)); });
+    auto kept = std::make_shared<rows::KeptSaveId>();
+    auto *sheet = new QuickAddProductSheet(
+        name, [target, kept](QuickProduct p) { return createProduct(*target, std::move(p), kept); });
     *target = sheet;
     platform::ui::showBottomSheet(this, sheet, {.scrollControlled = true});
 }
