@@ -178,7 +178,9 @@ TEST_F(RecipeHubLive, TheRecipeListFiltersShowsFiguresAndDeletesOnlyWhenConfirme
     list->chipButton(0)->click();
     typeInto(list->searchField(), QString::fromUtf8("bò"));
     EXPECT_EQ(shownNames(list), QStringList{QString::fromUtf8("Phở Bò")});
-    typeInto(list->searchField(), QStringLiteral("bo"));
+    typeInto(list->searchField(), QStringLiteral("pho bo"));
+    EXPECT_EQ(shownNames(list), QStringList{QString::fromUtf8("Phở Bò")});
+    typeInto(list->searchField(), QStringLiteral("xyz"));
     EXPECT_TRUE(list->emptyShown());
     testsupport::saveScreenshot(&window, "khopro_recipes_empty");
     typeInto(list->searchField(), QString());
