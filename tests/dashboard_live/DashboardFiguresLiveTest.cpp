@@ -264,8 +264,10 @@ TEST_F(DashboardLive, OtherStoresNeverCountAndNonMembersAreRefused) {
     item(neighbour, theirs, product(neighbour, QStringLiteral("Trà"), QStringLiteral("Trà")), QStringLiteral("Trà"),
          QString(), 1, 70000, at);
     voidRow(store, 12000);
-    voidRow(store, 3000);
+    voidRow(store, 3000, QStringLiteral("cancel_order"));
     voidRow(neighbour, 50000);
+    // Dishes cancelled or reduced are not "Huỷ Bàn / Huỷ Bill".
+    voidRow(store, 7000, QStringLiteral("void_item"));
 
     const DashboardStats today = runSync(repo.getTodayStats());
     EXPECT_EQ(today.revenue, 5000);

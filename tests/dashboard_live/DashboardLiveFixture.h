@@ -84,10 +84,10 @@ protected:
                   {inStore, orderId, productId, productName, name, QString::number(quantity),
                    QString::number(subtotal, 'f', 0), utcText(at)});
     }
-    void voidRow(const QString &inStore, double amount) {
+    void voidRow(const QString &inStore, double amount, const QString &type = QStringLiteral("cancel_table")) {
         be->query(QStringLiteral("INSERT INTO public.void_audit_logs (id, store_id, void_type, amount) VALUES"
-                                 " (gen_random_uuid(), $1, 'cancel_table', $2::numeric) RETURNING id"),
-                  {inStore, QString::number(amount, 'f', 0)});
+                                 " (gen_random_uuid(), $1, $3, $2::numeric) RETURNING id"),
+                  {inStore, QString::number(amount, 'f', 0), type});
     }
 
     static qint64 ms(const QDateTime &at) { return at.toMSecsSinceEpoch(); }

@@ -77,7 +77,7 @@ TEST_F(DashboardHeaderTest, RightPanelOnlyAbove700) {
     EXPECT_EQ(panel->rowValue(QStringLiteral("TB/đơn")), QStringLiteral("0 Đ"));
     EXPECT_EQ(panel->rowValue(QStringLiteral("Huỷ Bàn / Huỷ Bill")), QStringLiteral("0 lượt"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->lowStockLines().isEmpty(); }));
-    EXPECT_EQ(panel->lowStockLines(), QStringList{QStringLiteral("Sữa đặc — Còn 0.3 l")});
+    EXPECT_EQ(panel->lowStockLines(), QStringList{QStringLiteral("Sữa đặc — Còn 0.26 l")});
     testsupport::saveScreenshot(root, QStringLiteral("dashboard_wide_701"));
     root->resize(700, 900);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page->isWide(); }));
@@ -128,7 +128,7 @@ TEST_F(DashboardHeaderTest, DateLineOnASunday) {
 TEST_F(DashboardHeaderTest, RemainingQuantityText) {
     EXPECT_EQ(app::dashboard::remainingLabel(2, QStringLiteral("kg")), QStringLiteral("Còn 2 kg"));
     EXPECT_EQ(app::dashboard::remainingLabel(2.5, QStringLiteral("kg")), QStringLiteral("Còn 2.5 kg"));
-    EXPECT_EQ(app::dashboard::remainingLabel(0.26, QStringLiteral("l")), QStringLiteral("Còn 0.3 l"));
-    EXPECT_EQ(app::dashboard::remainingLabel(0.25, QStringLiteral("l")), QStringLiteral("Còn 0.3 l"));
+    EXPECT_EQ(app::dashboard::remainingLabel(0.26, QStringLiteral("l")), QStringLiteral("Còn 0.26 l"));
+    EXPECT_EQ(app::dashboard::remainingLabel(1.0 / 3, QStringLiteral("l")), QStringLiteral("Còn 0.333 l"));
     EXPECT_EQ(app::dashboard::remainingLabel(-1.5, QStringLiteral("cái")), QStringLiteral("Còn -1.5 cái"));
 }

@@ -2,6 +2,7 @@
 #include "modules/finance/FinanceText.h"
 #include "LocalTime.h"
 #include "modules/finance/models/DateRange.h"
+#include "core/utils/TypedNumber.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 
 #include <QLineEdit>
@@ -43,7 +44,7 @@ TEST(DateRange, BoundsAreLocalDaysAsUtcInstants) {
     }
 }
 
-TEST(ThousandsSeparator, EditsAsThePartLists) {
+TEST(ThousandsSeparator, EditsKeepTheDigitsTyped) {
     using V = ThousandsSeparatorInputFormatter::Value;
     struct Case {
         const char *name;
@@ -53,7 +54,19 @@ TEST(ThousandsSeparator, EditsAsThePartLists) {
         {"typing the 4th digit", {"123", 3}, {"1234", 4}, {"1,234", 5}},
         {"typing the 7th digit", {"123,456", 7}, {"123,4567", 8}, {"1,234,567", 9}},
         {"deleting the last digit", {"1,234", 5}, {"1,23", 4}, {"123", 3}},
-        {"deleting the separator", {"1,234", 2}, {"1234", 1}, {"1,234", 1}},
+        {"Backspace after the group mark takes the digit before it", {"1,234", 2}, {"1234", 1}, {"234", 0}},
+        {"Delete before the group mark takes the digit after it", {"1,234", 1}, {"1234", 1}, {"134", 1}},
+        {"Backspace after the last group mark", {"1,234,567", 6}, {"1,234567", 5}, {"123,567", 3}},
+        {"typing over a selection of everything", {"25,000", 6}, {"4", 1}, {"4", 1}},
+        {"the next digit after it", {"4", 1}, {"45", 2}, {"45", 2}},
+        {"a zero after a first digit is kept", {"3", 1}, {"30", 2}, {"30", 2}},
+        {"typing in the middle", {"1,234", 1}, {"19,234", 2}, {"19,234", 2}},
+        {"typing before a group mark", {"12,345", 2}, {"129,345", 3}, {"129,345", 3}},
+        {"typing over part of the number", {"1,234", 5}, {"1,5", 3}, {"15", 2}},
+        {"pasting in the middle", {"1,000", 1}, {"1250,000", 4}, {"1,250,000", 5}},
+        {"a zero typed in front", {"5", 0}, {"05", 1}, {"5", 0}},
+        {"zeros in front of a caret further on", {"", 0}, {"0012", 3}, {"12", 1}},
+        {"deleting the first digit leaves leading zeros", {"1,005", 1}, {",005", 0}, {"5", 0}},
         {"pasting dotted groups", {"", 0}, {"1.500.000", 9}, {"1,500,000", 9}},
         {"pasting a decimal", {"", 0}, {"12.5", 4}, {"125", 3}},
         {"typing a letter", {"1,234", 5}, {"1,234a", 6}, {"1,234", 5}},
@@ -72,7 +85,31 @@ TEST(ThousandsSeparator, EditsAsThePartLists) {
 
 TEST(ThousandsSeparator, TypingIntoAField) {
     QLineEdit field;
+    field.setText(QStringLiteral("25,000"));
     ThousandsSeparatorInputFormatter::install(&field);
+    // Over a selection of everything, as a field is edited after it is focused.
+    for (const char *typed : {"45000", "30000", "1000000"}) {
+        field.selectAll();
+        QTest::keyClicks(&field, QString::fromLatin1(typed));
+        EXPECT_EQ(parseTypedMoney(field.text()), QString::fromLatin1(typed).toLongLong()) << typed;
+    }
+    EXPECT_EQ(field.text(), QStringLiteral("1,000,000"));
+    // In the middle: "9" after the first "0"; Backspace; Backspace and Delete beside a group mark.
+    field.setCursorPosition(3);
+    QTest::keyClick(&field, '9');
+    EXPECT_EQ(field.text(), QStringLiteral("10,900,000"));
+    EXPECT_EQ(field.cursorPosition(), 4);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), QStringLiteral("1,000,000"));
+    field.setCursorPosition(6);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), QStringLiteral("100,000"));
+    EXPECT_EQ(field.cursorPosition(), 3);
+    QTest::keyClick(&field, Qt::Key_Delete);
+    EXPECT_EQ(field.text(), QStringLiteral("10,000"));
+    EXPECT_EQ(field.cursorPosition(), 4);
+    field.clear();
+
     const QStringList shown = {"1", "12", "123", "1,234", "12,345", "123,456", "1,234,567"};
     for (int i = 0; i < shown.size(); ++i) {
         QTest::keyClick(&field, char('1' + i));

@@ -44,8 +44,11 @@ TEST(InventoryRules, StatusAndCardTexts) {
         {5, 5, 0, 0, "Sắp hết", "Tồn: 5 kg / min 5", ""},
         {6, 5, 0, 0, "Còn hàng", "Tồn: 6 kg / min 5", ""},
         {-2, 0, 10000, 0, "Hết hàng", "Tồn: -2 kg", "-20000 Đ"},
-        {0.4, 0, 0, 0, "Không theo dõi", "Tồn: 0 kg", ""},
-        {2.5, 0, 0, 0, "Không theo dõi", "Tồn: 3 kg", ""}, // halves away from zero
+        {0.4, 0, 0, 0, "Không theo dõi", "Tồn: 0.4 kg", ""},
+        {2.75, 0.5, 0, 0, "Còn hàng", "Tồn: 2.75 kg / min 0.5", ""},
+        {1.3333333, 0, 0, 0, "Không theo dõi", "Tồn: 1.333 kg", ""},
+        {0.0005, 0, 0, 0, "Không theo dõi", "Tồn: 0.001 kg", ""}, // halves away from zero
+        {-0.25, 0, 0, 0, "Hết hàng", "Tồn: -0.25 kg", ""},
         {3, 0, 10000, 12000, "Không theo dõi", "Tồn: 3 kg", "36 K Đ"},
         {3, 0, 0, 12000, "Không theo dõi", "Tồn: 3 kg", ""}, // no cost price: no value
         {1500, 0, 1000, 0, "Không theo dõi", "Tồn: 1500 kg", "1.5 Tr Đ"},
@@ -104,16 +107,25 @@ TEST(InventoryRules, TabsAndSearch) {
         EXPECT_EQ(isGoodsItem(i), t.goods) << t.type;
         EXPECT_EQ(isIngredientItem(i), t.ingredient) << t.type;
     }
+}
+
+TEST(InventoryRules, SearchIgnoresAccentsAndCaseOnNameOrSku) {
     StockItem sku = item(QStringLiteral("Trà"), 1, 0);
     sku.sku = QStringLiteral("SKU-10");
     const StockItem nameOnly = item(QStringLiteral("SKU 1 ly"), 1, 0);
     const StockItem coffee = item(QStringLiteral("Cà phê"), 1, 0);
-    EXPECT_TRUE(matchesStockSearch(sku, QStringLiteral("sku-1")));
-    EXPECT_FALSE(matchesStockSearch(nameOnly, QStringLiteral("sku-1")));
-    EXPECT_FALSE(matchesStockSearch(coffee, QStringLiteral("ca phe"))); // no accent folding
-    EXPECT_TRUE(matchesStockSearch(coffee, QString::fromUtf8("CÀ")));
-    EXPECT_FALSE(matchesStockSearch(coffee, QString::fromUtf8("cà phê "))); // a trailing space counts
-    EXPECT_TRUE(matchesStockSearch(coffee, QString()));
+    const StockItem sugar = item(QStringLiteral("Đường cát"), 1, 0);
+    const struct {
+        const StockItem &item;
+        const char *query;
+        bool found;
+    } cases[] = {
+        {sugar, "duong", true},    {sugar, "DUONG", true},     {sugar, "Đường", true},  {sugar, "duong cat", true},
+        {coffee, "ca phe", true},  {coffee, "CÀ", true},       {coffee, "cà phê ", true}, {coffee, "", true},
+        {coffee, "xyz", false},    {sku, "sku-1", true},       {nameOnly, "sku-1", false}, {sugar, "ca phe", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(matchesStockSearch(c.item, QString::fromUtf8(c.query)), c.found) << c.item.name.toStdString() << " / " << c.query;
 }
 
 TEST(InventoryRules, EditorReadsTypedMoneyAndQuantities) {
@@ -237,8 +249,8 @@ TEST(InventoryRules, GoodsReceivedPeriods) {
     EXPECT_EQ(receiptTimeText(at(QDateTime(QDate(2025, 3, 7), QTime(14, 5)))), QStringLiteral("07/03/2025  14:05"));
     EXPECT_EQ(receiptTimeText(QStringLiteral("x")), QString::fromUtf8("—"));
     QList<PurchaseItemModel> lines;
-    for (const double q : {2.0, 1.26, 5.0, 1.0, 3.0}) lines << PurchaseItemModel{{}, {}, QStringLiteral("P"), q};
-    EXPECT_EQ(receiptLinesText(lines), QString::fromUtf8("P ×2 · P ×1.3 · P ×5  +2 thêm"));
+    for (const double q : {2.0, 1.26, 0.125, 1.0, 3.0}) lines << PurchaseItemModel{{}, {}, QStringLiteral("P"), q};
+    EXPECT_EQ(receiptLinesText(lines), QString::fromUtf8("P ×2 · P ×1.26 · P ×0.125  +2 thêm"));
 }
 
 TEST(InventoryRules, ReasonLabelsAndJournalTexts) {
@@ -251,7 +263,8 @@ TEST(InventoryRules, ReasonLabelsAndJournalTexts) {
     EXPECT_EQ(adjustmentReasons().size(), 4);
 
     const std::tuple<double, const char *, const char *> deltas[] = {
-        {12, "+12 kg", "+12"}, {-3, "-3 kg", "-3"}, {-0.4, "-0 kg", "-0"}, {2.6, "+3 kg", "+3"}, {0, "-0 kg", "0"}};
+        {12, "+12 kg", "+12"}, {-3, "-3 kg", "-3"}, {-0.25, "-0.25 kg", "-0.25"}, {2.6, "+2.6 kg", "+2.6"},
+        {0, "-0 kg", "0"}};
     for (const auto &[d, history, recent] : deltas) {
         EXPECT_EQ(historyQuantityText(d, QStringLiteral("kg")), QString::fromLatin1(history)) << d;
         EXPECT_EQ(recentQuantityText(d), QString::fromLatin1(recent)) << d;

@@ -146,10 +146,18 @@ TEST_F(InventoryPage, CardsShowTheirActionsAndTheSearchFilters) {
 
     QTest::keyClicks(screen->searchField(), QStringLiteral("sku-1"));
     EXPECT_EQ(cardNames(0), (QStringList{QString::fromUtf8("Trà đào")}));
+    EXPECT_FALSE(list(0)->showsNotFound());
+    screen->searchField()->setText(QStringLiteral("ca phe"));
+    EXPECT_EQ(cardNames(0), (QStringList{QString::fromUtf8("Cà phê")}));
     screen->searchField()->setText(QStringLiteral("zzz"));
-    EXPECT_EQ(list(0)->state(), QStringLiteral("list")); // only the switch card is left
+    EXPECT_EQ(list(0)->state(), QStringLiteral("list")); // the switch card stays below the text
     EXPECT_TRUE(list(0)->shown().isEmpty());
-    EXPECT_TRUE(featureCard(0)->isVisible());
+    EXPECT_TRUE(list(0)->showsNotFound());
+    EXPECT_TRUE(waitUntil([&] { return featureCard(0)->isVisible(); }));
+    testsupport::saveScreenshot(&window, QStringLiteral("inventory_search_not_found"));
+    screen->searchField()->clear();
+    EXPECT_FALSE(list(0)->showsNotFound());
+    EXPECT_EQ(list(0)->shown().size(), 4);
 }
 
 TEST_F(InventoryPage, AFailedProductListShowsItsError) {

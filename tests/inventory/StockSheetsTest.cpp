@@ -108,8 +108,8 @@ TEST_F(StockSheets, HistoryOfOneProduct) {
     HistorySheet::open(page(), beer);
     HistorySheet *history = waitFor<HistorySheet>();
     ASSERT_TRUE(waitUntil([&] { return history->state() == QLatin1String("list"); }));
-    EXPECT_EQ(history->rowTexts(), (QStringList{QString::fromUtf8("+3 phần | Phiếu PO-1 | 5/3 09:07"),
-                                                QString::fromUtf8("-0 phần | Xuất kho | 4/3 09:07")}));
+    EXPECT_EQ(history->rowTexts(), (QStringList{QString::fromUtf8("+2.6 phần | Phiếu PO-1 | 5/3 09:07"),
+                                                QString::fromUtf8("-0.4 phần | Xuất kho | 4/3 09:07")}));
     testsupport::saveScreenshot(&window, QStringLiteral("inventory_history"));
 }
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace payrolllive;
 using namespace app::tinhluong;
@@ -141,10 +142,12 @@ TEST_F(SalaryConfigLive, AddingConfigurationsFromAnEmptyList) {
     EXPECT_EQ(rates, (QStringList{"25K/giờ", "7500K/tháng", "25K/giờ"}));
     shot(QStringLiteral("payroll_salary_config_list"));
 
-    // Saving a configured member again replaces the row.
+    // Saving a configured member again replaces the row; "30000" typed over the selected "25,000" is 30 000.
     sheet = openSheet(screen, std::nullopt);
     pick(sheet, QStringLiteral("Bình"));
-    field(sheet, "salaryHourlyField")->setText(QStringLiteral("30000"));
+    field(sheet, "salaryHourlyField")->selectAll();
+    QTest::keyClicks(field(sheet, "salaryHourlyField"), QStringLiteral("30000"));
+    EXPECT_EQ(field(sheet, "salaryHourlyField")->text(), "30,000");
     save(sheet);
     ASSERT_TRUE(waitUntil([&] { return configOf(p.binh).at("hourly_rate").get<qint64>() == 30000; }));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.staff_salary_configs WHERE store_id = $1"), {store}),

@@ -132,7 +132,7 @@ TEST_F(Counter, StockBadgesOnlyWithAMinimumAndOutOfStockIgnoresTaps) {
     PosScreen *screen = open();
     EXPECT_EQ(card(screen, QString::fromUtf8("Trà chanh"))->stockText(), QString());                // min 0, stock −3
     EXPECT_EQ(card(screen, QString::fromUtf8("Trà đào cam sả"))->stockText(), QStringLiteral("5")); // min 5, stock 5
-    EXPECT_EQ(card(screen, QStringLiteral("Soda"))->stockText(), QStringLiteral("5"));              // min 6, stock 5.7
+    EXPECT_EQ(card(screen, QStringLiteral("Soda"))->stockText(), QStringLiteral("5.7"));            // min 6, stock 5.7
     ProductCard *flan = card(screen, QString::fromUtf8("Bánh flan"));                               // min 5, stock 0
     EXPECT_EQ(flan->stockText(), QString::fromUtf8("Hết"));
     EXPECT_TRUE(flan->isOutOfStock());

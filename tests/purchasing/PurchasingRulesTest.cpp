@@ -1,13 +1,10 @@
-// The purchasing pages' rules: a note line (stepper, typed quantities and costs), the cost field's formatting,
-// the picker's filter and type labels, the detail's texts, the supplier avatar, detail lines and tags.
+// The purchasing pages' rules: a note line (stepper, typed quantities and costs), the picker's filter and type
+// labels, the detail's texts, the supplier avatar, detail lines and tags.
 #include "core/theme/AppColors.h"
 #include "modules/kho/rules/PoDetailRules.h"
 #include "modules/kho/rules/PurchaseEntryRules.h"
 #include "modules/kho/rules/SupplierRules.h"
-#include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 
-#include <QLineEdit>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace app;
@@ -61,33 +58,7 @@ TEST(PurchaseLine, ReadsQuantitiesCostsAndItsStartingTexts) {
     }
 }
 
-TEST(PurchaseLine, CostFieldGroupsDigitsWithTheCaretAtTheEnd) {
-    using F = ThousandsSeparatorInputFormatter;
-    struct Case {
-        const char *typed;
-        const char *shown;
-    };
-    const Case cases[] = {
-        {"9876543", "9,876,543"}, {"12a3", "123"}, {"1.250.000", "1,250,000"}, {"", ""}, {"007", "7"},
-    };
-    for (const Case &c : cases) {
-        QLineEdit field;
-        F::install(&field, F::Caret::AtEnd);
-        field.insert(QString::fromUtf8(c.typed));
-        // insert() is not an edit by the user; send it through the formatter as a typed edit would.
-        emit field.textEdited(field.text());
-        EXPECT_EQ(field.text(), QString::fromUtf8(c.shown)) << c.typed;
-        EXPECT_EQ(field.cursorPosition(), field.text().size()) << c.typed;
-    }
-    // Twenty nines do not fit: the old text stays.
-    const F::Value kept{QStringLiteral("1,234"), 2};
-    EXPECT_EQ(F::formatEditUpdate(kept, {QString(20, QLatin1Char('9')), 20}, F::Caret::AtEnd), kept);
-    // A caret in the middle still ends at the end.
-    EXPECT_EQ(F::formatEditUpdate({QStringLiteral("1,234"), 1}, {QStringLiteral("10,234"), 2}, F::Caret::AtEnd),
-              (F::Value{QStringLiteral("10,234"), 6}));
-}
-
-TEST(ProductPicker, LeavesOutTheNoteAndMatchesLetterCaseButNotAccents) {
+TEST(ProductPicker, LeavesOutTheNoteAndIgnoresLetterCaseAndAccents) {
     const QList<StockItem> all{stockItem(QStringLiteral("1"), QStringLiteral("Cà phê")), stockItem(QStringLiteral("2"), QStringLiteral("Trà đào")),
                                stockItem(QStringLiteral("3"), QStringLiteral("Cacao"))};
     const auto names = [](const QList<StockItem> &items) {
@@ -97,8 +68,10 @@ TEST(ProductPicker, LeavesOutTheNoteAndMatchesLetterCaseButNotAccents) {
     };
     EXPECT_EQ(names(pickerProducts(all, {}, QString())), (QStringList{"Cà phê", "Trà đào", "Cacao"}));
     EXPECT_EQ(names(pickerProducts(all, {QStringLiteral("2")}, QString())), (QStringList{"Cà phê", "Cacao"}));
-    EXPECT_TRUE(pickerProducts(all, {}, QStringLiteral("ca phe")).isEmpty());
-    EXPECT_EQ(names(pickerProducts(all, {}, QStringLiteral("CÀ"))), QStringList{"Cà phê"});
+    EXPECT_EQ(names(pickerProducts(all, {}, QStringLiteral("ca phe"))), QStringList{"Cà phê"});
+    EXPECT_EQ(names(pickerProducts(all, {}, QStringLiteral("DAO"))), QStringList{"Trà đào"});
+    EXPECT_EQ(names(pickerProducts(all, {}, QStringLiteral("CÀ"))), (QStringList{"Cà phê", "Cacao"}));
+    EXPECT_TRUE(pickerProducts(all, {}, QStringLiteral("xyz")).isEmpty());
     EXPECT_EQ(names(pickerProducts(all, {QStringLiteral("1")}, QStringLiteral("ca"))), QStringList{"Cacao"});
 
     EXPECT_EQ(typeInfo(QStringLiteral("ingredient")).label, QStringLiteral("Nguyên liệu"));
@@ -108,7 +81,9 @@ TEST(ProductPicker, LeavesOutTheNoteAndMatchesLetterCaseButNotAccents) {
     EXPECT_EQ(typeInfo(QStringLiteral("finished")).color, AppColors::kho::otherType);
     StockItem minus = stockItem(QStringLiteral("4"), QStringLiteral("Bơ"));
     minus.stockQty = -2.5;
-    EXPECT_EQ(pickerStockText(minus), QStringLiteral("Tồn: -3 kg"));
+    EXPECT_EQ(pickerStockText(minus), QStringLiteral("Tồn: -2.5 kg"));
+    minus.stockQty = 12;
+    EXPECT_EQ(pickerStockText(minus), QStringLiteral("Tồn: 12 kg"));
     EXPECT_EQ(receiptDateText(QDate(2025, 3, 5), QDate(2025, 3, 5)), QStringLiteral("Hôm nay — 05/03/2025"));
     EXPECT_EQ(receiptDateText(QDate(2025, 3, 4), QDate(2025, 3, 5)), QStringLiteral("04/03/2025"));
 }

@@ -49,13 +49,17 @@ TEST_F(PurchasingLive, EntrySavesOneNoteUnderTheNumberShownEvenAfterAFailedTry) 
     EXPECT_TRUE(entry->findChild<KhoPageBar *>()->subtitle()->text() == entry->numberShown());
     saveScreenshot(&window, QStringLiteral("purchasing_entry_empty"));
 
-    // The picker: letter case does not matter, accents do.
+    // The picker: neither letter case nor accents matter.
     QTest::mouseClick(add, Qt::LeftButton);
     ProductPickerSheet *picker = waitFor<ProductPickerSheet>();
     EXPECT_EQ(picker->offeredNames(), (QStringList{"Trà", "Sữa tươi", "Cà phê"}));
-    QTest::keyClicks(picker->searchField(), QStringLiteral("ca phe"));
+    QTest::keyClicks(picker->searchField(), QStringLiteral("xyz"));
     EXPECT_TRUE(picker->offeredNames().isEmpty());
     saveScreenshot(&window, QStringLiteral("purchasing_picker_nothing_found"));
+    picker->searchField()->setText(QStringLiteral("ca phe"));
+    EXPECT_EQ(picker->offeredNames(), QStringList{"Cà phê"});
+    picker->searchField()->setText(QStringLiteral("SUA"));
+    EXPECT_EQ(picker->offeredNames(), QStringList{"Sữa tươi"});
     picker->searchField()->setText(QStringLiteral("CÀ"));
     EXPECT_EQ(picker->offeredNames(), QStringList{"Cà phê"});
     saveScreenshot(&window, QStringLiteral("purchasing_picker"));

@@ -110,7 +110,7 @@ TEST_F(RecipeHubLive, TheHubOnTab11SwitchesTabsShowsThePanelAbove700AndGoesBack)
     EXPECT_EQ(env.container().read(navTabProvider), 0);
 }
 
-TEST_F(RecipeHubLive, TheIngredientTabListsIngredientsWithStatusAndSearchesWithAccents) {
+TEST_F(RecipeHubLive, TheIngredientTabListsIngredientsWithStatusAndSearchesWithoutAccents) {
     product({QString::fromUtf8("Bò viên"), "kg", "ingredient", 0.4});
     product({QString::fromUtf8("Nước dùng"), QString::fromUtf8("lít"), "semi_finished", 2, 0, 0, 0, 5});
     product({QString::fromUtf8("Hành"), "kg", "ingredient", -1, 0, 0, 0, 1});
@@ -124,12 +124,14 @@ TEST_F(RecipeHubLive, TheIngredientTabListsIngredientsWithStatusAndSearchesWithA
                     (c->borderMarked() ? "/border" : "");
     }
     rows.sort();
-    EXPECT_EQ(rows, QStringList({QString::fromUtf8("Bò viên=Tồn: 0 kg/Còn"), QString::fromUtf8("Hành=Tồn: -1 kg/Hết/border"),
+    EXPECT_EQ(rows, QStringList({QString::fromUtf8("Bò viên=Tồn: 0.4 kg/Còn"), QString::fromUtf8("Hành=Tồn: -1 kg/Hết/border"),
                                  QString::fromUtf8("Nước dùng=Tồn: 2 lít/Sắp hết/border")}));
     testsupport::saveScreenshot(&window, "khopro_ingredients");
     typeInto(screen->searchField(), QString::fromUtf8("bò"));
     EXPECT_EQ(screen->shown().size(), 1);
-    typeInto(screen->searchField(), QStringLiteral("bo"));
+    typeInto(screen->searchField(), QStringLiteral("BO VIEN"));
+    EXPECT_EQ(screen->shown().size(), 1);
+    typeInto(screen->searchField(), QStringLiteral("xyz"));
     EXPECT_TRUE(screen->shown().isEmpty());
     EXPECT_TRUE(screen->searchField()->isVisible());
 }
@@ -176,7 +178,9 @@ TEST_F(RecipeHubLive, TheRecipeListFiltersShowsFiguresAndDeletesOnlyWhenConfirme
     list->chipButton(0)->click();
     typeInto(list->searchField(), QString::fromUtf8("bò"));
     EXPECT_EQ(shownNames(list), QStringList{QString::fromUtf8("Phở Bò")});
-    typeInto(list->searchField(), QStringLiteral("bo"));
+    typeInto(list->searchField(), QStringLiteral("pho bo"));
+    EXPECT_EQ(shownNames(list), QStringList{QString::fromUtf8("Phở Bò")});
+    typeInto(list->searchField(), QStringLiteral("xyz"));
     EXPECT_TRUE(list->emptyShown());
     testsupport::saveScreenshot(&window, "khopro_recipes_empty");
     typeInto(list->searchField(), QString());

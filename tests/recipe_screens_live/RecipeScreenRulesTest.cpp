@@ -71,7 +71,8 @@ TEST(RecipeTexts, QuantitiesAndStock) {
     EXPECT_EQ(detailQuantityText(200), "200");
     EXPECT_EQ(detailQuantityText(0.5), "0.5");
     EXPECT_EQ(detailQuantityText(0.25), "0.3");
-    EXPECT_EQ(stockText(0.4, "kg"), QString::fromUtf8("Tồn: 0 kg"));
+    EXPECT_EQ(stockText(0.4, "kg"), QString::fromUtf8("Tồn: 0.4 kg"));
+    EXPECT_EQ(stockText(2.75, "kg"), QString::fromUtf8("Tồn: 2.75 kg"));
 }
 
 TEST(RecipeLines, CostsFollowTheUnitRule) {
@@ -177,7 +178,7 @@ TEST(RecipeLists, IngredientStatusInOrder) {
     EXPECT_EQ(statusColor(IngredientStatus::out), palette::red);
 }
 
-TEST(RecipeLists, SearchesKeepAccentsAndCategoriesMatchExactly) {
+TEST(RecipeLists, SearchesIgnoreAccentsAndCategoriesMatchExactly) {
     StockItem bo;
     bo.name = QString::fromUtf8("Bò viên");
     bo.productType = QStringLiteral("ingredient");
@@ -188,7 +189,9 @@ TEST(RecipeLists, SearchesKeepAccentsAndCategoriesMatchExactly) {
     semi.productType = QStringLiteral("semi_finished");
     const QList<StockItem> items{bo, dish, semi};
     EXPECT_EQ(listedIngredients(items, QString::fromUtf8("bò")).size(), 1);
-    EXPECT_EQ(listedIngredients(items, QStringLiteral("bo")).size(), 0);
+    EXPECT_EQ(listedIngredients(items, QStringLiteral("bo")).size(), 1);
+    EXPECT_EQ(listedIngredients(items, QStringLiteral("nuoc")).size(), 1);
+    EXPECT_EQ(listedIngredients(items, QStringLiteral("xyz")).size(), 0);
     EXPECT_EQ(listedIngredients(items, QString()).size(), 2);
 
     RecipeModel pho;
@@ -206,8 +209,9 @@ TEST(RecipeLists, SearchesKeepAccentsAndCategoriesMatchExactly) {
         return out;
     };
     EXPECT_EQ(names(filteredRecipes(recipes, QString::fromUtf8("bò"), std::nullopt)), QStringList{pho.name});
-    EXPECT_TRUE(filteredRecipes(recipes, QStringLiteral("bo"), std::nullopt).isEmpty());
-    EXPECT_TRUE(filteredRecipes(recipes, QStringLiteral("pho"), std::nullopt).isEmpty());
+    EXPECT_EQ(names(filteredRecipes(recipes, QStringLiteral("bo"), std::nullopt)), QStringList{pho.name});
+    EXPECT_EQ(names(filteredRecipes(recipes, QStringLiteral("pho"), std::nullopt)), QStringList{pho.name});
+    EXPECT_TRUE(filteredRecipes(recipes, QStringLiteral("xyz"), std::nullopt).isEmpty());
     EXPECT_EQ(names(filteredRecipes(recipes, QString::fromUtf8("PHỞ"), std::nullopt)), QStringList{pho.name});
     EXPECT_EQ(names(filteredRecipes(recipes, QString(), categoryChips()[6])), QStringList{tea.name});
     EXPECT_TRUE(filteredRecipes(recipes, QString(), QStringLiteral("Topping")).isEmpty());

@@ -2,6 +2,7 @@
 
 #include "modules/reports/revenue/RevenueBarChart.h"
 #include "modules/reports/revenue/RevenueReportTab.h"
+#include "modules/reports/screens/ReportScreen.h"
 #include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "platform/async/Completer.h"
@@ -9,6 +10,7 @@
 #include "support/Screenshot.h"
 
 #include <QPushButton>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 using namespace app;
@@ -217,4 +219,40 @@ TEST_F(RevenueTabTest, AReloadKeepsTheHeldFiguresAndOnlyTheChartWaits) {
     EXPECT_EQ(w.tab->state(), ReportTab::State::content);
     EXPECT_FALSE(showsLoadingCard(w.tab));
     EXPECT_NE(w.tab->chart(), nullptr);
+}
+
+// The shell makes the report page when it starts, hidden: sales made before it is opened show when it is.
+TEST_F(RevenueTabTest, ThePageReadsTheShownTabEachTimeItIsOpenedAndOnRefresh) {
+    empty = true;
+    QStackedWidget shell;
+    shell.resize(480, 1400);
+    auto *home = new QWidget(&shell);
+    shell.addWidget(home);
+    auto *screen = new ReportScreen(&shell);
+    shell.addWidget(screen);
+    shell.show();
+    (void)QTest::qWaitForWindowExposed(&shell);
+    testsupport::settle(50);
+    EXPECT_EQ(loads, 0); // nothing read while hidden
+    auto *tab = qobject_cast<RevenueReportTab *>(screen->page());
+    ASSERT_TRUE(tab);
+
+    empty = false; // a sale
+    shell.setCurrentWidget(screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->state() == ReportTab::State::content && tab->chart(); }));
+    EXPECT_EQ(loads, 1);
+    testsupport::saveScreenshot(&shell, QStringLiteral("report_revenue_opened_after_a_sale"));
+
+    // Opened again after the day's sales were undone elsewhere: read again.
+    shell.setCurrentWidget(home);
+    empty = true;
+    shell.setCurrentWidget(screen);
+    ASSERT_TRUE(waitUntil([&] {
+        return loads == 2 && shownTexts(tab, QStringLiteral("emptyChartText")) == QStringList{"Chưa có giao dịch hôm nay"};
+    }));
+
+    // The header's refresh reads the shown tab with the header.
+    empty = false;
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("reportRefresh")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return loads == 3 && tab->chart(); }));
 }

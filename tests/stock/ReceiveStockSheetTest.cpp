@@ -88,7 +88,7 @@ protected:
 
 TEST_F(ReceiveSheet, ButtonAndTotalFollowWhatIsTypedAndKeepDecimals) {
     open(twoSuppliers, coffee());
-    EXPECT_EQ(child<QLabel>("stockInfo")->text(), QString::fromUtf8("Tồn hiện tại: 13 kg"));
+    EXPECT_EQ(child<QLabel>("stockInfo")->text(), QString::fromUtf8("Tồn hiện tại: 12.5 kg"));
     EXPECT_EQ(child<QLineEdit>("unitCostField")->text(), QStringLiteral("15401"));
     EXPECT_EQ(button()->accessibleName(), QString::fromUtf8("Nhập 1 kg"));
 

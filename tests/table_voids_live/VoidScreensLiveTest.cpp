@@ -1,6 +1,7 @@
 // The cancellation and transfer dialogs driven like a user from the floor on the real back end.
 #include "FloorScreenWorld.h"
 
+#include "core/providers/DashboardProviders.h"
 #include "core/services/SupabaseService.h"
 #include "core/services/UserAuthService.h"
 #include "modules/ban/screens/floor/FloorSheets.h"
@@ -140,6 +141,16 @@ TEST_F(VoidScreens, CancellingACookingTableTakesTheCommitment) {
 
 TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
     const QString session = tableWith(QStringLiteral("Bàn 4"), {{"Cơm", "1", "chua_gui"}});
+    // Today's "Huỷ Bàn / Huỷ Bill" as the home shows it: a dish voided earlier is not one of them.
+    scalar("INSERT INTO public.void_audit_logs (id, store_id, void_type, amount) VALUES"
+           " (gen_random_uuid(), $1, 'void_item', 9000) RETURNING id::text",
+           {store});
+    platform::Subscription voids = env.container().listen(app::todayVoidStatsProvider, [](const auto &) {});
+    const auto voidCount = [&] {
+        const auto v = env.container().read(app::todayVoidStatsProvider);
+        return v.hasValue() && !v.isLoading() ? v.value().count : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 0; }));
     TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 4"), 1);
     sheet->cancelTable();
     ASSERT_TRUE(waitUntil([&] { return shown<platform::ui::AlertDialog>() != nullptr; }));
@@ -152,6 +163,10 @@ TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
     reason->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() == nullptr; }));
     EXPECT_EQ(scalar("SELECT status FROM public.ban_sessions WHERE id = $1", {session}), "cancelled");
+    // Counted on this device at once, with no reload.
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; }));
+    EXPECT_EQ(env.container().read(app::todayVoidStatsProvider).value().amount,
+              scalar("SELECT amount::text FROM public.void_audit_logs WHERE reference_id = $1", {session}).toDouble());
 }
 
 TEST_F(VoidScreens, TransferringATableFromItsSheet) {

@@ -6,9 +6,11 @@
 //   std::optional<qint64> v = parseTypedMoney(amount->text());
 //
 // On each edit only the digits of the new text are kept, read as a whole number (at most 15 digits; longer text
-// is refused and the old value stays) and written with "," between groups of three; the caret moves by the number
-// of separators added or removed and stays within the text (or, with Caret::AtEnd, always ends after the last
-// character). Empty text, or text without digits, gives an empty field.
+// is refused and the old value stays) and written with "," between groups of three. The caret stays after the
+// same digits it followed in the edited text (leading zeros the number drops do not count), so typing over a
+// selection or in the middle gives exactly the digits typed. An edit that removed only a group mark removes the
+// digit next to it instead: the one before for Backspace (the caret moved left), the one after for Delete.
+// Empty text, or text without digits, gives an empty field.
 #include <QObject>
 #include <QString>
 
@@ -26,19 +28,17 @@ public:
         bool operator==(const Value &) const = default;
     };
 
-    enum class Caret { Kept, AtEnd };
-
-    static Value formatEditUpdate(const Value &oldValue, const Value &newValue, Caret caret = Caret::Kept);
+    static Value formatEditUpdate(const Value &oldValue, const Value &newValue);
     // Formats every edit the user makes in `field` (typing, deleting, pasting); owned by the field.
-    static ThousandsSeparatorInputFormatter *install(QLineEdit *field, Caret caret = Caret::Kept);
+    static ThousandsSeparatorInputFormatter *install(QLineEdit *field);
 
 private:
-    ThousandsSeparatorInputFormatter(QLineEdit *field, Caret caret);
+    explicit ThousandsSeparatorInputFormatter(QLineEdit *field);
     void onEdited(const QString &text);
+    void remember();
 
     QLineEdit *m_field;
-    Caret m_caret;
-    QString m_last;
+    Value m_last;
 };
 
 } // namespace app

@@ -22,10 +22,7 @@ QString dateLine(const QDate &date) {
     return weekdayName(date.dayOfWeek()) + QStringLiteral(", ") + date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString remainingText(double quantity) {
-    if (std::isfinite(quantity) && quantity == std::floor(quantity)) return roundedDecimalText(quantity, 0);
-    return roundedDecimalText(quantity, 1);
-}
+QString remainingText(double quantity) { return quantityText(quantity); }
 
 QString remainingLabel(double quantity, const QString &unit) {
     return QStringLiteral("Còn ") + remainingText(quantity) + QLatin1Char(' ') + unit;

@@ -17,7 +17,7 @@ namespace app::dashboard {
 QString weekdayName(int dayOfWeek);
 // "Chủ nhật, 14/12/2026".
 QString dateLine(const QDate &date);
-// A remaining quantity: whole without decimals ("2"), else one decimal ("2.5", 0.26 → "0.3").
+// A remaining quantity: whole without decimals ("2"), else up to three decimals ("2.5", "0.25", 1/3 → "0.333").
 QString remainingText(double quantity);
 // "Còn " + quantity + " " + unit.
 QString remainingLabel(double quantity, const QString &unit);

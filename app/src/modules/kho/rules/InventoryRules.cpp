@@ -50,11 +50,12 @@ AlertBadge alertBadge(const QList<StockItem> &lowStock, const QList<StockItem> &
     return {int(ids.size()), !outOfStock.isEmpty()};
 }
 
+bool matchesStockSearch(const StockItem &item, const SearchQuery &query) {
+    return query.matches(item.name) || (item.sku && query.matches(*item.sku));
+}
+
 bool matchesStockSearch(const StockItem &item, const QString &query) {
-    if (query.isEmpty()) return true;
-    const QString q = query.toLower();
-    if (item.name.toLower().contains(q)) return true;
-    return item.sku && item.sku->toLower().contains(q);
+    return matchesStockSearch(item, SearchQuery(query));
 }
 
 StatusLook statusLook(StockStatus status) {
@@ -77,13 +78,15 @@ CategoryLook categoryLook(const std::optional<QString> &category) {
     return {QStringLiteral("fastfood"), AppColors::navy};
 }
 
-QString stockLine(const StockItem &item) {
-    return QStringLiteral("Tồn: ") + roundedDecimalText(item.stockQty, 0) + QLatin1Char(' ') + item.unit;
+QString stockLine(double stockQty, const QString &unit) {
+    return QStringLiteral("Tồn: ") + quantityText(stockQty) + QLatin1Char(' ') + unit;
 }
+
+QString stockLine(const StockItem &item) { return stockLine(item.stockQty, item.unit); }
 
 QString minLine(const StockItem &item) {
     if (item.minStock <= 0) return QString();
-    return QStringLiteral(" / min ") + roundedDecimalText(item.minStock, 0);
+    return QStringLiteral(" / min ") + quantityText(item.minStock);
 }
 
 std::optional<QString> stockValueText(const StockItem &item) {
@@ -126,14 +129,14 @@ QStringList adjustmentReasons() {
 bool isIncrease(const StockMovementModel &m) { return m.delta > 0; }
 
 QString historyQuantityText(double delta, const QString &unit) {
-    return (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) + roundedDecimalText(std::fabs(delta), 0) +
+    return (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) + quantityText(std::fabs(delta)) +
            QLatin1Char(' ') + unit;
 }
 
 QString recentQuantityText(double delta) {
-    if (delta > 0) return QLatin1Char('+') + roundedDecimalText(delta, 0);
+    if (delta > 0) return QLatin1Char('+') + quantityText(delta);
     if (delta == 0) return QStringLiteral("0");
-    return QLatin1Char('-') + roundedDecimalText(std::fabs(delta), 0);
+    return QLatin1Char('-') + quantityText(std::fabs(delta));
 }
 
 QString movementTimeText(const QString &createdAt, const QDateTime &now) {

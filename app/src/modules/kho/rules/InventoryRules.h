@@ -2,6 +2,7 @@
 // The inventory screen's rules apart from its widgets: which products each tab lists and in which order, the
 // warning badge, the card texts, the search, the product type an edit writes, the reason labels of the stock
 // journal and the texts of its rows.
+#include "core/utils/Diacritics.h"
 #include "modules/kho/models/StockItem.h"
 #include "modules/kho/models/StockMovementModel.h"
 
@@ -34,8 +35,9 @@ struct AlertBadge {
 };
 AlertBadge alertBadge(const QList<StockItem> &lowStock, const QList<StockItem> &outOfStock);
 
-// The list search: the name in lower case contains the query in lower case, or the SKU does. No trimming, no
-// accent folding; an empty query keeps everything.
+// The inventory's and the goods-received picker's search, the counter's rule (`SearchQuery`: letter case and
+// accents ignored, "duong" finds "Đường cát"), on the name or the SKU; an empty query keeps everything.
+bool matchesStockSearch(const StockItem &item, const SearchQuery &query);
 bool matchesStockSearch(const StockItem &item, const QString &query);
 
 // How a status shows on a card.
@@ -55,7 +57,9 @@ struct CategoryLook {
 };
 CategoryLook categoryLook(const std::optional<QString> &category);
 
-// "Tồn: 12 kg" (whole, halves away from zero) and " / min 5" when the minimum is above 0.
+// "Tồn: 12 kg", "Tồn: 2.75 kg" (up to three decimals, halves away from zero) and " / min 5" when the minimum is
+// above 0.
+QString stockLine(double stockQty, const QString &unit);
 QString stockLine(const StockItem &item);
 QString minLine(const StockItem &item);
 // The stock value in the compact form (stock × unit value, fraction dropped), or none when the cost price is 0.
@@ -73,7 +77,7 @@ QString reasonLabel(const QString &reason);
 // The adjustment dialog's reasons, in order.
 QStringList adjustmentReasons();
 
-// Row texts of the journal: an increase is a delta above 0. History: "+12 kg", "-0 kg"; recent: "+12", "-3", "0".
+// Row texts of the journal: an increase is a delta above 0. History: "+12 kg", "-0.25 kg", "-0 kg"; recent: "+12", "-3", "0".
 bool isIncrease(const StockMovementModel &m);
 QString historyQuantityText(double delta, const QString &unit);
 QString recentQuantityText(double delta);

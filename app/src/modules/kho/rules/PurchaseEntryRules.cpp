@@ -4,6 +4,7 @@
 #include "core/utils/DecimalText.h"
 #include "core/utils/TypedNumber.h"
 #include "modules/finance/FinanceText.h"
+#include "modules/kho/rules/InventoryRules.h"
 
 #include <cmath>
 
@@ -53,10 +54,10 @@ bool allQuantitiesSet(const QList<PoLine> &lines) {
 }
 
 QList<StockItem> pickerProducts(const QList<StockItem> &products, const QSet<QString> &onNote, const QString &query) {
-    const QString q = query.toLower();
+    const SearchQuery q(query);
     QList<StockItem> out;
     for (const StockItem &item : products)
-        if (!onNote.contains(item.id) && item.name.toLower().contains(q)) out.append(item);
+        if (!onNote.contains(item.id) && matchesStockSearch(item, q)) out.append(item);
     return out;
 }
 
@@ -69,9 +70,7 @@ ProductTypeInfo typeInfo(const QString &productType) {
     return {K::otherType, QStringLiteral("inventory"), productType};
 }
 
-QString pickerStockText(const StockItem &item) {
-    return QStringLiteral("Tồn: ") + roundedDecimalText(item.stockQty, 0) + QLatin1Char(' ') + item.unit;
-}
+QString pickerStockText(const StockItem &item) { return stockLine(item); }
 
 QString receiptDateText(const QDate &date, const QDate &today) {
     const QString text = date.toString(QStringLiteral("dd/MM/yyyy"));

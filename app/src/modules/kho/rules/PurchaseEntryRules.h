@@ -40,8 +40,8 @@ std::optional<QString> stepDown(const QString &quantityText);
 // Whether every line has a quantity above 0 (the save's only check).
 bool allQuantitiesSet(const QList<PoLine> &lines);
 
-// The picker's offer: products not on the note whose lower-cased name holds the lower-cased query (accents
-// count: "ca phe" does not find "Cà phê", "CÀ" does), in the list's order.
+// The picker's offer: products not on the note that the inventory's search finds (`matchesStockSearch`: "ca phe"
+// finds "Cà phê"), in the list's order.
 QList<StockItem> pickerProducts(const QList<StockItem> &products, const QSet<QString> &onNote, const QString &query);
 
 // `_typeInfo`: the colour, icon and label of a product type ("finished" and any other word: grey box, the word).
@@ -52,7 +52,7 @@ struct ProductTypeInfo {
 };
 ProductTypeInfo typeInfo(const QString &productType);
 
-// "Tồn: -3 kg": the stock without decimals and the unit.
+// "Tồn: -3 kg", "Tồn: 2.75 kg": the stock line of the inventory list.
 QString pickerStockText(const StockItem &item);
 
 // The date card's value: "Hôm nay — 05/03/2025" on the current day, else "05/03/2025".

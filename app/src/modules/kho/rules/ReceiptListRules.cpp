@@ -58,10 +58,7 @@ QString receiptTimeText(const QString &createdAt) {
     return at->toString(QStringLiteral("dd/MM/yyyy  HH:mm"));
 }
 
-QString receiptQuantityText(double quantity) {
-    if (std::trunc(quantity) == quantity) return roundedDecimalText(quantity, 0);
-    return roundedDecimalText(quantity, 1);
-}
+QString receiptQuantityText(double quantity) { return quantityText(quantity); }
 
 QString receiptLinesText(const QList<PurchaseItemModel> &items) {
     QStringList parts;

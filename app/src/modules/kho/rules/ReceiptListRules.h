@@ -25,7 +25,7 @@ QStringList receiptSuppliers(const QList<PurchaseOrderModel> &notes);
 
 // "07/03/2025  14:05" in local time, or "—".
 QString receiptTimeText(const QString &createdAt);
-// "Cà phê ×2 · Sữa ×1.3 · Đường ×5  +2 thêm"; quantities whole when whole, else one decimal.
+// "Cà phê ×2 · Sữa ×1.3 · Đường ×5  +2 thêm"; quantities whole when whole, else up to three decimals.
 QString receiptLinesText(const QList<PurchaseItemModel> &items);
 QString receiptQuantityText(double quantity);
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 
@@ -86,17 +87,19 @@ PoLineCard::PoLineCard(std::shared_ptr<kho::PoLine> line, QWidget *parent) : QFr
     m_minus = roundButton(QStringLiteral("remove"), QStringLiteral("stepDown"), this);
     m_quantity = new QLineEdit(m_line->quantityText, this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
-    m_quantity->setFixedWidth(52);
     m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_quantity->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 20px;"
-                                             " font-weight: 800; color: %1; }")
+    // No padding (the theme gives fields 18 px a side): the digits get the whole width.
+    m_quantity->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0;"
+                                             " font-size: 20px; font-weight: 800; color: %1; }")
                                   .arg(AppColors::css(AppColors::ink)));
+    // At least "00.00" wide; wider when the card has room.
+    m_quantity->ensurePolished();
+    m_quantity->setMinimumWidth(std::max(52, m_quantity->fontMetrics().horizontalAdvance(QStringLiteral("00.00")) + 8));
     m_plus = roundButton(QStringLiteral("add"), QStringLiteral("stepUp"), this);
     stepper->addWidget(m_minus);
-    stepper->addWidget(m_quantity);
+    stepper->addWidget(m_quantity, 1);
     stepper->addWidget(m_plus);
-    stepper->addStretch(1);
     qty->addLayout(stepper);
     qty->addStretch(1);
     fields->addLayout(qty, 5);
@@ -112,7 +115,7 @@ PoLineCard::PoLineCard(std::shared_ptr<kho::PoLine> line, QWidget *parent) : QFr
     // Once, when the card is made: a cost that reads as a whole number is written grouped.
     m_unitCost->setText(ThousandsSeparatorInputFormatter::formatEditUpdate({}, {m_line->unitCostText, 0}).text);
     m_line->unitCostText = m_unitCost->text();
-    ThousandsSeparatorInputFormatter::install(m_unitCost, ThousandsSeparatorInputFormatter::Caret::AtEnd);
+    ThousandsSeparatorInputFormatter::install(m_unitCost);
     cost->addWidget(m_unitCost);
     m_reference = styledLabel(QString(), 11, QFont::Normal, AppColors::css(AppColors::mutedGrey), this);
     m_reference->setObjectName(QStringLiteral("referenceCost"));

@@ -109,7 +109,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
 
-    auto *info = label(QStringLiteral("Tồn hiện tại: ") + roundedDecimalText(m_item.stockQty, 0) + QLatin1Char(' ') +
+    auto *info = label(QStringLiteral("Tồn hiện tại: ") + quantityText(m_item.stockQty) + QLatin1Char(' ') +
                            m_item.unit,
                        14, QFont::DemiBold, KhoTheme::violet, body);
     info->setObjectName(QStringLiteral("stockInfo"));

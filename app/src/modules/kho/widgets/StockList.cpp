@@ -49,6 +49,14 @@ StockList::StockList(Select select, StockActions actions, StockListEmpty empty, 
 
     m_list = new LazyCardList({.stepMs = 40, .durationMs = 200, .from = {0.05, 0}}, this);
     m_list->setFooter(footer);
+    // Above the (empty) list, so a footer stays below it.
+    m_notFound = styledLabel(QStringLiteral("Không tìm thấy sản phẩm"), 14, QFont::Medium,
+                             AppColors::css(AppColors::mutedGrey), m_list);
+    m_notFound->setObjectName(QStringLiteral("stockListNotFound"));
+    m_notFound->setAlignment(Qt::AlignCenter);
+    m_notFound->setContentsMargins(24, 48, 24, 24);
+    m_notFound->hide();
+    m_list->setHeader(m_notFound);
     addWidget(m_list);
 
     ProviderContainer::instance().watch(this, allStockProvider, [this](const auto &) { render(); });
@@ -73,9 +81,12 @@ void StockList::render() {
         return;
     }
     m_shown.clear();
+    const SearchQuery query(m_query);
     for (const StockItem &item : m_select(*all))
-        if (kho::matchesStockSearch(item, m_query)) m_shown.append(item);
-    if (m_shown.isEmpty() && !m_hasFooter) {
+        if (kho::matchesStockSearch(item, query)) m_shown.append(item);
+    const bool searching = !m_query.trimmed().isEmpty();
+    m_notFound->setVisible(m_shown.isEmpty() && searching);
+    if (m_shown.isEmpty() && !searching && !m_hasFooter) {
         m_list->setItems(0, {});
         setCurrentIndex(2);
         return;
@@ -96,6 +107,7 @@ QString StockList::state() const {
 
 QString StockList::errorText() const { return m_error->text(); }
 QString StockList::emptyText() const { return m_emptyText->text(); }
+bool StockList::showsNotFound() const { return currentIndex() == 3 && !m_notFound->isHidden(); }
 
 QList<StockCard *> StockList::builtCards() const {
     QList<StockCard *> out;

@@ -1,6 +1,8 @@
 #include "modules/kho_chuyen_nghiep/rules/RecipeLists.h"
 
 #include "core/utils/DecimalText.h"
+#include "core/utils/Diacritics.h"
+#include "modules/kho/rules/InventoryRules.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 
 namespace app::khopro {
@@ -74,17 +76,13 @@ QRgb statusColor(IngredientStatus status) {
 
 bool borderMarked(double stockQty, double minStock) { return minStock > 0 && stockQty <= minStock; }
 
-QString stockText(double stockQty, const QString &unit) {
-    return QStringLiteral("Tồn: ") + roundedDecimalText(stockQty, 0) + QLatin1Char(' ') + unit;
-}
+QString stockText(double stockQty, const QString &unit) { return kho::stockLine(stockQty, unit); }
 
 QString shownUnit(const StockItem &product) {
     return product.unit.isEmpty() ? QStringLiteral("phần") : product.unit;
 }
 
-bool nameMatches(const QString &name, const QString &search) {
-    return search.isEmpty() || name.toLower().contains(search.toLower());
-}
+bool nameMatches(const QString &name, const QString &search) { return containsSearch(name, search); }
 
 QList<StockItem> listedIngredients(const QList<StockItem> &products, const QString &search) {
     QList<StockItem> out;

@@ -33,12 +33,12 @@ QString statusText(IngredientStatus status);
 QRgb statusColor(IngredientStatus status);
 // The card's border takes the status colour whenever a minimum is set and the stock is at or below it.
 bool borderMarked(double stockQty, double minStock);
-// "Tồn: " + the stock without decimals + " " + the unit ("phần" for a product without one).
+// "Tồn: " + the stock (up to three decimals, kho::stockLine) + " " + the unit ("phần" for a product without one).
 QString stockText(double stockQty, const QString &unit);
 // The unit the lists and the line editor show for a product ("phần" when it has none).
 QString shownUnit(const StockItem &product);
 
-// The name lower-cased contains the search lower-cased (an empty search matches).
+// The search of the other stock lists (`containsSearch`: letter case and accents ignored; an empty search matches).
 bool nameMatches(const QString &name, const QString &search);
 // The ingredients among `products` whose name matches, in the given order.
 QList<StockItem> listedIngredients(const QList<StockItem> &products, const QString &search);

@@ -4,6 +4,7 @@
 #include "core/theme/KhoTheme.h"
 #include "core/theme/ShadowStyle.h"
 #include "core/utils/CompactMoney.h"
+#include "core/utils/DecimalText.h"
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "modules/kho_chuyen_nghiep/providers/KhoProProviders.h"
@@ -338,8 +339,8 @@ void KhoProDashboardScreen::renderRestock() {
         bar->setObjectName(QStringLiteral("dashRestockBar"));
         texts->addWidget(bar);
         const QString line =
-            out ? QStringLiteral("Hết hàng  —  ngưỡng tối thiểu: %1 %2").arg(wholeText(s.minStock), s.unit)
-                : QStringLiteral("Còn %1 %2  /  tối thiểu %3").arg(wholeText(s.stockQty), s.unit, wholeText(s.minStock));
+            out ? QStringLiteral("Hết hàng  —  ngưỡng tối thiểu: %1 %2").arg(quantityText(s.minStock), s.unit)
+                : QStringLiteral("Còn %1 %2  /  tối thiểu %3").arg(quantityText(s.stockQty), s.unit, quantityText(s.minStock));
         texts->addWidget(textLabel(line, 12, 500, palette::subtle, f, QStringLiteral("dashRestockLine")));
         row->addLayout(texts, 1);
         row->addWidget(chip(out ? QStringLiteral("Hết") : QStringLiteral("Sắp hết"), color, f));

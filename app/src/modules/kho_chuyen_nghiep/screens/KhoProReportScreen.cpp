@@ -126,7 +126,7 @@ ReportPane::Query consumptionQuery(
                 texts->addWidget(textLabel(u.ingredientName.isEmpty() ? QStringLiteral("—") : u.ingredientName, 14,
                                            700, palette::text, c));
                 texts->addWidget(
-                    textLabel(roundedDecimalText(u.totalQty, 1) + QLatin1Char(' ') + u.unit, 12, 500, palette::subtle, c));
+                    textLabel(quantityText(u.totalQty) + QLatin1Char(' ') + u.unit, 12, 500, palette::subtle, c));
                 r->addLayout(texts, 1);
                 r->addWidget(textLabel(_fmt(u.totalCost), 14, 800, palette::purple, c));
             }

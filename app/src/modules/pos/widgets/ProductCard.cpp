@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
+#include "core/utils/DecimalText.h"
 #include "core/utils/MoneyText.h"
 #include "modules/pos/PosText.h"
 #include "modules/pos/widgets/PosControls.h"
@@ -181,7 +182,7 @@ ProductCard::ProductCard(ProductModel product, QWidget *parent) : QFrame(parent)
                                  AppColors::color(AppColors::pos::outOfStockFill), this);
         break;
     case StockState::low:
-        m_badge = new StockBadge(QString::number(static_cast<long long>(std::trunc(m_product.stockQty))),
+        m_badge = new StockBadge(quantityText(m_product.stockQty),
                                  AppColors::color(AppColors::pos::lowStock),
                                  AppColors::color(AppColors::pos::lowStockFill), this);
         break;

@@ -18,6 +18,7 @@
 #include "platform/state/State.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -80,10 +81,10 @@ ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent) {
     root->addWidget(m_panel);
 
     showTab(0);
-    // The first answer is the current store: the shown tab has just loaded for it.
+    // A hidden screen reads when it is shown next.
     auto first = std::make_shared<bool>(true);
     ProviderContainer::instance().watch(this, currentStoreIdProvider, [this, first](const std::optional<QString> &) {
-        if (std::exchange(*first, false)) return;
+        if (std::exchange(*first, false) || !isVisible()) return;
         reloadShown();
     });
     m_panel->setVisible(width() > kWideAbove);
@@ -103,6 +104,7 @@ void ReportScreen::refreshFigures() {
     c.invalidate(todayStatsProvider);
     c.invalidate(todayFinanceStatsProvider);
     c.invalidate(_monthRevProvider);
+    reloadShown();
 }
 
 void ReportScreen::renderFigures() {
@@ -133,11 +135,18 @@ void ReportScreen::showTab(int index) {
     QWidget *page = pageFor(index, m_body);
     m_page = page;
     m_bodyLayout->addWidget(page);
-    if (auto *tab = qobject_cast<ReportTab *>(page)) tab->reload();
+    if (isVisible()) reloadShown();
 }
 
 void ReportScreen::reloadShown() {
     if (auto *tab = qobject_cast<ReportTab *>(m_page.data())) tab->reload();
+}
+
+// The shell makes its pages when it starts: the shown tab reads each time the page is opened, so it never shows
+// figures from before the sales the header already counts.
+void ReportScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) reloadShown();
 }
 
 void ReportScreen::resizeEvent(QResizeEvent *event) {

@@ -1,7 +1,8 @@
 #pragma once
 // Page 5 of the main shell ("Báo cáo"): a navy header with today's and the month's figures, seven report tabs
 // below it, and above 700 px a 280-px right panel. A tab's page is made when it is shown (with its initial
-// selection) and dropped when another tab is chosen; the shown tab reads again after a store switch.
+// selection) and dropped when another tab is chosen; the shown tab reads whenever the screen is shown, with the
+// header's refresh and after a store switch (a hidden screen reads when it is shown).
 #include "modules/reports/screens/ReportHeader.h"
 
 #include <QPointer>
@@ -35,8 +36,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
-    // Reads the header's three cells again (the refresh button).
+    // Reads the header's three cells and the shown tab again (the refresh button).
     void refreshFigures();
 
 private:

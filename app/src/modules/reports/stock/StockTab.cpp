@@ -76,7 +76,7 @@ QWidget *groupCard(const StockReport &report, int index, QWidget *parent) {
     figures->addWidget(reports::label(_fmt(g.cost), 14, 800, first ? AppColors::warmOrange : colors::navy, c,
                                       QStringLiteral("stockGroupCost")),
                        0, Qt::AlignRight);
-    figures->addWidget(reports::label(roundedDecimalText(g.quantity, 0) + QStringLiteral(" đvt"), 11, 500,
+    figures->addWidget(reports::label(quantityText(g.quantity) + QStringLiteral(" đvt"), 11, 500,
                                       colors::subtle, c, QStringLiteral("stockGroupQuantity")),
                        0, Qt::AlignRight);
     row->addLayout(figures);

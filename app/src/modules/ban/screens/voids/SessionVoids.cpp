@@ -1,5 +1,6 @@
 #include "modules/ban/screens/voids/SessionVoids.h"
 
+#include "core/providers/DashboardProviders.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -240,6 +241,8 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
         co_return false;
     }
     ProviderContainer::instance().invalidate(activeSessionsProvider);
+    // Today's "Huỷ Bàn / Huỷ Bill" on this device counts it at once, as a sale counts after a checkout.
+    ProviderContainer::instance().invalidate(todayVoidStatsProvider);
     if (context.sheet) setCancelling(false);
     co_return true;
 }
