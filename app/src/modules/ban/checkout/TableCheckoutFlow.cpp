@@ -168,7 +168,8 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
     std::optional<QString> staff;
     if (session && !session->userName.isEmpty()) staff = session->userName;
     const ShopInfo shop = co_await readShopInfo();
-    co_await printReceipt(tableReceipt(shop, tableName, lines, sale, result.surcharge, staff));
+    const std::optional<QString> waiter = co_await readWaiterName(sessionId);
+    co_await printReceipt(tableReceipt(shop, tableName, lines, sale, result.surcharge, staff, waiter));
 
     ProviderContainer::instance().invalidate(activeSessionsProvider);
     ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));

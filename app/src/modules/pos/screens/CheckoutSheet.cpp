@@ -159,13 +159,13 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
     std::optional<QString> staff;
     if (session && !session->userName.isEmpty()) staff = session->userName;
     const QString shortCode = sale.order.id.left(8);
+    const QString number = sale.order.orderNumber.isEmpty() ? shortCode : sale.order.orderNumber;
     const BillData first =
-        CheckoutSheet::billFor(snapshot, sale, shortCode, snapshot.paymentMethod, shop, phone, address, staff);
+        CheckoutSheet::billFor(snapshot, sale, number, snapshot.paymentMethod, shop, phone, address, staff);
     if (sheet) sheet->saleWritten(shortCode, first);
     printAutomatically(first);
 
     const QString payment = sale.wallet ? CheckoutSheet::walletPaymentText(*sale.wallet) : snapshot.paymentMethod;
-    const QString number = sale.order.orderNumber.isEmpty() ? shortCode : sale.order.orderNumber;
     try {
         invalidateFinanceCells();
         ProviderContainer::instance().invalidate(todayStatsProvider);
