@@ -3,8 +3,19 @@
 -- Automatic rows are still booked by the back end's own functions, which run as their owner: these policies and
 -- the check below apply to signed-in clients only. A manual row from anyone else is refused in Vietnamese.
 
+-- can_read_cash_book(store): the cash book's readers. PL/pgSQL resolves can_manage_payroll (payroll block) when
+-- it runs, not here.
+CREATE FUNCTION public.can_read_cash_book(p_store_id uuid) RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    RETURN public.can_open_module(p_store_id, 'finance') OR public.can_manage_payroll(p_store_id);
+END
+$$;
+REVOKE ALL ON FUNCTION public.can_read_cash_book(uuid) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION public.can_read_cash_book(uuid) TO authenticated, service_role;
+
 CREATE POLICY cash_book_select ON public.finance_records AS RESTRICTIVE FOR SELECT TO authenticated
-    USING (public.can_open_module(store_id, 'finance') OR public.can_manage_payroll(store_id));
+    USING (public.can_read_cash_book(store_id));
 CREATE POLICY cash_book_delete ON public.finance_records AS RESTRICTIVE FOR DELETE TO authenticated
     USING (public.can_open_module(store_id, 'finance'));
 
