@@ -195,7 +195,15 @@ TEST(BackupTargets, EachIsOfferedWithOneOfItsTabs) {
     for (const auto &c : cases) EXPECT_EQ(keys(c.tabs), c.offered) << c.offered.join(',').toStdString();
 }
 
-TEST_F(SettingsScreens, BackupOffersACashierOnlyWhatTheirRoleOpens) {
+// The store's roles are read through the start-up's client.
+class BackupAccess : public ::testing::Test {
+protected:
+    testsupport::HttpRecorder server;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url()), .theme = true,
+                                     .instantMotion = true, .startService = true}};
+};
+
+TEST_F(BackupAccess, ACashierIsOfferedOnlyWhatTheirRoleOpens) {
     Json roles = Json::array({{{"id", "r1"}, {"store_id", kStoreA.toStdString()}, {"name", "Thu ngân"},
                                {"modules", R"(["pos","ban","report"])"}}});
     int status = 200;

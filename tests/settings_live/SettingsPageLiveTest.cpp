@@ -13,6 +13,7 @@
 #include "screens/pin/PinLockScreen.h"
 #include "shared/widgets/ToggleSwitch.h"
 #include "support/NavigatorWindow.h"
+#include "support/Screenshot.h"
 #include "support/WidgetProbe.h"
 
 #include <QLabel>
