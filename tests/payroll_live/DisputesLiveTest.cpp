@@ -136,8 +136,12 @@ TEST_F(DisputesLive, ManagersAnswerOrDismissOpenDisputes) {
     QPlainTextEdit *field = visible<QPlainTextEdit>(QStringLiteral("disputeReplyField"));
     ASSERT_TRUE(field);
     shot(QStringLiteral("payroll_dispute_reply_dialog"));
-    click(visible<QPushButton>(QStringLiteral("disputeReplySend"))); // empty: nothing
+    click(visible<QPushButton>(QStringLiteral("disputeReplySend"))); // empty: refused under the field
     EXPECT_TRUE(visible<QPlainTextEdit>(QStringLiteral("disputeReplyField")));
+    ASSERT_TRUE(visible<QLabel>(QStringLiteral("disputeReplyError")));
+    EXPECT_EQ(visible<QLabel>(QStringLiteral("disputeReplyError"))->text(),
+              QStringLiteral("Vui lòng nhập nội dung trả lời"));
+    shot(QStringLiteral("payroll_dispute_reply_empty"));
     field->setPlainText(QStringLiteral("  Lan trả lời  "));
     click(visible<QPushButton>(QStringLiteral("disputeReplySend")));
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi: Khiếu nại đã được xử lý"); }));
