@@ -363,6 +363,7 @@ TEST_F(ReceiptPdfTest, TheKitchenTicketPreviewNamesItsSenderNotANote) {
     shown.ticket.id = QStringLiteral("abcdef12-0000-4000-8000-000000000001");
     shown.ticket.tableLabel = QStringLiteral("Bàn 3");
     shown.ticket.note = QStringLiteral("Lan Phục Vụ");
+    shown.ticket.sentAt = QDateTime(QDate(2026, 12, 15), QTime(9, 30)).toMSecsSinceEpoch();
     app::KitchenTicketItemModel pho;
     pho.productName = QStringLiteral("Phở bò");
     pho.quantity = 2;
