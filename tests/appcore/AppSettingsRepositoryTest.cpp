@@ -82,12 +82,32 @@ TEST_F(SettingsRepositoryTest, MissingNullAndEmptyValues) {
     EXPECT_EQ(runSync(repo.billFooter()), "Cảm ơn quý khách!");
     EXPECT_EQ(runSync(repo.attendanceAddress()), std::nullopt);
     answer = Json::array({{{"value", ""}}});
-    EXPECT_EQ(runSync(repo.shopName()), "");  // an empty text is a value
+    EXPECT_EQ(runSync(repo.getOrDefault("shop_name", "Velico")), "");  // an empty text is a value
     answer = Json::array({{{"value", "mười nghìn"}}});
     EXPECT_EQ(runSync(repo.loyaltyRate()), 10000);
     EXPECT_EQ(runSync(repo.attendanceLng()), std::nullopt);
     answer = Json::array({{{"value", "2500"}}});
     EXPECT_EQ(runSync(repo.loyaltyRate()), 2500);
+}
+
+TEST_F(SettingsRepositoryTest, TheShopNameIsTheStoresOwnNameUntilOneIsSet) {
+    fake->prefs["auth_store_id"] = "store-a";
+    Json setting = Json::array();
+    Json store = Json::array({{{"name", " Cà phê Góc "}}});
+    server.onRequest = [&](const Recorded &r) {
+        return Reply::json(r.path == QStringLiteral("/rest/v1/stores") ? store : setting);
+    };
+    EXPECT_EQ(runSync(repo.shopName()), QStringLiteral("Cà phê Góc")); // a new store: no "shop_name" yet
+    const Recorded &read = server.requests.last();
+    EXPECT_EQ(read.path, "/rest/v1/stores");
+    EXPECT_TRUE(read.query.contains("id=eq.store-a"));
+    setting = Json::array({{{"value", "  "}}});
+    EXPECT_EQ(runSync(repo.shopName()), QStringLiteral("Cà phê Góc"));
+    setting = Json::array({{{"value", "Quán Mơ"}}});
+    EXPECT_EQ(runSync(repo.shopName()), QStringLiteral("Quán Mơ"));
+    setting = Json::array();
+    store = Json::array();
+    EXPECT_EQ(runSync(repo.shopName()), QStringLiteral("Velico"));
 }
 
 TEST_F(SettingsRepositoryTest, AFailedReadFailsInsteadOfAnsweringTheDefault) {

@@ -10,7 +10,8 @@ using testsupport::runSync;
 TEST_F(LiveTest, SettingsDefaultUntilWrittenAndOneRowPerStoreAndKey) {
     useStore(people->storeA);
     AppSettingsRepository repo;
-    EXPECT_EQ(runSync(repo.shopName()), "Velico");
+    // Until a shop name is set, the store's own name.
+    EXPECT_EQ(runSync(repo.shopName()), be->scalar("SELECT name FROM stores WHERE id = $1", {people->storeA}));
     EXPECT_EQ(runSync(repo.loyaltyRate()), 10000);
     EXPECT_EQ(runSync(repo.attendanceLat()), std::nullopt);
 

@@ -231,6 +231,10 @@ TEST_F(FinanceLive, ABookingIsWrittenOncePerIdAndOncePerReference) {
 }
 
 TEST_F(FinanceLive, AnotherDevicesRecordReachesTheLiveList) {
+    // Hoa's role opens the cash book in this store.
+    be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'cashier',"
+                            " '[\"pos\",\"finance\"]')")
+                 .arg(store));
     const DateRange today = DateRange::today(QDateTime::currentDateTime());
     QList<QList<FinanceRecordModel>> lists;
     platform::Subscription sub =
@@ -246,6 +250,59 @@ TEST_F(FinanceLive, AnotherDevicesRecordReachesTheLiveList) {
     platform::backend::BackendClient::setInstanceForTests(env.client());
     ASSERT_TRUE(waitUntil([&] { return !lists.isEmpty() && ids(lists.last()) == QStringList{id}; }));
     EXPECT_EQ(lists.last().first().description, QString::fromUtf8("Thu từ máy Hoa"));
+}
+
+TEST_F(FinanceLive, OnlyWhoMayOpenTheCashBookReadsAndWritesIt) {
+    // Hoa is the cashier; the store defines no roles, so hers are the built-in cashier's (counter, tables).
+    seed(store, {.type = QStringLiteral("income"), .amount = 150000, .isAuto = true});
+    const QString manual = seed(store, {.amount = 20000});
+    auto hoa = device(people->hoaToken, store);
+    const auto refusal = [](const std::function<void()> &f) -> std::pair<int, QString> {
+        try {
+            f();
+        } catch (const platform::backend::BackendError &e) {
+            return {e.status(), e.message()};
+        }
+        return {0, {}};
+    };
+    const auto rows = [&] { return runSync(hoa->from("finance_records").select("id").execute()).size(); };
+    const auto insert = [&] {
+        Json row{{"store_id", store.toStdString()}, {"type", "expense"}, {"amount", 1000},
+                 {"recorded_at", "2026-12-14T01:00:00Z"}, {"fund_type", "cash"}};
+        runSync(hoa->from("finance_records").insert(row).execute());
+    };
+    const auto stats = [&] {
+        runSync(hoa->rpc("finance_period_stats", Json{{"p_store_id", store.toStdString()},
+                                                       {"p_from", "2020-01-01T00:00:00Z"},
+                                                       {"p_to", "2099-01-01T00:00:00Z"},
+                                                       {"p_fund", nullptr}})
+                    .execute());
+    };
+    const std::pair<int, QString> noBook{403, QString::fromUtf8("Bạn không có quyền ghi sổ thu chi của quán này")};
+    const std::pair<int, QString> noSums{403, QString::fromUtf8("Bạn không có quyền xem sổ thu chi của quán này")};
+    EXPECT_EQ(rows(), 0u);
+    EXPECT_EQ(refusal(insert), noBook);
+    EXPECT_EQ(refusal([&] { runSync(hoa->from("finance_records").delete_().eq("id", manual.toStdString()).execute()); }),
+              (std::pair<int, QString>{0, {}}));
+    EXPECT_EQ(refusal(stats), noSums);
+    EXPECT_EQ(count(store), 2); // nothing written, nothing removed
+
+    // A store role of that name with the reports: the sums, not the rows.
+    be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'cashier',"
+                            " '[\"pos\",\"report\"]')")
+                 .arg(store));
+    EXPECT_EQ(refusal(stats), (std::pair<int, QString>{0, {}}));
+    EXPECT_EQ(rows(), 0u);
+    // Unreadable module text opens nothing; with the cash book, the rows and a manual entry.
+    be->exec(QStringLiteral("UPDATE public.store_roles SET modules = '[finance' WHERE store_id = '%1'").arg(store));
+    EXPECT_EQ(refusal(stats), noSums);
+    be->exec(QStringLiteral("UPDATE public.store_roles SET modules = '[\"finance\"]' WHERE store_id = '%1'").arg(store));
+    EXPECT_EQ(rows(), 2u);
+    EXPECT_EQ(refusal(insert), (std::pair<int, QString>{0, {}}));
+    EXPECT_EQ(count(store), 3);
+
+    // The owner reads everything whatever the roles say.
+    EXPECT_EQ(runSync(env.client()->from("finance_records").select("id").execute()).size(), 3u);
 }
 
 TEST_F(FinanceLive, TwelveHundredRecordsAreReadWhole) {

@@ -257,7 +257,8 @@ TEST(InventoryRules, ReasonLabelsAndJournalTexts) {
     const std::pair<const char *, const char *> labels[] = {
         {"adjustment", "Điều chỉnh tồn kho"}, {"waste", "Hao hụt"}, {"damaged", "Hư hỏng"}, {"transfer", "Chuyển kho"},
         {"receive", "Nhập kho"}, {"adjust", "Hiệu chỉnh"}, {"sale", "Bán hàng"}, {"production", "Sản xuất"},
-        {"return", "Hoàn trả"}, {"purchase", "purchase"}, {"cancel_purchase", "cancel_purchase"}, {"", ""},
+        {"return", "Hoàn trả"}, {"purchase", "Nhập hàng"}, {"cancel_purchase", "Huỷ phiếu nhập"},
+        {"loss", "Hao hụt món huỷ"}, {"", ""},
     };
     for (const auto &[key, label] : labels) EXPECT_EQ(reasonLabel(QString::fromLatin1(key)), QString::fromUtf8(label));
     EXPECT_EQ(adjustmentReasons().size(), 4);

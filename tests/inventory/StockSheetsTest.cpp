@@ -89,7 +89,7 @@ TEST_F(StockSheets, JournalSheetsShowTheirRows) {
     ASSERT_TRUE(waitUntil([&] { return recent->state() == QLatin1String("list"); }));
     EXPECT_EQ(recent->rowTexts(),
               (QStringList{QString::fromUtf8("Bia | Hao hụt | 5/3 14:05 | +12"),
-                           QString::fromUtf8("Không rõ | purchase | 5/3 13:00 | -3")}));
+                           QString::fromUtf8("Không rõ | Nhập hàng | 5/3 13:00 | -3")}));
     testsupport::saveScreenshot(&window, QStringLiteral("inventory_recent_movements"));
 }
 

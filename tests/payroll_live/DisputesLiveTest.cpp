@@ -70,14 +70,17 @@ TEST_F(DisputesLive, AMemberSendsADisputeAboutTheirPayslip) {
     EXPECT_EQ(find<QLabel>(QStringLiteral("disputeStaffName"))->text(), "Bình");
     shot(QStringLiteral("payroll_dispute_sheet"));
 
-    // A blank description does nothing.
+    // A blank description is refused under the field, and nothing is written.
     sheet->setMessage(QStringLiteral("   "));
     click(find<QPushButton>(QStringLiteral("disputeSend")));
     EXPECT_FALSE(sheet->isSending());
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("Vui lòng mô tả vấn đề trước khi gửi"));
+    shot(QStringLiteral("payroll_dispute_empty"));
     testsupport::settle(200);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.payroll_disputes WHERE record_id = $1"), {binh.id}), 0);
 
     sheet->setMessage(QStringLiteral("  Thiếu giờ ngày 2/6  "));
+    EXPECT_EQ(sheet->errorText(), QString()); // cleared at the next edit
     click(find<QPushButton>(QStringLiteral("disputeSend")));
     ASSERT_TRUE(waitUntil([&] { return sheet->isSent(); }));
     shot(QStringLiteral("payroll_dispute_sent"));
@@ -133,8 +136,12 @@ TEST_F(DisputesLive, ManagersAnswerOrDismissOpenDisputes) {
     QPlainTextEdit *field = visible<QPlainTextEdit>(QStringLiteral("disputeReplyField"));
     ASSERT_TRUE(field);
     shot(QStringLiteral("payroll_dispute_reply_dialog"));
-    click(visible<QPushButton>(QStringLiteral("disputeReplySend"))); // empty: nothing
+    click(visible<QPushButton>(QStringLiteral("disputeReplySend"))); // empty: refused under the field
     EXPECT_TRUE(visible<QPlainTextEdit>(QStringLiteral("disputeReplyField")));
+    ASSERT_TRUE(visible<QLabel>(QStringLiteral("disputeReplyError")));
+    EXPECT_EQ(visible<QLabel>(QStringLiteral("disputeReplyError"))->text(),
+              QStringLiteral("Vui lòng nhập nội dung trả lời"));
+    shot(QStringLiteral("payroll_dispute_reply_empty"));
     field->setPlainText(QStringLiteral("  Lan trả lời  "));
     click(visible<QPushButton>(QStringLiteral("disputeReplySend")));
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi: Khiếu nại đã được xử lý"); }));

@@ -10,6 +10,7 @@
 #include "screens/pin/PinWidgets.h"
 #include "support/Screenshot.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -91,9 +92,14 @@ TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecover
     for (const char *refused : {"khong-co-a-cong", "   "}) {
         field->setText(QString::fromLatin1(refused));
         QTest::mouseClick(save, Qt::LeftButton);
-        testsupport::settle(50);
+        // The dialog stays and says why.
+        auto *error = qobject_cast<QLabel *>(openDialog("recoveryEmailError"));
+        ASSERT_NE(error, nullptr) << refused;
+        EXPECT_TRUE(error->isVisibleTo(openDialog("recoveryEmailPrompt"))) << refused;
+        EXPECT_EQ(error->text(), QStringLiteral("Email không hợp lệ"));
         EXPECT_NE(openDialog("recoveryEmailPrompt"), nullptr) << refused;
     }
+    testsupport::saveScreenshot(root.get(), QStringLiteral("pin_recovery_prompt_invalid"));
     EXPECT_FALSE(settings.value(QStringLiteral("recovery_email")).has_value());
     field->setText(QStringLiteral("  Chu.Quan@Example.vn "));
     QTest::mouseClick(save, Qt::LeftButton);

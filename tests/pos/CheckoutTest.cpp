@@ -140,11 +140,12 @@ TEST_F(Checkout, AConfirmedSalePrintsOnceShowsTheNumberAndEmptiesTheCart) {
     EXPECT_TRUE(cartState().isEmpty());
     EXPECT_EQ(cartState().paymentMethod, QStringLiteral("cash"));
 
-    // The automatic receipt: once, with the id's first 8 characters and the method code.
+    // The automatic receipt: once, with the number the books use (not the id's first characters).
     ASSERT_TRUE(waitUntil([&] { return printed().size() == 1; }));
     testsupport::settle(200);
     ASSERT_EQ(printed().size(), 1);
-    EXPECT_TRUE(printed()[0].name.contains(orderId.left(8))) << printed()[0].name.toStdString();
+    EXPECT_TRUE(printed()[0].name.contains(data().orderNumber)) << printed()[0].name.toStdString();
+    EXPECT_FALSE(printed()[0].name.contains(orderId.left(8))) << printed()[0].name.toStdString();
     EXPECT_TRUE(printed()[0].pdf.startsWith("%PDF"));
     shot(QStringLiteral("pos_checkout_success"));
 

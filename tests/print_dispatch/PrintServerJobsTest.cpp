@@ -62,7 +62,16 @@ TEST(PrintServerJobs, OrderReceiptUsesTheOrdersFigures) {
         {{"name", "Cơm"}, {"qty", 1}, {"quantity", 1.5}, {"unit_price", 100000}, {"note", "ít cơm"}},
         {{"product_name", "Canh"}, {"unit_price", 50000}}};
     const BillData job = PrintServer::orderJob(order, items, "Quán Một", "Bàn 4");
-    EXPECT_EQ(job.code, "3F2A9C1E");
+    EXPECT_EQ(job.code, "3F2A9C1E"); // no number: the id's first characters
+    Json numbered = order;
+    numbered["order_number"] = "VL-20261215-002";
+    EXPECT_EQ(PrintServer::orderJob(numbered, items, "Quán Một", "Bàn 4").code, "VL-20261215-002"); // the books' number
+    PrintServer::ReceiptExtras extras;
+    extras.cashierName = QStringLiteral("Lan");
+    extras.waiterName = QStringLiteral("Tuấn");
+    const BillData served = PrintServer::orderJob(order, items, "Quán Một", "Bàn 4", extras);
+    EXPECT_EQ(served.staffName, QStringLiteral("Lan"));
+    EXPECT_EQ(served.waiterName, QStringLiteral("Tuấn"));
     EXPECT_EQ(job.subtotal, 200000);
     EXPECT_EQ(job.discount, 20000);
     EXPECT_EQ(job.total, 180000);

@@ -231,21 +231,23 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
         if (!r.startsWith("\x1B\x70")) receipts << r;
     ASSERT_EQ(receipts.size(), 1);
 
-    // The receipt: the saved template drawn for this order, with the order's payment, its cashier and the shop's
-    // address and phone. The picture on paper is exactly that drawing, QR code included.
+    // The receipt: the saved template drawn for this order, with its number, the order's payment, its cashier and
+    // waiter and the shop's address and phone. The picture on paper is exactly that drawing, QR code included.
     const QByteArray receipt = receipts[0];
     ASSERT_TRUE(receipt.startsWith(QByteArray("\x1B\x40\x1D\x76\x30\x00", 6)));
     BillData expected;
     expected.shopName = QStringLiteral("Quán In Lại");
     expected.address = QStringLiteral("12 Hàng Bạc");
     expected.phone = QStringLiteral("0901 234 567");
-    expected.code = sale.orderId.left(8).toUpper();
+    expected.code = sale.orderNumber; // the number the books use
+    ASSERT_TRUE(expected.code.startsWith(QStringLiteral("VL-"))) << expected.code.toStdString();
     expected.tableLabel = QStringLiteral("Bàn 7");
     expected.items = {BillItem{QStringLiteral("Pho bo"), 1, 55000, std::nullopt, QStringLiteral("thu_ngan")},
                       BillItem{QStringLiteral("Com ga"), 2, 45000, std::nullopt, QStringLiteral("thu_ngan")}};
     expected.subtotal = expected.total = 145000;
     expected.paymentMethod = QStringLiteral("cash");
-    expected.staffName = QStringLiteral("Carol");
+    expected.staffName = QStringLiteral("Carol");  // the cashier
+    expected.waiterName = QStringLiteral("Carol"); // she also opened the table
     expected.note = QString();
     const BillPdfGenerator::FontFamilies fonts = runSync(BillPdfGenerator::loadFonts());
     const QImage paper = rasterOf(receipt);
@@ -266,7 +268,7 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
 
     // The decoded text next to the template's blocks.
     const QString text = pdfText(BillPdfGenerator::renderReceipt(expected, saved, fonts.regular, fonts.bold));
-    for (const char *line : {"Thanh toán:", "Tiền mặt", "Nhan vien:", "Carol", "12 Hàng Bạc", "0901 234 567",
+    for (const char *line : {"Thanh toán:", "Tiền mặt", "Thu ngan:", "Nhan vien:", "Carol", "12 Hàng Bạc", "0901 234 567",
                              "Quét để thanh toán", "0123456789", "Wifi: quan-in", "Bàn 7", "Pho bo", "Com ga"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
     QStringList blocks;

@@ -1,4 +1,5 @@
 // The printed receipt: page format, content as text, the pictures and the payment QR code.
+#include "modules/bep/rules/KitchenPrint.h"
 #include "modules/bill_printer/models/TemplatePresets.h"
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 
@@ -41,6 +42,7 @@ BillData sampleJob() {
     d.paymentMethod = QStringLiteral("transfer");
     d.pointsEarned = 21;
     d.staffName = QStringLiteral("Mai Lan");
+    d.waiterName = QStringLiteral("Trần Tuấn");
     return d;
 }
 
@@ -167,7 +169,11 @@ TEST_F(ReceiptPdfTest, TheDefaultReceipt) {
                               "Hẹn gặp lại",
                               "Powered by Velico POS"})
         EXPECT_TRUE(r.text.contains(QString::fromUtf8(piece))) << piece << "\n" << r.text.toStdString();
-    EXPECT_EQ(r.text.count("Nhan vien:"), 2); // in the order block and in the table block
+    // The cashier in the order block, the waiter who served the table in the table block; each once.
+    EXPECT_EQ(r.text.count("Thu ngan:"), 1);
+    EXPECT_EQ(r.text.count("Mai Lan"), 1);
+    EXPECT_EQ(r.text.count("Nhan vien:"), 1);
+    EXPECT_EQ(r.text.count(QStringLiteral("Trần Tuấn")), 1);
     EXPECT_EQ(r.text.count("Powered by Velico POS"), 1);
     EXPECT_FALSE(r.text.contains("🙏"));
     EXPECT_FALSE(r.text.contains(QStringLiteral("HÓA ĐƠN")));
@@ -267,7 +273,8 @@ TEST_F(ReceiptPdfTest, WhatTheJobLeavesOutIsLeftOut) {
     EXPECT_FALSE(r.text.contains("Cong "));
     EXPECT_FALSE(r.text.contains(QStringLiteral("Bàn:")));
     EXPECT_FALSE(r.text.contains(QStringLiteral("Thanh toán:")));
-    EXPECT_EQ(r.text.count("Nhan vien:"), 1);
+    EXPECT_EQ(r.text.count("Thu ngan:"), 1);
+    EXPECT_FALSE(r.text.contains("Nhan vien:")); // no table, no waiter line
 
     BillData zeroPoints = bare;
     zeroPoints.pointsEarned = 0;
@@ -348,4 +355,38 @@ TEST_F(ReceiptPdfTest, GenerateReceiptUsesTheStoredTemplate) {
     QPdfDocument doc;
     doc.load(&buffer);
     EXPECT_NEAR(doc.pagePointSize(0).width(), 48 * kMm, 1.5);
+}
+
+TEST_F(ReceiptPdfTest, TheKitchenTicketPreviewNamesItsSenderNotANote) {
+    // The board's print job of a ticket: its note holds the member who sent it.
+    app::TicketWithItems shown;
+    shown.ticket.id = QStringLiteral("abcdef12-0000-4000-8000-000000000001");
+    shown.ticket.tableLabel = QStringLiteral("Bàn 3");
+    shown.ticket.note = QStringLiteral("Lan Phục Vụ");
+    shown.ticket.sentAt = QDateTime(QDate(2026, 12, 15), QTime(9, 30)).toMSecsSinceEpoch();
+    app::KitchenTicketItemModel pho;
+    pho.productName = QStringLiteral("Phở bò");
+    pho.quantity = 2;
+    shown.items << pho;
+    const BillData job = app::bep::kitchenPrintJob(shown, QStringLiteral("Quán Mơ"));
+    EXPECT_EQ(job.staffName, QStringLiteral("Lan Phục Vụ"));
+    EXPECT_EQ(job.note, std::nullopt);
+
+    QByteArray pdf = BillPdfGenerator::renderKitchenTicket(job, KitchenTicketTemplate::stationDefault(QStringLiteral("bep_nong")),
+                                                           fonts().regular, fonts().bold);
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    ASSERT_EQ(doc.status(), QPdfDocument::Status::Ready);
+    const QString text = doc.getAllText(0).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("NV Order: Lan Phục Vụ"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Lưu ý"))) << text.toStdString();
+    const QSize px = (doc.pagePointSize(0) * 4).toSize();
+    QImage page(px, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, doc.render(0, px));
+    painter.end();
+    testsupport::saveImage(page, QStringLiteral("kitchen_ticket_sender"));
 }

@@ -159,9 +159,13 @@ TEST_F(ThermalPrinterTest, DrawerPulseAndTestPageBytes) {
     runSync(service.printTestPage(kPrinterIp, QString::fromUtf16(u"Bếp nóng\u001B")));
     ASSERT_TRUE(printer.closed(2));
     EXPECT_EQ(printer.received[0], QByteArray("\x1B\x70\x00\x19\xFA\x1B\x70\x01\x19\xFA", 10));
+    // De-accented like the tickets (no code page is chosen): every byte is ASCII.
     EXPECT_EQ(printer.received[1], QByteArray("\x1B\x40", 2) +
-                                       "Velico POS - Test IP Printer\nStation: Bếp nóng\nIP: " + kPrinterIp +
+                                       "Velico POS - Test IP Printer\nStation: Bep nong\nIP: " + kPrinterIp +
                                        "\nStatus: Connected successfully!\n\n\n\n\n" + QByteArray("\x1D\x56\x01", 3));
+    for (const char c : printer.received[1]) EXPECT_LT(uchar(c), 0x80);
+    const QByteArray thu = ThermalPrinterService::testPagePieces(kPrinterIp, QStringLiteral("Thu ngân Đồ uống")).value(2);
+    EXPECT_EQ(thu, QByteArray("Station: Thu ngan Do uong\n"));
 }
 
 TEST_F(ThermalPrinterTest, FailuresGiveTheirMessages) {

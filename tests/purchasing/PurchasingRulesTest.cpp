@@ -77,7 +77,9 @@ TEST(ProductPicker, LeavesOutTheNoteAndIgnoresLetterCaseAndAccents) {
     EXPECT_EQ(typeInfo(QStringLiteral("ingredient")).label, QStringLiteral("Nguyên liệu"));
     EXPECT_EQ(typeInfo(QStringLiteral("semi_finished")).color, AppColors::kho::semiFinished);
     EXPECT_EQ(typeInfo(QStringLiteral("purchased")).label, QStringLiteral("Hàng mua sẵn"));
-    EXPECT_EQ(typeInfo(QStringLiteral("finished")).label, QStringLiteral("finished"));
+    EXPECT_EQ(typeInfo(QStringLiteral("finished")).label, QStringLiteral("Thành phẩm"));
+    EXPECT_EQ(typeInfo(QStringLiteral("")).label, QStringLiteral("Khác")); // never a raw key
+    EXPECT_EQ(typeInfo(QStringLiteral("combo")).label, QStringLiteral("Khác"));
     EXPECT_EQ(typeInfo(QStringLiteral("finished")).color, AppColors::kho::otherType);
     StockItem minus = stockItem(QStringLiteral("4"), QStringLiteral("Bơ"));
     minus.stockQty = -2.5;

@@ -2,6 +2,8 @@
 // log viewer against a recording server (newest fetch wins, one store per request, store switch), and the
 // feedback form. Screenshots of each.
 #include "core/providers/SessionProvider.h"
+#include "core/providers/StoreRolesProvider.h"
+#include "main/shell/NavTabs.h"
 #include "modules/settings/backup/BackupScreen.h"
 #include "modules/settings/feedback/BugReportScreen.h"
 #include "modules/settings/logs/LogViewerRules.h"
@@ -150,6 +152,7 @@ TEST_F(SettingsScreens, QuickPinSheetChecksItsFields) {
 }
 
 TEST_F(SettingsScreens, BackupWithoutAStoreFailsEveryTarget) {
+    env.container().notifier(sessionProvider).setSession(owner(false)); // the owner may export everything
     testsupport::FixedStoreSource::install(std::nullopt);
     testsupport::NavigatorWindow window;
     window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new settings::BackupScreen; });
@@ -169,6 +172,82 @@ TEST_F(SettingsScreens, BackupWithoutAStoreFailsEveryTarget) {
     platform::ui::Snack::hide(screen);
     testsupport::saveScreenshot(&window, QStringLiteral("backup"));
     platform::backend::setStoreIdSource(nullptr);
+}
+
+TEST(BackupTargets, EachIsOfferedWithOneOfItsTabs) {
+    const auto keys = [](const QSet<int> &tabs) {
+        QStringList out;
+        for (const backup::BackupTarget &t : backup::permittedTargets(tabs)) out << t.key;
+        return out;
+    };
+    const struct {
+        QSet<int> tabs;
+        QStringList offered;
+    } cases[] = {
+        {NavTabs::allTabs(), {"orders", "finance", "payroll", "inventory", "staff"}},
+        {{0, 1, 6, 7, 13}, {"orders"}},        // a cashier: the counter
+        {{0, 5, 6, 13}, {"orders"}},           // the reports
+        {{0, 6, 7, 8, 13}, {}},                // a waiter
+        {{0, 3, 6, 12}, {"finance", "payroll"}},
+        {{0, 6, 11}, {"inventory"}},           // recipes and production
+        {{0, 2, 6, 9}, {"inventory", "staff"}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(keys(c.tabs), c.offered) << c.offered.join(',').toStdString();
+}
+
+// The store's roles are read through the start-up's client.
+class BackupAccess : public ::testing::Test {
+protected:
+    testsupport::HttpRecorder server;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url()), .theme = true,
+                                     .instantMotion = true, .startService = true}};
+};
+
+TEST_F(BackupAccess, ACashierIsOfferedOnlyWhatTheirRoleOpens) {
+    Json roles = Json::array({{{"id", "r1"}, {"store_id", kStoreA.toStdString()}, {"name", "Thu ngân"},
+                               {"modules", R"(["pos","ban","report"])"}}});
+    int status = 200;
+    server.onRequest = [&](const testsupport::Recorded &r) {
+        if (r.path.endsWith(QStringLiteral("/store_roles")))
+            return status == 200 ? testsupport::Reply::json(roles)
+                                 : testsupport::Reply::json({{"code", "XX000"}, {"message", "Máy chủ bận"}}, status);
+        return testsupport::Reply{.hold = true};
+    };
+    testsupport::enterStore(env.container(), {QStringLiteral("44444444-4444-4444-8444-444444444444"), QStringLiteral("Mai"),
+                                              QStringLiteral("Thu ngân"), false},
+                            kStoreA);
+    testsupport::NavigatorWindow window({420, 860});
+    window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new settings::BackupScreen; });
+    window.nav->start(QStringLiteral("/home"));
+    window.show();
+    auto *screen = window.findChild<settings::BackupScreen *>();
+    ASSERT_TRUE(waitUntil([&] { return screen->shownTargets() == QStringList{QStringLiteral("orders")}; }));
+    EXPECT_EQ(screen->accessNote(), QString());
+    EXPECT_EQ(screen->card(QStringLiteral("finance")), nullptr);
+    EXPECT_TRUE(screen->exportAllButton()->isVisible());
+    testsupport::saveScreenshot(&window, QStringLiteral("backup_cashier"));
+
+    // The owner gives the role the cash book and payroll: the page follows once the roles are read again.
+    roles[0]["modules"] = R"(["pos","finance","tinhluong"])";
+    env.container().invalidate(storeRolesProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->shownTargets() == QStringList{QStringLiteral("orders"), QStringLiteral("finance"),
+                                                     QStringLiteral("payroll")};
+    }));
+
+    // Roles that cannot be read: the error, no card (never the fallback of a guessed role).
+    status = 500;
+    env.container().invalidate(storeRolesProvider);
+    ASSERT_TRUE(waitUntil([&] { return screen->accessNote().startsWith(QStringLiteral("Lỗi: ")); }));
+    EXPECT_TRUE(screen->shownTargets().isEmpty());
+    EXPECT_FALSE(screen->exportAllButton()->isVisible());
+
+    // A role that opens nothing to export says so.
+    status = 200;
+    roles[0]["modules"] = R"(["ban","kitchen"])";
+    env.container().invalidate(storeRolesProvider);
+    ASSERT_TRUE(waitUntil([&] { return screen->accessNote() == QStringLiteral("Bạn không có dữ liệu nào được phép xuất"); }));
+    testsupport::saveScreenshot(&window, QStringLiteral("backup_nothing_to_export"));
 }
 
 TEST_F(SettingsScreens, LogViewerTheNewestFetchWinsAndEachRequestNamesItsStore) {

@@ -131,14 +131,17 @@ TEST_F(ExportLive, ReadsEveryPagePastAThousandRows) {
     EXPECT_EQ(QSet<QString>(lines.begin() + 1, lines.end()).size(), 2500); // no row twice
 }
 
-TEST_F(ExportLive, AWaitersPayrollFileHoldsOnlyTheirOwnRecords) {
+TEST_F(ExportLive, AMembersFilesHoldOnlyWhatTheyMayOpen) {
     const QString store = newStore(QStringLiteral("Quán Lương"));
     seedStore(store, kP2);
     actAs(w.carolToken, store);
-    // The periods are the managers' to read: the record shows its period id.
+    // Her own payslips only; the periods are the managers' to read, yet the file names them, never by id.
     EXPECT_EQ(runSync(app::backup::_exportPayroll(store)),
               QStringLiteral("\"Kỳ lương\",\"Nhân viên\",\"Chế độ\",\"Tổng giờ\",\"Thực lĩnh\",\"Trạng thái thanh toán\"\n"
-                             "\"00000000-0000-4000-8000-0000000002d2\",\"Carol\",\"M1\",\"1.5\",\"45000\",\"pending\"\n"));
+                             "\"Tháng 3/2025\",\"Carol\",\"M1\",\"1.5\",\"45000\",\"pending\"\n"));
+    // A cashier does not open the cash book: the back end gives no rows even when asked directly.
+    EXPECT_EQ(runSync(app::backup::_exportFinance(store)),
+              QStringLiteral("\"ID\",\"Loại\",\"Số tiền\",\"Mô tả\",\"Tự động\",\"Thời gian\"\n"));
 }
 
 TEST_F(ExportLive, AnotherStoresIdReadsNothing) {

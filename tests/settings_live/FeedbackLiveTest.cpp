@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <velico/Paths.h>
 
@@ -64,7 +65,9 @@ TEST_F(FeedbackLive, AReportWithAndWithoutAPicture) {
     keys.sort();
     EXPECT_EQ(keys, (QStringList{QStringLiteral("app_name"), QStringLiteral("app_version"), QStringLiteral("build_number"),
                                  QStringLiteral("locale"), QStringLiteral("os"), QStringLiteral("os_version")}));
-    EXPECT_EQ(row["device_info"]["os"], "macos");
+    // The system it runs on, not the update check's platform word.
+    EXPECT_EQ(row["device_info"]["os"], QSysInfo::productType().toStdString());
+    EXPECT_EQ(row["device_info"]["os_version"], QSysInfo::productVersion().toStdString());
 
     // No store, no picture.
     ASSERT_TRUE(runSync(BugReporterService::submitReport(QStringLiteral("[ui] Không ảnh"), std::nullopt, std::nullopt)));

@@ -13,6 +13,7 @@
 #include "screens/pin/PinLockScreen.h"
 #include "shared/widgets/ToggleSwitch.h"
 #include "support/NavigatorWindow.h"
+#include "support/Screenshot.h"
 #include "support/WidgetProbe.h"
 
 #include <QLabel>
@@ -151,8 +152,12 @@ TEST_F(SettingsPageLive, RecoveryEmailTrimmedCheckedAndCleared) {
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("✅ Email khôi phục: lan@quan.vn"); }));
     EXPECT_EQ(email->address(), QStringLiteral("lan@quan.vn"));
 
-    enter(QStringLiteral("lan.quan.vn")); // no "@": the dialog stays, nothing written
-    testsupport::settle(300);
+    enter(QStringLiteral("lan.quan.vn")); // no "@": the dialog stays and says why, nothing written
+    ASSERT_TRUE(waitUntil([&] {
+        QLabel *error = testsupport::newestVisible<QLabel>(&window, QStringLiteral("recoveryEmailError"));
+        return error && error->text() == QStringLiteral("Email không hợp lệ");
+    }));
+    testsupport::saveScreenshot(&window, QStringLiteral("settings_recovery_email_invalid"));
     EXPECT_TRUE(testsupport::newestVisible<QLineEdit>(&window, QStringLiteral("recoveryEmailField")));
     EXPECT_EQ(setting(QStringLiteral("recovery_email")), QStringLiteral("lan@quan.vn"));
     platform::ui::closeSheet(testsupport::newestVisible<QLineEdit>(&window, QStringLiteral("recoveryEmailField")));

@@ -78,12 +78,17 @@ TEST(StaffRules, RoleFilterIsExact) {
     EXPECT_EQ(names(filterStaff(staff, QStringLiteral("Thu ngân"), QStringLiteral("a"))), QStringList{});
 }
 
-TEST(StaffRules, CountsKeepRawRoleTextsInFirstSeenOrder) {
-    const QList<StaffMember> staff = {member(QStringLiteral("A"), {}, QStringLiteral("cashier"), true),
+TEST(StaffRules, CountsByShownRoleNameInFirstSeenOrder) {
+    const QList<StaffMember> staff = {member(QStringLiteral("A"), {}, QStringLiteral("owner"), true),
                                       member(QStringLiteral("B"), {}, QStringLiteral("Thu ngân")),
-                                      member(QStringLiteral("C"), {}, QStringLiteral("cashier"), true)};
-    EXPECT_EQ(roleCounts(staff), (QList<RoleCount>{{QStringLiteral("cashier"), 2}, {QStringLiteral("Thu ngân"), 1}}));
-    EXPECT_EQ(headerCountText(staff), QString::fromUtf8("3 thành viên • 2 đang làm ca"));
+                                      member(QStringLiteral("C"), {}, QStringLiteral("cashier"), true),
+                                      member(QStringLiteral("D"), {}, QStringLiteral("waiter")),
+                                      member(QStringLiteral("E"), {}, QStringLiteral("Barista"))};
+    EXPECT_EQ(roleCounts(staff), (QList<RoleCount>{{QStringLiteral("Chủ quán"), 1},
+                                                   {QStringLiteral("Thu ngân"), 2},
+                                                   {QStringLiteral("Phục vụ"), 1},
+                                                   {QStringLiteral("Barista"), 1}}));
+    EXPECT_EQ(headerCountText(staff), QString::fromUtf8("5 thành viên • 2 đang làm ca"));
     EXPECT_EQ(headerCountText({}), QString::fromUtf8("0 thành viên • 0 đang làm ca"));
 }
 

@@ -43,9 +43,9 @@ TEST_F(ScreenFixture, TabsFollowTheManagerTestAndTheRightPanelTheWidth) {
     window->resize(701, 860);
     QApplication::processEvents();
     EXPECT_TRUE(screen->rightPanel()->isVisible());
-    // Raw role texts, first-seen order; the owner counts under the owner's role text.
+    // Roles by their shown names, first-seen order: "cashier" and "Thu ngân" are one row.
     EXPECT_EQ(screen->rightPanel()->rows(),
-              QStringList({"Tổng NV=4", "Đang làm ca=0", "Chưa vào ca=4", "owner=1", "cashier=2", "Thu ngân=1"}));
+              QStringList({"Tổng NV=4", "Đang làm ca=0", "Chưa vào ca=4", "Chủ quán=1", "Thu ngân=3"}));
     window->resize(1100, 800);
     QApplication::processEvents();
     shot(QStringLiteral("staff_list_wide"));

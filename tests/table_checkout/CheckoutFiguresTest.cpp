@@ -109,12 +109,14 @@ TEST(TableBills, TheInterimBillShowsTheDialogsFigures) {
                                    row(QStringLiteral("Trà đá"), 25000, 2)};
     const CheckoutFigures f = figuresFor(300000, voucher(QStringLiteral("fixed"), 30000), 20, 1000, 10000);
     const bill_printer::BillData b =
-        interimBill(ShopInfo{}, QStringLiteral("Bàn 5"), lines, f, QStringLiteral("transfer"), QStringLiteral("Hà"));
+        interimBill(ShopInfo{}, QStringLiteral("Bàn 5"), lines, f, QStringLiteral("Hà"), QStringLiteral("Tuấn"));
     EXPECT_EQ(b.code, QStringLiteral("TẠM TÍNH"));
     EXPECT_EQ(b.subtotal, 310000);
     EXPECT_EQ(b.discount, 50000);
     EXPECT_EQ(b.total, 260000);
-    EXPECT_EQ(b.paymentMethod, QStringLiteral("transfer")); // the dialog's method
+    EXPECT_EQ(b.paymentMethod, std::nullopt); // nothing is paid yet
+    EXPECT_EQ(b.staffName, QStringLiteral("Hà"));
+    EXPECT_EQ(b.waiterName, QStringLiteral("Tuấn"));
     ASSERT_EQ(b.items.size(), 3);
     EXPECT_EQ(b.items[2].name, QStringLiteral("Phí dịch vụ / Ship"));
     EXPECT_EQ(b.items[2].unitPrice, 10000);

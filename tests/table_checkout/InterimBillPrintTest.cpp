@@ -32,7 +32,7 @@ bill_printer::BillData interimSample() {
     giam.value = 30000;
     const CheckoutFigures f = figuresFor(300000, giam, 20, 1000, 10000);
     return interimBill(ShopInfo{QStringLiteral("Quán Lan"), {}, {}}, QStringLiteral("Bàn 5"), {lau}, f,
-                       QStringLiteral("cash"), QStringLiteral("Hà"));
+                       QStringLiteral("Hà"), QStringLiteral("Tuấn"));
 }
 
 } // namespace
@@ -46,8 +46,12 @@ TEST(InterimBillPrint, TheRenderedBillShowsSubtotalDiscountAndTotal) {
     doc.load(&buffer);
     ASSERT_EQ(doc.status(), QPdfDocument::Status::Ready);
     const QString text = doc.getAllText(0).text();
-    for (const char *shown : {"TẠM TÍNH", "Bàn 5", "Phí dịch vụ / Ship", "310.000", "50.000", "260.000"})
+    for (const char *shown : {"TẠM TÍNH", "Bàn 5", "Phí dịch vụ / Ship", "310.000", "50.000", "260.000", "Thu ngan:",
+                              "Hà", "Nhan vien:", "Tuấn"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    // Printed before anything is paid: no payment method.
+    EXPECT_FALSE(text.contains(QStringLiteral("Thanh toán"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Tiền mặt"))) << text.toStdString();
     const QSize px = (doc.pagePointSize(0) * 3).toSize();
     QImage page(px, QImage::Format_RGB32);
     page.fill(Qt::white);

@@ -112,7 +112,19 @@ QCoro::Task<double> AppSettingsRepository::getDouble(QString key, double default
 }
 
 QCoro::Task<QString> AppSettingsRepository::shopName() const {
-    return getOrDefault(QStringLiteral("shop_name"), QStringLiteral("Velico"));
+    const std::optional<QString> store = co_await storeId();
+    if (!store) co_return QStringLiteral("Velico");
+    const std::optional<QString> set = co_await readValue(valueQuery(*store, QStringLiteral("shop_name")));
+    if (set && !set->trimmed().isEmpty()) co_return *set;
+    auto query = sb().from(QStringLiteral("stores"));
+    query.select(QStringLiteral("name")).eq(QStringLiteral("id"), Json(text(*store))).maybeSingle();
+    const Json row = co_await query.execute();
+    const auto it = row.is_object() ? row.find("name") : row.end();
+    if (row.is_object() && it != row.end() && it->is_string()) {
+        const QString name = QString::fromStdString(it->get<std::string>()).trimmed();
+        if (!name.isEmpty()) co_return name;
+    }
+    co_return QStringLiteral("Velico");
 }
 QCoro::Task<QString> AppSettingsRepository::billFooter() const {
     return getOrDefault(QStringLiteral("bill_footer"), QStringLiteral("Cảm ơn quý khách!"));

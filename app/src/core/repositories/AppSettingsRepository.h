@@ -25,7 +25,8 @@ public:
     // The default when the key is missing or its text is not a (finite) number.
     QCoro::Task<double> getDouble(QString key, double defaultValue) const;
 
-    QCoro::Task<QString> shopName() const;     // "shop_name", default "Velico"
+    // "shop_name"; without one (or blank) the store's own name, then "Velico".
+    QCoro::Task<QString> shopName() const;
     QCoro::Task<QString> billFooter() const;   // "bill_footer", default "Cảm ơn quý khách!"
     QCoro::Task<QString> shopAddress() const;  // "shop_address", default empty
     QCoro::Task<QString> shopPhone() const;    // "shop_phone", default empty

@@ -112,10 +112,11 @@ QByteArray ThermalPrinterService::drawerPulse(int connector) {
 }
 
 QList<QByteArray> ThermalPrinterService::testPagePieces(const QString &address, const QString &stationLabel) {
+    // De-accented like the kitchen ticket: no code page is chosen.
     return {kInit,
             QByteArrayLiteral("Velico POS - Test IP Printer\n"),
-            (QStringLiteral("Station: ") + deviceText(stationLabel) + QLatin1Char('\n')).toUtf8(),
-            (QStringLiteral("IP: ") + deviceText(address) + QLatin1Char('\n')).toUtf8(),
+            fixed(QStringLiteral("Station: ")) + data(stationLabel) + '\n',
+            fixed(QStringLiteral("IP: ")) + data(address) + '\n',
             QByteArrayLiteral("Status: Connected successfully!\n\n\n\n\n"),
             kTestCut};
 }

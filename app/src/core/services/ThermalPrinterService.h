@@ -2,7 +2,7 @@
 // Network thermal printers: raw ESC/POS bytes over TCP to port 9100 of the printer's IPv4 address. Three
 // outputs: the kitchen ticket, the cash-drawer pulse and the network test print. Text taken from data (names,
 // modifiers, notes, table, zone, staff, station label) loses its control characters first; the kitchen ticket's
-// text is also de-accented (latinize) for printers without a Vietnamese code page.
+// and the test page's text is also de-accented (latinize) for printers without a Vietnamese code page.
 //
 //   ThermalPrinterService printer;
 //   PrintResult r = co_await printer.printKitchenTicket(job, "192.168.1.100");   // never throws

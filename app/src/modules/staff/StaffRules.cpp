@@ -1,5 +1,6 @@
 #include "modules/staff/StaffRules.h"
 
+#include "core/models/RoleNames.h"
 #include "core/utils/MoneyText.h"
 #include "core/utils/TypedNumber.h"
 
@@ -41,9 +42,10 @@ int onShiftCount(const QList<StaffMember> &members) {
 QList<RoleCount> roleCounts(const QList<StaffMember> &members) {
     QList<RoleCount> out;
     for (const StaffMember &m : members) {
-        auto it = std::find_if(out.begin(), out.end(), [&](const RoleCount &r) { return r.role == m.role; });
+        const QString shown = roleDisplayName(m.role);
+        auto it = std::find_if(out.begin(), out.end(), [&](const RoleCount &r) { return r.role == shown; });
         if (it == out.end())
-            out.append({m.role, 1});
+            out.append({shown, 1});
         else
             ++it->count;
     }

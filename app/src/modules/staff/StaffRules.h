@@ -27,7 +27,8 @@ struct RoleCount {
     int count = 0;
     bool operator==(const RoleCount &) const = default;
 };
-// One row per distinct raw role text, in the order each first occurs.
+// One row per role as it is shown (roleDisplayName: "cashier" and "Thu ngân" are one row "Thu ngân"), in the
+// order each first occurs.
 QList<RoleCount> roleCounts(const QList<StaffMember> &members);
 // "N thành viên • M đang làm ca".
 QString headerCountText(const QList<StaffMember> &members);

@@ -5,6 +5,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/FieldError.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -57,13 +58,14 @@ QCoro::Task<> RecoveryEmailPrompt::open(QWidget *context) {
     field->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     layout->addWidget(text);
     layout->addWidget(field);
+    FieldError *error = FieldError::under(field, layout, QStringLiteral("recoveryEmailError"));
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Bỏ qua"), std::any());
     QPushButton *saveButton = dialog->addButton(QStringLiteral("Lưu email"), platform::ui::AlertDialog::Primary);
     saveButton->setObjectName(QStringLiteral("saveRecoveryEmail"));
     QPointer<platform::ui::AlertDialog> dlg(dialog);
-    QObject::connect(saveButton, &QPushButton::clicked, dialog, [dlg, ctx, field] {
-        if (!acceptable(field->text())) return;
+    QObject::connect(saveButton, &QPushButton::clicked, dialog, [dlg, ctx, field, error] {
+        if (!acceptable(field->text())) return error->show(QStringLiteral("Email không hợp lệ"));
         save(dlg, ctx, field->text().trimmed());
     });
     platform::ui::DialogOptions options;

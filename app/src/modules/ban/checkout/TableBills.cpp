@@ -2,11 +2,15 @@
 
 #include "core/providers/AppProviders.h"
 #include "core/repositories/AppSettingsRepository.h"
+#include "core/repositories/RepositoryHelpers.h"
 #include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <cmath>
 
 namespace app::ban {
@@ -27,7 +31,8 @@ QCoro::Task<QString> settingOr(QCoro::Task<QString> read, QString fallback) {
 }
 
 BillData tableBill(const ShopInfo &shop, const QString &code, const QString &tableName, const QList<ShownRow> &lines,
-                   double surcharge, const std::optional<QString> &staffName) {
+                   double surcharge, const std::optional<QString> &staffName,
+                   const std::optional<QString> &waiterName) {
     BillData b;
     b.shopName = shop.name;
     if (!shop.address.isEmpty()) b.address = shop.address;
@@ -51,10 +56,35 @@ BillData tableBill(const ShopInfo &shop, const QString &code, const QString &tab
     }
     b.type = bill_printer::BillType::receipt;
     b.staffName = staffName;
+    b.waiterName = waiterName;
     return b;
 }
 
+// One text column of the row with this id, or empty.
+QCoro::Task<QString> columnOf(QString table, QString column, QString id) {
+    if (!rows::isRowId(id)) co_return QString();
+    auto query = platform::backend::sb().from(table);
+    query.select(column).eq(QStringLiteral("id"), rows::text(id)).maybeSingle();
+    const Json row = co_await query.execute();
+    const auto it = row.is_object() ? row.find(column.toStdString()) : Json::const_iterator{};
+    if (!row.is_object() || it == row.end() || !it->is_string()) co_return QString();
+    co_return QString::fromStdString(it->get<std::string>()).trimmed();
+}
+
 } // namespace
+
+QCoro::Task<std::optional<QString>> readWaiterName(QString sessionId) {
+    try {
+        const QString member = co_await columnOf(QStringLiteral("ban_sessions"), QStringLiteral("waiter_id"), sessionId);
+        const QString user = co_await columnOf(QStringLiteral("store_members"), QStringLiteral("user_id"), member);
+        const QString name = co_await columnOf(QStringLiteral("user_accounts"), QStringLiteral("display_name"), user);
+        if (!name.isEmpty()) co_return name;
+    } catch (...) {
+        qInfo().noquote() << QStringLiteral("[Checkout] Không đọc được tên nhân viên phục vụ: ") +
+                                 platform::errorText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
 
 QCoro::Task<ShopInfo> readShopInfo() {
     const std::shared_ptr<AppSettingsRepository> settings =
@@ -70,13 +100,13 @@ QCoro::Task<ShopInfo> readShopInfo() {
 }
 
 BillData interimBill(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
-                     const CheckoutFigures &figures, const QString &paymentMethod,
-                     const std::optional<QString> &staffName) {
-    BillData b = tableBill(shop, QStringLiteral("TẠM TÍNH"), tableName, lines, figures.surcharge, staffName);
+                     const CheckoutFigures &figures, const std::optional<QString> &staffName,
+                     const std::optional<QString> &waiterName) {
+    BillData b =
+        tableBill(shop, QStringLiteral("TẠM TÍNH"), tableName, lines, figures.surcharge, staffName, waiterName);
     b.subtotal = figures.itemsTotal + figures.surcharge;
     b.discount = figures.discount;
     b.total = figures.due;
-    b.paymentMethod = paymentMethod;
     return b;
 }
 
@@ -89,8 +119,8 @@ static void takeSaleFigures(BillData &b, const TableSale &sale) {
 }
 
 BillData storedTableReceipt(const ShopInfo &shop, const QString &tableName, const TableSale &sale,
-                            const std::optional<QString> &staffName) {
-    BillData b = tableBill(shop, sale.orderNumber, tableName, {}, 0, staffName);
+                            const std::optional<QString> &staffName, const std::optional<QString> &waiterName) {
+    BillData b = tableBill(shop, sale.orderNumber, tableName, {}, 0, staffName, waiterName);
     for (const TableSaleItem &stored : sale.items) {
         BillItem item;
         item.name = stored.name;
@@ -103,8 +133,9 @@ BillData storedTableReceipt(const ShopInfo &shop, const QString &tableName, cons
 }
 
 BillData tableReceipt(const ShopInfo &shop, const QString &tableName, const QList<ShownRow> &lines,
-                      const TableSale &sale, double surcharge, const std::optional<QString> &staffName) {
-    BillData b = tableBill(shop, sale.orderNumber, tableName, lines, surcharge, staffName);
+                      const TableSale &sale, double surcharge, const std::optional<QString> &staffName,
+                      const std::optional<QString> &waiterName) {
+    BillData b = tableBill(shop, sale.orderNumber, tableName, lines, surcharge, staffName, waiterName);
     takeSaleFigures(b, sale);
     return b;
 }

@@ -194,12 +194,13 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
     std::optional<QString> staff;
     if (session && !session->userName.isEmpty()) staff = session->userName;
     const ShopInfo shop = co_await readShopInfo();
+    const std::optional<QString> waiter = co_await readWaiterName(sessionId);
     // Built apart from the co_await: a conditional of temporaries inside one is miscompiled (freed twice).
     bill_printer::BillData receipt;
     if (stored)
-        receipt = storedTableReceipt(shop, tableName, sale, staff);
+        receipt = storedTableReceipt(shop, tableName, sale, staff, waiter);
     else
-        receipt = tableReceipt(shop, tableName, lines, sale, result.surcharge, staff);
+        receipt = tableReceipt(shop, tableName, lines, sale, result.surcharge, staff, waiter);
     co_await printReceipt(std::move(receipt));
 
     ProviderContainer::instance().invalidate(activeSessionsProvider);

@@ -527,7 +527,6 @@ QCoro::Task<> TableCheckoutSheet::_printInterimBill() {
     const CheckoutFigures f = figures();
     const QList<ShownRow> lines = m_lines;
     const QString table = m_tableName;
-    const QString method = m_method;
     try {
         const std::optional<QString> store = co_await rows::currentStore();
         if (!store) co_return;
@@ -535,8 +534,10 @@ QCoro::Task<> TableCheckoutSheet::_printInterimBill() {
         std::optional<QString> staff;
         if (session && !session->userName.isEmpty()) staff = session->userName;
         const ShopInfo shop = co_await readShopInfo();
+        std::optional<QString> waiter;
+        if (!lines.isEmpty()) waiter = co_await readWaiterName(lines.first().item.sessionId);
         const bill_printer::PrintOutcome outcome =
-            co_await printInterimBill(interimBill(shop, table, lines, f, method, staff));
+            co_await printInterimBill(interimBill(shop, table, lines, f, staff, waiter));
         if (!self) co_return;
         if (!outcome.printedStations().isEmpty())
             platform::ui::Snack::success(this, QStringLiteral("Đã gửi lệnh in tạm tính"), platform::ui::SnackDuration::Standard);

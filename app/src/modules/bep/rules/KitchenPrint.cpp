@@ -56,8 +56,8 @@ bill_printer::BillData kitchenPrintJob(const TicketWithItems &shown, const QStri
         line.stationCode = QStringLiteral("bep_nong");
         job.items << line;
     }
-    job.note = shown.ticket.note;
-    job.staffName = shown.ticket.note;
+    job.staffName = shown.ticket.note; // the ticket's note holds its sender
+
     job.type = bill_printer::BillType::kitchen;
     return job;
 }

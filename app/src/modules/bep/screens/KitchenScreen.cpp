@@ -464,7 +464,7 @@ QCoro::Task<> KitchenScreen::runPrint(QPointer<KitchenScreen> screen, TicketWith
     QString shop;
     try {
         const auto settings = ProviderContainer::instance().read(settingsRepositoryProvider);
-        shop = co_await settings->getOrDefault(QStringLiteral("shop_name"), QStringLiteral("Velico"));
+        shop = co_await settings->shopName();
     } catch (...) {
         co_return;
     }

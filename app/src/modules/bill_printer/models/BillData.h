@@ -38,7 +38,8 @@ struct BillData {
     std::optional<int> pointsEarned;
     std::optional<QString> note;
     BillType type = BillType::receipt;
-    std::optional<QString> staffName;
+    std::optional<QString> staffName;  // receipts: the cashier; kitchen tickets: the sender
+    std::optional<QString> waiterName; // receipts of a table: the member who served it
     std::optional<QString> zoneLabel; // the table's zone, printed on kitchen tickets when known
 
     bool operator==(const BillData &) const = default;

@@ -64,9 +64,9 @@ BoxPtr orderInfo(const BillBlock &b, const BillData &d, const Fonts &f) {
     if (b.cfgBool("showDate", true))
         rows << row(f, {QStringLiteral("Ngay:"), f.regular(size)},
                     {BillPdfGenerator::_fmtDate(d.time), f.regular(size)});
-    const QString staff = d.staffName.value_or(QString());
-    if (b.cfgBool("showCashier", true) && !staff.isEmpty())
-        rows << row(f, {QStringLiteral("Nhan vien:"), f.regular(size)}, {staff, f.regular(size)});
+    const QString cashier = d.staffName.value_or(QString());
+    if (b.cfgBool("showCashier", true) && !cashier.isEmpty())
+        rows << row(f, {QStringLiteral("Thu ngan:"), f.regular(size)}, {cashier, f.regular(size)});
     return column(rows);
 }
 
@@ -76,9 +76,9 @@ BoxPtr tableInfo(const BillBlock &b, const BillData &d, const Fonts &f) {
     const qreal size = qreal(b.cfgInt("fontSize", 10));
     QList<BoxPtr> rows;
     rows << row(f, {b.cfgText("label", QStringLiteral("Ban:")), f.regular(size)}, {table, f.bold(size)});
-    const QString staff = d.staffName.value_or(QString());
-    if (!staff.isEmpty())
-        rows << gap(2) << row(f, {QStringLiteral("Nhan vien:"), f.regular(size)}, {staff, f.regular(size)});
+    const QString waiter = d.waiterName.value_or(QString());
+    if (!waiter.isEmpty())
+        rows << gap(2) << row(f, {QStringLiteral("Nhan vien:"), f.regular(size)}, {waiter, f.regular(size)});
     return column(rows);
 }
 

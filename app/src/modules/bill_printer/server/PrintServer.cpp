@@ -9,6 +9,7 @@
 #include "platform/errors/AppError.h"
 
 #include <QDebug>
+#include <array>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -324,32 +325,39 @@ QCoro::Task<PrintServer::ReceiptExtras> PrintServer::receiptExtras(Json order) c
         query.select(QStringLiteral("key,value"))
             .header("x-store-id", m_store.toUtf8())
             .eq(QStringLiteral("store_id"), rows::text(m_store))
-            .in(QStringLiteral("key"), Json::array({"shop_address", "shop_phone"}));
+            .in(QStringLiteral("key"), Json::array({"shop_name", "shop_address", "shop_phone"}));
         const Json settings = co_await query.execute();
         if (settings.is_array())
             for (const Json &setting : settings) {
                 const QString value = textOf(setting, "value").trimmed();
                 if (value.isEmpty()) continue;
-                (textOf(setting, "key") == QLatin1String("shop_address") ? extras.address : extras.phone) = value;
+                const QString key = textOf(setting, "key");
+                (key == QLatin1String("shop_name")      ? extras.shopName
+                 : key == QLatin1String("shop_address") ? extras.address
+                                                        : extras.phone) = value;
             }
     } catch (...) {
         writePrintLog(QStringLiteral("[Process Order] Không đọc được địa chỉ quán: ") +
                       platform::errorText(std::current_exception()));
     }
-    const QString staff = textOf(order, "staff_id");
-    if (!staff.isEmpty() && rows::isRowId(staff)) {
+    // The cashier (staff_id) and the waiter who served the table (waiter_id): members' display names.
+    const std::array<std::pair<const char *, std::optional<QString> *>, 2> members{
+        {{"staff_id", &extras.cashierName}, {"waiter_id", &extras.waiterName}}};
+    for (const auto &[column, target] : members) {
+        const QString memberId = textOf(order, column);
+        if (memberId.isEmpty() || !rows::isRowId(memberId)) continue;
         try {
             const Json member = co_await read(QStringLiteral("store_members"), QStringLiteral("user_id"),
-                                              QStringLiteral("id"), staff);
+                                              QStringLiteral("id"), memberId);
             const QString user = member.is_object() ? textOf(member, "user_id") : QString();
             if (!user.isEmpty()) {
                 const Json account = co_await read(QStringLiteral("user_accounts"), QStringLiteral("display_name"),
                                                    QStringLiteral("id"), user);
                 const QString name = account.is_object() ? textOf(account, "display_name").trimmed() : QString();
-                if (!name.isEmpty()) extras.cashierName = name;
+                if (!name.isEmpty()) *target = name;
             }
         } catch (...) {
-            writePrintLog(QStringLiteral("[Process Order] Không đọc được tên thu ngân: ") +
+            writePrintLog(QStringLiteral("[Process Order] Không đọc được tên nhân viên: ") +
                           platform::errorText(std::current_exception()));
         }
     }
@@ -527,7 +535,7 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
                                                                                        : QStringLiteral("VELICO POS");
             const ReceiptExtras extras = co_await self->receiptExtras(row);
             if (!(self = alive())) co_return;
-            job = orderJob(row, items, shop, table, extras);
+            job = orderJob(row, items, extras.shopName.value_or(shop), table, extras);
         }
 
         writePrintLog(tag + (ticket ? QStringLiteral("Đẩy in: ") : QStringLiteral("Đẩy in hoá đơn: ")) + job.code +
@@ -639,10 +647,13 @@ BillData PrintServer::orderJob(const Json &order, const QList<Json> &items, cons
     job.address = extras.address;
     job.phone = extras.phone;
     job.staffName = extras.cashierName;
+    job.waiterName = extras.waiterName;
     if (const QString method = textOf(order, "payment_method"); !method.isEmpty()) job.paymentMethod = method;
     if (const std::optional<double> points = numberOf(order, "loyalty_pts_earned"); points && *points >= 1)
         job.pointsEarned = int(std::min(std::trunc(*points), 2.0e9));
-    job.code = textOf(order, "id").left(8).toUpper();
+    // The number the books use; an order without one prints its id's first characters.
+    job.code = textOf(order, "order_number").trimmed();
+    if (job.code.isEmpty()) job.code = textOf(order, "id").left(8).toUpper();
     job.time = QDateTime::currentDateTime();
     job.tableLabel = tableLabel;
     const double total = numberOf(order, "total").value_or(0);

@@ -94,7 +94,7 @@ public:
     // What a receipt carries besides the order row: the shop's address and phone (its settings) and the cashier
     // (the member who took the payment).
     struct ReceiptExtras {
-        std::optional<QString> address, phone, cashierName;
+        std::optional<QString> address, phone, cashierName, waiterName, shopName;
     };
     // The kitchen job of a ticket row and its item rows; the receipt of an order row and its item rows, with the
     // order's payment method and points, as the checkout device's own receipt has them.

@@ -117,6 +117,9 @@ QString reasonLabel(const QString &reason) {
         {StockMovementReason::sale, QStringLiteral("Bán hàng")},
         {StockMovementReason::production, QStringLiteral("Sản xuất")},
         {QStringLiteral("return"), QStringLiteral("Hoàn trả")},
+        {QStringLiteral("purchase"), QStringLiteral("Nhập hàng")},
+        {QStringLiteral("cancel_purchase"), QStringLiteral("Huỷ phiếu nhập")},
+        {QStringLiteral("loss"), QStringLiteral("Hao hụt món huỷ")},
     };
     return labels.value(reason, reason);
 }

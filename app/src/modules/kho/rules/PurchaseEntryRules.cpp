@@ -67,7 +67,8 @@ ProductTypeInfo typeInfo(const QString &productType) {
     if (productType == QLatin1String("semi_finished")) return {K::semiFinished, QStringLiteral("blender"), QStringLiteral("Bán TP")};
     if (productType == QLatin1String("purchased"))
         return {K::purchased, QStringLiteral("shopping_bag"), QStringLiteral("Hàng mua sẵn")};
-    return {K::otherType, QStringLiteral("inventory"), productType};
+    if (productType == QLatin1String("finished")) return {K::otherType, QStringLiteral("inventory"), QStringLiteral("Thành phẩm")};
+    return {K::otherType, QStringLiteral("inventory"), QStringLiteral("Khác")};
 }
 
 QString pickerStockText(const StockItem &item) { return stockLine(item); }

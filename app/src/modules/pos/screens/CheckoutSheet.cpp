@@ -164,7 +164,9 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
     // An order id that had stored another cart: that order is the sale (its lines, totals and method).
     const bool stored = sale.outcome == rows::SaveOutcome::StoredDifferent;
     const QString method = stored ? sale.order.paymentMethod : snapshot.paymentMethod;
-    const BillData first = CheckoutSheet::billFor(snapshot, sale, shortCode, method, shop, phone, address, staff);
+    // The paper carries the number the books use.
+    const QString number = sale.order.orderNumber.isEmpty() ? shortCode : sale.order.orderNumber;
+    const BillData first = CheckoutSheet::billFor(snapshot, sale, number, method, shop, phone, address, staff);
     if (sheet) {
         if (stored)
             sheet->saleStored(shortCode, first, sale, !ProviderContainer::instance().read(cartProvider).isEmpty());
@@ -174,7 +176,6 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
     printAutomatically(first);
 
     const QString payment = sale.wallet ? CheckoutSheet::walletPaymentText(*sale.wallet) : method;
-    const QString number = sale.order.orderNumber.isEmpty() ? shortCode : sale.order.orderNumber;
     try {
         invalidateFinanceCells();
         ProviderContainer::instance().invalidate(todayStatsProvider);

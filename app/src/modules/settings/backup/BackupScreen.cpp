@@ -1,11 +1,16 @@
 #include "modules/settings/backup/BackupScreen.h"
 
+#include "core/providers/SessionProvider.h"
+#include "core/providers/StoreRolesProvider.h"
 #include "core/repositories/StoreCalls.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
+#include "main/shell/NavAccess.h"
+#include "main/shell/NavTabs.h"
 #include "modules/settings/screens/SettingsParts.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Share.h"
+#include "platform/state/ProviderContainer.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 
@@ -20,6 +25,8 @@
 #include <velico/Paths.h>
 
 namespace app::settings {
+
+using platform::state::AsyncValue;
 
 namespace {
 
@@ -87,9 +94,86 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent) {
     v->addWidget(m_last);
     v->addWidget(makeText(QStringLiteral("Chọn dữ liệu cần xuất"), AppColors::deepNavy, 15, true, content));
 
+    m_note = makeText(QString(), AppColors::mutedGrey, 13, false, content);
+    m_note->setObjectName(QStringLiteral("backupAccessNote"));
+    m_note->hide();
+    v->addWidget(m_note);
+    m_cardList = new QVBoxLayout;
+    m_cardList->setSpacing(10);
+    v->addLayout(m_cardList);
+
+    m_all = new QPushButton(QStringLiteral("Xuất Tất Cả"), content);
+    m_all->setObjectName(QStringLiteral("exportAllButton"));
+    m_all->setIcon(AppIcons::icon(QStringLiteral("download"), Qt::white));
+    m_all->setStyleSheet(QStringLiteral("QPushButton { min-height: 48px; }"));
+    auto *allRow = new QHBoxLayout;
+    allRow->addWidget(m_all, 1);
+    m_allRing = new BusyRing(AppColors::color(AppColors::settings::data), 22, content);
+    m_allRing->hide();
+    allRow->addWidget(m_allRing);
+    v->addLayout(allRow);
+    v->addStretch(1);
     QPointer<BackupScreen> self(this);
-    for (const backup::BackupTarget &target : backup::backupTargets()) {
-        auto *card = new BackupCard(content);
+    connect(m_all, &QPushButton::clicked, this, [self] { exportAll(self); });
+
+    auto &c = platform::state::ProviderContainer::instance();
+    c.watch(this, sessionProvider, [this](const std::optional<SessionData> &) { updateTargets(); });
+    c.watch(this, storeRolesProvider, [this](const AsyncValue<QList<StoreRole>> &) { updateTargets(); });
+    updateTargets();
+}
+
+void BackupScreen::updateTargets() {
+    auto &c = platform::state::ProviderContainer::instance();
+    const std::optional<SessionData> session = c.read(sessionProvider);
+    if (!session) {
+        showTargets({}, QStringLiteral("Bạn không có dữ liệu nào được phép xuất"));
+        return;
+    }
+    const std::optional<QString> role = session->role.isEmpty() ? std::nullopt : std::optional<QString>(session->role);
+    // Owners and managers open every tab whatever the store's roles say.
+    QSet<int> tabs = NavTabs::allowedTabs(role, {}, session->isOwner);
+    if (tabs != NavTabs::allTabs()) {
+        const AsyncValue<QList<StoreRole>> roles = c.read(storeRolesProvider);
+        if (roles.hasError() && !roles.isLoading()) {
+            showTargets({}, QStringLiteral("Lỗi: ") + roles.errorText());
+            return;
+        }
+        if (!roles.hasValue()) {
+            showTargets({}, QStringLiteral("Đang tải quyền truy cập..."));
+            return;
+        }
+        tabs = NavTabs::allowedTabs(role, roles.value(), session->isOwner);
+    }
+    const QList<backup::BackupTarget> targets = backup::permittedTargets(tabs);
+    showTargets(targets, targets.isEmpty() ? QStringLiteral("Bạn không có dữ liệu nào được phép xuất") : QString());
+}
+
+QStringList BackupScreen::shownTargets() const {
+    QStringList keys;
+    for (const backup::BackupTarget &t : m_targets) keys << t.key;
+    return keys;
+}
+
+QString BackupScreen::accessNote() const { return m_note->isHidden() ? QString() : m_note->text(); }
+
+void BackupScreen::showTargets(const QList<backup::BackupTarget> &targets, const QString &note) {
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+    m_all->setVisible(!targets.isEmpty());
+    QStringList keys;
+    for (const backup::BackupTarget &t : targets) keys << t.key;
+    if (keys == shownTargets() && m_cards.size() == keys.size()) return;
+    for (QWidget *card : std::as_const(m_cards)) {
+        card->hide();
+        card->deleteLater();
+    }
+    m_cards.clear();
+    m_shareIcons.clear();
+    m_rings.clear();
+    m_targets = targets;
+    QPointer<BackupScreen> self(this);
+    for (const backup::BackupTarget &target : targets) {
+        auto *card = new BackupCard(this);
         card->setObjectName(QStringLiteral("backupCard_") + target.key);
         card->setCursor(Qt::PointingHandCursor);
         card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
@@ -108,11 +192,13 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent) {
         texts->addWidget(makeText(target.label, AppColors::deepNavy, 14, true, card));
         texts->addWidget(makeText(target.description, AppColors::mutedGrey, 12, false, card));
         row->addLayout(texts, 1);
+        const bool busy = isExporting(target.key);
         auto *share = new QLabel(card);
         share->setPixmap(AppIcons::pixmap(QStringLiteral("share"), AppColors::color(AppColors::settings::data), 20));
+        share->setVisible(!busy);
         row->addWidget(share);
         auto *ring = new BusyRing(AppColors::color(AppColors::settings::data), 20, card);
-        ring->hide();
+        ring->setVisible(busy);
         row->addWidget(ring);
         card->onTap = [self, target] {
             if (!self || self->isExporting(target.key)) return;
@@ -121,21 +207,8 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent) {
         m_cards.insert(target.key, card);
         m_shareIcons.insert(target.key, share);
         m_rings.insert(target.key, ring);
-        v->addWidget(card);
+        m_cardList->addWidget(card);
     }
-
-    m_all = new QPushButton(QStringLiteral("Xuất Tất Cả"), content);
-    m_all->setObjectName(QStringLiteral("exportAllButton"));
-    m_all->setIcon(AppIcons::icon(QStringLiteral("download"), Qt::white));
-    m_all->setStyleSheet(QStringLiteral("QPushButton { min-height: 48px; }"));
-    auto *allRow = new QHBoxLayout;
-    allRow->addWidget(m_all, 1);
-    m_allRing = new BusyRing(AppColors::color(AppColors::settings::data), 22, content);
-    m_allRing->hide();
-    allRow->addWidget(m_allRing);
-    v->addLayout(allRow);
-    v->addStretch(1);
-    connect(m_all, &QPushButton::clicked, this, [self] { exportAll(self); });
 }
 
 void BackupScreen::setExporting(const QString &key, bool on) {
@@ -181,7 +254,9 @@ QCoro::Task<bool> BackupScreen::_export(QPointer<BackupScreen> self, backup::Bac
 }
 
 QCoro::Task<> BackupScreen::exportAll(QPointer<BackupScreen> self) {
-    for (const backup::BackupTarget &target : backup::backupTargets()) {
+    if (!self) co_return;
+    const QList<backup::BackupTarget> targets = self->m_targets;
+    for (const backup::BackupTarget &target : targets) {
         if (self && self->isExporting(target.key)) continue;
         co_await _export(self, target);
     }

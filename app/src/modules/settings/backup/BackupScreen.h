@@ -1,6 +1,8 @@
 #pragma once
-// The data backup page: one card per export target and "Xuất Tất Cả". An export reads the current store's rows,
-// writes "velico_<key>_<yyyyMMdd_HHmm>.csv" in the temporary folder and hands it to the share sheet ("text/csv").
+// The data backup page: one card per export target the member may open (rebuilt when the session or the store's
+// roles change; none while the roles load, the error when they could not be read) and "Xuất Tất Cả" for those.
+// An export reads the current store's rows, writes "velico_<key>_<yyyyMMdd_HHmm>.csv" in the temporary folder
+// and hands it to the share sheet ("text/csv").
 #include "modules/settings/backup/BackupTargets.h"
 
 #include <QHash>
@@ -11,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace app {
 class BusyRing;
@@ -24,6 +27,10 @@ public:
     explicit BackupScreen(QWidget *parent = nullptr);
 
     QWidget *card(const QString &key) const { return m_cards.value(key); }
+    // The keys of the cards shown, in order.
+    QStringList shownTargets() const;
+    // The line shown instead of cards (loading, a failed read, nothing to export); empty when cards show.
+    QString accessNote() const;
     QPushButton *exportAllButton() const { return m_all; }
     QLabel *lastExportLabel() const { return m_last; }
     bool isExporting(const QString &key) const { return m_exporting.value(key, false); }
@@ -36,7 +43,12 @@ public:
 
 private:
     void setExporting(const QString &key, bool on);
+    void updateTargets();
+    void showTargets(const QList<backup::BackupTarget> &targets, const QString &note);
 
+    QList<backup::BackupTarget> m_targets;
+    QVBoxLayout *m_cardList = nullptr;
+    QLabel *m_note = nullptr;
     QHash<QString, QWidget *> m_cards;
     QHash<QString, QWidget *> m_shareIcons;
     QHash<QString, BusyRing *> m_rings;

@@ -1,9 +1,12 @@
 #include "modules/settings/backup/BackupTargets.h"
 
+#include "main/shell/NavTabs.h"
 #include "modules/settings/backup/BackupCsv.h"
 #include "platform/backend/BackendClient.h"
 
+#include <QDebug>
 #include <QHash>
+#include <algorithm>
 
 namespace app::backup {
 
@@ -75,6 +78,27 @@ QCoro::Task<QString> _exportFinance(QString storeId) {
                       lines);
 }
 
+namespace {
+
+QString textOf(const Json &value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// Period names by record id of the member's own payslips (my_payslips carries them for any member).
+QCoro::Task<QHash<QString, QString>> ownPeriodNames(QString storeId) {
+    Json args = Json::object();
+    args["p_store_id"] = storeId.toStdString();
+    QueryBuilder call = BackendClient::instance().rpc(QStringLiteral("my_payslips"), std::move(args));
+    call.header("x-store-id", storeId.toUtf8());
+    const Json rows = co_await call.execute();
+    QHash<QString, QString> names;
+    if (rows.is_array())
+        for (const Json &r : rows) names.insert(textOf(col(r, "id")), textOf(col(col(r, "payroll_periods"), "name")));
+    co_return names;
+}
+
+} // namespace
+
 QCoro::Task<QString> _exportPayroll(QString storeId) {
     QueryBuilder periods = storeQuery(QStringLiteral("payroll_periods"),
                                       QStringLiteral("id,name,from_date,to_date,status,total_amount"), storeId);
@@ -93,14 +117,17 @@ QCoro::Task<QString> _exportPayroll(QString storeId) {
         QStringLiteral("id,period_id,staff_name,salary_mode,total_hours,net_pay,payment_status"), storeId);
     records.order(QStringLiteral("created_at"));
     const QList<Json> recordRows = co_await readAll(records, tiebreak);
+    // Periods a member may not read (their own payslips only): the names come with the payslips.
+    bool unnamed = false;
+    for (const Json &r : recordRows) unnamed = unnamed || !names.contains(textOf(col(r, "period_id")));
+    QHash<QString, QString> own;
+    if (unnamed) own = co_await ownPeriodNames(storeId);
     QList<QList<Json>> lines;
     for (const Json &r : recordRows) {
-        Json period = col(r, "period_id");
-        if (period.is_string()) {
-            const auto it = names.constFind(QString::fromStdString(period.get<std::string>()));
-            if (it != names.constEnd()) period = Json(it->toStdString());
-        }
-        lines << QList<Json>{period,           col(r, "staff_name"), col(r, "salary_mode"),
+        QString period = names.value(textOf(col(r, "period_id")), own.value(textOf(col(r, "id"))));
+        if (period.isEmpty())
+            qInfo().noquote() << QStringLiteral("[Backup] Không đọc được tên kỳ lương của phiếu ") + textOf(col(r, "id"));
+        lines << QList<Json>{Json(period.toStdString()), col(r, "staff_name"), col(r, "salary_mode"),
                              col(r, "total_hours"), col(r, "net_pay"), col(r, "payment_status")};
     }
     co_return csvText({QStringLiteral("Kỳ lương"), QStringLiteral("Nhân viên"), QStringLiteral("Chế độ"),
@@ -153,17 +180,26 @@ QCoro::Task<QString> _exportStaff(QString storeId) {
 const QList<BackupTarget> &backupTargets() {
     static const QList<BackupTarget> targets{
         {QStringLiteral("orders"), QStringLiteral("Đơn hàng"), QStringLiteral("Toàn bộ đơn hàng"),
-         QStringLiteral("receipt"), _exportOrders},
+         QStringLiteral("receipt"), _exportOrders, {NavTabs::kPos, NavTabs::kReports}},
         {QStringLiteral("finance"), QStringLiteral("Thu Chi"), QStringLiteral("Lịch sử thu chi tài chính"),
-         QStringLiteral("wallet"), _exportFinance},
+         QStringLiteral("wallet"), _exportFinance, {NavTabs::kFinance}},
         {QStringLiteral("payroll"), QStringLiteral("Tính Lương"), QStringLiteral("Kỳ lương + phiếu lương nhân viên"),
-         QStringLiteral("payments"), _exportPayroll},
+         QStringLiteral("payments"), _exportPayroll, {NavTabs::kPayroll}},
         {QStringLiteral("inventory"), QStringLiteral("Tồn Kho"),
-         QStringLiteral("Danh sách sản phẩm + tồn kho hiện tại"), QStringLiteral("inventory"), _exportInventory},
+         QStringLiteral("Danh sách sản phẩm + tồn kho hiện tại"), QStringLiteral("inventory"), _exportInventory,
+         {NavTabs::kInventory, NavTabs::kRecipes}},
         {QStringLiteral("staff"), QStringLiteral("Nhân Viên"), QStringLiteral("Danh sách nhân viên + ca làm việc"),
-         QStringLiteral("people"), _exportStaff},
+         QStringLiteral("people"), _exportStaff, {NavTabs::kStaff}},
     };
     return targets;
+}
+
+QList<BackupTarget> permittedTargets(const QSet<int> &allowedTabs) {
+    QList<BackupTarget> out;
+    for (const BackupTarget &target : backupTargets())
+        if (std::any_of(target.tabs.begin(), target.tabs.end(), [&](int tab) { return allowedTabs.contains(tab); }))
+            out << target;
+    return out;
 }
 
 } // namespace app::backup

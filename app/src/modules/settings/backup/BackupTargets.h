@@ -1,7 +1,10 @@
 #pragma once
 // The five exports of the backup page, in the page's order. Each exporter reads the current store's rows page by
 // page (every request under the member's token and naming the store in "x-store-id") and returns the whole CSV.
+// A target is offered only to a member who may open one of its tabs (the shell's rule); the back end refuses
+// the cash book's rows to anyone else.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -14,9 +17,12 @@ struct BackupTarget {
     QString description;
     QString icon; // AppIcons name
     std::function<QCoro::Task<QString>(QString storeId)> exporter;
+    QList<int> tabs; // offered when any of these tabs may be opened
 };
 
 const QList<BackupTarget> &backupTargets();
+// The targets a member with these tabs may export, in the page's order.
+QList<BackupTarget> permittedTargets(const QSet<int> &allowedTabs);
 
 QCoro::Task<QString> _exportOrders(QString storeId);
 QCoro::Task<QString> _exportFinance(QString storeId);

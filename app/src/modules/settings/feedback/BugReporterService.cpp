@@ -1,7 +1,6 @@
 #include "modules/settings/feedback/BugReporterService.h"
 
 #include "core/utils/SecretRedaction.h"
-#include "modules/settings/UpdateCheckerService.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/PackageInfo.h"
@@ -56,7 +55,7 @@ QCoro::Task<Json> BugReporterService::_getDeviceInfo() {
     out["app_version"] = info.version.toStdString();
     out["build_number"] = info.buildNumber.toStdString();
     out["app_name"] = info.appName.toStdString();
-    out["os"] = UpdateCheckerService::_getPlatform().toStdString();
+    out["os"] = QSysInfo::productType().toStdString(); // the system it runs on ("debian", "windows", "macos", …)
     out["os_version"] = QSysInfo::productVersion().toStdString();
     out["locale"] = QLocale().name().toStdString();
     co_return out;

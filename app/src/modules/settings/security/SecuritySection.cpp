@@ -17,6 +17,7 @@
 #include "platform/ui/Snack.h"
 #include "screens/pin/PinLockScreen.h"
 #include "shared/widgets/BusyButton.h"
+#include "shared/widgets/FieldError.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -177,14 +178,15 @@ QCoro::Task<> RecoveryEmailTile::_showEditDialog(QPointer<RecoveryEmailTile> sel
     field->setPlaceholderText(QStringLiteral("vidu@gmail.com"));
     field->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     v->addWidget(field);
+    FieldError *error = FieldError::under(field, v, QStringLiteral("recoveryEmailError"));
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Hủy"), std::any());
     QPushButton *save = dialog->addButton(QStringLiteral("Lưu"), platform::ui::AlertDialog::Primary);
     save->setObjectName(QStringLiteral("recoveryEmailSave"));
     QPointer<platform::ui::AlertDialog> dlg(dialog);
-    QObject::connect(save, &QPushButton::clicked, dialog, [self, dlg, field] {
+    QObject::connect(save, &QPushButton::clicked, dialog, [self, dlg, field, error] {
         const std::optional<QString> address = security::recoveryEmailToSave(field->text());
-        if (!address) return; // a text without "@": nothing happens
+        if (!address) return error->show(QStringLiteral("Email không hợp lệ"));
         [](QPointer<RecoveryEmailTile> tile, QPointer<platform::ui::AlertDialog> d, QString text) -> QCoro::Task<> {
             try {
                 co_await saveStoreSetting(QStringLiteral("recovery_email"), text);

@@ -9,6 +9,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/FieldError.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,7 +152,13 @@ void DisputeTile::_showReply() {
     field->setObjectName(QStringLiteral("disputeReplyField"));
     field->setPlaceholderText(QStringLiteral("Nhập phản hồi của bạn..."));
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 20);
-    dialog->setContent(field);
+    auto *content = new QWidget(dialog);
+    auto *box = new QVBoxLayout(content);
+    box->setContentsMargins(0, 0, 0, 0);
+    field->setParent(content);
+    box->addWidget(field);
+    FieldError *error = FieldError::under(field, box, QStringLiteral("disputeReplyError"));
+    dialog->setContent(content);
     QPushButton *cancel = dialog->addButton(QStringLiteral("Huỷ"));
     cancel->setObjectName(QStringLiteral("disputeReplyCancel"));
     QPushButton *send = dialog->addButton(QStringLiteral("Gửi"), platform::ui::AlertDialog::Primary);
@@ -160,9 +167,9 @@ void DisputeTile::_showReply() {
     QPointer<DisputeTile> self(this);
     const QString id = disputeText(m_row, "id");
     const std::function<void()> onChanged = m_onChanged;
-    connect(send, &QPushButton::clicked, dialog, [self, dialog, field, send, id, onChanged] {
+    connect(send, &QPushButton::clicked, dialog, [self, dialog, field, error, send, id, onChanged] {
         const QString reply = field->toPlainText().trimmed();
-        if (reply.isEmpty()) return;
+        if (reply.isEmpty()) return error->show(QStringLiteral("Vui lòng nhập nội dung trả lời"));
         send->setEnabled(false);
         sendReply(self, QPointer<QWidget>(dialog), id, reply, onChanged);
     });

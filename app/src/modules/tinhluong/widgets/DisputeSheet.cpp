@@ -10,6 +10,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/FieldError.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -102,6 +103,7 @@ DisputeSheet::DisputeSheet(PayrollRecordModel record, std::function<void()> onSe
     m_message->setPlaceholderText(QStringLiteral("Mô tả chi tiết vấn đề..."));
     m_message->setFixedHeight(m_message->fontMetrics().lineSpacing() * 4 + 20);
     col->addWidget(m_message);
+    m_error = FieldError::under(m_message, col, QStringLiteral("disputeError"));
 
     m_send = new QPushButton(QStringLiteral("Gửi khiếu nại"), m_form);
     m_send->setObjectName(QStringLiteral("disputeSend"));
@@ -146,10 +148,12 @@ void DisputeSheet::setMessage(const QString &text) { m_message->setPlainText(tex
 void DisputeSheet::submit() {
     if (m_sending || m_sent) return;
     const QString message = m_message->toPlainText().trimmed();
-    if (message.isEmpty()) return;
+    if (message.isEmpty()) return m_error->show(QStringLiteral("Vui lòng mô tả vấn đề trước khi gửi"));
     setSending(true);
     submitFlow(this, m_record, m_field, message);
 }
+
+QString DisputeSheet::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
 
 void DisputeSheet::setSending(bool sending) {
     m_sending = sending;

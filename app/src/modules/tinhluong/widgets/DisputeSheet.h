@@ -15,6 +15,10 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace app {
+class FieldError;
+}
+
 namespace app::tinhluong {
 
 class DisputeSheet : public QWidget {
@@ -27,8 +31,10 @@ public:
     QString selectedField() const { return m_field; }
     void selectField(const QString &field);
     void setMessage(const QString &text);
-    // "Gửi khiếu nại": nothing for a blank description or while a send runs.
+    // "Gửi khiếu nại": a blank description is refused under the field; nothing while a send runs.
     void submit();
+    // The refusal shown under the description; empty when none.
+    QString errorText() const;
     bool isSending() const { return m_sending; }
     bool isSent() const { return m_sent; }
 
@@ -50,6 +56,7 @@ private:
     QWidget *m_confirmation = nullptr;
     QList<QPushButton *> m_chips;
     QPlainTextEdit *m_message = nullptr;
+    FieldError *m_error = nullptr;
     QPushButton *m_send = nullptr;
     QWidget *m_ring = nullptr;
 };

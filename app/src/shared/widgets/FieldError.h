@@ -1,0 +1,26 @@
+#pragma once
+// A red line under an input that says why a tap did nothing; the input gets the error border. Both clear at the
+// input's next edit.
+//
+//   FieldError *error = FieldError::under(field, layout, "emailError");
+//   if (!valid) return error->show(QStringLiteral("Email không hợp lệ"));
+#include <QLabel>
+
+class QBoxLayout;
+
+namespace app {
+
+class FieldError : public QLabel {
+public:
+    // Added to `layout` (after the input), hidden; `input` is a QLineEdit or QPlainTextEdit.
+    static FieldError *under(QWidget *input, QBoxLayout *layout, const QString &objectName);
+
+    void show(const QString &text);
+    void clear();
+
+private:
+    FieldError(QWidget *input, QWidget *parent);
+    QWidget *m_input;
+};
+
+} // namespace app
