@@ -1,7 +1,8 @@
 #pragma once
 // The counter's kitchen send: `_PosKitchenSendBtn` ("Bếp (n)", "Đã gửi hết"; dimmed to 35 % when everything is
-// sent or the kitchen module is off, which only hints "Can bat Module Bep trong Modules truoc"), the hint
-// "Bep san sang", the confirmation and the send. A tap while a send runs is ignored; a send that failed keeps
+// sent or the kitchen module is off), the pill beside it ("Bep san sang", or "Module Bếp đang tắt" while the module
+// is off), the confirmation and the send. A tap while the module reads off reads the store's modules again first
+// (switched on elsewhere: the confirmation opens) and otherwise hints "Can bat Module Bep trong Modules truoc". A tap while a send runs is ignored; a send that failed keeps
 // its ids, so sending the same lines again cannot write them twice. The takeaway sessions close once a sale is
 // completed.
 #include "modules/pos/cart/CartState.h"
@@ -42,12 +43,14 @@ private:
     void onTap();
     void closeSessions();
     static QCoro::Task<> run(QPointer<PosKitchenSend> self, TakeawayRequest request);
+    static QCoro::Task<> recheckThenConfirm(QPointer<PosKitchenSend> self);
 
     QPointer<QWidget> m_screen;
     QPushButton *m_button;
     QLabel *m_hint;
     QStringList m_sessions;
     bool m_sending = false;
+    bool m_checking = false;
     std::optional<TakeawayRequest> m_pending; // a failed send, re-sent with the same ids
 };
 
