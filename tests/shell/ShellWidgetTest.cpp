@@ -5,6 +5,9 @@
 #include "main/shell/RoleWatcher.h"
 #include "main/shell/ShellNavigation.h"
 #include "main/shell/SlotPickerSheet.h"
+#include "main/shell/StoreConfigWatch.h"
+#include "core/providers/PermsVersionProvider.h"
+#include "core/providers/SharedCells.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/ui/Snack.h"
@@ -334,4 +337,48 @@ TEST_F(Shell, TheFirstFrameSetsUpThePrintServerWithoutAnyPrint) {
     ASSERT_TRUE(waitUntil([&] { return container().notifier(bill_printer::printerSettingsProvider).isLoaded(); }));
     EXPECT_EQ(log.count(setup), 1);
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
+}
+
+TEST_F(Shell, StoreChangesReadAgainOnlyWhatChanged) {
+    static int moduleReads = 0;
+    moduleReads = 0;
+    container().overrideWith(activeModulesProvider,
+                             platform::state::FutureProvider<QList<ModuleConfig>>(
+                                 [](platform::state::Ref) -> QCoro::Task<QList<ModuleConfig>> {
+                                     ++moduleReads;
+                                     co_return QList<ModuleConfig>{};
+                                 }));
+    const SessionData s = shelltest::member(QStringLiteral("waiter"));
+    signIn(s);
+    StoreConfigWatch watch;
+    watch.start();
+    ASSERT_TRUE(watch.isWatching());
+    EXPECT_EQ(watch.channelName(), QStringLiteral("store_config_") + *s.storeId);
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(activeModulesProvider); }));
+    const int reads = moduleReads;
+    const int version = container().read(permsVersionProvider);
+
+    auto change = [&](const char *table, Json row) {
+        platform::backend::PostgresChange c;
+        c.eventType = QStringLiteral("UPDATE");
+        c.table = QString::fromLatin1(table);
+        c.record = std::move(row);
+        watch.handleChange(c);
+        QApplication::processEvents();
+    };
+    const std::string store = s.storeId->toStdString();
+    change("store_roles", {{"store_id", "33333333-3333-3333-3333-333333333333"}, {"name", "Bếp"}});  // another store
+    change("app_settings", {{"store_id", store}, {"key", "tax_rate"}, {"value", "8"}});
+    EXPECT_EQ(container().read(permsVersionProvider), version);
+    change("store_roles", {{"store_id", store}, {"name", "Bếp"}});
+    change("app_settings", {{"store_id", store}, {"key", "perm_Bếp"}, {"value", "[\"kho\"]"}});
+    EXPECT_EQ(container().read(permsVersionProvider), version + 2);
+
+    // The module list is read again once per new value (a re-read that stores the same list stops there).
+    for (int i = 0; i < 2; ++i) {
+        change("app_settings", {{"store_id", store}, {"key", "module_config_v2"}, {"value", "[\"pos\",\"kitchen\"]"}});
+        ASSERT_TRUE(waitUntil([&] { return env.loaded(activeModulesProvider); }));
+        EXPECT_EQ(moduleReads, reads + 1) << i;
+    }
+    EXPECT_EQ(container().read(permsVersionProvider), version + 2);
 }

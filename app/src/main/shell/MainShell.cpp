@@ -82,8 +82,13 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
         rebuild();
     });
     c.watch(this, storeRolesProvider, [this](const AsyncValue<QList<StoreRole>> &v) {
+        const std::optional<SessionData> now = ProviderContainer::instance().read(sessionProvider);
+        const QString store = now ? now->storeId.value_or(QString()) : QString();
+        // Read again for the same store (a role changed elsewhere): the tabs stay as they are until it answers.
+        if (v.isLoading() && !v.hasValue() && store == m_rolesStore && !m_storeRoles.isEmpty()) return;
         // Loading or failed: no store roles (the fallback by canonical role applies).
         m_storeRoles = (v.hasValue() && !v.hasError()) ? v.value() : QList<StoreRole>{};
+        m_rolesStore = store;
         rebuild();
     });
 }

@@ -76,6 +76,7 @@ private:
 
     std::optional<SessionData> m_session;
     QList<StoreRole> m_storeRoles;
+    QString m_rolesStore;  // the store m_storeRoles belong to
     QList<int> m_storedSlots;
     int m_tab = 0;
     QSet<int> m_allowed;
