@@ -102,6 +102,7 @@ TEST_F(Shell, TheGateLeadsToTheTimeClockForEveryRoleANewStoreSeeds) {
         signIn(shelltest::member(QString::fromUtf8(role)));
         container().set(navTabProvider, 7);
         MainShell *shell = openShell(600, 800);
+        ASSERT_EQ(container().read(storeRolesProvider).value().size(), 3);
         ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));
         ASSERT_TRUE(shell->sideBar());
         EXPECT_TRUE(shell->sideBar()->tabs().contains(NavTabs::kTimeClock));
