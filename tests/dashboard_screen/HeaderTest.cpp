@@ -44,18 +44,20 @@ TEST_F(DashboardHeaderTest, TitlePillAndSectionByMember) {
 }
 
 TEST_F(DashboardHeaderTest, WaiterSeesTheRoleModulesActiveOrNot) {
-    // The waiter's list (read failing here: its fallback) shows tables, kitchen and operations, inactive ones too;
-    // the owner sees the active modules only.
+    // The waiter's list (read failing here: its fallback) shows tables, kitchen and operations, inactive ones too,
+    // and the time clock the clock-in gate asks for; the owner sees the active modules only.
     signIn(member(QStringLiteral("waiter")));
     DashboardScreen *page = open();
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return shownTiles(page) == QStringList({QStringLiteral("table"), QStringLiteral("kitchen"), QStringLiteral("tarq_ops")});
+        return shownTiles(page) == QStringList({QStringLiteral("table"), QStringLiteral("kitchen"),
+                                                QStringLiteral("chamcong"), QStringLiteral("tarq_ops")});
     })) << shownTiles(page).join(',').toStdString();
-    EXPECT_EQ(page->moduleSection()->subtitle(), QStringLiteral("3 đang bật • Giữ để sắp xếp"));
+    EXPECT_EQ(page->moduleSection()->subtitle(), QStringLiteral("4 đang bật • Giữ để sắp xếp"));
 
     signIn(member(QStringLiteral("Barista ca sáng")));  // no canonical role: the cashier's list
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return shownTiles(page) == QStringList({QStringLiteral("pos"), QStringLiteral("table"), QStringLiteral("tarq_ops")});
+        return shownTiles(page) == QStringList({QStringLiteral("pos"), QStringLiteral("table"), QStringLiteral("chamcong"),
+                                                QStringLiteral("tarq_ops")});
     })) << shownTiles(page).join(',').toStdString();
 
     signIn(member(QStringLiteral("owner"), true));

@@ -28,6 +28,9 @@ TEST_F(DashboardNavigationTest, GateByRoleText) {
         const auto s = member(QString::fromUtf8(c.role), c.owner);
         EXPECT_EQ(app::dashboard::gateCoversRoute(s, QStringLiteral("/table")), c.gated) << c.role << c.owner;
         EXPECT_FALSE(app::dashboard::gateCoversRoute(s, QStringLiteral("/chamcong"))) << c.role;
+        // A gated member gets the time clock's tile, the way out of the gate.
+        EXPECT_EQ(app::dashboard::withOps({QStringLiteral("ban")}, s).contains(QStringLiteral("chamcong")), c.gated)
+            << c.role;
     }
     EXPECT_FALSE(app::dashboard::gateCoversRoute(std::nullopt, QStringLiteral("/table")));
 }

@@ -61,6 +61,7 @@ struct Data {
     QString orderNumber = QStringLiteral("VL-20260305-007");
     int saleDelayMs = 0;
     QString saleRefusal; // a 409 with this message
+    QString activeModules = QStringLiteral(R"(["pos"])");  // the stored "module_config_v2"
 };
 
 inline Data &data() {
@@ -165,6 +166,9 @@ protected:
         if (r.path.endsWith(QStringLiteral("/customers"))) return testsupport::Reply::json(data().customers);
         if (r.path.endsWith(QStringLiteral("/order_items"))) return testsupport::Reply::json(data().orderItems);
         if (r.path.endsWith(QStringLiteral("/products")) && r.method == "POST") return {201, "[]"};
+        if (r.path.endsWith(QStringLiteral("/app_settings")) && r.method == "GET" &&
+            r.query.contains(QStringLiteral("module_config_v2")))
+            return testsupport::Reply::json(Json::array({{{"value", data().activeModules.toStdString()}}}));
         return {};
     }
 

@@ -3,6 +3,9 @@
 #include "PosScreenFixture.h"
 
 #include "modules/pos/PosText.h"
+#include "modules/ban/providers/BanProviders.h"
+#include "modules/pos/kitchen/KitchenConfirmSheet.h"
+#include "modules/pos/kitchen/PosKitchenSend.h"
 #include "modules/pos/screens/CartPanel.h"
 #include "modules/pos/screens/PosAddItemsSheet.h"
 #include "modules/pos/screens/PosScreen.h"
@@ -275,4 +278,27 @@ TEST_F(Counter, AFailedProductListShowsTheError) {
     auto *failure = screen->findChild<QLabel *>(QStringLiteral("productsFailure"));
     ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
     EXPECT_EQ(failure->text(), QString::fromUtf8("Lỗi: Mất kết nối"));
+}
+
+TEST_F(Counter, TheKitchenPillSaysTheModuleIsOffAndATapReadsTheModulesAgain) {
+    app::ban::kitchenRecheckMs() = 2000;
+    PosScreen *screen = open();
+    PosKitchenSend *send = screen->kitchenSend();
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(app::activeModulesProvider); }));
+    EXPECT_EQ(send->hint()->text(), QStringLiteral("Module Bếp đang tắt"));
+    EXPECT_TRUE(send->hint()->isVisible());
+    tap(card(screen, QString::fromUtf8("Cà Phê Sữa")));
+    shot(QStringLiteral("pos_kitchen_module_off"));
+
+    // Still off when read again: the hint, no confirmation.
+    tap(send->button());
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Can bat Module Bep trong Modules truoc"); }));
+    EXPECT_FALSE(live<KitchenConfirmSheet>());
+
+    // Switched on on another device since: the tap reads it again and opens the confirmation.
+    data().activeModules = QStringLiteral(R"(["pos","kitchen"])");
+    tap(send->button());
+    EXPECT_TRUE(opened<KitchenConfirmSheet>());
+    EXPECT_EQ(send->hint()->text(), QStringLiteral("🔥 Bep san sang"));
+    app::ban::kitchenRecheckMs() = 5000;
 }

@@ -54,27 +54,29 @@ TEST(NavAccess, AllowedTabsSlotsAndGateByRole) {
         {"owner text", QStringLiteral("owner"), false, {}, all, {0, 1, 2, 11}, {}},
         {"manager", QStringLiteral("manager"), false, storeRoles, all, {0, 1, 2, 11}, {}},
         {"quản lý", QStringLiteral("Quản lý"), false, {}, all, {0, 6, 1, 13}, {}},
-        {"cashier", QStringLiteral("cashier"), false, {}, set({0, 1, 6, 7, 13}), {0, 6, 1, 13}, {1, 6, 7, 13}},
-        {"waiter", QStringLiteral("waiter"), false, {}, set({0, 6, 7, 8, 13}), {0, 6, 7, 13}, {6, 7, 8, 13}},
-        {"kitchen", QStringLiteral("Bếp chính"), false, storeRoles, set({0, 1, 6, 8, 13}), {0, 6, 1, 13}, {1, 6, 8, 13}},
-        {"custom by keyword", QStringLiteral("Thu ngân ca sáng"), false, storeRoles, set({0, 1, 6, 7, 13}),
+        {"cashier", QStringLiteral("cashier"), false, {}, set({0, 1, 6, 7, 10, 13}), {0, 6, 1, 13}, {1, 6, 7, 13}},
+        {"waiter", QStringLiteral("waiter"), false, {}, set({0, 6, 7, 8, 10, 13}), {0, 6, 7, 13}, {6, 7, 8, 13}},
+        {"kitchen", QStringLiteral("Bếp chính"), false, storeRoles, set({0, 1, 6, 8, 10, 13}), {0, 6, 1, 13}, {1, 6, 8, 13}},
+        {"custom by keyword", QStringLiteral("Thu ngân ca sáng"), false, storeRoles, set({0, 1, 6, 7, 10, 13}),
          {0, 6, 1, 13}, {1, 6, 7, 13}},
-        {"store role", QStringLiteral("Phục vụ sảnh"), false, storeRoles, set({0, 6, 7, 8, 13}), {0, 6, 7, 13},
+        {"store role", QStringLiteral("Phục vụ sảnh"), false, storeRoles, set({0, 6, 7, 8, 10, 13}), {0, 6, 7, 13},
          {6, 7, 8, 13}},
-        {"store role without modules", QStringLiteral("Trống"), false, storeRoles, set({0, 6, 13}), {0, 6, 6, 13},
+        {"store role without modules", QStringLiteral("Trống"), false, storeRoles, set({0, 6, 10, 13}), {0, 6, 10, 13},
          {6, 13}},
-        {"words without a tab", QStringLiteral("Pha chế"), false, storeRoles, set({0, 1, 6, 11, 13}), {0, 6, 1, 13},
+        {"words without a tab", QStringLiteral("Pha chế"), false, storeRoles, set({0, 1, 6, 10, 11, 13}), {0, 6, 1, 13},
          {1, 6, 11, 13}},
-        {"unknown role", QStringLiteral("Bảo vệ"), false, storeRoles, set({0, 6, 13}), {0, 6, 6, 13}, {6, 13}},
-        {"no role", std::nullopt, false, storeRoles, set({0, 6, 13}), {0, 6, 6, 13}, {6, 13}},
+        {"unknown role", QStringLiteral("Bảo vệ"), false, storeRoles, set({0, 6, 10, 13}), {0, 6, 10, 13}, {6, 13}},
+        {"no role", std::nullopt, false, storeRoles, set({0, 6, 10, 13}), {0, 6, 10, 13}, {6, 13}},
     };
     for (const AccessCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const QSet<int> allowed = NavTabs::allowedTabs(c.role, c.roles, c.owner);
+        const std::optional<SessionData> s = session(c.role.value_or(QString()), c.owner);
+        const QSet<int> allowed = NavTabs::allowedTabs(s, c.roles);
         EXPECT_EQ(allowed, c.allowed);
         EXPECT_TRUE(allowed.contains(13));
+        // Whoever the gate covers can open the time clock it sends them to.
+        EXPECT_EQ(allowed.contains(NavTabs::kTimeClock), NavTabs::gateApplies(s, NavTabs::kPos) || allowed == all);
         EXPECT_EQ(NavTabs::barSlots(allowed, stored, c.owner, c.role.value_or(QString())), c.slotList);
-        const std::optional<SessionData> s = session(c.role.value_or(QString()), c.owner);
         QList<int> gated;
         for (int t = 0; t < NavTabs::kCount; ++t)
             if (NavTabs::gateApplies(s, t) && allowed.contains(t)) gated << t;
@@ -92,11 +94,12 @@ TEST(NavAccess, TheDecisionIsPrintedForMembers) {
 }
 
 TEST(NavAccess, SessionWithoutStoreOrShell) {
-    // No store and no owner flag: the base set, and the gate on 6 and 13 only.
+    // No store and no owner flag: the base set with the time clock, and the gate on 6 and 13 only.
     const std::optional<SessionData> s = session(QString(), false, std::nullopt);
-    const QSet<int> allowed = NavTabs::allowedTabs(std::nullopt, {}, false);
-    EXPECT_EQ(allowed, set({0, 6, 13}));
-    EXPECT_EQ(NavTabs::barSlots(allowed, {0, 1, 2, 11}, false, QString()), (QList<int>{0, 6, 6, 13}));
+    const QSet<int> allowed = NavTabs::allowedTabs(s, {});
+    EXPECT_EQ(allowed, set({0, 6, 10, 13}));
+    EXPECT_EQ(NavTabs::barSlots(allowed, {0, 1, 2, 11}, false, QString()), (QList<int>{0, 6, 10, 13}));
+    EXPECT_EQ(NavTabs::allowedTabs(std::nullopt, {}), set({0, 6, 13}));  // signed out
     EXPECT_TRUE(NavTabs::gateApplies(s, 6));
     EXPECT_FALSE(NavTabs::gateApplies(s, 0));
     EXPECT_FALSE(NavTabs::gateApplies(s, 10));

@@ -36,7 +36,11 @@ struct World {
     }
 };
 
-inline QCoro::Task<QList<app::StoreRole>> fakeRoles() { co_return World::get().roles; }
+// A copy: this QCoro moves from an lvalue named in co_return.
+inline QCoro::Task<QList<app::StoreRole>> fakeRoles() {
+    QList<app::StoreRole> roles = World::get().roles;
+    co_return roles;
+}
 inline QCoro::Task<app::OpenShift> fakeShift() {
     switch (World::get().shift) {
     case Shift::Loading:

@@ -5,6 +5,9 @@
 #include "main/shell/RoleWatcher.h"
 #include "main/shell/ShellNavigation.h"
 #include "main/shell/SlotPickerSheet.h"
+#include "main/shell/StoreConfigWatch.h"
+#include "core/providers/PermsVersionProvider.h"
+#include "core/providers/SharedCells.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/ui/Snack.h"
@@ -79,6 +82,41 @@ TEST_F(Shell, WaiterWithoutShiftSeesTheGateExceptOnDashboardAndTimeClock) {
     EXPECT_FALSE(shell->gateShown());
 }
 
+TEST_F(Shell, TheGateLeadsToTheTimeClockForEveryRoleANewStoreSeeds) {
+    // The roles a new store starts with, as they stood before they listed the time clock.
+    auto seeded = [](const char *name, QStringList modules) {
+        StoreRole r;
+        r.id = QString::fromUtf8(name);
+        r.name = QString::fromUtf8(name);
+        r.modules = std::move(modules);
+        return r;
+    };
+    World::get().roles = {seeded("Thu ngân", {QStringLiteral("pos"), QStringLiteral("ban"), QStringLiteral("report")}),
+                          seeded("Nhân viên", {QStringLiteral("ban")}),
+                          seeded("Bếp", {QStringLiteral("kitchen"), QStringLiteral("ban")})};
+    World::get().shift = Shift::None;
+    for (const char *role : {"waiter", "Thu ngân", "Nhân viên", "Bếp"}) {
+        SCOPED_TRACE(role);
+        delete root;
+        root = nullptr;
+        signIn(shelltest::member(QString::fromUtf8(role)));
+        container().set(navTabProvider, 7);
+        MainShell *shell = openShell(600, 800);
+        ASSERT_EQ(container().read(storeRolesProvider).value().size(), 3);
+        ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));
+        ASSERT_TRUE(shell->sideBar());
+        EXPECT_TRUE(shell->sideBar()->tabs().contains(NavTabs::kTimeClock));
+        QTest::mouseClick(shell->gateScreen()->findChild<QPushButton *>(QStringLiteral("gateButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }, 2000));
+        testsupport::settle(50);  // a correction to the first slot would have run by now
+        EXPECT_EQ(container().read(navTabProvider), NavTabs::kTimeClock);
+        EXPECT_EQ(shell->currentIndex(), NavTabs::kTimeClock);
+        EXPECT_TRUE(shell->page(NavTabs::kTimeClock));
+        if (QLatin1String(role) == QLatin1String("Nhân viên"))
+            testsupport::saveScreenshot(root, QStringLiteral("shell_gate_to_time_clock"));
+    }
+}
+
 TEST_F(Shell, TheGateLiftsWhenAShiftIsReadAndStaysOnAFailedRead) {
     World::get().shift = Shift::Fails;
     signIn(shelltest::member(QStringLiteral("cashier")));
@@ -122,7 +160,7 @@ TEST_F(Shell, AMemberOnAForbiddenTabMovesToTheFirstSlotOnceRolesAreKnown) {
     container().invalidate(storeRolesProvider);
     ASSERT_TRUE(waitUntil([&] { return container().read(navTabProvider) == 0; }, 2000));
     EXPECT_EQ(shell->currentIndex(), 0);
-    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 13}));
+    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 10, 13}));
 }
 
 TEST_F(Shell, OwnersChooseTheirSlotsOthersKeepTheFixedOnes) {
@@ -153,7 +191,7 @@ TEST_F(Shell, OwnersChooseTheirSlotsOthersKeepTheFixedOnes) {
     ASSERT_TRUE(picker);
     QList<int> listed;
     for (SlotTabTile *t : picker->tiles()) listed << t->tab();
-    EXPECT_EQ(listed, (QList<int>{0, 1, 6, 7, 13}));
+    EXPECT_EQ(listed, (QList<int>{0, 1, 6, 7, 10, 13}));
     press(picker->tile(7));
     ASSERT_TRUE(waitUntil([&] { return velico::jsonString(fake->prefs, "nav_slots_v2") == "7,1,5,11"; }, 2000));
     EXPECT_EQ(barTabs(shell), (QList<int>{0, 6, 1, 13}));
@@ -263,7 +301,7 @@ TEST_F(Shell, TheRoleWatcherFollowsOnlyTheCurrentStoresRow) {
     EXPECT_EQ(container().read(sessionProvider)->role, QStringLiteral("cashier"));
     // the role as the role list names it, not the stored word; a store role's name as it stands
     EXPECT_EQ(platform::ui::Snack::currentText(shell), QStringLiteral("🔄 Vai trò của bạn đã đổi sang: Thu ngân"));
-    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 13}));
+    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 10, 13}));
     change(*s.storeId, QStringLiteral("Barista"));
     EXPECT_EQ(platform::ui::Snack::currentText(shell), QStringLiteral("🔄 Vai trò của bạn đã đổi sang: Barista"));
 
@@ -300,4 +338,48 @@ TEST_F(Shell, TheFirstFrameSetsUpThePrintServerWithoutAnyPrint) {
     ASSERT_TRUE(waitUntil([&] { return container().notifier(bill_printer::printerSettingsProvider).isLoaded(); }));
     EXPECT_EQ(log.count(setup), 1);
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
+}
+
+TEST_F(Shell, StoreChangesReadAgainOnlyWhatChanged) {
+    static int moduleReads = 0;
+    moduleReads = 0;
+    container().overrideWith(activeModulesProvider,
+                             platform::state::FutureProvider<QList<ModuleConfig>>(
+                                 [](platform::state::Ref) -> QCoro::Task<QList<ModuleConfig>> {
+                                     ++moduleReads;
+                                     co_return QList<ModuleConfig>{};
+                                 }));
+    const SessionData s = shelltest::member(QStringLiteral("waiter"));
+    signIn(s);
+    StoreConfigWatch watch;
+    watch.start();
+    ASSERT_TRUE(watch.isWatching());
+    EXPECT_EQ(watch.channelName(), QStringLiteral("store_config_") + *s.storeId);
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(activeModulesProvider); }));
+    const int reads = moduleReads;
+    const int version = container().read(permsVersionProvider);
+
+    auto change = [&](const char *table, Json row) {
+        platform::backend::PostgresChange c;
+        c.eventType = QStringLiteral("UPDATE");
+        c.table = QString::fromLatin1(table);
+        c.record = std::move(row);
+        watch.handleChange(c);
+        QApplication::processEvents();
+    };
+    const std::string store = s.storeId->toStdString();
+    change("store_roles", {{"store_id", "33333333-3333-3333-3333-333333333333"}, {"name", "Bếp"}});  // another store
+    change("app_settings", {{"store_id", store}, {"key", "tax_rate"}, {"value", "8"}});
+    EXPECT_EQ(container().read(permsVersionProvider), version);
+    change("store_roles", {{"store_id", store}, {"name", "Bếp"}});
+    change("app_settings", {{"store_id", store}, {"key", "perm_Bếp"}, {"value", "[\"kho\"]"}});
+    EXPECT_EQ(container().read(permsVersionProvider), version + 2);
+
+    // The module list is read again once per new value (a re-read that stores the same list stops there).
+    for (int i = 0; i < 2; ++i) {
+        change("app_settings", {{"store_id", store}, {"key", "module_config_v2"}, {"value", "[\"pos\",\"kitchen\"]"}});
+        ASSERT_TRUE(waitUntil([&] { return env.loaded(activeModulesProvider); }));
+        EXPECT_EQ(moduleReads, reads + 1) << i;
+    }
+    EXPECT_EQ(container().read(permsVersionProvider), version + 2);
 }

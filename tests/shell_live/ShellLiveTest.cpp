@@ -1,8 +1,14 @@
-// The shell against a real back end: the update check, the role watcher across devices and stores, and the
-// clock-in gate lifted by a clock-in through the attendance service.
+// The shell against a real back end: the update check, the role watcher across devices and stores, the clock-in
+// gate lifted by a clock-in through the attendance service, and the store's roles and modules changed on another
+// device while the shell is open.
 #include "ShellLiveFixture.h"
 
+#include "core/providers/SharedCells.h"
 #include "core/services/staff/StaffService.h"
+#include "main/shell/NavTabs.h"
+#include "main/shell/ShellNavigation.h"
+#include "main/shell/StoreConfigWatch.h"
+#include "modules/ban/kitchen_send/SendKitchenButton.h"
 #include "main/shell/NavProviders.h"
 #include "main/shell/RoleWatcher.h"
 #include "modules/settings/UpdateCheckerService.h"
@@ -119,7 +125,7 @@ TEST_F(RolesLive, ARoleChangeOnAnotherDeviceReachesTheShellButNotOneOfAnotherSto
     ASSERT_TRUE(waitUntil([&] { return shell->roleWatcher()->isReady(); }, 10000));
     EXPECT_EQ(shell->roleWatcher()->channelName(),
               QStringLiteral("role_watch_") + people->hoa + "_" + people->storeA);
-    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 6, 7, 8, 13}));
+    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 6, 7, 8, 10, 13}));
 
     // The owner makes Hoa a manager in the other store (another device), then a cashier in this one: changes
     // arrive in the order they were made, so once this store's change is here the other one would have been.
@@ -135,7 +141,7 @@ TEST_F(RolesLive, ARoleChangeOnAnotherDeviceReachesTheShellButNotOneOfAnotherSto
     patch(people->storeA, "cashier");
     ASSERT_TRUE(waitUntil([&] { return container().read(sessionProvider)->role == QStringLiteral("cashier"); }, 10000));
     EXPECT_FALSE(roles.contains(QStringLiteral("manager"))) << roles.join(',').toStdString();
-    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 13}));
+    EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 10, 13}));
     be->exec(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE user_id = '%1'").arg(people->hoa));
 }
 
@@ -173,4 +179,69 @@ TEST_F(RolesLive, AClockInThroughTheAttendanceServiceLiftsTheGate) {
     runSync(StaffService::clockOut(*shift));
     container().invalidate(openShiftCCProvider);
     ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 5000));
+}
+
+namespace {
+
+class LiveConfig : public shelllive::LiveShell {
+protected:
+    void TearDown() override {
+        be->exec(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE user_id = '%1'").arg(people->hoa));
+        be->exec(QStringLiteral("DELETE FROM public.store_roles WHERE store_id = '%1'").arg(people->storeA));
+        be->exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id = '%1' AND key = 'module_config_v2'")
+                     .arg(people->storeA));
+        LiveShell::TearDown();
+    }
+    void setModules(const char *json) {
+        be->exec(QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES ('%1', 'module_config_v2', "
+                                "'%2') ON CONFLICT ON CONSTRAINT app_settings_store_id_key_key DO UPDATE SET value = "
+                                "EXCLUDED.value")
+                     .arg(people->storeA, QLatin1String(json)));
+    }
+    // Hoa's device with the shell open on store A, following the store's changes.
+    MainShell *openAsHoa(const QString &role) {
+        actAs(people->hoaToken);
+        be->exec(QStringLiteral("UPDATE public.store_members SET role = '%1' WHERE user_id = '%2'").arg(role, people->hoa));
+        useStore(people->storeA);
+        container().notifier(sessionProvider).setSession(session(people->hoa, people->storeA, role, false));
+        MainShell *shell = openShell(800);
+        EXPECT_TRUE(waitUntil([&] { return shell->storeConfigWatch()->isReady(); }, 10000));
+        EXPECT_EQ(shell->storeConfigWatch()->channelName(), QStringLiteral("store_config_") + people->storeA);
+        return shell;
+    }
+};
+
+} // namespace
+
+TEST_F(LiveConfig, AModuleSwitchedOnElsewhereReachesAnOpenScreen) {
+    setModules(R"(["pos","ban","chamcong","tinhluong","log_viewer"])");
+    MainShell *shell = openAsHoa(QStringLiteral("waiter"));
+    ASSERT_TRUE(shell);
+    ban::SendKitchenButton button(2, [] { return []() -> QCoro::Task<> { co_return; }(); });
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(activeModulesProvider); }, 10000));
+    EXPECT_EQ(button.look(), ban::SendKitchenButton::Look::ModuleOff);
+    EXPECT_EQ(button.noteText(), QStringLiteral("Module Bếp đang tắt"));
+
+    // The owner switches "Phiếu bếp" on from another device.
+    setModules(R"(["pos","ban","chamcong","tinhluong","log_viewer","kitchen"])");
+    ASSERT_TRUE(waitUntil([&] { return button.look() == ban::SendKitchenButton::Look::Ready; }, 10000));
+    EXPECT_TRUE(button.noteText().isEmpty());
+}
+
+TEST_F(LiveConfig, ARolesModulesChangedByTheOwnerReachTheTabsOfAnOpenShell) {
+    be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'Phục vụ', "
+                            "'[\"ban\",\"chamcong\"]')")
+                 .arg(people->storeA));
+    MainShell *shell = openAsHoa(QStringLiteral("Phục vụ"));
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return shell->allowedTabs() == QSet<int>{0, 6, 7, 10, 13}; }, 10000));
+    ASSERT_TRUE(shell->sideBar());
+
+    // Another device (the owner's) adds the stock module to the role.
+    be->exec(QStringLiteral("UPDATE public.store_roles SET modules = '[\"ban\",\"chamcong\",\"kho\"]' "
+                            "WHERE store_id = '%1' AND name = 'Phục vụ'")
+                 .arg(people->storeA));
+    ASSERT_TRUE(waitUntil([&] { return shell->allowedTabs().contains(NavTabs::kInventory); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shell->sideBar() && shell->sideBar()->tabs().contains(NavTabs::kInventory); }));
+    testsupport::saveScreenshot(root, QStringLiteral("shell_role_modules_live"));
 }

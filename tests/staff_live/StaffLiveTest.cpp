@@ -261,7 +261,7 @@ TEST_F(StaffFixture, ActionPermissionsStoredDefaultsAndFailedReads) {
                             "INSERT INTO public.app_settings (store_id, key, value) VALUES ('%1', 'perm_Ca kho', '[\"kho\"]')")
                  .arg(storeId));
     EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QString::fromUtf8("Thu ngân"))),
-              QStringList({"pos", "ban", "report"}));
+              QStringList({"pos", "ban", "report", "chamcong"}));
     EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QStringLiteral("Ca kho"))),
               QStringList({"kho"}));
     EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QStringLiteral("Thủ kho"))),

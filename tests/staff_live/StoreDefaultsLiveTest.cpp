@@ -20,8 +20,9 @@ TEST_F(StaffFixture, CreatedStoreHasItsDefaultsOnceEvenWhenSeededAgain) {
                   "loyalty_rate=10000,receipt_enabled=false,tax_rate=0");
         EXPECT_EQ(sql("SELECT string_agg(name || ':' || icon || ':' || color || ':' || modules, '|' ORDER BY created_at) "
                       "FROM public.store_roles WHERE store_id = $1"),
-                  QString::fromUtf8("Thu ngân:point_of_sale:#1E40AF:[\"pos\",\"ban\",\"report\"]|"
-                                    "Nhân viên:person:#065F46:[\"ban\"]|Bếp:kitchen:#92400E:[\"kitchen\",\"ban\"]"));
+                  QString::fromUtf8("Thu ngân:point_of_sale:#1E40AF:[\"pos\",\"ban\",\"report\",\"chamcong\"]|"
+                                    "Nhân viên:person:#065F46:[\"ban\",\"chamcong\"]|"
+                                    "Bếp:kitchen:#92400E:[\"kitchen\",\"ban\",\"chamcong\"]"));
     };
     check();
     // Listed as created: the first role is the one a new member's sheet offers first.

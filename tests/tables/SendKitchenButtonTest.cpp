@@ -39,6 +39,7 @@ class SendButton : public ::testing::Test {
 protected:
     SendButton() {
         SendKitchenButton::hintMs() = 50;
+        app::ban::kitchenRecheckMs() = 50;
         ready = std::make_unique<platform::Completer<QList<ModuleConfig>>>();
         modulesReady = ready.get();
         env.container().overrideWith(app::activeModulesProvider,
@@ -48,6 +49,7 @@ protected:
         host.reset();
         modulesReady = nullptr;
         SendKitchenButton::hintMs() = 4000;
+        app::ban::kitchenRecheckMs() = 5000;
     }
 
     SendKitchenButton *make(int count, SendKitchenButton::SendAction onSend) {
@@ -75,19 +77,23 @@ TEST_F(SendButton, ShowsItsFourLooksAndSendsOnceAtATime) {
     };
     SendKitchenButton *button = make(3, onSend);
 
-    // Module list still loading: counts as off, dimmed, a tap only hints.
+    // Module list still loading: counts as off, dimmed and says so; a tap reads the list again, then only hints.
     EXPECT_EQ(button->look(), Look::ModuleOff);
     EXPECT_EQ(button->text(), "Gửi bếp (3)");
+    EXPECT_EQ(button->noteText(), "Module Bếp đang tắt");
     EXPECT_FALSE(button->canSend());
     button->press();
+    ASSERT_TRUE(waitUntil([&] { return !button->hintText().isEmpty(); }));
     EXPECT_EQ(sends, 0);
     EXPECT_EQ(button->hintText(), "Cần bật Module Bếp trong Modules trước");
+    EXPECT_EQ(button->look(), Look::ModuleOff);
     testsupport::saveScreenshot(host.get(), "tables_send_module_off");
     ASSERT_TRUE(waitUntil([&] { return button->hintText().isEmpty(); })) << "the hint goes after its time";
 
     ready->complete(modules({"pos", "kitchen"}));
     ASSERT_TRUE(waitUntil([&] { return button->look() == Look::Ready; }));
     EXPECT_EQ(button->text(), "Gửi bếp (3)");
+    EXPECT_TRUE(button->noteText().isEmpty());
     testsupport::saveScreenshot(host.get(), "tables_send_ready");
 
     button->press();
@@ -138,3 +144,26 @@ TEST_F(SendButton, TheKitchenModuleCellIsTrueOnlyWhileTheModulesListKitchen) {
 }
 
 } // namespace
+
+TEST_F(SendButton, ATapReadsTheModulesAgainBeforeRefusing) {
+    int sends = 0;
+    auto onSend = [&sends]() -> QCoro::Task<> {
+        ++sends;
+        return []() -> QCoro::Task<> { co_return; }();
+    };
+    ready->complete(modules({"pos"}));
+    SendKitchenButton *button = make(2, onSend);
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(app::activeModulesProvider); }));
+    EXPECT_EQ(button->look(), Look::ModuleOff);
+
+    // Switched on since the list was read (another device): the tap reads it again and sends, without a hint.
+    auto switchedOn = std::make_unique<platform::Completer<QList<ModuleConfig>>>();
+    switchedOn->complete(modules({"pos", "kitchen"}));
+    modulesReady = switchedOn.get();
+    button->press();
+    ASSERT_TRUE(waitUntil([&] { return sends == 1; }));
+    EXPECT_TRUE(button->hintText().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !button->isSending(); }));
+    EXPECT_EQ(button->look(), Look::Ready);
+    modulesReady = ready.get();
+}

@@ -1,14 +1,17 @@
 #include "screens/SplashScreen.h"
 
+#include "core/providers/PinEnabledProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
 #include "core/theme/AppColors.h"
 #include "platform/async/Delay.h"
+#include "platform/async/Timeout.h"
 #include "platform/config/BuildSettings.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "screens/auth/AuthScreen.h"
+#include "screens/pin/PinLockScreen.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -42,6 +45,30 @@ QFont outfit(int px, int weight) {
 
 bool demoSession(const SessionData &s) {
     return !platform::BuildSettings::demoPhone().isEmpty() && s.userId == platform::BuildSettings::demoUserId();
+}
+
+// The verify mode in front of "/home"; it reads "pin_enabled" again every `recheckMs` and opens when it is off.
+PinLockScreen *startLock(int recheckMs) {
+    auto *lock = new PinLockScreen(PinMode::verify);
+    lock->unlockTo(QStringLiteral("/home"), recheckMs);
+    return lock;
+}
+
+// After "/home" opened without the lock: when the store's PIN reads on, the lock replaces every page.
+QCoro::Task<> lockWhenEnabled(QPointer<platform::ui::Navigator> nav, QString storeId, SplashScreen::Timings t) {
+    auto &container = platform::state::ProviderContainer::instance();
+    std::optional<bool> on;
+    try {
+        on = co_await platform::withTimeout(container.future(pinEnabledProvider), t.pinReadWaitMs);
+    } catch (...) {
+        qInfo().noquote() << "[Splash] Could not read pin_enabled: " + platform::errorText(std::current_exception());
+    }
+    if (!nav || on != true) co_return;
+    const std::optional<SessionData> session = container.read(sessionProvider);
+    if (!session || session->storeId != storeId) co_return;
+    nav->popUntil(platform::ui::Navigator::isFirst);
+    if (nav->currentName() != QLatin1String("/home")) co_return;
+    nav->pushReplacement(startLock(t.pinRecheckMs), {.name = QStringLiteral("/pin_lock")});
 }
 
 QCoro::Task<> runSequence(QPointer<SplashScreen> self) {
@@ -83,7 +110,19 @@ QCoro::Task<> runSequence(QPointer<SplashScreen> self) {
         co_return;
     }
     platform::state::ProviderContainer::instance().notifier(sessionProvider).setSession(*session);
+    if (!session->storeId || demoSession(*session)) {
+        nav->pushReplacementNamed(QStringLiteral("/home"));
+        co_return;
+    }
+    // A PIN this device knows to be on locks at once; otherwise the back end's answer may still lock.
+    const bool knownOn = co_await rememberedPinEnabled(*session->storeId);
+    if (!self || !nav->isCurrent(self)) co_return;
+    if (knownOn) {
+        nav->pushReplacement(startLock(t.pinRecheckMs), {.name = QStringLiteral("/pin_lock")});
+        co_return;
+    }
     nav->pushReplacementNamed(QStringLiteral("/home"));
+    lockWhenEnabled(nav, *session->storeId, t);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // The screen of the initial route "/": a short branded animation over a drifting particle field, then the
 // start decision from the session stored on this device, without asking the back end: "/auth" without a
 // stored user, otherwise the session is installed and the application goes to "/home" (also without a store).
+// A store whose app PIN is switched on ("pin_enabled" = "true") gets the PIN screen in the verify mode in front
+// of "/home", which gives way once the PIN is right: at once when this device last read the PIN as on (without
+// waiting for the back end), else as soon as the back end answers that it is on.
 //
 // Sequence: logo after 80 ms, title and progress bar 420 ms later, tag line and footer 280 ms later, then a
 // 2,200-ms hold (2,980 ms in all). Tests shorten the waits through timings().
@@ -22,6 +25,8 @@ public:
         int textDelayMs = 420;
         int tagDelayMs = 280;
         int holdMs = 2200;
+        int pinReadWaitMs = 15000;  // the read of "pin_enabled" after "/home" opened
+        int pinRecheckMs = 5000;    // the lock at start reads it again this often (switched off elsewhere)
         int total() const { return logoDelayMs + textDelayMs + tagDelayMs + holdMs; }
     };
     static Timings &timings();

@@ -10,6 +10,7 @@
 #include "main/shell/NavAccess.h"
 #include "main/shell/NavTabs.h"
 #include "main/shell/RoleWatcher.h"
+#include "main/shell/StoreConfigWatch.h"
 #include "main/shell/ShellNavigation.h"
 #include "core/providers/StoreRolesProvider.h"
 #include "main/shell/SlotPickerSheet.h"
@@ -56,6 +57,7 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
     m_gate->setParent(m_bodyHost);
     m_bodyLayout->addWidget(m_gate);
     m_roleWatcher = new RoleWatcher(this);
+    m_storeConfigWatch = new StoreConfigWatch(this);
 
     createPages();
 
@@ -66,7 +68,10 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
                                   m_session->storeId != s->storeId || m_session->isOwner != s->isOwner;
         m_session = s;
         rebuild();
-        if (m_firstFrameDone && scopeChanged) m_roleWatcher->start();
+        if (m_firstFrameDone && scopeChanged) {
+            m_roleWatcher->start();
+            m_storeConfigWatch->start();
+        }
     });
     c.watch(this, navTabProvider, [this](int tab) {
         m_tab = tab;
@@ -77,8 +82,13 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
         rebuild();
     });
     c.watch(this, storeRolesProvider, [this](const AsyncValue<QList<StoreRole>> &v) {
+        const std::optional<SessionData> now = ProviderContainer::instance().read(sessionProvider);
+        const QString store = now ? now->storeId.value_or(QString()) : QString();
+        // Read again for the same store (a role changed elsewhere): the tabs stay as they are until it answers.
+        if (v.isLoading() && !v.hasValue() && store == m_rolesStore && !m_storeRoles.isEmpty()) return;
         // Loading or failed: no store roles (the fallback by canonical role applies).
         m_storeRoles = (v.hasValue() && !v.hasError()) ? v.value() : QList<StoreRole>{};
+        m_rolesStore = store;
         rebuild();
     });
 }
@@ -86,6 +96,7 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
 MainShell::~MainShell() {
     m_shiftSub.reset();
     if (m_roleWatcher) m_roleWatcher->stop();
+    if (m_storeConfigWatch) m_storeConfigWatch->stop();
 }
 
 QWidget *MainShell::page(int tab) const {
@@ -122,8 +133,7 @@ void MainShell::dropPages() {
 
 void MainShell::rebuild() {
     const QString raw = m_session ? m_session->role : QString();
-    const std::optional<QString> role = (m_session && !raw.isEmpty()) ? std::optional<QString>(raw) : std::nullopt;
-    m_allowed = NavTabs::allowedTabs(role, m_storeRoles, m_session && m_session->isOwner);
+    m_allowed = NavTabs::allowedTabs(m_session, m_storeRoles);
     m_slots = NavTabs::barSlots(m_allowed, m_storedSlots, m_session && m_session->isOwner, raw);
 
     // A member on a tab they may not open moves to the first slot, once the store's roles are known.
@@ -358,6 +368,7 @@ void MainShell::showEvent(QShowEvent *event) {
 void MainShell::afterFirstFrame() {
     ProviderContainer::instance().read(eventBridgeProvider);
     m_roleWatcher->start();
+    m_storeConfigWatch->start();
     QPointer<MainShell> self(this);
     for (const auto &task : ModuleRegistry::instance().startTasks()) {
         if (!self) return;

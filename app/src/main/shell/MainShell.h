@@ -23,6 +23,7 @@ class SideBar;
 class SideBarShadow;
 class TamuButton;
 class RoleWatcher;
+class StoreConfigWatch;
 
 class MainShell : public QWidget {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
     BottomBar *bottomBar() const;
     SideBar *sideBar() const;
     RoleWatcher *roleWatcher() const { return m_roleWatcher; }
+    StoreConfigWatch *storeConfigWatch() const { return m_storeConfigWatch; }
     // How many times the page set was built.
     int pageBuilds() const { return m_pageBuilds; }
 
@@ -74,6 +76,7 @@ private:
 
     std::optional<SessionData> m_session;
     QList<StoreRole> m_storeRoles;
+    QString m_rolesStore;  // the store m_storeRoles belong to
     QList<int> m_storedSlots;
     int m_tab = 0;
     QSet<int> m_allowed;
@@ -100,6 +103,7 @@ private:
     QPointer<TamuButton> m_tamu;
     QPointer<SideBarShadow> m_sideShadow;
     RoleWatcher *m_roleWatcher = nullptr;
+    StoreConfigWatch *m_storeConfigWatch = nullptr;
     bool m_firstFrameDone = false;
     bool m_correctionPending = false;
     int m_pageBuilds = 0;

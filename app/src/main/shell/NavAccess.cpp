@@ -45,9 +45,13 @@ QSet<int> navBarTabsForRole(const std::optional<QString> &role, const QList<Stor
     return {0, 6, 13};
 }
 
-QSet<int> allowedTabs(const std::optional<QString> &role, const QList<StoreRole> &storeRoles, bool isOwner) {
-    QSet<int> tabs = navBarTabsForRole(role, storeRoles, isOwner);
+QSet<int> allowedTabs(const std::optional<SessionData> &session, const QList<StoreRole> &storeRoles) {
+    const QString raw = session ? session->role : QString();
+    const std::optional<QString> role = raw.isEmpty() ? std::nullopt : std::optional<QString>(raw);
+    QSet<int> tabs = navBarTabsForRole(role, storeRoles, session && session->isOwner);
     tabs.insert(kOps);
+    // The gate sends the member to the time clock, which must then open (also to clock out).
+    if (gateApplies(session, kPos)) tabs.insert(kTimeClock);
     return tabs;
 }
 

@@ -3,7 +3,9 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
 #include "platform/async/Delay.h"
+#include "core/providers/PinEnabledProvider.h"
 #include "core/services/pin/PinStoreService.h"
+#include "platform/async/Timeout.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Motion.h"
@@ -141,6 +143,35 @@ struct PinLockFlow {
         if (root) Snack::success(root, QStringLiteral("✅ Đã đổi PIN thành công!"));
     }
 
+    // Leaves the verify mode for what it guards: the route it stands in front of, or whoever opened the sheet.
+    static void unlock(QPointer<PinLockScreen> s) {
+        if (s->m_unlockRoute.isEmpty()) {
+            platform::ui::closeSheet(s, std::any(true));
+            return;
+        }
+        if (s->m_recheck) s->m_recheck->stop();
+        auto *nav = platform::ui::Navigator::of(s);
+        if (!nav) return;
+        const QString route = s->m_unlockRoute;
+        nav->popUntil(platform::ui::Navigator::isFirst);  // the recovery pages above the lock, if any
+        nav->pushReplacementNamed(route);
+    }
+
+    static QCoro::Task<> recheck(QPointer<PinLockScreen> s) {
+        if (!s || s->m_rechecking) co_return;
+        s->m_rechecking = true;
+        auto &container = platform::state::ProviderContainer::instance();
+        container.invalidate(pinEnabledProvider);
+        std::optional<bool> enabled;
+        try {
+            enabled = co_await platform::withTimeout(container.future(pinEnabledProvider), s->m_recheck->interval());
+        } catch (...) {
+        }
+        if (!s) co_return;
+        s->m_rechecking = false;
+        if (enabled == false) unlock(s);
+    }
+
     static QCoro::Task<> handleVerify(QPointer<PinLockScreen> s, QString entry) {
         bool matches = false;
         try {
@@ -150,7 +181,7 @@ struct PinLockFlow {
         }
         if (!s) co_return;
         if (matches) {
-            platform::ui::closeSheet(s, std::any(true));
+            unlock(s);
             co_return;
         }
         s->m_wrong += 1;
@@ -274,6 +305,16 @@ void PinLockScreen::showTooManyTries() {
     platform::ui::DialogOptions options;
     options.barrierDismissible = false;
     platform::ui::showDialog(this, dialog, options);
+}
+
+void PinLockScreen::unlockTo(const QString &route, int recheckMs) {
+    m_unlockRoute = route;
+    if (recheckMs <= 0) return;
+    if (!m_recheck) {
+        m_recheck = new QTimer(this);
+        connect(m_recheck, &QTimer::timeout, this, [this] { PinLockFlow::recheck(QPointer<PinLockScreen>(this)); });
+    }
+    m_recheck->start(recheckMs);
 }
 
 void PinLockScreen::keyPressEvent(QKeyEvent *event) {

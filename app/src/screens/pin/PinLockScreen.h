@@ -6,7 +6,8 @@
 //   co_await showBottomSheet(this, new PinLockScreen(PinMode::set), {.scrollControlled = true,
 //                                                                     .heightFactor = 0.92});
 //
-// The screen closes itself (with `true`) when the set or change mode finishes or the verify mode matches.
+// The screen closes itself (with `true`) when the set or change mode finishes or the verify mode matches. As the
+// application's first page (unlockTo) the verify mode instead replaces itself with the route it guards.
 // In the verify mode five wrong entries show "Quá nhiều lần sai"; its "Thử lại" opens after 30 s.
 #include "shared/widgets/GradientBackdrop.h"
 
@@ -15,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace app {
 
@@ -49,6 +51,12 @@ public:
 
     static QString labelFor(PinMode mode, int step);
 
+    // Verify mode as the page in front of `route`: a match replaces the screen with it. With `recheckMs` > 0 the
+    // screen reads "pin_enabled" again that often and lets the user through once it reads "false" (a start whose
+    // read failed must not lock out a store without a PIN).
+    void unlockTo(const QString &route, int recheckMs = 0);
+    QString unlockRoute() const { return m_unlockRoute; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -75,6 +83,9 @@ private:
     PinDots *m_dots;
     PinKeypad *m_keypad;
     QPushButton *m_forgot = nullptr;
+    QString m_unlockRoute;
+    QTimer *m_recheck = nullptr;
+    bool m_rechecking = false;
 };
 
 } // namespace app

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace app::ban {
 
@@ -22,7 +23,7 @@ constexpr int kIconSize = 20;
 
 SendKitchenButton::SendKitchenButton(int unsentCount, SendAction onSend, QWidget *parent)
     : QFrame(parent), m_unsentCount(unsentCount), m_onSend(std::move(onSend)), m_icon(new QLabel(this)),
-      m_ring(new ProgressRing(kIconSize, Qt::white, this)), m_label(new QLabel(this)),
+      m_ring(new ProgressRing(kIconSize, Qt::white, this)), m_label(new QLabel(this)), m_note(new QLabel(this)),
       m_dim(new QGraphicsOpacityEffect(this)), m_hintTimer(new QTimer(this)) {
     m_hintTimer->setSingleShot(true);
     connect(m_hintTimer, &QTimer::timeout, this, [this] {
@@ -31,14 +32,23 @@ SendKitchenButton::SendKitchenButton(int unsentCount, SendAction onSend, QWidget
     setObjectName(QStringLiteral("sendKitchenButton"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(2);
+    auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch();
     row->addWidget(m_icon);
     row->addWidget(m_ring);
     row->addWidget(m_label);
     row->addStretch();
+    column->addLayout(row);
+    m_note->setObjectName(QStringLiteral("sendKitchenNote"));
+    m_note->setText(kModuleOffNote);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 12px;")
+                              .arg(AppColors::css(AppColors::mutedGrey)));
+    column->addWidget(m_note);
     QFont f = m_label->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() + 1);
@@ -59,6 +69,7 @@ int &SendKitchenButton::hintMs() {
     return ms;
 }
 
+
 SendKitchenButton::~SendKitchenButton() {
     if (m_hint) m_hint->deleteLater();
 }
@@ -71,12 +82,15 @@ void SendKitchenButton::setUnsentCount(int count) {
 bool SendKitchenButton::canSend() const { return m_unsentCount > 0 && m_moduleActive && !_sending; }
 
 SendKitchenButton::Look SendKitchenButton::look() const {
+    if (m_rechecking) return Look::Sending;
     if (!m_moduleActive) return Look::ModuleOff;
     if (_sending) return Look::Sending;
     return m_unsentCount > 0 ? Look::Ready : Look::AllSent;
 }
 
 QString SendKitchenButton::text() const { return m_label->text(); }
+
+QString SendKitchenButton::noteText() const { return m_note->isVisibleTo(this) ? m_note->text() : QString(); }
 
 QString SendKitchenButton::hintText() const { return m_hint && m_hint->isVisible() ? m_hint->text() : QString(); }
 
@@ -109,6 +123,7 @@ void SendKitchenButton::render() {
     m_icon->setVisible(l != Look::Sending);
     m_ring->setVisible(l == Look::Sending);
     m_dim->setEnabled(l == Look::ModuleOff);
+    m_note->setVisible(l == Look::ModuleOff);
     setCursor(canSend() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -118,14 +133,30 @@ void SendKitchenButton::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void SendKitchenButton::press() {
+    if (m_rechecking) return;
     if (!m_moduleActive) {
-        showHint();
+        recheckThenSend(this);
         return;
     }
     if (!canSend()) return;
     _sending = true;
     render();
     runSend(this, m_onSend);
+}
+
+QCoro::Task<> SendKitchenButton::recheckThenSend(QPointer<SendKitchenButton> self) {
+    self->m_rechecking = true;
+    self->render();
+    const bool on = co_await readKitchenModuleActive();
+    if (!self) co_return;
+    self->m_rechecking = false;
+    self->m_moduleActive = on;
+    self->render();
+    if (!on) {
+        self->showHint();
+        co_return;
+    }
+    self->press();
 }
 
 QCoro::Task<> SendKitchenButton::runSend(QPointer<SendKitchenButton> self, SendAction onSend) {

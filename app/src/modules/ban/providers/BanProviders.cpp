@@ -3,6 +3,7 @@
 #include "platform/state/ProviderContainer.h"
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/providers/SharedCells.h"
+#include "platform/async/Timeout.h"
 
 namespace app::ban {
 
@@ -54,15 +55,38 @@ const platform::state::Family<QString, FutureProvider<QList<Json>>> productToppi
         [](Ref ref, QString productId) { return ref.watch(banRepositoryProvider)->getProductToppings(productId); },
         {.name = "productToppingLinksProvider", .autoDispose = true});
 
+namespace {
+bool listsKitchen(const QList<ModuleConfig> &list) {
+    return std::any_of(list.begin(), list.end(), [](const ModuleConfig &m) { return m.id == QLatin1String("kitchen"); });
+}
+} // namespace
+
 const Provider<bool> kitchenModuleActiveProvider(
     [](Ref ref) {
         const auto modules = ref.watch(activeModulesProvider);
         if (modules.isLoading() && !modules.hasValue()) return false;
         const QList<ModuleConfig> *list = modules.valueOrNull();
         if (!list || modules.hasError()) return false;
-        return std::any_of(list->begin(), list->end(),
-                           [](const ModuleConfig &m) { return m.id == QLatin1String("kitchen"); });
+        return listsKitchen(*list);
     },
     {.name = "kitchenModuleActiveProvider"});
+
+int &kitchenRecheckMs() {
+    static int ms = 5000;
+    return ms;
+}
+
+QCoro::Task<bool> readKitchenModuleActive() {
+    const int waitMs = kitchenRecheckMs();
+    auto &container = platform::state::ProviderContainer::instance();
+    container.invalidate(activeModulesProvider);
+    try {
+        const std::optional<QList<ModuleConfig>> list =
+            co_await platform::withTimeout(container.future(activeModulesProvider), waitMs);
+        co_return list && listsKitchen(*list);
+    } catch (...) {
+        co_return false;
+    }
+}
 
 } // namespace app::ban

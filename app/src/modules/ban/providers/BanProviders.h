@@ -31,5 +31,10 @@ extern const platform::state::Family<QString, platform::state::StreamProvider<QL
 extern const platform::state::Family<QString, platform::state::FutureProvider<QList<Json>>> productToppingLinksProvider;
 // Whether the store's active modules list "kitchen" (false while they load or failed).
 extern const platform::state::Provider<bool> kitchenModuleActiveProvider;
+// Before a send is refused because the kitchen module is off: reads the store's active modules again (it may have
+// been switched on elsewhere) and answers whether "kitchen" is among them; false on a failed read or one slower
+// than kitchenRecheckMs (5 s; tests shorten it).
+QCoro::Task<bool> readKitchenModuleActive();
+int &kitchenRecheckMs();
 
 } // namespace app::ban

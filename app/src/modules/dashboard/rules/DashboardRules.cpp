@@ -38,8 +38,10 @@ bool usesRoleModules(const std::optional<SessionData> &session) {
     return session && !session->isOwner && session->storeId.has_value();
 }
 
-QStringList withOps(QStringList keys) {
+QStringList withOps(QStringList keys, const std::optional<SessionData> &session) {
     if (!keys.contains(QLatin1String("tarq_ops"))) keys.append(QStringLiteral("tarq_ops"));
+    if (NavTabs::gateApplies(session, NavTabs::kPos) && !keys.contains(QLatin1String("chamcong")))
+        keys.append(QStringLiteral("chamcong"));
     return keys;
 }
 

@@ -27,8 +27,9 @@ QString remainingLabel(double quantity, const QString &unit);
 QStringList fallbackModules(const QString &rawRole);
 // Whether the dashboard limits the tiles to the role's list: a session without the owner flag that has a store.
 bool usesRoleModules(const std::optional<SessionData> &session);
-// The role's list with "tarq_ops" appended when it is missing.
-QStringList withOps(QStringList keys);
+// The role's list with "tarq_ops" appended when it is missing, and "chamcong" while the clock-in gate applies to
+// the session (the gate sends the member there).
+QStringList withOps(QStringList keys, const std::optional<SessionData> &session = std::nullopt);
 
 // The header's title: the member's own name for a member without the owner flag with a store, else the store's
 // name when set, else the shop name.

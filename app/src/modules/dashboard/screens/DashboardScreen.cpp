@@ -264,7 +264,7 @@ void DashboardScreen::render() {
     if (m_permsKey) {
         const AsyncValue<QStringList> perms = c.read(_staffPermsProvider(*m_permsKey));
         const QStringList *list = perms.hasError() ? nullptr : perms.valueOrNull();
-        m_allowed = withOps(list ? *list : fallbackModules(m_permsKey->role));
+        m_allowed = withOps(list ? *list : fallbackModules(m_permsKey->role), session);
     }
 
     const AsyncValue<QList<ModuleConfig>> catalog = c.read(allModulesProvider);

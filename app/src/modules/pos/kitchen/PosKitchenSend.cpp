@@ -60,9 +60,6 @@ PosKitchenSend::PosKitchenSend(QWidget *screen) : QObject(screen), m_screen(scre
     connect(m_button, &QPushButton::clicked, this, &PosKitchenSend::onTap);
     m_hint = new QLabel(QStringLiteral("🔥 Bep san sang"), screen);
     m_hint->setObjectName(QStringLiteral("posKitchenHint"));
-    m_hint->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 1px 8px;"
-                                         " font-size: 11px;")
-                              .arg(css(AppColors::warmOrange), css(AppColors::warmOrange, 0.12)));
     auto &container = ProviderContainer::instance();
     container.watch(this, cartProvider, [this](const CartState &cart) { render(cart); });
     container.listen(this, posKitchenModuleActiveProvider,
@@ -82,16 +79,35 @@ void PosKitchenSend::render(const CartState &cart) {
     m_button->setText(allSent ? QStringLiteral("🔥 Đã gửi hết")
                               : n > 0 ? QStringLiteral("🔥 Bếp (%1)").arg(n) : QStringLiteral("🔥 Bếp"));
     static_cast<QGraphicsOpacityEffect *>(m_button->graphicsEffect())->setOpacity(active && !allSent ? 1.0 : 0.35);
-    m_hint->setVisible(active);
+    // Beside the button: ready, or why it is dimmed.
+    m_hint->setText(active ? QStringLiteral("🔥 Bep san sang") : QStringLiteral("Module Bếp đang tắt"));
+    m_hint->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 1px 8px;"
+                                         " font-size: 11px;")
+                              .arg(css(active ? AppColors::warmOrange : AppColors::mutedGrey),
+                                   css(active ? AppColors::warmOrange : AppColors::mutedGrey, 0.12)));
 }
 
 void PosKitchenSend::onTap() {
+    if (m_checking) return;
     if (!ProviderContainer::instance().read(posKitchenModuleActiveProvider)) {
-        platform::ui::Snack::show(m_screen, QStringLiteral("Can bat Module Bep trong Modules truoc"),
-                                  {.durationMs = hintMs()});
+        recheckThenConfirm(QPointer<PosKitchenSend>(this));
         return;
     }
     openConfirm();
+}
+
+QCoro::Task<> PosKitchenSend::recheckThenConfirm(QPointer<PosKitchenSend> self) {
+    self->m_checking = true;
+    const bool on = co_await ban::readKitchenModuleActive();
+    if (!self) co_return;
+    self->m_checking = false;
+    if (!on) {
+        if (self->m_screen)
+            platform::ui::Snack::show(self->m_screen, QStringLiteral("Can bat Module Bep trong Modules truoc"),
+                                      {.durationMs = hintMs()});
+        co_return;
+    }
+    self->openConfirm();
 }
 
 void PosKitchenSend::openConfirm() {
