@@ -2,6 +2,7 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
 #include "modules/kho/repository/KhoRepository.h"
+#include "platform/backend/BackendError.h"
 #include "platform/errors/AppError.h"
 
 namespace app {
@@ -45,18 +46,42 @@ QCoro::Task<QList<SupplierModel>> readSuppliers() {
     co_return suppliers;
 }
 
-QCoro::Task<QString> insertSupplier(SupplierFields fields) {
+// The row of the id in the current store, or none.
+QCoro::Task<std::optional<Json>> readSupplier(QString store, QString id) {
+    QueryBuilder query = sb().from(kSuppliers);
+    query.select().eq(QStringLiteral("id"), rows::text(id)).eq(QStringLiteral("store_id"), rows::text(store));
+    const QList<Json> found = co_await rows::readAll(query);
+    if (found.isEmpty()) co_return std::nullopt;
+    co_return found.first();
+}
+
+QCoro::Task<rows::SaveResult<SupplierModel>> insertSupplier(SupplierFields fields, QString givenId) {
     const QString store = co_await rows::requireStore();
-    const QString id = rows::newId();
+    const QString id = givenId.isEmpty() ? rows::newId() : givenId;
     Json row = Json::object();
     row["id"] = rows::text(id);
     row["store_id"] = rows::text(store);
     const Json columns = supplierColumns(fields);
     for (auto it = columns.begin(); it != columns.end(); ++it) row[it.key()] = it.value();
     QueryBuilder insert = sb().from(kSuppliers);
-    insert.insert(std::move(row));
-    co_await insert.execute();
-    co_return id;
+    insert.insert(row);
+    rows::SaveResult<SupplierModel> result;
+    try {
+        co_await insert.execute();
+        result.stored = SupplierModel::fromMap(row);
+        co_return result;
+    } catch (const platform::backend::BackendError &e) {
+        if (!e.isDuplicate()) throw;
+    }
+    // The id of an earlier attempt that landed: what does it hold?
+    const std::optional<Json> stored = co_await readSupplier(store, id);
+    if (!stored) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được nhà cung cấp đã lưu"));
+    QList<const char *> names;
+    for (auto it = columns.begin(); it != columns.end(); ++it) names.append(it.key().c_str());
+    result.outcome = rows::sameColumns(columns, *stored, names) ? rows::SaveOutcome::StoredSame
+                                                                 : rows::SaveOutcome::StoredDifferent;
+    result.stored = SupplierModel::fromMap(*stored);
+    co_return result;
 }
 
 // Updates the supplier row with the id; "Không tìm thấy nhà cung cấp" when no row (that this user sees) has it.
@@ -72,8 +97,8 @@ QCoro::Task<> writeSupplier(QString id, Json values) {
 
 QCoro::Task<QList<SupplierModel>> KhoRepository::fetchSuppliers() const { return readSuppliers(); }
 
-QCoro::Task<QString> KhoRepository::addSupplier(SupplierFields fields) const {
-    return insertSupplier(std::move(fields));
+QCoro::Task<rows::SaveResult<SupplierModel>> KhoRepository::addSupplier(SupplierFields fields, QString id) const {
+    return insertSupplier(std::move(fields), std::move(id));
 }
 
 QCoro::Task<> KhoRepository::updateSupplier(QString id, SupplierFields fields) const {

@@ -44,8 +44,9 @@ QCoro::Task<QList<ProductionOrderModel>> readOrders(std::optional<QDateTime> dat
     co_return orders;
 }
 
-QCoro::Task<QString> insertOrder(QString recipeId, QString recipeName, double quantity, QDateTime scheduledDate,
-                                 std::optional<QString> note, QString id) {
+QCoro::Task<rows::SaveResult<ProductionOrderModel>> insertOrder(QString recipeId, QString recipeName, double quantity,
+                                                                 QDateTime scheduledDate, std::optional<QString> note,
+                                                                 QString id) {
     const QString store = co_await rows::requireStore();
     if (!std::isfinite(quantity) || quantity <= 0) throw platform::AppError(QStringLiteral("Số phần phải lớn hơn 0"));
     const QString orderId = id.isEmpty() ? rows::newId() : id;
@@ -60,13 +61,25 @@ QCoro::Task<QString> insertOrder(QString recipeId, QString recipeName, double qu
     row["note"] = rows::textOrNull(note);
     row["created_at"] = rows::text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
     QueryBuilder insert = sb().from(kOrders);
-    insert.insert(std::move(row));
+    insert.insert(row);
+    rows::SaveResult<ProductionOrderModel> result;
     try {
         co_await insert.execute();
+        result.stored = ProductionOrderModel::fromMap(row);
+        co_return result;
     } catch (const BackendError &e) {
-        if (!e.isDuplicate()) throw; // the id of an earlier attempt that landed
+        if (!e.isDuplicate()) throw;
     }
-    co_return orderId;
+    // The id of an earlier attempt that landed: what does it hold?
+    QueryBuilder read = sb().from(kOrders);
+    read.select().eq(QStringLiteral("id"), rows::text(orderId)).eq(QStringLiteral("store_id"), rows::text(store));
+    const QList<Json> found = co_await rows::readAll(read);
+    if (found.isEmpty()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được lệnh sản xuất đã lưu"));
+    result.outcome = rows::sameColumns(row, found.first(), {"recipe_id", "quantity", "scheduled_date", "note"})
+                         ? rows::SaveOutcome::StoredSame
+                         : rows::SaveOutcome::StoredDifferent;
+    result.stored = ProductionOrderModel::fromMap(found.first());
+    co_return result;
 }
 
 // set_production_status: only an order still "pending" or "in_progress" changes; one done or cancelled
@@ -234,7 +247,7 @@ QCoro::Task<QList<ProductionOrderModel>> KhoProRepository::fetchProductionOrders
     return readOrders(std::move(date), std::move(from), std::move(to));
 }
 
-QCoro::Task<QString> KhoProRepository::createProductionOrder(QString recipeId, QString recipeName, double quantity,
+QCoro::Task<rows::SaveResult<ProductionOrderModel>> KhoProRepository::createProductionOrder(QString recipeId, QString recipeName, double quantity,
                                                              QDateTime scheduledDate, std::optional<QString> note,
                                                              QString id) const {
     return insertOrder(std::move(recipeId), std::move(recipeName), quantity, std::move(scheduledDate), std::move(note),
