@@ -39,11 +39,11 @@ protected:
         const int before = int(entry->lineCards().size());
         entry->pickProduct();
         ProductPickerSheet *picker = waitFor<ProductPickerSheet>();
+        QPointer<ProductPickerSheet> gone(picker);
         QWidget *row = picker->rowOf(name);
         ASSERT_NE(row, nullptr);
         QTest::mouseClick(row, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return entry->lineCards().size() == before + 1; }));
-        QPointer<ProductPickerSheet> gone(picker);
         ASSERT_TRUE(waitUntil([&] { return gone.isNull() || !gone->isVisible(); }));
     }
 

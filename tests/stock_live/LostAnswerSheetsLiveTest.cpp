@@ -9,6 +9,7 @@
 #include "modules/kho/screens/AdjustStockDialog.h"
 #include "modules/kho/screens/ReceiveStockSheet.h"
 #include "platform/ui/Snack.h"
+#include "support/MemberClient.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/TcpProxy.h"

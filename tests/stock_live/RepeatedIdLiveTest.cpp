@@ -2,6 +2,7 @@
 // answer says whether the stored request equals this one and what it was. Arguments changed one at a time.
 #include "StockWorld.h"
 
+#include "core/repositories/KeptSave.h"
 #include "support/MemberClient.h"
 
 using namespace app;
@@ -44,7 +45,8 @@ protected:
             EXPECT_EQ(again["created"], false) << function << " " << c.what;
             EXPECT_EQ(again["same"], c.same) << function << " " << c.what;
             ASSERT_TRUE(again["stored"].is_object()) << function << " " << c.what;
-            EXPECT_EQ(again["stored"][key], expect) << function << " " << c.what;
+            EXPECT_TRUE(rows::sameColumns(Json{{key, expect}}, again["stored"], {key}))
+                << function << " " << c.what << ": " << again["stored"].dump();
             EXPECT_EQ(written(), before) << function << " " << c.what;
         }
     }

@@ -187,9 +187,8 @@ void AdjustStockDialog::settle(const StockWrite<StockAdjustment> &answer) {
                  quantityText(std::abs(delta)) + QLatin1Char(' ') + m_item.unit + QStringLiteral(" (") +
                  kho::reasonLabel(answer.stored->reason) + QLatin1Char(')');
     }
-    widgets::showStoredNotice(m_notice, this,
-                              rows::storedEarlierText(QStringLiteral("Điều chỉnh"), values) +
-                                  QStringLiteral(" Tồn kho đã cập nhật; xác nhận lần nữa sẽ ghi một điều chỉnh mới."));
+    widgets::showSaveNotice(m_notice, rows::storedEarlierText(QStringLiteral("Điều chỉnh"), values) +
+                                          QStringLiteral(" Tồn kho đã cập nhật; xác nhận lần nữa sẽ ghi một điều chỉnh mới."));
     ProviderContainer &c = ProviderContainer::instance();
     c.invalidate(allStockProvider);
     c.invalidate(khoStatsProvider);

@@ -313,7 +313,7 @@ void ReceiveStockSheet::settle(const StockWrite<QuickReceipt> &answer, const QSt
         m_stockInfo->setText(QStringLiteral("Tồn hiện tại: ") + roundedDecimalText(m_item.stockQty, 0) +
                              QLatin1Char(' ') + m_item.unit);
     }
-    widgets::showStoredNotice(m_notice, this, text);
+    widgets::showSaveNotice(m_notice, text);
     ProviderContainer &c = ProviderContainer::instance();
     c.invalidate(allStockProvider);
     c.invalidate(khoStatsProvider);

@@ -255,9 +255,8 @@ void CreateProductionSheet::settle(const rows::SaveResult<ProductionOrderModel> 
                               QDate::fromString(result.stored->scheduledDate, Qt::ISODate)
                                   .toString(QStringLiteral("dd/MM/yyyy")));
         }
-        widgets::showStoredNotice(m_notice, this,
-                                  rows::storedEarlierText(QStringLiteral("Lệnh sản xuất"), values) +
-                                      QStringLiteral(" Có thể huỷ lệnh đó trong danh sách; tạo lần nữa sẽ ghi lệnh mới."));
+        widgets::showSaveNotice(m_notice, rows::storedEarlierText(QStringLiteral("Lệnh sản xuất"), values) +
+                                              QStringLiteral(" Có thể huỷ lệnh đó trong danh sách; tạo lần nữa sẽ ghi lệnh mới."));
         if (onCreated) onCreated();
         return;
     }
