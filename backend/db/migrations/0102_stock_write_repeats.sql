@@ -152,6 +152,23 @@ $$;
 
 -- ---- goods-received note
 
+-- The answer to a note id already written: the note and what it was asked to hold. 409 when it is another store's.
+CREATE OR REPLACE FUNCTION private.purchase_order_repeat(p_id uuid, p_store_id uuid, p_request jsonb) RETURNS json
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
+DECLARE
+    v_po public.purchase_orders%ROWTYPE;
+BEGIN
+    SELECT * INTO v_po FROM public.purchase_orders WHERE id = p_id;
+    IF v_po.store_id IS DISTINCT FROM p_store_id THEN
+        RAISE EXCEPTION 'Mã phiếu nhập đã được dùng' USING ERRCODE = 'PT409';
+    END IF;
+    RETURN (jsonb_build_object('id', v_po.id, 'po_number', v_po.po_number,
+                               'invoice_image_url', v_po.invoice_image_url, 'total_amount', v_po.total_amount)
+            || private.repeat_answer(private.repeated_request('receive_purchase_order', p_id), p_request))::json;
+END
+$$;
+REVOKE ALL ON FUNCTION private.purchase_order_repeat(uuid, uuid, jsonb) FROM PUBLIC;
+
 CREATE OR REPLACE FUNCTION public.receive_purchase_order(p_id uuid, p_store_id uuid, p_local_date date,
                                                          p_created_at timestamptz, p_supplier_id uuid,
                                                          p_supplier_name text, p_note text,
@@ -212,14 +229,8 @@ BEGIN
                                     'lines', v_lines);
 
     -- A note id already written: that note, and what it was asked to hold.
-    SELECT * INTO v_po FROM public.purchase_orders WHERE id = p_id;
-    IF FOUND THEN
-        IF v_po.store_id IS DISTINCT FROM p_store_id THEN
-            RAISE EXCEPTION 'Mã phiếu nhập đã được dùng' USING ERRCODE = 'PT409';
-        END IF;
-        RETURN (jsonb_build_object('id', v_po.id, 'po_number', v_po.po_number,
-                                   'invoice_image_url', v_po.invoice_image_url, 'total_amount', v_po.total_amount)
-                || private.repeat_answer(private.repeated_request('receive_purchase_order', p_id), v_request))::json;
+    IF EXISTS (SELECT 1 FROM public.purchase_orders WHERE id = p_id) THEN
+        RETURN private.purchase_order_repeat(p_id, p_store_id, v_request);
     END IF;
 
     IF p_supplier_id IS NOT NULL
@@ -242,13 +253,7 @@ BEGIN
     RETURNING * INTO v_po;
     IF NOT FOUND THEN
         -- Written meanwhile under this id.
-        SELECT * INTO v_po FROM public.purchase_orders WHERE id = p_id;
-        IF v_po.store_id IS DISTINCT FROM p_store_id THEN
-            RAISE EXCEPTION 'Mã phiếu nhập đã được dùng' USING ERRCODE = 'PT409';
-        END IF;
-        RETURN (jsonb_build_object('id', v_po.id, 'po_number', v_po.po_number,
-                                   'invoice_image_url', v_po.invoice_image_url, 'total_amount', v_po.total_amount)
-                || private.repeat_answer(private.repeated_request('receive_purchase_order', p_id), v_request))::json;
+        RETURN private.purchase_order_repeat(p_id, p_store_id, v_request);
     END IF;
 
     PERFORM private.lock_store_products(p_store_id,

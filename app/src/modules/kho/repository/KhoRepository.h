@@ -5,8 +5,10 @@
 //
 // Every stock change is one back-end function, one transaction (migration 0100): the movement, the product's
 // stock (adjust_product_stock, never read-then-write), costs and the cash-book row commit together or not at
-// all. Writes that a retry may re-send take a client-made id (note id, movement id): sent again after a lost
-// answer, they write nothing more and answer as before. The screens keep that id across their retries:
+// all. Writes that a retry may re-send take a client-made id (note id, movement id, supplier id): sent again
+// after a lost answer, they write nothing more and answer what the id holds (rows::SaveOutcome: the same values
+// or other ones, migration 0102). The screens keep that id while an attempt's outcome is unknown
+// (rows::KeptSaveId):
 //
 //   NewPurchaseOrder order{.id = m_noteId, .date = picked, .lines = lines, .supplierId = s.id, ...};
 //   PurchaseOrderReceipt r = co_await repo->createPurchaseOrder(order);   // r.invoiceMissing: tell the user

@@ -1,8 +1,8 @@
 // Suppliers of KhoRepository.
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
 #include "modules/kho/repository/KhoRepository.h"
-#include "platform/backend/BackendError.h"
 #include "platform/errors/AppError.h"
 
 namespace app {
@@ -46,42 +46,20 @@ QCoro::Task<QList<SupplierModel>> readSuppliers() {
     co_return suppliers;
 }
 
-// The row of the id in the current store, or none.
-QCoro::Task<std::optional<Json>> readSupplier(QString store, QString id) {
-    QueryBuilder query = sb().from(kSuppliers);
-    query.select().eq(QStringLiteral("id"), rows::text(id)).eq(QStringLiteral("store_id"), rows::text(store));
-    const QList<Json> found = co_await rows::readAll(query);
-    if (found.isEmpty()) co_return std::nullopt;
-    co_return found.first();
-}
-
 QCoro::Task<rows::SaveResult<SupplierModel>> insertSupplier(SupplierFields fields, QString givenId) {
     const QString store = co_await rows::requireStore();
-    const QString id = givenId.isEmpty() ? rows::newId() : givenId;
     Json row = Json::object();
-    row["id"] = rows::text(id);
+    row["id"] = rows::text(givenId.isEmpty() ? rows::newId() : givenId);
     row["store_id"] = rows::text(store);
     const Json columns = supplierColumns(fields);
-    for (auto it = columns.begin(); it != columns.end(); ++it) row[it.key()] = it.value();
-    QueryBuilder insert = sb().from(kSuppliers);
-    insert.insert(row);
-    rows::SaveResult<SupplierModel> result;
-    try {
-        co_await insert.execute();
-        result.stored = SupplierModel::fromMap(row);
-        co_return result;
-    } catch (const platform::backend::BackendError &e) {
-        if (!e.isDuplicate()) throw;
-    }
-    // The id of an earlier attempt that landed: what does it hold?
-    const std::optional<Json> stored = co_await readSupplier(store, id);
-    if (!stored) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được nhà cung cấp đã lưu"));
     QList<const char *> names;
-    for (auto it = columns.begin(); it != columns.end(); ++it) names.append(it.key().c_str());
-    result.outcome = rows::sameColumns(columns, *stored, names) ? rows::SaveOutcome::StoredSame
-                                                                 : rows::SaveOutcome::StoredDifferent;
-    result.stored = SupplierModel::fromMap(*stored);
-    co_return result;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        row[it.key()] = it.value();
+        names.append(it.key().c_str());
+    }
+    const rows::InsertedRow inserted = co_await rows::insertOnce(kSuppliers, row, store, names,
+                                                                 QStringLiteral("Không đọc được nhà cung cấp đã lưu"));
+    co_return rows::SaveResult<SupplierModel>{inserted.outcome, SupplierModel::fromMap(inserted.row)};
 }
 
 // Updates the supplier row with the id; "Không tìm thấy nhà cung cấp" when no row (that this user sees) has it.

@@ -1,4 +1,5 @@
 // Production orders, ingredient deduction, stock checks and reports of KhoProRepository.
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
 #include "modules/kho_chuyen_nghiep/repository/KhoProReads.h"
@@ -60,26 +61,10 @@ QCoro::Task<rows::SaveResult<ProductionOrderModel>> insertOrder(QString recipeId
     row["scheduled_date"] = rows::text(localDay(scheduledDate));
     row["note"] = rows::textOrNull(note);
     row["created_at"] = rows::text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
-    QueryBuilder insert = sb().from(kOrders);
-    insert.insert(row);
-    rows::SaveResult<ProductionOrderModel> result;
-    try {
-        co_await insert.execute();
-        result.stored = ProductionOrderModel::fromMap(row);
-        co_return result;
-    } catch (const BackendError &e) {
-        if (!e.isDuplicate()) throw;
-    }
-    // The id of an earlier attempt that landed: what does it hold?
-    QueryBuilder read = sb().from(kOrders);
-    read.select().eq(QStringLiteral("id"), rows::text(orderId)).eq(QStringLiteral("store_id"), rows::text(store));
-    const QList<Json> found = co_await rows::readAll(read);
-    if (found.isEmpty()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được lệnh sản xuất đã lưu"));
-    result.outcome = rows::sameColumns(row, found.first(), {"recipe_id", "quantity", "scheduled_date", "note"})
-                         ? rows::SaveOutcome::StoredSame
-                         : rows::SaveOutcome::StoredDifferent;
-    result.stored = ProductionOrderModel::fromMap(found.first());
-    co_return result;
+    const QList<const char *> compared = {"recipe_id", "quantity", "scheduled_date", "note"};
+    const rows::InsertedRow inserted = co_await rows::insertOnce(kOrders, row, store, compared,
+                                                                 QStringLiteral("Không đọc được lệnh sản xuất đã lưu"));
+    co_return rows::SaveResult<ProductionOrderModel>{inserted.outcome, ProductionOrderModel::fromMap(inserted.row)};
 }
 
 // set_production_status: only an order still "pending" or "in_progress" changes; one done or cancelled
