@@ -419,7 +419,9 @@ TEST_F(InventoryLive, AdjustmentsFromTheDialogAreOneMovementEachReachAnotherDevi
     dialog->confirm();
     // Meanwhile Carol adjusts the same product from her device.
     BackendClient::setInstanceForTests(carol.get());
-    QCoro::Task<> hers = khoOfCarol->adjustStock(milk, QStringLiteral("adjustment"), 4);
+    QCoro::Task<> hers = [](auto kho, QString id) -> QCoro::Task<> {
+        co_await kho->adjustStock(id, QStringLiteral("adjustment"), 4);
+    }(khoOfCarol, milk);
     BackendClient::setInstanceForTests(env.client());
     runSync(std::move(hers));
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));

@@ -1,6 +1,8 @@
 // The production tab and the new-order sheet, driven like a user against the real back end.
 #include "production_screens_live/ProductionWorld.h"
 
+#include "core/repositories/KeptSave.h"
+#include "core/widgets/SaveNotice.h"
 #include "modules/kho_chuyen_nghiep/rules/ProductionTexts.h"
 #include "modules/kho_chuyen_nghiep/screens/CreateProductionSheet.h"
 #include "modules/kho_chuyen_nghiep/screens/KhoProScreen.h"
@@ -9,7 +11,10 @@
 #include "platform/async/Completer.h"
 #include "shared/widgets/LazyCardList.h"
 
+#include "support/TcpProxy.h"
+
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace app;
 using namespace app::khopro;
@@ -269,3 +274,64 @@ TEST_F(ProductionTabLive, TheHubTabStartsOnTodayAgain) {
 }
 
 } // namespace
+
+TEST_F(ProductionTabLive, AnOrderWhoseAnswerWasLostIsWrittenOnceAndAnEditedRetrySaysWhatWasStored) {
+    const QString flour = product({QString::fromUtf8("Bột"), "kg", "ingredient", 100, 0, 20000});
+    const RecipeModel flan = recipeOf(QString::fromUtf8("Bánh flan"), {line(flour, 0.1, "kg")});
+    testsupport::TcpProxy proxy(be->port());
+    platform::backend::BackendClient relayed(QUrl(proxy.url()), QString::fromLatin1(be->anonKey()));
+    testsupport::actAs(relayed, w->aliceToken, store);
+    platform::backend::BackendClient::setInstanceForTests(&relayed);
+    const auto restore = qScopeGuard([&] { platform::backend::BackendClient::setInstanceForTests(env.client()); });
+    auto *tab = openTab();
+    const auto notice = [](CreateProductionSheet *sheet) {
+        auto *label = sheet->findChild<QLabel *>(QLatin1String(widgets::kSaveNoticeName));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    const auto orders = [&] {
+        return scalar(QStringLiteral("SELECT string_agg(trim_scale(quantity)::text, ',' ORDER BY created_at)"
+                                     " FROM public.production_orders WHERE store_id = $1"),
+                      {store});
+    };
+    // Each case: 10 portions whose answer is lost, then the retry with `retry` portions.
+    struct Case {
+        const char *name;
+        const char *retry;
+        QString afterRetry;
+    };
+    for (const Case &c : {Case{"edited", "12", QStringLiteral("10")}, Case{"unchanged", "10", QStringLiteral("10,12,10")}}) {
+        SCOPED_TRACE(c.name);
+        auto *sheet = openSheet(tab);
+        ASSERT_TRUE(sheet);
+        QPointer<CreateProductionSheet> open(sheet);
+        ASSERT_TRUE(choose(sheet->recipeField(), flan.name));
+        setPortions(sheet, "10");
+        proxy.loseAnswersTo("POST /rest/v1/production_orders");
+        sheet->submitButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return notice(sheet) == rows::outcomeUnknownNotice() && sheet->submitButton()->isEnabled(); },
+                              30000));
+        EXPECT_TRUE(snackText().startsWith(QString::fromUtf8("Lỗi: ")));
+        proxy.keepAnswers();
+        setPortions(sheet, c.retry);
+        sheet->submitButton()->click();
+        if (QString::fromLatin1(c.retry) == QStringLiteral("10")) {
+            ASSERT_TRUE(waitUntil([&] { return !open; }, 15000));
+            EXPECT_EQ(snackText(), QString::fromUtf8("Đã tạo lệnh sản xuất \"Bánh flan\""));
+            EXPECT_EQ(orders(), c.afterRetry);
+            continue;
+        }
+        const QString stored = QString::fromUtf8("Lệnh sản xuất đã được lưu trước đó với \"Bánh flan\" × 10 phần, ngày ") +
+                               QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                               QString::fromUtf8(". Có thể huỷ lệnh đó trong danh sách; tạo lần nữa sẽ ghi lệnh mới.");
+        ASSERT_TRUE(waitUntil([&] { return notice(sheet) == stored && sheet->submitButton()->isEnabled(); }));
+        EXPECT_TRUE(open);
+        EXPECT_NE(snackText(), QString::fromUtf8("Đã tạo lệnh sản xuất \"Bánh flan\""));
+        EXPECT_EQ(orders(), c.afterRetry);
+        ASSERT_TRUE(cardOf(tab, flan.name));
+        testsupport::saveScreenshot(&window, "khopro_production_stored_earlier");
+        // Creating again writes a new order of 12.
+        sheet->submitButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !open; }, 15000));
+        EXPECT_EQ(orders(), QStringLiteral("10,12"));
+    }
+}

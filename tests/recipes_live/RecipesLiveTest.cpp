@@ -37,7 +37,7 @@ protected:
         return *r;
     }
     QString order(const QString &recipeId, const QString &name, double qty) {
-        return runSync(pro.createProductionOrder(recipeId, name, qty, QDateTime::currentDateTime(), std::nullopt));
+        return runSync(pro.createProductionOrder(recipeId, name, qty, QDateTime::currentDateTime(), std::nullopt)).stored->id;
     }
     ProductionOrderModel orderModel(const QString &id) {
         for (const ProductionOrderModel &o : runSync(pro.fetchProductionOrders()))

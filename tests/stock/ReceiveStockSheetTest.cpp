@@ -1,5 +1,6 @@
 // The quick-receive sheet offscreen, against a recording server: button and total texts, the supplier
 // drop-down, a refusal that keeps the sheet open, and a retry that re-sends the same movement.
+#include "core/repositories/KeptSave.h"
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho/screens/ReceiveStockSheet.h"
 #include "platform/ui/Snack.h"
@@ -136,7 +137,9 @@ TEST_F(ReceiveSheet, NoSuppliersNoDropDown) {
     EXPECT_FALSE(child<QLabel>("supplierLabel")->isVisible());
 }
 
-TEST_F(ReceiveSheet, ARefusalKeepsTheSheetOpenAndARetryResendsTheSameMovement) {
+// A refusal wrote nothing: the next confirmation takes a new movement id. A server error leaves the outcome
+// unknown: the sheet says so and the next confirmation re-sends that id.
+TEST_F(ReceiveSheet, ARefusalTakesANewMovementAndAnUnknownOutcomeKeepsIt) {
     QList<Json> calls;
     server.onRequest = [&calls](const Recorded &r) {
         if (!r.path.endsWith(QStringLiteral("/rpc/receive_stock"))) return Reply{};
@@ -144,6 +147,7 @@ TEST_F(ReceiveSheet, ARefusalKeepsTheSheetOpenAndARetryResendsTheSameMovement) {
         if (calls.size() == 1)
             return Reply::json(Json{{"code", "PT404"}, {"message", "Sản phẩm \"Cà phê hạt\" không có trong quán này"}},
                                404);
+        if (calls.size() == 2) return Reply::json(Json{{"code", "XX000"}, {"message", "máy chủ bận"}}, 503);
         return Reply::json(Json{{"applied", true}});
     };
     open(twoSuppliers, coffee());
@@ -163,18 +167,26 @@ TEST_F(ReceiveSheet, ARefusalKeepsTheSheetOpenAndARetryResendsTheSameMovement) {
     ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
     EXPECT_EQ(child<QLineEdit>("quantityField")->text(), QStringLiteral("2,5"));
     EXPECT_FALSE(result.has_value());
+    auto *notice = child<QLabel>("saveNotice");
+    EXPECT_FALSE(notice->isVisible());
     testsupport::saveScreenshot(&window, QStringLiteral("stock_receive_sheet_error"));
+
+    QTest::mouseClick(button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return calls.size() == 2 && !sheet->isBusy(); }));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), app::rows::outcomeUnknownNotice());
 
     QTest::mouseClick(button(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0]["p_movement_id"], calls[1]["p_movement_id"]);
-    EXPECT_EQ(calls[1]["p_quantity"], 2.5);
-    EXPECT_EQ(calls[1]["p_unit_cost"], 20000);
-    EXPECT_EQ(calls[1]["p_supplier_name"], "An Phát");
-    EXPECT_EQ(calls[1]["p_note"], "Giao sáng");
-    EXPECT_EQ(calls[1]["p_store_id"], "s1");
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_NE(calls[0]["p_movement_id"], calls[1]["p_movement_id"]);
+    EXPECT_EQ(calls[1]["p_movement_id"], calls[2]["p_movement_id"]);
+    EXPECT_EQ(calls[2]["p_quantity"], 2.5);
+    EXPECT_EQ(calls[2]["p_unit_cost"], 20000);
+    EXPECT_EQ(calls[2]["p_supplier_name"], "An Phát");
+    EXPECT_EQ(calls[2]["p_note"], "Giao sáng");
+    EXPECT_EQ(calls[2]["p_store_id"], "s1");
     EXPECT_EQ(platform::ui::Snack::currentText(&window), QString::fromUtf8("✅ Đã nhập 2.5 kg — Cà phê hạt"));
     testsupport::saveScreenshot(&window, QStringLiteral("stock_receive_sheet_done"));
 }

@@ -140,7 +140,9 @@ TEST_F(Changes, TwentyAdjustmentsFromTwoDevicesAtOnceAddUpExactly) {
         const double delta = i % 3 == 0 ? 2.125 : -1.5;
         sum += delta;
         const auto adjust = [&, delta]() -> QCoro::Task<> {
-            return repo.adjustStock(milk, QStringLiteral("adjustment"), delta);
+            return [](KhoRepository *r, QString id, double d) -> QCoro::Task<> {
+                co_await r->adjustStock(id, QStringLiteral("adjustment"), d);
+            }(&repo, milk, delta);
         };
         startOn(i % 2 ? carol.get() : env.client(), adjust, tally);
     }

@@ -19,10 +19,10 @@ TEST_F(Suppliers, ListedZToAWrittenWithNullsHiddenWhenDeleted) {
     an.name = QStringLiteral("An");
     an.phone = QStringLiteral("0901");
     an.category = QString::fromUtf8("Rau củ quả, Khác");
-    const QString anId = runSync(repo.addSupplier(an));
+    const QString anId = runSync(repo.addSupplier(an)).stored->id;
     SupplierFields binh;
     binh.name = QString::fromUtf8("Bình");
-    const QString binhId = runSync(repo.addSupplier(binh));
+    const QString binhId = runSync(repo.addSupplier(binh)).stored->id;
 
     QList<SupplierModel> list = runSync(repo.fetchSuppliers());
     ASSERT_EQ(list.size(), 2);

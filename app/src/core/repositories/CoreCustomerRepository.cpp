@@ -1,5 +1,6 @@
 #include "core/repositories/CoreCustomerRepository.h"
 
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "platform/errors/AppError.h"

@@ -1,6 +1,7 @@
 #include "core/repositories/CoreProductRepository.h"
 
 #include "core/repositories/PollingStream.h"
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"

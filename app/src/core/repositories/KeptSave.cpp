@@ -2,7 +2,6 @@
 
 #include "core/repositories/RepositoryHelpers.h"
 #include "platform/backend/BackendError.h"
-#include "platform/backend/RepositoryBase.h"
 
 namespace app::rows {
 
@@ -75,33 +74,6 @@ bool sameColumns(const Json &sent, const Json &stored, const QList<const char *>
     for (const char *column : columns)
         if (!sameValue(member(sent, column), member(stored, column))) return false;
     return true;
-}
-
-QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what) {
-    const QString unreadable = QStringLiteral("Không lưu được ") + what.toLower();
-    const Json id = member(row, "id");
-    // The client is taken now, before the first wait.
-    platform::backend::QueryBuilder insert = platform::backend::sb().from(table);
-    platform::backend::QueryBuilder read = platform::backend::sb().from(table);
-    insert.insert(row);
-    bool duplicate = false;
-    try {
-        co_await insert.execute();
-    } catch (const BackendError &e) {
-        if (!e.isDuplicate() || !id.is_string()) throw;
-        duplicate = true;
-    }
-    if (!duplicate) co_return SaveOutcome::Written;
-    Json stored;
-    try {
-        read.select().eq(QStringLiteral("id"), id).maybeSingle();
-        stored = co_await read.execute();
-    } catch (...) {
-        throw OutcomeUnknown(unreadable);
-    }
-    if (!stored.is_object()) throw OutcomeUnknown(unreadable);
-    if (sameColumns(row, stored, columns)) co_return SaveOutcome::StoredSame;
-    throw StoredDifferently(storedEarlierText(what, QStringLiteral("thông tin khác")), stored);
 }
 
 QString KeptSaveId::take() {

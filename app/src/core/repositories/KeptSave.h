@@ -14,7 +14,6 @@
 #include <QString>
 #include <exception>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace app::rows {
 
@@ -49,12 +48,6 @@ SaveOutcome answerOutcome(const Json &answer);
 // Whether `stored` holds what `sent` has under each of `columns`: numbers by value (12 == 12.0), texts and
 // booleans exactly, null the same as missing, arrays and objects by value.
 bool sameColumns(const Json &sent, const Json &stored, const QList<const char *> &columns);
-
-// Inserts `row` (its "id" made by the client) into `table`. A duplicate-key answer for that id means an earlier
-// attempt landed: the stored row is read back and compared with `row` under `columns` — the same → StoredSame,
-// other → throws StoredDifferently ("<what> đã được lưu trước đó với thông tin khác.", with the stored row),
-// unreadable → throws OutcomeUnknown ("Không lưu được <what>"). A first write answers Written.
-QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what);
 
 // The id of one form's save.
 class KeptSaveId {

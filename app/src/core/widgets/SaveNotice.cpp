@@ -1,6 +1,7 @@
 #include "core/widgets/SaveNotice.h"
 
 #include "core/theme/AppColors.h"
+#include "platform/ui/Snack.h"
 
 namespace app::widgets {
 
@@ -26,6 +27,21 @@ void hideSaveNotice(QLabel *notice) {
     if (!notice) return;
     notice->clear();
     notice->hide();
+}
+
+void noticeAfterFailure(QLabel *notice, const rows::KeptSaveId &id) {
+    if (id.unknown())
+        showSaveNotice(notice, rows::outcomeUnknownNotice());
+    else
+        hideSaveNotice(notice);
+}
+
+void showStoredNotice(QLabel *notice, QWidget *context, const QString &text) {
+    showSaveNotice(notice, text);
+    if (!context) return;
+    platform::ui::SnackOptions options;
+    options.background = AppColors::color(AppColors::warmOrange);
+    platform::ui::Snack::show(context, text, options);
 }
 
 } // namespace app::widgets

@@ -1,5 +1,6 @@
 #include "modules/ban/screens/ModifierManagerSheet.h"
 
+#include "core/repositories/InsertOnce.h"
 #include "core/widgets/SaveNotice.h"
 #include "core/models/RowReader.h"
 #include "core/repositories/RepositoryHelpers.h"

@@ -179,6 +179,13 @@ QCoro::Task<PurchaseOrderReceipt> writeNote(NewPurchaseOrder order) {
     receipt.id = rows::textMember(answer, "id").value_or(id);
     receipt.poNumber = rows::textMember(answer, "po_number").value_or(QString());
     receipt.created = answer.is_object() && answer.value("created", false);
+    receipt.outcome = rows::answerOutcome(answer);
+    if (answer.is_object() && answer.contains("total_amount") && answer["total_amount"].is_number())
+        receipt.totalAmount = answer["total_amount"].get<double>();
+    if (answer.is_object() && answer.contains("stored") && answer["stored"].is_object()) {
+        const Json &stored = answer["stored"];
+        if (stored.contains("lines") && stored["lines"].is_array()) receipt.storedLines = int(stored["lines"].size());
+    }
     receipt.invoiceImageUrl = rows::textMember(answer, "invoice_image_url");
     receipt.invoiceMissing = order.invoicePath && !order.invoicePath->isEmpty() && !receipt.invoiceImageUrl;
     co_return receipt;

@@ -5,8 +5,10 @@
 //
 // Every stock change is one back-end function, one transaction (migration 0100): the movement, the product's
 // stock (adjust_product_stock, never read-then-write), costs and the cash-book row commit together or not at
-// all. Writes that a retry may re-send take a client-made id (note id, movement id): sent again after a lost
-// answer, they write nothing more and answer as before. The screens keep that id across their retries:
+// all. Writes that a retry may re-send take a client-made id (note id, movement id, supplier id): sent again
+// after a lost answer, they write nothing more and answer what the id holds (rows::SaveOutcome: the same values
+// or other ones, migration 0102). The screens keep that id while an attempt's outcome is unknown
+// (rows::KeptSaveId):
 //
 //   NewPurchaseOrder order{.id = m_noteId, .date = picked, .lines = lines, .supplierId = s.id, ...};
 //   PurchaseOrderReceipt r = co_await repo->createPurchaseOrder(order);   // r.invoiceMissing: tell the user
@@ -19,6 +21,7 @@
 // failures (network, server) pass on as BackendError. Reads pass their failures on (a failed read is never an
 // empty result), except that no store gives empty lists and an all-zero summary.
 #include "core/repositories/CoreProductRepository.h"
+#include "core/repositories/KeptSave.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/models/StockItem.h"
 #include "modules/kho/models/StockMovementModel.h"
@@ -51,8 +54,23 @@ struct PurchaseOrderReceipt {
     QString id;
     QString poNumber;
     bool created = false;                   // false: the note existed (a retry); nothing was written now
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written; // StoredSame / StoredDifferent when not created
+    std::optional<int> storedLines;         // StoredDifferent: the stored note's line count, when known
+    double totalAmount = 0;                 // the stored note's total
     std::optional<QString> invoiceImageUrl; // as stored
     bool invoiceMissing = false;            // a photo was given, but the note has none (its upload failed)
+};
+
+// A manual stock change: the signed quantity and its reason word.
+struct StockAdjustment {
+    double delta = 0;
+    QString reason;
+};
+
+// What a quick receipt or an adjustment came to: written, or an id already written with the same or other values
+// (`stored`: what it holds; none when the back end no longer knows), and the product's stock now.
+template <typename T> struct StockWrite : rows::SaveResult<T> {
+    std::optional<double> stockQty;
 };
 
 // The arguments of receiveStock.
@@ -114,16 +132,21 @@ public:
 
     // ---- quick receipt and manual adjustment (audit lines with the tag "kho")
     // receive_stock: a "purchase" movement (note: supplier[ — note], or the note), stock, latest cost (when the
-    // unit cost is above 0), the expense "Nhập hàng: <name>" of quantity × unit cost.
-    QCoro::Task<> receiveStock(QuickReceipt receipt) const;
-    // apply_stock_change with a reason word ("adjustment", "waste", "damaged", "transfer"); `delta` signed.
-    QCoro::Task<> adjustStock(QString productId, QString reason, double delta, QString movementId = QString()) const;
+    // unit cost is above 0), the expense "Nhập hàng: <name>" of quantity × unit cost. A movement id written
+    // before writes nothing and answers what it holds; the audit line follows only a write.
+    QCoro::Task<StockWrite<QuickReceipt>> receiveStock(QuickReceipt receipt) const;
+    // apply_stock_change with a reason word ("adjustment", "waste", "damaged", "transfer"); `delta` signed. A
+    // movement id written before writes nothing and answers what it holds.
+    QCoro::Task<StockWrite<StockAdjustment>> adjustStock(QString productId, QString reason, double delta,
+                                                         QString movementId = QString()) const;
 
     // ---- suppliers
     // The store's suppliers not hidden, by name Z→A. No store: none.
     QCoro::Task<QList<SupplierModel>> fetchSuppliers() const;
-    // Answers the new supplier's id. "Chưa chọn quán" without a store.
-    QCoro::Task<QString> addSupplier(SupplierFields fields) const;
+    // Inserts the supplier under `id` (empty: a new one) and answers it as stored. An id written before (a retry
+    // after a lost answer) is read back and compared: StoredSame or StoredDifferent with the stored supplier;
+    // unreadable: OutcomeUnknown. "Chưa chọn quán" without a store.
+    QCoro::Task<rows::SaveResult<SupplierModel>> addSupplier(SupplierFields fields, QString id = QString()) const;
     // Writes all nine values (none clears a column). "Không tìm thấy nhà cung cấp" when no row has the id.
     QCoro::Task<> updateSupplier(QString id, SupplierFields fields) const;
     // Hides the supplier. "Không tìm thấy nhà cung cấp" when no row has the id.

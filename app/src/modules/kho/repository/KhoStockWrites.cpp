@@ -12,7 +12,29 @@ namespace app {
 
 namespace {
 
-QCoro::Task<> writeQuickReceipt(QuickReceipt receipt) {
+std::optional<double> numberMember(const Json &object, const char *key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+// The outcome and stock of an answer; `stored` is the answer's "stored" object when the id held other values.
+template <typename T> StockWrite<T> stockWriteOf(const Json &answer) {
+    StockWrite<T> result;
+    result.outcome = rows::answerOutcome(answer);
+    result.stockQty = numberMember(answer, "stock_qty");
+    return result;
+}
+
+const Json &storedOf(const Json &answer) {
+    static const Json none;
+    if (!answer.is_object()) return none;
+    const auto it = answer.find("stored");
+    return it == answer.end() || !it->is_object() ? none : *it;
+}
+
+QCoro::Task<StockWrite<QuickReceipt>> writeQuickReceipt(QuickReceipt receipt) {
     const QString store = co_await rows::requireStore();
     if (!std::isfinite(receipt.quantity) || receipt.quantity <= 0)
         throw platform::AppError(QStringLiteral("Số lượng phải lớn hơn 0"));
@@ -29,11 +51,22 @@ QCoro::Task<> writeQuickReceipt(QuickReceipt receipt) {
     args["p_unit_cost"] = rows::number(receipt.unitCost);
     args["p_supplier_name"] = rows::textOrNull(receipt.supplierName);
     args["p_note"] = rows::textOrNull(receipt.note);
-    co_await rows::callFunction(QStringLiteral("receive_stock"), std::move(args));
-    AppLogger::info(kho::auditTag, kho::quickReceiptAuditLine(receipt.productName, receipt.quantity));
+    const Json answer = co_await rows::callFunction(QStringLiteral("receive_stock"), std::move(args));
+    StockWrite<QuickReceipt> result = stockWriteOf<QuickReceipt>(answer);
+    if (result.outcome == rows::SaveOutcome::Written)
+        AppLogger::info(kho::auditTag, kho::quickReceiptAuditLine(receipt.productName, receipt.quantity));
+    if (const Json &stored = storedOf(answer); result.outcome == rows::SaveOutcome::StoredDifferent && !stored.is_null()) {
+        QuickReceipt was = receipt;
+        was.quantity = numberMember(stored, "quantity").value_or(0);
+        was.unitCost = numberMember(stored, "unit_cost").value_or(0);
+        was.supplierName = rows::textMember(stored, "supplier_name");
+        was.note = rows::textMember(stored, "note");
+        result.stored = was;
+    }
+    co_return result;
 }
 
-QCoro::Task<> writeAdjustment(std::shared_ptr<CoreProductRepository> products, QString productId, QString reason,
+QCoro::Task<StockWrite<StockAdjustment>> writeAdjustment(std::shared_ptr<CoreProductRepository> products, QString productId, QString reason,
                               double delta, QString movementId) {
     const QString store = co_await rows::requireStore();
     if (!std::isfinite(delta)) throw platform::AppError(QStringLiteral("Số lượng thay đổi không hợp lệ"));
@@ -48,20 +81,28 @@ QCoro::Task<> writeAdjustment(std::shared_ptr<CoreProductRepository> products, Q
     args["p_note"] = nullptr;
     args["p_reference_id"] = nullptr;
     args["p_missing_ok"] = false;
-    co_await rows::callFunction(QStringLiteral("apply_stock_change"), std::move(args));
+    const Json answer = co_await rows::callFunction(QStringLiteral("apply_stock_change"), std::move(args));
+    StockWrite<StockAdjustment> result = stockWriteOf<StockAdjustment>(answer);
+    if (const Json &stored = storedOf(answer); result.outcome == rows::SaveOutcome::StoredDifferent && !stored.is_null())
+        result.stored = StockAdjustment{numberMember(stored, "delta").value_or(0),
+                                        rows::textMember(stored, "reason").value_or(QString())};
+    if (result.outcome != rows::SaveOutcome::Written) co_return result;
     try {
         const std::optional<ProductModel> product = co_await products->getById(productId);
         AppLogger::info(kho::auditTag, kho::adjustmentAuditLine(product ? product->name : productId, reason, delta));
     } catch (...) {
         // The audit line is left out; the adjustment itself is done.
     }
+    co_return result;
 }
 
 } // namespace
 
-QCoro::Task<> KhoRepository::receiveStock(QuickReceipt receipt) const { return writeQuickReceipt(std::move(receipt)); }
+QCoro::Task<StockWrite<QuickReceipt>> KhoRepository::receiveStock(QuickReceipt receipt) const {
+    return writeQuickReceipt(std::move(receipt));
+}
 
-QCoro::Task<> KhoRepository::adjustStock(QString productId, QString reason, double delta, QString movementId) const {
+QCoro::Task<StockWrite<StockAdjustment>> KhoRepository::adjustStock(QString productId, QString reason, double delta, QString movementId) const {
     return writeAdjustment(m_products, std::move(productId), std::move(reason), delta, std::move(movementId));
 }
 

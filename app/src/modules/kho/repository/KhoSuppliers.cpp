@@ -1,4 +1,5 @@
 // Suppliers of KhoRepository.
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
 #include "modules/kho/repository/KhoRepository.h"
@@ -45,18 +46,20 @@ QCoro::Task<QList<SupplierModel>> readSuppliers() {
     co_return suppliers;
 }
 
-QCoro::Task<QString> insertSupplier(SupplierFields fields) {
+QCoro::Task<rows::SaveResult<SupplierModel>> insertSupplier(SupplierFields fields, QString givenId) {
     const QString store = co_await rows::requireStore();
-    const QString id = rows::newId();
     Json row = Json::object();
-    row["id"] = rows::text(id);
+    row["id"] = rows::text(givenId.isEmpty() ? rows::newId() : givenId);
     row["store_id"] = rows::text(store);
     const Json columns = supplierColumns(fields);
-    for (auto it = columns.begin(); it != columns.end(); ++it) row[it.key()] = it.value();
-    QueryBuilder insert = sb().from(kSuppliers);
-    insert.insert(std::move(row));
-    co_await insert.execute();
-    co_return id;
+    QList<const char *> names;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        row[it.key()] = it.value();
+        names.append(it.key().c_str());
+    }
+    const rows::InsertedRow inserted = co_await rows::insertOnce(kSuppliers, row, store, names,
+                                                                 QStringLiteral("Không đọc được nhà cung cấp đã lưu"));
+    co_return rows::SaveResult<SupplierModel>{inserted.outcome, SupplierModel::fromMap(inserted.row)};
 }
 
 // Updates the supplier row with the id; "Không tìm thấy nhà cung cấp" when no row (that this user sees) has it.
@@ -72,8 +75,8 @@ QCoro::Task<> writeSupplier(QString id, Json values) {
 
 QCoro::Task<QList<SupplierModel>> KhoRepository::fetchSuppliers() const { return readSuppliers(); }
 
-QCoro::Task<QString> KhoRepository::addSupplier(SupplierFields fields) const {
-    return insertSupplier(std::move(fields));
+QCoro::Task<rows::SaveResult<SupplierModel>> KhoRepository::addSupplier(SupplierFields fields, QString id) const {
+    return insertSupplier(std::move(fields), std::move(id));
 }
 
 QCoro::Task<> KhoRepository::updateSupplier(QString id, SupplierFields fields) const {

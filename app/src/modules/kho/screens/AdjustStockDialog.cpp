@@ -2,6 +2,8 @@
 
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
+#include "core/utils/DecimalText.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/utils/TypedNumber.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/providers/KhoProviders.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace app {
 
@@ -52,10 +55,7 @@ AdjustStockDialog::AdjustStockDialog(StockItem item, QWidget *parent) : QFrame(p
     m_quantity->setObjectName(QStringLiteral("adjustQuantity"));
     m_quantity->setPlaceholderText(QStringLiteral("Số lượng (") + m_item.unit + QLatin1Char(')'));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_quantity, &QLineEdit::textEdited, this, [this] {
-        m_fieldError->hide();
-        m_movementId.clear();
-    });
+    connect(m_quantity, &QLineEdit::textEdited, this, [this] { m_fieldError->hide(); });
     connect(m_quantity, &QLineEdit::returnPressed, this, [this] { confirm(); });
     col->addWidget(m_quantity);
     m_fieldError = styledLabel(QString(), 12, QFont::Normal, AppColors::css(AppColors::red), this);
@@ -66,8 +66,6 @@ AdjustStockDialog::AdjustStockDialog(StockItem item, QWidget *parent) : QFrame(p
     m_reason = new QComboBox(this);
     m_reason->setObjectName(QStringLiteral("adjustReason"));
     for (const QString &key : kho::adjustmentReasons()) m_reason->addItem(kho::reasonLabel(key), key);
-    // Another adjustment than the one tried: a new movement id.
-    connect(m_reason, &QComboBox::currentIndexChanged, this, [this] { m_movementId.clear(); });
     col->addWidget(m_reason);
 
     m_error = styledLabel(QString(), 13, QFont::Medium, AppColors::css(AppColors::red), this);
@@ -75,6 +73,8 @@ AdjustStockDialog::AdjustStockDialog(StockItem item, QWidget *parent) : QFrame(p
     m_error->setWordWrap(true);
     m_error->hide();
     col->addWidget(m_error);
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -111,7 +111,6 @@ QCoro::Task<> AdjustStockDialog::open(QWidget *context, StockItem item) {
 }
 
 void AdjustStockDialog::setAdding(bool adding) {
-    if (adding != m_adding) m_movementId.clear();
     m_adding = adding;
     render();
 }
@@ -155,25 +154,53 @@ void AdjustStockDialog::confirm() {
     }
     m_fieldError->hide();
     m_error->hide();
-    if (m_movementId.isEmpty()) m_movementId = rows::newId();
     m_busy = true;
     render();
-    write(QPointer<AdjustStockDialog>(this), m_item, reason(), m_adding ? *quantity : -*quantity, m_movementId);
+    write(QPointer<AdjustStockDialog>(this), m_item, reason(), m_adding ? *quantity : -*quantity,
+          m_movementId.take());
 }
 
 QCoro::Task<> AdjustStockDialog::write(QPointer<AdjustStockDialog> self, StockItem item, QString reason,
                                        double delta, QString movementId) {
     const std::shared_ptr<KhoRepository> repo = ProviderContainer::instance().read(khoRepositoryProvider);
     try {
-        co_await repo->adjustStock(item.id, reason, delta, movementId);
-        if (self) platform::ui::closeSheet(self);
+        const StockWrite<StockAdjustment> answer = co_await repo->adjustStock(item.id, reason, delta, movementId);
+        if (self) self->settle(answer);
     } catch (...) {
-        if (!self) co_return;
-        self->m_error->setText(QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
-        self->m_error->show();
-        self->m_busy = false;
-        self->render();
+        if (self) self->fail(std::current_exception());
     }
+}
+
+void AdjustStockDialog::settle(const StockWrite<StockAdjustment> &answer) {
+    m_movementId.settle(answer.outcome);
+    m_busy = false;
+    render();
+    if (answer.succeeded()) {
+        platform::ui::closeSheet(this);
+        return;
+    }
+    // The id holds another change: say which; confirming again writes a new one.
+    QString values = QStringLiteral("nội dung khác");
+    if (answer.stored) {
+        const double delta = answer.stored->delta;
+        values = QStringLiteral("số lượng ") + (delta < 0 ? QStringLiteral("−") : QStringLiteral("+")) +
+                 quantityText(std::abs(delta)) + QLatin1Char(' ') + m_item.unit + QStringLiteral(" (") +
+                 kho::reasonLabel(answer.stored->reason) + QLatin1Char(')');
+    }
+    widgets::showSaveNotice(m_notice, rows::storedEarlierText(QStringLiteral("Điều chỉnh"), values) +
+                                          QStringLiteral(" Tồn kho đã cập nhật; xác nhận lần nữa sẽ ghi một điều chỉnh mới."));
+    ProviderContainer &c = ProviderContainer::instance();
+    c.invalidate(allStockProvider);
+    c.invalidate(khoStatsProvider);
+}
+
+void AdjustStockDialog::fail(std::exception_ptr error) {
+    m_movementId.settleFailure(error);
+    m_error->setText(QStringLiteral("Lỗi: ") + platform::errorText(error));
+    m_error->show();
+    m_busy = false;
+    render();
+    widgets::noticeAfterFailure(m_notice, m_movementId);
 }
 
 } // namespace app

@@ -1,10 +1,12 @@
 #include "modules/kho/screens/PhieuNhapHangScreen.h"
 
 #include "core/repositories/RepositoryHelpers.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/KhoTheme.h"
 #include "core/utils/CompactMoney.h"
+#include "modules/finance/FinanceText.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho/screens/PoLineCard.h"
@@ -87,37 +89,20 @@ QCoro::Task<> runPickInvoice(QPointer<PhieuNhapHangScreen> page, platform::Image
 }
 
 QCoro::Task<> runSave(QPointer<PhieuNhapHangScreen> page, NewPurchaseOrder order, int lines) {
-    ProviderContainer &c = ProviderContainer::instance();
-    const std::shared_ptr<KhoRepository> repo = c.read(khoRepositoryProvider);
+    const std::shared_ptr<KhoRepository> repo = ProviderContainer::instance().read(khoRepositoryProvider);
     try {
         const PurchaseOrderReceipt receipt = co_await repo->createPurchaseOrder(std::move(order));
-        if (!page) co_return;
-        c.invalidate(purchaseOrdersProvider);
-        c.invalidate(khoStatsProvider);
-        const QPointer<QWidget> host = page->parentWidget();
-        page->setSaving(false);
-        if (auto *nav = platform::ui::Navigator::of(page)) nav->closeRoute(page, std::any(true));
-        if (host && !receipt.invoiceMissing) platform::ui::Snack::success(host, kho::savedMessage(lines));
-        // The photo's upload failed: the note is saved without it; one message tells both (one shows at a time).
-        if (host && receipt.invoiceMissing) {
-            platform::ui::SnackOptions options;
-            options.kind = platform::ui::SnackKind::Success;
-            options.background = AppColors::color(AppColors::warmOrange);
-            platform::ui::Snack::show(host, kho::savedMessage(lines) + QLatin1Char('\n') + kho::kInvoiceMissing, options);
-        }
+        if (page) page->settle(receipt, lines);
     } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (page) {
-            platform::ui::Snack::error(page, text);
-            page->setSaving(false);
-        }
+        if (page) page->fail(std::current_exception());
     }
 }
 
 } // namespace
 
 PhieuNhapHangScreen::PhieuNhapHangScreen(QWidget *parent)
-    : QWidget(parent), m_noteId(rows::newId()), m_date(QDateTime::currentDateTime()) {
+    : QWidget(parent), m_date(QDateTime::currentDateTime()) {
+    m_noteId.take();
     setObjectName(QStringLiteral("phieuNhapHangScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#phieuNhapHangScreen { background: %1; }").arg(AppColors::css(K::page)));
@@ -261,6 +246,8 @@ PhieuNhapHangScreen::PhieuNhapHangScreen(QWidget *parent)
     connect(change, &QPushButton::clicked, this, [this] { pickInvoice(platform::ImageSource::Gallery); });
     m_photo->addCorner(change, Qt::BottomRightCorner);
     content->addWidget(m_photo);
+    m_notice = widgets::makeSaveNotice(body);
+    content->addWidget(m_notice);
     content->addSpacing(80);
     content->addStretch(1);
 
@@ -313,7 +300,7 @@ PhieuNhapHangScreen::PhieuNhapHangScreen(QWidget *parent)
 
 QString PhieuNhapHangScreen::numberShown() const {
     return QStringLiteral("PO-") + m_date.date().toString(QStringLiteral("yyMMdd")) + QLatin1Char('-') +
-           m_noteId.left(4).toUpper();
+           m_noteId.id().left(4).toUpper();
 }
 
 QList<PoLineCard *> PhieuNhapHangScreen::lineCards() const {
@@ -478,7 +465,7 @@ void PhieuNhapHangScreen::submit() {
     }
     setSaving(true);
     NewPurchaseOrder order;
-    order.id = m_noteId;
+    order.id = m_noteId.take();
     order.date = m_date;
     order.invoicePath = m_invoicePath;
     for (const kho::PoLine &line : lines) order.lines.append(line.toOrderLine());
@@ -487,6 +474,50 @@ void PhieuNhapHangScreen::submit() {
     order.supplierId = m_supplierId;
     order.supplierName = m_supplierName;
     runSave(QPointer<PhieuNhapHangScreen>(this), std::move(order), int(lines.size()));
+}
+
+void PhieuNhapHangScreen::settle(const PurchaseOrderReceipt &receipt, int lines) {
+    ProviderContainer &c = ProviderContainer::instance();
+    c.invalidate(purchaseOrdersProvider);
+    c.invalidate(khoStatsProvider);
+    m_noteId.settle(receipt.outcome);
+    setSaving(false);
+    if (receipt.outcome == rows::SaveOutcome::StoredDifferent) {
+        // The id holds another note: say what it holds; the page takes a new id (and number) for the next save.
+        m_noteId.take();
+        renderDate();
+        const QString values =
+            receipt.storedLines ? QString::number(*receipt.storedLines) + QStringLiteral(" sản phẩm, tổng ") +
+                                      wholeMoney(receipt.totalAmount) + QStringLiteral("đ")
+                                : QStringLiteral("nội dung khác");
+        widgets::showStoredNotice(
+            m_notice, this,
+            rows::storedEarlierText(QStringLiteral("Phiếu ") + receipt.poNumber, values) +
+                QStringLiteral(" Có thể huỷ phiếu đó trong danh sách; lưu lần nữa sẽ tạo phiếu mới."));
+        return;
+    }
+    const QPointer<QWidget> host = parentWidget();
+    if (auto *nav = platform::ui::Navigator::of(this)) nav->closeRoute(this, std::any(true));
+    if (host && !receipt.invoiceMissing) platform::ui::Snack::success(host, kho::savedMessage(lines));
+    // The photo's upload failed: the note is saved without it; one message tells both (one shows at a time).
+    if (host && receipt.invoiceMissing) {
+        platform::ui::SnackOptions options;
+        options.kind = platform::ui::SnackKind::Success;
+        options.background = AppColors::color(AppColors::warmOrange);
+        platform::ui::Snack::show(host, kho::savedMessage(lines) + QLatin1Char('\n') + kho::kInvoiceMissing, options);
+    }
+}
+
+void PhieuNhapHangScreen::fail(std::exception_ptr error) {
+    m_noteId.settleFailure(error);
+    if (m_noteId.id().isEmpty()) {
+        // Refused with nothing written: a new id, and its number in the top bar.
+        m_noteId.take();
+        renderDate();
+    }
+    platform::ui::Snack::error(this, QStringLiteral("Lỗi: ") + platform::errorText(error));
+    setSaving(false);
+    widgets::noticeAfterFailure(m_notice, m_noteId);
 }
 
 } // namespace app

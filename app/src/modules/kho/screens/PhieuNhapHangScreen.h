@@ -6,8 +6,12 @@
 // note list and the stock summary stale and closes the page with true.
 //
 // The note's id is made when the page opens: the top bar shows the number it will be saved under ("PO-" + day of
-// receipt + the id's first 4 characters), and a save pressed again after a failure re-sends the same id, so a note
-// whose answer was lost is never written twice. Nothing is written before the save; closing discards the input.
+// receipt + the id's first 4 characters). The id is kept while an attempt's outcome is unknown (the band
+// "saveNotice" says so, whatever is edited next), so a note whose answer was lost is never written twice. When the
+// id already holds another note, the page stays open with its input, says what that note holds and takes a new
+// id (and number): saving again writes a new note. Nothing is written before the save; closing discards the input.
+#include "core/repositories/KeptSave.h"
+#include "modules/kho/repository/KhoRepository.h"
 #include "modules/kho/rules/PurchaseEntryRules.h"
 #include "platform/facades/FilePicker.h"
 
@@ -36,7 +40,7 @@ public:
     explicit PhieuNhapHangScreen(QWidget *parent = nullptr);
 
     // The page's note id and the number in the top bar.
-    QString noteId() const { return m_noteId; }
+    QString noteId() const { return m_noteId.id(); }
     QString numberShown() const;
     QDateTime receiptDate() const { return m_date; }
     bool isSaving() const { return m_saving; }
@@ -55,6 +59,9 @@ public:
     void setReceiptDay(const QDate &day);
     void setInvoice(const std::optional<QString> &path);
     void setSaving(bool saving);
+    // What a save came to (the page's own flow; public for its coroutine).
+    void settle(const PurchaseOrderReceipt &receipt, int lines);
+    void fail(std::exception_ptr error);
 
 private:
     void renderSuppliers();
@@ -66,7 +73,7 @@ private:
     void addLine(const StockItem &item);
     void removeLine(PoLineCard *card);
 
-    QString m_noteId;
+    rows::KeptSaveId m_noteId;
     QDateTime m_date;
     std::optional<QString> m_supplierId;
     std::optional<QString> m_supplierName;
@@ -93,6 +100,7 @@ private:
     QWidget *m_photoButtons;
     PhotoView *m_photo;
     QLabel *m_total;
+    QLabel *m_notice;
     QPushButton *m_submit;
     QWidget *m_submitRing;
 };

@@ -1,6 +1,7 @@
 #include "modules/kho/screens/ReceiveStockSheet.h"
 
 #include "core/repositories/RepositoryHelpers.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/KhoTheme.h"
@@ -49,22 +50,6 @@ QLabel *fieldError(QWidget *parent) {
     return l;
 }
 
-QCoro::Task<> receive(QPointer<ReceiveStockSheet> sheet, QuickReceipt receipt, QString doneText) {
-    const std::shared_ptr<KhoRepository> repo = ProviderContainer::instance().read(khoRepositoryProvider);
-    try {
-        co_await repo->receiveStock(receipt);
-        if (sheet) {
-            const QPointer<QWidget> host = sheet->window();
-            platform::ui::closeSheet(sheet, std::any(true));
-            if (host) platform::ui::Snack::success(host, doneText);
-        }
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
-    if (sheet) sheet->setBusy(false);
-}
-
 } // namespace
 
 ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(parent), m_item(std::move(item)) {
@@ -109,7 +94,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
 
-    auto *info = label(QStringLiteral("Tồn hiện tại: ") + quantityText(m_item.stockQty) + QLatin1Char(' ') +
+    auto *info = m_stockInfo = label(QStringLiteral("Tồn hiện tại: ") + quantityText(m_item.stockQty) + QLatin1Char(' ') +
                            m_item.unit,
                        14, QFont::DemiBold, KhoTheme::violet, body);
     info->setObjectName(QStringLiteral("stockInfo"));
@@ -174,6 +159,9 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
             .arg(AppColors::css(KhoTheme::fill), AppColors::css(KhoTheme::border), AppColors::css(KhoTheme::violet)));
     form->addWidget(m_note);
     form->addStretch(1);
+
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
 
     m_confirm = new QPushButton(this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
@@ -271,7 +259,6 @@ void ReceiveStockSheet::confirm() {
     const std::optional<double> cost = unitCost();
     if (!qty || *qty <= 0 || !cost || m_busy) return;
     setBusy(true);
-    if (m_movementId.isEmpty()) m_movementId = rows::newId();
 
     // The supplier of the list now on show; none when nothing is chosen, the list is not loaded or it is gone.
     std::optional<QString> supplierName;
@@ -282,7 +269,7 @@ void ReceiveStockSheet::confirm() {
 
     const QString note = m_note->toPlainText();
     QuickReceipt receipt;
-    receipt.movementId = m_movementId;
+    receipt.movementId = m_movementId.take();
     receipt.productId = m_item.id;
     receipt.productName = m_item.name;
     receipt.supplierName = supplierName;
@@ -292,6 +279,51 @@ void ReceiveStockSheet::confirm() {
     const QString done = QStringLiteral("✅ Đã nhập ") + quantityText(*qty) + QLatin1Char(' ') + m_item.unit +
                          QStringLiteral(" — ") + m_item.name;
     receive(QPointer<ReceiveStockSheet>(this), std::move(receipt), done);
+}
+
+QCoro::Task<> ReceiveStockSheet::receive(QPointer<ReceiveStockSheet> sheet, QuickReceipt receipt, QString doneText) {
+    const std::shared_ptr<KhoRepository> repo = ProviderContainer::instance().read(khoRepositoryProvider);
+    try {
+        const StockWrite<QuickReceipt> answer = co_await repo->receiveStock(receipt);
+        if (sheet) sheet->settle(answer, doneText);
+    } catch (...) {
+        if (sheet) sheet->fail(std::current_exception());
+    }
+}
+
+void ReceiveStockSheet::settle(const StockWrite<QuickReceipt> &answer, const QString &doneText) {
+    m_movementId.settle(answer.outcome);
+    setBusy(false);
+    if (answer.succeeded()) {
+        const QPointer<QWidget> host = window();
+        platform::ui::closeSheet(this, std::any(true));
+        if (host) platform::ui::Snack::success(host, doneText);
+        return;
+    }
+    // The id holds another receipt: say what was received; the next confirmation is a new one.
+    const QString values =
+        answer.stored ? QStringLiteral("số lượng ") + quantityText(answer.stored->quantity) + QLatin1Char(' ') +
+                            m_item.unit + QStringLiteral(", đơn giá ") + wholeMoney(answer.stored->unitCost) +
+                            QStringLiteral("đ")
+                      : QStringLiteral("nội dung khác");
+    const QString text = rows::storedEarlierText(QStringLiteral("Lần nhập"), values) +
+                         QStringLiteral(" Tồn kho đã cập nhật; bấm Nhập lần nữa sẽ ghi một lần nhập mới.");
+    if (answer.stockQty) {
+        m_item.stockQty = *answer.stockQty;
+        m_stockInfo->setText(QStringLiteral("Tồn hiện tại: ") + quantityText(m_item.stockQty) +
+                             QLatin1Char(' ') + m_item.unit);
+    }
+    widgets::showSaveNotice(m_notice, text);
+    ProviderContainer &c = ProviderContainer::instance();
+    c.invalidate(allStockProvider);
+    c.invalidate(khoStatsProvider);
+}
+
+void ReceiveStockSheet::fail(std::exception_ptr error) {
+    m_movementId.settleFailure(error);
+    setBusy(false);
+    widgets::noticeAfterFailure(m_notice, m_movementId);
+    platform::ui::Snack::error(this, QStringLiteral("Lỗi: ") + platform::errorText(error));
 }
 
 } // namespace app

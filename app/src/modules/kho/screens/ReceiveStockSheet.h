@@ -2,14 +2,19 @@
 // Quick receipt of one stock item: quantity ("2,5" and "2.5" are one and a half more than 2), unit cost (whole
 // đồng, "." and "," group digits), an optional supplier of the store and a note; the button receives it with
 // KhoRepository::receiveStock. Closes with true after a receipt (then "✅ Đã nhập 2.5 kg — <name>"); the close
-// button closes it without a result. A failure shows "Lỗi: …" and keeps what was typed; confirming again re-sends
-// the same movement id, so a receipt whose answer was lost is not written twice. Text that is not a number is
-// marked under its field and keeps the button disabled.
+// button closes it without a result. A failure shows "Lỗi: …" and keeps what was typed. The movement id is kept
+// while an attempt's outcome is unknown (the band "saveNotice" says so), so a receipt whose answer was lost is
+// not written twice; when that id already holds other values the sheet stays open, says what was received
+// and the stock now, and the next confirmation is a new receipt. Text that is not a number is marked under its
+// field and keeps the button disabled.
 //
 //   const bool received = co_await ReceiveStockSheet::open(this, item);
+#include "core/repositories/KeptSave.h"
 #include "modules/kho/models/StockItem.h"
+#include "modules/kho/repository/KhoRepository.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -45,10 +50,13 @@ private:
     void render();
     void renderSuppliers();
     void confirm();
+    void settle(const StockWrite<QuickReceipt> &answer, const QString &doneText);
+    void fail(std::exception_ptr error);
+    static QCoro::Task<> receive(QPointer<ReceiveStockSheet> sheet, QuickReceipt receipt, QString doneText);
 
     StockItem m_item;
     bool m_busy = false;
-    QString m_movementId; // made at the first confirmation, re-sent by a retry
+    rows::KeptSaveId m_movementId; // kept while an attempt's outcome is unknown
     std::optional<QString> m_supplierId;
 
     QWidget *m_body;
@@ -57,6 +65,8 @@ private:
     QLabel *m_quantityError;
     QLabel *m_costError;
     QLabel *m_total;
+    QLabel *m_stockInfo;
+    QLabel *m_notice;
     QLabel *m_supplierLabel;
     QComboBox *m_supplier;
     QPlainTextEdit *m_note;

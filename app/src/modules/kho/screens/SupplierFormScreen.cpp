@@ -1,6 +1,7 @@
 #include "modules/kho/screens/SupplierFormScreen.h"
 
 #include "core/theme/AppColors.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/KhoTheme.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
@@ -64,29 +65,19 @@ QPlainTextEdit *multiLine(const QString &hint, int lines, const QString &text, Q
 
 QString trimmedOr(const std::optional<QString> &v) { return v.value_or(QString()); }
 
-QCoro::Task<> runSave(QPointer<SupplierFormScreen> page, std::optional<QString> id, SupplierFields fields) {
-    ProviderContainer &c = ProviderContainer::instance();
-    const std::shared_ptr<KhoRepository> repo = c.read(khoRepositoryProvider);
+QCoro::Task<> runSave(QPointer<SupplierFormScreen> page, std::optional<QString> id, QString newId,
+                      SupplierFields fields) {
+    const std::shared_ptr<KhoRepository> repo = ProviderContainer::instance().read(khoRepositoryProvider);
     const bool edit = id.has_value();
     try {
+        rows::SaveResult<SupplierModel> result;
         if (edit)
             co_await repo->updateSupplier(*id, std::move(fields));
         else
-            co_await repo->addSupplier(std::move(fields));
-        c.invalidate(suppliersProvider);
-        if (!page) co_return;
-        const QPointer<QWidget> host = page->parentWidget();
-        page->setSaving(false);
-        if (auto *nav = platform::ui::Navigator::of(page)) nav->closeRoute(page, std::any(true));
-        if (host)
-            platform::ui::Snack::success(host, edit ? QStringLiteral("✅ Đã cập nhật nhà cung cấp")
-                                                    : QStringLiteral("✅ Đã thêm nhà cung cấp"));
+            result = co_await repo->addSupplier(std::move(fields), newId);
+        if (page) page->settle(result, edit);
     } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (page) {
-            platform::ui::Snack::error(page, text);
-            page->setSaving(false);
-        }
+        if (page) page->fail(std::current_exception());
     }
 }
 
@@ -198,6 +189,8 @@ SupplierFormScreen::SupplierFormScreen(std::optional<SupplierModel> supplier, QW
     m_note = multiLine(QStringLiteral("Giao hàng sáng sớm, tối thiểu 500K..."), 3, trimmedOr(s.note), body);
     m_note->setObjectName(QStringLiteral("noteField"));
     form->addWidget(m_note);
+    m_notice = widgets::makeSaveNotice(body);
+    form->addWidget(m_notice);
     form->addSpacing(12);
 
     m_bottomSave = new QPushButton(body);
@@ -290,7 +283,35 @@ void SupplierFormScreen::submit() {
     draft.tags = m_tags;
     std::optional<QString> id;
     if (m_supplier) id = m_supplier->id;
-    runSave(QPointer<SupplierFormScreen>(this), id, kho::supplierFields(draft));
+    runSave(QPointer<SupplierFormScreen>(this), id, id ? QString() : m_newId.take(), kho::supplierFields(draft));
+}
+
+void SupplierFormScreen::settle(const rows::SaveResult<SupplierModel> &result, bool edit) {
+    ProviderContainer::instance().invalidate(suppliersProvider);
+    if (!edit) m_newId.settle(result.outcome);
+    if (result.outcome == rows::SaveOutcome::StoredDifferent && result.stored) {
+        // The id holds the supplier with other values: this page becomes its edit, the typed values kept.
+        m_supplier = result.stored;
+        m_bar->setTitles(QStringLiteral("Sửa nhà cung cấp"));
+        setSaving(false);
+        widgets::showStoredNotice(m_notice, this,
+                                  rows::storedEarlierText(QStringLiteral("Nhà cung cấp"), QStringLiteral("thông tin khác")) +
+                                      QStringLiteral(" Bấm Lưu lần nữa để cập nhật theo thông tin mới."));
+        return;
+    }
+    setSaving(false);
+    const QPointer<QWidget> host = parentWidget();
+    if (auto *nav = platform::ui::Navigator::of(this)) nav->closeRoute(this, std::any(true));
+    if (host)
+        platform::ui::Snack::success(host, edit ? QStringLiteral("✅ Đã cập nhật nhà cung cấp")
+                                                : QStringLiteral("✅ Đã thêm nhà cung cấp"));
+}
+
+void SupplierFormScreen::fail(std::exception_ptr error) {
+    if (!isEdit()) m_newId.settleFailure(error);
+    platform::ui::Snack::error(this, QStringLiteral("Lỗi: ") + platform::errorText(error));
+    setSaving(false);
+    widgets::noticeAfterFailure(m_notice, m_newId);
 }
 
 } // namespace app

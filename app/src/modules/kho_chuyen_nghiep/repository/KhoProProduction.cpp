@@ -1,4 +1,5 @@
 // Production orders, ingredient deduction, stock checks and reports of KhoProRepository.
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
 #include "modules/kho_chuyen_nghiep/repository/KhoProReads.h"
@@ -44,8 +45,9 @@ QCoro::Task<QList<ProductionOrderModel>> readOrders(std::optional<QDateTime> dat
     co_return orders;
 }
 
-QCoro::Task<QString> insertOrder(QString recipeId, QString recipeName, double quantity, QDateTime scheduledDate,
-                                 std::optional<QString> note, QString id) {
+QCoro::Task<rows::SaveResult<ProductionOrderModel>> insertOrder(QString recipeId, QString recipeName, double quantity,
+                                                                 QDateTime scheduledDate, std::optional<QString> note,
+                                                                 QString id) {
     const QString store = co_await rows::requireStore();
     if (!std::isfinite(quantity) || quantity <= 0) throw platform::AppError(QStringLiteral("Số phần phải lớn hơn 0"));
     const QString orderId = id.isEmpty() ? rows::newId() : id;
@@ -59,14 +61,10 @@ QCoro::Task<QString> insertOrder(QString recipeId, QString recipeName, double qu
     row["scheduled_date"] = rows::text(localDay(scheduledDate));
     row["note"] = rows::textOrNull(note);
     row["created_at"] = rows::text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
-    QueryBuilder insert = sb().from(kOrders);
-    insert.insert(std::move(row));
-    try {
-        co_await insert.execute();
-    } catch (const BackendError &e) {
-        if (!e.isDuplicate()) throw; // the id of an earlier attempt that landed
-    }
-    co_return orderId;
+    const QList<const char *> compared = {"recipe_id", "quantity", "scheduled_date", "note"};
+    const rows::InsertedRow inserted = co_await rows::insertOnce(kOrders, row, store, compared,
+                                                                 QStringLiteral("Không đọc được lệnh sản xuất đã lưu"));
+    co_return rows::SaveResult<ProductionOrderModel>{inserted.outcome, ProductionOrderModel::fromMap(inserted.row)};
 }
 
 // set_production_status: only an order still "pending" or "in_progress" changes; one done or cancelled
@@ -234,7 +232,7 @@ QCoro::Task<QList<ProductionOrderModel>> KhoProRepository::fetchProductionOrders
     return readOrders(std::move(date), std::move(from), std::move(to));
 }
 
-QCoro::Task<QString> KhoProRepository::createProductionOrder(QString recipeId, QString recipeName, double quantity,
+QCoro::Task<rows::SaveResult<ProductionOrderModel>> KhoProRepository::createProductionOrder(QString recipeId, QString recipeName, double quantity,
                                                              QDateTime scheduledDate, std::optional<QString> note,
                                                              QString id) const {
     return insertOrder(std::move(recipeId), std::move(recipeName), quantity, std::move(scheduledDate), std::move(note),

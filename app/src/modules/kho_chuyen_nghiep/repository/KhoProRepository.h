@@ -21,6 +21,7 @@
 // refusals); other failures pass on as BackendError. Reads pass their failures on, except fetchSellPriceMap
 // (an empty map, printed). No store: reads give empty results.
 #include "core/repositories/CoreProductRepository.h"
+#include "core/repositories/KeptSave.h"
 #include "modules/kho_chuyen_nghiep/models/RecipeModel.h"
 #include "modules/kho_chuyen_nghiep/rules/ProductionReports.h"
 #include "platform/backend/RepositoryBase.h"
@@ -88,8 +89,10 @@ public:
     QCoro::Task<QList<ProductionOrderModel>> fetchProductionOrders(std::optional<QDateTime> date = std::nullopt,
                                                                    std::optional<QDateTime> from = std::nullopt,
                                                                    std::optional<QDateTime> to = std::nullopt) const;
-    // Inserts a "pending" order and answers its id; an id already written (a retry) is not written again.
-    QCoro::Task<QString> createProductionOrder(QString recipeId, QString recipeName, double quantity,
+    // Inserts a "pending" order under `id` (empty: a new one) and answers it as stored. An id already written (a
+    // retry after a lost answer) is not written again: it is read back and compared (recipe, portions, day,
+    // note): StoredSame or StoredDifferent with the stored order; unreadable: OutcomeUnknown.
+    QCoro::Task<rows::SaveResult<ProductionOrderModel>> createProductionOrder(QString recipeId, QString recipeName, double quantity,
                                                QDateTime scheduledDate, std::optional<QString> note,
                                                QString id = QString()) const;
     // Writes the status ("done" also stamps completed_at).

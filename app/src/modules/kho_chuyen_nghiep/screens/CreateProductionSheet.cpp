@@ -1,6 +1,8 @@
 #include "modules/kho_chuyen_nghiep/screens/CreateProductionSheet.h"
 
 #include "core/repositories/RepositoryHelpers.h"
+#include "core/utils/DecimalText.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/KhoTheme.h"
 #include "core/utils/CompactMoney.h"
@@ -45,7 +47,7 @@ QFrame *tintBox(QRgb background, QRgb border, const QString &name, QWidget *pare
 CreateProductionSheet::CreateProductionSheet(QList<RecipeModel> recipes, QDateTime day,
                                              std::function<void()> onCreated, StockCheck check, QWidget *parent)
     : QFrame(parent), m_recipes(std::move(recipes)), m_date(std::move(day)), m_onCreated(std::move(onCreated)),
-      m_check(std::move(check)), m_orderId(rows::newId()) {
+      m_check(std::move(check)) {
     setObjectName(QStringLiteral("createProductionSheet"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#createProductionSheet { background: %1; border-top-left-radius: 20px;"
@@ -116,6 +118,8 @@ CreateProductionSheet::CreateProductionSheet(QList<RecipeModel> recipes, QDateTi
     estCol->addLayout(estRow);
     m_estimateBox->hide();
     col->addWidget(m_estimateBox);
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
     col->addStretch(1);
 
     m_submit = new QPushButton(QStringLiteral("Tạo lệnh sản xuất"), this);
@@ -223,24 +227,51 @@ QCoro::Task<> CreateProductionSheet::runSubmit(QPointer<CreateProductionSheet> s
     const QString noteText = self->m_note->text();
     const std::optional<QString> note = noteText.isEmpty() ? std::nullopt : std::optional<QString>(noteText);
     const QDateTime day = self->m_date;
-    const QString orderId = self->m_orderId;
+    const QString orderId = self->m_orderId.take();
     try {
         const std::shared_ptr<KhoProRepository> repo = ProviderContainer::instance().read(khoProRepositoryProvider);
-        co_await repo->createProductionOrder(recipe.id, recipe.name, portions, day, note, orderId);
-        if (!self) co_return;
-        const std::function<void()> onCreated = self->m_onCreated;
-        QWidget *context = self->parentWidget() ? self->window() : nullptr;
-        platform::ui::closeSheet(self);
-        if (onCreated) onCreated();
-        if (context)
-            platform::ui::Snack::success(context, QStringLiteral("Đã tạo lệnh sản xuất \"%1\"").arg(recipe.name));
+        const rows::SaveResult<ProductionOrderModel> result =
+            co_await repo->createProductionOrder(recipe.id, recipe.name, portions, day, note, orderId);
+        if (self) self->settle(result, recipe);
     } catch (...) {
-        if (!self) co_return;
-        platform::ui::Snack::error(self, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
+        if (self) self->fail(std::current_exception());
     }
-    if (!self) co_return;
-    self->m_submitting = false;
-    self->updateSubmit();
+}
+
+void CreateProductionSheet::settle(const rows::SaveResult<ProductionOrderModel> &result, const RecipeModel &recipe) {
+    m_orderId.settle(result.outcome);
+    m_submitting = false;
+    updateSubmit();
+    const std::function<void()> onCreated = m_onCreated;
+    if (!result.succeeded()) {
+        // The id holds another order: say which; the tab shows it, creating again writes a new one.
+        QString values = QStringLiteral("nội dung khác");
+        if (result.stored) {
+            QString unit = QStringLiteral("phần");
+            for (const RecipeModel &r : m_recipes)
+                if (r.id == result.stored->recipeId && !r.servingUnit.isEmpty()) unit = r.servingUnit;
+            values = QStringLiteral("\"%1\" × %2 %3, ngày %4")
+                         .arg(result.stored->recipeName, quantityText(result.stored->quantity), unit,
+                              QDate::fromString(result.stored->scheduledDate, Qt::ISODate)
+                                  .toString(QStringLiteral("dd/MM/yyyy")));
+        }
+        widgets::showSaveNotice(m_notice, rows::storedEarlierText(QStringLiteral("Lệnh sản xuất"), values) +
+                                              QStringLiteral(" Có thể huỷ lệnh đó trong danh sách; tạo lần nữa sẽ ghi lệnh mới."));
+        if (onCreated) onCreated();
+        return;
+    }
+    QWidget *context = parentWidget() ? window() : nullptr;
+    platform::ui::closeSheet(this);
+    if (onCreated) onCreated();
+    if (context) platform::ui::Snack::success(context, QStringLiteral("Đã tạo lệnh sản xuất \"%1\"").arg(recipe.name));
+}
+
+void CreateProductionSheet::fail(std::exception_ptr error) {
+    m_orderId.settleFailure(error);
+    platform::ui::Snack::error(this, QStringLiteral("Lỗi: ") + platform::errorText(error));
+    m_submitting = false;
+    updateSubmit();
+    widgets::noticeAfterFailure(m_notice, m_orderId);
 }
 
 } // namespace app

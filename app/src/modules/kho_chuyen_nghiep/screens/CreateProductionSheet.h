@@ -1,10 +1,13 @@
 #pragma once
 // The new production order sheet: a recipe, portions (the shared quantity parser, above 0) and a note; the
 // shortages of the latest recipe and portions, the cost estimate; one "pending" order for the tab's day. The
-// order id is made when the sheet opens and re-sent on a retry.
+// order id is kept while an attempt's outcome is unknown (the band "saveNotice" says so, whatever is edited next),
+// so an order whose answer was lost is written once. When that id already holds another order the sheet stays
+// open, says what was stored and refreshes the tab; creating again writes a new order.
 //
 //   auto *sheet = new CreateProductionSheet(recipes, day, [] { /* refresh the order cells */ });
 //   co_await showBottomSheet(this, sheet, CreateProductionSheet::sheetOptions());
+#include "core/repositories/KeptSave.h"
 #include "modules/kho_chuyen_nghiep/models/RecipeModel.h"
 #include "platform/ui/BottomSheet.h"
 
@@ -42,7 +45,7 @@ public:
     QLabel *portionsError() const { return m_portionsError; }
     QStringList shortageLines() const;
     QString estimateText() const;
-    QString orderId() const { return m_orderId; }
+    QString orderId() const { return m_orderId.id(); }
 
 private:
     std::optional<RecipeModel> chosen() const;
@@ -54,12 +57,14 @@ private:
     void submit();
     static QCoro::Task<> runCheck(QPointer<CreateProductionSheet> self, RecipeModel recipe, double servings, int seq);
     static QCoro::Task<> runSubmit(QPointer<CreateProductionSheet> self);
+    void settle(const rows::SaveResult<ProductionOrderModel> &result, const RecipeModel &recipe);
+    void fail(std::exception_ptr error);
 
     QList<RecipeModel> m_recipes;
     QDateTime m_date;
     std::function<void()> m_onCreated;
     StockCheck m_check;
-    QString m_orderId;
+    rows::KeptSaveId m_orderId;
     int m_checkSeq = 0;
     bool m_submitting = false;
     QList<StockWarning> m_shortages;
@@ -73,6 +78,7 @@ private:
     QVBoxLayout *m_shortLines = nullptr;
     QFrame *m_estimateBox = nullptr;
     QLabel *m_estimate = nullptr;
+    QLabel *m_notice = nullptr;
     QPushButton *m_submit = nullptr;
     BusyRing *m_ring = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "modules/loyalty/data/LoyaltyRepository.h"
 
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"

@@ -1,0 +1,46 @@
+#include "core/repositories/InsertOnce.h"
+
+#include "core/repositories/RepositoryHelpers.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/backend/BackendError.h"
+
+namespace app::rows {
+
+using platform::backend::BackendError;
+using platform::backend::QueryBuilder;
+using platform::backend::sb;
+
+QCoro::Task<InsertedRow> insertOnce(QString table, Json row, QString store, QList<const char *> columns,
+                                    QString unreadable) {
+    InsertedRow result;
+    QueryBuilder insert = sb().from(table);
+    insert.insert(row);
+    try {
+        co_await insert.execute();
+        result.row = std::move(row);
+        co_return result;
+    } catch (const BackendError &e) {
+        if (!e.isDuplicate()) throw;
+    }
+    QueryBuilder read = sb().from(table);
+    read.select().eq(QStringLiteral("id"), row["id"]);
+    if (!store.isEmpty()) read.eq(QStringLiteral("store_id"), text(store));
+    const QList<Json> found = co_await readAll(read);
+    if (found.isEmpty()) throw OutcomeUnknown(unreadable);
+    result.outcome = sameColumns(row, found.first(), columns) ? SaveOutcome::StoredSame : SaveOutcome::StoredDifferent;
+    result.row = found.first();
+    co_return result;
+}
+
+QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what) {
+    const QString store = row.contains("store_id") && row["store_id"].is_string()
+                              ? QString::fromStdString(row["store_id"].get<std::string>())
+                              : QString();
+    const QString unreadable = QStringLiteral("Không lưu được ") + what.toLower();
+    InsertedRow inserted = co_await insertOnce(std::move(table), std::move(row), store, columns, unreadable);
+    if (inserted.outcome == SaveOutcome::StoredDifferent)
+        throw StoredDifferently(storedEarlierText(what, QStringLiteral("thông tin khác")), std::move(inserted.row));
+    co_return inserted.outcome;
+}
+
+} // namespace app::rows
