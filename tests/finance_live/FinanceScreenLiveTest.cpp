@@ -328,7 +328,7 @@ TEST_F(FinanceShell, ARetryAfterALostAnswerNeverSavesTheEditedAmountAsWritten) {
     };
     auto type = [&](AddTransactionSheet *s, const QString &digits) {
         auto *field = s->findChild<QLineEdit *>("amountField");
-        field->clear();
+        field->selectAll();
         QTest::keyClicks(field, digits);
     };
     auto lostSave = [&](const QString &digits) {

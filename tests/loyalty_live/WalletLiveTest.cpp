@@ -194,7 +194,8 @@ TEST_F(LoyaltyLive, ARepeatedOperationIdSaysWhetherItAsksForWhatWasToppedUp) {
     const Json written = runSync(member->rpc(QStringLiteral("wallet_top_up"), first).execute());
     EXPECT_EQ(written.value("created", false), true);
     EXPECT_EQ(written.value("same", false), true);
-    const Json stored{{"customer_id", c.toStdString()}, {"amount", 200000}, {"bonus", 20000}, {"months", 12}};
+    // In jsonb's key order (shorter keys first).
+    const Json stored{{"bonus", 20000}, {"amount", 200000}, {"months", 12}, {"customer_id", c.toStdString()}};
     const struct {
         const char *argument;
         Json value;

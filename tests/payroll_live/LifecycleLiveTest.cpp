@@ -117,8 +117,9 @@ TEST_F(PayrollLive, ItemsMoveTheRecordAndThePeriodTotal) {
     // The same id again (a retry) adds nothing and answers whether it asks for what was stored.
     const Json first{{"p_id", itemId.toStdString()}, {"p_record_id", id.toStdString()}, {"p_item_type", "bonus"},
                      {"p_label", "Thưởng"}, {"p_amount", 200000}, {"p_note", nullptr}};
-    const Json stored{{"record_id", id.toStdString()}, {"item_type", "bonus"}, {"label", "Thưởng"},
-                      {"amount", 200000}, {"note", nullptr}};
+    // In jsonb's key order (shorter keys first).
+    const Json stored{{"note", nullptr}, {"label", "Thưởng"}, {"amount", 200000}, {"item_type", "bonus"},
+                      {"record_id", id.toStdString()}};
     const struct {
         const char *argument;
         Json value;

@@ -251,10 +251,10 @@ TEST_F(PayRunLive, ARetryAfterALostAnswerNeverCreatesTheEditedPeriod) {
     auto *sheet = await<CreatePeriodSheet>(QStringLiteral("createPeriodSheet"));
     ASSERT_TRUE(sheet);
     lostCreate(sheet);
-    EXPECT_EQ(periods(), R"([{"f":"2028-05-01","name":"Tháng 5/2028"}])");
+    EXPECT_EQ(periods(), R"([{"name":"Tháng 5/2028","f":"2028-05-01"}])");
     tap(visible<QPushButton>(QStringLiteral("createPeriod")));
     ASSERT_TRUE(waitUntil([&] { return !visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")); }));
-    EXPECT_EQ(periods(), R"([{"f":"2028-05-01","name":"Tháng 5/2028"}])");
+    EXPECT_EQ(periods(), R"([{"name":"Tháng 5/2028","f":"2028-05-01"}])");
 
     // Renamed before creating again: the stored period is named, listed, and not renamed.
     tap(await<QPushButton>(QStringLiteral("actionCreatePeriod")));
@@ -271,7 +271,7 @@ TEST_F(PayRunLive, ARetryAfterALostAnswerNeverCreatesTheEditedPeriod) {
         << sheet->saveNotice()->text().toStdString();
     EXPECT_EQ(visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")), sheet);
     EXPECT_EQ(snack(), stored);
-    EXPECT_EQ(periods(), R"([{"f":"2028-05-01","name":"Tháng 5/2028"},{"f":"2028-06-01","name":"Tháng 6/2028"}])");
+    EXPECT_EQ(periods(), R"([{"name":"Tháng 5/2028","f":"2028-05-01"},{"name":"Tháng 6/2028","f":"2028-06-01"}])");
     ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("periodCard")).size() == 2; }));
     shot(QStringLiteral("payroll_create_stored_earlier"));
     window.reset();

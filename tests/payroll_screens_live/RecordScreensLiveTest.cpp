@@ -204,7 +204,7 @@ TEST_F(RecordScreensLive, ARetryAfterALostAnswerNeverAddsTheEditedItem) {
 
     // Saved again unchanged: the item that landed, once.
     lostSave(QStringLiteral("Phụ cấp xăng"), QStringLiteral("100000"));
-    EXPECT_EQ(items(), R"([{"amount":100000,"label":"Phụ cấp xăng"}])");
+    EXPECT_EQ(items(), R"([{"label":"Phụ cấp xăng","amount":100000}])");
     tap(visible<QPushButton>(QStringLiteral("itemSave")));
     ASSERT_TRUE(waitUntil([&] { return !visible<AddItemSheet>(QStringLiteral("addItemSheet")); }));
     ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("300.000đ"); }));
@@ -220,7 +220,7 @@ TEST_F(RecordScreensLive, ARetryAfterALostAnswerNeverAddsTheEditedItem) {
     ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving() && sheet->saveNotice()->text() == stored; }))
         << sheet->saveNotice()->text().toStdString();
     EXPECT_EQ(visible<AddItemSheet>(QStringLiteral("addItemSheet")), sheet);
-    EXPECT_EQ(items(), R"([{"amount":100000,"label":"Phụ cấp xăng"},{"amount":500000,"label":"Chuyên cần"}])");
+    EXPECT_EQ(items(), R"([{"label":"Phụ cấp xăng","amount":100000},{"label":"Chuyên cần","amount":500000}])");
     ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("800.000đ"); }));
     shot(QStringLiteral("payroll_item_stored_earlier"));
 
@@ -228,7 +228,7 @@ TEST_F(RecordScreensLive, ARetryAfterALostAnswerNeverAddsTheEditedItem) {
     tap(visible<QPushButton>(QStringLiteral("itemSave")));
     ASSERT_TRUE(waitUntil([&] { return !visible<AddItemSheet>(QStringLiteral("addItemSheet")); }));
     ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("1.100.000đ"); }));
-    EXPECT_EQ(items(), R"([{"amount":100000,"label":"Phụ cấp xăng"},{"amount":300000,"label":"Chuyên cần"},)"
-                       R"({"amount":500000,"label":"Chuyên cần"}])");
+    EXPECT_EQ(items(), R"([{"label":"Phụ cấp xăng","amount":100000},{"label":"Chuyên cần","amount":300000},)"
+                       R"({"label":"Chuyên cần","amount":500000}])");
     window.reset();
 }

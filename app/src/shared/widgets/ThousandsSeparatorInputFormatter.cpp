@@ -19,8 +19,16 @@ ThousandsSeparatorInputFormatter::Value ThousandsSeparatorInputFormatter::format
     QString formatted = QString::number(*number);
     for (int i = int(formatted.size()) - 3; i > 0; i -= 3) formatted.insert(i, QLatin1Char(','));
     if (caret == Caret::AtEnd) return {formatted, int(formatted.size())};
-    const int added = int(formatted.count(QLatin1Char(','))) - int(oldValue.text.count(QLatin1Char(',')));
-    return {formatted, std::clamp(newValue.caret + added, 0, int(formatted.size()))};
+    // The caret stays after the same digits it followed (leading zeros dropped), wherever the separators went:
+    // typing over a selected amount keeps the caret after the new digit.
+    int before = 0;
+    for (const QChar c : newValue.text.left(newValue.caret))
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++before;
+    before = std::max(0, before - int(digits.size() - QString::number(*number).size()));
+    int at = 0;
+    for (int seen = 0; at < int(formatted.size()) && seen < before; ++at)
+        if (formatted[at] != QLatin1Char(',')) ++seen;
+    return {formatted, at};
 }
 
 ThousandsSeparatorInputFormatter *ThousandsSeparatorInputFormatter::install(QLineEdit *field, Caret caret) {

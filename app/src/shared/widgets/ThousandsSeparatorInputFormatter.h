@@ -6,9 +6,9 @@
 //   std::optional<qint64> v = parseTypedMoney(amount->text());
 //
 // On each edit only the digits of the new text are kept, read as a whole number (at most 15 digits; longer text
-// is refused and the old value stays) and written with "," between groups of three; the caret moves by the number
-// of separators added or removed and stays within the text (or, with Caret::AtEnd, always ends after the last
-// character). Empty text, or text without digits, gives an empty field.
+// is refused and the old value stays) and written with "," between groups of three; the caret stays after the
+// digits it followed (so typing over a selected amount goes on after the new digit), or, with Caret::AtEnd, always
+// ends after the last character. Empty text, or text without digits, gives an empty field.
 #include <QObject>
 #include <QString>
 
