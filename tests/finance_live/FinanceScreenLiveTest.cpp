@@ -368,6 +368,7 @@ TEST_F(FinanceShell, ARetryAfterALostAnswerNeverSavesTheEditedAmountAsWritten) {
     QStringList shown;
     for (TransactionCard *c : screen->cards()) shown << c->amountText();
     EXPECT_TRUE(shown.contains(QStringLiteral("+500,000"))) << shown.join(' ').toStdString();
+    platform::ui::Snack::hide(root); // the sheet under the message
     testsupport::saveScreenshot(root, QStringLiteral("finance_sheet_stored_earlier"));
 
     // Saving again is a new record with the typed amount.

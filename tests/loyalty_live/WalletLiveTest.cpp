@@ -55,6 +55,12 @@ WalletUsage spend(platform::backend::BackendClient &server, const QString &custo
     return u;
 }
 
+// The wallet's sheets on screen: the theme and instant motion.
+class WalletSheetLive : public LoyaltyLive {
+protected:
+    WalletSheetLive() : LoyaltyLive({.theme = true, .instantMotion = true}) {}
+};
+
 } // namespace
 
 TEST_F(LoyaltyLive, TopUpWritesBalancesMovementsAndTheRealAmountAsIncome) {
@@ -124,7 +130,7 @@ TEST_F(LoyaltyLive, OneOperationIdSentTwiceCountsOnce) {
     EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 3);
 }
 
-TEST_F(LoyaltyLive, ATopUpRetriedAfterALostAnswerNeverTopsUpTheEditedAmount) {
+TEST_F(WalletSheetLive, ATopUpRetriedAfterALostAnswerNeverTopsUpTheEditedAmount) {
     using loyalty::TopUpSheet;
     LoyaltyCustomerModel lanAnh;
     lanAnh.id = customer(store);
@@ -176,6 +182,7 @@ TEST_F(LoyaltyLive, ATopUpRetriedAfterALostAnswerNeverTopsUpTheEditedAmount) {
     EXPECT_EQ(shown(), sheet);
     EXPECT_EQ(snack(), stored);
     EXPECT_EQ(wallet(), QStringLiteral("600000/2/2"));
+    platform::ui::Snack::hide(&window); // the sheet under the message
     testsupport::saveScreenshot(&window, QStringLiteral("wallet_topup_stored_earlier"));
 
     // Confirming again is a new top-up of the typed amount.

@@ -365,6 +365,7 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
                                          " WHERE store_id = $1"),
                           {shop}),
               QStringLiteral("Bàn 5 đặt lúc 3pm|Hết sữa"));
+    platform::ui::Snack::hide(window); // the sheet under the message
     shot(QStringLiteral("ops_handover_stored_earlier"));
     click(sheet->submitButton());
     EXPECT_TRUE(snackIs(QStringLiteral("📋 Bàn giao ca đã lưu!")));

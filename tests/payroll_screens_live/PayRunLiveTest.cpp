@@ -273,6 +273,7 @@ TEST_F(PayRunLive, ARetryAfterALostAnswerNeverCreatesTheEditedPeriod) {
     EXPECT_EQ(snack(), stored);
     EXPECT_EQ(periods(), R"([{"name":"Tháng 5/2028","f":"2028-05-01"},{"name":"Tháng 6/2028","f":"2028-06-01"}])");
     ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("periodCard")).size() == 2; }));
+    platform::ui::Snack::hide(window.get()); // the sheet under the message
     shot(QStringLiteral("payroll_create_stored_earlier"));
     window.reset();
 }

@@ -222,6 +222,7 @@ TEST_F(RecordScreensLive, ARetryAfterALostAnswerNeverAddsTheEditedItem) {
     EXPECT_EQ(visible<AddItemSheet>(QStringLiteral("addItemSheet")), sheet);
     EXPECT_EQ(items(), R"([{"label":"Phụ cấp xăng","amount":100000},{"label":"Chuyên cần","amount":500000}])");
     ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("800.000đ"); }));
+    platform::ui::Snack::hide(window.get()); // the sheet under the message
     shot(QStringLiteral("payroll_item_stored_earlier"));
 
     // Saving again adds the typed item as a new one.
