@@ -87,6 +87,7 @@ TEST_F(OfflineScreen, ARetriedSaveResendsTheSameRecord) {
     ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
     EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("amountField"))->text(), QStringLiteral("80,000"));
     EXPECT_EQ(sheet->fund(), QStringLiteral("bank"));
+    EXPECT_TRUE(sheet->saveNotice()->isVisible()) << "a 503 leaves the outcome unknown";
 
     tap(sheet->submitButton());
     ASSERT_TRUE(waitUntil([&] { return posted.size() == 2 && window.nav->depth() == 1; }));

@@ -73,6 +73,8 @@ TEST(ThousandsSeparator, EditsKeepTheDigitsTyped) {
         {"typing 0", {"", 0}, {"0", 1}, {"0", 1}},
         {"typing 5 after 0", {"0", 1}, {"05", 2}, {"5", 1}},
         {"deleting the only digit", {"5", 1}, {"", 0}, {"", 0}},
+        {"typing over the selected amount", {"500,000", 7}, {"1", 1}, {"1", 1}},
+        {"typing inside the digits", {"1,234", 1}, {"10,234", 2}, {"10,234", 2}},
         {"only non-digits", {"", 0}, {"abc", 3}, {"", 0}},
         {"a 16th digit is refused",
          {"999,999,999,999,999", 19},

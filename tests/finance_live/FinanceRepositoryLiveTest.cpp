@@ -116,7 +116,9 @@ TEST_F(FinanceLive, AddWritesTheRowAndTheAuditLineAndARetryWritesItOnce) {
     const QString marketing = category(store, "Marketing", "expense");
     testsupport::LogCapture log;
     ManualFinanceRecord entry{"expense", 1500000, marketing, QString::fromUtf8("Tờ rơi"), "bank", {}};
-    const QString id = runSync(repo->addRecord(entry));
+    const rows::SaveResult<ManualFinanceRecord> written = runSync(repo->addRecord(entry));
+    EXPECT_EQ(written.outcome, rows::SaveOutcome::Written);
+    const QString id = written.stored->id;
     const Json row =
         be->query(QStringLiteral("SELECT type, amount::float8 AS amount, category_id::text AS category_id,"
                                  " description, reference_id, is_auto, fund_type FROM public.finance_records"
@@ -126,9 +128,31 @@ TEST_F(FinanceLive, AddWritesTheRowAndTheAuditLineAndARetryWritesItOnce) {
                                R"(","description":"Tờ rơi","reference_id":null,"is_auto":false,"fund_type":"bank"})"));
     EXPECT_EQ(log.count(QString::fromUtf8("[checkout] Tao phieu Chi moi: Tờ rơi - So tien: 1500000d.")), 1);
 
-    entry.id = id; // the retry of a save whose answer was lost
-    EXPECT_EQ(runSync(repo->addRecord(entry)), id);
+    // Retries of a save whose answer was lost: the stored row is compared with what is sent now.
+    entry.id = id;
+    const struct {
+        double amount;
+        QString fund;
+        std::optional<QString> category;
+        rows::SaveOutcome outcome;
+    } retries[] = {{1500000, "bank", marketing, rows::SaveOutcome::StoredSame},
+                   {1400000, "bank", marketing, rows::SaveOutcome::StoredDifferent},
+                   {1500000, "cash", marketing, rows::SaveOutcome::StoredDifferent},
+                   {1500000, "bank", std::nullopt, rows::SaveOutcome::StoredDifferent}};
+    for (const auto &r : retries) {
+        ManualFinanceRecord retry = entry;
+        retry.amount = r.amount;
+        retry.fundType = r.fund;
+        retry.categoryId = r.category;
+        const rows::SaveResult<ManualFinanceRecord> again = runSync(repo->addRecord(retry));
+        EXPECT_EQ(again.outcome, r.outcome) << r.amount << ' ' << r.fund.toStdString();
+        ASSERT_TRUE(again.stored);
+        EXPECT_EQ(again.stored->amount, 1500000);
+        EXPECT_EQ(again.stored->fundType, QStringLiteral("bank"));
+    }
     EXPECT_EQ(count(store), 1);
+    // The audit line follows the first write and the retry with the same content only.
+    EXPECT_EQ(log.count(QStringLiteral("So tien: 1400000d")), 0);
 
     ManualFinanceRecord bare{"income", 2500.9, std::nullopt, std::nullopt, "cash", {}};
     runSync(repo->addRecord(bare));
@@ -246,7 +270,7 @@ TEST_F(FinanceLive, AnotherDevicesRecordReachesTheLiveList) {
     auto hoa = device(people->hoaToken, store);
     platform::backend::BackendClient::setInstanceForTests(hoa.get());
     ManualFinanceRecord entry{"income", 45000, std::nullopt, QString::fromUtf8("Thu từ máy Hoa"), "cash", {}};
-    const QString id = runSync(repo->addRecord(entry));
+    const QString id = runSync(repo->addRecord(entry)).stored->id;
     platform::backend::BackendClient::setInstanceForTests(env.client());
     ASSERT_TRUE(waitUntil([&] { return !lists.isEmpty() && ids(lists.last()) == QStringList{id}; }));
     EXPECT_EQ(lists.last().first().description, QString::fromUtf8("Thu từ máy Hoa"));

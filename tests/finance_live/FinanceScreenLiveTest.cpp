@@ -10,11 +10,13 @@
 #include "modules/finance/screens/FinanceScreen.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/finance/widgets/TransactionCard.h"
+#include "core/repositories/KeptSave.h"
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
+#include "support/RelayedClient.h"
 
 #include <QApplication>
 #include <QFile>
@@ -311,6 +313,68 @@ TEST_F(FinanceShell, TheEntrySheet) {
                          {store}),
               QString::fromUtf8("income 250000 cash Bán ve chai"));
     ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{QString::fromUtf8("Bán ve chai")}; }));
+}
+
+TEST_F(FinanceShell, ARetryAfterALostAnswerNeverSavesTheEditedAmountAsWritten) {
+    testsupport::RelayedClient relayed(people->lanToken, store);
+    testsupport::TcpProxy &proxy = relayed.proxy;
+    openShell();
+    const QByteArray insert = "POST /rest/v1/finance_records";
+    auto amounts = [&] {
+        return be->query(QStringLiteral("SELECT amount::bigint AS a FROM public.finance_records WHERE store_id = $1"
+                                        " ORDER BY amount"),
+                         {store})
+            .dump();
+    };
+    auto type = [&](AddTransactionSheet *s, const QString &digits) {
+        auto *field = s->findChild<QLineEdit *>("amountField");
+        field->selectAll();
+        QTest::keyClicks(field, digits);
+    };
+    auto lostSave = [&](const QString &digits) {
+        tap(find("addIncome"));
+        EXPECT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        AddTransactionSheet *s = sheet();
+        tap(s->findChild<ChoicePill *>("fundCash"));
+        type(s, digits);
+        proxy.loseAnswersTo(insert);
+        tap(s->submitButton());
+        EXPECT_TRUE(waitUntil([&] { return !s->isBusy() && s->saveNotice()->isVisible(); }));
+        EXPECT_EQ(s->saveNotice()->text(), rows::outcomeUnknownNotice());
+        EXPECT_TRUE(snack().startsWith(QString::fromUtf8("Lỗi: "))) << snack().toStdString();
+        proxy.keepAnswers();
+        return s;
+    };
+
+    // The same entry saved again after the lost answer: success, one row.
+    AddTransactionSheet *s = lostSave(QStringLiteral("300000"));
+    EXPECT_EQ(amounts(), R"([{"a":300000}])") << "the first attempt landed";
+    tap(s->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(amounts(), R"([{"a":300000}])");
+
+    // Edited before saving again: never the success of the new amount; the sheet says what was stored.
+    s = lostSave(QStringLiteral("500000"));
+    type(s, QStringLiteral("100000"));
+    tap(s->submitButton());
+    const QString stored = QString::fromUtf8("Giao dịch đã được lưu trước đó với số tiền 500,000đ (Thu, Tiền mặt). Sổ "
+                                             "quỹ đã cập nhật; bấm lưu lần nữa sẽ ghi một giao dịch mới.");
+    ASSERT_TRUE(waitUntil([&] { return !s->isBusy() && s->saveNotice()->text() == stored; }))
+        << s->saveNotice()->text().toStdString();
+    EXPECT_EQ(sheet(), s) << "the sheet stays open";
+    EXPECT_EQ(snack(), stored);
+    EXPECT_EQ(amounts(), R"([{"a":300000},{"a":500000}])");
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 2; }));
+    QStringList shown;
+    for (TransactionCard *c : screen->cards()) shown << c->amountText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("+500,000"))) << shown.join(' ').toStdString();
+    platform::ui::Snack::hide(root); // the sheet under the message
+    testsupport::saveScreenshot(root, QStringLiteral("finance_sheet_stored_earlier"));
+
+    // Saving again is a new record with the typed amount.
+    tap(s->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(amounts(), R"([{"a":100000},{"a":300000},{"a":500000}])");
 }
 
 TEST_F(FinanceShell, AStoreSwitchShowsOnlyTheNewStoresRecords) {

@@ -1,5 +1,5 @@
-// The loyalty screen's sheets offscreen: top-up (packages, bonus, term, one operation per set of inputs), the
-// customer sheets (what an edit writes, refusals, hiding), the reward editor and the package editor.
+// The loyalty screen's sheets offscreen: top-up (packages, bonus, term, the operation kept while an outcome is
+// unknown), the customer sheets (what an edit writes, refusals, hiding), the reward editor and the package editor.
 #include "LoyaltyScreenFixture.h"
 
 #include "modules/loyalty/screens/AddRewardSheet.h"
@@ -112,34 +112,40 @@ TEST_F(Sheets, TopUpWithoutLoadedPackagesHasNoBonus) {
     EXPECT_TRUE(sheet->chips().isEmpty());
 }
 
-TEST_F(Sheets, ConfirmingAgainAfterAFailureSendsTheSameOperation) {
+TEST_F(Sheets, ConfirmingAgainAfterAnUnknownOutcomeSendsTheSameOperation) {
     server.onRequest = [this](const Recorded &r) {
         if (!r.path.endsWith(QStringLiteral("/rpc/wallet_top_up"))) return Reply{};
-        if (sent(QStringLiteral("/rpc/wallet_top_up")).size() == 1)
-            return Reply::json(Json{{"message", "Mất kết nối"}}, 503);
-        return Reply::json(Json{{"real_balance", 400000}, {"bonus_balance", 0}});
+        switch (sent(QStringLiteral("/rpc/wallet_top_up")).size()) {
+        case 1: return Reply::json(Json{{"message", "Hết hạn số tiền nạp"}, {"code", "22023"}}, 400);
+        case 2: return Reply::json(Json{{"message", "Mất kết nối"}}, 503);
+        default: return Reply::json(Json{{"real_balance", 400000}, {"bonus_balance", 0}});
+        }
     };
     openTopUp(page(), lan());
     auto *sheet = opened<TopUpSheet>();
-    type(sheet->amountField(), QStringLiteral("100000"));
-    const QString op = sheet->operationId();
+    EXPECT_TRUE(sheet->operationId().isEmpty());
     type(sheet->amountField(), QStringLiteral("100001"));
-    EXPECT_NE(sheet->operationId(), op); // other inputs, another operation
-    type(sheet->amountField(), QStringLiteral("100000"));
-    const QString retried = sheet->operationId();
+    tap(sheet->confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QString::fromUtf8("Lỗi: ")); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet->confirmButton()->isEnabled(); }));
+    EXPECT_TRUE(sheet->operationId().isEmpty()) << "refused: nothing written, the next confirm is new";
+    EXPECT_FALSE(sheet->saveNotice()->isVisible());
+
     tap(sheet->confirmButton());
     ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QString::fromUtf8("Lỗi: Mất kết nối")); }));
     ASSERT_TRUE(waitUntil([&] { return sheet->confirmButton()->isEnabled(); }));
-    EXPECT_EQ(sheet->amountField()->text(), QStringLiteral("100000"));
+    EXPECT_TRUE(sheet->saveNotice()->isVisible());
+    // An edit after an unknown outcome keeps the operation: the server tells whether it was written.
+    type(sheet->amountField(), QStringLiteral("100000"));
     tap(sheet->confirmButton());
     ASSERT_TRUE(closed<TopUpSheet>());
     EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã nạp 100k cho Lê Anh"));
     const QList<Recorded> calls = sent(QStringLiteral("/rpc/wallet_top_up"));
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0].json()["p_op_id"], calls[1].json()["p_op_id"]);
-    EXPECT_EQ(calls[1].json()["p_op_id"], retried.toStdString());
-    EXPECT_EQ(calls[1].json()["p_amount"], 100000);
-    EXPECT_EQ(calls[1].json()["p_months"], 12);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_NE(calls[0].json()["p_op_id"], calls[1].json()["p_op_id"]);
+    EXPECT_EQ(calls[1].json()["p_op_id"], calls[2].json()["p_op_id"]);
+    EXPECT_EQ(calls[2].json()["p_amount"], 100000);
+    EXPECT_EQ(calls[2].json()["p_months"], 12);
 }
 
 TEST_F(Sheets, EditWritesNameAndPhoneAndOnlyFilledEmailOrNote) {

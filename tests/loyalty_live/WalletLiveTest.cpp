@@ -2,10 +2,20 @@
 // the split rule, refusals, concurrent devices, other stores and the columns clients may not write.
 #include "LoyaltyLiveFixture.h"
 
+#include "modules/loyalty/screens/TopUpSheet.h"
+#include "modules/loyalty/widgets/LoyaltyWidgets.h"
+#include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/backend/BackendError.h"
+#include "platform/ui/Snack.h"
 #include "support/HttpClient.h"
+#include "support/NavigatorWindow.h"
+#include "support/RelayedClient.h"
+#include "support/Screenshot.h"
 
 #include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace app;
 using namespace loyaltylive;
@@ -44,6 +54,12 @@ WalletUsage spend(platform::backend::BackendClient &server, const QString &custo
     u.cashNeeded = r.value("cashNeeded", 0.0);
     return u;
 }
+
+// The wallet's sheets on screen: the theme and instant motion.
+class WalletSheetLive : public LoyaltyLive {
+protected:
+    WalletSheetLive() : LoyaltyLive({.theme = true, .instantMotion = true}) {}
+};
 
 } // namespace
 
@@ -112,6 +128,100 @@ TEST_F(LoyaltyLive, OneOperationIdSentTwiceCountsOnce) {
     EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("300000/20000"));
     EXPECT_EQ(count("finance_records", "store_id = $1", {store}), 2);
     EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 3);
+}
+
+TEST_F(WalletSheetLive, ATopUpRetriedAfterALostAnswerNeverTopsUpTheEditedAmount) {
+    using loyalty::TopUpSheet;
+    LoyaltyCustomerModel lanAnh;
+    lanAnh.id = customer(store);
+    lanAnh.name = QStringLiteral("Lan Anh");
+    testsupport::RelayedClient relayed(people->lanToken, store);
+    testsupport::NavigatorWindow window;
+    window.show();
+    window.nav->push(new QWidget);
+    const auto shown = [&]() -> TopUpSheet * {
+        for (auto *s : window.findChildren<TopUpSheet *>())
+            if (s->isVisible()) return s;
+        return nullptr;
+    };
+    const auto snack = [&] { return platform::ui::Snack::currentText(&window); };
+    const auto wallet = [&] {
+        return column(lanAnh.id, "real_balance::bigint::text") + QLatin1Char('/') +
+               QString::number(count("balance_transactions", "customer_id = $1", {lanAnh.id})) + QLatin1Char('/') +
+               QString::number(count("finance_records", "store_id = $1", {store}));
+    };
+    const auto lostTopUp = [&](const QString &amount) {
+        loyalty::openSheet(window.nav->currentRoute(), new TopUpSheet(lanAnh, {}));
+        TopUpSheet *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = shown()) != nullptr; }));
+        sheet->amountField()->setText(amount);
+        relayed.proxy.loseAnswersTo("/rpc/wallet_top_up");
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return sheet->confirmButton()->isEnabled() && sheet->saveNotice()->isVisible(); }));
+        EXPECT_EQ(sheet->saveNotice()->text(), rows::outcomeUnknownNotice());
+        relayed.proxy.keepAnswers();
+        return sheet;
+    };
+
+    // Confirmed again unchanged: the top-up that landed, once.
+    TopUpSheet *sheet = lostTopUp(QStringLiteral("500000"));
+    EXPECT_EQ(wallet(), QStringLiteral("500000/1/1")) << "the first attempt landed";
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown() == nullptr; }));
+    EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã nạp 500k cho Lan Anh"));
+    EXPECT_EQ(wallet(), QStringLiteral("500000/1/1"));
+
+    // Changed before confirming again: no success for the new amount; the sheet says what was topped up.
+    sheet = lostTopUp(QStringLiteral("100000"));
+    sheet->amountField()->setText(QStringLiteral("200000"));
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    const QString stored = QString::fromUtf8("Lần nạp đã được lưu trước đó với số tiền 100k. Số dư ví đã cập nhật; "
+                                             "xác nhận lần nữa sẽ nạp thêm một lần mới.");
+    ASSERT_TRUE(waitUntil([&] { return sheet->confirmButton()->isEnabled() && sheet->saveNotice()->text() == stored; }))
+        << sheet->saveNotice()->text().toStdString();
+    EXPECT_EQ(shown(), sheet);
+    EXPECT_EQ(snack(), stored);
+    EXPECT_EQ(wallet(), QStringLiteral("600000/2/2"));
+    platform::ui::Snack::hide(&window); // the sheet under the message
+    testsupport::saveScreenshot(&window, QStringLiteral("wallet_topup_stored_earlier"));
+
+    // Confirming again is a new top-up of the typed amount.
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown() == nullptr; }));
+    EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã nạp 200k cho Lan Anh"));
+    EXPECT_EQ(wallet(), QStringLiteral("800000/3/3"));
+}
+
+TEST_F(LoyaltyLive, ARepeatedOperationIdSaysWhetherItAsksForWhatWasToppedUp) {
+    const QString c = customer(store);
+    const QString op = testsupport::newUuid();
+    const Json first{{"p_op_id", op.toStdString()}, {"p_customer_id", c.toStdString()}, {"p_customer_name", "Lan Anh"},
+                     {"p_amount", 200000}, {"p_bonus", 20000}, {"p_months", 12}};
+    auto member = device(people->lanToken, store);
+    const Json written = runSync(member->rpc(QStringLiteral("wallet_top_up"), first).execute());
+    EXPECT_EQ(written.value("created", false), true);
+    EXPECT_EQ(written.value("same", false), true);
+    // In jsonb's key order (shorter keys first).
+    const Json stored{{"bonus", 20000}, {"amount", 200000}, {"months", 12}, {"customer_id", c.toStdString()}};
+    const struct {
+        const char *argument;
+        Json value;
+        bool same;
+    } retries[] = {{"p_amount", 200000, true},        {"p_amount", 200000.0, true}, {"p_customer_name", "Khác", true},
+                   {"p_amount", 300000, false},       {"p_bonus", 0, false},        {"p_bonus", nullptr, false},
+                   {"p_months", 6, false},            {"p_months", nullptr, false}};
+    for (const auto &r : retries) {
+        Json args = first;
+        args[r.argument] = r.value;
+        const Json answer = runSync(member->rpc(QStringLiteral("wallet_top_up"), args).execute());
+        EXPECT_EQ(answer.value("created", true), false) << r.argument;
+        EXPECT_EQ(answer.value("same", !r.same), r.same) << r.argument << ' ' << r.value.dump();
+        EXPECT_EQ(answer.value("stored", Json()), stored) << r.argument;
+        EXPECT_EQ(answer.value("real_balance", Json()), 200000) << r.argument; // the first answer's balances
+    }
+    EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("200000/20000"));
+    EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 2);
+    EXPECT_EQ(count("finance_records", "store_id = $1", {store}), 1);
 }
 
 TEST_F(LoyaltyLive, RefusalsWriteNothingAndSpeakVietnamese) {

@@ -8,6 +8,7 @@
 #include "modules/ops/rules/OpsStaffRules.h"
 #include "modules/ops/screens/OpsScreen.h"
 #include "modules/ops/screens/staff/HandoverSheet.h"
+#include "support/RelayedClient.h"
 #include "modules/ops/screens/staff/OpsStaffScreen.h"
 #include "platform/ui/PullToRefresh.h"
 #include "shared/widgets/BusyButton.h"
@@ -341,4 +342,34 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
     click(sheet->submitButton());
     EXPECT_TRUE(snackIs(QStringLiteral("📋 Bàn giao ca đã lưu!")));
     EXPECT_EQ(handovers(), 2);
+
+    // The answer is lost after the write, then the notes are changed: never saved as the new notes.
+    testsupport::RelayedClient relayed(db().mintUserToken(w.binh), shop);
+    click(findShown(QStringLiteral("handoverButton")));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = find<HandoverSheet>(QStringLiteral("handoverSheet"))) != nullptr; }));
+    sheet->notesField()->insertPlainText(QStringLiteral("Hết sữa"));
+    relayed.proxy.loseAnswersTo("POST /rest/v1/ops_shift_handovers");
+    click(sheet->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->submitButton()->isBusy() && sheet->saveNotice()->isVisible(); }));
+    EXPECT_EQ(sheet->saveNotice()->text(), app::rows::outcomeUnknownNotice());
+    EXPECT_EQ(handovers(), 3);
+    relayed.proxy.keepAnswers();
+    sheet->notesField()->insertPlainText(QStringLiteral(" tươi"));
+    click(sheet->submitButton());
+    const QString stored = QStringLiteral("Bàn giao đã được lưu trước đó với nội dung khác. Xác nhận lần nữa sẽ ghi "
+                                          "một bàn giao mới.");
+    ASSERT_TRUE(waitUntil([&] { return !sheet->submitButton()->isBusy() && sheet->saveNotice()->text() == stored; }));
+    EXPECT_EQ(sheet, find<HandoverSheet>(QStringLiteral("handoverSheet")));
+    EXPECT_EQ(handovers(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(notes, '|' ORDER BY notes) FROM public.ops_shift_handovers"
+                                         " WHERE store_id = $1"),
+                          {shop}),
+              QStringLiteral("Bàn 5 đặt lúc 3pm|Hết sữa"));
+    platform::ui::Snack::hide(window); // the sheet under the message
+    shot(QStringLiteral("ops_handover_stored_earlier"));
+    click(sheet->submitButton());
+    EXPECT_TRUE(snackIs(QStringLiteral("📋 Bàn giao ca đã lưu!")));
+    EXPECT_EQ(handovers(), 4);
+    delete window;
+    window = nullptr;
 }

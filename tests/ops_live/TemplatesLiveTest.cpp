@@ -111,12 +111,23 @@ TEST_F(OpsLiveTest, AHandoverSentAgainWithItsIdIsOneRowReadByItsAuthorAndManager
     session.userId = w.binh;
     session.userName = QStringLiteral("Bình");
     session.storeId = w.a;
-    OpsDailyLogModel pending;
+    OpsDailyLogModel pending, other;
     pending.id = newId();
-    const OpsShiftHandoverModel h = OpsShiftHandoverModel::draft(session, {pending}, QStringLiteral(" Máy pha hỏng "),
-                                                                 QString(), OpsClock::today());
-    runSync(repo.createHandover(h));
-    runSync(repo.createHandover(h));  // a retry after an answer that never arrived
+    other.id = newId();
+    const OpsShiftHandoverModel h = OpsShiftHandoverModel::draft(
+        session, {pending, other}, QStringLiteral(" Máy pha hỏng "), QString(), OpsClock::today());
+    EXPECT_EQ(runSync(repo.createHandover(h)), app::rows::SaveOutcome::Written);
+    // Retries after an answer that never arrived: the stored row is compared with what is sent now.
+    OpsShiftHandoverModel reordered = h, edited = h, fewer = h;
+    std::reverse(reordered.pendingTasks.begin(), reordered.pendingTasks.end());
+    edited.notes = QStringLiteral("Hết sữa");
+    fewer.pendingTasks.removeLast();
+    const std::pair<OpsShiftHandoverModel, app::rows::SaveOutcome> retries[] = {
+        {h, app::rows::SaveOutcome::StoredSame},
+        {reordered, app::rows::SaveOutcome::StoredSame},
+        {edited, app::rows::SaveOutcome::StoredDifferent},
+        {fewer, app::rows::SaveOutcome::StoredDifferent}};
+    for (const auto &[retry, outcome] : retries) EXPECT_EQ(runSync(repo.createHandover(retry)), outcome);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.ops_shift_handovers WHERE id = $1"), {h.id}), 1);
 
     const auto visible = [&](platform::backend::BackendClient &c) {

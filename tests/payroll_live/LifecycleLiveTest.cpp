@@ -144,11 +144,34 @@ TEST_F(PayrollLive, ItemsMoveTheRecordAndThePeriodTotal) {
     ASSERT_EQ(runSync(repo.generateForPeriod(mar)), 1);
     const QString id = idOf(recordOf(mar.id, p.binh));
     const QString itemId = testsupport::newUuid();
-    runSync(repo.addItem(id, QStringLiteral("bonus"), QStringLiteral("Thưởng"), 200000, std::nullopt, itemId));
-    // The same item again (a retry) adds nothing.
-    runSync(repo.addItem(id, QStringLiteral("bonus"), QStringLiteral("Thưởng"), 200000, std::nullopt, itemId));
+    EXPECT_EQ(runSync(repo.addItem(id, QStringLiteral("bonus"), QStringLiteral("Thưởng"), 200000, std::nullopt, itemId))
+                  .outcome,
+              app::rows::SaveOutcome::Written);
+    // The same id again (a retry) adds nothing and answers whether it asks for what was stored.
+    const Json first{{"p_id", itemId.toStdString()}, {"p_record_id", id.toStdString()}, {"p_item_type", "bonus"},
+                     {"p_label", "Thưởng"}, {"p_amount", 200000}, {"p_note", nullptr}};
+    // In jsonb's key order (shorter keys first).
+    const Json stored{{"note", nullptr}, {"label", "Thưởng"}, {"amount", 200000}, {"item_type", "bonus"},
+                      {"record_id", id.toStdString()}};
+    const struct {
+        const char *argument;
+        Json value;
+        bool same;
+    } retries[] = {{"p_amount", 200000, true},       {"p_note", "", true},        {"p_amount", 300000, false},
+                   {"p_label", "Thưởng Tết", false}, {"p_item_type", "allowance", false}, {"p_note", "ghi chú", false}};
+    for (const auto &r : retries) {
+        Json args = first;
+        args[r.argument] = r.value;
+        const Json answer = runSync(call(&device(p.lan, store), QStringLiteral("add_payroll_item"), args));
+        EXPECT_EQ(answer.value("created", true), false) << r.argument;
+        EXPECT_EQ(answer.value("same", !r.same), r.same) << r.argument << ' ' << r.value.dump();
+        EXPECT_EQ(answer.value("stored", Json()), stored) << r.argument;
+        EXPECT_EQ(answer.value("record", Json()).value("allowance_total", Json()), 200000) << r.argument;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.payroll_items WHERE record_id = $1"), {id}), 1);
     const PayrollRecordModel after =
-        runSync(repo.addItem(id, QStringLiteral("deduction"), QStringLiteral("Trừ"), 50000, QStringLiteral("ghi chú")));
+        runSync(repo.addItem(id, QStringLiteral("deduction"), QStringLiteral("Trừ"), 50000, QStringLiteral("ghi chú")))
+            .record;
     EXPECT_EQ(after.allowanceTotal, 200000);
     EXPECT_EQ(after.grossPay, 5150000);
     EXPECT_EQ(after.netPay, 5150000);

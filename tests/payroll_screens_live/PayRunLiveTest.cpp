@@ -5,6 +5,8 @@
 #include "modules/tinhluong/screens/PeriodDetailScreen.h"
 #include "modules/tinhluong/screens/TinhLuongScreen.h"
 
+#include "support/RelayedClient.h"
+
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -271,4 +273,55 @@ TEST_F(PayRunLive, GenerationWithoutShiftsSaysSoAndTheDateRangeHoldsItsEnds) {
     ASSERT_TRUE(waitUntil([&] { return sheet->fromDate() == QDate(2030, 1, 1); }));
     EXPECT_EQ(sheet->name(), "Tháng 1/2030");
     EXPECT_EQ(sheet->toDate(), QDate(2031, 5, 31));
+}
+
+TEST_F(PayRunLive, ARetryAfterALostAnswerNeverCreatesTheEditedPeriod) {
+    actAs(p.lan, store, true);
+    today(QDate(2028, 5, 10));
+    testsupport::RelayedClient relayed(db().mintUserToken(p.lan), store);
+    show(new TinhLuongScreen);
+    const auto periods = [&] {
+        return db().query(QStringLiteral("SELECT name, from_date::text AS f FROM public.payroll_periods"
+                                         " WHERE store_id = $1 ORDER BY from_date"),
+                          {store})
+            .dump();
+    };
+    const auto lostCreate = [&](CreatePeriodSheet *sheet) {
+        relayed.proxy.loseAnswersTo("POST /rest/v1/payroll_periods");
+        tap(visible<QPushButton>(QStringLiteral("createPeriod")));
+        EXPECT_TRUE(waitUntil([&] { return !sheet->isBusy() && sheet->saveNotice()->isVisible(); }));
+        EXPECT_EQ(sheet->saveNotice()->text(), app::rows::outcomeUnknownNotice());
+        relayed.proxy.keepAnswers();
+    };
+
+    // Created again unchanged: the period that landed, once, and the sheet closes.
+    tap(await<QPushButton>(QStringLiteral("actionCreatePeriod")));
+    auto *sheet = await<CreatePeriodSheet>(QStringLiteral("createPeriodSheet"));
+    ASSERT_TRUE(sheet);
+    lostCreate(sheet);
+    EXPECT_EQ(periods(), R"([{"name":"Tháng 5/2028","f":"2028-05-01"}])");
+    tap(visible<QPushButton>(QStringLiteral("createPeriod")));
+    ASSERT_TRUE(waitUntil([&] { return !visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")); }));
+    EXPECT_EQ(periods(), R"([{"name":"Tháng 5/2028","f":"2028-05-01"}])");
+
+    // Renamed before creating again: the stored period is named, listed, and not renamed.
+    tap(await<QPushButton>(QStringLiteral("actionCreatePeriod")));
+    sheet = await<CreatePeriodSheet>(QStringLiteral("createPeriodSheet"));
+    ASSERT_TRUE(sheet);
+    sheet->setFromDate(QDate(2028, 6, 1));
+    sheet->setToDate(QDate(2028, 6, 30));
+    lostCreate(sheet);
+    visible<QLineEdit>(QStringLiteral("periodName"))->setText(QStringLiteral("Lương tháng sáu"));
+    tap(visible<QPushButton>(QStringLiteral("createPeriod")));
+    const QString stored = QStringLiteral("Kỳ lương đã được lưu trước đó với tên \"Tháng 6/2028\" (01/06/2028 – "
+                                          "30/06/2028). Tạo lần nữa sẽ ghi kỳ lương mới.");
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && sheet->saveNotice()->text() == stored; }))
+        << sheet->saveNotice()->text().toStdString();
+    EXPECT_EQ(visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")), sheet);
+    EXPECT_EQ(snack(), stored);
+    EXPECT_EQ(periods(), R"([{"name":"Tháng 5/2028","f":"2028-05-01"},{"name":"Tháng 6/2028","f":"2028-06-01"}])");
+    ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("periodCard")).size() == 2; }));
+    platform::ui::Snack::hide(window.get()); // the sheet under the message
+    shot(QStringLiteral("payroll_create_stored_earlier"));
+    window.reset();
 }

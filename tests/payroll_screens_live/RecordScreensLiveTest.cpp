@@ -7,6 +7,8 @@
 #include "modules/tinhluong/screens/RecordDetailScreen.h"
 #include "modules/tinhluong/screens/ShiftDetailSheet.h"
 
+#include "support/RelayedClient.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -171,4 +173,63 @@ TEST_F(RecordScreensLive, WithoutAStoreTheSheetSaysSoAndKeepsTheEntries) {
     tap(visible<QPushButton>(QStringLiteral("itemSave")));
     ASSERT_TRUE(waitUntil([&] { return !visible<AddItemSheet>(QStringLiteral("addItemSheet")); }));
     ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("230.000đ"); }));
+}
+
+TEST_F(RecordScreensLive, ARetryAfterALostAnswerNeverAddsTheEditedItem) {
+    const PayrollPeriodModel june = juneWithRecords();
+    actAs(p.lan, store, true);
+    const PayrollRecordModel binh = recordModel(june.id, p.binh);
+    ASSERT_EQ(binh.netPay, 200000);
+    testsupport::RelayedClient relayed(db().mintUserToken(p.lan), store);
+    show(new RecordDetailScreen(binh, june));
+    ASSERT_TRUE(await<QLabel>(QStringLiteral("itemsEmpty")));
+    const auto items = [&] {
+        return db().query(QStringLiteral("SELECT label, amount FROM public.payroll_items WHERE record_id = $1"
+                                         " ORDER BY amount"),
+                          {binh.id})
+            .dump();
+    };
+    const auto lostSave = [&](const QString &label, const QString &amount) {
+        AddItemSheet *sheet = openAddSheet();
+        EXPECT_TRUE(sheet);
+        visible<QLineEdit>(QStringLiteral("itemLabel"))->insert(label);
+        QTest::keyClicks(visible<QLineEdit>(QStringLiteral("itemAmount")), amount);
+        relayed.proxy.loseAnswersTo("/rpc/add_payroll_item");
+        tap(visible<QPushButton>(QStringLiteral("itemSave")));
+        EXPECT_TRUE(waitUntil([&] { return !sheet->isSaving() && sheet->saveNotice()->isVisible(); }));
+        EXPECT_EQ(sheet->saveNotice()->text(), app::rows::outcomeUnknownNotice());
+        relayed.proxy.keepAnswers();
+        return sheet;
+    };
+
+    // Saved again unchanged: the item that landed, once.
+    lostSave(QStringLiteral("Phụ cấp xăng"), QStringLiteral("100000"));
+    EXPECT_EQ(items(), R"([{"label":"Phụ cấp xăng","amount":100000}])");
+    tap(visible<QPushButton>(QStringLiteral("itemSave")));
+    ASSERT_TRUE(waitUntil([&] { return !visible<AddItemSheet>(QStringLiteral("addItemSheet")); }));
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("300.000đ"); }));
+
+    // Edited before saving again: the stored item is named and counted once; the sheet stays.
+    AddItemSheet *sheet = lostSave(QStringLiteral("Chuyên cần"), QStringLiteral("500000"));
+    QLineEdit *amount = visible<QLineEdit>(QStringLiteral("itemAmount"));
+    amount->selectAll();
+    amount->insert(QStringLiteral("300000"));
+    tap(visible<QPushButton>(QStringLiteral("itemSave")));
+    const QString stored = QStringLiteral("Khoản đã được lưu trước đó với nội dung \"Chuyên cần\", số tiền 500.000đ. "
+                                          "Lưu lần nữa sẽ ghi thêm một khoản mới.");
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving() && sheet->saveNotice()->text() == stored; }))
+        << sheet->saveNotice()->text().toStdString();
+    EXPECT_EQ(visible<AddItemSheet>(QStringLiteral("addItemSheet")), sheet);
+    EXPECT_EQ(items(), R"([{"label":"Phụ cấp xăng","amount":100000},{"label":"Chuyên cần","amount":500000}])");
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("800.000đ"); }));
+    platform::ui::Snack::hide(window.get()); // the sheet under the message
+    shot(QStringLiteral("payroll_item_stored_earlier"));
+
+    // Saving again adds the typed item as a new one.
+    tap(visible<QPushButton>(QStringLiteral("itemSave")));
+    ASSERT_TRUE(waitUntil([&] { return !visible<AddItemSheet>(QStringLiteral("addItemSheet")); }));
+    ASSERT_TRUE(waitUntil([&] { return textOf(QStringLiteral("payslipNet")) == QStringLiteral("1.100.000đ"); }));
+    EXPECT_EQ(items(), R"([{"label":"Phụ cấp xăng","amount":100000},{"label":"Chuyên cần","amount":300000},)"
+                       R"({"label":"Chuyên cần","amount":500000}])");
+    window.reset();
 }

@@ -5,6 +5,7 @@
 #include "modules/kho_chuyen_nghiep/providers/KhoProProviders.h"
 #include "modules/kho_chuyen_nghiep/repository/KhoProRepository.h"
 #include "support/LogCapture.h"
+#include "support/RelayedClient.h"
 
 using namespace app;
 using namespace stocklive;
@@ -126,6 +127,27 @@ TEST_F(Recipes, ASavedRecipeReadsBackInOrderWithNamesAndCostsAndARetryWritesOne)
     EXPECT_EQ(count("SELECT count(*) FROM public.recipe_ingredients WHERE recipe_id = $1", {d.id}), lines);
     EXPECT_EQ(errorOf([&] { runSync(pro.deleteRecipe(testsupport::newUuid())); }),
               QString::fromUtf8("Không tìm thấy công thức"));
+}
+
+TEST_F(Recipes, ARetryAfterALostAnswerStoresWhatTheFormNowHolds) {
+    const QString beef = product(store, {"Thịt bò", "kg", 1, 150000, 0});
+    RecipeDraft d = draft(QString::fromUtf8("Bò kho"), {ingredientLine(beef, 0.2, "kg")});
+    {
+        testsupport::RelayedClient relayed(people->aliceToken, store);
+        relayed.proxy.loseAnswersTo("/rpc/save_recipe");
+        EXPECT_FALSE(errorOf([&] { runSync(pro.createRecipe(d)); }).isEmpty());
+        EXPECT_GE(relayed.proxy.lostAnswers(), 1);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM public.recipes WHERE id = $1", {d.id}), 1) << "the first save landed";
+    // The same id with an edited quantity: the save is an upsert of the whole form.
+    d.ingredients = {ingredientLine(beef, 0.3, "kg")};
+    d.name = QString::fromUtf8("Bò kho đặc biệt");
+    EXPECT_EQ(runSync(pro.createRecipe(d)), d.id);
+    const RecipeModel r = recipe(d.id);
+    EXPECT_EQ(r.name, QString::fromUtf8("Bò kho đặc biệt"));
+    ASSERT_EQ(r.ingredients.size(), 1);
+    EXPECT_DOUBLE_EQ(r.ingredients[0].quantity, 0.3);
+    EXPECT_EQ(count("SELECT count(*) FROM public.recipes WHERE store_id = $1", {store}), 1);
 }
 
 TEST_F(Recipes, ADeductionTakesConvertedQuantitiesAnswersTheCostAndNamesWhatItSkips) {

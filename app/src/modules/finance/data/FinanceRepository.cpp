@@ -186,7 +186,28 @@ QCoro::Task<QString> currentStore() {
     co_return *store;
 }
 
-QCoro::Task<QString> insertManual(ManualFinanceRecord record) {
+ManualFinanceRecord manualOf(const Json &row, const QString &id) {
+    const RowReader r(row, "finance_records");
+    ManualFinanceRecord record;
+    record.id = id;
+    record.type = r.text("type", QString());
+    record.amount = r.number("amount");
+    record.categoryId = r.optionalText("category_id");
+    record.description = r.optionalText("description");
+    record.fundType = r.text("fund_type", QString());
+    return record;
+}
+
+// The manual record stored under `id` in the store, read back after a duplicate-key answer.
+QCoro::Task<Json> readStoredManual(QString store, QString id) {
+    QueryBuilder query = storeQuery(kRecords, store, QStringLiteral("type,amount,category_id,description,fund_type"));
+    query.eq(QStringLiteral("id"), text(id)).maybeSingle();
+    const Json row = co_await query.execute();
+    if (!row.is_object()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được giao dịch đã lưu"));
+    co_return row;
+}
+
+QCoro::Task<rows::SaveResult<ManualFinanceRecord>> insertManual(ManualFinanceRecord record) {
     if (!isRecordType(record.type)) throw platform::AppError(QStringLiteral("Loại phiếu không hợp lệ"));
     if (!std::isfinite(record.amount) || record.amount <= 0)
         throw platform::AppError(QStringLiteral("Số tiền không hợp lệ"));
@@ -195,6 +216,7 @@ QCoro::Task<QString> insertManual(ManualFinanceRecord record) {
     const QString store = co_await currentStore();
 
     const QString id = record.id.isEmpty() ? rows::newId() : record.id;
+    record.id = id;
     Json row = Json::object();
     row["id"] = text(id);
     row["store_id"] = text(store);
@@ -207,11 +229,20 @@ QCoro::Task<QString> insertManual(ManualFinanceRecord record) {
     row["recorded_at"] = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
     row["fund_type"] = text(record.fundType);
     QueryBuilder insert = sb().from(kRecords);
-    insert.insert(std::move(row));
+    insert.insert(row);
+    rows::SaveResult<ManualFinanceRecord> result{rows::SaveOutcome::Written, record};
     try {
         co_await insert.execute();
     } catch (const BackendError &e) {
-        if (!e.isDuplicate()) throw; // a duplicate of this id: the earlier attempt landed
+        if (!e.isDuplicate()) throw;
+        result.outcome = rows::SaveOutcome::Unknown; // an earlier attempt landed: compare below
+    }
+    if (result.outcome == rows::SaveOutcome::Unknown) {
+        const Json stored = co_await readStoredManual(store, id);
+        const bool same =
+            rows::sameColumns(row, stored, {"type", "amount", "category_id", "description", "fund_type"});
+        result = {same ? rows::SaveOutcome::StoredSame : rows::SaveOutcome::StoredDifferent, manualOf(stored, id)};
+        if (!same) co_return result;
     }
 
     const QString kind = record.type == QStringLiteral("income") ? QStringLiteral("Thu") : QStringLiteral("Chi");
@@ -219,7 +250,7 @@ QCoro::Task<QString> insertManual(ManualFinanceRecord record) {
     AppLogger::info(QStringLiteral("checkout"),
                     QStringLiteral("Tao phieu %1 moi: %2 - So tien: %3d.")
                         .arg(kind, note, QString::number(static_cast<qint64>(std::trunc(record.amount)))));
-    co_return id;
+    co_return result;
 }
 
 QCoro::Task<> removeManual(QString id) {
@@ -281,7 +312,7 @@ QCoro::Task<double> FinanceRepository::openingBalance(std::optional<QString> sto
     return readOpeningBalance(std::move(store), std::move(before), std::move(fundType));
 }
 
-QCoro::Task<QString> FinanceRepository::addRecord(ManualFinanceRecord record) const {
+QCoro::Task<rows::SaveResult<ManualFinanceRecord>> FinanceRepository::addRecord(ManualFinanceRecord record) const {
     return insertManual(std::move(record));
 }
 

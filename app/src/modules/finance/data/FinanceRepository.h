@@ -5,6 +5,7 @@
 // store, so a store switch never reads with the previous store) and send it as the request's "x-store-id".
 // Writes, and the API other modules call (see FinanceApi.h), use the current store of the preferences.
 // Reads are never cut at the server's 1000 rows (page by page).
+#include "core/repositories/KeptSave.h"
 #include "modules/finance/models/DateRange.h"
 #include "modules/finance/models/FinanceCategoryModel.h"
 #include "modules/finance/models/FinanceRecordModel.h"
@@ -53,10 +54,13 @@ public:
     QCoro::Task<double> openingBalance(std::optional<QString> store, QDateTime before,
                                        std::optional<QString> fundType) const;
 
-    // Inserts a manual record at the current instant and answers its id; then the audit line (tag "checkout").
-    // A duplicate of the given id means an earlier attempt landed. Fails with "Chưa chọn quán" without a store,
-    // and refuses an amount that is not above 0 or a fund other than "cash" and "bank".
-    QCoro::Task<QString> addRecord(ManualFinanceRecord record) const;
+    // Inserts a manual record at the current instant; then the audit line (tag "checkout"). Answers the outcome
+    // and, in `stored`, the record under the id (with the id made when none was given). A duplicate of the id
+    // means an earlier attempt landed: the stored row is read back and compared (type, amount, category, note,
+    // fund): StoredSame or StoredDifferent, the audit line only for StoredSame; a row that cannot be read back
+    // is OutcomeUnknown. Fails with "Chưa chọn quán" without a store, and refuses an amount that is not above 0
+    // or a fund other than "cash" and "bank".
+    QCoro::Task<rows::SaveResult<ManualFinanceRecord>> addRecord(ManualFinanceRecord record) const;
 
     // Deletes a manual record of the current store, then writes the audit line. A delete that removes nothing
     // (an automatic record, one already gone, or one of another store) fails with "Không thể xoá giao dịch này"

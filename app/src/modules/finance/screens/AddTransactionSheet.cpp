@@ -4,7 +4,10 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
+#include "core/widgets/KeptSaveFlow.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/utils/TypedNumber.h"
+#include "modules/finance/FinanceApi.h"
 #include "modules/finance/FinanceText.h"
 #include "modules/finance/providers/FinanceProviders.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
@@ -34,18 +37,6 @@ namespace {
 
 QLabel *caption(const QString &text, QWidget *parent) {
     return cashbook::styledLabel(text, 13, QFont::Bold, AppColors::css(AppColors::labelBrown), parent);
-}
-
-QCoro::Task<> saveEntry(QPointer<AddTransactionSheet> sheet, ManualFinanceRecord record) {
-    const std::shared_ptr<FinanceRepository> repo = ProviderContainer::instance().read(financeRepositoryProvider);
-    try {
-        co_await repo->addRecord(record);
-        if (sheet) platform::ui::closeSheet(sheet, std::any(true));
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
-        if (sheet) platform::ui::Snack::error(sheet, text);
-    }
-    if (sheet) sheet->setBusy(false);
 }
 
 } // namespace
@@ -175,6 +166,9 @@ AddTransactionSheet::AddTransactionSheet(QString initialType, QWidget *parent)
     m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 24);
     col->addWidget(m_note);
 
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
+
     m_submit = new QPushButton(this);
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setMinimumHeight(52);
@@ -268,12 +262,41 @@ void AddTransactionSheet::submit() {
     const qint64 value = amount();
     if (value <= 0 || m_busy || !m_fund) return;
     setBusy(true);
-    if (m_recordId.isEmpty()) m_recordId = rows::newId();
     const QString note = m_note->toPlainText();
     ManualFinanceRecord record{m_type,     double(value),
                                m_category, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
-                               *m_fund,    m_recordId};
-    saveEntry(QPointer<AddTransactionSheet>(this), std::move(record));
+                               *m_fund,    m_kept.take()};
+    save(QPointer<AddTransactionSheet>(this), std::move(record));
+}
+
+QCoro::Task<> AddTransactionSheet::save(QPointer<AddTransactionSheet> sheet, ManualFinanceRecord record) {
+    const std::shared_ptr<FinanceRepository> repo = ProviderContainer::instance().read(financeRepositoryProvider);
+    try {
+        const rows::SaveResult<ManualFinanceRecord> result = co_await repo->addRecord(record);
+        if (!sheet) co_return;
+        sheet->m_kept.settle(result.outcome);
+        sheet->setBusy(false);
+        if (result.succeeded()) {
+            platform::ui::closeSheet(sheet, std::any(true));
+            co_return;
+        }
+        // The id holds another record: say which; the book behind shows it.
+        const ManualFinanceRecord &stored = *result.stored;
+        const QString values = QStringLiteral("số tiền ") + wholeMoney(stored.amount) + QStringLiteral("đ (") +
+                               (stored.type == kIncome ? QStringLiteral("Thu") : QStringLiteral("Chi")) +
+                               QStringLiteral(", ") +
+                               (stored.fundType == QStringLiteral("bank") ? QStringLiteral("Tiền gửi (NH)")
+                                                                          : QStringLiteral("Tiền mặt")) +
+                               QLatin1Char(')');
+        widgets::showStoredEarlier(sheet->m_notice,
+                                   rows::storedEarlierText(QStringLiteral("Giao dịch"), values) +
+                                       QStringLiteral(" Sổ quỹ đã cập nhật; bấm lưu lần nữa sẽ ghi một giao dịch mới."));
+        invalidateFinanceCells();
+    } catch (...) {
+        if (!sheet) co_return;
+        widgets::showSaveFailure(sheet, sheet->m_notice, sheet->m_kept, std::current_exception());
+        sheet->setBusy(false);
+    }
 }
 
 } // namespace app

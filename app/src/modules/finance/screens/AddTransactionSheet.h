@@ -6,11 +6,17 @@
 //
 // The fund starts from the cash book's fund tab; opened from "Tất cả" no fund is chosen and saving waits for one,
 // so no new record lands in the fund "all". Categories that fail to load show "Lỗi: …" in their place (the record
-// can still be saved without one). A failed save keeps everything entered and shows "Lỗi: …"; saving
-// again re-sends the same record id, so a save whose answer was lost is never written twice.
+// can still be saved without one). A failed save keeps everything entered and shows "Lỗi: …". The record id is
+// kept while a save's outcome is unknown (the notice says so), so a save whose answer was lost is never written
+// twice; when that id turns out to hold other values, the sheet stays open and says what was stored (the list
+// behind shows it), and saving again writes a new record.
+#include "core/repositories/KeptSave.h"
+
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +25,8 @@ class QPushButton;
 class QProgressBar;
 
 namespace app {
+
+struct ManualFinanceRecord;
 
 namespace cashbook {
 class ChoicePill;
@@ -55,6 +63,8 @@ public:
     // The amount text without "," as a whole number; 0 when empty or unreadable.
     qint64 amount() const;
     bool isBusy() const { return m_busy; }
+    // The band under the fields ("saveNotice").
+    QLabel *saveNotice() const { return m_notice; }
     QPushButton *submitButton() const { return m_submit; }
 
     void setBusy(bool busy);
@@ -65,12 +75,13 @@ private:
     void renderCategories();
     void renderSubmit();
     void submit();
+    static QCoro::Task<> save(QPointer<AddTransactionSheet> sheet, ManualFinanceRecord record);
 
     QString m_type;
     std::optional<QString> m_fund;
     std::optional<QString> m_category;
     bool m_busy = false;
-    QString m_recordId; // made on the first save, re-sent by a retry
+    rows::KeptSaveId m_kept;
 
     cashbook::ChoicePill *m_incomeTab;
     cashbook::ChoicePill *m_expenseTab;
@@ -82,6 +93,7 @@ private:
     QProgressBar *m_categoriesLoading;
     QLabel *m_categoriesError;
     QPlainTextEdit *m_note;
+    QLabel *m_notice;
     QPushButton *m_submit;
     QWidget *m_spinner;
 };

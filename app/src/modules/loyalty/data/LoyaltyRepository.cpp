@@ -145,13 +145,24 @@ QCoro::Task<WalletBalances> callTopUp(WalletTopUp t) {
     args["p_months"] = t.months ? Json(*t.months) : Json(nullptr);
     QueryBuilder call = sb().rpc(QStringLiteral("wallet_top_up"), std::move(args));
     const Json result = co_await callWallet(std::move(call), notFound);
-    qInfo().noquote() << QStringLiteral("[LoyaltyRepo] ✅ finance_records inserted OK — ") + t.customerName +
-                             QLatin1Char(' ') + roundedDecimalText(t.amount, 0);
     WalletBalances b;
+    b.outcome = rows::answerOutcome(result);
+    if (b.outcome == rows::SaveOutcome::Written)
+        qInfo().noquote() << QStringLiteral("[LoyaltyRepo] ✅ finance_records inserted OK — ") + t.customerName +
+                                 QLatin1Char(' ') + roundedDecimalText(t.amount, 0);
     if (result.is_object()) {
         b.realBalance = numberOf(result, "real_balance");
         b.bonusBalance = numberOf(result, "bonus_balance");
         b.bonusExpiresAt = rowInstant(result, "bonus_expires_at");
+        if (const auto stored = result.find("stored"); stored != result.end() && stored->is_object()) {
+            WalletTopUp first = t;
+            first.amount = numberOf(*stored, "amount");
+            first.bonus = numberOf(*stored, "bonus");
+            const auto months = stored->find("months");
+            first.months = months != stored->end() && months->is_number() ? std::optional<int>(months->get<int>())
+                                                                           : std::nullopt;
+            b.stored = first;
+        }
     }
     co_return b;
 }

@@ -6,6 +6,7 @@
 // figures. Writes use the current store of the preferences and fail with "Chưa chọn quán" without one.
 // Balances, points and packages seeding change only through back-end functions (one transaction each), so
 // devices working at the same moment never lose each other's change.
+#include "core/repositories/KeptSave.h"
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 #include "modules/loyalty/models/LoyaltyRewardModel.h"
 #include "modules/loyalty/models/LoyaltyStats.h"
@@ -33,11 +34,15 @@ struct WalletTopUp {
     std::optional<int> months; // the bonus term (6, 12 or 24); none keeps the customer's expiry
 };
 
-// The customer's wallet after a top-up.
+// The customer's wallet after a top-up, and what the top-up came to. A repeated op id writes nothing: the
+// balances are those the first call answered, `outcome` StoredSame or StoredDifferent, and `stored` the amount,
+// bonus and term the op id topped up (none when the server does not remember them).
 struct WalletBalances {
     double realBalance = 0;
     double bonusBalance = 0;
     QDateTime bonusExpiresAt; // invalid: none
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written;
+    std::optional<WalletTopUp> stored;
 };
 
 // One sale's points: the customer's points, spend and visits and the sale's loyalty_transactions row.
@@ -80,7 +85,7 @@ public:
 
     // Raises the balances, writes the movements and books the amount as cash income, all in one transaction.
     // Fails with "Số tiền nạp phải lớn hơn 0", "Chưa chọn quán", "Không tìm thấy khách hàng" or the back end's
-    // refusal.
+    // refusal. A repeated op id writes nothing and says what it topped up (see WalletBalances).
     QCoro::Task<WalletBalances> topUpWallet(WalletTopUp topUp) const;
 
     // ---- points of a sale

@@ -5,6 +5,8 @@
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
+#include "core/widgets/KeptSaveFlow.h"
+#include "core/widgets/SaveNotice.h"
 #include "core/utils/DecimalText.h"
 #include "modules/finance/FinanceApi.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
@@ -78,17 +80,6 @@ QWidget *summaryLine(const QString &label, QLabel *value, QWidget *parent) {
     value->setParent(line);
     row->addWidget(value);
     return line;
-}
-
-QCoro::Task<> confirmTopUp(QPointer<TopUpSheet> sheet, WalletTopUp topUp) {
-    const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
-    const QPointer<QWidget> target(sheet.data());
-    const QString done =
-        QStringLiteral("✅ Đã nạp ") + _fmtMoney(topUp.amount) + QStringLiteral(" cho ") + topUp.customerName;
-    QCoro::Task<WalletBalances> write = repo->topUpWallet(topUp);
-    const bool written = co_await finishWrite(target, std::move(write), done);
-    if (written) invalidateFinanceCells();
-    if (sheet) sheet->setSaving(false);
 }
 
 } // namespace
@@ -227,6 +218,9 @@ TopUpSheet::TopUpSheet(LoyaltyCustomerModel customer, QList<TopupPackageModel> p
     sum->addWidget(summaryLine(QStringLiteral("Tổng dùng được:"), m_total, m_summary));
     col->addWidget(m_summary);
 
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
+
     m_confirm = new SaveButton(QString(), QString(), AppColors::color(L::walletGreen), this);
     m_confirm->setObjectName(QStringLiteral("confirmTopUp"));
     connect(m_confirm, &QPushButton::clicked, this, &TopUpSheet::submit);
@@ -282,13 +276,6 @@ void TopUpSheet::render() {
     m_confirm->setLabel(amount > 0 ? QStringLiteral("Xác nhận nạp ") + _fmtMoney(amount)
                                    : QStringLiteral("Chọn gói hoặc nhập số tiền"));
     m_confirm->setEnabled(amount > 0 && !m_saving);
-    // A new operation whenever what would be topped up changes.
-    const QString inputs =
-        QStringLiteral("%1|%2|%3").arg(amount, 0, 'f', 0).arg(bonus, 0, 'f', 0).arg(term().value_or(0));
-    if (inputs != m_opInputs) {
-        m_opInputs = inputs;
-        m_opId = rows::newId();
-    }
 }
 
 void TopUpSheet::setSaving(bool saving) {
@@ -301,8 +288,40 @@ void TopUpSheet::submit() {
     const double amount = enteredAmount();
     if (!(amount > 0) || m_saving) return;
     setSaving(true);
-    confirmTopUp(QPointer<TopUpSheet>(this),
-                 WalletTopUp{m_opId, m_customer.id, m_customer.name, amount, bonusAmount(), term()});
+    confirm(QPointer<TopUpSheet>(this),
+            WalletTopUp{m_kept.take(), m_customer.id, m_customer.name, amount, bonusAmount(), term()});
+}
+
+QCoro::Task<> TopUpSheet::confirm(QPointer<TopUpSheet> sheet, WalletTopUp topUp) {
+    const std::shared_ptr<LoyaltyRepository> repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
+    WalletBalances answer;
+    try {
+        answer = co_await repo->topUpWallet(topUp);
+    } catch (...) {
+        if (!sheet) co_return;
+        widgets::showSaveFailure(sheet, sheet->m_notice, sheet->m_kept, std::current_exception());
+        sheet->setSaving(false);
+        co_return;
+    }
+    invalidateFinanceCells();
+    if (!sheet) co_return;
+    sheet->m_kept.settle(answer.outcome);
+    sheet->setSaving(false);
+    if (answer.outcome != rows::SaveOutcome::StoredDifferent) {
+        platform::ui::Snack::success(sheet, QStringLiteral("✅ Đã nạp ") + _fmtMoney(topUp.amount) +
+                                                QStringLiteral(" cho ") + topUp.customerName);
+        platform::ui::closeSheet(sheet);
+        co_return;
+    }
+    QString values = QStringLiteral("nội dung khác");
+    if (answer.stored) {
+        values = QStringLiteral("số tiền ") + _fmtMoney(answer.stored->amount);
+        if (answer.stored->bonus > 0)
+            values += QStringLiteral(" (thưởng ") + _fmtMoney(answer.stored->bonus) + QLatin1Char(')');
+    }
+    widgets::showStoredEarlier(sheet->m_notice,
+                               rows::storedEarlierText(QStringLiteral("Lần nạp"), values) +
+                                   QStringLiteral(" Số dư ví đã cập nhật; xác nhận lần nữa sẽ nạp thêm một lần mới."));
 }
 
 QString TopUpSheet::packageLine() const { return m_packageRow->isVisibleTo(this) ? m_packageText->text() : QString(); }

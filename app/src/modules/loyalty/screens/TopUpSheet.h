@@ -3,15 +3,21 @@
 // that applies and its bonus, the bonus term, the summary and "Xác nhận nạp …". The packages are those of the
 // packages cell when the sheet opens (none while it loads or after a failure).
 //
-// The sheet keeps one operation id while amount, bonus and term stay the same, so confirming again after an
-// answer that was lost tops up once. Success closes it with "✅ Đã nạp … cho …"; a failure shows "Lỗi: …" and
-// keeps what was typed.
+// The operation id is made at the first confirm and kept while a top-up's outcome is unknown (the notice under
+// the summary says so), whatever is typed next, so confirming again after an answer that was lost tops up once.
+// A refusal drops it (unless an earlier outcome is unknown). Success closes the sheet with "✅ Đã nạp … cho …";
+// a failure shows "Lỗi: …" and keeps what was typed. When the kept id turns out to have topped up another
+// amount, the sheet stays open and says what was topped up; confirming again is a new top-up.
+#include "core/repositories/KeptSave.h"
+#include "modules/loyalty/data/LoyaltyRepository.h"
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 #include "modules/loyalty/models/TopupPackageModel.h"
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QComboBox;
 class QLabel;
@@ -44,19 +50,21 @@ public:
     // The chips' names in order and the name of the highlighted one (empty: none).
     QList<QWidget *> chips() const { return m_chips; }
     QString highlightedChip() const;
-    QString operationId() const { return m_opId; }
+    // The kept operation id (empty before the first confirm and after a settled one).
+    QString operationId() const { return m_kept.id(); }
+    QLabel *saveNotice() const { return m_notice; }
 
     void submit();
     void setSaving(bool saving);
 
 private:
     void render();
+    static QCoro::Task<> confirm(QPointer<TopUpSheet> sheet, WalletTopUp topUp);
 
     LoyaltyCustomerModel m_customer;
     QList<TopupPackageModel> m_packages;
     bool m_saving = false;
-    QString m_opId;
-    QString m_opInputs; // what m_opId was made for
+    rows::KeptSaveId m_kept;
 
     QLineEdit *m_amount;
     QWidget *m_packageRow;
@@ -70,6 +78,7 @@ private:
     QWidget *m_bonusLine;
     QLabel *m_bonus;
     QLabel *m_total;
+    QLabel *m_notice;
     SaveButton *m_confirm;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
-// One row of `ops_shift_handovers`, written once and never read back by the application.
+// One row of `ops_shift_handovers`, written once (read back only to compare a retry with what its id stored).
 //
-//   // Build it once per handover sheet, so that pressing the button again re-sends the same id:
 //   OpsShiftHandoverModel h = OpsShiftHandoverModel::draft(session, pendingLogs, issuesText, notesText, today);
-//   co_await repo->createHandover(h);
+//   h.id = keptId.take();   // a retry after an unknown outcome re-sends the same id
+//   rows::SaveOutcome o = co_await repo->createHandover(h);
 #include "modules/ops/models/OpsDailyLogModel.h"
 
 #include <velico/Json.h>

@@ -326,19 +326,31 @@ QCoro::Task<> OpsRepository::cleanupOldProofPhotos() {
     co_await OpsProofPhotos::cleanupOldBucketPhotos(*store);
 }
 
-QCoro::Task<> OpsRepository::createHandover(OpsShiftHandoverModel handover) {
+QCoro::Task<rows::SaveOutcome> OpsRepository::createHandover(OpsShiftHandoverModel handover) {
     BackendClient *client = &sb();
     if (handover.storeId.isEmpty()) throw noStore();
-    const Json row = handover.toMap();
+    Json row = handover.toMap();
     auto query = client->from(handoversTable());
     query.insert(row);
     try {
         co_await query.execute();
+        co_return rows::SaveOutcome::Written;
     } catch (const BackendError &e) {
         // The same id sent again: an earlier try was written.
-        if (e.isDuplicate() && e.message().contains(QLatin1String("ops_shift_handovers_pkey"))) co_return;
-        throw;
+        if (!e.isDuplicate() || !e.message().contains(QLatin1String("ops_shift_handovers_pkey"))) throw;
     }
+    auto read = client->from(handoversTable());
+    read.select(QStringLiteral("handover_date,issues,notes,pending_tasks"))
+        .eq(QStringLiteral("id"), rows::text(handover.id))
+        .maybeSingle();
+    Json stored = co_await read.execute();
+    if (!stored.is_object()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được bàn giao đã lưu"));
+    // Pending tasks are a set.
+    for (Json *tasks : {&row["pending_tasks"], &stored["pending_tasks"]})
+        if (tasks->is_array()) std::sort(tasks->begin(), tasks->end());
+    co_return rows::sameColumns(row, stored, {"handover_date", "issues", "notes", "pending_tasks"})
+        ? rows::SaveOutcome::StoredSame
+        : rows::SaveOutcome::StoredDifferent;
 }
 
 QCoro::Task<OpsReportData> OpsRepository::getReport(std::optional<QString> date) {

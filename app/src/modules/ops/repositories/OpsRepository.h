@@ -9,12 +9,13 @@
 //   QList<OpsDailyLogModel> made = co_await repo->ensureMyLogsToday(mine);   // the caller's missing logs
 //   OpsProofUpload up = co_await repo->uploadProofPhoto(file, log.id, storeId);
 //   OpsDailyLogModel done = co_await repo->completeTask(log.id, notes, up.url);
-//   co_await repo->createHandover(h);                             // re-send the same model on a retry
+//   SaveOutcome o = co_await repo->createHandover(h);            // re-send the same id on a retry
 //   OpsReportData r = co_await repo->getReport("2025-03-01");     // none: today
 //   int n = co_await repo->seedTarqByRole("Bếp");
 //
 // Failures: reads and writes pass back-end failures on (BackendError, or AppError with a Vietnamese message for
 // refusals the user can act on); the log streams and the template stream follow the robust row stream.
+#include "core/repositories/KeptSave.h"
 #include "modules/ops/models/OpsDailyLogModel.h"
 #include "modules/ops/models/OpsReportData.h"
 #include "modules/ops/models/OpsRoleModel.h"
@@ -74,8 +75,10 @@ public:
     // starts DriveService::cleanupOldDrivePhotos(store), which removes the drive's old "ops_proofs" months.)
     QCoro::Task<> cleanupOldProofPhotos();
 
-    // Inserts the handover with its own id; an answer that the id exists means an earlier try landed.
-    QCoro::Task<> createHandover(OpsShiftHandoverModel handover);
+    // Inserts the handover with its own id. An answer that the id exists means an earlier try landed: the
+    // stored row is read back and compared (day, issues, notes, pending tasks in any order): StoredSame or
+    // StoredDifferent; a row that cannot be read back is OutcomeUnknown.
+    QCoro::Task<rows::SaveOutcome> createHandover(OpsShiftHandoverModel handover);
 
     // The day's report ("yyyy-MM-dd"; none: today): the day's logs (all of them, page by page), then the
     // active templates, then the roles, one after another. The empty report without a store.

@@ -27,7 +27,7 @@ void rethrowPayrollFailure(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const BackendError &e) {
-        if (e.status() < 400 || e.status() >= 500) throw;
+        if (e.status() < 400 || e.status() >= 500 || e.status() == 408) throw; // no answer: not a refusal
         const bool rowSecurity = e.message().startsWith(QLatin1String("new row violates")) ||
                                  e.message().startsWith(QLatin1String("permission denied"));
         if (e.code() == QLatin1String("42501") && rowSecurity)

@@ -315,7 +315,7 @@ QCoro::Task<QString> TinhLuongRepository::upsertRecord(PayrollInput input, QStri
     records.push_back(inputJson(input, rows::newId()));
     const Json answer = co_await saveRecords(periodId, records);
     if (!answer.is_array() || answer.empty() || !answer.at(0).contains("id"))
-        throw platform::AppError(QStringLiteral("Không lưu được phiếu lương"));
+        throw rows::OutcomeUnknown(QStringLiteral("Không lưu được phiếu lương"));
     co_return QString::fromStdString(answer.at(0).at("id").get<std::string>());
 }
 
@@ -332,9 +332,8 @@ QCoro::Task<int> TinhLuongRepository::generateForPeriod(PayrollPeriodModel perio
 
 // ---------------------------------------------------------------------------------------------------- items
 
-QCoro::Task<PayrollRecordModel> TinhLuongRepository::addItem(QString recordId, QString itemType, QString label,
-                                                             qint64 amount, std::optional<QString> note,
-                                                             QString itemId) {
+QCoro::Task<AddedItem> TinhLuongRepository::addItem(QString recordId, QString itemType, QString label, qint64 amount,
+                                                    std::optional<QString> note, QString itemId) {
     co_await requirePayrollStore();
     Json args = Json::object();
     args["p_id"] = textJson(itemId.isEmpty() ? rows::newId() : itemId);
@@ -344,9 +343,23 @@ QCoro::Task<PayrollRecordModel> TinhLuongRepository::addItem(QString recordId, Q
     args["p_amount"] = amount;
     args["p_note"] = note && !note->isEmpty() ? textJson(*note) : Json(nullptr);
     const Json answer = co_await callPayrollFunction(QStringLiteral("add_payroll_item"), args);
-    const std::optional<PayrollRecordModel> record = recordOrNone(answer);
-    if (!record) throw platform::AppError(QStringLiteral("Không tìm thấy phiếu lương"));
-    co_return *record;
+    AddedItem added;
+    added.outcome = rows::answerOutcome(answer);
+    const std::optional<PayrollRecordModel> record =
+        recordOrNone(answer.is_object() ? answer.value("record", Json()) : Json());
+    if (!record) throw rows::OutcomeUnknown(QStringLiteral("Không tìm thấy phiếu lương"));
+    added.record = *record;
+    if (const Json stored = answer.value("stored", Json()); stored.is_object()) {
+        const RowReader r(stored, "add_payroll_item");
+        PayrollItemModel item;
+        item.id = QString::fromStdString(args["p_id"].get<std::string>());
+        item.itemType = r.text("item_type", QString());
+        item.label = r.text("label", QString());
+        item.amount = qint64(r.number("amount"));
+        item.note = r.optionalText("note");
+        added.stored = item;
+    }
+    co_return added;
 }
 
 QCoro::Task<std::optional<PayrollRecordModel>> TinhLuongRepository::deleteItem(QString itemId) {
@@ -361,6 +374,12 @@ QCoro::Task<std::optional<PayrollRecordModel>> TinhLuongRepository::deleteItem(Q
 
 QCoro::Task<PayrollPeriodModel> TinhLuongRepository::createPeriod(QString fromDate, QString name, QString toDate,
                                                                   QString periodId) {
+    const CreatedPeriod saved = co_await savePeriod(fromDate, name, toDate, periodId);
+    co_return *saved.stored;
+}
+
+QCoro::Task<CreatedPeriod> TinhLuongRepository::savePeriod(QString fromDate, QString name, QString toDate,
+                                                           QString periodId) {
     try {
         const QString store = co_await requirePayrollStore();
         if (dateOf(fromDate) > dateOf(toDate))
@@ -381,15 +400,18 @@ QCoro::Task<PayrollPeriodModel> TinhLuongRepository::createPeriod(QString fromDa
             auto insert = client.from(QStringLiteral("payroll_periods"));
             insert.insert(row).select().single();
             const Json stored = co_await insert.execute();
-            co_return PayrollPeriodModel::fromMap(stored);
+            co_return CreatedPeriod{rows::SaveOutcome::Written, PayrollPeriodModel::fromMap(stored)};
         } catch (const BackendError &e) {
             if (!e.isDuplicate()) throw;
         }
-        // An earlier try with this id landed.
+        // An earlier try with this id landed: is it what is sent now?
         auto read = client.from(QStringLiteral("payroll_periods"));
-        read.select().eq(QStringLiteral("id"), textJson(id)).single();
+        read.select().eq(QStringLiteral("id"), textJson(id)).maybeSingle();
         const Json stored = co_await read.execute();
-        co_return PayrollPeriodModel::fromMap(stored);
+        if (!stored.is_object()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được kỳ lương đã lưu"));
+        const bool same = rows::sameColumns(row, stored, {"store_id", "name", "from_date", "to_date"});
+        co_return CreatedPeriod{same ? rows::SaveOutcome::StoredSame : rows::SaveOutcome::StoredDifferent,
+                                PayrollPeriodModel::fromMap(stored)};
     } catch (...) {
         printFailure("createPeriod", std::current_exception());
         rethrowPayrollFailure(std::current_exception());

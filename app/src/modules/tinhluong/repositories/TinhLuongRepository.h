@@ -5,7 +5,7 @@
 //   auto repo = container.read(tinhLuongRepositoryProvider);
 //   PayrollPeriodModel p = co_await repo->createPeriod("2025-03-01", "Tháng 3/2025", "2025-03-31", idKept);
 //   int n = co_await repo->generateForPeriod(p);                  // shifts + configurations → records
-//   PayrollRecordModel r = co_await repo->addItem(recordId, "bonus", "Thưởng Tết", 200000, std::nullopt, itemId);
+//   AddedItem a = co_await repo->addItem(recordId, "bonus", "Thưởng Tết", 200000, std::nullopt, itemId);
 //   co_await repo->updatePeriodStatus(p.id, "pending_review");    // then "approved"
 //   PaymentOutcome paid = co_await repo->markRecordPaid(recordId, "cash");   // the last one closes the period
 //
@@ -13,6 +13,7 @@
 // through the back-end functions, which check the period's state under its lock; their refusals arrive as
 // AppError with the server's Vietnamese message. Without a store, reads give empty results and writes fail
 // with "Chưa chọn quán".
+#include "core/repositories/KeptSave.h"
 #include "modules/tinhluong/models/MyPayslipEntry.h"
 #include "modules/tinhluong/models/PayrollItemModel.h"
 #include "modules/tinhluong/models/PayrollPeriodModel.h"
@@ -40,6 +41,17 @@ struct PaymentOutcome {
     bool periodClosed = false;  // this payment was the period's last: it is now "paid"
     bool expenseBooked = false; // and its salaries were booked in the cash book (false: booked before)
 };
+
+// What adding an item came to: the record with its totals now and, when the item id held another item before
+// (StoredDifferent), that item's type, label, amount and note (none when the server cannot tell).
+struct AddedItem {
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written;
+    PayrollRecordModel record;
+    std::optional<PayrollItemModel> stored;
+};
+
+// What creating a period came to, and the period as stored under its id.
+using CreatedPeriod = rows::SaveResult<PayrollPeriodModel>;
 
 class TinhLuongRepository : public platform::backend::RepositoryBase {
 public:
@@ -82,8 +94,9 @@ public:
     QCoro::Task<int> generateForPeriod(PayrollPeriodModel period);
 
     // Adds an item (idempotent on `itemId`: keep it across retries; empty makes one) and answers the record
-    // with its new totals. Refused once the record is paid or the period approved.
-    QCoro::Task<PayrollRecordModel> addItem(QString recordId, QString itemType, QString label, qint64 amount,
+    // with its new totals. Refused once the record is paid or the period approved. A repeated id writes nothing
+    // and answers StoredSame or StoredDifferent (with what the id holds).
+    QCoro::Task<AddedItem> addItem(QString recordId, QString itemType, QString label, qint64 amount,
                                             std::optional<QString> note = std::nullopt, QString itemId = QString());
     // Deletes an item and answers the record's new state; none when the item was already gone.
     QCoro::Task<std::optional<PayrollRecordModel>> deleteItem(QString itemId);
@@ -93,6 +106,9 @@ public:
     // shared with another period of the store: the server's "Kỳ lương trùng thời gian với kỳ …".
     QCoro::Task<PayrollPeriodModel> createPeriod(QString fromDate, QString name, QString toDate,
                                                  QString periodId = QString());
+    // createPeriod, telling what the save came to: after a duplicate of the id the stored period is compared
+    // with name and dates sent (StoredSame / StoredDifferent); `stored` is always the period as stored.
+    QCoro::Task<CreatedPeriod> savePeriod(QString fromDate, QString name, QString toDate, QString periodId);
     // "pending_review" from "draft", "approved" from "pending_review" (stamps locked_at).
     QCoro::Task<PayrollPeriodModel> updatePeriodStatus(QString periodId, QString status);
     // Pays a record of an approved period ("cash", "transfer", "momo"); a paid record changes nothing. The

@@ -3,6 +3,8 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/utils/MoneyText.h"
+#include "core/widgets/KeptSaveFlow.h"
+#include "core/widgets/SaveNotice.h"
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
 #include "modules/tinhluong/widgets/VndInputFormatter.h"
@@ -81,8 +83,9 @@ AddItemSheet::AddItemSheet(QString recordId, std::function<void(const PayrollRec
     root->addWidget(payrollMuted(QStringLiteral("Ghi chú (tuỳ chọn)"), 13, this));
     root->addWidget(m_note);
 
-    for (QLineEdit *field : {m_label, m_amount, m_note})
-        connect(field, &QLineEdit::textChanged, this, [this] { m_itemId.clear(); });
+    m_notice = widgets::makeSaveNotice(this);
+    root->addWidget(m_notice);
+
     connect(m_amount, &QLineEdit::textChanged, this, &AddItemSheet::_updatePreview);
 
     m_save = new QPushButton(QStringLiteral("Lưu"), this);
@@ -103,7 +106,6 @@ AddItemSheet::AddItemSheet(QString recordId, std::function<void(const PayrollRec
 
 void AddItemSheet::selectType(const QString &type) {
     m_type = type;
-    m_itemId.clear();
     for (QPushButton *b : m_types) {
         const bool on = b->property("type").toString() == type;
         const QColor accent = AppColors::color(type == QLatin1String("deduction") ? AppColors::payroll::deduction
@@ -150,30 +152,37 @@ void AddItemSheet::submit() {
     if (label.isEmpty() || !amount || *amount <= 0) return;
     const QString noteText = m_note->text().trimmed();
     const std::optional<QString> note = noteText.isEmpty() ? std::nullopt : std::optional<QString>(noteText);
-    if (m_itemId.isEmpty()) m_itemId = rows::newId();
     setSaving(true);
-    save(this, m_onSaved, m_recordId, m_type, label, *amount, note, m_itemId);
+    save(this, m_onSaved, m_recordId, m_type, label, *amount, note, m_kept.take());
 }
 
 QCoro::Task<> AddItemSheet::save(QPointer<AddItemSheet> self, std::function<void(const PayrollRecordModel &)> onSaved,
                                  QString recordId, QString type, QString label, qint64 amount,
                                  std::optional<QString> note, QString itemId) {
     const std::shared_ptr<TinhLuongRepository> repo = ProviderContainer::instance().read(tinhLuongRepositoryProvider);
-    PayrollRecordModel record;
+    AddedItem added;
     try {
-        record = co_await repo->addItem(recordId, type, label, amount, note, itemId);
+        added = co_await repo->addItem(recordId, type, label, amount, note, itemId);
     } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
         if (self) {
             self->setSaving(false);
-            platform::ui::Snack::error(self, text);
+            widgets::showSaveFailure(self, self->m_notice, self->m_kept, std::current_exception());
         }
         co_return;
     }
-    if (onSaved) onSaved(record); // also when the sheet was closed meanwhile
+    if (onSaved) onSaved(added.record); // also when the sheet was closed meanwhile
     if (!self) co_return;
+    self->m_kept.settle(added.outcome);
     self->setSaving(false);
-    platform::ui::closeSheet(self);
+    if (added.outcome != rows::SaveOutcome::StoredDifferent) {
+        platform::ui::closeSheet(self);
+        co_return;
+    }
+    const QString values = added.stored ? QStringLiteral("nội dung \"") + added.stored->label +
+                                              QStringLiteral("\", số tiền ") + fmtDong(added.stored->amount)
+                                        : QStringLiteral("nội dung khác");
+    widgets::showStoredEarlier(self->m_notice, rows::storedEarlierText(QStringLiteral("Khoản"), values) +
+                                                   QStringLiteral(" Lưu lần nữa sẽ ghi thêm một khoản mới."));
 }
 
 } // namespace app::tinhluong

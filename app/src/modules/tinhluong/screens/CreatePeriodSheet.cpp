@@ -3,6 +3,8 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
+#include "core/widgets/KeptSaveFlow.h"
+#include "core/widgets/SaveNotice.h"
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
 #include "modules/tinhluong/rules/PayrollClock.h"
 #include "modules/tinhluong/rules/PayrollScreenText.h"
@@ -67,7 +69,6 @@ CreatePeriodSheet::CreatePeriodSheet(QWidget *parent) : QWidget(parent) {
     m_name->setObjectName(QStringLiteral("periodName"));
     m_name->setPlaceholderText(QStringLiteral("Tên kỳ lương"));
     m_name->setMaxLength(200);
-    connect(m_name, &QLineEdit::textEdited, this, [this] { entriesChanged(); });
     auto *nameLabel = payrollMuted(QStringLiteral("Tên kỳ lương"), 13, this);
     root->addWidget(nameLabel);
     root->addWidget(m_name);
@@ -86,6 +87,8 @@ CreatePeriodSheet::CreatePeriodSheet(QWidget *parent) : QWidget(parent) {
         dates->addLayout(col, 1);
     }
     root->addLayout(dates);
+    m_notice = widgets::makeSaveNotice(this);
+    root->addWidget(m_notice);
 
     m_create = new QPushButton(QStringLiteral("Tạo kỳ lương"), this);
     m_create->setObjectName(QStringLiteral("createPeriod"));
@@ -114,13 +117,11 @@ void CreatePeriodSheet::setFromDate(const QDate &day) {
     m_from = day;
     if (m_name->text().trimmed().isEmpty() || m_name->text() == m_autoName) m_name->setText(monthPeriodName(day));
     m_autoName = monthPeriodName(day);
-    entriesChanged();
     render();
 }
 
 void CreatePeriodSheet::setToDate(const QDate &day) {
     m_to = day;
-    entriesChanged();
     render();
 }
 
@@ -147,29 +148,38 @@ void CreatePeriodSheet::setBusy(bool busy) {
 void CreatePeriodSheet::submit() {
     const QString trimmed = m_name->text().trimmed();
     if (trimmed.isEmpty() || m_busy) return;
-    if (m_periodId.isEmpty()) m_periodId = rows::newId();
     setBusy(true);
-    create(this, isoDay(m_from), trimmed, isoDay(m_to), m_periodId);
+    create(this, isoDay(m_from), trimmed, isoDay(m_to), m_kept.take());
 }
 
 QCoro::Task<> CreatePeriodSheet::create(QPointer<CreatePeriodSheet> self, QString from, QString name, QString to,
                                         QString periodId) {
     auto &c = ProviderContainer::instance();
     const std::shared_ptr<TinhLuongRepository> repo = c.read(tinhLuongRepositoryProvider);
+    CreatedPeriod saved;
     try {
-        co_await repo->createPeriod(from, name, to, periodId);
+        saved = co_await repo->savePeriod(from, name, to, periodId);
     } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
         if (self) {
             self->setBusy(false);
-            platform::ui::Snack::error(self, text);
+            widgets::showSaveFailure(self, self->m_notice, self->m_kept, std::current_exception());
         }
         co_return;
     }
     c.invalidate(payrollPeriodsProvider);
     if (!self) co_return;
+    self->m_kept.settle(saved.outcome);
     self->setBusy(false);
-    platform::ui::closeSheet(self);
+    if (saved.outcome != rows::SaveOutcome::StoredDifferent) {
+        platform::ui::closeSheet(self);
+        co_return;
+    }
+    const PayrollPeriodModel &stored = *saved.stored;
+    const QString values = QStringLiteral("tên \"") + stored.name + QStringLiteral("\" (") +
+                           dayMonthYear(stored.fromDate) + QStringLiteral(" – ") +
+                           dayMonthYear(stored.toDate) + QLatin1Char(')');
+    widgets::showStoredEarlier(self->m_notice, rows::storedEarlierText(QStringLiteral("Kỳ lương"), values) +
+                                                   QStringLiteral(" Tạo lần nữa sẽ ghi kỳ lương mới."));
 }
 
 } // namespace app::tinhluong

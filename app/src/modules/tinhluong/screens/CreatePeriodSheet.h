@@ -1,13 +1,19 @@
 #pragma once
 // "Tạo kỳ lương mới": a name (this month's "Tháng M/YYYY" at first), the first and last day (this month's at
 // first; dates from 1 Jan 2024 to 1 Jan 2030), "Tạo kỳ lương". Picking a first day names the period after its
-// month, unless a name of the user's own is typed. A created period reloads the period list and closes the sheet; a refused one shows "Lỗi: …" and keeps
-// the entries (a retry re-sends the same period id, so a period that landed is not made twice).
+// month, unless a name of the user's own is typed. A created period reloads the period list and closes the sheet;
+// a refused one shows "Lỗi: …" and keeps the entries. The period id is kept while a creation's outcome is unknown
+// (the notice under the fields says so), whatever is edited, so a period that landed unseen is not made twice;
+// when that id holds a period with another name or dates, the list reloads, the sheet stays open and says what
+// was stored, and creating again makes a new period.
+#include "core/repositories/KeptSave.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -31,6 +37,7 @@ public:
     // "Tạo kỳ lương": nothing for a blank name or while a creation runs.
     void submit();
     bool isBusy() const { return m_busy; }
+    QLabel *saveNotice() const { return m_notice; }
 
     static const QDate firstAllowed;
     static const QDate lastAllowed;
@@ -41,14 +48,14 @@ private:
                                 QString periodId);
     void render();
     void setBusy(bool busy);
-    void entriesChanged() { m_periodId.clear(); }
 
     QDate m_from;
     QDate m_to;
-    QString m_periodId; // kept while the entries stay the same
+    rows::KeptSaveId m_kept;
     QString m_autoName; // the last name the sheet gave; any other text was typed and stays
     bool m_busy = false;
     QLineEdit *m_name = nullptr;
+    QLabel *m_notice = nullptr;
     QPushButton *m_fromTile = nullptr;
     QPushButton *m_toTile = nullptr;
     QPushButton *m_create = nullptr;

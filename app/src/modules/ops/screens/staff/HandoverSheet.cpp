@@ -3,6 +3,8 @@
 #include "core/providers/SessionProvider.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
+#include "core/widgets/KeptSaveFlow.h"
+#include "core/widgets/SaveNotice.h"
 #include "modules/ops/providers/OpsProviders.h"
 #include "modules/ops/rules/OpsClock.h"
 #include "modules/ops/widgets/OpsWidgets.h"
@@ -79,6 +81,8 @@ HandoverSheet::HandoverSheet(const QList<OpsDailyLogModel> &logs, QWidget *paren
     m_notes =
         twoLineField(QStringLiteral("handoverNotes"), QStringLiteral("VD: Bàn 5 đặt lúc 3pm, hết đường phèn..."), this);
     col->addWidget(m_notes);
+    m_notice = widgets::makeSaveNotice(this);
+    col->addWidget(m_notice);
 
     m_submit = new BusyButton(QStringLiteral("✅"), QStringLiteral("Xác nhận bàn giao"), false, this);
     m_submit->setObjectName(QStringLiteral("handoverSubmit"));
@@ -93,27 +97,31 @@ void HandoverSheet::_submit() {
     const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
     OpsShiftHandoverModel handover = OpsShiftHandoverModel::draft(
         session.value_or(SessionData{}), m_pending, m_issues->toPlainText(), m_notes->toPlainText(), OpsClock::today());
-    // The same handover pressed again keeps its id: a write that landed unseen is not made twice.
-    if (m_lastTry) {
-        OpsShiftHandoverModel same = handover;
-        same.id = m_lastTry->id;
-        if (same == *m_lastTry) handover.id = m_lastTry->id;
-    }
-    m_lastTry = handover;
+    handover.id = m_kept.take();
     submit(QPointer<HandoverSheet>(this), handover);
 }
 
 QCoro::Task<> HandoverSheet::submit(QPointer<HandoverSheet> self, OpsShiftHandoverModel handover) {
+    rows::SaveOutcome outcome = rows::SaveOutcome::Written;
     try {
         const std::shared_ptr<OpsRepository> repo = ProviderContainer::instance().read(opsRepositoryProvider);
-        co_await repo->createHandover(handover);
+        outcome = co_await repo->createHandover(handover);
     } catch (...) {
         if (!self) co_return;
         self->m_submit->setBusy(false);
-        platform::ui::Snack::error(self, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
+        widgets::showSaveFailure(self, self->m_notice, self->m_kept, std::current_exception());
         co_return;
     }
-    if (self) platform::ui::closeSheet(self, true);
+    if (!self) co_return;
+    self->m_kept.settle(outcome);
+    if (outcome != rows::SaveOutcome::StoredDifferent) {
+        platform::ui::closeSheet(self, true);
+        co_return;
+    }
+    self->m_submit->setBusy(false);
+    widgets::showStoredEarlier(self->m_notice,
+                               rows::storedEarlierText(QStringLiteral("Bàn giao"), QStringLiteral("nội dung khác")) +
+                                   QStringLiteral(" Xác nhận lần nữa sẽ ghi một bàn giao mới."));
 }
 
 } // namespace app::ops

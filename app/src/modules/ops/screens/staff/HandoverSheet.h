@@ -1,10 +1,13 @@
 #pragma once
 // `_HandoverSheet`: the shift handover. Shows how many of the member's tasks are still pending, takes the open
 // problems and the notes for the next shift, and writes one handover row. On success it closes with `true`;
-// a failed write shows "Lỗi: …" and keeps the texts (pressing again re-sends the same handover id while the
-// texts are unchanged, so a write that landed unseen is not doubled).
+// a failed write shows "Lỗi: …" and keeps the texts. The handover id is kept while a write's outcome is unknown
+// (the notice under the fields says so), whatever is edited, so a write that landed unseen is not doubled; when
+// that id holds a handover with other content, the sheet stays open and says so, and confirming again writes a
+// new handover.
 //
 //   bool saved = resultAs<bool>(co_await showBottomSheet(this, new HandoverSheet(logs), …)).value_or(false);
+#include "core/repositories/KeptSave.h"
 #include "modules/ops/models/OpsDailyLogModel.h"
 #include "modules/ops/models/OpsShiftHandoverModel.h"
 
@@ -14,6 +17,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QLabel;
 class QPlainTextEdit;
 
 namespace app {
@@ -32,6 +36,7 @@ public:
     QPlainTextEdit *issuesField() const { return m_issues; }
     QPlainTextEdit *notesField() const { return m_notes; }
     BusyButton *submitButton() const { return m_submit; }
+    QLabel *saveNotice() const { return m_notice; }
 
     void _submit();
 
@@ -41,8 +46,9 @@ private:
     QList<OpsDailyLogModel> m_pending;
     QPlainTextEdit *m_issues = nullptr;
     QPlainTextEdit *m_notes = nullptr;
+    QLabel *m_notice = nullptr;
     BusyButton *m_submit = nullptr;
-    std::optional<OpsShiftHandoverModel> m_lastTry;
+    rows::KeptSaveId m_kept;
 };
 
 } // namespace app::ops
