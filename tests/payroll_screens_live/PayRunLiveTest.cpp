@@ -314,7 +314,7 @@ TEST_F(PayRunLive, ARetryAfterALostAnswerNeverCreatesTheEditedPeriod) {
     visible<QLineEdit>(QStringLiteral("periodName"))->setText(QStringLiteral("Lương tháng sáu"));
     tap(visible<QPushButton>(QStringLiteral("createPeriod")));
     const QString stored = QStringLiteral("Kỳ lương đã được lưu trước đó với tên \"Tháng 6/2028\" (01/06/2028 – "
-                                          "30/06/2028). Tạo lần nữa sẽ ghi kỳ lương mới.");
+                                          "30/06/2028). Kỳ lương đó đã có trong danh sách; kỳ mới không được trùng ngày với nó.");
     ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && sheet->saveNotice()->text() == stored; }))
         << sheet->saveNotice()->text().toStdString();
     EXPECT_EQ(visible<CreatePeriodSheet>(QStringLiteral("createPeriodSheet")), sheet);

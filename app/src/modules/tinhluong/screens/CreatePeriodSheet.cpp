@@ -179,7 +179,7 @@ QCoro::Task<> CreatePeriodSheet::create(QPointer<CreatePeriodSheet> self, QStrin
                            dayMonthYear(stored.fromDate) + QStringLiteral(" – ") +
                            dayMonthYear(stored.toDate) + QLatin1Char(')');
     widgets::showStoredEarlier(self->m_notice, rows::storedEarlierText(QStringLiteral("Kỳ lương"), values) +
-                                                   QStringLiteral(" Tạo lần nữa sẽ ghi kỳ lương mới."));
+                                                   QStringLiteral(" Kỳ lương đó đã có trong danh sách; kỳ mới không được trùng ngày với nó."));
 }
 
 } // namespace app::tinhluong
