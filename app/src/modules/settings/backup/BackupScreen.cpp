@@ -129,9 +129,8 @@ void BackupScreen::updateTargets() {
         showTargets({}, QStringLiteral("Bạn không có dữ liệu nào được phép xuất"));
         return;
     }
-    const std::optional<QString> role = session->role.isEmpty() ? std::nullopt : std::optional<QString>(session->role);
     // Owners and managers open every tab whatever the store's roles say.
-    QSet<int> tabs = NavTabs::allowedTabs(role, {}, session->isOwner);
+    QSet<int> tabs = NavTabs::allowedTabs(session, {});
     if (tabs != NavTabs::allTabs()) {
         const AsyncValue<QList<StoreRole>> roles = c.read(storeRolesProvider);
         if (roles.hasError() && !roles.isLoading()) {
@@ -142,7 +141,7 @@ void BackupScreen::updateTargets() {
             showTargets({}, QStringLiteral("Đang tải quyền truy cập..."));
             return;
         }
-        tabs = NavTabs::allowedTabs(role, roles.value(), session->isOwner);
+        tabs = NavTabs::allowedTabs(session, roles.value());
     }
     const QList<backup::BackupTarget> targets = backup::permittedTargets(tabs);
     showTargets(targets, targets.isEmpty() ? QStringLiteral("Bạn không có dữ liệu nào được phép xuất") : QString());
