@@ -100,8 +100,10 @@ QCoro::Task<QList<PayrollPeriodModel>> TinhLuongRepository::fetchPeriods() {
     try {
         const std::optional<QString> store = co_await _storeId();
         if (!store) co_return QList<PayrollPeriodModel>{};
+        // Both reads take the client now: it must not be reached again after a wait (it may be gone by then).
         BackendClient &client = sb();
         auto periodsQuery = client.from(QStringLiteral("payroll_periods"));
+        auto netQuery = client.from(QStringLiteral("payroll_records"));
         periodsQuery.select()
             .eq(QStringLiteral("store_id"), textJson(*store))
             .order(QStringLiteral("created_at"), descendingNullsLast());
@@ -111,7 +113,6 @@ QCoro::Task<QList<PayrollPeriodModel>> TinhLuongRepository::fetchPeriods() {
 
         Json ids = Json::array();
         for (const PayrollPeriodModel &p : periods) ids.push_back(textJson(p.id));
-        auto netQuery = client.from(QStringLiteral("payroll_records"));
         netQuery.select(QStringLiteral("id,period_id,net_pay")).in(QStringLiteral("period_id"), ids);
         const QList<Json> netRows = co_await rows::readAll(netQuery);
         QHash<QString, qint64> sums;
@@ -395,7 +396,9 @@ QCoro::Task<CreatedPeriod> TinhLuongRepository::savePeriod(QString fromDate, QSt
         row["status"] = "draft";
         row["note"] = nullptr;
         row["created_at"] = textJson(rows::isoUtc(QDateTime::currentDateTimeUtc()));
+        // Both requests take the client now: it must not be reached again after a wait (it may be gone by then).
         BackendClient &client = sb();
+        auto read = client.from(QStringLiteral("payroll_periods"));
         try {
             auto insert = client.from(QStringLiteral("payroll_periods"));
             insert.insert(row).select().single();
@@ -405,7 +408,6 @@ QCoro::Task<CreatedPeriod> TinhLuongRepository::savePeriod(QString fromDate, QSt
             if (!e.isDuplicate()) throw;
         }
         // An earlier try with this id landed: is it what is sent now?
-        auto read = client.from(QStringLiteral("payroll_periods"));
         read.select().eq(QStringLiteral("id"), textJson(id)).maybeSingle();
         const Json stored = co_await read.execute();
         if (!stored.is_object()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được kỳ lương đã lưu"));
