@@ -15,18 +15,26 @@ QCoro::Task<InsertedRow> insertOnce(QString table, Json row, QString store, QLis
     InsertedRow result;
     QueryBuilder insert = sb().from(table);
     insert.insert(row);
+    QueryBuilder read = sb().from(table);
+    std::optional<BackendError> duplicate;
     try {
         co_await insert.execute();
         result.row = std::move(row);
         co_return result;
     } catch (const BackendError &e) {
         if (!e.isDuplicate()) throw;
+        duplicate = e;
     }
-    QueryBuilder read = sb().from(table);
     read.select().eq(QStringLiteral("id"), row["id"]);
     if (!store.isEmpty()) read.eq(QStringLiteral("store_id"), text(store));
-    const QList<Json> found = co_await readAll(read);
-    if (found.isEmpty()) throw OutcomeUnknown(unreadable);
+    QList<Json> found;
+    try {
+        found = co_await readAll(read);
+    } catch (...) {
+        throw OutcomeUnknown(unreadable);
+    }
+    // No row under this id: the duplicate was another unique value, a refusal of this write.
+    if (found.isEmpty()) throw *duplicate;
     result.outcome = sameColumns(row, found.first(), columns) ? SaveOutcome::StoredSame : SaveOutcome::StoredDifferent;
     result.row = found.first();
     co_return result;

@@ -1,6 +1,7 @@
 #include "core/widgets/SaveNotice.h"
 
 #include "core/theme/AppColors.h"
+#include "platform/errors/AppError.h"
 #include "platform/ui/Snack.h"
 
 namespace app::widgets {
@@ -42,6 +43,13 @@ void showStoredNotice(QLabel *notice, QWidget *context, const QString &text) {
     platform::ui::SnackOptions options;
     options.background = AppColors::color(AppColors::warmOrange);
     platform::ui::Snack::show(context, text, options);
+}
+
+rows::SaveOutcome showSaveFailure(QWidget *context, QLabel *notice, rows::KeptSaveId &kept, std::exception_ptr error) {
+    const rows::SaveOutcome outcome = kept.settleFailure(error);
+    if (context) platform::ui::Snack::error(context, QStringLiteral("Lỗi: ") + platform::errorText(error));
+    noticeAfterFailure(notice, kept);
+    return outcome;
 }
 
 } // namespace app::widgets

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <exception>
 
 namespace app::widgets {
 
@@ -18,5 +19,8 @@ void hideSaveNotice(QLabel *notice);
 void noticeAfterFailure(QLabel *notice, const rows::KeptSaveId &id);
 // What an id already held: the notice with `text`, and the same words in a warm-orange message over `context`.
 void showStoredNotice(QLabel *notice, QWidget *context, const QString &text);
+// Settles `kept` from the failure, shows "Lỗi: " + its text in red over `context`, and the notice while an
+// attempt's outcome is unknown (noticeAfterFailure). Answers the outcome.
+rows::SaveOutcome showSaveFailure(QWidget *context, QLabel *notice, rows::KeptSaveId &kept, std::exception_ptr error);
 
 } // namespace app::widgets

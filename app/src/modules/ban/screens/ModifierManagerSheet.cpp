@@ -291,8 +291,8 @@ QCoro::Task<> ModifierManagerSheet::insert(QPointer<ModifierManagerSheet> self, 
     } catch (...) {
         reportWriteError(self, "_addModifier");
         if (!self) co_return;
-        if (self->m_kept.settleFailure(std::current_exception()) == rows::SaveOutcome::Unknown)
-            widgets::showSaveNotice(self->m_saveNotice, rows::outcomeUnknownNotice());
+        self->m_kept.settleFailure(std::current_exception());
+        widgets::noticeAfterFailure(self->m_saveNotice, self->m_kept);
         self->m_busy = false;
         self->render();
         co_return;

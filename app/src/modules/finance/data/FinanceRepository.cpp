@@ -1,5 +1,6 @@
 #include "modules/finance/data/FinanceRepository.h"
 
+#include "core/repositories/InsertOnce.h"
 #include "core/models/RowReader.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
@@ -198,15 +199,6 @@ ManualFinanceRecord manualOf(const Json &row, const QString &id) {
     return record;
 }
 
-// The manual record stored under `id` in the store, read back after a duplicate-key answer.
-QCoro::Task<Json> readStoredManual(QString store, QString id) {
-    QueryBuilder query = storeQuery(kRecords, store, QStringLiteral("type,amount,category_id,description,fund_type"));
-    query.eq(QStringLiteral("id"), text(id)).maybeSingle();
-    const Json row = co_await query.execute();
-    if (!row.is_object()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được giao dịch đã lưu"));
-    co_return row;
-}
-
 QCoro::Task<rows::SaveResult<ManualFinanceRecord>> insertManual(ManualFinanceRecord record) {
     if (!isRecordType(record.type)) throw platform::AppError(QStringLiteral("Loại phiếu không hợp lệ"));
     if (!std::isfinite(record.amount) || record.amount <= 0)
@@ -228,22 +220,12 @@ QCoro::Task<rows::SaveResult<ManualFinanceRecord>> insertManual(ManualFinanceRec
     row["is_auto"] = false;
     row["recorded_at"] = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
     row["fund_type"] = text(record.fundType);
-    QueryBuilder insert = sb().from(kRecords);
-    insert.insert(row);
-    rows::SaveResult<ManualFinanceRecord> result{rows::SaveOutcome::Written, record};
-    try {
-        co_await insert.execute();
-    } catch (const BackendError &e) {
-        if (!e.isDuplicate()) throw;
-        result.outcome = rows::SaveOutcome::Unknown; // an earlier attempt landed: compare below
-    }
-    if (result.outcome == rows::SaveOutcome::Unknown) {
-        const Json stored = co_await readStoredManual(store, id);
-        const bool same =
-            rows::sameColumns(row, stored, {"type", "amount", "category_id", "description", "fund_type"});
-        result = {same ? rows::SaveOutcome::StoredSame : rows::SaveOutcome::StoredDifferent, manualOf(stored, id)};
-        if (!same) co_return result;
-    }
+    // A duplicate id means an earlier attempt landed: the stored record is compared with this one.
+    const QList<const char *> compared{"type", "amount", "category_id", "description", "fund_type"};
+    const rows::InsertedRow inserted =
+        co_await rows::insertOnce(kRecords, row, store, compared, QStringLiteral("Không đọc được giao dịch đã lưu"));
+    rows::SaveResult<ManualFinanceRecord> result{inserted.outcome, manualOf(inserted.row, id)};
+    if (inserted.outcome == rows::SaveOutcome::StoredDifferent) co_return result;
 
     const QString kind = record.type == QStringLiteral("income") ? QStringLiteral("Thu") : QStringLiteral("Chi");
     const QString note = record.description ? *record.description : QStringLiteral("khong ghi chu");

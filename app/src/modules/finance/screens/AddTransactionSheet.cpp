@@ -4,7 +4,6 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
-#include "core/widgets/KeptSaveFlow.h"
 #include "core/widgets/SaveNotice.h"
 #include "core/utils/TypedNumber.h"
 #include "modules/finance/FinanceApi.h"
@@ -288,7 +287,7 @@ QCoro::Task<> AddTransactionSheet::save(QPointer<AddTransactionSheet> sheet, Man
                                (stored.fundType == QStringLiteral("bank") ? QStringLiteral("Tiền gửi (NH)")
                                                                           : QStringLiteral("Tiền mặt")) +
                                QLatin1Char(')');
-        widgets::showStoredEarlier(sheet->m_notice,
+        widgets::showStoredNotice(sheet->m_notice, sheet,
                                    rows::storedEarlierText(QStringLiteral("Giao dịch"), values) +
                                        QStringLiteral(" Sổ quỹ đã cập nhật; bấm lưu lần nữa sẽ ghi một giao dịch mới."));
         invalidateFinanceCells();

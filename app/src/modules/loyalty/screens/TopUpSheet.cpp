@@ -5,7 +5,6 @@
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
-#include "core/widgets/KeptSaveFlow.h"
 #include "core/widgets/SaveNotice.h"
 #include "core/utils/DecimalText.h"
 #include "modules/finance/FinanceApi.h"
@@ -319,7 +318,7 @@ QCoro::Task<> TopUpSheet::confirm(QPointer<TopUpSheet> sheet, WalletTopUp topUp)
         if (answer.stored->bonus > 0)
             values += QStringLiteral(" (thưởng ") + _fmtMoney(answer.stored->bonus) + QLatin1Char(')');
     }
-    widgets::showStoredEarlier(sheet->m_notice,
+    widgets::showStoredNotice(sheet->m_notice, sheet,
                                rows::storedEarlierText(QStringLiteral("Lần nạp"), values) +
                                    QStringLiteral(" Số dư ví đã cập nhật; xác nhận lần nữa sẽ nạp thêm một lần mới."));
 }

@@ -47,12 +47,8 @@ QCoro::Task<rows::SaveOutcome> finishKeptWrite(QPointer<QWidget> sheet, QCoro::T
         outcome = rows::SaveOutcome::StoredDifferent;
         *stored = e.stored();
     } catch (...) {
-        outcome = rows::failureOutcome(std::current_exception());
-        if (!sheet) co_return outcome;
-        kept->settle(outcome);
-        platform::ui::Snack::error(sheet, QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception()));
-        if (kept->unknown()) widgets::showSaveNotice(notice, rows::outcomeUnknownNotice());
-        co_return outcome;
+        if (!sheet) co_return rows::failureOutcome(std::current_exception());
+        co_return widgets::showSaveFailure(sheet, notice, *kept, std::current_exception());
     }
     if (!sheet) co_return outcome;
     kept->settle(outcome);

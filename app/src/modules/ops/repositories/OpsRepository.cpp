@@ -1,5 +1,6 @@
 #include "modules/ops/repositories/OpsRepository.h"
 
+#include "core/repositories/InsertOnce.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/ops/presets/OpsPresetPacks.h"
 #include "modules/ops/rules/OpsClock.h"
@@ -327,30 +328,19 @@ QCoro::Task<> OpsRepository::cleanupOldProofPhotos() {
 }
 
 QCoro::Task<rows::SaveOutcome> OpsRepository::createHandover(OpsShiftHandoverModel handover) {
-    BackendClient *client = &sb();
     if (handover.storeId.isEmpty()) throw noStore();
-    Json row = handover.toMap();
-    auto query = client->from(handoversTable());
-    query.insert(row);
-    try {
-        co_await query.execute();
-        co_return rows::SaveOutcome::Written;
-    } catch (const BackendError &e) {
-        // The same id sent again: an earlier try was written.
-        if (!e.isDuplicate() || !e.message().contains(QLatin1String("ops_shift_handovers_pkey"))) throw;
-    }
-    auto read = client->from(handoversTable());
-    read.select(QStringLiteral("handover_date,issues,notes,pending_tasks"))
-        .eq(QStringLiteral("id"), rows::text(handover.id))
-        .maybeSingle();
-    Json stored = co_await read.execute();
-    if (!stored.is_object()) throw rows::OutcomeUnknown(QStringLiteral("Không đọc được bàn giao đã lưu"));
+    // The same id sent again: an earlier try was written; it is compared with this one.
+    const QList<const char *> compared{"handover_date", "issues", "notes"};
+    rows::InsertedRow inserted = co_await rows::insertOnce(handoversTable(), handover.toMap(), handover.storeId,
+                                                           compared, QStringLiteral("Không đọc được bàn giao đã lưu"));
+    if (inserted.outcome != rows::SaveOutcome::StoredSame) co_return inserted.outcome;
     // Pending tasks are a set.
-    for (Json *tasks : {&row["pending_tasks"], &stored["pending_tasks"]})
+    Json sent = handover.toMap();
+    for (Json *tasks : {&sent["pending_tasks"], &inserted.row["pending_tasks"]})
         if (tasks->is_array()) std::sort(tasks->begin(), tasks->end());
-    co_return rows::sameColumns(row, stored, {"handover_date", "issues", "notes", "pending_tasks"})
-        ? rows::SaveOutcome::StoredSame
-        : rows::SaveOutcome::StoredDifferent;
+    const QList<const char *> tasks{"pending_tasks"};
+    co_return rows::sameColumns(sent, inserted.row, tasks) ? rows::SaveOutcome::StoredSame
+                                                           : rows::SaveOutcome::StoredDifferent;
 }
 
 QCoro::Task<OpsReportData> OpsRepository::getReport(std::optional<QString> date) {

@@ -3,7 +3,6 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/utils/MoneyText.h"
-#include "core/widgets/KeptSaveFlow.h"
 #include "core/widgets/SaveNotice.h"
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
@@ -181,7 +180,7 @@ QCoro::Task<> AddItemSheet::save(QPointer<AddItemSheet> self, std::function<void
     const QString values = added.stored ? QStringLiteral("nội dung \"") + added.stored->label +
                                               QStringLiteral("\", số tiền ") + fmtDong(added.stored->amount)
                                         : QStringLiteral("nội dung khác");
-    widgets::showStoredEarlier(self->m_notice, rows::storedEarlierText(QStringLiteral("Khoản"), values) +
+    widgets::showStoredNotice(self->m_notice, self, rows::storedEarlierText(QStringLiteral("Khoản"), values) +
                                                    QStringLiteral(" Lưu lần nữa sẽ ghi thêm một khoản mới."));
 }
 

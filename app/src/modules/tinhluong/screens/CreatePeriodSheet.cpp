@@ -3,7 +3,6 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
-#include "core/widgets/KeptSaveFlow.h"
 #include "core/widgets/SaveNotice.h"
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
 #include "modules/tinhluong/rules/PayrollClock.h"
@@ -178,7 +177,7 @@ QCoro::Task<> CreatePeriodSheet::create(QPointer<CreatePeriodSheet> self, QStrin
     const QString values = QStringLiteral("tên \"") + stored.name + QStringLiteral("\" (") +
                            dayMonthYear(stored.fromDate) + QStringLiteral(" – ") +
                            dayMonthYear(stored.toDate) + QLatin1Char(')');
-    widgets::showStoredEarlier(self->m_notice, rows::storedEarlierText(QStringLiteral("Kỳ lương"), values) +
+    widgets::showStoredNotice(self->m_notice, self, rows::storedEarlierText(QStringLiteral("Kỳ lương"), values) +
                                                    QStringLiteral(" Kỳ lương đó đã có trong danh sách; kỳ mới không được trùng ngày với nó."));
 }
 

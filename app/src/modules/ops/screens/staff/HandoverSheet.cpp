@@ -3,7 +3,6 @@
 #include "core/providers/SessionProvider.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
-#include "core/widgets/KeptSaveFlow.h"
 #include "core/widgets/SaveNotice.h"
 #include "modules/ops/providers/OpsProviders.h"
 #include "modules/ops/rules/OpsClock.h"
@@ -119,7 +118,7 @@ QCoro::Task<> HandoverSheet::submit(QPointer<HandoverSheet> self, OpsShiftHandov
         co_return;
     }
     self->m_submit->setBusy(false);
-    widgets::showStoredEarlier(self->m_notice,
+    widgets::showStoredNotice(self->m_notice, self,
                                rows::storedEarlierText(QStringLiteral("Bàn giao"), QStringLiteral("nội dung khác")) +
                                    QStringLiteral(" Xác nhận lần nữa sẽ ghi một bàn giao mới."));
 }
