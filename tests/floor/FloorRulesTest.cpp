@@ -112,16 +112,25 @@ TEST_F(FloorViewRules, NoTablesAndTakeawayOnlyStores) {
     EXPECT_TRUE(takeawayOnly.groups.isEmpty());
 }
 
-TEST_F(FloorViewRules, PanelCountsEveryTableTheTakeawayOneToo) {
-    const PanelFigures f = panelFigures(tables, sessions);
-    EXPECT_EQ(f.total, 4);
-    EXPECT_EQ(f.serving, 2);
+TEST_F(FloorViewRules, PanelCountsTheTablesTheFloorShows) {
+    // t9 (the takeaway table, with the counter's open session) is no card: it counts nowhere.
+    const FloorView all = buildFloorView(tables, sessions, zones, 0, TableFilter::kAll);
+    int cards = 0;
+    for (const FloorGroup &g : all.groups) cards += int(g.tables.size());
+    const PanelFigures f = panelFigures(tables, sessions, zones);
+    EXPECT_EQ(f.total, cards);
+    EXPECT_EQ(f.total, 3);
+    EXPECT_EQ(f.serving, 1);
     EXPECT_EQ(f.free, 2);
-    EXPECT_EQ(f.guests, 5);
-    EXPECT_EQ(ids(f.servingTables), (QStringList{"t3", "t9"}));
-    const PanelFigures none = panelFigures(tables, {});
-    EXPECT_EQ(none.free, none.total);
+    EXPECT_EQ(f.guests, 4) << "the takeaway session's guest is not at a table";
+    EXPECT_EQ(ids(f.servingTables), (QStringList{"t3"}));
+    const PanelFigures none = panelFigures(tables, {}, zones);
+    EXPECT_EQ(none.free, 3);
     EXPECT_EQ(none.serving, 0);
+    // A store with no zone of its own: only the takeaway table, nothing on the floor.
+    const PanelFigures bare = panelFigures({table("t9", "takeaway")}, {{"t9", session("t9", 1)}}, {});
+    EXPECT_EQ(bare.total + bare.serving + bare.free + bare.guests, 0);
+    EXPECT_TRUE(bare.servingTables.isEmpty());
 }
 
 TEST(FloorZones, UnlistedZoneFallsBackToTheFirstThenToNeutral) {

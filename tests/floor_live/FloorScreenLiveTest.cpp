@@ -1,5 +1,5 @@
 // The floor page driven like a user on the real back end: layout at the breakpoints, filters and sizes, grouped
-// and flat grids, empty states, the side panel (the takeaway table only in its figures), another device's
+// and flat grids, empty states, the side panel (over the tables the floor draws), another device's
 // opening, and the kitchen-ready notice.
 #include "FloorScreenWorld.h"
 
@@ -59,10 +59,12 @@ TEST_F(FloorLayout, BreakpointsFiltersSizesAndThePanel) {
     window.resize(701, 800);
     ASSERT_TRUE(waitUntil([&] { return screen->rightPanel() != nullptr; }));
     app::ban::BanRightPanel *panel = screen->rightPanel();
-    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 2; }));
-    EXPECT_EQ(panel->figures(), (QStringList{QString::fromUtf8("2 bàn"), QString::fromUtf8("2 bàn"),
-                                             QString::fromUtf8("4 bàn"), QString::fromUtf8("3 người")}))
-        << "the takeaway table counts in the panel";
+    // Trống, Đang phục vụ, Tổng, Số khách: the takeaway table and its guest count nowhere.
+    const QStringList figures{QString::fromUtf8("2 bàn"), QString::fromUtf8("1 bàn"), QString::fromUtf8("3 bàn"),
+                              QString::fromUtf8("2 người")};
+    ASSERT_TRUE(waitUntil([&] { return panel->figures() == figures; })) << panel->figures().join(" / ").toStdString();
+    ASSERT_EQ(panel->rows().size(), 1);
+    EXPECT_EQ(panel->rows().first()->table().name, "A2");
     window.resize(1100, 800);
     ASSERT_TRUE(waitUntil([&] { return screen->width() == 1100; }));
     saveScreenshot(&window, "floor_wide_panel");

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace floorlive;
 using app::ban::ReasonDialog;
@@ -112,10 +113,67 @@ TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
                      {store}),
               "0")
         << "the kitchen had not started: no loss";
+    EXPECT_EQ(shown<app::ban::ManagerPinDialog>(), nullptr) << "the owner approves herself";
+    EXPECT_EQ(scalar("SELECT approved_by_user_id::text FROM public.void_audit_logs WHERE store_id = $1", {store}), w.alice);
 
     sheet->removeRow(rowOf(sheet, QStringLiteral("Chè")));
     ASSERT_TRUE(waitUntil([&] { return snack() == "⚠️ Món \"Chè\" bếp đã xong, không thể xoá."; }));
     EXPECT_EQ(shown<ReasonDialog>(), nullptr);
+}
+
+TEST_F(VoidScreens, AWaiterDecreasingASentDishNeedsAManagersPin) {
+    query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner)"
+                         " VALUES ($1, $2, 'Phục vụ', false) RETURNING id"),
+          {w.carol, store});
+    const QString pin = QStringLiteral("1357");
+    const QString phone = scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {w.alice});
+    runSync(callAs(w.aliceClient.get(), QStringLiteral("set_quick_pin"),
+                   Json{{"p_pin_hash", app::UserAuthService::_hashPassword(phone, pin).toStdString()}}));
+    client->setAccessToken(QString::fromLatin1(w.carolToken));
+    signIn(w.carol, QString::fromUtf8("Phục vụ"), false);
+    const QString session = tableWith(QStringLiteral("Bàn 2"), {{"Bún chả", "3", "da_gui"}});
+    runSync(app::SupabaseService::initialize());
+    BackendClient::setInstanceForTests(client.get());
+    struct Reset {
+        ~Reset() { app::SupabaseService::resetForTests(); }
+    } reset;
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 2"), 1);
+    const auto tapMinus = [&] {
+        QToolButton *minus = nullptr;
+        for (QToolButton *b : sheet->findChildren<QToolButton *>(QStringLiteral("sentMinus")))
+            if (b->isVisible()) minus = b;
+        ASSERT_TRUE(minus) << "a sent row offers its minus";
+        minus->click();
+        ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+        shown<ReasonDialog>()->choose(QStringLiteral("Nhân viên nhập nhầm"));
+        shown<ReasonDialog>()->confirmButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() != nullptr; }))
+            << "a decrease asks the manager as a cancellation does";
+    };
+    const auto written = [&] {
+        return scalar("SELECT trim_scale(quantity)::text FROM public.ban_session_items WHERE session_id = $1", {session}) +
+               "/" + scalar("SELECT count(*)::text FROM public.void_audit_logs WHERE store_id = $1", {store});
+    };
+
+    // "Huỷ bỏ" on the PIN: nothing written.
+    ASSERT_NO_FATAL_FAILURE(tapMinus());
+    shown<app::ban::ManagerPinDialog>()->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() == nullptr; }));
+    EXPECT_EQ(written(), "3/0");
+
+    // Alice's PIN: the dish goes 3 → 2 and alice is the approver.
+    ASSERT_NO_FATAL_FAILURE(tapMinus());
+    saveScreenshot(&window, "checkout_decrease_pin");
+    app::ban::ManagerPinDialog *dialog = shown<app::ban::ManagerPinDialog>();
+    for (const QChar c : pin) dialog->onDigit(QString(c));
+    ASSERT_TRUE(waitUntil([&] { return snack() == "✏️ \"Bún chả\": 3 → 2 phần"; })) << snack().toStdString();
+    EXPECT_EQ(written(), "2/1");
+    EXPECT_EQ(scalar("SELECT requested_by_user_id || '/' || approved_by_user_id || '/' || approved_by_name"
+                     " FROM public.void_audit_logs WHERE store_id = $1",
+                     {store}),
+              w.carol + "/" + w.alice + "/Alice");
+    ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 1 && sheet->rows().first().item.quantity == 2; }));
+    saveScreenshot(&window, "checkout_decrease_done");
 }
 
 TEST_F(VoidScreens, CancellingACookingTableTakesTheCommitment) {

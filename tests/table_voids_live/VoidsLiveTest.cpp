@@ -172,9 +172,9 @@ TEST_F(Voids, ReducingASentDishActsOnTheStoredQuantity) {
     const QString ticket = send(session, {three});
     setTicket(ticket, "dang_lam");
 
-    // A decrease needs no manager: a waiter is requester and approver.
+    // The owner approves her own decrease.
     const QString request = newId();
-    const app::ban::VoidOutcome outcome = runSync(carol.reduceSentItem(request, {three}, 1, kReason, true));
+    const app::ban::VoidOutcome outcome = runSync(alice.reduceSentItem(request, {three}, 1, kReason, true, std::nullopt));
     EXPECT_EQ(outcome.amount, 20000);
     EXPECT_EQ(column("ban_session_items", "quantity", three), "1");
     EXPECT_EQ(column("ban_session_items", "subtotal", three), "10000");
@@ -192,17 +192,17 @@ TEST_F(Voids, ReducingASentDishActsOnTheStoredQuantity) {
     EXPECT_EQ(notice["new_qty"], 1);
     const Json row = audit(request);
     EXPECT_EQ(row["label"], "Bàn 8 (Giảm món: Phở)");
-    EXPECT_EQ(row["approved_by_user_id"], w.carol.toStdString());
+    EXPECT_EQ(row["approved_by_user_id"], w.alice.toStdString());
     EXPECT_EQ(row["details_json"][0]["quantity"], 2);
     EXPECT_EQ(row["details_json"][0]["subtotal"], 20000);
 
-    runSync(carol.reduceSentItem(request, {three}, 1, kReason, true));
+    runSync(alice.reduceSentItem(request, {three}, 1, kReason, true, std::nullopt));
     EXPECT_EQ(voidRows(session), 1) << "a retried request writes nothing more";
     EXPECT_EQ(stock(pho), "8");
 
     // Another device raised the line meanwhile: the decrease starts from the stored 5.
     query(QStringLiteral("UPDATE public.ban_session_items SET quantity = 5 WHERE id = $1 RETURNING id"), {three});
-    runSync(carol.reduceSentItem(newId(), {three}, 4, kReason, false));
+    runSync(alice.reduceSentItem(newId(), {three}, 4, kReason, false, std::nullopt));
     EXPECT_EQ(scalar(QStringLiteral("SELECT old_qty::text FROM public.ban_session_void_logs WHERE session_id = $1"
                                     " ORDER BY created_at DESC LIMIT 1"),
                      {session}),
@@ -217,7 +217,7 @@ TEST_F(Voids, ReducingASentDishActsOnTheStoredQuantity) {
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.message);
-        const Refusal r = refusalOf(carol.reduceSentItem(newId(), {three}, c.to, kReason, true));
+        const Refusal r = refusalOf(alice.reduceSentItem(newId(), {three}, c.to, kReason, true, std::nullopt));
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.message, c.message);
     }
@@ -227,10 +227,86 @@ TEST_F(Voids, ReducingASentDishActsOnTheStoredQuantity) {
     const QString older = line(session, pho, QStringLiteral("Phở"), QStringLiteral("2"));
     const QString newer = line(session, pho, QStringLiteral("Phở"));
     send(session, {older, newer});
-    runSync(carol.reduceSentItem(newId(), {older, newer}, 2, kReason, true));
+    runSync(alice.reduceSentItem(newId(), {older, newer}, 2, kReason, true, std::nullopt));
     EXPECT_EQ(column("ban_session_items", "kitchen_status", newer), "huy");
     EXPECT_EQ(column("ban_session_items", "quantity", older), "2");
     EXPECT_EQ(stock(pho), "8") << "not started: no loss";
+}
+
+TEST_F(Voids, DecreasingASentDishNeedsAManagersApprovalAsCancellingItDoes) {
+    const QString session = sessionAt(QStringLiteral("Bàn 14"));
+    const QString pho = product(QStringLiteral("Phở"));
+    const QString three = line(session, pho, QStringLiteral("Phở"), QStringLiteral("3"));
+    setTicket(send(session, {three}), "dang_lam");
+    const auto state = [&] {
+        return scalar(QStringLiteral("SELECT trim_scale(i.quantity) || '/' || trim_scale(k.quantity) || '/'"
+                                     " || trim_scale(p.stock_qty)"
+                                     " || '/' || (SELECT count(*) FROM public.ban_session_void_logs WHERE session_id = $3)"
+                                     " FROM public.ban_session_items i"
+                                     " JOIN public.kitchen_ticket_items k ON k.session_item_id = i.id"
+                                     " JOIN public.products p ON p.id = $2 WHERE i.id = $1"),
+                      {three, pho, session});
+    };
+    const QString untouched = state();
+    ASSERT_EQ(untouched, "3/3/10/0");
+
+    // A waiter's own requests: the old five-argument call, a null approval, an approval id nobody issued.
+    Json call{{"p_request_id", newId().toStdString()},
+              {"p_item_ids", Json::array({three.toStdString()})},
+              {"p_new_qty", 2},
+              {"p_reason", "Khách đổi ý"},
+              {"p_deduct_loss", true}};
+    const auto approved = [&call](Json approvalId) {
+        Json args = call;
+        args["p_approval_id"] = std::move(approvalId);
+        return args;
+    };
+    const Json withoutApproval[] = {call, approved(nullptr), approved(newId().toStdString())};
+    for (const Json &args : withoutApproval) {
+        SCOPED_TRACE(args.dump());
+        const Refusal r = refusalOf(callAs(w.carolClient.get(), QStringLiteral("reduce_sent_item"), args));
+        EXPECT_EQ(r.status, 403);
+        EXPECT_EQ(r.code, "42501");
+        EXPECT_EQ(r.message, "Cần quản lý duyệt thao tác này (mã duyệt không hợp lệ hoặc đã dùng)");
+    }
+    EXPECT_EQ(state(), untouched) << "nothing written: quantity, ticket line, stock, void notice";
+    EXPECT_EQ(audit(QString::fromStdString(call["p_request_id"].get<std::string>())), Json());
+
+    // With alice's PIN typed on carol's device the decrease lands; alice is named the approver.
+    const QString approval = approvalOnCarolsDevice();
+    const QString request = newId();
+    const app::ban::VoidOutcome outcome = runSync(carol.reduceSentItem(request, {three}, 2, kReason, true, approval));
+    EXPECT_EQ(outcome.approvedById, w.alice);
+    EXPECT_EQ(outcome.approvedByName, "Alice");
+    EXPECT_EQ(state(), "2/2/9/1");
+    Json row = audit(request);
+    EXPECT_EQ(row["requested_by_user_id"], w.carol.toStdString());
+    EXPECT_EQ(row["approved_by_user_id"], w.alice.toStdString());
+    EXPECT_EQ(row["approved_by_name"], "Alice");
+
+    // The same request again (its answer was lost) gets the first answer, though its approval is used;
+    // another request under that id, or the used approval on a new request, is refused.
+    EXPECT_EQ(runSync(carol.reduceSentItem(request, {three}, 2, kReason, true, approval)).id, request);
+    const Refusal otherQuantity = refusalOf(carol.reduceSentItem(request, {three}, 1, kReason, true, approval));
+    EXPECT_EQ(otherQuantity.status, 409);
+    EXPECT_EQ(otherQuantity.message, "Mã yêu cầu đã được dùng cho thao tác khác");
+    EXPECT_EQ(refusalOf(carol.reduceSentItem(newId(), {three}, 1, kReason, true, approval)).code, "42501");
+    const QString cancelRequest = newId();
+    const QString other = line(session, pho, QStringLiteral("Trà"));
+    send(session, {other});
+    runSync(alice.cancelSessionItem(cancelRequest, {other}, kReason, false, std::nullopt));
+    EXPECT_EQ(refusalOf(alice.reduceSentItem(cancelRequest, {three}, 1, kReason, true, std::nullopt)).status, 409)
+        << "a cancellation's id is no decrease";
+    EXPECT_EQ(state(), "2/2/9/2");
+
+    // The owner approves herself, also through the old five-argument call.
+    call["p_request_id"] = newId().toStdString();
+    call["p_new_qty"] = 1;
+    const Json answer = runSync(callAs(w.aliceClient.get(), QStringLiteral("reduce_sent_item"), call));
+    EXPECT_EQ(answer.value("approved_by_user_id", std::string()), w.alice.toStdString());
+    row = audit(QString::fromStdString(call["p_request_id"].get<std::string>()));
+    EXPECT_EQ(row["requested_by_user_id"], w.alice.toStdString());
+    EXPECT_EQ(state(), "1/1/8/3");
 }
 
 TEST_F(Voids, CancellingATableEndsEverythingInOneGo) {

@@ -155,9 +155,9 @@ public:
     // The sent rows of one shown line become "huy"; the loss is booked only for rows the kitchen has started.
     QCoro::Task<VoidOutcome> cancelSessionItem(QString requestId, QStringList itemIds, QString reason,
                                                bool deductAsLoss, std::optional<QString> approvalId) const;
-    // The sent line down to `newQuantity` (1 or more, below the stored quantity); the caller approves it.
+    // The sent line down to `newQuantity` (1 or more, below the stored quantity); approved as a cancellation is.
     QCoro::Task<VoidOutcome> reduceSentItem(QString requestId, QStringList itemIds, int newQuantity, QString reason,
-                                            bool deductAsLoss) const;
+                                            bool deductAsLoss, std::optional<QString> approvalId) const;
     // The whole table: session "cancelled", rows "huy", waiting and cooking tickets "huy"; no stock.
     QCoro::Task<VoidOutcome> cancelTableSession(QString requestId, QString sessionId, QString reason,
                                                 std::optional<QString> approvalId) const;

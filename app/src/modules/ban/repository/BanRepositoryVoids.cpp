@@ -52,13 +52,15 @@ QCoro::Task<VoidOutcome> BanRepository::cancelSessionItem(QString requestId, QSt
 }
 
 QCoro::Task<VoidOutcome> BanRepository::reduceSentItem(QString requestId, QStringList itemIds, int newQuantity,
-                                                       QString reason, bool deductAsLoss) const {
+                                                       QString reason, bool deductAsLoss,
+                                                       std::optional<QString> approvalId) const {
     Json args = Json::object();
     args["p_request_id"] = text(requestId);
     args["p_item_ids"] = idList(itemIds);
     args["p_new_qty"] = newQuantity;
     args["p_reason"] = text(reason);
     args["p_deduct_loss"] = deductAsLoss;
+    args["p_approval_id"] = textOrNull(approvalId);
     return call(m_client, QStringLiteral("reduce_sent_item"), std::move(args), m_intervals.retries);
 }
 

@@ -31,6 +31,19 @@ BanZoneModel zoneForTable(const BanTableModel &table, const QList<BanZoneModel> 
     return zones.isEmpty() ? neutralZone() : zones.first();
 }
 
+bool isFloorTable(const BanTableModel &table, const QList<BanZoneModel> &zones) {
+    for (const BanZoneModel &z : zones)
+        if (z.id == table.zoneId) return true;
+    return false;
+}
+
+QList<BanTableModel> floorTables(const QList<BanTableModel> &tables, const QList<BanZoneModel> &zones) {
+    QList<BanTableModel> out;
+    for (const BanTableModel &t : tables)
+        if (isFloorTable(t, zones)) out << t;
+    return out;
+}
+
 std::optional<BanZoneModel> chosenZone(const QList<BanZoneModel> &zones, int selectedZoneIndex) {
     if (selectedZoneIndex < 1 || selectedZoneIndex > zones.size()) return std::nullopt;
     return zones[selectedZoneIndex - 1];
@@ -94,14 +107,19 @@ SessionFigures sessionFigures(const QList<BanSessionItemModel> &items) {
     return f;
 }
 
-PanelFigures panelFigures(const QList<BanTableModel> &tables, const OpenSessions &sessions) {
+PanelFigures panelFigures(const QList<BanTableModel> &tables, const OpenSessions &sessions,
+                          const QList<BanZoneModel> &zones) {
     PanelFigures f;
-    f.total = int(tables.size());
-    for (const BanTableModel &t : tables)
-        if (sessions.contains(t.id)) f.servingTables << t;
+    const QList<BanTableModel> shown = floorTables(tables, zones);
+    f.total = int(shown.size());
+    for (const BanTableModel &t : shown) {
+        const auto found = sessions.constFind(t.id);
+        if (found == sessions.cend()) continue;
+        f.servingTables << t;
+        f.guests += found->guestCount;
+    }
     f.serving = int(f.servingTables.size());
     f.free = f.total - f.serving;
-    for (const BanSessionModel &s : sessions) f.guests += s.guestCount;
     return f;
 }
 

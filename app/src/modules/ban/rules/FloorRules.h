@@ -35,6 +35,11 @@ double floorAspectRatio(const QString &cardSize, bool phone);
 BanZoneModel neutralZone();
 BanZoneModel zoneForTable(const BanTableModel &table, const QList<BanZoneModel> &zones);
 
+// The tables the floor draws in its zone tabs: those of a listed zone (active, not the counter's takeaway zone),
+// in list order. The takeaway table and tables of a hidden zone are left out.
+bool isFloorTable(const BanTableModel &table, const QList<BanZoneModel> &zones);
+QList<BanTableModel> floorTables(const QList<BanTableModel> &tables, const QList<BanZoneModel> &zones);
+
 // The zone whose tab is chosen (1 = the first listed zone), none for "Tất cả" or an index past the end.
 std::optional<BanZoneModel> chosenZone(const QList<BanZoneModel> &zones, int selectedZoneIndex);
 
@@ -72,15 +77,17 @@ struct SessionFigures {
 };
 SessionFigures sessionFigures(const QList<BanSessionItemModel> &items);
 
-// The side panel's figures: every active table (the takeaway table too).
+// The side panel's figures over the tables the floor draws (`floorTables`): the counter's takeaway table and
+// its sessions count nowhere, so "Tổng" is the number of cards of the "Tất cả" tab.
 struct PanelFigures {
     int free = 0;
     int serving = 0;
     int total = 0;
-    int guests = 0;
+    int guests = 0;                     // of the serving tables' sessions
     QList<BanTableModel> servingTables; // in list order
 };
-PanelFigures panelFigures(const QList<BanTableModel> &tables, const OpenSessions &sessions);
+PanelFigures panelFigures(const QList<BanTableModel> &tables, const OpenSessions &sessions,
+                          const QList<BanZoneModel> &zones);
 
 // A text that changes exactly when what the floor draws from these lists changes (polls that bring the same
 // rows redraw nothing).

@@ -1,9 +1,9 @@
 #include "modules/ban/rules/VoidRules.h"
 
 #include "modules/ban/models/NaturalOrder.h"
+#include "modules/ban/rules/FloorRules.h"
 #include "modules/ban/rules/SessionRows.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -11,11 +11,9 @@ namespace app::ban {
 
 QList<BanTableModel> transferTargets(const QList<BanTableModel> &tables, const QList<BanZoneModel> &zones,
                                      const QString &currentTableId, const QString &zoneFilter) {
-    QSet<QString> shown;
-    for (const BanZoneModel &z : zones) shown.insert(z.id);
     QList<BanTableModel> out;
-    for (const BanTableModel &t : tables) {
-        if (t.id == currentTableId || !shown.contains(t.zoneId)) continue;
+    for (const BanTableModel &t : floorTables(tables, zones)) {
+        if (t.id == currentTableId) continue;
         if (zoneFilter != kAllZones && t.zoneId != zoneFilter) continue;
         out << t;
     }

@@ -237,7 +237,7 @@ void BanRightPanel::render() {
         m_body->addWidget(centredProgress(this));
         return;
     }
-    const PanelFigures f = panelFigures(tables.value(), sessions.value());
+    const PanelFigures f = panelFigures(tables.value(), sessions.value(), m_zones);
     QVBoxLayout *content = nullptr;
     QWidget *owner = m_body->parentWidget();
     m_body->addWidget(rightCard(QStringLiteral("Tổng quan"), QStringLiteral("bar_chart"), content, owner));

@@ -1,6 +1,7 @@
 #pragma once
 // `_BanRightPanel`: beside the floor on wide layouts, "Tổng quan" (free, serving, all tables, guests) and
-// "Đang phục vụ" with one `_ActiveTableRow` per served table (time, guests, dishes, amount, staff, forced close).
+// "Đang phục vụ" with one `_ActiveTableRow` per served table (time, guests, dishes, amount, staff, forced close),
+// both over the tables the floor draws (the counter's takeaway table is in neither).
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
 #include "modules/ban/models/BanZoneModel.h"

@@ -118,9 +118,10 @@ QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantit
     if (!context.sheet) co_return;
     const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, setup);
     if (!answer || !context.sheet) co_return;
+    // Any decrease of a sent dish voids part of it: approved as a cancellation is.
+    const std::optional<TableApproval> approval = co_await verifyManagerApproval(context.sheet);
+    if (!approval) co_return;
     if (toZero) {
-        const std::optional<TableApproval> approval = co_await verifyManagerApproval(context.sheet);
-        if (!approval) co_return;
         co_await executeCancel(context, row, answer->reason, *approval, answer->ticked);
         co_return;
     }
@@ -128,7 +129,8 @@ QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantit
     const QString request = rows::newId();
     try {
         const std::shared_ptr<BanRepository> repo = banRepository();
-        co_await repo->reduceSentItem(request, row.storedIds, newQuantity, answer->reason, answer->ticked);
+        co_await repo->reduceSentItem(request, row.storedIds, newQuantity, answer->reason, answer->ticked,
+                                      approval->approvalId);
         qInfo().noquote() << "[Ban] ✅ void audit log REDUCE_QTY inserted";
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

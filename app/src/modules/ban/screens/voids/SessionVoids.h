@@ -25,8 +25,8 @@ struct VoidContext {
 // A sent row: a finished dish is refused with the amber message; any other asks the reason (and the loss when
 // the kitchen is cooking it), the approval, then cancels it.
 QCoro::Task<> removeSentItem(VoidContext context, ShownRow row);
-// A sent row down to `newQuantity`: the reason (and the loss when started); to zero also the approval, and it
-// becomes a cancellation.
+// A sent row down to `newQuantity`: the reason (and the loss when started), then the approval as for a
+// cancellation; to zero it becomes a cancellation.
 QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantity);
 // The whole table, from the stored rows as last loaded. `setCancelling` veils the sheet while the write runs.
 // True once the table was cancelled.
