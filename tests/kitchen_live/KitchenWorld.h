@@ -50,10 +50,11 @@ inline QCoro::Task<Json> callAs(BackendClient *client, QString function, Json ar
     co_return answer;
 }
 
-inline QString seedProduct(const QString &store, const QString &name, const QString &category) {
-    return db().scalar(QStringLiteral("INSERT INTO public.products (store_id, name, category) VALUES ($1, $2, $3)"
-                                      " RETURNING id"),
-                       {store, name, category});
+inline QString seedProduct(const QString &store, const QString &name, const QString &category,
+                           const QString &sellPrice = QStringLiteral("0")) {
+    return db().scalar(QStringLiteral("INSERT INTO public.products (store_id, name, category, sell_price)"
+                                      " VALUES ($1, $2, $3, $4::numeric) RETURNING id"),
+                       {store, name, category, sellPrice});
 }
 
 class KitchenLive : public ::testing::Test {

@@ -43,9 +43,10 @@ protected:
 TEST_F(Takeaway, OneSendWritesSessionTicketAndLinesWithStationsAndNotes) {
     const QString drink = seedProduct(w.s1, "Trà đào", "Đồ uống");
     const QString lower = seedProduct(w.s1, "Nước cam", "đồ uống");
-    const QString food = seedProduct(w.s1, "Phở", "");
+    const QString food = seedProduct(w.s1, "Phở", "", "50000");
+    // The soup sent at 1 đ is stored at its menu price; a dish the menu does not have at none.
     const QList<CartLine> lines{cartLine(drink, "Trà đào", 2, 30000), cartLine(lower, "Nước cam", 1, 25000),
-                                cartLine(food, "Phở", 1.5, 50000), cartLine(newId(), "Món lạ", 1, 1000)};
+                                cartLine(food, "Phở", 1.5, 1), cartLine(newId(), "Món lạ", 1, 1000)};
     TakeawayRequest r = request(lines, {{lines[0].lineId, "ít đá"}}, QStringLiteral("khách quen"));
     const auto result = runSync(app::pos::sendTakeawayToKitchen(r));
     EXPECT_EQ(result.sessionId, r.sessionId);
@@ -74,6 +75,7 @@ TEST_F(Takeaway, OneSendWritesSessionTicketAndLinesWithStationsAndNotes) {
     EXPECT_EQ(byName["Món lạ"]["station_code"], "nong");
     EXPECT_EQ(byName["Phở"]["kitchen_status"], "da_gui");
     EXPECT_EQ(byName["Phở"]["subtotal"], "75000");
+    EXPECT_EQ(byName["Món lạ"]["subtotal"], "0");
 
     // No notes: null; a second send opens a second session on the same takeaway table.
     TakeawayRequest second = request({cartLine(food, "Phở", 1, 50000)});

@@ -232,8 +232,10 @@ TEST_F(Vouchers, RecentOrdersListTodayWithTheManagersTotal) {
     EXPECT_EQ(sheet->totalText(), QStringLiteral("165,999 đ"));
     EXPECT_EQ(sheet->cards()[0]->timeText(), QStringLiteral("10:05"));
     EXPECT_EQ(sheet->cards()[0]->findChild<QLabel *>(QStringLiteral("orderTotal"))->text(), QStringLiteral("999 đ"));
-    EXPECT_TRUE(
-        sheet->cards()[0]->findChild<QLabel *>(QStringLiteral("orderMeta"))->text().contains(QStringLiteral("wallet")));
+    EXPECT_TRUE(sheet->cards()[0]
+                    ->findChild<QLabel *>(QStringLiteral("orderMeta"))
+                    ->text()
+                    .contains(QString::fromUtf8("👛 Ví")));
     EXPECT_TRUE(sheet->cards()[1]
                     ->findChild<QLabel *>(QStringLiteral("orderMeta"))
                     ->text()

@@ -100,14 +100,8 @@ TEST_F(PosLive, ASaleWritesOrderItemsStockIncomeLoyaltyAndWalletTogether) {
                               .toStdString()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.stock_movements WHERE product_id = $1"), {sua.id}),
               QStringLiteral("POS bán \"Latte\" × 1 (Đơn %1)").arg(number));
-    // The income, once, in the cash fund (a wallet sale); the ingredients' cost is no cash-book row.
-    EXPECT_EQ(be->query(QStringLiteral("SELECT type, amount::float8 AS amount, description, fund_type, is_auto"
-                                       " FROM public.finance_records WHERE reference_id = $1 ORDER BY type DESC"),
-                        {id}),
-              Json::parse(QStringLiteral(R"([{"type":"income","amount":122000,"description":"Bán hàng #%1",
-                  "fund_type":"cash","is_auto":true}])")
-                              .arg(number)
-                              .toStdString()));
+    // No cash-book row: the wallet paid it all (its top-up was the income), and the ingredients' cost is none.
+    EXPECT_EQ(count("finance_records", "reference_id = $1", {id}), 0);
     // Points: 500 − 500 + 12; spend and one visit; the loyalty row; the wallet's two movements.
     EXPECT_EQ(scalar(QStringLiteral("SELECT loyalty_pts || '/' || total_spent || '/' || visit_count || '/' ||"
                                     " real_balance || '/' || bonus_balance FROM public.customers WHERE id = $1"),
@@ -185,7 +179,7 @@ TEST_F(PosLive, ARetryAfterALostAnswerWritesTheSaleOnce) {
     EXPECT_TRUE(cartState().isEmpty());
     EXPECT_EQ(count("orders", "store_id = $1", {store}), 1);
     EXPECT_EQ(count("stock_movements", "reference_id = $1", {id}), 1);
-    EXPECT_EQ(count("finance_records", "reference_id = $1", {id}), 1);
+    EXPECT_EQ(count("finance_records", "reference_id = $1", {id}), 0); // paid by the wallet
     EXPECT_EQ(count("loyalty_transactions", "order_id = $1", {id}), 1);
     EXPECT_EQ(count("balance_transactions", "order_id = $1", {id}), 1);
     EXPECT_EQ(stockOf(tra.id), 7);
@@ -322,8 +316,9 @@ TEST_F(PosLive, FortySalesFromTwoDevicesGetConsecutiveNumbersAndAddUp) {
                                     " real_balance FROM public.customers WHERE id = $1"),
                      {k}),
               QStringLiteral("80/800000/40/1600000"));
+    // The income of the twenty cash sales; the wallet's twenty are no income.
     EXPECT_EQ(scalar(QStringLiteral("SELECT sum(amount) FROM public.finance_records WHERE store_id = $1"), {store}),
-              QStringLiteral("800000"));
+              QStringLiteral("400000"));
 }
 
 TEST_F(PosLive, NumbersStartAgainAtLocalMidnight) {

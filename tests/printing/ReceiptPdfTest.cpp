@@ -131,7 +131,8 @@ TEST(ReceiptText, MoneyPaymentWordsAndAlignment) {
     EXPECT_EQ(BillPdfGenerator::_paymentLabel("card"), "Thẻ");
     EXPECT_EQ(BillPdfGenerator::_paymentLabel("momo"), "MoMo");
     EXPECT_EQ(BillPdfGenerator::_paymentLabel("transfer"), "Chuyển khoản");
-    EXPECT_EQ(BillPdfGenerator::_paymentLabel("wallet"), "wallet");
+    EXPECT_EQ(BillPdfGenerator::_paymentLabel("wallet"), "Ví");
+    EXPECT_EQ(BillPdfGenerator::_paymentLabel("Ví (24650đ thật + 4350đ bonus)"), "Ví (24650đ thật + 4350đ bonus)");
     EXPECT_EQ(BillPdfGenerator::_pdfAlign("left"), Qt::AlignLeft);
     EXPECT_EQ(BillPdfGenerator::_pdfAlign("right"), Qt::AlignRight);
     EXPECT_EQ(BillPdfGenerator::_pdfAlign("Left"), Qt::AlignHCenter);
@@ -177,6 +178,15 @@ TEST_F(ReceiptPdfTest, TheDefaultReceipt) {
     EXPECT_EQ(r.text.count("Powered by Velico POS"), 1);
     EXPECT_FALSE(r.text.contains("🙏"));
     EXPECT_FALSE(r.text.contains(QStringLiteral("HÓA ĐƠN")));
+}
+
+TEST_F(ReceiptPdfTest, AWalletSalesReceiptNamesTheWalletInWords) {
+    BillData job = sampleJob();
+    job.paymentMethod = QStringLiteral("wallet"); // the counter's automatic receipt, before the wallet's split
+    const Rendered r = render("wallet", BillBlockTemplate::defaultTemplate(), job);
+    EXPECT_TRUE(r.text.contains(QStringLiteral("Thanh toán:"))) << r.text.toStdString();
+    EXPECT_TRUE(r.text.contains(QStringLiteral("Ví"))) << r.text.toStdString();
+    EXPECT_FALSE(r.text.contains(QStringLiteral("wallet"))) << r.text.toStdString();
 }
 
 TEST_F(ReceiptPdfTest, EveryPresetPrintsOnItsPaper) {

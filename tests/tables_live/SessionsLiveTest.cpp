@@ -90,7 +90,7 @@ TEST_F(Sessions, AnOpenerWithoutNameOrRoleIsWrittenAsWaiter) {
 
 TEST_F(Sessions, TwoDevicesAddingToOneSessionCountEachQuantityOnce) {
     const QString session = openTable();
-    const QString product = seedProduct(w.s1, "Cà phê");
+    const QString product = seedPricedProduct(w.s1, "Cà phê", 25000);
     QList<std::shared_ptr<testsupport::detail::RunState<Json>>> calls;
     for (int i = 0; i < 10; ++i) {
         BackendClient *device = i % 2 ? w.carolClient.get() : w.aliceClient.get();
@@ -139,8 +139,9 @@ const MergeCase kMergeCases[] = {
      {},
      25000,
      true},
-    {"price within 0.01", nullptr, nullptr, "25000", nullptr, "chua_gui", {}, {}, 25000.005, true},
-    {"price 0.01 apart", nullptr, nullptr, "25000", nullptr, "chua_gui", {}, {}, 25000.01, false},
+    {"a line within 0.01 of the menu's price", nullptr, nullptr, "25000.005", nullptr, "chua_gui", {}, {}, 25000, true},
+    {"a line 0.01 from the menu's price", nullptr, nullptr, "25000.01", nullptr, "chua_gui", {}, {}, 25000, false},
+    {"an item naming another price", nullptr, nullptr, "25000", nullptr, "chua_gui", {}, {}, 1, true},
     {"other note", "ít đá", nullptr, "25000", nullptr, "chua_gui", QString("nhiều đá"), {}, 25000, false},
     {"blank note on a line without one",
      nullptr,
@@ -157,48 +158,57 @@ const MergeCase kMergeCases[] = {
     {"line pending", nullptr, nullptr, "25000", nullptr, "pending", {}, {}, 25000, true},
     {"line without status", nullptr, nullptr, "25000", nullptr, nullptr, {}, {}, 25000, true},
     {"price from the second column", nullptr, nullptr, nullptr, "25000", "chua_gui", {}, {}, 25000, true},
-    {"other option set", nullptr, R"([{"id":"a"}])", "25000", nullptr, "chua_gui", {}, {}, 25000, false},
+    // %A: an option of the product (no price change), %T: a topping at 0 đ.
+    {"other option set", nullptr, R"([{"id":"%A"}])", "25000", nullptr, "chua_gui", {}, {}, 25000, false},
     {"same options in another order",
      nullptr,
-     R"([{"id":"a","name":"Ít đá"},{"type":"topping","id":"t","qty":2}])",
+     R"([{"id":"%A","name":"Ít đá"},{"type":"topping","id":"%T","qty":2}])",
      "25000",
      nullptr,
      "chua_gui",
      {},
-     QString(R"([{"type":"topping","id":"t","qty":2},{"id":"a"}])"),
+     QString(R"([{"type":"topping","id":"%T","qty":2},{"id":"%A"}])"),
      25000,
      true},
     {"2 and 2.0 apart",
      nullptr,
-     R"([{"id":"a","qty":2}])",
+     R"([{"id":"%A","qty":2}])",
      "25000",
      nullptr,
      "chua_gui",
      {},
-     QString(R"([{"id":"a","qty":2.0}])"),
+     QString(R"([{"id":"%A","qty":2.0}])"),
      25000,
      false},
 };
 
 TEST_F(Sessions, AddingMergesIntoTheFirstMatchingUnsentLineOrInsertsOne) {
-    const QString product = seedProduct(w.s1, "Cà phê");
+    const QString product = seedPricedProduct(w.s1, "Cà phê", 25000);
+    const QString option = scalar(QStringLiteral("INSERT INTO public.product_modifiers (product_id, name) VALUES ($1,"
+                                                 " 'Ít đá') RETURNING id"),
+                                  {product});
+    const QString topping = seedPricedProduct(w.s1, "Trân châu", 0);
+    auto withIds = [&](QString mods) {
+        return mods.replace(QStringLiteral("%A"), option).replace(QStringLiteral("%T"), topping);
+    };
     for (const MergeCase &c : kMergeCases) {
         SCOPED_TRACE(c.name);
         const QString session = openTable();
-        auto sqlText = [](const char *v) { return v ? QString::fromUtf8(v) : QString(); };
+        auto sqlText = [&](const char *v) { return v ? withIds(QString::fromUtf8(v)) : QString(); };
         query(QStringLiteral(
                   "INSERT INTO public.ban_session_items (store_id, session_id, product_id, product_name,"
                   " unit_price, price, quantity, subtotal, note, modifiers_json, kitchen_status)"
                   " VALUES ($1, $2, $3, 'Cà phê', $4::numeric, $5::numeric, 1, 25000, $6, $7, $8) RETURNING id"),
               {w.s1, session, product, sqlText(c.rowUnitPrice), sqlText(c.rowPrice), sqlText(c.rowNote),
                sqlText(c.rowMods), sqlText(c.rowStatus)});
-        runSync(alice.addSessionItems({SessionItemToAdd{product, "Cà phê", c.itemPrice, 2, c.itemNote, c.itemMods}},
-                                      session));
+        std::optional<QString> mods = c.itemMods;
+        if (mods) mods = withIds(*mods);
+        runSync(
+            alice.addSessionItems({SessionItemToAdd{product, "Cà phê", c.itemPrice, 2, c.itemNote, mods}}, session));
         if (c.merged) {
             EXPECT_EQ(itemColumn(session, "quantity"), "3");
-            EXPECT_EQ(itemColumn(session, QStringLiteral("abs(subtotal - %1 * 3) < 0.001").arg(c.itemPrice, 0, 'f', 3)),
-                      "true")
-                << "subtotal = the item's price × the new quantity";
+            EXPECT_EQ(itemColumn(session, "abs(subtotal - 25000 * 3) < 0.001"), "true")
+                << "subtotal = the menu's price × the new quantity";
         } else {
             EXPECT_EQ(itemColumn(session, "quantity"), "1,2");
             EXPECT_EQ(itemColumn(session, "kitchen_status"), QString(c.rowStatus ? c.rowStatus : "") + ",chua_gui");

@@ -60,6 +60,12 @@ QString seedProduct(const QString &store, const QString &name, std::optional<QSt
                        {store, name, stationCode.value_or(QString())});
 }
 
+QString seedPricedProduct(const QString &store, const QString &name, double sellPrice) {
+    return db().scalar(QStringLiteral("INSERT INTO public.products (store_id, name, sell_price) VALUES ($1, $2,"
+                                      " $3::numeric) RETURNING id"),
+                       {store, name, QString::number(sellPrice, 'f', 3)});
+}
+
 QString seedFloorTable(const QString &store, const QString &tableName) {
     return seedTable(store, seedZone(store, QStringLiteral("Tầng 1")), tableName);
 }

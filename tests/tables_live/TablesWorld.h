@@ -36,6 +36,8 @@ QString newStoreOfAlice();
 QString seedZone(const QString &store, const QString &name, std::optional<int> sortOrder = 0, bool active = true);
 QString seedTable(const QString &store, const QString &zone, const QString &name, bool active = true);
 QString seedProduct(const QString &store, const QString &name, std::optional<QString> stationCode = std::nullopt);
+// A product of `store` on the menu at `sellPrice`.
+QString seedPricedProduct(const QString &store, const QString &name, double sellPrice);
 // A zone with one table in `store`; answers the table id.
 QString seedFloorTable(const QString &store, const QString &tableName = QStringLiteral("Bàn 1"));
 // A line of a session at 10 000 đ (added now); answers its id.

@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 #include "core/utils/MoneyText.h"
+#include "modules/bill_printer/pdf/BillPdfGenerator.h"
 
 #include <cmath>
 
@@ -38,6 +39,8 @@ QString paymentMethodLabel(const QString &code) {
     if (code == QLatin1String("cash")) return QStringLiteral("💵 Tiền mặt");
     if (code == QLatin1String("transfer")) return QStringLiteral("🏦 Chuyển khoản");
     if (code == QLatin1String("card")) return QStringLiteral("💳 Thẻ");
+    if (code == QLatin1String("wallet"))
+        return QStringLiteral("👛 ") + bill_printer::BillPdfGenerator::_paymentLabel(code);
     return code;
 }
 

@@ -15,7 +15,7 @@ QString _fmtV(long long amount);
 QString voucherMoney(double amount);
 // Owner flag, or the role exactly "owner" or "manager", or "quản lý" in any capitals.
 bool isManager(const std::optional<SessionData> &session);
-// "💵 Tiền mặt", "🏦 Chuyển khoản", "💳 Thẻ"; any other code as it stands.
+// "💵 Tiền mặt", "🏦 Chuyển khoản", "💳 Thẻ", "👛 Ví"; any other code as it stands.
 QString paymentMethodLabel(const QString &code);
 
 // The look of a category on the counter: "Đồ uống", "Đồ ăn", "Tráng miệng", anything else.

@@ -31,6 +31,7 @@ QString BillPdfGenerator::_paymentLabel(const QString &method) {
     if (method == QLatin1String("card")) return QStringLiteral("Thẻ");
     if (method == QLatin1String("momo")) return QStringLiteral("MoMo");
     if (method == QLatin1String("transfer")) return QStringLiteral("Chuyển khoản");
+    if (method == QLatin1String("wallet")) return QStringLiteral("Ví");
     return method;
 }
 

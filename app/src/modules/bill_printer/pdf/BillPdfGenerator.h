@@ -50,7 +50,8 @@ public:
 
     // 1234.5 → "1.235đ": rounded to whole đồng (halves away from zero), "." between groups, "đ" without space.
     static QString _money(double amount);
-    // "cash" → "Tiền mặt", "card" → "Thẻ", "momo" → "MoMo", "transfer" → "Chuyển khoản", others unchanged.
+    // The payment method as receipts and screens name it: "cash" → "Tiền mặt", "card" → "Thẻ", "momo" → "MoMo",
+    // "transfer" → "Chuyển khoản", "wallet" → "Ví"; others unchanged.
     static QString _paymentLabel(const QString &method);
     // "left", "right", anything else centred.
     static Qt::Alignment _pdfAlign(const QString &align);

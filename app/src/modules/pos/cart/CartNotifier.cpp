@@ -7,6 +7,7 @@
 #include "platform/errors/AppError.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace app {
 
@@ -33,6 +34,17 @@ CartLine lineOf(const ProductModel &product, double qty, std::optional<QString> 
 QCoro::Task<CompletedSale> refused(QString message) {
     throw platform::AppError(message);
     co_return CompletedSale{};
+}
+
+// The prices a refused sale names as changed, by line id; none for any other failure.
+QHash<QString, double> changedPricesOf(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SalePricesChanged &changed) {
+        return changed.prices();
+    } catch (...) {
+    }
+    return {};
 }
 
 int indexOfLine(const CartState &s, const QString &lineId) {
@@ -188,6 +200,14 @@ void CartNotifier::setPaymentMethod(const QString &method) {
     commit(std::move(s));
 }
 
+CartState CartNotifier::withPrices(CartState state, const QHash<QString, double> &prices) {
+    for (CartLine &line : state.lines) {
+        const auto it = prices.constFind(line.lineId);
+        if (it != prices.constEnd() && std::isfinite(*it) && *it >= 0) line.unitPrice = double(pricing::wholeDong(*it));
+    }
+    return state;
+}
+
 CartState CartNotifier::afterSale(const CartState &state, const QList<SoldLine> &sold) {
     QHash<QString, double> soldQty;
     for (const SoldLine &l : sold) soldQty[l.lineId] += l.quantity;
@@ -243,7 +263,7 @@ QCoro::Task<CompletedSale> CartNotifier::runCheckout(std::weak_ptr<CartNotifier>
                 s.outcomeUnknown = true;
             else if (!s.outcomeUnknown)
                 s.pendingOrderId.reset();
-            cart->setState(std::move(s));
+            cart->setState(recalculated(withPrices(std::move(s), changedPricesOf(failure))));
         } else {
             cart->setState(afterSale(cart->state(), done.items));
         }

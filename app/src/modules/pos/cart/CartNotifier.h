@@ -10,6 +10,7 @@
 #include "modules/pos/data/PosRepository.h"
 #include "platform/state/State.h"
 
+#include <QHash>
 #include <memory>
 
 namespace app {
@@ -40,15 +41,18 @@ public:
     void setPaymentMethod(const QString &method);
 
     // Writes the cart as one sale and answers it. Fails with "Giỏ hàng trống" (nothing sent) or the sale's
-    // error; the cart then keeps its lines and choices. A failure without an answer keeps the order id and marks
-    // the cart (outcomeUnknown), so the next confirm, whatever was edited, finds that sale instead of writing a
-    // second one; a refusal with no unknown attempt before it drops the id. On success, also when the id had
-    // stored another cart, the lines the stored order sold leave the cart (lines added or raised meanwhile stay)
-    // and the rest is reset.
+    // error; the cart then keeps its lines and choices, and a line whose product's price changed takes the price
+    // now (SalePricesChanged), so the next confirm is at the prices the cashier sees. A failure without an answer
+    // keeps the order id and marks the cart (outcomeUnknown), so the next confirm, whatever was edited, finds that
+    // sale instead of writing a second one; a refusal with no unknown attempt before it drops the id. On success,
+    // also when the id had stored another cart, the lines the stored order sold leave the cart (lines added or
+    // raised meanwhile stay) and the rest is reset.
     QCoro::Task<CompletedSale> checkout(std::shared_ptr<PosRepository> repository);
 
     // The state with the discount and the points in use recomputed.
     static CartState recalculated(CartState state);
+    // `state` with the lines named in `prices` (line id → whole-đồng price now) at those prices.
+    static CartState withPrices(CartState state, const QHash<QString, double> &prices);
     // What is left of `state` once `sold` is written: the sold quantities leave their lines (what is left of a
     // line takes a new id: the sold one names an order item), the customer, voucher, points, note, payment
     // method, pending order and mark are reset.

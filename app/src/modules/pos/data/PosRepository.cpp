@@ -5,6 +5,7 @@
 #include "core/repositories/StoreCalls.h"
 #include "core/models/RowReader.h"
 #include "modules/pos/data/PosRows.h"
+#include "platform/backend/BackendError.h"
 
 #include <QDebug>
 #include <QTimeZone>
@@ -143,10 +144,37 @@ CompletedSale PosRepository::saleFromAnswer(const Json &answer) {
     return done;
 }
 
+QHash<QString, double> PosRepository::changedPrices(const Json &hint) {
+    QHash<QString, double> prices;
+    const Json parsed = hint.is_string() ? Json::parse(hint.get<std::string>(), nullptr, false) : hint;
+    if (!parsed.is_object()) return prices;
+    const auto list = parsed.find("prices");
+    if (list == parsed.end() || !list->is_array()) return prices;
+    for (const Json &p : *list) {
+        if (!p.is_object()) continue;
+        const auto line = p.find("line_id");
+        const auto price = p.find("unit_price");
+        if (line == p.end() || !line->is_string() || price == p.end() || !price->is_number()) continue;
+        prices.insert(QString::fromStdString(line->get<std::string>()), price->get<double>());
+    }
+    return prices;
+}
+
 QCoro::Task<CompletedSale> PosRepository::completeSale(CounterSale sale) const {
     const QString store = co_await rows::requireStore();
     const Json args = saleArguments(sale, store);
-    const Json answer = co_await rows::callFunctionIn(store, QStringLiteral("complete_counter_sale"), args);
+    auto call = sb().rpc(QStringLiteral("complete_counter_sale"), args);
+    call.header("x-store-id", store.toUtf8());
+    Json answer;
+    try {
+        answer = co_await call.execute();
+    } catch (const platform::backend::BackendError &e) {
+        // A refusal in the server's words; changed prices go with it to the cart.
+        if (e.status() < 400 || e.status() >= 500 || e.status() == 408 || e.message().isEmpty()) throw;
+        QHash<QString, double> prices = changedPrices(e.hint());
+        if (!prices.isEmpty()) throw SalePricesChanged(e.message(), std::move(prices));
+        throw platform::AppError(e.message());
+    }
     co_return saleFromAnswer(answer);
 }
 

@@ -17,8 +17,10 @@
 #include "modules/pos/models/OrderModel.h"
 #include "platform/async/Stream.h"
 #include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -51,6 +53,18 @@ struct SoldLine {
     bool operator==(const SoldLine &) const = default;
 };
 
+// A sale refused because products' prices changed since their lines were made: the server's words and, by cart
+// line id, each changed line's price now (whole đồng).
+class SalePricesChanged : public platform::AppError {
+public:
+    SalePricesChanged(const QString &message, QHash<QString, double> prices)
+        : platform::AppError(message), m_prices(std::move(prices)) {}
+    const QHash<QString, double> &prices() const { return m_prices; }
+
+private:
+    QHash<QString, double> m_prices;
+};
+
 // The written sale.
 struct CompletedSale {
     bool created = true; // false: an earlier attempt with this id had written it
@@ -81,7 +95,7 @@ public:
     // ---- orders
 
     // Writes the sale in one transaction; fails with "Chưa chọn quán" without a store and with the back end's
-    // refusal otherwise (nothing written).
+    // refusal otherwise (nothing written): SalePricesChanged when a line's price is no longer the product's.
     QCoro::Task<CompletedSale> completeSale(CounterSale sale) const;
     // The order with that id, or none.
     QCoro::Task<std::optional<OrderModel>> getOrderById(QString orderId) const;
@@ -100,6 +114,9 @@ public:
     // The sale function's arguments.
     static Json saleArguments(const CounterSale &sale, const QString &store);
     static CompletedSale saleFromAnswer(const Json &answer);
+    // The changed prices a refusal's hint carries ({"prices": [{line_id, unit_price}]}, as text or JSON), by line
+    // id; none when the hint is not that.
+    static QHash<QString, double> changedPrices(const Json &hint);
 
     // The clock of sales and of "today" (tests move it).
     static QDateTime now();

@@ -609,7 +609,7 @@ void CheckoutSheet::numberReadBack(const QString &number, BillData bill) {
 }
 
 QString CheckoutSheet::paymentLabel(const QString &method) {
-    return method == QLatin1String("wallet") ? QStringLiteral("Ví") : bill_printer::BillPdfGenerator::_paymentLabel(method);
+    return bill_printer::BillPdfGenerator::_paymentLabel(method);
 }
 
 QString CheckoutSheet::walletPaymentText(const WalletUsage &used) {

@@ -53,7 +53,7 @@ public:
     static bill_printer::BillData billFor(const CartState &snapshot, const CompletedSale &sale, const QString &code,
                                           const QString &payment, const QString &shop, const QString &phone,
                                           const QString &address, const std::optional<QString> &staffName);
-    // "Tiền mặt", "Chuyển khoản", "Thẻ", "Ví".
+    // The receipts' label of a method (BillPdfGenerator::_paymentLabel): "Tiền mặt", "Chuyển khoản", "Thẻ", "Ví".
     static QString paymentLabel(const QString &method);
     // "Ví (<real>đ thật + <bonus>đ bonus)".
     static QString walletPaymentText(const WalletUsage &used);

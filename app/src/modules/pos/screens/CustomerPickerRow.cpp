@@ -155,6 +155,8 @@ CustomerPickerRow::CustomerPickerRow(QWidget *parent) : QFrame(parent) {
 
 void CustomerPickerRow::setCart(const CartState &cart) {
     if (!cart.customerId) {
+        // The customer left the cart (a sale, "Đơn mới", the ×): their phone goes with them.
+        if (m_faces->currentIndex() == 1) m_phone->clear();
         m_faces->setCurrentIndex(0);
         return;
     }

@@ -2,7 +2,7 @@
 // `_CustomerPickerRow`: the cart panel's customer row. Without a customer in the cart: a phone field and a search
 // button; the lookup (9 characters or more, trimmed) finds the store's customer with exactly that phone and
 // copies the id, name, points and wallet into the cart. With one: a card with the name, the points, the wallet
-// sum and a × that detaches the customer.
+// sum and a × that detaches the customer. The phone field is emptied whenever the customer leaves the cart.
 #include "modules/pos/cart/CartState.h"
 
 #include <QFrame>
