@@ -92,6 +92,8 @@ TEST(TopUpRules, DefaultPackagesPickTheLargestMinimumReached) {
     }
     const QList<TopupPackageModel> tenPercent = {{"x", "X", 100000, 10, true, 0}};
     EXPECT_EQ(bonusFor(applicablePackage(tenPercent, 333333), 333333), 33333);
+    // The back end's decimal floor: 0.57 % of 10 000 is 57 đ, not the 56 of a product just below 57.
+    EXPECT_EQ(bonusFor(TopupPackageModel{"y", "Y", 10000, 0.57, true, 0}, 10000), 57);
     const QList<TopupPackageModel> twins = {{"first", "A", 100000, 5, true, 0}, {"second", "B", 100000, 8, true, 0}};
     EXPECT_EQ(applicablePackage(twins, 100000)->id, QStringLiteral("first"));
 }

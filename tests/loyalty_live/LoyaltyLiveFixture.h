@@ -86,6 +86,22 @@ protected:
             {inStore, c.name, QString::number(c.points, 'f', 2), QString::number(c.spent, 'f', 2),
              QString::number(c.real, 'f', 2), QString::number(c.bonus, 'f', 2), c.capPct, c.expiresAt, c.isDeleted});
     }
+    // A top-up package of `inStore` (superuser SQL).
+    void package(const QString &inStore, const QString &name, double minAmount, double bonusPct, int sortOrder = 0) {
+        be->query(QStringLiteral("INSERT INTO public.topup_packages (id, store_id, name, min_amount, bonus_pct,"
+                                 " sort_order) VALUES (gen_random_uuid(), $1, $2, $3::numeric, $4::numeric,"
+                                 " $5::integer) RETURNING id"),
+                  {inStore, name, QString::number(minAmount, 'f', 2), QString::number(bonusPct, 'f', 4),
+                   QString::number(sortOrder)});
+    }
+    // The five default packages: 100,000 → 5 %, 200,000 → 10 %, 500,000 → 15 %, 1,000,000 → 20 %, 2,000,000 → 30 %.
+    void defaultPackages(const QString &inStore) {
+        package(inStore, QString::fromUtf8("Gói Đồng"), 100000, 5, 0);
+        package(inStore, QString::fromUtf8("Gói Bạc"), 200000, 10, 1);
+        package(inStore, QString::fromUtf8("Gói Vàng"), 500000, 15, 2);
+        package(inStore, QString::fromUtf8("Gói Bạch Kim"), 1000000, 20, 3);
+        package(inStore, QString::fromUtf8("Gói Kim Cương"), 2000000, 30, 4);
+    }
     // One column of a customer as text.
     QString column(const QString &customerId, const QString &expr) {
         return be->scalar(QStringLiteral("SELECT %1 FROM public.customers WHERE id = $1").arg(expr), {customerId});

@@ -1,4 +1,4 @@
-// Loyalty records against a real back end: the live lists and figures, rewards, hiding, a sale's points,
+// Loyalty records against a real back end: the live lists and figures, rewards, hiding, a sale's points row,
 // the top-up packages and their seeding, and the cells across a store switch.
 #include "LoyaltyLiveFixture.h"
 
@@ -86,25 +86,29 @@ TEST_F(LoyaltyLive, RewardsListOnlyActiveOnesAndNewOnesArrive) {
 
 TEST_F(LoyaltyLive, HistoryIsNewestFirstAndASaleCountsOncePerOrder) {
     const QString c = customer(store);
-    const QString order = testsupport::newUuid();
-    LoyaltySale sale{testsupport::newUuid(),
-                     c,
-                     order,
-                     120000,
-                     12,
-                     2,
-                     QString::fromUtf8("Mua hàng #VL-1"),
-                     QDateTime::currentDateTimeUtc().addSecs(-60)};
-    EXPECT_TRUE(runSync(repo->recordSale(sale)));
-    EXPECT_FALSE(runSync(repo->recordSale(sale))); // the retry
-    LoyaltySale other = sale;
-    other.id = testsupport::newUuid(); // the other checkout, same order
-    EXPECT_FALSE(runSync(repo->recordSale(other)));
+    // record_loyalty_sale as the checkouts call it (the service key stands in for them; members cannot).
+    auto server = device(be->serviceKey(), store);
+    const auto credit = [&](const QString &id, const QString &order, double amount, double earned, double used,
+                            const char *note, const QString &at) {
+        const Json args{{"p_id", id.toStdString()},
+                        {"p_customer_id", c.toStdString()},
+                        {"p_order_id", order.toStdString()},
+                        {"p_amount", amount},
+                        {"p_pts_earned", earned},
+                        {"p_pts_used", used},
+                        {"p_note", note},
+                        {"p_created_at", at.isEmpty() ? Json() : Json(at.toStdString())}};
+        return runSync(server->rpc(QStringLiteral("record_loyalty_sale"), args).execute()) == Json(true);
+    };
+    const QString id = testsupport::newUuid(), order = testsupport::newUuid();
+    const QString minuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs);
+    EXPECT_TRUE(credit(id, order, 120000, 12, 2, "Mua hàng #VL-1", minuteAgo));
+    EXPECT_FALSE(credit(id, order, 120000, 12, 2, "Mua hàng #VL-1", minuteAgo));                     // the retry
+    EXPECT_FALSE(credit(testsupport::newUuid(), order, 120000, 12, 2, "Mua hàng #VL-1", minuteAgo)); // same order
     EXPECT_EQ(column(c, "loyalty_pts::text || '/' || total_spent::text || '/' || visit_count::text"),
               QStringLiteral("10/120000/1"));
 
-    LoyaltySale later{testsupport::newUuid(), c, testsupport::newUuid(), 1000, 1, 0, "Mua hàng #VL-2", {}};
-    EXPECT_TRUE(runSync(repo->recordSale(later)));
+    EXPECT_TRUE(credit(testsupport::newUuid(), testsupport::newUuid(), 1000, 1, 0, "Mua hàng #VL-2", {}));
     const QList<LoyaltyTransactionModel> history = firstValue(repo->watchTransactions(store, c));
     ASSERT_EQ(history.size(), 2);
     EXPECT_EQ(history[0].note, QStringLiteral("Mua hàng #VL-2"));

@@ -64,6 +64,7 @@ protected:
 } // namespace
 
 TEST_F(LoyaltyLive, TopUpWritesBalancesMovementsAndTheRealAmountAsIncome) {
+    defaultPackages(store);
     const QString c = customer(store);
     const WalletBalances b = runSync(repo->topUpWallet(topUp(c, 500000, 75000, 6)));
     EXPECT_EQ(b.realBalance, 500000);
@@ -104,6 +105,7 @@ TEST_F(LoyaltyLive, TopUpWithoutBonusOrNameOrTerm) {
 }
 
 TEST_F(LoyaltyLive, TopUpIsAllOrNothing) {
+    defaultPackages(store);
     const QString c = customer(store);
     // The cash book refuses this one booking: the balances and movements must not stay behind.
     be->exec(QStringLiteral("ALTER TABLE public.finance_records ADD CONSTRAINT refuse_boom"
@@ -119,10 +121,11 @@ TEST_F(LoyaltyLive, TopUpIsAllOrNothing) {
 }
 
 TEST_F(LoyaltyLive, OneOperationIdSentTwiceCountsOnce) {
+    defaultPackages(store);
     const QString c = customer(store);
     const WalletTopUp t = topUp(c, 200000, 20000);
     const WalletBalances first = runSync(repo->topUpWallet(t));
-    runSync(repo->topUpWallet(topUp(c, 100000, 0))); // another top-up in between
+    runSync(repo->topUpWallet(topUp(c, 100000, 0))); // another top-up in between, without the bonus
     const WalletBalances again = runSync(repo->topUpWallet(t));
     EXPECT_EQ(again.realBalance, first.realBalance); // the first answer
     EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("300000/20000"));
@@ -193,6 +196,7 @@ TEST_F(WalletSheetLive, ATopUpRetriedAfterALostAnswerNeverTopsUpTheEditedAmount)
 }
 
 TEST_F(LoyaltyLive, ARepeatedOperationIdSaysWhetherItAsksForWhatWasToppedUp) {
+    defaultPackages(store);
     const QString c = customer(store);
     const QString op = testsupport::newUuid();
     const Json first{{"p_op_id", op.toStdString()}, {"p_customer_id", c.toStdString()}, {"p_customer_name", "Lan Anh"},
@@ -208,8 +212,9 @@ TEST_F(LoyaltyLive, ARepeatedOperationIdSaysWhetherItAsksForWhatWasToppedUp) {
         Json value;
         bool same;
     } retries[] = {{"p_amount", 200000, true},        {"p_amount", 200000.0, true}, {"p_customer_name", "Khác", true},
-                   {"p_amount", 300000, false},       {"p_bonus", 0, false},        {"p_bonus", nullptr, false},
-                   {"p_months", 6, false},            {"p_months", nullptr, false}};
+                   {"p_amount", 300000, false},       {"p_bonus", 0, false},        {"p_months", 6, false},
+                   {"p_months", nullptr, false},
+                   {"p_bonus", nullptr, true}}; // no bonus named: the packages', which is what was topped up
     for (const auto &r : retries) {
         Json args = first;
         args[r.argument] = r.value;
@@ -225,6 +230,7 @@ TEST_F(LoyaltyLive, ARepeatedOperationIdSaysWhetherItAsksForWhatWasToppedUp) {
 }
 
 TEST_F(LoyaltyLive, RefusalsWriteNothingAndSpeakVietnamese) {
+    defaultPackages(store);
     const QString c = customer(store, {.real = 50000, .bonus = 10000});
     const struct {
         WalletTopUp t;
@@ -235,6 +241,10 @@ TEST_F(LoyaltyLive, RefusalsWriteNothingAndSpeakVietnamese) {
         {topUp(c, 100, -1), "Tiền thưởng không hợp lệ"},
         {topUp(c, 100, 0, 7), "Thời hạn thưởng không hợp lệ"},
         {topUp(testsupport::newUuid(), 100, 0), "Không tìm thấy khách hàng"},
+        // A bonus other than the store's packages give (a sheet opened before a package changed).
+        {topUp(c, 150000, 15000),
+         "Gói nạp của quán vừa thay đổi: số tiền này được thưởng 7.500 đ. Vui lòng mở lại để nạp."},
+        {topUp(c, 1, 5000000), "Gói nạp của quán vừa thay đổi: số tiền này không có thưởng. Vui lòng mở lại để nạp."},
     };
     for (const auto &r : topUps) EXPECT_EQ(failureText(repo->topUpWallet(r.t)), QString::fromUtf8(r.error));
     auto server = device(be->serviceKey(), store);
@@ -258,6 +268,7 @@ TEST_F(LoyaltyLive, RefusalsWriteNothingAndSpeakVietnamese) {
     }
     EXPECT_EQ(column(c, "real_balance::text || '/' || bonus_balance::text"), QStringLiteral("50000/10000"));
     EXPECT_EQ(count("balance_transactions", "customer_id = $1", {c}), 0);
+    EXPECT_EQ(count("finance_records", "store_id = $1", {store}), 0);
 
     actAs(people->lanToken, std::nullopt);
     EXPECT_EQ(failureText(repo->topUpWallet(topUp(c, 100, 0))), QString::fromUtf8("Chưa chọn quán"));
@@ -295,6 +306,7 @@ TEST_F(LoyaltyLive, PaymentsSplitAsTheRuleRowByRow) {
 }
 
 TEST_F(LoyaltyLive, ConcurrentTopUpsAndPaymentsFromTwoDevicesAddUp) {
+    package(store, QStringLiteral("Gói nhỏ"), 10000, 10);
     const QString c = customer(store, {.real = 1000000});
     auto lanDevice = device(people->lanToken, store);
     auto server = device(be->serviceKey(), store); // the sales' own calls of wallet_spend

@@ -6,7 +6,6 @@
 #include "platform/errors/AppError.h"
 
 #include <QDateTime>
-#include <cmath>
 
 namespace app {
 
@@ -46,8 +45,9 @@ QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, 
 
 // Columns that change only through the back end's functions (purchases, the wallet), never by an edit.
 bool isCountedColumn(const std::string &column) {
-    static const char *const counted[] = {"loyalty_pts",   "total_spent", "visit_count",      "real_balance",
-                                          "bonus_balance", "total_topup", "bonus_expires_at", "bonus_cap_pct"};
+    static const char *const counted[] = {"loyalty_pts",      "total_spent",  "visit_count",   "stamp_count",
+                                          "stamp_total",      "real_balance", "bonus_balance", "total_topup",
+                                          "bonus_expires_at", "bonus_cap_pct"};
     for (const char *c : counted)
         if (column == c) return true;
     return false;
@@ -57,7 +57,8 @@ QCoro::Task<> updateCustomer(QString id, Json fields) {
     Json values = fields.is_object() ? std::move(fields) : Json::object();
     for (auto it = values.begin(); it != values.end(); ++it)
         if (isCountedColumn(it.key()))
-            throw platform::AppError(QStringLiteral("Không sửa trực tiếp điểm, chi tiêu, số lần mua hay số dư ví"));
+            throw platform::AppError(
+                QStringLiteral("Không sửa trực tiếp điểm, chi tiêu, số lần mua, tem hay số dư ví"));
     if (!rows::isRowId(id)) co_return;
     values["updated_at"] = text(rows::isoUtc(QDateTime::currentDateTimeUtc()));
     QueryBuilder query = sb().from(QStringLiteral("customers"));
@@ -74,20 +75,6 @@ QCoro::Task<std::optional<CustomerModel>> readCustomer(QString id) {
     co_return CustomerModel::fromMap(row);
 }
 
-QCoro::Task<> creditPurchase(QString customerId, double amount, double pointsEarned, double pointsUsed) {
-    if (!std::isfinite(amount) || !std::isfinite(pointsEarned) || !std::isfinite(pointsUsed))
-        throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
-    if (!rows::isRowId(customerId)) co_return;
-    Json args = Json::object();
-    args["p_customer_id"] = text(customerId);
-    args["p_amount"] = rows::number(amount);
-    args["p_points_earned"] = rows::number(pointsEarned);
-    args["p_points_used"] = rows::number(pointsUsed);
-    // The client is taken now, before the first wait.
-    QueryBuilder call = sb().rpc(QStringLiteral("record_customer_purchase"), std::move(args));
-    co_await call.execute();
-}
-
 } // namespace
 
 QCoro::Task<QString> CoreCustomerRepository::create(QString name, std::optional<QString> phone,
@@ -102,11 +89,6 @@ QCoro::Task<> CoreCustomerRepository::update(QString id, Json fields) const {
 
 QCoro::Task<std::optional<CustomerModel>> CoreCustomerRepository::getById(QString id) const {
     return readCustomer(std::move(id));
-}
-
-QCoro::Task<> CoreCustomerRepository::recordPurchase(QString customerId, double amount, double pointsEarned,
-                                                     double pointsUsed) const {
-    return creditPurchase(std::move(customerId), amount, pointsEarned, pointsUsed);
 }
 
 } // namespace app

@@ -1,9 +1,9 @@
 #pragma once
-// The store's customers: create, update, read one, and crediting a purchase.
+// The store's customers: create, update and read one.
 //
-// Operations on one customer by its id filter on the id alone. A purchase is credited through the back end's
-// record_customer_purchase, which changes points, spend and visits in one statement, so sales finished at the
-// same moment on several devices all count.
+// Operations on one customer by its id filter on the id alone. Points, spend, visits and stamps change only
+// inside the sales' own back-end functions (the counter's and the table's checkout), in one statement each, so
+// sales finished at the same moment on several devices all count; the back end refuses them from any client.
 #include "core/models/CustomerModel.h"
 #include "platform/backend/RepositoryBase.h"
 
@@ -23,14 +23,11 @@ public:
     // rows::StoredDifferently with the stored row (see KeptSave.h).
     QCoro::Task<QString> create(QString name, std::optional<QString> phone, std::optional<QString> email,
                                 std::optional<QString> note, std::optional<QString> id = std::nullopt) const;
-    // Writes `fields` (column → value) with updated_at = now (ISO-8601, UTC). Refuses the points, spend, visit
-    // and wallet columns: those change only through recordPurchase and the wallet's back-end functions.
+    // Writes `fields` (column → value) with updated_at = now (ISO-8601, UTC). Refuses the points, spend, visit,
+    // stamp and wallet columns: those change only inside sales and the wallet's back-end functions.
     QCoro::Task<> update(QString id, Json fields) const;
     // The customer, or none when no row (that this user may see) has the id.
     QCoro::Task<std::optional<CustomerModel>> getById(QString id) const;
-    // Points + earned − used (never below 0), spend + amount, one more visit. An unknown customer is left
-    // alone without an error; numbers that are not finite are refused.
-    QCoro::Task<> recordPurchase(QString customerId, double amount, double pointsEarned, double pointsUsed) const;
 };
 
 } // namespace app

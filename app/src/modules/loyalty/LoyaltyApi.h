@@ -1,17 +1,14 @@
 #pragma once
-// What other modules use of loyalty and the customer wallet. The counter and table checkouts check a wallet and
-// credit a sale's points only through this API:
+// What other modules use of loyalty and the customer wallet. The counter and table checkouts check a wallet
+// through this API; a sale's points, spend and visits and the wallet payment are written inside the sale's own
+// back-end function (complete_counter_sale, checkout_table_session), never by a client call of their own:
 //
 //   auto repo = ProviderContainer::instance().read(loyaltyRepositoryProvider);
 //   // before the sale, with the customer as picked (LoyaltyCustomerModel, e.g. from the customers list):
 //   const WalletUsage check = walletUsageFor(customer, cartTotal);
 //   if (!walletCovers(check)) …                                  // 1 đ or more left: the wallet cannot pay
-//   // the wallet itself is paid inside the sale's own back-end function (complete_counter_sale calls
-//   // wallet_spend; signed-in users cannot call it on its own); its answer carries the split.
-//   // the sale's points (once per order; a retry with the same row id or order id credits nothing more):
-//   co_await repo->recordSale(LoyaltySale{.id = loyaltyRowId, .customerId = customer.id, .orderId = orderId,
-//                                         .amount = total, .ptsEarned = earned, .ptsUsed = used,
-//                                         .note = "Mua hàng #" + orderNumber, .createdAt = paidAt});
+//   // the wallet itself is paid inside the sale (complete_counter_sale calls wallet_spend; signed-in users cannot
+//   // call it on its own); its answer carries the split.
 //
 // computeWalletUsage(capPercent, expired, bill, bonus, real) is the split itself (pure); the back end's
 // wallet_spend applies the same rule on the server's clock. The module links the cash book

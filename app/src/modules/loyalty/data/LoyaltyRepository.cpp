@@ -167,25 +167,6 @@ QCoro::Task<WalletBalances> callTopUp(WalletTopUp t) {
     co_return b;
 }
 
-QCoro::Task<bool> callRecordSale(LoyaltySale s) {
-    if (!finite(s.amount) || !finite(s.ptsEarned) || !finite(s.ptsUsed))
-        throw AppError(QStringLiteral("Giá trị số không hợp lệ"));
-    if (!rows::isRowId(s.customerId) || !rows::isRowId(s.orderId)) co_return false;
-    if (!rows::isRowId(s.id)) throw AppError(QStringLiteral("Thiếu mã dòng tích điểm"));
-    Json args = Json::object();
-    args["p_id"] = text(s.id);
-    args["p_customer_id"] = text(s.customerId);
-    args["p_order_id"] = text(s.orderId);
-    args["p_amount"] = rows::number(s.amount);
-    args["p_pts_earned"] = rows::number(s.ptsEarned);
-    args["p_pts_used"] = rows::number(s.ptsUsed);
-    args["p_note"] = text(s.note);
-    args["p_created_at"] = s.createdAt.isValid() ? text(rows::isoUtc(s.createdAt)) : Json(nullptr);
-    QueryBuilder call = sb().rpc(QStringLiteral("record_loyalty_sale"), std::move(args));
-    const Json written = co_await call.execute();
-    co_return written.is_boolean() && written.get<bool>();
-}
-
 QCoro::Task<> writePackage(TopupPackageModel p) {
     const QString store = co_await currentStore();
     if (!rows::isRowId(p.id)) throw AppError(QStringLiteral("Mã gói nạp không hợp lệ"));
@@ -271,8 +252,6 @@ QCoro::Task<> LoyaltyRepository::hideCustomer(QString customerId) const { return
 QCoro::Task<WalletBalances> LoyaltyRepository::topUpWallet(WalletTopUp topUp) const {
     return callTopUp(std::move(topUp));
 }
-
-QCoro::Task<bool> LoyaltyRepository::recordSale(LoyaltySale sale) const { return callRecordSale(std::move(sale)); }
 
 QCoro::Task<QList<TopupPackageModel>> LoyaltyRepository::getPackages(std::optional<QString> store) const {
     return readPackages(usable(store));

@@ -4,8 +4,9 @@
 // Reads that the loyalty cells make take the store as an argument (the cells follow the session's current
 // store, so a store switch never reads with the previous one); without a store they give empty lists and zero
 // figures. Writes use the current store of the preferences and fail with "Chưa chọn quán" without one.
-// Balances, points and packages seeding change only through back-end functions (one transaction each), so
-// devices working at the same moment never lose each other's change.
+// Balances and packages seeding change only through back-end functions (one transaction each), so devices working
+// at the same moment never lose each other's change; points change only inside the sales' own functions. The back
+// end takes top-ups, rewards and packages only from members who may open the loyalty module.
 #include "core/repositories/KeptSave.h"
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 #include "modules/loyalty/models/LoyaltyRewardModel.h"
@@ -30,7 +31,7 @@ struct WalletTopUp {
     QString customerId;
     QString customerName;      // for the cash-book text; empty: "Khách hàng"
     double amount = 0;         // real money received
-    double bonus = 0;          // the package's bonus
+    double bonus = 0;          // the bonus shown: the store's package bonus, or 0 (the back end refuses others)
     std::optional<int> months; // the bonus term (6, 12 or 24); none keeps the customer's expiry
 };
 
@@ -43,18 +44,6 @@ struct WalletBalances {
     QDateTime bonusExpiresAt; // invalid: none
     rows::SaveOutcome outcome = rows::SaveOutcome::Written;
     std::optional<WalletTopUp> stored;
-};
-
-// One sale's points: the customer's points, spend and visits and the sale's loyalty_transactions row.
-struct LoyaltySale {
-    QString id; // the loyalty row's id, made once and kept across retries
-    QString customerId;
-    QString orderId;
-    double amount = 0; // the sale's total (spend)
-    double ptsEarned = 0;
-    double ptsUsed = 0;
-    QString note;        // "Mua hàng #" + order number
-    QDateTime createdAt; // the sale's instant (invalid: the server's now)
 };
 
 class LoyaltyRepository : protected platform::backend::RepositoryBase {
@@ -87,12 +76,6 @@ public:
     // Fails with "Số tiền nạp phải lớn hơn 0", "Chưa chọn quán", "Không tìm thấy khách hàng" or the back end's
     // refusal. A repeated op id writes nothing and says what it topped up (see WalletBalances).
     QCoro::Task<WalletBalances> topUpWallet(WalletTopUp topUp) const;
-
-    // ---- points of a sale
-
-    // Credits the sale once per order: true when written now, false when the order (or the row id) was
-    // credited before or the customer is unknown. Refuses numbers that are not finite.
-    QCoro::Task<bool> recordSale(LoyaltySale sale) const;
 
     // ---- top-up packages
 

@@ -21,7 +21,9 @@ std::optional<TopupPackageModel> applicablePackage(const QList<TopupPackageModel
 
 double bonusFor(const std::optional<TopupPackageModel> &package, double amount) {
     if (!package) return 0;
-    return std::floor(amount * package->bonusPct / 100);
+    // The back end takes the decimal floor: a product such as 10 000 × 0.57 % that binary arithmetic puts a hair
+    // below 57 is 57 there too.
+    return std::floor(amount * package->bonusPct / 100 + 1e-6);
 }
 
 } // namespace app

@@ -13,7 +13,7 @@ double typedTopUpAmount(const QString &text);
 // Among the packages whose minimum the amount reaches, the one with the largest minimum (the first of equal
 // ones, in list order); none for an amount not above 0 or when no package qualifies.
 std::optional<TopupPackageModel> applicablePackage(const QList<TopupPackageModel> &packages, double amount);
-// The package's percent of the amount, rounded down to whole đồng; 0 without a package.
+// The package's percent of the amount, rounded down to whole đồng as the back end does; 0 without a package.
 double bonusFor(const std::optional<TopupPackageModel> &package, double amount);
 
 } // namespace app
