@@ -1,6 +1,7 @@
-// Websocket upgrades on the realtime path open whatever their timing: many at once while REST clients read, and
-// upgrades whose request arrives in pieces, slowly, or with a large header block. Requests that are not upgrades
-// keep their answers; header blocks beyond the limits, or never finished, get their refusal.
+// Websocket upgrades on the realtime path open whatever their timing: many at once while REST clients read,
+// upgrades whose request arrives in pieces, slowly, or with a large header block, and upgrades on connections
+// that served REST requests before. Requests that are not upgrades keep their answers; header blocks beyond the
+// limits, or never finished, get their refusal.
 #include <gtest/gtest.h>
 
 #include <QTcpSocket>
@@ -25,6 +26,15 @@ QByteArray addRequest(int a, bool keepAlive, const QByteArray &extraHeaders = {}
     return "GET /rest/v1/rpc/t_add?a=" + QByteArray::number(a) +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + testsupport::TestBackend::instance().anonKey() + "\r\n" +
            (keepAlive ? "" : "Connection: close\r\n") + extraHeaders + "\r\n";
+}
+
+// `a` + 1 from the database by POST.
+QByteArray postAddRequest(int a) {
+    const QByteArray body = "{\"a\":" + QByteArray::number(a) + "}";
+    return "POST /rest/v1/rpc/t_add HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+           testsupport::TestBackend::instance().anonKey() +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+           body;
 }
 
 // Header fields of about `bytes` bytes in all, in lines of at most 4,000 bytes.
@@ -153,7 +163,95 @@ private:
     QStringList m_wrong;
 };
 
+// One kept-alive connection that sends its writes in turn, each once the answers to the one before are in, and
+// keeps the answers in order (a 101 is the last: websocket frames follow it).
+class SharedConnection {
+public:
+    struct Write {
+        QByteArray bytes;
+        int answers; // how many it gets
+    };
+    explicit SharedConnection(std::vector<Write> writes) : m_writes(std::move(writes)) {
+        QObject::connect(&m_socket, &QTcpSocket::connected, [this] { sendNext(); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, testsupport::TestBackend::instance().port());
+    }
+    bool done() const {
+        return (m_expected == int(m_answers.size()) && m_next == m_writes.size()) ||
+               (!m_answers.empty() && m_answers.back().status == 101) ||
+               m_socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    const std::vector<Answer> &answers() const { return m_answers; }
+    // The statuses and bodies, for messages.
+    QByteArray transcript() const {
+        QByteArray t;
+        for (const Answer &a : m_answers) t += QByteArray::number(a.status) + " " + a.body.left(200) + "; ";
+        return t + "then " + m_received.left(200);
+    }
+
+private:
+    void sendNext() {
+        m_expected += m_writes[m_next].answers;
+        m_socket.write(m_writes[m_next++].bytes);
+    }
+    void read() {
+        m_received += m_socket.readAll();
+        while (m_answers.empty() || m_answers.back().status != 101) {
+            const Answer a = parseAnswer(m_received, m_received.startsWith("HTTP/1.1 101"));
+            if (a.status == 0) return;
+            m_answers.push_back(a);
+            m_received.remove(0, a.size);
+            if (int(m_answers.size()) == m_expected && m_next < m_writes.size()) sendNext();
+        }
+    }
+
+    QTcpSocket m_socket;
+    std::vector<Write> m_writes;
+    size_t m_next = 0;
+    int m_expected = 0;
+    QByteArray m_received;
+    std::vector<Answer> m_answers;
+};
+
 } // namespace
+
+TEST(Upgrade, OnAConnectionThatServedRequestsTheUpgradeIsTakenOrRefusedAsOnItsOwn) {
+    World::get();
+    struct Case {
+        const char *what;
+        std::vector<SharedConnection::Write> writes;
+        QByteArrayList answers; // status, and the body of a read
+    };
+    const QByteArray upgrade = upgradeRequest();
+    const std::vector<Case> cases = {
+        {"a read, then an upgrade", {{addRequest(1, true), 1}, {upgrade, 1}}, {"200 2", "101"}},
+        {"a call by POST, then an upgrade", {{postAddRequest(2), 1}, {upgrade, 1}}, {"200 3", "101"}},
+        {"reads and a call, then an upgrade with 40 KB of headers",
+         {{addRequest(3, true), 1}, {postAddRequest(4), 1}, {addRequest(5, true), 1}, {upgradeRequest(padding(40000)), 1}},
+         {"200 4", "200 5", "200 6", "101"}},
+        // The upgrade waits for the answer before it.
+        {"a call and an upgrade in one write", {{postAddRequest(6) + upgrade, 2}}, {"200 7", "101"}},
+        {"a read, then an upgrade with a wrong key",
+         {{addRequest(8, true), 1}, {QByteArray(upgrade).replace("apikey=", "apikey=x"), 1}},
+         {"200 9", "401"}},
+        {"a read, then an upgrade with 70 KB of headers",
+         {{addRequest(9, true), 1}, {upgradeRequest(padding(70000)), 1}},
+         {"200 10", "431"}},
+        {"a read, then an upgrade on another path",
+         {{addRequest(10, true), 1}, {QByteArray(upgrade).replace("/realtime/v1/websocket", "/realtime/v1/other"), 1}},
+         {"200 11", "404"}},
+    };
+    std::vector<std::unique_ptr<SharedConnection>> connections;
+    for (const Case &c : cases) connections.push_back(std::make_unique<SharedConnection>(c.writes));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return std::all_of(connections.begin(), connections.end(), [](const auto &c) { return c->done(); }); }));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        QByteArrayList got;
+        for (const Answer &a : connections[i]->answers())
+            got << QByteArray::number(a.status) + (a.status == 200 ? " " + a.body : QByteArray());
+        EXPECT_EQ(got, cases[i].answers) << cases[i].what << ": " << connections[i]->transcript().constData();
+    }
+}
 
 TEST(Upgrade, BurstsOfUpgradesAllOpenWhileRestClientsRead) {
     World::get();
@@ -188,6 +286,66 @@ TEST(Upgrade, BurstsOfUpgradesAllOpenWhileRestClientsRead) {
         if (u->status() != 101) refused << u->received().left(300);
     EXPECT_TRUE(refused.isEmpty()) << refused.size() << " of " << upgrades.size()
                                    << " refused, the first: " << refused.value(0).constData();
+    for (const auto &r : readers) {
+        EXPECT_GT(r->answered(), 0);
+        EXPECT_TRUE(r->wrong().isEmpty()) << r->wrong().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(Upgrade, BurstsOfUpgradesOnConnectionsThatServedRequestsAllOpen) {
+    World::get();
+    constexpr int kBursts = 5;
+    constexpr int kPerBurst = 40;
+    std::vector<std::unique_ptr<RestReader>> readers;
+    for (int i = 0; i < 16; ++i) readers.push_back(std::make_unique<RestReader>(i * 100000, true));
+
+    const QByteArray request = upgradeRequest();
+    const QByteArray large = upgradeRequest(padding(12000));
+    std::vector<std::unique_ptr<SharedConnection>> connections;
+    std::vector<QByteArrayList> expected;
+    for (int b = 0; b < kBursts; ++b) {
+        // A read, a call and a read, or a read with the upgrade right behind it; every tenth upgrade with 12 KB
+        // of headers.
+        for (int i = 0; i < kPerBurst; ++i) {
+            const int a = 5000000 + (b * kPerBurst + i) * 10;
+            const QByteArray &up = i % 10 == 9 ? large : request;
+            std::vector<SharedConnection::Write> writes;
+            QByteArrayList answers;
+            switch (i % 3) {
+            case 0:
+                writes = {{addRequest(a, true), 1}, {up, 1}};
+                answers = {"200 " + QByteArray::number(a + 1)};
+                break;
+            case 1:
+                writes = {{addRequest(a, true), 1}, {postAddRequest(a + 1), 1}, {addRequest(a + 2, true), 1}, {up, 1}};
+                answers = {"200 " + QByteArray::number(a + 1), "200 " + QByteArray::number(a + 2),
+                           "200 " + QByteArray::number(a + 3)};
+                break;
+            default:
+                writes = {{addRequest(a, true) + up, 2}};
+                answers = {"200 " + QByteArray::number(a + 1)};
+            }
+            connections.push_back(std::make_unique<SharedConnection>(std::move(writes)));
+            expected.push_back(answers << "101");
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return std::all_of(connections.begin(), connections.end(), [](const auto &c) { return c->done(); });
+        })) << "burst "
+            << b;
+    }
+    for (auto &r : readers) r->stop();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return std::all_of(readers.begin(), readers.end(), [](const auto &r) { return r->idle(); }); }));
+
+    QByteArrayList wrong;
+    for (size_t i = 0; i < connections.size(); ++i) {
+        QByteArrayList got;
+        for (const Answer &a : connections[i]->answers())
+            got << QByteArray::number(a.status) + (a.status == 200 ? " " + a.body : QByteArray());
+        if (got != expected[i]) wrong << connections[i]->transcript();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << connections.size()
+                                 << " connections wrong, the first: " << wrong.value(0).constData();
     for (const auto &r : readers) {
         EXPECT_GT(r->answered(), 0);
         EXPECT_TRUE(r->wrong().isEmpty()) << r->wrong().join(QLatin1Char('\n')).toStdString();

@@ -140,8 +140,12 @@ async function main() {
     const files = args.files.length
       ? args.files
       : readdirSync(here).filter((f) => f.endsWith('.test.mjs')).sort().map((f) => join(here, f));
-    // One file at a time: the files share the seeded rows, and some of them add rows of their own.
-    const r = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...files], { cwd: here, env, stdio: 'inherit' });
+    // One file at a time: the files share the seeded rows, and some of them add rows of their own. Node's
+    // built-in WebSocket (there by default from Node 22) needs a flag on Node 20.
+    const builtinWebSocket = typeof globalThis.WebSocket === 'undefined' &&
+      process.allowedNodeEnvironmentFlags.has('--experimental-websocket') ? ['--experimental-websocket'] : [];
+    const r = spawnSync(process.execPath, [...builtinWebSocket, '--test', '--test-concurrency=1', ...files],
+      { cwd: here, env, stdio: 'inherit' });
     status = r.status ?? 1;
   } finally {
     if (backend) await stopBackend(backend.child);

@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <unistd.h>
 #include "http/ApiError.h"
 #include "http/ClientAddress.h"
@@ -51,14 +52,22 @@ bool Intake::open(qintptr listeningSocket) {
     return true;
 }
 
-void Intake::take(qintptr socket) {
-    auto *s = new QTcpSocket(this);
+void ClientSocket::disconnectFromHost() {
+    if (std::exchange(keepOpenOnce, false)) return;
+    QTcpSocket::disconnectFromHost();
+}
+
+void Intake::take(qintptr socket, const QByteArray &unread) {
+    auto *s = new ClientSocket(this);
     if (!s->setSocketDescriptor(socket)) {
         ::close(int(socket));
         delete s;
         return;
     }
+    // The bytes read elsewhere go back in front of whatever arrives from now on, and are read as if just arrived.
+    for (qsizetype i = unread.size(); i-- > 0;) s->ungetChar(unread[i]);
     addPendingConnection(s);
+    if (s->bytesAvailable() > 0) emit s->readyRead();
 }
 
 QTcpSocket *Intake::nextPendingConnection() {
@@ -67,8 +76,8 @@ QTcpSocket *Intake::nextPendingConnection() {
     return socket;
 }
 
-RequestServer::RequestServer(const Routes &routes, bool takesUpgrades, QObject *parent)
-    : QAbstractHttpServer(parent), m_routes(routes), m_takesUpgrades(takesUpgrades) {}
+RequestServer::RequestServer(const Routes &routes, bool takesUpgrades, PassOn passOn, QObject *parent)
+    : QAbstractHttpServer(parent), m_routes(routes), m_takesUpgrades(takesUpgrades), m_passOn(std::move(passOn)) {}
 
 void RequestServer::serve(Intake *intake) { bind(intake); }
 
@@ -131,10 +140,16 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
 
     if (upgrade) {
         if (!m_routes.upgradeCheck || req.path != m_routes.webSocketPath) return false;
-        if (!m_takesUpgrades) {
-            m_refusedUpgrades.insert(socket, ApiError::rest(400, "PGRST400", "Bad Request",
-                                                            "A websocket needs a connection of its own.")
-                                                 .toResponse());
+        auto *client = static_cast<ClientSocket *>(socket); // every connection comes through an intake
+        if (!m_takesUpgrades || client->unanswered > 0 || client->bytesToWrite() > 0) {
+            // Qt keeps the upgrade's bytes (its read is not committed) and then closes the connection: it stays
+            // open, and this thread reads no more of it.
+            client->passingOn = true;
+            client->keepOpenOnce = true;
+            disconnect(client, &QIODevice::readyRead, this, nullptr);
+            QMetaObject::invokeMethod(
+                this, [this, c = QPointer<ClientSocket>(client)] { if (c) passOnWhenAnswered(c); },
+                Qt::QueuedConnection);
             return false;
         }
         std::optional<HttpResponse> refusal;
@@ -177,6 +192,7 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
 }
 
 void RequestServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
+    if (static_cast<ClientSocket *>(socket)->passingOn) return;
     HttpResponse r = m_refusedUpgrades.take(socket);
     if (r.body.isEmpty() && r.status == 200)
         r = ApiError::rest(404, "PGRST125", "Invalid path specified in request URL").toResponse();
@@ -209,30 +225,59 @@ void RequestServer::answer(const Reply &reply, QFuture<HttpResponse> future) {
 }
 
 Reply RequestServer::replyTo(const QHttpServerRequest &request, QTcpSocket *socket, bool head) {
-    // Counted in flight from now until the reply is sent (or dropped unsent).
+    // Counted in flight, on the server and on its connection, from now until the reply is sent (or dropped unsent).
     struct State {
-        State(QHttpServerResponder r, QTcpSocket *socket, bool head, const Routes *routes)
-            : responder(std::move(r)), alive(socket), head(head), routes(routes) {}
+        State(QHttpServerResponder r, ClientSocket *socket, bool head, RequestServer *server)
+            : responder(std::move(r)), alive(socket), head(head), routes(&server->m_routes), server(server),
+              home(QThread::currentThread()) {
+            routes->inFlight++;
+            socket->unanswered++;
+        }
         QHttpServerResponder responder;
-        QPointer<QTcpSocket> alive;
+        QPointer<ClientSocket> alive;
         bool head;
         const Routes *routes;
+        QPointer<RequestServer> server;
+        QThread *home; // the server's, where its connections may be touched
         bool sent = false;
-        ~State() {
-            if (!sent) routes->inFlight--;
+        void done() {
+            if (std::exchange(sent, true)) return;
+            routes->inFlight--;
+            // A reply dropped unsent elsewhere (its thread has ended) leaves the connection alone.
+            if (QThread::currentThread() != home) return;
+            if (!alive || --alive->unanswered > 0 || !alive->passingOn || !server) return;
+            QMetaObject::invokeMethod(
+                server, [s = server, c = alive] { if (s && c) s->passOnWhenAnswered(c); }, Qt::QueuedConnection);
         }
+        ~State() { done(); }
     };
-    auto state = std::make_shared<State>(makeResponder(request, socket), socket, head, &m_routes);
-    m_routes.inFlight++;
+    auto state = std::make_shared<State>(makeResponder(request, socket), static_cast<ClientSocket *>(socket), head, this);
     return [state](const HttpResponse &r) {
-        if (std::exchange(state->sent, true)) return;
+        if (state->sent) return;
         // A client that hung up meanwhile gets nothing; its socket is gone.
         if (state->alive && state->alive->state() == QAbstractSocket::ConnectedState) {
             writeResponse(state->responder, r, state->head);
             state->alive->flush(); // now, not on the next turn of the event loop
         }
-        state->routes->inFlight--;
+        state->done();
     };
+}
+
+void RequestServer::passOnWhenAnswered(ClientSocket *socket) {
+    if (socket->state() != QAbstractSocket::ConnectedState || socket->unanswered > 0) return;
+    if (socket->bytesToWrite() > 0) {
+        connect(socket, &QIODevice::bytesWritten, this, [this, socket] { passOnWhenAnswered(socket); },
+                Qt::SingleShotConnection);
+        return;
+    }
+    // Back to the start of the upgrade (Qt left its read uncommitted); the main thread's server reads it again.
+    socket->keepOpenOnce = false;
+    const bool whole = socket->isTransactionStarted();
+    if (whole) socket->rollbackTransaction();
+    const QByteArray unread = socket->readAll();
+    const int copy = whole ? ::dup(int(socket->socketDescriptor())) : -1;
+    socket->abort(); // closes this thread's descriptor only: the connection lives on in the copy
+    if (copy >= 0) m_passOn(copy, unread);
 }
 
 void RequestServer::closeConnections() {

@@ -10,6 +10,20 @@
 
 namespace backend::http {
 
+namespace {
+
+// Qt warns of every upgrade a server does not take itself, passed on or refused alike; both are answered.
+QtMessageHandler g_nextHandler = nullptr;
+
+void quietUntakenUpgrades(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtWarningMsg && qstrcmp(context.category, "qt.httpserver") == 0 &&
+        message.startsWith(QLatin1String("WebSocket received but no slots connected")))
+        return;
+    g_nextHandler(type, context, message);
+}
+
+} // namespace
+
 // A request thread and its server (created, used and destroyed on that thread).
 struct Server::Worker {
     QThread thread;
@@ -24,7 +38,12 @@ struct Server::Worker {
 };
 
 Server::Server(QObject *parent) : QObject(parent) {
-    m_main = std::make_unique<RequestServer>(m_routes, true);
+    static const bool quiet = [] {
+        g_nextHandler = qInstallMessageHandler(quietUntakenUpgrades);
+        return true;
+    }();
+    Q_UNUSED(quiet);
+    m_main = std::make_unique<RequestServer>(m_routes, true, passOnToMain());
     connect(m_main.get(), &RequestServer::newWebSocketConnection, this, &Server::newWebSocketConnection);
 }
 
@@ -35,6 +54,19 @@ Server::~Server() {
         w->thread.quit();
         w->thread.wait();
     }
+}
+
+std::function<void(qintptr, QByteArray)> Server::passOnToMain() {
+    // Called on any thread; the connection, with the bytes read from it, joins the main thread's intake.
+    return [this](qintptr socket, QByteArray unread) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket, unread] {
+                if (m_mainIntake) m_mainIntake->take(socket, unread);
+                else ::close(int(socket));
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void Server::route(const QString &prefix, Handler handler, qint64 maxBodyBytes, Refusal refusal) {
@@ -78,7 +110,7 @@ quint16 Server::listenLocal(quint16 port, int threads) {
         bool opened = false;
         Worker *raw = w.get();
         w->run([this, raw, listening, &opened] {
-            raw->server = new RequestServer(m_routes, false, raw->anchor);
+            raw->server = new RequestServer(m_routes, false, passOnToMain(), raw->anchor);
             raw->intake = new Intake(raw->server);
             opened = raw->intake->open(listening);
             if (opened) raw->server->serve(raw->intake);

@@ -2,9 +2,9 @@
 // The HTTP side: routes requests by path prefix to service handlers that answer later (from worker threads),
 // and hands websocket upgrades on one path to a listener. Connections are read, and answers written, by a few
 // request threads, so one thread's speed does not cap how many requests are served; websocket connections and
-// the listener's signals stay on the main thread. URLs, header blocks and bodies beyond the input limits are
-// refused before any handler sees them. A stop drains: no new connections, every request already received is
-// answered, then the connections close.
+// the listener's signals stay on the main thread (an upgrade on a connection a request thread serves is passed
+// back to it). URLs, header blocks and bodies beyond the input limits are refused before any handler sees them.
+// A stop drains: no new connections, every request already received is answered, then the connections close.
 #include <QHostAddress>
 #include <QObject>
 #include <QWebSocket>
@@ -61,6 +61,7 @@ signals:
 
 private:
     struct Worker;
+    std::function<void(qintptr, QByteArray)> passOnToMain();
     int openConnections() const;
     void closeConnections(int timeoutMs, std::function<void()> done);
 
