@@ -30,7 +30,11 @@ void StockLive::TearDown() {
 }
 
 QString StockLive::newStore() {
-    return testsupport::newStoreOf(people->alice, people->carol, QStringLiteral("Quán Alice"));
+    const QString id = testsupport::newStoreOf(people->alice, people->carol, QStringLiteral("Quán Alice"));
+    be->query(QStringLiteral("UPDATE public.store_members SET role = 'stock' WHERE store_id = $1 AND user_id = $2"
+                             " RETURNING id"),
+              {id, people->carol});
+    return id;
 }
 
 void StockLive::actAs(const QByteArray &token, const std::optional<QString> &current) {
