@@ -16,16 +16,6 @@ namespace {
 
 class Recipes : public StockLive {
 protected:
-    void SetUp() override {
-        StockLive::SetUp();
-        // Carol's role opens the recipes as well as the stock.
-        be->query(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ($1, 'Bếp trưởng',"
-                                 " '[\"kho\",\"kho_pro\"]') RETURNING id"),
-                  {store});
-        be->query(QStringLiteral("UPDATE public.store_members SET role = 'Bếp trưởng' WHERE store_id = $1 AND user_id = $2"
-                                 " RETURNING id"),
-                  {store, people->carol});
-    }
     RecipeIngredientModel ingredientLine(const std::optional<QString> &productId, double qty, QString unit,
                                          double yield = 1) {
         RecipeIngredientModel l;

@@ -139,13 +139,12 @@ TEST_F(StockKeepers, MembersWithoutTheStockScreensAreRefusedEveryWriteAndChangeN
     const QString supplier =
         be->scalar(QStringLiteral("INSERT INTO public.suppliers (store_id, name) VALUES ($1, 'An Phát') RETURNING id"),
                    {store});
-    // The owner's goods-received note (stock in, expense booked) and a recipe.
+    // The owner's goods-received note (stock in, expense booked).
     NewPurchaseOrder note;
     note.id = testsupport::newUuid();
     note.date = QDateTime::currentDateTime();
     note.lines = {PurchaseOrderLine{milk, QStringLiteral("Sữa"), QStringLiteral("hộp"), 5, 20000}};
     runSync(repo.createPurchaseOrder(note));
-    const QString recipe = recipeOf(QString(), pearl, 50);
     const QString before = stockDigest();
 
     const std::string s = store.toStdString(), m = milk.toStdString();
@@ -243,15 +242,6 @@ TEST_F(StockKeepers, MembersWithoutTheStockScreensAreRefusedEveryWriteAndChangeN
          },
          QString::fromUtf8("Bạn không có quyền sửa phiếu nhập của quán này"),
          QString::fromUtf8("Bạn không có quyền sửa phiếu nhập của quán này")},
-        {"deduct_recipe_ingredients",
-         call("deduct_recipe_ingredients", {{"p_deduction_id", testsupport::newUuid().toStdString()},
-                                            {"p_store_id", s},
-                                            {"p_recipe_id", recipe.toStdString()},
-                                            {"p_servings", 2},
-                                            {"p_reason", "production"},
-                                            {"p_note", "x"}}),
-         QString::fromUtf8("Bạn không có quyền trừ kho theo công thức của quán này"),
-         QString::fromUtf8("Bạn không có quyền trừ kho theo công thức của quán này")},
         {"a new supplier",
          [&](BackendClient *c) {
              auto q = c->from(QStringLiteral("suppliers"));
@@ -371,7 +361,7 @@ TEST_F(StockKeepers, TheAppsOwnFlowsStillWorkForTheMembersWhoHaveThem) {
     EXPECT_DOUBLE_EQ(stockOf(tea), 18);
     EXPECT_DOUBLE_EQ(stockOf(peach), 850);
 
-    // Production takes its ingredients too, for a member of the recipes.
+    // Production takes its ingredients too.
     actAs(people->aliceToken, store);
     KhoProRepository pro{products};
     const QString soup = recipeOf(QString(), peach, 100);

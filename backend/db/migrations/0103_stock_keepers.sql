@@ -1,12 +1,11 @@
 -- Stock is received, adjusted and given back only by the members whose screens offer it: those who may open the
--- stock module (can_open_module(store, 'kho'): the owner, managers, and roles whose modules hold "kho"). A recipe's
--- ingredients are taken out by hand only by those who may open the recipes module ("kho_pro"). Anyone else is
--- refused with 403 and nothing is written.
+-- stock module (can_open_module(store, 'kho'): the owner, managers, and roles whose modules hold "kho"). Anyone
+-- else is refused with 403 and nothing is written.
 --
--- The checkouts, the dish cancellations and production call apply_stock_change and deduct_recipe_ingredients
--- inside their own functions, for members holding their own rights (checkout, approval, production): those calls
--- are not checked again. The public functions are now entry points that check the caller when a request calls
--- them directly, and hand over to their former bodies, moved unchanged to the private schema.
+-- The checkouts and the dish cancellations call apply_stock_change inside their own functions, for members
+-- holding their own rights (checkout, approval): those calls are not checked again. The public functions are now
+-- entry points that check the caller when a request calls them directly, and hand over to their former bodies,
+-- moved unchanged to the private schema.
 --   apply_stock_change: a direct call also writes only the manual reasons ("adjustment", "waste", "damaged",
 --     "transfer"); "sale" and "loss" rows come from the checkouts and cancellations alone (400 otherwise).
 --   receive_stock, receive_purchase_order, cancel_purchase_order: called by requests only.
@@ -55,13 +54,11 @@ ALTER FUNCTION public.receive_stock(uuid, uuid, uuid, text, numeric, numeric, te
 ALTER FUNCTION public.receive_purchase_order(uuid, uuid, date, timestamptz, uuid, text, text, text, jsonb)
     SET SCHEMA private;
 ALTER FUNCTION public.cancel_purchase_order(uuid, uuid, text) SET SCHEMA private;
-ALTER FUNCTION public.deduct_recipe_ingredients(uuid, uuid, uuid, numeric, text, text, text) SET SCHEMA private;
 
 REVOKE ALL ON FUNCTION private.apply_stock_change(uuid, uuid, uuid, numeric, text, text, text, boolean),
     private.receive_stock(uuid, uuid, uuid, text, numeric, numeric, text, text),
     private.receive_purchase_order(uuid, uuid, date, timestamptz, uuid, text, text, text, jsonb),
-    private.cancel_purchase_order(uuid, uuid, text),
-    private.deduct_recipe_ingredients(uuid, uuid, uuid, numeric, text, text, text)
+    private.cancel_purchase_order(uuid, uuid, text)
     FROM PUBLIC, authenticated, service_role;
 
 -- ---- the entry points
@@ -115,31 +112,14 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION public.deduct_recipe_ingredients(p_deduction_id uuid, p_store_id uuid, p_recipe_id uuid,
-                                                 p_servings numeric, p_reason text, p_note text,
-                                                 p_reference_id text DEFAULT NULL)
-RETURNS json
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF private.called_from_request() THEN
-        PERFORM private.require_module_member(p_store_id, 'kho_pro',
-                                              'Bạn không có quyền trừ kho theo công thức của quán này');
-    END IF;
-    RETURN private.deduct_recipe_ingredients(p_deduction_id, p_store_id, p_recipe_id, p_servings, p_reason, p_note,
-                                             p_reference_id);
-END
-$$;
-
 REVOKE ALL ON FUNCTION public.apply_stock_change(uuid, uuid, uuid, numeric, text, text, text, boolean),
     public.receive_stock(uuid, uuid, uuid, text, numeric, numeric, text, text),
     public.receive_purchase_order(uuid, uuid, date, timestamptz, uuid, text, text, text, jsonb),
-    public.cancel_purchase_order(uuid, uuid, text),
-    public.deduct_recipe_ingredients(uuid, uuid, uuid, numeric, text, text, text) FROM PUBLIC;
+    public.cancel_purchase_order(uuid, uuid, text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION public.apply_stock_change(uuid, uuid, uuid, numeric, text, text, text, boolean),
     public.receive_stock(uuid, uuid, uuid, text, numeric, numeric, text, text),
     public.receive_purchase_order(uuid, uuid, date, timestamptz, uuid, text, text, text, jsonb),
-    public.cancel_purchase_order(uuid, uuid, text),
-    public.deduct_recipe_ingredients(uuid, uuid, uuid, numeric, text, text, text) TO authenticated, service_role;
+    public.cancel_purchase_order(uuid, uuid, text) TO authenticated, service_role;
 
 -- ---- a stock change by a delta, without a movement
 
