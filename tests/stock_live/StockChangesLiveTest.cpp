@@ -1,6 +1,7 @@
 // Quick receipts, adjustments, the summary, the journal lists and another store's member, against the real back end.
 #include "StockWorld.h"
 
+#include "platform/backend/BackendError.h"
 #include "support/LogCapture.h"
 #include "modules/finance/models/DateRange.h"
 
@@ -102,12 +103,10 @@ TEST_F(Changes, AnAdjustmentIsOneMovementAndItsAuditLine) {
     // now; with "missing ok" a product that is not the store's writes nothing and is no error.
     const QString foreign = product(people->s2, {"Bánh của Bob", "cái", 7, 0, 0});
     const auto saleInside = [&](const QString &productId) {
-        be->exec(QStringLiteral("SELECT set_config('request.jwt.claims', json_build_object('sub', '%1')::text, true);"
-                                " DO $$ BEGIN CREATE TEMP TABLE IF NOT EXISTS sale_answer (a json);"
-                                " INSERT INTO sale_answer SELECT public.apply_stock_change(gen_random_uuid(), '%2',"
-                                " '%3', -0.25, 'sale', 'Bán VL-1', 'order-1', true); END $$")
-                     .arg(people->alice, store, productId));
-        return be->query(QStringLiteral("DELETE FROM sale_answer RETURNING a"))[0]["a"];
+        return valueInsideFunction(people->alice,
+                                   QStringLiteral("public.apply_stock_change(gen_random_uuid(), '%1', '%2', -0.25, 'sale',"
+                                                  " 'Bán VL-1', 'order-1', true)")
+                                       .arg(store, productId));
     };
     Json answer = saleInside(milk);
     EXPECT_EQ(answer["applied"], true);
@@ -124,8 +123,13 @@ TEST_F(Changes, AnAdjustmentIsOneMovementAndItsAuditLine) {
     args["p_product_id"] = milk.toStdString();
     args["p_delta"] = -1;
     args["p_reason"] = "sale";
-    EXPECT_EQ(errorOf([&] { runSync(env.client()->rpc(QStringLiteral("apply_stock_change"), args).execute()); }),
-              QString::fromUtf8("Lý do thay đổi tồn kho không hợp lệ"));
+    try {
+        runSync(env.client()->rpc(QStringLiteral("apply_stock_change"), args).execute());
+        ADD_FAILURE() << "a sale row from a request";
+    } catch (const platform::backend::BackendError &e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.message(), QString::fromUtf8("Lý do thay đổi tồn kho không hợp lệ"));
+    }
     EXPECT_DOUBLE_EQ(stockOf(milk), 8);
 
     EXPECT_EQ(errorOf([&] { runSync(repo.adjustStock(foreign, QStringLiteral("waste"), -1)); }),

@@ -19,14 +19,17 @@ using testsupport::runSync;
 
 namespace {
 
+// A refusal: the HTTP status (storage answers its client errors with 400 and the status in its body) and message.
 struct KeeperRefusal {
     int status = 0;
     QString message;
 };
 
-KeeperRefusal keeperRefusalOf(const std::function<QCoro::Task<Json>()> &request) {
+KeeperRefusal keeperRefusalOf(const std::function<void()> &request) {
     try {
-        runSync(request());
+        request();
+    } catch (const platform::backend::StorageError &e) {
+        return {e.statusCode().toInt(), e.message()};
     } catch (const platform::backend::BackendError &e) {
         return {e.status(), e.message()};
     }
@@ -46,6 +49,8 @@ QCoro::Task<Json> uploaded(BackendClient *client, QString bucket, QString path) 
 
 const QString kNotKeeper = QString::fromUtf8("Bạn không có quyền nhập, xuất hay điều chỉnh kho của quán này");
 const QString kNotEditor = QString::fromUtf8("Bạn không có quyền thay đổi sản phẩm của quán này");
+const QString kNotPictures =
+    QString::fromUtf8("Bạn không có quyền thay đổi ảnh sản phẩm hay hoá đơn nhập của quán này");
 const QString kQuickOnly = QString::fromUtf8(
     "Tại quầy chỉ thêm được món mới với tên, giá, danh mục và đơn vị; tồn kho, ảnh và các thông tin khác sửa trong"
     " Kho hàng");
@@ -165,7 +170,7 @@ TEST_F(StockKeepers, MembersWithoutTheStockScreensAreRefusedEveryWriteAndChangeN
     const struct {
         const char *what;
         std::function<QCoro::Task<Json>(BackendClient *)> request;
-        QString waiterMessage, cashierMessage; // empty: only the status is checked (storage)
+        QString waiterMessage, cashierMessage;
     } writes[] = {
         {"sell price", patchProduct({{"sell_price", 1}}), kNotEditor, kNotEditor},
         {"cost price", patchProduct({{"cost_price", 1}}), kNotEditor, kNotEditor},
@@ -270,14 +275,14 @@ TEST_F(StockKeepers, MembersWithoutTheStockScreensAreRefusedEveryWriteAndChangeN
              return uploaded(c, QStringLiteral("product-images"),
                              store + QLatin1Char('/') + testsupport::newUuid() + QStringLiteral(".png"));
          },
-         QString(), QString()},
+         kNotPictures, kNotPictures},
         {"an invoice photo",
          [&](BackendClient *c) {
              return uploaded(c, QStringLiteral("invoices"),
                              QStringLiteral("purchase-invoices/") + store + QLatin1Char('/') + note.id +
                                  QStringLiteral("-edit.png"));
          },
-         QString(), QString()},
+         kNotPictures, kNotPictures},
     };
     for (const auto &w : writes) {
         for (const bool byCashier : {false, true}) {
@@ -285,9 +290,9 @@ TEST_F(StockKeepers, MembersWithoutTheStockScreensAreRefusedEveryWriteAndChangeN
             const QString expected = byCashier ? w.cashierMessage : w.waiterMessage;
             if (byCashier && QString::fromLatin1(w.what).startsWith(QLatin1String("a quick dish"))) continue;
             BackendClient *c = byCashier ? cashier.get() : waiter.get();
-            const KeeperRefusal r = keeperRefusalOf([&] { return w.request(c); });
+            const KeeperRefusal r = keeperRefusalOf([&] { runSync(w.request(c)); });
             EXPECT_EQ(r.status, 403) << r.message.toStdString();
-            if (!expected.isEmpty()) EXPECT_EQ(r.message, expected);
+            EXPECT_EQ(r.message, expected);
             EXPECT_EQ(stockDigest(), before) << "nothing changed";
         }
     }
@@ -337,12 +342,12 @@ TEST_F(StockKeepers, TheAppsOwnFlowsStillWorkForTheMembersWhoHaveThem) {
     EXPECT_EQ(be->scalar("SELECT name || '|' || sell_price || '|' || stock_qty FROM public.products WHERE id = $1",
                          {dish}),
               QString::fromUtf8("Trà vải|25000|0"));
-    EXPECT_EQ(errorOf([&] {
-                  runSync(products->create(QStringLiteral("Bơ"), std::nullopt, QStringLiteral("kg"), 1, 1,
-                                           {.minStock = 2}));
-              }),
-              kQuickOnly);
-    EXPECT_EQ(errorOf([&] { runSync(products->update(dish, Json{{"sell_price", 1}})); }), kNotEditor);
+    const KeeperRefusal more = keeperRefusalOf([&] {
+        runSync(products->create(QStringLiteral("Bơ"), std::nullopt, QStringLiteral("kg"), 1, 1, {.minStock = 2}));
+    });
+    EXPECT_EQ(more.status, 403);
+    EXPECT_EQ(more.message, kQuickOnly);
+    EXPECT_EQ(keeperRefusalOf([&] { runSync(products->update(dish, Json{{"sell_price", 1}})); }).message, kNotEditor);
 
     // The cashier's sale still takes the stock: the product's own and a recipe's ingredient.
     const QString tea = product(store, {"Trà đào", "ly", 20, 0, 0});

@@ -90,4 +90,12 @@ QString StockLive::errorOf(const std::function<void()> &f) {
     return {};
 }
 
+Json StockLive::valueInsideFunction(const QString &userId, const QString &expression) {
+    be->exec(QStringLiteral("SELECT set_config('request.jwt.claims', json_build_object('sub', '%1')::text, true);"
+                            " CREATE TEMP TABLE IF NOT EXISTS inside_answer (a json);"
+                            " DO $$ BEGIN INSERT INTO inside_answer SELECT %2; END $$")
+                 .arg(userId, expression));
+    return be->query(QStringLiteral("DELETE FROM inside_answer RETURNING a"))[0]["a"];
+}
+
 } // namespace stocklive

@@ -59,6 +59,9 @@ protected:
     double stockOf(const QString &productId);
     // The message of the error `f` throws ("" when it throws none).
     static QString errorOf(const std::function<void()> &f);
+    // The value of the SQL `expression` evaluated inside a function of the back end (as another function of it
+    // would call it) on behalf of the user `userId`, in a transaction of its own.
+    Json valueInsideFunction(const QString &userId, const QString &expression);
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
     testsupport::TwoStores *people = &stocklive::people();
