@@ -67,7 +67,7 @@ TEST_F(Editor, AddingChecksTheFieldsAndKeepsOneIdAcrossRetries) {
     EXPECT_EQ(sent[0].json()["id"], sent[1].json()["id"]);
     const Json row = sent[1].json();
     EXPECT_EQ(row["sell_price"], 1500000);
-    EXPECT_EQ(row["min_stock"], 2);
+    EXPECT_EQ(row["min_stock"], 1.5); // a quantity keeps its decimals
     EXPECT_EQ(row["category"], "Tráng miệng");
     EXPECT_EQ(row["unit"], "cái");
     EXPECT_EQ(row["product_type"], "finished");
@@ -81,9 +81,11 @@ TEST_F(Editor, AnEditKeepsASemiFinishedTypeAndWritesTheWholeRow) {
     item.sellPrice = 30000;
     item.stationCode = QStringLiteral("nong");
     item.imageUrl = QStringLiteral("http://127.0.0.1:9/none.png");
+    item.minStock = 1.5;
     ProductEditorSheet *sheet = openEditor(item);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->priceField()->text(), QStringLiteral("30000"));
+    EXPECT_EQ(sheet->minStockField()->text(), QStringLiteral("1.5"));
     EXPECT_EQ(sheet->priceLabel(), QString::fromUtf8("Giá bán (đ) — không bắt buộc"));
     EXPECT_EQ(sheet->selectedChip(QStringLiteral("station")), QString::fromUtf8("Bếp Nóng"));
     EXPECT_EQ(sheet->headerName(), QString::fromUtf8("Nước dùng"));
@@ -100,6 +102,7 @@ TEST_F(Editor, AnEditKeepsASemiFinishedTypeAndWritesTheWholeRow) {
     EXPECT_EQ(f["station_code"], "nong"); // unchanged unless a chip is tapped
     EXPECT_EQ(f["name"], "Nước dùng bò");
     EXPECT_EQ(f["image_url"], "http://127.0.0.1:9/none.png");
+    EXPECT_EQ(f["min_stock"], 1.5);
     EXPECT_EQ(snack(), QString::fromUtf8("✅ Cập nhật \"Nước dùng bò\" thành công"));
 }
 

@@ -9,6 +9,7 @@
 #include "modules/kho/screens/AdjustStockDialog.h"
 #include "modules/kho/screens/ProductEditorSheet.h"
 #include "modules/kho/screens/ToppingLinkSheet.h"
+#include "modules/kho/widgets/StockCard.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 #include "support/AppEnvironment.h"
@@ -59,6 +60,10 @@ protected:
               return o;
           }()) {
         store = testsupport::newStoreOf(w->alice, w->carol, QStringLiteral("Quán Kho"));
+        // Carol keeps the stock here (a "stock" role may open the stock screens).
+        be->query(QStringLiteral("UPDATE public.store_members SET role = 'stock' WHERE store_id = $1 AND user_id = $2"
+                                 " RETURNING id"),
+                  {store, w->carol});
         actAs(w->aliceToken, store);
         window.show();
         page = new QWidget;
@@ -126,7 +131,7 @@ TEST_F(InventoryLive, TheEditorAddsEditsKeepingTheTypeAndHides) {
                          {id})[0];
     EXPECT_EQ(row["name"], "Bánh mì");
     EXPECT_EQ(row["sell_price"], 25000);
-    EXPECT_EQ(row["min_stock"], 3);
+    EXPECT_EQ(row["min_stock"], 2.5);
     EXPECT_EQ(row["store_id"], store.toStdString());
 
     const QString broth = product(store, QString::fromUtf8("Nước dùng"), QStringLiteral("semi_finished"));
@@ -155,6 +160,47 @@ TEST_F(InventoryLive, TheEditorAddsEditsKeepingTheTypeAndHides) {
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT is_deleted::text FROM public.products WHERE id = $1"), {broth}),
               QStringLiteral("true"));
+}
+
+// A minimum stock is a quantity: typed with "," or ".", stored with up to three decimals, shown again as stored by
+// the editor and the stock card.
+TEST_F(InventoryLive, AMinimumStockKeepsItsDecimalsFromTheFieldToTheCard) {
+    const QString flour = product(store, QString::fromUtf8("Bột mì"));
+    be->query(QStringLiteral("UPDATE public.products SET unit = 'kg' WHERE id = $1 RETURNING id"), {flour});
+    const struct {
+        const char *typed, *stored, *shown, *card;
+    } cases[] = {
+        {"1,5", "1.5", "1.5", "Tồn: 0 kg / min 1.5"},
+        {"1.5", "1.5", "1.5", "Tồn: 0 kg / min 1.5"},
+        {"0,25", "0.25", "0.25", "Tồn: 0 kg / min 0.25"},
+        {"2.0005", "2.001", "2.001", "Tồn: 0 kg / min 2.001"},
+        {"12", "12", "12", "Tồn: 0 kg / min 12"},
+        {"", "0", "", "Tồn: 0 kg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ProductEditorSheet::open(page, itemOf(flour));
+        ProductEditorSheet *sheet = waitFor<ProductEditorSheet>();
+        sheet->priceField()->setText(QStringLiteral("25.000"));
+        sheet->minStockField()->setText(QString::fromUtf8(c.typed));
+        QPointer<ProductEditorSheet> guard(sheet);
+        sheet->save();
+        ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT trim_scale(min_stock)::text FROM public.products WHERE id = $1"), {flour}),
+                  QString::fromUtf8(c.stored));
+        const StockItem stored = itemOf(flour);
+        EXPECT_EQ(StockCard(stored, {}).stockText(), QString::fromUtf8(c.card));
+
+        ProductEditorSheet::open(page, stored);
+        sheet = waitFor<ProductEditorSheet>();
+        EXPECT_EQ(sheet->minStockField()->text(), QString::fromUtf8(c.shown));
+        if (QByteArray(c.typed) == "1,5") testsupport::saveScreenshot(&window, QStringLiteral("inventory_editor_min_stock_decimals"));
+        guard = sheet;
+        sheet->save(); // unchanged: the same minimum again
+        ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT trim_scale(min_stock)::text FROM public.products WHERE id = $1"), {flour}),
+                  QString::fromUtf8(c.stored));
+    }
 }
 
 // The first press lands but its answer is lost. Pressed again unchanged, the sheet closes as for a first save;

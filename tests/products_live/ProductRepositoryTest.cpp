@@ -1,6 +1,7 @@
 // The product repository against a real back end: create, the live list, update, hide, read one, stock
 // changes (clamped, rounded, atomic under concurrent devices) and the reach of another store's member.
 #include "LiveStores.h"
+#include "support/MemberClient.h"
 #include "support/Async.h"
 #include "support/QtPrinters.h"
 #include "support/LogCapture.h"
@@ -36,14 +37,14 @@ protected:
     CoreProductRepository repo;
 };
 
-TEST_F(Products, CreateRoundsPricesAndMinimumStockHalfAwayFromZero) {
+TEST_F(Products, CreateRoundsPricesToWholeDongAndKeepsTheMinimumStocksDecimals) {
     const struct {
         double sell, cost, minStock;
         const char *sellText, *costText, *minText;
     } cases[] = {
-        {12500.5, 7999.4, 2.5, "12501", "7999", "3"},
-        {-12.5, 0.5, -0.5, "-13", "1", "-1"},
-        {0.49999999999999994, 1000000.5, 0.4, "0", "1000001", "0"},
+        {12500.5, 7999.4, 2.5, "12501", "7999", "2.5"},
+        {-12.5, 0.5, -0.5, "-13", "1", "-0.5"},
+        {0.49999999999999994, 1000000.5, 2.0005, "0", "1000001", "2.001"}, // three decimals, like the stock
         {-0.4, 2.675, 1e-9, "0", "3", "0"},
     };
     for (const auto &c : cases) {
@@ -200,12 +201,13 @@ TEST_F(Products, StockChangeOfAMissingProductWritesNothingAndRaisesNothing) {
 
 TEST_F(Products, ConcurrentStockChangesFromTwoDevicesAllCount) {
     const QString id = seedProduct(w.s1, "Sữa tươi", "10");
+    const auto tablet = testsupport::memberClient(w.alice, w.s1); // stock changes are the stock keepers'
     auto t = std::make_shared<Tally>();
     for (int i = 0; i < 50; ++i) {
-        // Each call takes the shared client when it starts: even calls go out from alice's device, odd from carol's.
-        const bool alice = i % 2 == 0;
-        actAs(alice ? *w.aliceClient : *w.carolClient, w.s1);
-        tally(repo.updateStockQty(id, alice ? 1.5 : -0.25), t);
+        // Each call takes the shared client when it starts: even calls go out from one device, odd from the other.
+        const bool first = i % 2 == 0;
+        actAs(first ? *w.aliceClient : *tablet, w.s1);
+        tally(repo.updateStockQty(id, first ? 1.5 : -0.25), t);
     }
     ASSERT_TRUE(waitUntil([&] { return t->done == 50; }, 60000));
     EXPECT_EQ(t->failed, 0);

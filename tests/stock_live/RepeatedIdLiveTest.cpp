@@ -110,12 +110,10 @@ TEST_F(RepeatedId, AnAdjustmentRepeatedComparesWithItsJournalRow) {
     EXPECT_TRUE(errorOf([&] { call("apply_stock_change", other, bob.get()); })
                     .contains(QString::fromUtf8("Mã điều chỉnh tồn kho đã được dùng")));
 
-    // The checkouts' calls, each with a new id, still write and answer as before.
-    Json sale = args;
-    sale["p_movement_id"] = testsupport::newUuid().toStdString();
-    sale["p_reason"] = "sale";
-    sale["p_delta"] = -1;
-    const Json sold = call("apply_stock_change", sale);
+    // The checkouts' calls inside their own functions, each with a new id, still write and answer as before.
+    const Json sold = valueInsideFunction(
+        people->alice,
+        QStringLiteral("public.apply_stock_change(gen_random_uuid(), '%1', '%2', -1, 'sale')").arg(store, milk));
     EXPECT_EQ(sold["applied"], true);
     EXPECT_EQ(sold["stock_qty"], 6);
 }

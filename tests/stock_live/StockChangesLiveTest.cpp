@@ -1,6 +1,7 @@
 // Quick receipts, adjustments, the summary, the journal lists and another store's member, against the real back end.
 #include "StockWorld.h"
 
+#include "platform/backend/BackendError.h"
 #include "support/LogCapture.h"
 #include "modules/finance/models/DateRange.h"
 
@@ -98,27 +99,38 @@ TEST_F(Changes, AnAdjustmentIsOneMovementAndItsAuditLine) {
     runSync(repo.adjustStock(milk, QStringLiteral("adjustment"), 1.25, id));
     EXPECT_DOUBLE_EQ(stockOf(milk), 8.25);
 
-    // The function the checkouts call answers the stock now; with "missing ok" a product that is not the store's
-    // writes nothing and is no error.
+    // The function the checkouts call inside their own (here a block of Alice's transaction) answers the stock
+    // now; with "missing ok" a product that is not the store's writes nothing and is no error.
     const QString foreign = product(people->s2, {"Bánh của Bob", "cái", 7, 0, 0});
+    const auto saleInside = [&](const QString &productId) {
+        return valueInsideFunction(people->alice,
+                                   QStringLiteral("public.apply_stock_change(gen_random_uuid(), '%1', '%2', -0.25, 'sale',"
+                                                  " 'Bán VL-1', 'order-1', true)")
+                                       .arg(store, productId));
+    };
+    Json answer = saleInside(milk);
+    EXPECT_EQ(answer["applied"], true);
+    EXPECT_EQ(answer["stock_qty"], 8);
+    answer = saleInside(foreign);
+    EXPECT_EQ(answer["applied"], false);
+    EXPECT_EQ(answer["missing"], true);
+    EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE reference_id = 'order-1'"), 1);
+
+    // Sales and losses are the checkouts' own rows: a request of the owner's with them is refused.
     Json args = Json::object();
     args["p_movement_id"] = testsupport::newUuid().toStdString();
     args["p_store_id"] = store.toStdString();
     args["p_product_id"] = milk.toStdString();
-    args["p_delta"] = -0.25;
+    args["p_delta"] = -1;
     args["p_reason"] = "sale";
-    args["p_note"] = "Bán VL-1";
-    args["p_reference_id"] = "order-1";
-    args["p_missing_ok"] = true;
-    Json answer = runSync(env.client()->rpc(QStringLiteral("apply_stock_change"), args).execute());
-    EXPECT_EQ(answer["applied"], true);
-    EXPECT_EQ(answer["stock_qty"], 8);
-    args["p_movement_id"] = testsupport::newUuid().toStdString();
-    args["p_product_id"] = foreign.toStdString();
-    answer = runSync(env.client()->rpc(QStringLiteral("apply_stock_change"), args).execute());
-    EXPECT_EQ(answer["applied"], false);
-    EXPECT_EQ(answer["missing"], true);
-    EXPECT_EQ(count("SELECT count(*) FROM public.stock_movements WHERE reference_id = 'order-1'"), 1);
+    try {
+        runSync(env.client()->rpc(QStringLiteral("apply_stock_change"), args).execute());
+        ADD_FAILURE() << "a sale row from a request";
+    } catch (const platform::backend::BackendError &e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.message(), QString::fromUtf8("Lý do thay đổi tồn kho không hợp lệ"));
+    }
+    EXPECT_DOUBLE_EQ(stockOf(milk), 8);
 
     EXPECT_EQ(errorOf([&] { runSync(repo.adjustStock(foreign, QStringLiteral("waste"), -1)); }),
               QString::fromUtf8("Sản phẩm \"%1\" không có trong quán này").arg(foreign));

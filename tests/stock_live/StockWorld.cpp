@@ -30,7 +30,11 @@ void StockLive::TearDown() {
 }
 
 QString StockLive::newStore() {
-    return testsupport::newStoreOf(people->alice, people->carol, QStringLiteral("Quán Alice"));
+    const QString id = testsupport::newStoreOf(people->alice, people->carol, QStringLiteral("Quán Alice"));
+    be->query(QStringLiteral("UPDATE public.store_members SET role = 'stock' WHERE store_id = $1 AND user_id = $2"
+                             " RETURNING id"),
+              {id, people->carol});
+    return id;
 }
 
 void StockLive::actAs(const QByteArray &token, const std::optional<QString> &current) {
@@ -84,6 +88,14 @@ QString StockLive::errorOf(const std::function<void()> &f) {
         return platform::errorText(e);
     }
     return {};
+}
+
+Json StockLive::valueInsideFunction(const QString &userId, const QString &expression) {
+    be->exec(QStringLiteral("SELECT set_config('request.jwt.claims', json_build_object('sub', '%1')::text, true);"
+                            " CREATE TEMP TABLE IF NOT EXISTS inside_answer (a json);"
+                            " DO $$ BEGIN INSERT INTO inside_answer SELECT %2; END $$")
+                 .arg(userId, expression));
+    return be->query(QStringLiteral("DELETE FROM inside_answer RETURNING a"))[0]["a"];
 }
 
 } // namespace stocklive

@@ -1,6 +1,6 @@
 #pragma once
-// A real back end for the stock tests: Alice owns the stores each test makes (Carol works there on a second
-// device), Bob owns a store of his own (S2). Products and rows are seeded with superuser SQL; the shared client is the
+// A real back end for the stock tests: Alice owns the stores each test makes (Carol keeps their stock, role "stock",
+// on a second device), Bob owns a store of his own (S2). Products and rows are seeded with superuser SQL; the shared client is the
 // acting person's and the current store a fixed one.
 #include "modules/kho/repository/KhoRepository.h"
 #include "platform/backend/BackendClient.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A store of Alice's own (Carol is its cashier), empty.
+    // A store of Alice's own (Carol keeps its stock), empty.
     QString newStore();
     // The shared client signed in with `token`, naming `current` as the current store (none: no store).
     void actAs(const QByteArray &token, const std::optional<QString> &current);
@@ -59,6 +59,9 @@ protected:
     double stockOf(const QString &productId);
     // The message of the error `f` throws ("" when it throws none).
     static QString errorOf(const std::function<void()> &f);
+    // The value of the SQL `expression` evaluated inside a function of the back end (as another function of it
+    // would call it) on behalf of the user `userId`, in a transaction of its own.
+    Json valueInsideFunction(const QString &userId, const QString &expression);
 
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
     testsupport::TwoStores *people = &stocklive::people();

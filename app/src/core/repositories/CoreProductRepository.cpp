@@ -28,11 +28,18 @@ using rows::text;
 using rows::textOrNull;
 using rows::usableStore;
 
-// A price or threshold as whole đồng, halves away from zero, written as an integer.
+// A price as whole đồng, halves away from zero, written as an integer.
 Json wholeDong(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9e15)
         throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
     return Json(static_cast<long long>(roundHalfAway(value, 0)));
+}
+
+// A threshold in stock units: up to three decimals like the stock, halves away from zero, within the stock's bound.
+Json stockQuantity(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > CoreProductRepository::kStockLimit)
+        throw platform::AppError(QStringLiteral("Giá trị số không hợp lệ"));
+    return rows::number(roundHalfAway(value, 3));
 }
 
 QCoro::Task<Products> readProducts(QString store) {
@@ -120,7 +127,7 @@ QCoro::Task<QString> createProduct(QString name, std::optional<QString> category
     row["unit"] = text(unit);
     row["product_type"] = text(options.productType);
     row["stock_qty"] = 0;
-    row["min_stock"] = wholeDong(options.minStock);
+    row["min_stock"] = stockQuantity(options.minStock);
     row["sell_price"] = wholeDong(sellPrice);
     row["cost_price"] = wholeDong(costPrice);
     row["image_url"] = textOrNull(options.imageUrl);

@@ -40,8 +40,9 @@ public:
     // keeps the last list) and the reads go on.
     platform::Stream<QList<ProductModel>> watchAll() const;
 
-    // Inserts a product of the current store and answers its id. Prices and the minimum stock are rounded to
-    // whole đồng (halves away from zero) and written as integers. Fails with "Chưa chọn quán" without a store.
+    // Inserts a product of the current store and answers its id. Prices are rounded to whole đồng (halves away
+    // from zero) and written as integers; the minimum stock keeps up to three decimals, like the stock (1.5 stays
+    // 1.5). Fails with "Chưa chọn quán" without a store.
     // With `options.id`, a duplicate answer means an earlier try landed: the same product is answered as written;
     // a product stored with other values throws rows::StoredDifferently (with the stored row), an unreadable one
     // rows::OutcomeUnknown (see KeptSave.h). Nothing more is written either way.

@@ -1,5 +1,6 @@
 #include "modules/kho/rules/ProductForm.h"
 
+#include "core/repositories/CoreProductRepository.h"
 #include "core/repositories/KeptSave.h"
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/utils/DecimalText.h"
@@ -22,9 +23,12 @@ std::optional<double> money(const QString &text) {
     return double(*v);
 }
 
-std::optional<double> quantity(const QString &text) {
+// The minimum stock: a quantity within the stock's own bound.
+std::optional<double> minimum(const QString &text) {
     if (blank(text)) return 0.0;
-    return parseTypedQuantity(text);
+    const std::optional<double> v = parseTypedQuantity(text);
+    if (!v || *v > CoreProductRepository::kStockLimit) return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -36,7 +40,7 @@ ProductFormErrors checkProductForm(const ProductFormInput &input) {
     if (!price) e.price = kBadMoney;
     else if (*price <= 0 && input.category != kIngredientCategory) e.price = QStringLiteral("Giá > 0");
     if (!money(input.cost)) e.cost = kBadMoney;
-    if (!quantity(input.minStock)) e.minStock = QStringLiteral("Số lượng không hợp lệ");
+    if (!minimum(input.minStock)) e.minStock = QStringLiteral("Số lượng không hợp lệ");
     return e;
 }
 
@@ -45,7 +49,7 @@ ProductValues readProductForm(const ProductFormInput &input) {
     v.name = input.name.trimmed();
     v.sellPrice = money(input.price).value_or(0);
     v.costPrice = money(input.cost).value_or(0);
-    v.minStock = roundHalfAway(quantity(input.minStock).value_or(0), 0);
+    v.minStock = roundHalfAway(minimum(input.minStock).value_or(0), 3);
     const QString category = input.category.trimmed();
     if (!category.isEmpty()) v.category = category;
     return v;
@@ -59,7 +63,7 @@ Json productUpdateFields(const ProductValues &values, const StockItem &before) {
     f["cost_price"] = rows::number(roundHalfAway(values.costPrice, 0));
     f["category"] = rows::textOrNull(values.category);
     f["unit"] = rows::text(values.unit.isEmpty() ? QStringLiteral("phần") : values.unit);
-    f["min_stock"] = rows::number(roundHalfAway(values.minStock, 0));
+    f["min_stock"] = rows::number(roundHalfAway(values.minStock, 3));
     f["product_type"] = rows::text(productTypeForEdit(before.productType, before.category, category));
     f["is_topping"] = values.isTopping;
     f["topping_unit"] = values.isTopping ? rows::text(values.toppingUnit) : Json(nullptr);
@@ -86,5 +90,7 @@ QString storedEarlierProductText(const StockItem &stored) {
 }
 
 QString wholeFieldText(double value) { return value > 0 ? roundedDecimalText(value, 0) : QString(); }
+
+QString minStockFieldText(double value) { return value > 0 ? quantityText(value) : QString(); }
 
 } // namespace app::kho

@@ -2,8 +2,8 @@
 // The product editor's typed values: checks, the values a save writes, and the row of an edit.
 //
 // Prices are money typed by a person ("1.500.000" = "1,500,000" = 1500000; "12.5" and "abc" are refused under
-// the field); the minimum stock is a quantity ("1,5" = 1.5). Add and edit round both to whole units the same
-// way (halves away from zero).
+// the field); the minimum stock is a quantity ("1,5" = 1.5), kept with up to three decimals like the stock itself
+// (halves away from zero), at most 9,999,999.
 #include "modules/kho/models/StockItem.h"
 
 #include <velico/Json.h>
@@ -28,7 +28,7 @@ struct ProductFormErrors {
 };
 
 // "Vui lòng nhập tên"; "Giá > 0" (an empty or zero price, except in "Nguyên liệu"); "Giá không hợp lệ" (text
-// that is not money); "Số lượng không hợp lệ".
+// that is not money); "Số lượng không hợp lệ" (a minimum that is not a quantity, or above 9,999,999).
 ProductFormErrors checkProductForm(const ProductFormInput &input);
 
 // What a save writes (read after the checks passed).
@@ -36,7 +36,7 @@ struct ProductValues {
     QString name;                     // trimmed
     double sellPrice = 0;             // whole đồng
     double costPrice = 0;             // whole đồng
-    double minStock = 0;              // whole units, halves away from zero
+    double minStock = 0;              // up to three decimals, halves away from zero
     std::optional<QString> category;  // trimmed; none when empty
     QString unit;                     // "phần" when empty
     bool isTopping = false;
@@ -58,7 +58,9 @@ QString hiddenMessage(const QString &name);          // "Ẩn \"X\" thành công
 // 25.000đ. Bấm \"Lưu thay đổi\" để cập nhật theo thông tin mới."
 QString storedEarlierProductText(const StockItem &stored);
 
-// A price or minimum as the editor opens it: the whole number (nearest) when above 0, else empty.
+// A price as the editor opens it: the whole number (nearest) when above 0, else empty.
 QString wholeFieldText(double value);
+// The minimum stock as the editor opens it: the quantity as printed ("1.5", "2") when above 0, else empty.
+QString minStockFieldText(double value);
 
 } // namespace app::kho

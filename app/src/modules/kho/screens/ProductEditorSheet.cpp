@@ -241,7 +241,7 @@ QWidget *ProductEditorSheet::buildFields() {
     col->addLayout(prices);
     auto [minStock, minBox] = field(QStringLiteral("minStock"), QStringLiteral("Tồn tối thiểu (cảnh báo)"),
                                     QStringLiteral("warning"), AppColors::red,
-                                    whole(p ? std::optional<double>(p->minStock) : std::nullopt), nullptr);
+                                    p ? kho::minStockFieldText(p->minStock) : QString(), nullptr);
     m_minStock = minStock;
     col->addLayout(minBox);
     for (QLineEdit *e : {m_price, m_cost, m_minStock}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
