@@ -40,3 +40,27 @@ TEST(ErrorMapping, ClientLimitsAre4xxAndServerTextsStayInside) {
         EXPECT_EQ(rest.body()["message"] == c.error.message(), c.textIsShown) << rest.body().dump();
     }
 }
+
+TEST(ErrorMapping, RefusalsByGrantsAndRowSecurityAreToldInVietnamese) {
+    const std::string denied = "Bạn không có quyền thực hiện thao tác này.";
+    const std::string rowSecurity = "Bạn không có quyền ghi dữ liệu này của quán.";
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"permission denied for function wallet_spend", denied},
+        {"permission denied for table balance_transactions", denied},
+        {"permission denied for column stamp_total of relation customers", denied},
+        {"new row violates row-level security policy for table \"products\"", rowSecurity},
+        {"Bạn không có quyền \"Thanh toán\".", "Bạn không có quyền \"Thanh toán\"."}, // a function's own text
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto signedIn = backend::rest::fromDbError(DbError("42501", c.message), false);
+        EXPECT_EQ(signedIn.status(), 403);
+        EXPECT_EQ(signedIn.body()["code"], "42501");
+        EXPECT_EQ(signedIn.body()["message"], c.shown);
+        EXPECT_EQ(backend::rest::fromDbError(DbError("42501", c.message), true).status(), 401);
+    }
+}

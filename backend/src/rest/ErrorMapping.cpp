@@ -84,9 +84,12 @@ http::ApiError fromDbError(const db::DbError &e, bool anonRole) {
                              << QString::fromStdString(e.message());
         return http::ApiError::rest(status, e.sqlstate(), "Internal server error");
     }
-    // A function that signed-in users may not call (it runs only inside another function's transaction).
-    if (e.sqlstate() == "42501" && startsWith(e.message(), "permission denied for function "))
+    // Refusals by grants (a function that runs only inside another function's transaction, a table or column no
+    // client writes) and by row security are told in the users' language; the code stays 42501.
+    if (e.sqlstate() == "42501" && startsWith(e.message(), "permission denied for "))
         return http::ApiError::rest(status, e.sqlstate(), "Bạn không có quyền thực hiện thao tác này.");
+    if (e.sqlstate() == "42501" && startsWith(e.message(), "new row violates row-level security policy"))
+        return http::ApiError::rest(status, e.sqlstate(), "Bạn không có quyền ghi dữ liệu này của quán.");
     return http::ApiError::rest(status, e.sqlstate(), e.message(), clientDetail(e),
                                 e.hint().empty() ? Json() : Json(e.hint()));
 }

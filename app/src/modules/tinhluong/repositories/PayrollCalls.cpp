@@ -28,7 +28,10 @@ void rethrowPayrollFailure(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const BackendError &e) {
         if (e.status() < 400 || e.status() >= 500 || e.status() == 408) throw; // no answer: not a refusal
-        const bool rowSecurity = e.message().startsWith(QLatin1String("new row violates")) ||
+        // The back end's texts for refusals by grants and row security (no text of the function's own).
+        const bool rowSecurity = e.message() == QStringLiteral("Bạn không có quyền thực hiện thao tác này.") ||
+                                 e.message() == QStringLiteral("Bạn không có quyền ghi dữ liệu này của quán.") ||
+                                 e.message().startsWith(QLatin1String("new row violates")) ||
                                  e.message().startsWith(QLatin1String("permission denied"));
         if (e.code() == QLatin1String("42501") && rowSecurity)
             throw platform::AppError(QStringLiteral("Bạn không có quyền quản lý bảng lương của quán này"));
