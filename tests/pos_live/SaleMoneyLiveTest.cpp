@@ -157,6 +157,10 @@ TEST_F(PosLive, AWalletSaleIsNoSecondIncomeAndTheCashFundMatchesTheDrawer) {
     const ProductModel tra = product({.name = QStringLiteral("Trà đào"), .price = 29000, .stock = 10});
     const ProductModel banh = product({.name = QStringLiteral("Bánh flan"), .price = 10000, .stock = 10});
     const QString k = customer();
+    // The store's package gives 10 % on 100,000 or more: the top-up's 20,000 bonus.
+    be->exec(QStringLiteral("INSERT INTO public.topup_packages (id, store_id, name, min_amount, bonus_pct)"
+                            " VALUES (gen_random_uuid(), '%1', 'Gói 100K', 100000, 10)")
+                 .arg(store));
     const LoyaltyRepository loyalty;
     const WalletBalances topped =
         runSync(loyalty.topUpWallet({testsupport::newUuid(), k, QStringLiteral("Lan Anh"), 200000, 20000, 6}));

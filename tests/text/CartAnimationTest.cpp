@@ -113,9 +113,15 @@ TEST(CartAnimation, TwoFlightsFinishIndependently) {
     CartAnimationHelper::flightDurationMs = 200;
     auto b = CartAnimationHelper::runFlyAnimation(fx.screen, fx.global(60, 60), fx.global(500, 500), Qt::red, [&] { ++second; });
     ASSERT_NE(a.data(), b.data());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return first == 1; }, 5000));
+    // Each flight's clock is driven by hand: the first lands while the second is still in the air.
+    a->animation()->pause();
+    b->animation()->pause();
+    a->animation()->setCurrentTime(80);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first == 1 && a.isNull(); }, 5000));
     EXPECT_EQ(second, 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return second == 1 && a.isNull() && b.isNull(); }, 5000));
+    ASSERT_TRUE(b);
+    b->animation()->setCurrentTime(200);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second == 1 && b.isNull(); }, 5000));
     EXPECT_EQ(first, 1);
 }
 
