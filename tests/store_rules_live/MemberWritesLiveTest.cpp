@@ -4,6 +4,7 @@
 // read only by those whose screens show them.
 #include "StoreRulesWorld.h"
 
+#include "platform/backend/RealtimeChannel.h"
 #include "support/Async.h"
 #include "support/TwoStores.h"
 
@@ -16,6 +17,7 @@ using namespace storerules;
 using platform::backend::BackendClient;
 using platform::backend::QueryBuilder;
 using testsupport::runSync;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -220,4 +222,34 @@ TEST_F(MemberWrites, OtherMembersShiftsAreReadOnlyByThoseWhoseScreensShowThem) {
         for (const Json &row : runSync(send(q))) seen << QString::fromStdString(row["user_id"].get<std::string>());
         EXPECT_EQ(seen, c.sees);
     }
+}
+
+TEST_F(MemberWrites, TheShiftFeedBringsANewcomerOnlyTheirOwnClockIns) {
+    struct Listener {
+        std::unique_ptr<BackendClient> client;
+        std::shared_ptr<platform::backend::RealtimeChannel> channel;
+        QStringList users;
+        bool ready = false;
+    };
+    Listener newcomer{clientOf(w.newcomer), {}, {}, false}, manager{clientOf(w.manager), {}, {}, false};
+    for (Listener *l : {&newcomer, &manager}) {
+        l->channel = l->client->channel(QStringLiteral("shifts_") + testsupport::newUuid());
+        l->channel
+            ->onPostgresChanges({.event = QStringLiteral("INSERT"), .table = QStringLiteral("staff_shifts"),
+                                 .filter = QStringLiteral("store_id=eq.") + w.store},
+                                [l](const platform::backend::PostgresChange &c) {
+                                    l->users << QString::fromStdString(c.record.value("user_id", std::string()));
+                                })
+            .subscribe([l](platform::backend::ChannelStatus status, const QString &) {
+                if (status == platform::backend::ChannelStatus::PostgresReady) l->ready = true;
+            });
+    }
+    ASSERT_TRUE(waitUntil([&] { return newcomer.ready && manager.ready; }));
+    for (const Person *p : {&w.manager, &w.newcomer}) // the newcomer's last, so theirs arrives after any other
+        db().query(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in, clock_out) VALUES"
+                                  " ($1, $2, now() - interval '1 hour', now()) RETURNING id"),
+                   {p->id, w.store});
+    ASSERT_TRUE(waitUntil([&] { return manager.users.size() == 2 && !newcomer.users.isEmpty(); }));
+    EXPECT_EQ(newcomer.users, QStringList{w.newcomer.id});
+    EXPECT_EQ(manager.users, (QStringList{w.manager.id, w.newcomer.id}));
 }
