@@ -101,6 +101,15 @@ TEST_F(MemberWrites, ANewcomerAndACashierAreRefusedAndNothingChanges) {
         {"the module list emptied",
          [&](BackendClient &c, const Person &) { return upsertSetting(c, w.store, "module_config_v2", "[]"); },
          kModules},
+        {"a module switched on by the list",
+         [&](BackendClient &c, const Person &) {
+             return upsertSetting(c, w.store, "module_config_v2",
+                                  R"(["pos","kitchen","chamcong","tinhluong","log_viewer","finance"])");
+         },
+         kModules},
+        {"a module list that is no list",
+         [&](BackendClient &c, const Person &) { return upsertSetting(c, w.store, "module_config_v2", "5"); },
+         kModules},
         {"a module switched off by the function",
          [&](BackendClient &c, const Person &) {
              return c.rpc(QStringLiteral("change_active_module"),

@@ -60,11 +60,15 @@ BEGIN
                     v_new := NULL;
                 END;
             END IF;
-            IF v_new IS NULL OR jsonb_typeof(v_new) <> 'array' OR jsonb_typeof(v_old) <> 'array'
-               OR EXISTS (SELECT 1 FROM jsonb_array_elements(v_new) e WHERE jsonb_typeof(e) <> 'string')
-               OR NOT v_new @> v_old
-               OR EXISTS (SELECT 1 FROM jsonb_array_elements_text(v_new) k
-                          WHERE NOT v_old ? k AND k <> ALL (v_always)) THEN
+            IF v_new IS NULL OR jsonb_typeof(v_new) <> 'array' OR jsonb_typeof(v_old) <> 'array' THEN
+                v_new := NULL;
+            ELSIF EXISTS (SELECT 1 FROM jsonb_array_elements(v_new) e WHERE jsonb_typeof(e) <> 'string')
+                  OR NOT v_new @> v_old
+                  OR EXISTS (SELECT 1 FROM jsonb_array_elements_text(v_new) k
+                             WHERE NOT v_old ? k AND k <> ALL (v_always)) THEN
+                v_new := NULL;
+            END IF;
+            IF v_new IS NULL THEN
                 RAISE EXCEPTION 'Chỉ chủ quán mới bật hoặc tắt module của quán.' USING ERRCODE = '42501';
             END IF;
             EXIT;
