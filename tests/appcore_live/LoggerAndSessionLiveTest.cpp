@@ -22,8 +22,9 @@ TEST_F(LiveTest, TheLogRowReachesTheBackEndOnlyWhenAStoreIsKnown) {
     ASSERT_TRUE(waitUntil([&] { return logRows(be, "có quán " + tag) == 1; }));
     const Json row = be->query("SELECT store_id::text, device_id, staff_name, level, tag, details FROM app_logs"
                                " WHERE message = $1", {"có quán " + tag})[0];
+    // The row's author is the signed-in caller, whatever name the device has (none here: "System").
     EXPECT_EQ(row, Json({{"store_id", people->storeA.toStdString()}, {"device_id", "Unknown"},
-                         {"staff_name", "System"}, {"level", "INFO"}, {"tag", "auth"}, {"details", nullptr}}));
+                         {"staff_name", "Lan"}, {"level", "INFO"}, {"tag", "auth"}, {"details", nullptr}}));
     EXPECT_EQ(logRows(be, "không quán " + tag), 0);
     EXPECT_EQ(be->scalar("SELECT count(*) FROM app_logs WHERE created_at > now() - interval '1 minute'"
                          " AND message = $1", {"có quán " + tag}),

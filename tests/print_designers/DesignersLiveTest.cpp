@@ -29,6 +29,7 @@ namespace {
 class DesignersLiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testsupport::letCarolPrint(w);
         be->exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id IN ('%1', '%2') AND"
                                 " (key LIKE 'vl_bill_template_%' OR key LIKE 'vl_kitchen_ticket_template_%')")
                      .arg(w.s1, w.s2));

@@ -15,7 +15,10 @@ testsupport::TestBackend &be() { return testsupport::TestBackend::instance(); }
 
 World &World::get() {
     static World *w = nullptr;
-    if (!w) w = new World{testsupport::TwoStores::seeded(QStringLiteral("PS"), '8')};
+    if (!w) {
+        w = new World{testsupport::TwoStores::seeded(QStringLiteral("PS"), '8')};
+        testsupport::letCarolPrint(*w);
+    }
     return *w;
 }
 

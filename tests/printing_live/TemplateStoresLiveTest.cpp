@@ -29,10 +29,12 @@ using testsupport::waitUntil;
 
 namespace {
 
-// Carol works in both stores; each test is a fresh device signed in as her.
+// Carol works in both stores (her role opens the printing module there); each test is a fresh device signed in
+// as her.
 class TemplateStoresLiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testsupport::letCarolPrint(w);
         be->exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id IN ('%1', '%2') AND"
                                 " (key LIKE 'vl_bill_template_%' OR key LIKE 'vl_kitchen_ticket_template_%')")
                      .arg(w.s1, w.s2));

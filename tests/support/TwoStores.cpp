@@ -35,6 +35,15 @@ TwoStores TwoStores::seed(const QString &codePrefix, char phoneDigit) {
     return w;
 }
 
+void letCarolPrint(const TwoStores &w) {
+    TestBackend::instance().query(
+        QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES"
+                       " ($1, 'waiter', '[\"ban\",\"kitchen\",\"bill_printer\"]'),"
+                       " ($2, 'waiter', '[\"ban\",\"kitchen\",\"bill_printer\"]')"
+                       " ON CONFLICT ON CONSTRAINT store_roles_store_name_key DO NOTHING RETURNING id"),
+        {w.s1, w.s2});
+}
+
 TwoOwners TwoOwners::seed(const QString &codeA, const QString &codeB, const QString &phonePrefix) {
     auto &be = TestBackend::instance();
     TwoOwners p{newUuid(), newUuid(), newUuid(), newUuid(), {}, {}};

@@ -21,6 +21,10 @@ struct TwoStores {
     static const TwoStores &seeded(const QString &codePrefix, char phoneDigit = '0');
 };
 
+// Carol's role "waiter" opens the printing module too, in both stores (a store role of that name with the
+// waiter's modules and "bill_printer"): for tests where she designs templates or sets the printers.
+void letCarolPrint(const TwoStores &w);
+
 // Two owners each with a store of their own: Lan owns store A, Minh store B. Phones "<phonePrefix>1" and
 // "<phonePrefix>2".
 struct TwoOwners {
