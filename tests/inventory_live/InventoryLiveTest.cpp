@@ -7,9 +7,11 @@
 #include "modules/ban/screens/ModifierManagerSheet.h"
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho/screens/AdjustStockDialog.h"
+#include "modules/kho/screens/InventoryScreen.h"
 #include "modules/kho/screens/ProductEditorSheet.h"
 #include "modules/kho/screens/ToppingLinkSheet.h"
 #include "modules/kho/widgets/StockCard.h"
+#include "modules/kho/widgets/StockList.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 #include "support/AppEnvironment.h"
@@ -25,6 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace app;
@@ -284,6 +287,56 @@ TEST_F(InventoryLive, AnOptionWhoseAnswerWasLostIsAddedOnceAndAnEditedRetryShows
                                     " WHERE product_id = $1"),
                      {dish.id}),
               QString::fromUtf8("Cấp 2,Cấp 3"));
+}
+
+// The stock keeper (role "stock", no owner rights) opens a dish's options from its card on the inventory page: the
+// options she adds, switches off and deletes are stored (the back end takes them from the stock screens' members).
+TEST_F(InventoryLive, TheStockKeeperKeepsADishsOptionsFromTheInventoryPage) {
+    const QString dish = product(store, QString::fromUtf8("Mì cay"));
+    actAs(w->carolToken, store);
+    auto *screen = new InventoryScreen;
+    window.nav->push(screen);
+    StockCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *list = qobject_cast<StockList *>(screen->page(0));
+        if (!list) return false;
+        for (StockCard *c : list->builtCards())
+            if (c->nameText() == QString::fromUtf8("Mì cay")) card = c;
+        return card != nullptr && card->isVisible();
+    }));
+    StockActionButton *options = card->action(QString::fromUtf8("Tùy chọn"));
+    ASSERT_TRUE(options);
+    QTest::mouseClick(options, Qt::LeftButton);
+    ModifierManagerSheet *sheet = waitFor<ModifierManagerSheet>();
+    ASSERT_TRUE(waitUntil([&] { return sheet->state() == QLatin1String("empty"); }));
+
+    sheet->groupField()->setText(QString::fromUtf8("Mức cay"));
+    for (const char *name : {"Cấp 1", "Cấp 2"}) {
+        sheet->nameField()->setText(QString::fromUtf8(name));
+        sheet->priceField()->setText(QStringLiteral("5.000"));
+        sheet->addModifier();
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && sheet->nameField()->text().isEmpty(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 2; }));
+    testsupport::saveScreenshot(&window, QStringLiteral("inventory_options_by_stock_keeper"));
+    const auto stored = [&] {
+        return scalar(QStringLiteral("SELECT string_agg(name || ':' || price_adjust || ':' || is_active, ','"
+                                     " ORDER BY name) FROM public.product_modifiers WHERE product_id = $1"),
+                      {dish});
+    };
+    EXPECT_EQ(stored(), QString::fromUtf8("Cấp 1:5000:true,Cấp 2:5000:true"));
+    const Json first = sheet->rows().at(0);
+    const QString firstName = QString::fromStdString(first["name"].get<std::string>());
+    sheet->toggleModifier(first);
+    ASSERT_TRUE(waitUntil([&] { return stored().contains(firstName + QStringLiteral(":5000:false")); }));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
+    Json second;
+    for (const Json &row : sheet->rows())
+        if (row["name"] != first["name"]) second = row;
+    ASSERT_TRUE(second.is_object());
+    sheet->deleteModifier(second);
+    ASSERT_TRUE(waitUntil([&] { return !stored().contains(QLatin1Char(',')); }));
+    EXPECT_EQ(stored(), firstName + QStringLiteral(":5000:false"));
 }
 
 TEST_F(InventoryLive, PicturesLandInTheStoreFolderAndTheOldOneGoesOnlyAfterASave) {

@@ -16,6 +16,11 @@ namespace {
 
 class Recipes : public StockLive {
 protected:
+    void SetUp() override {
+        StockLive::SetUp();
+        // Carol's second device saves, deducts and completes too: her role opens the recipes hub.
+        storeRole(QStringLiteral("stock"), QStringLiteral("[\"kho\",\"kho_pro\"]"));
+    }
     RecipeIngredientModel ingredientLine(const std::optional<QString> &productId, double qty, QString unit,
                                          double yield = 1) {
         RecipeIngredientModel l;

@@ -37,6 +37,11 @@ QString StockLive::newStore() {
     return id;
 }
 
+void StockLive::storeRole(const QString &name, const QString &modulesJson) {
+    be->query(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ($1, $2, $3) RETURNING id"),
+              {store, name, modulesJson});
+}
+
 void StockLive::actAs(const QByteArray &token, const std::optional<QString> &current) {
     BackendClient::setInstanceForTests(env.client());
     testsupport::actAs(*env.client(), token, current);

@@ -37,6 +37,9 @@ protected:
 
     // A store of Alice's own (Carol keeps its stock), empty.
     QString newStore();
+    // A role of this test's store named `name` with the modules `modulesJson` (JSON text, as the role manager
+    // stores them).
+    void storeRole(const QString &name, const QString &modulesJson);
     // The shared client signed in with `token`, naming `current` as the current store (none: no store).
     void actAs(const QByteArray &token, const std::optional<QString> &current);
     // A second device of the user on the same back end.

@@ -49,8 +49,9 @@ void TcpProxy::onNewConnection() {
             relay(down, up);
         });
         connect(upstream, &QTcpSocket::readyRead, this, [=, this] {
-            const bool lose = m_losingAnswers || (!m_losePart.isEmpty() && line->contains(m_losePart));
-            if (!lose) return relay(up, down);
+            const bool byLine = !m_losePart.isEmpty() && line->contains(m_losePart);
+            if (!m_losingAnswers && !byLine) return relay(up, down);
+            if (byLine && m_loseLeft > 0 && --m_loseLeft == 0) m_losePart.clear();
             ++m_lostAnswers;
             if (down) down->abort();
             if (up) up->abort();

@@ -29,8 +29,12 @@ public:
     // Loses only the answers to requests whose request line contains `requestLine` ("POST /rest/v1/suppliers",
     // "/rpc/receive_stock"): the request reaches the back end and is carried out, the connection is aborted as
     // its answer starts to come back. Other requests (reads, the realtime socket) pass. Stays until keepAnswers().
-    // Qt may send a request again on its own after such a drop: count rows, not calls.
-    void loseAnswersTo(QByteArray requestLine) { m_losePart = std::move(requestLine); }
+    // Qt may send a request again on its own after such a drop: count rows, not calls. With `times`, only that
+    // many answers are lost, then answers pass again.
+    void loseAnswersTo(QByteArray requestLine, int times = -1) {
+        m_losePart = std::move(requestLine);
+        m_loseLeft = times;
+    }
     void keepAnswers() {
         m_losePart.clear();
         m_losingAnswers = false;
@@ -55,6 +59,7 @@ private:
     bool m_refusing = false;
     bool m_losingAnswers = false;
     QByteArray m_losePart;
+    int m_loseLeft = -1; // answers still to lose to m_losePart; -1: all
     int m_lostAnswers = 0;
     QList<QByteArray> m_requestLines;
     std::vector<Pair> m_pairs;

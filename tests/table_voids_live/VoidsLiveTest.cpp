@@ -2,6 +2,10 @@
 // effect written together from the stored rows, approvals decided by the back end, nothing written on a refusal.
 #include "VoidsWorld.h"
 
+#include "support/TcpProxy.h"
+
+#include <functional>
+
 using namespace voidslive;
 using testsupport::runSync;
 using testsupport::waitUntil;
@@ -379,6 +383,135 @@ TEST_F(Voids, CancellingATableEndsEverythingInOneGo) {
     EXPECT_EQ(row["details_json"].size(), 3u);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.stock_movements WHERE reference_id = $1"), {cooking}), 0)
         << "a table cancellation books no stock";
+}
+
+// Everything the table service and its voids keep for S1, as one digest.
+QString voidsDigest(const QString &store) {
+    return db().scalar(
+        QStringLiteral("SELECT md5(concat_ws('|',"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_sessions x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_session_items x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.kitchen_tickets x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_session_void_logs x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.void_audit_logs x"
+                       "  WHERE x.store_id = $1),"
+                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.products x"
+                       "  WHERE x.store_id = $1)))"),
+        {store});
+}
+
+TEST_F(Voids, AUsedRequestIdAnswersOnlyTheVoidItWasUsedFor) {
+    const QString session = sessionAt(QStringLiteral("Bàn 15"));
+    const QString pho = product(QStringLiteral("Phở"));
+    const QString a = line(session, pho, QStringLiteral("Phở"), QStringLiteral("2"));
+    const QString b = line(session, pho, QStringLiteral("Bún"));
+    setTicket(send(session, {a, b}), "dang_lam");
+    const QString otherSession = sessionAt(QStringLiteral("Bàn 16"));
+    const QString c = line(otherSession, pho, QStringLiteral("Chè"));
+    send(otherSession, {c});
+
+    // A dish cancelled under `item`, a table cancelled under `table`.
+    const QString item = newId();
+    const app::ban::VoidOutcome first = runSync(alice.cancelSessionItem(item, {a}, kReason, true, std::nullopt));
+    const QString cancelled = sessionAt(QStringLiteral("Bàn 17"));
+    line(cancelled, pho, QStringLiteral("Trà"));
+    const QString table = newId();
+    const app::ban::VoidOutcome tableFirst =
+        runSync(alice.cancelTableSession(table, cancelled, QStringLiteral("Mở nhầm bàn"), std::nullopt));
+    const QString stored = voidsDigest(w.s1);
+
+    // The same request again (a lost answer, the device's retry), its reason typed with blanks: the first answer.
+    const app::ban::VoidOutcome again =
+        runSync(alice.cancelSessionItem(item, {a}, QStringLiteral(" ") + kReason + QStringLiteral(" "), true,
+                                        std::nullopt));
+    EXPECT_EQ(again.id, item);
+    EXPECT_EQ(again.amount, first.amount);
+    EXPECT_EQ(again.approvedById, w.alice);
+    const app::ban::VoidOutcome tableAgain =
+        runSync(alice.cancelTableSession(table, cancelled, QStringLiteral("Mở nhầm bàn"), std::nullopt));
+    EXPECT_EQ(tableAgain.id, table);
+    EXPECT_EQ(tableAgain.amount, tableFirst.amount);
+    EXPECT_EQ(voidsDigest(w.s1), stored) << "a repeated request writes nothing";
+
+    // Any other request under a used id: refused, nothing written, never answered as carried out.
+    const struct {
+        const char *what;
+        std::function<Refusal()> call;
+    } others[] = {
+        {"another dish", [&] { return refusalOf(alice.cancelSessionItem(item, {b}, kReason, true, std::nullopt)); }},
+        {"another reason",
+         [&] { return refusalOf(alice.cancelSessionItem(item, {a}, QStringLiteral("Sai món"), true, std::nullopt)); }},
+        {"without the loss", [&] { return refusalOf(alice.cancelSessionItem(item, {a}, kReason, false, std::nullopt)); }},
+        {"another caller", [&] { return refusalOf(carol.cancelSessionItem(item, {a}, kReason, true, std::nullopt)); }},
+        {"a dish of another table",
+         [&] { return refusalOf(alice.cancelSessionItem(item, {c}, kReason, true, std::nullopt)); }},
+        {"a table under a dish's id",
+         [&] { return refusalOf(alice.cancelTableSession(item, session, kReason, std::nullopt)); }},
+        {"a decrease under a dish's id",
+         [&] { return refusalOf(alice.reduceSentItem(item, {b}, 1, kReason, true, std::nullopt)); }},
+        {"another table",
+         [&] { return refusalOf(alice.cancelTableSession(table, otherSession, QStringLiteral("Mở nhầm bàn"),
+                                                         std::nullopt)); }},
+        {"another table reason",
+         [&] { return refusalOf(alice.cancelTableSession(table, cancelled, QStringLiteral("Khác"), std::nullopt)); }},
+        {"another table caller",
+         [&] { return refusalOf(carol.cancelTableSession(table, cancelled, QStringLiteral("Mở nhầm bàn"),
+                                                         std::nullopt)); }},
+        {"a dish under a table's id",
+         [&] { return refusalOf(alice.cancelSessionItem(table, {c}, kReason, false, std::nullopt)); }},
+    };
+    for (const auto &o : others) {
+        SCOPED_TRACE(o.what);
+        const Refusal r = o.call();
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.message, "Mã yêu cầu đã được dùng cho thao tác khác");
+        EXPECT_EQ(voidsDigest(w.s1), stored) << "nothing written";
+    }
+    EXPECT_EQ(column("ban_sessions", "status", otherSession), "open");
+    EXPECT_EQ(column("ban_session_items", "kitchen_status", b), "dang_lam");
+}
+
+TEST_F(Voids, TheDevicesOwnRetryAfterALostAnswerGetsTheFirstOutcome) {
+    const QString session = sessionAt(QStringLiteral("Bàn 18"));
+    const QString pho = product(QStringLiteral("Phở"));
+    const QString dish = line(session, pho, QStringLiteral("Phở"));
+    const QString other = line(session, pho, QStringLiteral("Bún"));
+    send(session, {dish, other});
+
+    // Carol's device behind a relay that loses the first answer of each void; her repository sends it again.
+    testsupport::TcpProxy proxy(db().port());
+    BackendClient relayed(QUrl(proxy.url()), QString::fromUtf8(db().anonKey()));
+    relayed.setAccessToken(QString::fromUtf8(w.carolToken));
+    relayed.setHeader("x-store-id", w.s1.toUtf8());
+    const app::ban::BanRepository device(&relayed, fast);
+
+    // The approval is used by the first try: the retry is answered from the stored void.
+    const QString request = newId();
+    proxy.loseAnswersTo("/rpc/cancel_session_item", 1);
+    const app::ban::VoidOutcome cancelled =
+        runSync(device.cancelSessionItem(request, {dish}, kReason, false, approvalOnCarolsDevice()));
+    EXPECT_EQ(proxy.lostAnswers(), 1);
+    EXPECT_EQ(cancelled.id, request);
+    EXPECT_EQ(cancelled.approvedById, w.alice);
+    EXPECT_EQ(voidRows(session), 1);
+
+    const QString tableRequest = newId();
+    proxy.loseAnswersTo("/rpc/cancel_table_session", 1);
+    const app::ban::VoidOutcome table =
+        runSync(device.cancelTableSession(tableRequest, session, QStringLiteral("Mở nhầm bàn"),
+                                          approvalOnCarolsDevice()));
+    EXPECT_EQ(proxy.lostAnswers(), 2);
+    EXPECT_EQ(table.id, tableRequest);
+    EXPECT_EQ(table.approvedByName, "Alice");
+    EXPECT_EQ(column("ban_sessions", "status", session), "cancelled");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.void_audit_logs WHERE id IN ($1, $2)"),
+                    {request, tableRequest}),
+              2);
+    EXPECT_EQ(voidRows(session), 2) << "the dish's notice and the table's for the other sent dish, once each";
 }
 
 TEST_F(Voids, ATransferOntoATableOpenedMeanwhileOnAnotherDeviceIsRefused) {
