@@ -456,3 +456,33 @@ TEST(RealtimeChanges, AChangeCommittedBeforeTheSubscriptionIsNeverSentToIt) {
     EXPECT_EQ((*first)["payload"]["data"]["record"]["name"], "after the subscription");
     EXPECT_TRUE(c.collect(change(topic), 300).empty());
 }
+
+TEST(RealtimeChanges, APolicyThatNamesTheCallerDecidesWhoReceivesTheRow) {
+    // A table whose rows each member sees only when they are their own (as the staff's own records are).
+    const RtWorld &w = RtWorld::get();
+    sql(QStringLiteral("CREATE TABLE public.rt_own (id serial PRIMARY KEY, store_id uuid NOT NULL, user_id uuid, label text);"
+                       "SELECT private.secure_store_table('public.rt_own');"
+                       "CREATE POLICY own_rows ON public.rt_own AS RESTRICTIVE FOR SELECT TO authenticated"
+                       " USING (user_id = auth.uid())"));
+    RtClient alice, carol;
+    ASSERT_TRUE(alice.open());
+    ASSERT_TRUE(carol.open());
+    const QString a = freshTopic(), c = freshTopic(), items = freshTopic();
+    ASSERT_EQ(subscribe(alice, a, Json::array({binding("rt_own", "store_id=eq." + w.s1)}), w.aliceToken)["status"], "ok");
+    ASSERT_EQ(subscribe(carol, c, Json::array({binding("rt_own", "store_id=eq." + w.s1)}), w.carolToken)["status"], "ok");
+    ASSERT_EQ(subscribe(carol, items, Json::array({binding("rt_items", "store_id=eq." + w.s1)}), w.carolToken)["status"],
+              "ok");
+
+    // Carol's row first, then Alice's: each receives only their own, in order; other tables keep flowing.
+    sql(QStringLiteral("INSERT INTO public.rt_own (store_id, user_id, label) VALUES ('%1', '%2', 'carol');"
+                       "INSERT INTO public.rt_own (store_id, user_id, label) VALUES ('%1', '%3', 'alice')")
+            .arg(w.s1, w.carol, w.alice));
+    insertItem(w.s1, QStringLiteral("after the own rows"));
+    const auto toAlice = alice.next(change(a, QStringLiteral("INSERT")));
+    ASSERT_TRUE(toAlice);
+    EXPECT_EQ((*toAlice)["payload"]["data"]["record"]["label"], "alice");
+    const auto toCarol = carol.next(change(c, QStringLiteral("INSERT")));
+    ASSERT_TRUE(toCarol);
+    EXPECT_EQ((*toCarol)["payload"]["data"]["record"]["label"], "carol");
+    EXPECT_TRUE(carol.next(change(items, QStringLiteral("INSERT"))));
+}
