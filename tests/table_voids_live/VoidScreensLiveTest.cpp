@@ -140,8 +140,12 @@ TEST_F(VoidScreens, AWaiterDecreasingASentDishNeedsAManagersPin) {
     TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 2"), 1);
     const auto tapMinus = [&] {
         QToolButton *minus = nullptr;
-        for (QToolButton *b : sheet->findChildren<QToolButton *>(QStringLiteral("sentMinus")))
-            if (b->isVisible()) minus = b;
+        // The sheet lays its rows out after they arrive: wait for the shown minus.
+        waitUntil([&] {
+            for (QToolButton *b : sheet->findChildren<QToolButton *>(QStringLiteral("sentMinus")))
+                if (b->isVisible()) minus = b;
+            return minus != nullptr;
+        });
         ASSERT_TRUE(minus) << "a sent row offers its minus";
         minus->click();
         ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
