@@ -8,6 +8,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace platform::ui {
@@ -22,19 +23,33 @@ public:
         content->installEventFilter(this);
     }
 
+    // The panel rises by a share of its own height, placed again at every step: content that arrives while it
+    // rises (a list read meanwhile) is placed where it ends.
     void animateIn() override {
+        m_rise = 0;
         ModalLayer::animateIn();
-        const QRect end = panelGeometry(rect());
-        anim::slide(panel(), QPoint(end.x(), height()), end.topLeft(), 250, QEasingCurve::OutCubic);
+        anim::tween(this, 0.0, 1.0, 250, QEasingCurve::OutCubic, [this](qreal rise) {
+            m_rise = rise;
+            relayout();
+        });
     }
 
     QAbstractAnimation *animateOut() override {
+        // From where the panel is now (a drag may have moved it).
+        const int shown = qMax(1, panel()->height());
+        const int below = panel()->y() - restingGeometry(rect()).y();
+        m_rise = qBound(0.0, 1.0 - double(below) / shown, 1.0);
+        m_drag = 0;
         auto *group = new QParallelAnimationGroup(this);
-        auto *move = new QPropertyAnimation(panel(), "pos", group);
-        move->setStartValue(panel()->pos());
-        move->setEndValue(QPoint(panel()->x(), height()));
+        auto *move = new QVariantAnimation(group);
+        move->setStartValue(m_rise);
+        move->setEndValue(0.0);
         move->setDuration(Motion::duration(200));
         move->setEasingCurve(QEasingCurve::InCubic);
+        QObject::connect(move, &QVariantAnimation::valueChanged, this, [this](const QVariant &rise) {
+            m_rise = rise.toReal();
+            relayout();
+        });
         auto *fade = new QPropertyAnimation(this, "scrimOpacity", group);
         fade->setStartValue(scrimOpacity());
         fade->setEndValue(0.0);
@@ -47,6 +62,13 @@ public:
 
 protected:
     QRect panelGeometry(const QRect &area) const override {
+        QRect r = restingGeometry(area);
+        r.translate(0, m_drag + int((1.0 - m_rise) * r.height()));
+        return r;
+    }
+
+    // Where the panel rests: its width and height, at the bottom.
+    QRect restingGeometry(const QRect &area) const {
         const int width = m_options.maxWidth > 0 ? qMin(m_options.maxWidth, area.width()) : area.width();
         int height;
         if (m_factor > 0) {
@@ -59,7 +81,7 @@ protected:
             height = qMin(maxHeight, inner + m.top() + m.bottom());
         }
         const int x = area.x() + (area.width() - width) / 2;
-        return QRect(x, area.bottom() + 1 - height + m_drag, width, height);
+        return QRect(x, area.bottom() + 1 - height, width, height);
     }
 
     bool resizable() const { return m_options.maxHeightFactor > m_options.minHeightFactor && m_options.minHeightFactor > 0; }
@@ -100,6 +122,7 @@ private:
     QWidget *m_content;
     SheetOptions m_options;
     double m_factor = 0;       // the share of the height the panel takes now
+    double m_rise = 1;         // how far it has risen, as a share of its height (0 below the bottom, 1 resting)
     double m_pressFactor = 0;
     int m_pressY = 0;
     int m_drag = 0;

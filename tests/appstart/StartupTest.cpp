@@ -12,6 +12,7 @@
 #include "screens/auth/AuthScreen.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/WheelGuard.h"
 #include "screens/onboarding/OnboardingScreen.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
@@ -131,4 +132,6 @@ TEST(VietnameseQtTexts, StandardButtonsSpeakVietnamese) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "Có");
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste"), "Dán");
     EXPECT_EQ(QCoreApplication::translate("Other", "Cancel"), "Cancel");
+    // The wheel over a drop-down scrolls the page unless it was clicked or focused (the ui tests show how).
+    EXPECT_TRUE(platform::ui::WheelGuard::isInstalled());
 }

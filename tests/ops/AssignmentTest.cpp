@@ -64,7 +64,7 @@ TEST(TemplatesForMember, RoleShiftWeekdayAndAssignmentCases) {
     const Case cases[] = {
         {"Phục vụ in the morning, Monday", "u-an", "Phục vụ", at(3, 9, 0), {"any", "pv", "am", "mon-wed", "no-days", "others"}},
         {"role matched trimmed and any case", "u-an", "  phục VỤ ", at(3, 9, 0), {"any", "pv", "am", "mon-wed", "no-days", "others"}},
-        {"waiter is not Phục vụ", "u-an", "waiter", at(4, 9, 0), {"any", "am", "no-days", "others"}},
+        {"a store role named waiter is the one", "u-an", "waiter", at(4, 9, 0), {"any", "am", "no-days", "others"}},
         {"unknown role: only templates without one", "u-an", "Thu ngân", at(4, 15, 0), {"any", "no-days", "others"}},
         {"Bếp in the evening, Wednesday", "u-bo", "bếp", at(5, 21, 59), {"any", "bep", "pm-bep", "mon-wed", "no-days", "others"}},
         {"gap between shifts drops every shift-bound one", "u-bo", "Bếp", at(5, 23, 0), {"any", "bep", "mon-wed", "no-days", "others"}},
@@ -80,6 +80,27 @@ TEST(TemplatesForMember, RoleShiftWeekdayAndAssignmentCases) {
         for (const auto &t : templatesForMember(all, session, roles, shifts, c.now)) ids << t.id;
         EXPECT_EQ(ids, c.expected);
     }
+}
+
+TEST(TemplatesForMember, TheDefaultRoleCountsAsTheStoreRoleItStandsFor) {
+    // The roles a new store starts with.
+    QList<OpsRoleModel> roles = {{"r-tn", "Thu ngân", {}}, {"r-nv", "Nhân viên", {}}, {"r-bep", "Bếp", {}}};
+    const QList<OpsTaskTemplateModel> all = {tmpl("any"), tmpl("tn", QStringLiteral("r-tn")),
+                                             tmpl("nv", QStringLiteral("r-nv")), tmpl("bep", QStringLiteral("r-bep")),
+                                             tmpl("pv", QStringLiteral("r-pv"))};
+    const auto mine = [&](const char *role) {
+        SessionData session;
+        session.userId = QStringLiteral("u-new");
+        session.role = QString::fromUtf8(role);
+        QStringList ids;
+        for (const auto &t : templatesForMember(all, session, roles, {}, at(3, 9, 0))) ids << t.id;
+        return ids;
+    };
+    EXPECT_EQ(mine("waiter"), (QStringList{"any", "nv"})); // joined by the store's code
+    EXPECT_EQ(mine("cashier"), QStringList{"any"}); // only the default role stands for another
+    EXPECT_EQ(mine("Bảo vệ"), QStringList{"any"});
+    roles.append(OpsRoleModel{"r-pv", "Phục vụ", {}});
+    EXPECT_EQ(mine("waiter"), (QStringList{"any", "pv"}));
 }
 
 TEST(TemplatesForMember, OvernightAndAllDayShifts) {

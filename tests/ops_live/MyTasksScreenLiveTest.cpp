@@ -373,3 +373,35 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
     delete window;
     window = nullptr;
 }
+
+TEST_F(MyTasks, TheDefaultRolesChecklistAndATaskSetMeanwhileShowWhenTheListIsShownAgain) {
+    // Chi joined by the shop's code: the default role, which stands for the general staff role a new shop has
+    // (here in place of "Phục vụ", which it would stand for first).
+    db().query(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE store_id = $1 AND user_id = $2"
+                              " RETURNING id"),
+               {shop, w.chi});
+    db().query(QStringLiteral("DELETE FROM public.store_roles WHERE id = $1 RETURNING id"), {serving});
+    const QString general = db().scalar(QStringLiteral("INSERT INTO public.store_roles (store_id, name, color) VALUES"
+                                                       " ($1, 'Nhân viên', '#065F46') RETURNING id"),
+                                        {shop});
+    addTemplate(QStringLiteral("Lau bàn"), {}, general);
+    addTemplate(QStringLiteral("Pha chế"), {}, kitchen);
+    signIn(*w.chiClient, w.chi, QStringLiteral("Chi"), QStringLiteral("waiter"), false);
+    auto *page = open<OpsScreen>();
+    auto *list = qobject_cast<OpsStaffScreen *>(page->inner()->content());
+    ASSERT_TRUE(list);
+    cardOf(list, QStringLiteral("Lau bàn"));
+    EXPECT_EQ(list->cardFor(QStringLiteral("Pha chế")), nullptr);
+
+    // Chi leaves the page; the owner, on her own device, sets a new task for the role.
+    page->hide();
+    const Json row = {{"id", newId().toStdString()},
+                      {"store_id", shop.toStdString()},
+                      {"title", "Đổ rác"},
+                      {"store_role_id", general.toStdString()}};
+    testsupport::runSync(w.lanClient->from(QStringLiteral("ops_task_templates")).insert(row).execute());
+    page->show();
+    cardOf(list, QStringLiteral("Đổ rác"));
+    EXPECT_EQ(statusOf(QStringLiteral("Đổ rác")), "pending");
+    shot(QStringLiteral("ops_my_tasks_shown_again"));
+}

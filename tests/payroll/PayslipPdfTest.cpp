@@ -180,6 +180,17 @@ TEST_F(PayslipPdfTest, ItemsDeductionsAndStatus) {
         EXPECT_TRUE(has(slip, QString::fromUtf8(expected))) << expected;
 }
 
+TEST_F(PayslipPdfTest, TheDefaultRoleByItsVietnameseName) {
+    PayrollRecordModel r = record();
+    r.role = QStringLiteral("waiter"); // a member who joined by the store's code
+    const Pdf page = a4(QStringLiteral("default_role"), {}, r);
+    EXPECT_TRUE(has(page, QStringLiteral("Phục vụ")));
+    EXPECT_FALSE(has(page, QStringLiteral("waiter")));
+    const Pdf slip = roll(QStringLiteral("default_role"), {}, r);
+    EXPECT_TRUE(has(slip, QStringLiteral("Chức vụPhục vụ")));
+    EXPECT_FALSE(has(slip, QStringLiteral("waiter")));
+}
+
 TEST_F(PayslipPdfTest, NegativeGrossAndHalfDong) {
     PayrollRecordModel r = record();
     r.regularPay = 30000;

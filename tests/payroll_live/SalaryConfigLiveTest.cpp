@@ -197,6 +197,36 @@ TEST_F(SalaryConfigLive, EditingAFormerMemberAndSavingWithoutAStore) {
     EXPECT_EQ(configOf(former).at("daily_rate").get<qint64>(), 320000);
 }
 
+TEST_F(SalaryConfigLive, TheDefaultRoleShowsItsVietnameseName) {
+    // A member who joined by code keeps the default role word; an older configuration stored it as it was.
+    const QString joined = testsupport::newUuid();
+    db().query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1, $2, 'Mới')"
+                              " RETURNING id"),
+               {joined, QStringLiteral("+8494") + joined.left(8)});
+    db().query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter')"
+                              " RETURNING id"),
+               {joined, store});
+    db().query(QStringLiteral("INSERT INTO public.staff_salary_configs (store_id, user_id, staff_name, role,"
+                              " salary_mode) VALUES ($1, $2, 'Quang', 'waiter', 'M1') RETURNING id"),
+               {store, p.quang});
+    actAs(p.lan, store, true);
+    StaffSalaryConfigScreen *screen = openScreen();
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<ConfigCard *>().size() == 1; }));
+    ConfigCard *card = window->findChildren<ConfigCard *>().first();
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("salaryConfigRole"))->text(), "Phục vụ");
+
+    SalaryConfigEditSheet *sheet = openSheet(screen, std::nullopt);
+    const int index = pick(sheet, QStringLiteral("Mới"));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(sheet->findChild<QComboBox *>(QStringLiteral("salaryStaffPicker"))->itemText(index),
+              QStringLiteral("Mới  ·  Phục vụ"));
+    EXPECT_EQ(field(sheet, "salaryRoleField")->text(), "Phục vụ");
+    shot(QStringLiteral("payroll_salary_config_default_role"));
+    save(sheet);
+    ASSERT_TRUE(waitUntil([&] { return !configOf(joined).is_null(); }));
+    EXPECT_EQ(configOf(joined).at("role"), "Phục vụ");
+}
+
 TEST_F(SalaryConfigLive, AFailedListReadOffersARetry) {
     config(p.binh, QStringLiteral("Bình"), QStringLiteral("M1"), 0, 30000);
     actAs(p.lan, store, true);

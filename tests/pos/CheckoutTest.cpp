@@ -6,10 +6,14 @@
 #include "modules/pos/screens/CheckoutSheet.h"
 #include "modules/pos/screens/CustomerPickerRow.h"
 #include "modules/pos/screens/CartPanel.h"
+#include "platform/async/Completer.h"
+#include "platform/ui/Motion.h"
 #include "shared/widgets/VoucherPicker.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace app;
 using namespace app::pos;
@@ -30,7 +34,7 @@ Json coupon(const char *id, const char *code, const char *type, double value, do
 
 class Checkout : public PosScreenTest {
 protected:
-    Checkout() {
+    explicit Checkout(QSize size = {420, 860}) : PosScreenTest(size) {
         CheckoutSheet::saleNoticeMs() = 15000;
         CheckoutSheet::settingWaitMs() = 2000;
     }
@@ -54,6 +58,12 @@ protected:
 
 private:
     QWidget *m_page = nullptr;
+};
+
+// The application's default window.
+class WideCheckout : public Checkout {
+protected:
+    WideCheckout() : Checkout({1280, 800}) {}
 };
 
 } // namespace
@@ -120,6 +130,48 @@ TEST_F(Checkout, PointsAndTheVoucherPickerChangeTheTotals) {
     EXPECT_EQ(sheet->confirmButton()->text(), QString::fromUtf8("Xác nhận • 52.880 đ"));
     tap(named<QPushButton>(sheet, QStringLiteral("removeVoucher")));
     EXPECT_EQ(cartState().appliedCoupon, std::nullopt);
+}
+
+TEST_F(WideCheckout, TheVoucherPickerOpensShowingItsListAndApplyButtons) {
+    // The coupons arrive while the sheet rises (read as it opens), with its animations running.
+    platform::ui::Motion::setInstant(false);
+    const platform::Completer<QList<CouponModel>> coupons;
+    QWidget *host = page();
+    ASSERT_TRUE(waitUntil([&] { return host->isVisible(); }));
+    VoucherPicker::open(host, [coupons] { return coupons.future(); }, 58000, {});
+    auto *picker = live<VoucherPicker>(); // opened now, rising
+    ASSERT_TRUE(picker);
+    QWidget *panel = picker->parentWidget()->parentWidget()->parentWidget();
+    ASSERT_EQ(panel->objectName(), QStringLiteral("bottomSheetPanel"));
+    QList<CouponModel> list;
+    for (const Json &c : {coupon("c1", "SALE10", "percent", 10, 0), coupon("c2", "BIG", "fixed", 20000, 100000),
+                          coupon("c3", "TET", "fixed", 5000, 0)})
+        list << CouponModel::fromMap(c);
+    coupons.complete(list);
+    ASSERT_TRUE(waitUntil([&] { return !picker->isLoading(); }));
+    // What the application's loop does at once: the loading ring goes, the new rows settle.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+
+    // Every row's "Áp dụng" ends inside the window and the sheet's visible area, without dragging or scrolling.
+    auto *scroll = qobject_cast<QScrollArea *>(picker->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    const auto shown = [&] {
+        int rows = 0;
+        for (auto *apply : picker->findChildren<QPushButton *>(QStringLiteral("applyVoucher"))) {
+            if (apply->parentWidget()->property("discarded").toBool()) continue;
+            const QRect inSheet(apply->mapTo(scroll->viewport(), QPoint(0, 0)), apply->size());
+            const QRect inWindow(apply->mapTo(&window, QPoint(0, 0)), apply->size());
+            if (!apply->isVisible() || !scroll->viewport()->rect().contains(inSheet) ||
+                !window.rect().contains(inWindow))
+                return false;
+            ++rows;
+        }
+        return rows == 3;
+    };
+    ASSERT_TRUE(waitUntil(shown)) << "sheet at " << panel->y() << ", " << panel->height() << " px tall";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    shot(QStringLiteral("pos_voucher_picker_1280x800"));
 }
 
 TEST_F(Checkout, AConfirmedSalePrintsOnceShowsTheNumberAndEmptiesTheCart) {

@@ -20,6 +20,7 @@
 #include "support/TwoStores.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -151,11 +152,23 @@ TEST_F(PrinterScreensTest, NarrowLayoutSavesWhatIsChosen) {
     testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_500_chips"));
     PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>();
 
-    // Back to the system printer: the address stays as the name, shown as the cloud entry.
+    // Back to the system printer: an address is no printer of this system, so none is chosen (nor stored) until
+    // the user picks one of the list.
     click(QStringLiteral("typeSystem_cashier"));
     ASSERT_TRUE(waitUntil([&] { return state().cashier.type == "system"; }));
-    EXPECT_EQ(state().cashier.name, "127.45.1.7");
+    EXPECT_EQ(state().cashier.name, "");
+    EXPECT_TRUE(waitUntil([&] { return !row().isEmpty() && !row().contains("127.45.1.7"); }));
+    auto *choice = wait<QComboBox>(QStringLiteral("printerChoice_cashier"));
+    EXPECT_EQ(choice->currentIndex(), -1);
+    ASSERT_EQ(choice->count(), 1); // the system's printer, no cloud entry for the address
+    EXPECT_EQ(choice->itemText(0), QStringLiteral("HP Quầy"));
     testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_500_system"));
+    emit choice->activated(0);
+    ASSERT_TRUE(waitUntil([&] { return state().cashier.name == "Quay_HP"; }));
+    // Chosen again while already a system printer: the choice stays.
+    click(QStringLiteral("typeSystem_cashier"));
+    settle(200);
+    EXPECT_EQ(state().cashier.name, "Quay_HP");
 
     // Error dialogs: the drawer of a system printer, a test print without a printer.
     click(QStringLiteral("openDrawer_cashier"));

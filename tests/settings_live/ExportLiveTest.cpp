@@ -113,8 +113,8 @@ TEST_F(ExportLive, EachFileByteForByteWithTheCurrentStoresRowsOnly) {
     ASSERT_EQ(staff.size(), 4); // header, two members, the empty rest after the last "\n"
     EXPECT_EQ(staff[0], QStringLiteral("\"Tên\",\"SĐT\",\"Vai trò\",\"Ngày thêm\""));
     EXPECT_EQ(QSet<QString>(staff.begin() + 1, staff.begin() + 3),
-              (QSet<QString>{QStringLiteral("\"Alice\",\"'+84970000001\",\"owner\",\"05/03/2025 00:30\""),
-                             QStringLiteral("\"Carol\",\"'+84970000003\",\"cashier\",\"05/03/2025 00:30\"")}));
+              (QSet<QString>{QStringLiteral("\"Alice\",\"'+84970000001\",\"Chủ quán\",\"05/03/2025 00:30\""),
+                             QStringLiteral("\"Carol\",\"'+84970000003\",\"Thu ngân\",\"05/03/2025 00:30\"")}));
     EXPECT_EQ(staff[3], QString());
 }
 

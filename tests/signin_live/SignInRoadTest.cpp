@@ -11,8 +11,11 @@
 #include "shared/widgets/AuthWidgets.h"
 #include "screens/store_picker/StorePickerScreen.h"
 #include "screens/store_picker/StoreSheets.h"
+#include "support/MemberClient.h"
 #include "support/Screenshot.h"
+#include "support/TwoStores.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
@@ -225,6 +228,49 @@ TEST_F(SignInRoad, LoginWithStoresEnterJoinAndFailures) {
     ASSERT_TRUE(s && s->storeId);
     EXPECT_EQ(*s->storeId, *store.storeId);
     testsupport::saveScreenshot(root.get(), QStringLiteral("signin_store_picker"));
+    QTest::mouseClick(picker->cards().front(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+}
+
+TEST_F(SignInRoad, AStoreThatAddsTheMemberMeanwhileShowsWhenThePickerIsShownAgain) {
+    const livetest::Account owner = registerAccount(QStringLiteral("Chủ Quán"));
+    actAs(owner);
+    const app::CreateStoreResult store =
+        testsupport::runSync(UserAuthService::createStore(QStringLiteral("Quán Sen"), owner.id));
+    ASSERT_TRUE(store.isSuccess);
+    const livetest::Account member = registerAccount(QStringLiteral("Minh"));
+    actAs({});
+
+    start();
+    ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+    auto *auth = page<app::AuthScreen>();
+    type(auth->loginPhone()->edit(), member.phone);
+    type(auth->loginPassword()->edit(), member.password);
+    QTest::mouseClick(auth->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return at("/store_picker"); }));
+    auto *picker = page<app::StorePickerScreen>();
+    ASSERT_TRUE(picker->cards().isEmpty());
+
+    // The owner, on another device, adds the member by phone while the picker is open.
+    const auto ownerDevice = testsupport::memberClient(owner.id, *store.storeId);
+    const Json args = {{"p_request_id", testsupport::newUuid().toStdString()},
+                       {"p_store_id", store.storeId->toStdString()},
+                       {"p_phone", normalised(member.phone).toStdString()},
+                       {"p_role", "waiter"},
+                       {"p_job_desc", nullptr},
+                       {"p_start_date", nullptr}};
+    testsupport::runSync(ownerDevice->rpc(QStringLiteral("add_store_member_by_phone"), args).execute());
+
+    // The member's app goes to the background and comes back.
+    root->hide();
+    root->show();
+    ASSERT_TRUE(waitUntil([&] { return picker->cards().size() == 1; }));
+    auto *empty = picker->findChild<QWidget *>(QStringLiteral("emptyStores"));
+    EXPECT_TRUE(!empty || empty->property("discarded").toBool());
+    EXPECT_EQ(picker->cards().front()->membership().name, QStringLiteral("Quán Sen"));
+    EXPECT_EQ(picker->cards().front()->findChild<QLabel *>(QStringLiteral("roleBadge"))->text(),
+              QStringLiteral("Phục vụ"));
+    testsupport::saveSettledScreenshot(root.get(), QStringLiteral("signin_store_picker_shown_again"));
     QTest::mouseClick(picker->cards().front(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
 }

@@ -1,6 +1,8 @@
 // The staff screen's pure rules: the manager test, search and filter, counts, and the profile texts.
 #include "modules/staff/StaffRules.h"
 
+#include "core/models/RoleNames.h"
+
 #include <gtest/gtest.h>
 
 using namespace app;
@@ -69,7 +71,48 @@ TEST(StaffRules, SearchIsCaseBlindButNotAccentBlindAndFindsTypedPhones) {
         EXPECT_EQ(names(filterStaff(staff, QStringLiteral("all"), QString::fromUtf8(c.query))), c.expected) << c.query;
 }
 
-TEST(StaffRules, RoleFilterIsExact) {
+TEST(StaffRules, TheStoreRoleARoleTextCountsUnder) {
+    const QStringList seeded = {QStringLiteral("Thu ngân"), QStringLiteral("Nhân viên"), QStringLiteral("Bếp")};
+    const QStringList withWaiters = seeded + QStringList{QStringLiteral("Phục vụ")};
+    struct Case {
+        const char *role;
+        QStringList names;
+        std::optional<int> expected;
+    } cases[] = {
+        {"Bếp", seeded, 2},
+        {" bếp ", seeded, 2},                                              // trimmed, any case
+        {"Bếp", {QStringLiteral("bếp"), QStringLiteral("Bếp")}, 1},       // the exact name first
+        {"waiter", seeded, 1},                                             // the default role: "Nhân viên"
+        {"waiter", withWaiters, 3},                                        // … or the store's "Phục vụ"
+        {"waiter", {QStringLiteral("Thu ngân")}, std::nullopt},
+        {"Phục vụ", seeded, std::nullopt},                                 // a role text, not the default role
+        {"cashier", seeded, std::nullopt},                                 // other built-in words as they are
+        {"Bảo vệ", seeded, std::nullopt},
+        {"", seeded, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(storeRoleIndexFor(QString::fromUtf8(c.role), c.names), c.expected)
+            << c.role << " in " << c.names.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(StaffRules, RoleChipsHoldTheMembersTheirRoleCountsUnder) {
+    const QList<StaffMember> staff = {member(QStringLiteral("A"), {}, QStringLiteral("cashier")),
+                                      member(QStringLiteral("B"), {}, QStringLiteral("Thu ngân")),
+                                      member(QStringLiteral("C"), {}, QStringLiteral("waiter")),
+                                      member(QStringLiteral("D"), {}, QStringLiteral("Nhân viên")),
+                                      member(QStringLiteral("E"), {}, QStringLiteral("Barista"))};
+    const QStringList roles = {QStringLiteral("Thu ngân"), QStringLiteral("Nhân viên"), QStringLiteral("Bếp")};
+    EXPECT_EQ(names(filterStaff(staff, QStringLiteral("Thu ngân"), {}, roles)), QStringList{"B"});
+    EXPECT_EQ(names(filterStaff(staff, QStringLiteral("Nhân viên"), {}, roles)), QStringList({"C", "D"}));
+    EXPECT_EQ(names(filterStaff(staff, QStringLiteral("Bếp"), {}, roles)), QStringList{});
+    EXPECT_EQ(names(filterStaff(staff, QStringLiteral("Nhân viên"), QStringLiteral("c"), roles)), QStringList{"C"});
+    // A store with its own "Phục vụ": the joined member is there, not under "Nhân viên".
+    const QStringList withWaiters = roles + QStringList{QStringLiteral("Phục vụ")};
+    EXPECT_EQ(names(filterStaff(staff, QStringLiteral("Phục vụ"), {}, withWaiters)), QStringList{"C"});
+    EXPECT_EQ(names(filterStaff(staff, QStringLiteral("Nhân viên"), {}, withWaiters)), QStringList{"D"});
+}
+
+TEST(StaffRules, WithoutTheStoreRolesTheFilterIsExact) {
     const QList<StaffMember> staff = {member(QStringLiteral("A"), {}, QStringLiteral("cashier")),
                                       member(QStringLiteral("B"), {}, QStringLiteral("Thu ngân")),
                                       member(QStringLiteral("C"), {}, QStringLiteral("thu ngân"))};

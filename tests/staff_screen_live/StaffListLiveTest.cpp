@@ -99,6 +99,11 @@ TEST_F(ScreenFixture, SearchAndRoleFilterOnRealMembers) {
     // The store role "Thu ngân" lists only that exact text; "cashier" shows the built-in label on its card.
     click(shown<QPushButton>(QString::fromUtf8("roleChip_Thu ngân"))); // the store's roles may come after the list
     EXPECT_EQ(cardNames(tab), QStringList{"Hoàng Lan"});
+    // A member who joined with the default role is under the store's general staff role, "Phục vụ" on the card.
+    click(shown<QPushButton>(QString::fromUtf8("roleChip_Nhân viên")));
+    EXPECT_EQ(cardNames(tab), QStringList{"Lân"});
+    EXPECT_EQ(tab->cards().front()->badge().label, QString::fromUtf8("Phục vụ"));
+    testsupport::saveSettledScreenshot(window, QStringLiteral("staff_list_general_role_chip"));
     click(shown<QPushButton>(QStringLiteral("roleChip_all")));
     EXPECT_EQ(tab->cardFor(lan.id)->badge().label, QString::fromUtf8("Thu ngân"));
     EXPECT_EQ(tab->cardFor(lan.id)->badge().color, QColor(0x1D, 0x4E, 0xD8));

@@ -5,6 +5,7 @@
 #include "main/VelicoPOSApp.h"
 #include "main/VietnameseQtTexts.h"
 #include "platform/services/PdfFontService.h"
+#include "platform/ui/WheelGuard.h"
 #include "platform/state/State.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ int startApplication(QWidget *view, int, char **) {
     // Dates, numbers and the toolkit's own texts in Vietnamese.
     QLocale::setDefault(VelicoPOSApp::appLocale());
     VietnameseQtTexts::install();
+    // The wheel scrolls sheets; a drop-down or number field takes it only once clicked or tabbed into.
+    platform::ui::WheelGuard::install();
 
     // Completes at once: creating the client needs no answer from the back end.
     SupabaseService::initialize();

@@ -1,6 +1,6 @@
 #pragma once
-// Vietnamese for the toolkit's own texts (standard dialog buttons, the text fields' context menu); Qt ships
-// no Vietnamese translation of them.
+// Vietnamese for the toolkit's own texts (standard dialog buttons, the text fields' context menu, the file and print
+// dialogs with their options and warnings); Qt ships no Vietnamese translation of them.
 #include <QTranslator>
 
 namespace app {

@@ -12,4 +12,23 @@ QString roleDisplayName(const QString &role) {
     return role;
 }
 
+namespace {
+std::optional<int> loosely(const QString &name, const QStringList &names) {
+    const QString wanted = name.trimmed().toLower();
+    if (wanted.isEmpty()) return std::nullopt;
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).trimmed().toLower() == wanted) return i;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<int> storeRoleIndexFor(const QString &role, const QStringList &storeRoleNames) {
+    if (role.isEmpty()) return std::nullopt;
+    if (const qsizetype exact = storeRoleNames.indexOf(role); exact >= 0) return int(exact);
+    if (const auto found = loosely(role, storeRoleNames)) return found;
+    if (role != kDefaultMemberRole) return std::nullopt;
+    if (const auto found = loosely(roleDisplayName(role), storeRoleNames)) return found;
+    return loosely(kGeneralStaffRoleName, storeRoleNames);
+}
+
 } // namespace app

@@ -5,8 +5,12 @@
 #include "core/theme/ShadowStyle.h"
 
 #include <QApplication>
+#include <QChildEvent>
+#include <QDialog>
 #include <QFrame>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -148,6 +152,42 @@ public:
     }
 };
 
+// The buttons of Qt's own dialogs (files, printing) keep the width their text needs: the style sheet's "min-width"
+// gives every button a minimum of its own, below which those dialogs' layouts squeeze them ("Thuộc tính" cut).
+class StandardDialogButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && isStandardDialog(dialog))
+                for (QPushButton *button : dialog->findChildren<QPushButton *>()) release(button);
+        } else if (event->type() == QEvent::ChildPolished) {
+            auto *button = qobject_cast<QPushButton *>(static_cast<QChildEvent *>(event)->child());
+            if (button && isStandardDialog(button->window())) release(button);
+        }
+        return false;
+    }
+
+private:
+    static bool isStandardDialog(const QWidget *window) {
+        return window && (window->inherits("QFileDialog") || window->inherits("QAbstractPrintDialog") ||
+                          window->inherits("QPrintPropertiesDialog") || window->inherits("QPageSetupDialog"));
+    }
+    // No minimum of its own: the layout gives the button its size hint.
+    static void release(QPushButton *button) {
+        if (button->minimumWidth() > 0) button->setMinimumWidth(0);
+    }
+};
+
+void installStandardDialogButtons(QApplication *app) {
+    static QPointer<StandardDialogButtons> installed;
+    if (installed) return;
+    installed = new StandardDialogButtons(app);
+    app->installEventFilter(installed);
+}
+
 } // namespace
 
 ThemeData AppTheme::lightTheme() { return ThemeData{buildPalette(), buildStyleSheet()}; }
@@ -160,6 +200,7 @@ void AppTheme::apply(QApplication *app) {
     const ThemeData theme = lightTheme();
     QApplication::setPalette(theme.palette);
     app->setStyleSheet(theme.styleSheet);
+    installStandardDialogButtons(app);
 }
 
 QString AppTheme::roleName(Role role) {

@@ -276,12 +276,14 @@ void StaffListTab::renderChips(const QList<StoreRole> &roles, bool haveRoles) {
 }
 
 void StaffListTab::renderList(const QList<StaffMember> &members) {
-    const QList<StaffMember> shown = filterStaff(members, m_roleFilter, m_query);
+    const QList<StoreRole> roles = currentRoles();
+    QStringList roleNames;
+    for (const StoreRole &r : roles) roleNames << r.name;
+    const QList<StaffMember> shown = filterStaff(members, m_roleFilter, m_query, roleNames);
     if (shown.isEmpty()) {
         showEmpty(members.isEmpty());
         return;
     }
-    const QList<StoreRole> roles = currentRoles();
     QHash<QString, QPointer<StaffCard>> kept;
     m_order.clear();
     while (m_cardsLayout->count() > 0) delete m_cardsLayout->takeAt(0);

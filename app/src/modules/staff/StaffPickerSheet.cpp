@@ -1,5 +1,6 @@
 #include "modules/staff/StaffPickerSheet.h"
 
+#include "core/models/RoleNames.h"
 #include "core/theme/AppColors.h"
 #include "modules/staff/StaffRules.h"
 #include "modules/staff/StaffWidgets.h"
@@ -58,7 +59,7 @@ StaffPickerSheet::StaffPickerSheet(QList<StaffMember> members, QColor color, QSt
         auto *name = new QLabel(m.displayName, row);
         name->setStyleSheet(
             QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::ink)));
-        auto *role = mutedLine(m.role, row);
+        auto *role = mutedLine(roleDisplayName(m.role), row);
         texts->addWidget(name);
         texts->addWidget(role);
         h->addLayout(texts, 1);

@@ -24,14 +24,17 @@ bool matchesStaffQuery(const StaffMember &member, const QString &query) {
     return query.startsWith(QLatin1Char('0')) && member.phone.contains(QStringLiteral("+84") + query.mid(1));
 }
 
-bool matchesRoleFilter(const StaffMember &member, const QString &roleFilter) {
-    return roleFilter == QLatin1String("all") || member.role == roleFilter;
+bool matchesRoleFilter(const StaffMember &member, const QString &roleFilter, const QStringList &storeRoleNames) {
+    if (roleFilter == QLatin1String("all") || member.role == roleFilter) return true;
+    const std::optional<int> under = storeRoleIndexFor(member.role, storeRoleNames);
+    return under && storeRoleNames.at(*under) == roleFilter;
 }
 
-QList<StaffMember> filterStaff(const QList<StaffMember> &members, const QString &roleFilter, const QString &query) {
+QList<StaffMember> filterStaff(const QList<StaffMember> &members, const QString &roleFilter, const QString &query,
+                               const QStringList &storeRoleNames) {
     QList<StaffMember> out;
     for (const StaffMember &m : members)
-        if (matchesRoleFilter(m, roleFilter) && matchesStaffQuery(m, query)) out.append(m);
+        if (matchesRoleFilter(m, roleFilter, storeRoleNames) && matchesStaffQuery(m, query)) out.append(m);
     return out;
 }
 

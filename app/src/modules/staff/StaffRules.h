@@ -17,9 +17,11 @@ bool isManagerSession(const std::optional<SessionData> &session);
 // Name (lower case) contains the query (lower case), or the phone contains the query as typed, or — for a query
 // with a leading 0 — the phone contains it in its "+84" form. An empty query matches everyone.
 bool matchesStaffQuery(const StaffMember &member, const QString &query);
-// "all", or the role text exactly.
-bool matchesRoleFilter(const StaffMember &member, const QString &roleFilter);
-QList<StaffMember> filterStaff(const QList<StaffMember> &members, const QString &roleFilter, const QString &query);
+// "all", or the store role (a name of `storeRoleNames`) the member's role text counts under (`storeRoleIndexFor`:
+// a joined member's "waiter" is under "Phục vụ", else "Nhân viên"), or the role text exactly.
+bool matchesRoleFilter(const StaffMember &member, const QString &roleFilter, const QStringList &storeRoleNames = {});
+QList<StaffMember> filterStaff(const QList<StaffMember> &members, const QString &roleFilter, const QString &query,
+                               const QStringList &storeRoleNames = {});
 
 int onShiftCount(const QList<StaffMember> &members);
 struct RoleCount {

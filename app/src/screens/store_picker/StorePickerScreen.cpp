@@ -5,10 +5,13 @@
 #include "core/services/UserAuthService.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
+#include "platform/errors/AppError.h"
 #include "platform/ui/Navigator.h"
 #include "screens/store_picker/StoreSheets.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,54 +159,13 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
     col->addWidget(question);
     col->addSpacing(32);
 
-    if (m_stores.isEmpty()) {
-        auto *empty = new QWidget(column);
-        empty->setObjectName(QStringLiteral("emptyStores"));
-        auto *e = new QVBoxLayout(empty);
-        e->setSpacing(10);
-        auto *icon = new QLabel(empty);
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), whiteAlpha(0.35), 64, devicePixelRatioF()));
-        icon->setAlignment(Qt::AlignCenter);
-        auto *title = new QLabel(QStringLiteral("Bạn chưa tham gia quán nào"), empty);
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
-        auto *hint = new QLabel(QStringLiteral("Nhập mã kết nối hoặc tạo quán mới ở bên dưới."), empty);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::css(AppColors::white, 0.55)));
-        e->addStretch();
-        e->addWidget(icon);
-        e->addWidget(title);
-        e->addWidget(hint);
-        e->addStretch();
-        col->addWidget(empty, 1);
-    } else {
-        auto *heading = new QLabel(QStringLiteral("VÀO QUÁN ĐÃ CÓ"), column);
-        heading->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 700; letter-spacing: 1.5px;")
-                                   .arg(AppColors::css(AppColors::white, 0.5)));
-        col->addWidget(heading);
-        col->addSpacing(12);
-        auto *scroll = new QScrollArea(column);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long names elide instead
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
-        auto *list = new QWidget;
-        auto *l = new QVBoxLayout(list);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(12);
-        for (const StoreMembership &m : m_stores) {
-            auto *card = new StoreCard(m, list);
-            connect(card, &StoreCard::tapped, this, [this, m] { enterStore(m); });
-            m_cards.append(card);
-            l->addWidget(card);
-        }
-        l->addStretch();
-        scroll->setWidget(list);
-        list->setAutoFillBackground(false);  // setWidget turned it on; the screen paints the background
-        col->addWidget(scroll, 1);
-    }
+    m_listHost = new QWidget(column);
+    m_listHost->setObjectName(QStringLiteral("storeListHost"));
+    m_listLayout = new QVBoxLayout(m_listHost);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    col->addWidget(m_listHost, 1);
+    showStores();
     col->addSpacing(20);
 
     auto *buttons = new QHBoxLayout;
@@ -243,6 +205,100 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
     ProviderContainer::instance().watch(this, sessionProvider, [this](const std::optional<SessionData> &s) {
         m_greeting->setText(QStringLiteral("Xin chào, ") + (s ? s->userName : QString()) + QStringLiteral("!"));
     });
+}
+
+void StorePickerScreen::showEvent(QShowEvent *event) {
+    GradientBackdrop::showEvent(event);
+    // Shown again after being hidden; the first show has the list the route brought.
+    if (m_hiddenSinceShown) readAgain();
+    m_hiddenSinceShown = false;
+}
+
+void StorePickerScreen::hideEvent(QHideEvent *event) {
+    GradientBackdrop::hideEvent(event);
+    m_hiddenSinceShown = true;
+}
+
+void StorePickerScreen::changeEvent(QEvent *event) {
+    GradientBackdrop::changeEvent(event);
+    // Back from another program (say, after asking the owner to add this account).
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) readAgain();
+}
+
+void StorePickerScreen::readAgain() {
+    const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
+    if (!session || session->userId.isEmpty()) return;
+    readStores(QPointer<StorePickerScreen>(this), ++m_reads, session->userId);
+}
+
+QCoro::Task<> StorePickerScreen::readStores(QPointer<StorePickerScreen> self, int read, QString userId) {
+    QList<StoreMembership> stores;
+    try {
+        stores = co_await UserAuthService::fetchStoreMemberships(userId);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[StorePicker] read stores error: " + platform::errorText(e);
+        co_return;
+    }
+    if (self && read == self->m_reads) self->setStores(stores);
+}
+
+void StorePickerScreen::setStores(const QList<StoreMembership> &stores) {
+    if (stores == m_stores) return;
+    m_stores = stores;
+    showStores();
+}
+
+void StorePickerScreen::showStores() {
+    clearLayout(m_listLayout);
+    m_cards.clear();
+    if (m_stores.isEmpty()) {
+        auto *empty = new QWidget(m_listHost);
+        empty->setObjectName(QStringLiteral("emptyStores"));
+        auto *e = new QVBoxLayout(empty);
+        e->setSpacing(10);
+        auto *icon = new QLabel(empty);
+        icon->setPixmap(AppIcons::pixmap(QStringLiteral("store"), whiteAlpha(0.35), 64, devicePixelRatioF()));
+        icon->setAlignment(Qt::AlignCenter);
+        auto *title = new QLabel(QStringLiteral("Bạn chưa tham gia quán nào"), empty);
+        title->setAlignment(Qt::AlignCenter);
+        title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
+        auto *hint = new QLabel(QStringLiteral("Nhập mã kết nối hoặc tạo quán mới ở bên dưới."), empty);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::css(AppColors::white, 0.55)));
+        e->addStretch();
+        e->addWidget(icon);
+        e->addWidget(title);
+        e->addWidget(hint);
+        e->addStretch();
+        m_listLayout->addWidget(empty, 1);
+    } else {
+        auto *heading = new QLabel(QStringLiteral("VÀO QUÁN ĐÃ CÓ"), m_listHost);
+        heading->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 700; letter-spacing: 1.5px;")
+                                   .arg(AppColors::css(AppColors::white, 0.5)));
+        m_listLayout->addWidget(heading);
+        m_listLayout->addSpacing(12);
+        auto *scroll = new QScrollArea(m_listHost);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long names elide instead
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *list = new QWidget;
+        auto *l = new QVBoxLayout(list);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(12);
+        for (const StoreMembership &m : m_stores) {
+            auto *card = new StoreCard(m, list);
+            connect(card, &StoreCard::tapped, this, [this, m] { enterStore(m); });
+            m_cards.append(card);
+            l->addWidget(card);
+        }
+        l->addStretch();
+        scroll->setWidget(list);
+        list->setAutoFillBackground(false);  // setWidget turned it on; the screen paints the background
+        m_listLayout->addWidget(scroll, 1);
+    }
 }
 
 QString StorePickerScreen::greeting() const { return m_greeting->text(); }

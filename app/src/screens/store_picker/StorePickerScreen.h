@@ -6,12 +6,16 @@
 #include "shared/widgets/GradientBackdrop.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QFrame>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
 class QLabel;
+class QShowEvent;
+class QHideEvent;
 
 namespace app {
 
@@ -43,18 +47,34 @@ public:
 
     QString greeting() const;
     QList<StoreCard *> cards() const { return m_cards; }
+    const QList<StoreMembership> &stores() const { return m_stores; }
 
     void enterStore(const StoreMembership &membership);
     void openJoinSheet();
     void openCreateSheet();
     void logout();
 
+    // Reads the account's stores again (shown again, the window active again): a store the account was added to
+    // meanwhile appears; a failed read keeps the list.
+    void readAgain();
+
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    static QCoro::Task<> readStores(QPointer<StorePickerScreen> self, int read, QString userId);
+    void showStores();
+    void setStores(const QList<StoreMembership> &stores);
+
     QList<StoreMembership> m_stores;
     QList<StoreCard *> m_cards;
     QLabel *m_greeting = nullptr;
+    QWidget *m_listHost = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    bool m_hiddenSinceShown = false;
+    int m_reads = 0; // only the latest read shows
 };
 
 } // namespace app

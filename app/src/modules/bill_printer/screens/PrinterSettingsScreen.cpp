@@ -392,7 +392,9 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
     network->setChecked(config.isNetwork());
     connect(system, &QPushButton::clicked, this, [this, key] {
         const PrinterConfig c = configOf(ProviderContainer::instance().read(printerSettingsProvider), key);
-        save(key, c.copyWith({.type = QStringLiteral("system")}), false);
+        // Another type's name (an address) is no system printer: the list starts empty and the user picks one.
+        const bool already = c.type == QLatin1String("system");
+        save(key, already ? c : c.copyWith({.name = QString(), .type = QStringLiteral("system")}), false);
     });
     connect(network, &QPushButton::clicked, this, [this, key] {
         const PrinterConfig c = configOf(ProviderContainer::instance().read(printerSettingsProvider), key);

@@ -1,5 +1,7 @@
 #include "modules/ops/rules/OpsAssignment.h"
 
+#include "core/models/RoleNames.h"
+
 namespace app::ops {
 
 std::optional<QString> detectCurrentShift(const QList<ShiftConfig> &shifts, const QDateTime &time) {
@@ -9,10 +11,11 @@ std::optional<QString> detectCurrentShift(const QList<ShiftConfig> &shifts, cons
 }
 
 std::optional<OpsRoleModel> memberRole(const QList<OpsRoleModel> &roles, const QString &sessionRole) {
-    const QString wanted = sessionRole.trimmed().toLower();
-    for (const OpsRoleModel &role : roles)
-        if (role.name.trimmed().toLower() == wanted) return role;
-    return std::nullopt;
+    QStringList names;
+    for (const OpsRoleModel &role : roles) names << role.name;
+    const std::optional<int> index = storeRoleIndexFor(sessionRole, names);
+    if (!index) return std::nullopt;
+    return roles.at(*index);
 }
 
 MemberContext MemberContext::of(const SessionData &session, const QList<OpsRoleModel> &roles,

@@ -4,8 +4,8 @@
 //   QList<OpsTaskTemplateModel> mine = templatesForMember(templates, session, roles, shifts, now);
 //
 // A template is the member's when the member's user id is among its assigned ids (any role, shift or day);
-// otherwise every condition it sets must hold: its role is the member's role (the first store role whose
-// trimmed, lower-cased name equals the session's trimmed, lower-cased role text — "waiter" is not "Phục vụ"),
+// otherwise every condition it sets must hold: its role is the member's store role (the one the session's role
+// text counts under, `storeRoleIndexFor`: a joined member's "waiter" is the store's "Phục vụ", else "Nhân viên"),
 // its shift is the shift current at `now` (the first in the given order; none while the shifts leave a gap),
 // and its weekdays (when not empty) hold `now`'s weekday. The templates keep their order.
 #include "core/models/SessionData.h"
@@ -22,7 +22,7 @@ namespace app::ops {
 // The id of the first shift current at `time`, or none.
 std::optional<QString> detectCurrentShift(const QList<ShiftConfig> &shifts, const QDateTime &time);
 
-// The member's store role: the first role (in the given order) whose name matches the session's role text.
+// The member's store role: the role the session's role text counts under (`storeRoleIndexFor`).
 std::optional<OpsRoleModel> memberRole(const QList<OpsRoleModel> &roles, const QString &sessionRole);
 
 // What the rule needs to know of the moment and the member, fixed once.

@@ -1,5 +1,6 @@
 #include "modules/settings/backup/BackupTargets.h"
 
+#include "core/models/RoleNames.h"
 #include "main/shell/NavTabs.h"
 #include "modules/settings/backup/BackupCsv.h"
 #include "platform/backend/BackendClient.h"
@@ -169,7 +170,10 @@ QCoro::Task<QString> _exportStaff(QString storeId) {
         if (!account.is_object()) account = Json::object();
         const Json name = col(account, "display_name");
         const Json phone = col(account, "phone");
-        lines << QList<Json>{name.is_null() ? Json("") : name, phone.is_null() ? Json("") : phone, col(r, "role"),
+        // The role by its Vietnamese name ("waiter" → "Phục vụ"), a store role's name as it is.
+        Json role = col(r, "role");
+        if (role.is_string()) role = roleDisplayName(QString::fromStdString(role.get<std::string>())).toStdString();
+        lines << QList<Json>{name.is_null() ? Json("") : name, phone.is_null() ? Json("") : phone, role,
                              ts(r, "created_at")};
     }
     co_return csvText({QStringLiteral("Tên"), QStringLiteral("SĐT"), QStringLiteral("Vai trò"),

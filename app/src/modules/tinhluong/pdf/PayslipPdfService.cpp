@@ -1,5 +1,6 @@
 #include "modules/tinhluong/pdf/PayslipPdfService.h"
 
+#include "core/models/RoleNames.h"
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 #include "modules/tinhluong/pdf/PayslipBoxes.h"
 #include "modules/tinhluong/rules/PayrollMoney.h"
@@ -134,7 +135,7 @@ public:
     BoxPtr staffPanel(const PayrollRecordModel &r) const {
         QList<BoxPtr> left{text(QStringLiteral("Nhân viên"), false, 10, tone::midGrey), pdf::gap(2),
                            text(r.staffName, true, 16)};
-        if (r.role && !r.role->isEmpty()) left << text(*r.role, false, 11, tone::midGrey);
+        if (r.role && !r.role->isEmpty()) left << text(roleDisplayName(*r.role), false, 11, tone::midGrey);
         const QColor statusColor = r.paymentStatus == QLatin1String("paid") ? tone::green : tone::orange;
         const QList<BoxPtr> right{
             text(QStringLiteral("Chế độ lương"), false, 10, tone::midGrey, Qt::AlignRight),
@@ -341,7 +342,7 @@ QByteArray PayslipPdfService::render80mm(const QList<PayrollItemModel> &items, c
           << roll.text(period.name, false, 9) << roll.text(periodDates(period), false, 8) << roll.rule();
 
     boxes << roll.row(QStringLiteral("Nhân viên"), record.staffName, true);
-    if (record.role && !record.role->isEmpty()) boxes << roll.row(QStringLiteral("Chức vụ"), *record.role);
+    if (record.role && !record.role->isEmpty()) boxes << roll.row(QStringLiteral("Chức vụ"), roleDisplayName(*record.role));
     boxes << roll.row(QStringLiteral("Chế độ"), payslipModeLabel(record.salaryMode)) << roll.rule();
 
     boxes << roll.row(QStringLiteral("Tổng giờ làm"), _hours(record.totalHours))

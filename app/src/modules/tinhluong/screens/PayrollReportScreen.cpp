@@ -1,5 +1,6 @@
 #include "modules/tinhluong/screens/PayrollReportScreen.h"
 
+#include "core/models/RoleNames.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
@@ -487,7 +488,7 @@ void ReportStaffList::render() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(payrollHeading(s.staffName, 15, card));
-        auto *line = payrollMuted((s.role ? *s.role : salaryModeLabel(s.salaryMode)) + QStringLiteral("  ·  ") +
+        auto *line = payrollMuted((s.role ? roleDisplayName(*s.role) : salaryModeLabel(s.salaryMode)) + QStringLiteral("  ·  ") +
                                       hoursText(s.totalHours) + QStringLiteral(" làm"),
                                   12, card);
         line->setObjectName(QStringLiteral("staffLine"));

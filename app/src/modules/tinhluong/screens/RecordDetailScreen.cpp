@@ -1,5 +1,6 @@
 #include "modules/tinhluong/screens/RecordDetailScreen.h"
 
+#include "core/models/RoleNames.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
@@ -135,7 +136,7 @@ void RecordDetailScreen::renderRecord() {
     QLabel *name = onNavy(r.staffName, 22, 800);
     name->setObjectName(QStringLiteral("payslipName"));
     col->addWidget(name);
-    if (r.role && !r.role->isEmpty()) col->addWidget(onNavy(*r.role, 13, 500, 0.75));
+    if (r.role && !r.role->isEmpty()) col->addWidget(onNavy(roleDisplayName(*r.role), 13, 500, 0.75));
     auto *figures = new QHBoxLayout;
     const auto figure = [&](const QString &caption, QWidget *value) {
         auto *box = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "modules/tinhluong/screens/SalaryConfigEditSheet.h"
 
+#include "core/models/RoleNames.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
@@ -41,7 +42,7 @@ QString modeRowStyle(bool selected) {
 }
 
 QString optionText(const StaffOption &o) {
-    return o.role.isEmpty() ? o.displayName : o.displayName + QStringLiteral("  ·  ") + o.role;
+    return o.role.isEmpty() ? o.displayName : o.displayName + QStringLiteral("  ·  ") + roleDisplayName(o.role);
 }
 
 } // namespace
@@ -111,7 +112,7 @@ SalaryConfigEditSheet::SalaryConfigEditSheet(std::optional<StaffSalaryConfig> co
     pickerRow->addWidget(m_picker, 1);
     pickerRow->addWidget(m_pickerRing, 0, Qt::AlignLeft);
     col->addWidget(labelled(QStringLiteral("Chọn nhân viên"), pickerBox));
-    m_role = new QLineEdit(m_config ? m_config->role : QString(), this);
+    m_role = new QLineEdit(m_config ? roleDisplayName(m_config->role) : QString(), this);
     m_role->setObjectName(QStringLiteral("salaryRoleField"));
     m_role->setPlaceholderText(QStringLiteral("VD: Thu ngân, Barista, Phục vụ..."));
     col->addWidget(labelled(QStringLiteral("Vai trò / Chức danh"), m_role));
@@ -220,7 +221,7 @@ void SalaryConfigEditSheet::chooseMember(int index) {
     if (index < 0 || index >= m_options.size()) return;
     m_chosen = m_options[index];
     if (m_picker->currentIndex() != index) m_picker->setCurrentIndex(index);
-    if (m_role->text().trimmed().isEmpty()) m_role->setText(m_chosen->role);
+    if (m_role->text().trimmed().isEmpty()) m_role->setText(roleDisplayName(m_chosen->role));
 }
 
 void SalaryConfigEditSheet::setBusy(bool busy) {
@@ -247,7 +248,7 @@ void SalaryConfigEditSheet::save() {
     v.userId = m_chosen->userId;
     v.staffName = m_chosen->displayName;
     const QString typedRole = m_role->text().trimmed();
-    v.role = typedRole.isEmpty() ? m_chosen->role : typedRole;
+    v.role = typedRole.isEmpty() ? roleDisplayName(m_chosen->role) : typedRole;
     v.salaryMode = m_mode;
     setBusy(true);
     saveFlow(this, v);

@@ -1,5 +1,6 @@
 #include "modules/tinhluong/screens/StaffSalaryConfigScreen.h"
 
+#include "core/models/RoleNames.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
@@ -164,7 +165,7 @@ ConfigCard::ConfigCard(StaffSalaryConfig config, std::function<void()> onTap, QW
     auto *name = payrollHeading(m_config.staffName, 15, this);
     name->setObjectName(QStringLiteral("salaryConfigName"));
     texts->addWidget(name);
-    auto *role = payrollMuted(m_config.role.isEmpty() ? QStringLiteral("Nhân viên") : m_config.role, 13, this);
+    auto *role = payrollMuted(m_config.role.isEmpty() ? QStringLiteral("Nhân viên") : roleDisplayName(m_config.role), 13, this);
     role->setObjectName(QStringLiteral("salaryConfigRole"));
     texts->addWidget(role);
     auto *chips = new QHBoxLayout;

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -89,11 +90,23 @@ TaskCard *OpsStaffScreen::cardFor(const QString &title) const {
 void OpsStaffScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     m_refreshKey->setEnabled(true);
+    // Shown again after being hidden; the first show has the read the constructor started.
+    if (m_hiddenSinceShown) readAgain();
+    m_hiddenSinceShown = false;
+}
+
+void OpsStaffScreen::readAgain() {
+    auto &c = ProviderContainer::instance();
+    c.invalidate(opsTemplatesProvider);
+    c.invalidate(opsStoreRolesProvider);
+    c.invalidate(opsShiftConfigsProvider);
+    ensureLogs(QPointer<OpsStaffScreen>(this), true);
 }
 
 void OpsStaffScreen::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     m_refreshKey->setEnabled(false);
+    m_hiddenSinceShown = true;
 }
 
 QString OpsStaffScreen::sessionKey() const {
@@ -224,7 +237,7 @@ void OpsStaffScreen::showError(const std::exception_ptr &error) {
 
 QCoro::Task<> OpsStaffScreen::_ensureLogs() { return ensureLogs(QPointer<OpsStaffScreen>(this)); }
 
-QCoro::Task<> OpsStaffScreen::ensureLogs(QPointer<OpsStaffScreen> self) {
+QCoro::Task<> OpsStaffScreen::ensureLogs(QPointer<OpsStaffScreen> self, bool quiet) {
     if (!self) co_return;
     ++self->m_ensureRuns;
     try {
@@ -234,7 +247,7 @@ QCoro::Task<> OpsStaffScreen::ensureLogs(QPointer<OpsStaffScreen> self) {
         co_await repo->ensureMyLogsToday(mine);
         ProviderContainer::instance().invalidate(opsMyLogsProvider);
     } catch (...) {
-        if (self) self->showError(std::current_exception());
+        if (self && !quiet) self->showError(std::current_exception());
     }
 }
 

@@ -76,7 +76,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    static QCoro::Task<> ensureLogs(QPointer<OpsStaffScreen> self);
+    // A failure shows "Lỗi: …" unless `quiet` (the read made when the screen is shown again).
+    static QCoro::Task<> ensureLogs(QPointer<OpsStaffScreen> self, bool quiet = false);
+    // Shown again (the tab or page left and come back): the templates, roles and shifts are read again and the
+    // tasks set meanwhile get their logs.
+    void readAgain();
     static QCoro::Task<> completeNoted(QPointer<OpsStaffScreen> self, QString logId);
     static QCoro::Task<> completePhoto(QPointer<OpsStaffScreen> self, QString logId);
     static QCoro::Task<> handover(QPointer<OpsStaffScreen> self, QList<OpsDailyLogModel> logs);
@@ -100,6 +104,7 @@ private:
     QSet<QString> m_expanded;
     QSet<QString> m_busy;
     int m_ensureRuns = 0;
+    bool m_hiddenSinceShown = false;
     // What was last shown, kept while a re-read of the same member's logs or templates runs.
     QString m_shownKey;
     std::optional<QList<OpsDailyLogModel>> m_lastLogs;
