@@ -11,6 +11,7 @@
 #include "modules/pos/providers/PosProviders.h"
 #include "platform/backend/BackendError.h"
 #include "platform/ui/Snack.h"
+#include "support/MemberClient.h"
 #include "support/NavigatorWindow.h"
 
 #include <QDate>
@@ -80,15 +81,8 @@ protected:
     LoyaltyRules() : LoyaltyLive({.theme = true, .instantMotion = true}) {}
     void SetUp() override {
         LoyaltyLive::SetUp();
-        const QString code = be->scalar(QStringLiteral("SELECT store_code FROM public.stores WHERE id = $1"), {store});
         auto own = device(tu().token, store);
-        const Json joined =
-            runSync(own->rpc(QStringLiteral("join_store_by_code"), Json{{"p_code", code.toStdString()}}).execute());
-        ASSERT_EQ(joined.value("result", ""), "joined");
-        ASSERT_EQ(
-            be->scalar(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = $2"),
-                       {store, tu().id}),
-            QStringLiteral("waiter"));
+        testsupport::joinWithCode(*own, store, tu().id);
     }
     void hoaIs(const QString &role) {
         be->query(QStringLiteral("UPDATE public.store_members SET role = $1 WHERE store_id = $2 AND user_id = $3"

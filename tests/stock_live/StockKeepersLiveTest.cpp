@@ -9,6 +9,7 @@
 #include "modules/kho_chuyen_nghiep/repository/KhoProRepository.h"
 #include "modules/pos/data/PosRepository.h"
 #include "platform/backend/BackendError.h"
+#include "support/MemberClient.h"
 
 #include <functional>
 
@@ -59,41 +60,13 @@ class StockKeepers : public StockLive {
 protected:
     void SetUp() override {
         StockLive::SetUp();
-        waiter = joinedByCode(&waiterId);
-        cashierId = testsupport::newUuid();
-        be->query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1,"
-                                 " '+84' || (100000000 + floor(random() * 899999999))::bigint, 'Hạnh') RETURNING id"),
-                  {cashierId});
-        be->query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
-                                 " ($1, $2, 'cashier', false) RETURNING id"),
-                  {cashierId, store});
-        cashierToken = be->mintUserToken(cashierId);
-        cashier = memberDevice(cashierToken);
-    }
-
-    // A new account that joins the store by its code with its own token: the store's default role.
-    std::unique_ptr<BackendClient> joinedByCode(QString *userId) {
-        *userId = testsupport::newUuid();
-        be->query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1,"
-                                 " '+84' || (100000000 + floor(random() * 899999999))::bigint, 'Dũng') RETURNING id"),
-                  {*userId});
-        auto client = memberDevice(be->mintUserToken(*userId));
-        const QString code = be->scalar(QStringLiteral("SELECT store_code FROM public.stores WHERE id = $1"), {store});
-        const Json joined = runSync(client->rpc(QStringLiteral("join_store_by_code"),
-                                                Json{{"p_code", code.toStdString()}, {"p_user_id", userId->toStdString()}})
-                                        .execute());
-        EXPECT_EQ(joined["result"], "joined");
-        EXPECT_EQ(be->scalar(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = $2"),
-                             {store, *userId}),
-                  QStringLiteral("waiter"));
-        return client;
-    }
-
-    std::unique_ptr<BackendClient> memberDevice(const QByteArray &token) {
-        auto c = std::make_unique<BackendClient>(QUrl(be->baseUrl()), QString::fromLatin1(be->anonKey()));
-        c->setAccessToken(QString::fromLatin1(token));
-        c->setHeader("x-store-id", store.toUtf8());
-        return c;
+        auto joined = testsupport::joinedByCode(store, QString::fromUtf8("Dũng"));
+        waiterId = joined.id;
+        waiter = std::move(joined.client);
+        auto cashierMember = testsupport::memberWithRole(store, QString::fromUtf8("Hạnh"), QStringLiteral("cashier"));
+        cashierId = cashierMember.id;
+        cashierToken = cashierMember.token;
+        cashier = std::move(cashierMember.client);
     }
 
     // Everything the stock module keeps for the store, as one digest.

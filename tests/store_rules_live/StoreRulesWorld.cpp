@@ -2,6 +2,7 @@
 
 #include "platform/backend/BackendError.h"
 #include "support/Async.h"
+#include "support/MemberClient.h"
 #include "support/TwoStores.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +58,7 @@ const World &World::get() {
 
     // The newcomer joins with the code, as the join sheet does.
     const auto client = clientOf(w->newcomer);
-    const Json joined = testsupport::runSync(send(client->rpc(QStringLiteral("join_store_by_code"),
-                                                              Json{{"p_code", "SR-RULE1"}})));
-    EXPECT_EQ(joined.value("result", Json()), "joined");
+    testsupport::joinWithCode(*client, w->store, w->newcomer.id);
     w->newcomer.memberId = db().scalar(
         QStringLiteral("SELECT id FROM public.store_members WHERE store_id = $1 AND user_id = $2"),
         {w->store, w->newcomer.id});

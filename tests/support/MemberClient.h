@@ -16,6 +16,20 @@ std::unique_ptr<platform::backend::BackendClient> memberClient(const QString &us
 // "x-store-id" and the repositories' current store (FixedStoreSource).
 void actAs(platform::backend::BackendClient &client, const QByteArray &token, const std::optional<QString> &store);
 
+// `client` (signed in as `userId`) joins `store` with the store's code, as the join sheet does; the test fails
+// unless it joined and holds the store's default role ("waiter").
+void joinWithCode(platform::backend::BackendClient &client, const QString &store, const QString &userId);
+
+// A new account named `name` that joined `store` with its code on its own device (which names the store).
+struct JoinedMember {
+    QString id;
+    QByteArray token;
+    std::unique_ptr<platform::backend::BackendClient> client;
+};
+JoinedMember joinedByCode(const QString &store, const QString &name);
+// A new account named `name`, made a member of `store` with `role` (superuser SQL), on its own device.
+JoinedMember memberWithRole(const QString &store, const QString &name, const QString &role);
+
 // A new, empty store of `owner` with `cashier` as its cashier (superuser SQL); answers its id.
 QString newStoreOf(const QString &owner, const QString &cashier, const QString &name);
 
