@@ -8,6 +8,7 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/services/ThermalPrinterService.h"
 #include "core/utils/AppLogger.h"
+#include "platform/async/Completer.h"
 #include "platform/async/Delay.h"
 #include "platform/backend/RepositoryBase.h"
 #include "platform/errors/AppError.h"
@@ -279,9 +280,14 @@ QCoro::Task<SaveOutcome> PrinterSettingsNotifier::_persist(StationPrintersState:
     const quint64 run = m_run;
     const quint64 token = ++m_saveCount;
     m_saving.append({token, changes});
+    // This device's saves reach the store in the order they were made.
+    const std::optional<platform::Completer<bool>> previous = m_lastSave;
+    const platform::Completer<bool> done;
+    m_lastSave = done;
     std::weak_ptr<PrinterSettingsNotifier> weak = weak_from_this();
     StoredSettingText::Updated saved;
     try {
+        if (previous) co_await previous->future();
         const QString key = co_await getSettingsKey();
         qInfo().noquote() << QStringLiteral("[_persist] storeId: ") + store.value_or(QStringLiteral("null")) +
                                  QStringLiteral(", key: ") + key;
@@ -315,6 +321,7 @@ QCoro::Task<SaveOutcome> PrinterSettingsNotifier::_persist(StationPrintersState:
     }
     if (!store) saved.text.reset(); // nothing of the store's row to follow
     if (auto self = weak.lock()) self->afterSave(run, token, saved, shown);
+    done.complete(true);
     co_return saved.outcome;
 }
 

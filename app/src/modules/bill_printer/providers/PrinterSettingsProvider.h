@@ -23,6 +23,7 @@
 #include "modules/bill_printer/models/PrinterConfig.h"
 #include "modules/bill_printer/server/PrintServer.h"
 
+#include "platform/async/Completer.h"
 #include "platform/async/Stream.h"
 #include "platform/state/State.h"
 
@@ -84,6 +85,7 @@ private:
     // that the settings feed has not brought back yet (the feed is in commit order: rows before them are older).
     QList<std::pair<quint64, StationPrintersState::Changes>> m_saving;
     quint64 m_saveCount = 0;
+    std::optional<platform::Completer<bool>> m_lastSave; // the latest save: the next one waits for it
     QStringList m_pending;
     QStringList m_seenIds;                 // the latest row ids the feed brought
     std::optional<QString> m_feedText;     // the latest text the feed brought
