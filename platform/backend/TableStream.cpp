@@ -226,23 +226,31 @@ QString TableStreamSpec::realtimeFilter() const {
 
 bool applyRowChange(QList<Json> &rows, const QStringList &primaryKey, const PostgresChange &change) {
     const QString type = change.eventType.toUpper();
+    const auto indexOf = [&](const Json &key) -> qsizetype {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (samePrimaryKey(rows[i], key, primaryKey)) return i;
+        return -1;
+    };
     if (type == QLatin1String("INSERT") || type == QLatin1String("UPDATE")) {
-        for (auto &row : rows) {
-            if (samePrimaryKey(row, change.record, primaryKey)) {
-                row = change.record;
-                return true;
-            }
+        // An update may change the key (an upsert that writes a new id): the row is found by its old key, and
+        // a row already listed under the new one (a change applied twice) is not kept beside it.
+        const qsizetype byNew = indexOf(change.record);
+        const qsizetype byOld = type == QLatin1String("UPDATE") ? indexOf(change.oldRecord) : -1;
+        if (byOld >= 0) {
+            rows[byOld] = change.record;
+            if (byNew >= 0 && byNew != byOld) rows.removeAt(byNew);
+        } else if (byNew >= 0) {
+            rows[byNew] = change.record;
+        } else {
+            rows.append(change.record);
         }
-        rows.append(change.record);
         return true;
     }
     if (type == QLatin1String("DELETE")) {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (samePrimaryKey(rows[i], change.oldRecord, primaryKey)) {
-                rows.removeAt(i);
-                return true;
-            }
-        }
+        const qsizetype at = indexOf(change.oldRecord);
+        if (at < 0) return false;
+        rows.removeAt(at);
+        return true;
     }
     return false;
 }

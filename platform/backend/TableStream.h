@@ -51,7 +51,8 @@ struct TableStreamSpec {
     QString realtimeFilter() const;
 };
 
-// Applies one change to a list of rows by primary key; answers whether the list changed.
+// Applies one change to a list of rows by primary key; answers whether the list changed. An UPDATE replaces the
+// row of its old key (old_record), so a row whose key changed is never kept beside its new self.
 bool applyRowChange(QList<Json> &rows, const QStringList &primaryKey, const PostgresChange &change);
 // Sorts by one column (numbers and texts compare; anything else counts as equal) and cuts to `limit`.
 QList<Json> shapeRows(QList<Json> rows, const std::optional<QString> &orderColumn, bool ascending,

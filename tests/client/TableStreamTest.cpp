@@ -43,6 +43,17 @@ TEST(RowChanges, AppliedByPrimaryKey) {
         {rowsOf({a, b}), change("DELETE", Json::object(), {{"id", 1}}), true, rowsOf({b})},
         {rowsOf({a}), change("DELETE", Json::object(), {{"id", 9}}), false, rowsOf({a})},
         {rowsOf({{{"id", 1.0}}}), change("DELETE", Json::object(), {{"id", 1}}), true, {}},
+        // An update that changes the key (an upsert writing a new id) replaces the row of the old key in place.
+        {rowsOf({a, b}), change("UPDATE", {{"id", 3}, {"name", "a3"}}, {{"id", 1}}), true,
+         rowsOf({{{"id", 3}, {"name", "a3"}}, b})},
+        // … also when the new row is listed already (a change applied on top of a read that had it): one row.
+        {rowsOf({a, {{"id", 3}, {"name", "a3"}}, b}), change("UPDATE", {{"id", 3}, {"name", "a3"}}, {{"id", 1}}), true,
+         rowsOf({{{"id", 3}, {"name", "a3"}}, b})},
+        // The old row already gone (a read after the change): the new one is updated, not added twice.
+        {rowsOf({{{"id", 3}, {"name", "x"}}, b}), change("UPDATE", {{"id", 3}, {"name", "a3"}}, {{"id", 1}}), true,
+         rowsOf({{{"id", 3}, {"name", "a3"}}, b})},
+        {rowsOf({a, b}), change("UPDATE", {{"id", 2}, {"name", "b2"}}, {{"id", 2}}), true,
+         rowsOf({a, {{"id", 2}, {"name", "b2"}}})},
     };
     for (const auto &c : cases) {
         QList<Json> rows = c.before;

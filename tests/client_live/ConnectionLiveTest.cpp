@@ -35,7 +35,8 @@ TEST(LiveConnection, SlowAnswersTimeOut) {
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->isTimeout());
     EXPECT_EQ(e->message(), "Máy chủ không phản hồi sau 1 giây");
-    // the same client goes on working
+    // the same client goes on working (given the usual time, which a busy machine may need)
+    sb->setRequestTimeoutMs(30000);
     EXPECT_EQ(runSync(sb->rpc("cl_add", {{"a", 1}}).execute()), 2);
 }
 

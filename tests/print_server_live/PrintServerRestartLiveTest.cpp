@@ -208,11 +208,14 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
     pay.localDate = QDate::currentDate();
     const QDateTime before = QDateTime::currentDateTime();
     const app::ban::TableSale sale = runSync(app::ban::TableCheckoutRepository(carol.get()).checkout(pay));
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(cashierPrinter.received.begin(), cashierPrinter.received.end(),
-                           [](const QByteArray &r) { return r.startsWith("\x1B\x40"); });
-    }, 20000));
-    ASSERT_TRUE(cashierPrinter.closed(int(cashierPrinter.received.size()), 20000));
+    // The receipt is whole once its connection has ended (the drawer pulse, on a connection of its own, may end
+    // first).
+    const auto receiptDone = [&] {
+        for (qsizetype i = 0; i < cashierPrinter.received.size(); ++i)
+            if (cashierPrinter.received[i].startsWith("\x1B\x40") && !cashierPrinter.open[i]) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(receiptDone, 20000));
     const QDateTime after = QDateTime::currentDateTime();
 
     // Once each: a later ticket prints, and nothing before it came twice.
@@ -223,6 +226,7 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
                                        " AND printed_at IS NOT NULL"),
                         {store}) == QStringLiteral("3");
     }));
+    ASSERT_TRUE(waitUntil([&] { return !cashierPrinter.open.contains(true); }));
     EXPECT_EQ(kitchenPrinter.received.size(), 2);
     EXPECT_TRUE(kitchenPrinter.received.value(1).contains("Sentinel"));
     // The cashier's connections: the receipt, and the drawer pulse on a connection of its own.
@@ -254,8 +258,8 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
     testsupport::saveImage(paper, QStringLiteral("print_server_receipt"));
     bool same = false;
     // The time on the receipt is the minute it was printed.
-    for (QDateTime minute = before.addSecs(-before.time().second()); minute <= after && !same;
-         minute = minute.addSecs(60)) {
+    for (QDateTime minute(before.date(), QTime(before.time().hour(), before.time().minute()));
+         minute <= after && !same; minute = minute.addSecs(60)) {
         expected.time = minute;
         const QImage drawn = BillPdfGenerator::renderReceiptImage(expected, saved, fonts.regular, fonts.bold,
                                                                   StationPrinterDispatcher::kRasterDotsPerMm,

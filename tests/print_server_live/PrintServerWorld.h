@@ -8,7 +8,13 @@
 #include "support/TwoStores.h"
 
 #include <QHash>
+#include <ostream>
 #include <memory>
+
+namespace app::bill_printer {
+// Failure messages show a configuration as its stored text.
+inline void PrintTo(const StationPrintersState &s, std::ostream *os) { *os << s.toJsonText().toStdString(); }
+} // namespace app::bill_printer
 
 namespace printserver_test {
 

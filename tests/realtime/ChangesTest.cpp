@@ -151,6 +151,16 @@ TEST(RealtimeChanges, InsertUpdateDeleteCarryTheDocumentedShapes) {
     EXPECT_EQ((*updated)["payload"]["data"]["record"]["qty"], 5);
     EXPECT_EQ((*updated)["payload"]["data"]["old_record"], Json({{"id", str(id)}}));
 
+    // An update that changes the key names the old key, so a live list replaces that row.
+    const QString renamed = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    sql(QStringLiteral("UPDATE public.rt_items SET id = '%2' WHERE id = '%1'").arg(id, renamed));
+    const auto rekeyed = c.next(change(topic, QStringLiteral("UPDATE")));
+    ASSERT_TRUE(rekeyed);
+    EXPECT_EQ((*rekeyed)["payload"]["data"]["record"]["id"], str(renamed));
+    EXPECT_EQ((*rekeyed)["payload"]["data"]["old_record"], Json({{"id", str(id)}}));
+    sql(QStringLiteral("UPDATE public.rt_items SET id = '%1' WHERE id = '%2'").arg(id, renamed));
+    ASSERT_TRUE(c.next(change(topic, QStringLiteral("UPDATE"))));
+
     sql(QStringLiteral("DELETE FROM public.rt_items WHERE id = '%1'").arg(id));
     const auto deleted = c.next(change(topic, QStringLiteral("DELETE")));
     ASSERT_TRUE(deleted);

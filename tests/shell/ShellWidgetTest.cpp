@@ -333,11 +333,20 @@ TEST_F(Shell, TheFirstFrameSetsUpThePrintServerWithoutAnyPrint) {
     signIn(shelltest::member(QStringLiteral("owner"), true));
     testsupport::LogCapture log;
     const QString setup = QStringLiteral("[Setup] storeId: 22222222-2222-2222-2222-222222222222, autoPrintServer: ");
-    openShell();
+    MainShell *shell = openShell();
     ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 1; }, 10000)) << log.lines().join('\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return container().notifier(bill_printer::printerSettingsProvider).isLoaded(); }));
     EXPECT_EQ(log.count(setup), 1);
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
+    // What the print server fails to print shows over the shell, each time.
+    const QString failed = QStringLiteral("Lỗi in phiếu bếp Bep-2 (Bàn 7): bepNong: Không kết nối được");
+    for (int i = 0; i < 2; ++i) {
+        platform::ui::Snack::hide(shell);
+        container().update(bill_printer::printServerFailureProvider, [&](const bill_printer::PrintServerFailure &f) {
+            return bill_printer::PrintServerFailure{f.count + 1, failed};
+        });
+        EXPECT_EQ(platform::ui::Snack::currentText(shell), failed);
+    }
 }
 
 TEST_F(Shell, StoreChangesReadAgainOnlyWhatChanged) {

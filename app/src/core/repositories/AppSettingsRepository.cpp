@@ -1,6 +1,7 @@
 #include "core/repositories/AppSettingsRepository.h"
 
 #include "core/repositories/RepositoryHelpers.h"
+#include "platform/backend/BackendError.h"
 #include "platform/errors/AppError.h"
 
 #include <QUuid>
@@ -99,6 +100,59 @@ QCoro::Task<> AppSettingsRepository::setIn(QString storeId, QString key, QString
     auto query = upsertQuery(storeId, key, value);
     query.header("x-store-id", storeId.toUtf8());
     co_await query.execute();
+}
+
+QCoro::Task<std::optional<AppSettingsRepository::StoredRow>> AppSettingsRepository::rowIn(QString storeId,
+                                                                                          QString key) const {
+    auto query = sb().from(table());
+    query.select(QStringLiteral("id,value"))
+        .eq(QStringLiteral("store_id"), Json(text(storeId)))
+        .eq(QStringLiteral("key"), Json(text(key)))
+        .header("x-store-id", storeId.toUtf8())
+        .maybeSingle();
+    const Json row = co_await query.execute();
+    if (!row.is_object() || !row.contains("id") || !row["id"].is_string()) co_return std::nullopt;
+    StoredRow out;
+    out.id = QString::fromStdString(row["id"].get<std::string>());
+    if (row.contains("value") && row["value"].is_string())
+        out.value = QString::fromStdString(row["value"].get<std::string>());
+    co_return out;
+}
+
+QCoro::Task<std::optional<QString>> AppSettingsRepository::replaceIn(QString storeId, QString key,
+                                                                    std::optional<StoredRow> expected,
+                                                                    QString value) const {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto query = sb().from(table());
+    if (!expected) {
+        Json row = Json::object();
+        row["id"] = text(id);
+        row["store_id"] = text(storeId);
+        row["key"] = text(key);
+        row["value"] = text(value);
+        query.insert(std::move(row));
+    } else {
+        Json change = Json::object();
+        change["id"] = text(id);
+        change["value"] = text(value);
+        query.update(std::move(change))
+            .eq(QStringLiteral("store_id"), Json(text(storeId)))
+            .eq(QStringLiteral("key"), Json(text(key)))
+            .eq(QStringLiteral("id"), Json(text(expected->id)));
+        if (expected->value)
+            query.eq(QStringLiteral("value"), Json(text(*expected->value)));
+        else
+            query.is(QStringLiteral("value"), Json(nullptr));
+    }
+    query.select(QStringLiteral("id")).header("x-store-id", storeId.toUtf8());
+    try {
+        const Json written = co_await query.execute();
+        if (written.is_array() && !written.empty()) co_return id;
+    } catch (const platform::backend::BackendError &e) {
+        if (expected || !e.isDuplicate()) throw;
+        // another device wrote the first row meanwhile
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<QString> AppSettingsRepository::getOrDefault(QString key, QString defaultValue) const {

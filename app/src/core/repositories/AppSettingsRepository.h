@@ -20,6 +20,18 @@ public:
     // is left as it is).
     QCoro::Task<std::optional<QString>> getIn(QString storeId, QString key) const;
     QCoro::Task<> setIn(QString storeId, QString key, QString value) const;
+    // One key's row as stored: its id (every write through this repository makes a new one) and its value.
+    struct StoredRow {
+        QString id;
+        std::optional<QString> value;
+        bool operator==(const StoredRow &) const = default;
+    };
+    QCoro::Task<std::optional<StoredRow>> rowIn(QString storeId, QString key) const;
+    // Writes `value` under a new id only while the row is still `expected` (none: while there is no row), so a
+    // change read from the row is never written over a newer one. Answers the new id; none when the row changed
+    // in between.
+    QCoro::Task<std::optional<QString>> replaceIn(QString storeId, QString key, std::optional<StoredRow> expected,
+                                                  QString value) const;
     // An empty text is a value: only a missing key (or a null value) gives the default.
     QCoro::Task<QString> getOrDefault(QString key, QString defaultValue) const;
     // The default when the key is missing or its text is not a (finite) number.

@@ -1,19 +1,29 @@
 // Receipt and kitchen printing: the hub on the route "/bill_printer" (the dashboard's module route), and the
 // printer configuration read as soon as the shell is up, so a device with the print-server switch on prints the
-// store's tickets and orders from its start, without waiting for a print or the printer settings.
+// store's tickets and orders from its start, without waiting for a print or the printer settings; what its print
+// server fails to print shows over the shell.
 #include "core/modules/ModuleRegistry.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "modules/bill_printer/screens/BillPrinterHub.h"
 
 #include "platform/state/ProviderContainer.h"
+#include "platform/ui/Snack.h"
 
 namespace app::bill_printer {
 
 void registerModule(ModuleRegistry &registry) {
     registry.addRoute(QStringLiteral("/bill_printer"),
                       [](const platform::ui::RouteSettings &) { return new BillPrinterHub; });
-    registry.addStartTask(
-        [](QPointer<QWidget>) { platform::state::ProviderContainer::instance().read(printerSettingsProvider); });
+    registry.addStartTask([](QPointer<QWidget> shell) {
+        auto &container = platform::state::ProviderContainer::instance();
+        container.read(printerSettingsProvider);
+        // A job the print server could not print shows over the shell, as a print of the device's own does.
+        if (shell)
+            container.listen(shell.data(), printServerFailureProvider, [shell](const PrintServerFailure &failure) {
+                if (shell && !failure.text.isEmpty())
+                    platform::ui::Snack::error(shell, failure.text, platform::ui::SnackDuration::KitchenSendFailed);
+            });
+    });
 }
 
 } // namespace app::bill_printer

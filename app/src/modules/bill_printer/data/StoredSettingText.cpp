@@ -99,6 +99,33 @@ QCoro::Task<SaveOutcome> StoredSettingText::save(Keys keys, std::optional<QStrin
     co_return SaveOutcome::written();
 }
 
+QCoro::Task<StoredSettingText::Updated> StoredSettingText::update(Keys keys, QString store, Change change) {
+    const QString prefKey = localKey(keys.local, store);
+    constexpr int kAttempts = 6;
+    Updated out;
+    try {
+        const AppSettingsRepository repo;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const std::optional<AppSettingsRepository::StoredRow> row = co_await repo.rowIn(store, keys.row);
+            std::optional<QString> stored;
+            if (row) stored = row->value;
+            const QString text = change(stored);
+            const std::optional<QString> id = co_await repo.replaceIn(store, keys.row, row, text);
+            if (id) {
+                co_await writeLocalQuietly(prefKey, text);
+                out.text = text;
+                out.rowId = *id;
+                out.outcome = SaveOutcome::written();
+                co_return out;
+            }
+        }
+        out.outcome = SaveOutcome::localOnly(QStringLiteral("Cài đặt vừa được đổi trên thiết bị khác, vui lòng thử lại"));
+    } catch (...) {
+        out.outcome = SaveOutcome::localOnly(platform::errorText(std::current_exception()));
+    }
+    co_return out;
+}
+
 QCoro::Task<std::optional<QString>> resolveStore(std::optional<QString> sessionStore) {
     if (rows::usableStore(sessionStore)) co_return sessionStore;
     try {

@@ -44,6 +44,19 @@ public:
     // Writes the local copy (its failure is thrown), then the row when there is a store.
     static QCoro::Task<SaveOutcome> save(Keys keys, std::optional<QString> store, QString text);
 
+    // A change of the store's row made from the row itself, so that two devices changing different parts of one
+    // record keep both: `change` gets the row's text (none: no row) and gives the new text, which is written only
+    // over the row it was made from; when the row changed in between, the change is made again from the newer
+    // row (a few times). The local copy gets the stored text. Never fails: `text` and `rowId` are what the row
+    // now holds (none when nothing was written; `outcome` says why).
+    using Change = std::function<QString(const std::optional<QString> &stored)>;
+    struct Updated {
+        SaveOutcome outcome;
+        std::optional<QString> text;
+        QString rowId;
+    };
+    static QCoro::Task<Updated> update(Keys keys, QString store, Change change);
+
     // This device's copy only (best effort: a failure is swallowed).
     static QCoro::Task<> writeLocal(Keys keys, std::optional<QString> store, QString text);
 

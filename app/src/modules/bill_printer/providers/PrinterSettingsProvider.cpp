@@ -8,6 +8,7 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/services/ThermalPrinterService.h"
 #include "core/utils/AppLogger.h"
+#include "platform/async/Completer.h"
 #include "platform/async/Delay.h"
 #include "platform/backend/RepositoryBase.h"
 #include "platform/errors/AppError.h"
@@ -56,7 +57,10 @@ StationPrintersState PrinterSettingsNotifier::build() {
     m_sessionStore = session;
     m_store = session;
     m_text.reset();
+    m_saving.clear();
     m_pending.clear();
+    m_seenIds.clear();
+    m_feedText.reset();
     m_loaded = false;
     runLoad(weak_from_this(), run, session);
     return StationPrintersState::initial();
@@ -130,27 +134,63 @@ void PrinterSettingsNotifier::onSettingsRows(quint64 run, const QList<Json> &row
     for (const Json &row : rows) {
         if (!row.is_object() || row.value("key", Json()) != key) continue;
         const Json value = row.value("value", Json());
-        if (!value.is_string()) return;
+        const Json id = row.value("id", Json());
+        if (!value.is_string() || !id.is_string()) return;
         const QString text = QString::fromStdString(value.get<std::string>());
-        // While this device's saves are on their way, the feed may still bring older texts: the state waits for
-        // the latest save to come back (the feed is in commit order, so anything after it is newer).
+        const QString rowId = QString::fromStdString(id.get<std::string>());
+        m_feedText = text;
+        m_seenIds << rowId;
+        if (m_seenIds.size() > 32) m_seenIds.removeFirst();
+        // Rows before this device's latest written row are older than it.
         if (!m_pending.isEmpty()) {
-            if (text == m_pending.last()) m_pending.clear();
-            return;
+            const qsizetype at = m_pending.indexOf(rowId);
+            if (at < 0) return;
+            m_pending.remove(0, at + 1);
+            if (!m_pending.isEmpty()) return;
         }
-        if (m_text && *m_text == text) return;
-        StationPrintersState state;
-        try {
-            state = StationPrintersState::fromJsonText(text);
-        } catch (...) {
-            return;
-        }
-        m_text = text;
-        setState(state);
-        StoredSettingText::writeLocal(keys(), m_store, text);
-        restartPrintServer();
+        if (!m_saving.isEmpty()) return; // the end of the save takes the latest
+        adopt(text);
         return;
     }
+}
+
+void PrinterSettingsNotifier::adopt(const QString &text) {
+    StationPrintersState stored;
+    try {
+        stored = StationPrintersState::fromJsonText(text);
+    } catch (...) {
+        return;
+    }
+    const bool changed = !m_text || *m_text != text;
+    m_text = text;
+    for (const auto &saving : m_saving) stored = stored.copyWith(saving.second);
+    setState(stored);
+    if (!changed) return;
+    StoredSettingText::writeLocal(keys(), m_store, text);
+    restartPrintServer();
+}
+
+void PrinterSettingsNotifier::afterSave(quint64 run, quint64 token, const StoredSettingText::Updated &saved,
+                                        const StationPrintersState &shown) {
+    m_saving.removeIf([token](const auto &s) { return s.first == token; });
+    if (run != m_run) return;
+    const bool settled = m_saving.isEmpty() && m_pending.isEmpty();
+    if (!saved.text) {
+        // Not stored: the state keeps the change, unless another device's change arrived meanwhile.
+        if (settled && m_feedText && m_feedText != m_text) adopt(*m_feedText);
+        return;
+    }
+    if (m_seenIds.contains(saved.rowId)) {
+        // The feed brought the row already, and what came after it.
+        if (settled && m_feedText) adopt(*m_feedText);
+        return;
+    }
+    m_pending << saved.rowId;
+    if (*saved.text == shown.toJsonText()) {
+        m_text = saved.text; // what this device shows already
+        return;
+    }
+    adopt(*saved.text); // the stored record holds changes of other devices too
 }
 
 void PrinterSettingsNotifier::ensureServer(const QString &deviceId) {
@@ -164,6 +204,16 @@ void PrinterSettingsNotifier::ensureServer(const QString &deviceId) {
                 return n ? n->state() : StationPrintersState::initial();
             },
             serverOptions());
+        m_server->setFailureNotice([config](QString text) {
+            auto n = config.lock();
+            if (!n) return;
+            try {
+                n->ref().container().update(printServerFailureProvider, [&text](const PrintServerFailure &last) {
+                    return PrintServerFailure{last.count + 1, text};
+                });
+            } catch (...) {
+            }
+        });
     } catch (...) {
         qInfo().noquote() << QStringLiteral("[PrintServer] Không khởi tạo được máy chủ in: ") +
                                  platform::errorText(std::current_exception());
@@ -205,51 +255,80 @@ QCoro::Task<SaveOutcome> PrinterSettingsNotifier::saveConfig(QString station, Pr
                                                     QStringLiteral(": enabled=") + flagText(config.enabled) +
                                                     QStringLiteral(", name=") + config.name +
                                                     QStringLiteral(", type=") + config.type);
-    co_return co_await _persist();
+    co_return co_await _persist(changes);
 }
 
 QCoro::Task<SaveOutcome> PrinterSettingsNotifier::toggleAutoPrint(Toggles t) {
-    setState(state().copyWith({.autoPrintCheckout = t.checkout,
-                               .autoPrintKitchen = t.kitchen,
-                               .autoOpenDrawer = t.openDrawer,
-                               .autoPrintServer = t.printServer}));
+    const StationPrintersState::Changes changes{.autoPrintCheckout = t.checkout,
+                                                .autoPrintKitchen = t.kitchen,
+                                                .autoOpenDrawer = t.openDrawer,
+                                                .autoPrintServer = t.printServer};
+    setState(state().copyWith(changes));
     AppLogger::info(QStringLiteral("settings"),
                     QStringLiteral("Thay doi tuy chon in tu dong: PrintCheckout=") + flagText(t.checkout) +
                         QStringLiteral(", PrintKitchen=") + flagText(t.kitchen) + QStringLiteral(", OpenDrawer=") +
                         flagText(t.openDrawer) + QStringLiteral(", PrintServer=") + flagText(t.printServer));
     std::weak_ptr<PrinterSettingsNotifier> weak = weak_from_this();
-    const SaveOutcome outcome = co_await _persist();
+    const SaveOutcome outcome = co_await _persist(changes);
     if (auto self = weak.lock()) self->restartPrintServer();
     co_return outcome;
 }
 
-QCoro::Task<SaveOutcome> PrinterSettingsNotifier::_persist() {
-    const QString text = state().toJsonText();
+QCoro::Task<SaveOutcome> PrinterSettingsNotifier::_persist(StationPrintersState::Changes changes) {
+    const StationPrintersState shown = state();
     const std::optional<QString> store = m_store;
-    m_text = text;
-    if (store) m_pending << text;
+    const quint64 run = m_run;
+    const quint64 token = ++m_saveCount;
+    m_saving.append({token, changes});
+    // This device's saves reach the store in the order they were made.
+    const std::optional<platform::Completer<bool>> previous = m_lastSave;
+    const platform::Completer<bool> done;
+    m_lastSave = done;
     std::weak_ptr<PrinterSettingsNotifier> weak = weak_from_this();
+    StoredSettingText::Updated saved;
     try {
+        if (previous) co_await previous->future();
         const QString key = co_await getSettingsKey();
         qInfo().noquote() << QStringLiteral("[_persist] storeId: ") + store.value_or(QStringLiteral("null")) +
                                  QStringLiteral(", key: ") + key;
-        if (!store) qInfo().noquote() << QStringLiteral("[_persist] storeId is null!");
-        const SaveOutcome outcome = co_await StoredSettingText::save(keys(), store, text);
-        if (!outcome.storeWritten)
-            if (auto self = weak.lock()) self->m_pending.removeAll(text); // it will not come back
-        if (outcome.storeWritten)
-            qInfo().noquote() << QStringLiteral("[_persist] Supabase upsert success for key: ") + key;
-        else if (store)
-            qInfo().noquote() << QStringLiteral("[_persist] Supabase upsert error: ") + outcome.reason;
-        co_return outcome;
+        if (!store) {
+            qInfo().noquote() << QStringLiteral("[_persist] storeId is null!");
+            saved.outcome = co_await StoredSettingText::save(keys(), store, shown.toJsonText());
+        } else {
+            co_await StoredSettingText::writeLocal(keys(), store, shown.toJsonText());
+            // The change goes onto the row as stored: what other devices saved meanwhile stays.
+            const StoredSettingText::Change onto = [shown, changes](const std::optional<QString> &stored) {
+                StationPrintersState base = shown;
+                if (stored) {
+                    try {
+                        base = StationPrintersState::fromJsonText(*stored);
+                    } catch (...) {
+                    }
+                }
+                return base.copyWith(changes).toJsonText();
+            };
+            saved = co_await StoredSettingText::update(keys(), *store, onto);
+            if (saved.outcome.storeWritten)
+                qInfo().noquote() << QStringLiteral("[_persist] Supabase upsert success for key: ") + key;
+            else
+                qInfo().noquote() << QStringLiteral("[_persist] Supabase upsert error: ") + saved.outcome.reason;
+        }
     } catch (...) {
         const QString error = platform::errorText(std::current_exception());
         qInfo().noquote() << QStringLiteral("[_persist] Supabase upsert error: ") + error;
-        co_return SaveOutcome::localOnly(error);
+        saved.outcome = SaveOutcome::localOnly(error);
+        saved.text.reset();
     }
+    if (!store) saved.text.reset(); // nothing of the store's row to follow
+    if (auto self = weak.lock()) self->afterSave(run, token, saved, shown);
+    done.complete(true);
+    co_return saved.outcome;
 }
 
 const platform::state::NotifierProvider<PrinterSettingsNotifier>
     printerSettingsProvider({.name = "printerSettingsProvider"});
+
+const platform::state::StateProvider<PrintServerFailure> printServerFailureProvider(
+    [](platform::state::Ref) { return PrintServerFailure{}; }, {.name = "printServerFailureProvider"});
 
 } // namespace app::bill_printer

@@ -10,14 +10,20 @@
 // device runs the print server (PrintServer) for it; signing out or leaving the store stops the print server
 // and the settings feed.
 //
+// A save changes only what it names (one station, the given switches): the change is shown at once and written
+// onto the row as stored (StoredSettingText::update), so a save on a device that has not heard of another
+// device's change yet keeps that change; the state then is the stored record.
+//
 //   auto &printers = container.notifier(printerSettingsProvider);
 //   SaveOutcome out = co_await printers.saveConfig("bepNong", {.name = "192.168.1.20", .type = "network",
 //                                                             .enabled = true});   // AppError: bad address
 //   co_await printers.toggleAutoPrint({.printServer = true});
 #include "modules/bill_printer/data/SaveOutcome.h"
+#include "modules/bill_printer/data/StoredSettingText.h"
 #include "modules/bill_printer/models/PrinterConfig.h"
 #include "modules/bill_printer/server/PrintServer.h"
 
+#include "platform/async/Completer.h"
 #include "platform/async/Stream.h"
 #include "platform/state/State.h"
 
@@ -43,9 +49,9 @@ public:
     // Replaces the given switches, saves, then restarts the print server for the session's store.
     QCoro::Task<SaveOutcome> toggleAutoPrint(Toggles toggles);
 
-    // Writes the state to this device's copy for the store, then the store's row. Never fails: the outcome says
-    // whether the row was written ("Chưa chọn quán" without a store).
-    QCoro::Task<SaveOutcome> _persist();
+    // Writes the state to this device's copy for the store, then `changes` onto the store's row as stored. Never
+    // fails: the outcome says whether the row was written ("Chưa chọn quán" without a store).
+    QCoro::Task<SaveOutcome> _persist(StationPrintersState::Changes changes);
 
     // The store the state belongs to (none before it is known, or without a store).
     std::optional<QString> storeId() const { return m_store; }
@@ -63,6 +69,10 @@ private:
     static QCoro::Task<> runLoad(std::weak_ptr<PrinterSettingsNotifier> self, quint64 run,
                                  std::optional<QString> sessionStore);
     void onSettingsRows(quint64 run, const QList<Json> &rows);
+    // The stored text as the state (with this device's saves in flight on top); restarts the print server.
+    void adopt(const QString &text);
+    void afterSave(quint64 run, quint64 token, const StoredSettingText::Updated &saved,
+                   const StationPrintersState &shown);
     void ensureServer(const QString &deviceId);
     void restartPrintServer();
     void stopFollowing(bool signedOut);
@@ -71,12 +81,28 @@ private:
     std::optional<QString> m_store;        // the store the state belongs to
     std::optional<QString> m_sessionStore; // the session's store: the print server runs only for it
     std::optional<QString> m_text;         // the stored text the state was read from or saved as
-    QStringList m_pending;                 // this device's saves the settings feed has not brought back yet
+    // This device's saves: those on their way (their changes stay on top of what arrives), and the rows written
+    // that the settings feed has not brought back yet (the feed is in commit order: rows before them are older).
+    QList<std::pair<quint64, StationPrintersState::Changes>> m_saving;
+    quint64 m_saveCount = 0;
+    std::optional<platform::Completer<bool>> m_lastSave; // the latest save: the next one waits for it
+    QStringList m_pending;
+    QStringList m_seenIds;                 // the latest row ids the feed brought
+    std::optional<QString> m_feedText;     // the latest text the feed brought
     bool m_loaded = false;
     std::shared_ptr<PrintServer> m_server;
     platform::Subscription m_feed;
 };
 
 extern const platform::state::NotifierProvider<PrinterSettingsNotifier> printerSettingsProvider;
+
+// The latest failure of this device's print server ("Lỗi in phiếu bếp Bep-2 (Bàn 7): bepNong: …"), shown over
+// the shell; `count` tells a repeated text apart.
+struct PrintServerFailure {
+    quint64 count = 0;
+    QString text;
+    bool operator==(const PrintServerFailure &) const = default;
+};
+extern const platform::state::StateProvider<PrintServerFailure> printServerFailureProvider;
 
 } // namespace app::bill_printer

@@ -89,6 +89,7 @@ void PrintServer::clear() {
     m_seenOrders.clear();
     m_ticketRetries.clear();
     m_orderRetries.clear();
+    m_carried.clear();
 }
 
 QCoro::Task<> PrintServer::start(QString storeId) {
@@ -115,6 +116,7 @@ QCoro::Task<> PrintServer::runStart(std::weak_ptr<PrintServer> weak, quint64 gen
         self->m_printedOrders.clear();
         self->m_seenTickets.clear();
         self->m_seenOrders.clear();
+        self->m_carried.clear();
         self->m_startedAt = started = QDateTime::currentDateTimeUtc();
         preloadLimit = self->m_options.preloadLimit;
         client = self->m_client;
@@ -122,19 +124,26 @@ QCoro::Task<> PrintServer::runStart(std::weak_ptr<PrintServer> weak, quint64 gen
     const QByteArray header = store.toUtf8();
     const QString before = rows::isoUtc(started);
 
+    bool useClaims = false;
+    {
+        auto self = weak.lock();
+        if (!self) co_return;
+        useClaims = self->m_options.useClaims;
+    }
+
     struct Preload {
         const char *table;
         const char *timeColumn;
         bool ticket;
         const char *done;
         const char *failed;
+        QStringList ids;
+        bool read = false;
     };
-    const Preload preloads[] = {
+    Preload preloads[] = {
         {"kitchen_tickets", "sent_at", true, " phieu bep lich su.", "[PrintServer Error] Loi nap phieu bep lich su: "},
         {"orders", "created_at", false, " hoa don lich su.", "[PrintServer Error] Loi nap hoa don lich su: "}};
-    for (const Preload &p : preloads) {
-        QStringList ids;
-        QString failure;
+    for (Preload &p : preloads) {
         try {
             auto query = client->from(QString::fromLatin1(p.table));
             query.select(QStringLiteral("id"))
@@ -146,24 +155,72 @@ QCoro::Task<> PrintServer::runStart(std::weak_ptr<PrintServer> weak, quint64 gen
             if (!p.ticket) query.in(QStringLiteral("status"), Json::array({"paid", "completed"}));
             const Json result = co_await query.execute();
             for (const Json &row : result)
-                if (const QString id = textOf(row, "id"); !id.isEmpty()) ids << id;
+                if (const QString id = textOf(row, "id"); !id.isEmpty()) p.ids << id;
+            p.read = true;
         } catch (...) {
-            failure = platform::errorText(std::current_exception());
+            writePrintLog(QString::fromLatin1(p.failed) + platform::errorText(std::current_exception()));
         }
         auto self = weak.lock();
         if (!self || self->m_gen != gen) co_return;
-        if (!failure.isEmpty()) {
-            writePrintLog(QString::fromLatin1(p.failed) + failure);
-            continue;
+    }
+
+    // Jobs a print server took and did not finish (a station failed, or that server went away) are not history:
+    // they print again, without the stations already printed. So is a ticket the kitchen still waits for whose
+    // print was not finished, however old.
+    QSet<QString> unfinished;
+    QSet<QString> carried;
+    if (useClaims) {
+        try {
+            auto waiting = client->from(QStringLiteral("kitchen_tickets"));
+            waiting.select(QStringLiteral("id"))
+                .header("x-store-id", header)
+                .eq(QStringLiteral("store_id"), rows::text(store))
+                .eq(QStringLiteral("status"), "cho")
+                .order(QStringLiteral("sent_at"))
+                .limit(preloadLimit);
+            const Json waitingRows = co_await waiting.execute();
+            QSet<QString> waitingIds;
+            Json ids = Json::array();
+            for (const Json &row : waitingRows)
+                if (const QString id = textOf(row, "id"); !id.isEmpty()) waitingIds.insert(id);
+            for (const Preload &p : preloads)
+                for (const QString &id : p.ids) waitingIds.insert(id);
+            for (const QString &id : waitingIds) ids.push_back(rows::text(id));
+            if (!ids.empty()) {
+                auto claims = client->from(QStringLiteral("print_server_claims"));
+                claims.select(QStringLiteral("kind,job_id"))
+                    .header("x-store-id", header)
+                    .eq(QStringLiteral("store_id"), rows::text(store))
+                    .in(QStringLiteral("job_id"), ids)
+                    .is(QStringLiteral("printed_at"), Json(nullptr));
+                const Json open = co_await claims.execute();
+                for (const Json &row : open) {
+                    const QString id = textOf(row, "job_id");
+                    if (id.isEmpty()) continue;
+                    unfinished.insert(id);
+                    if (textOf(row, "kind") == QLatin1String("ticket")) carried.insert(id);
+                }
+            }
+        } catch (...) {
+            writePrintLog(QStringLiteral("[PrintServer Error] Loi nap lenh in chua xong: ") +
+                          platform::errorText(std::current_exception()));
         }
-        QSet<QString> &set = self->printed(p.ticket ? Kind::ticket : Kind::order);
-        for (const QString &id : ids) set.insert(id);
-        writePrintLog(QStringLiteral("[PrintServer] Da nap ") + QString::number(set.size()) +
-                      QString::fromLatin1(p.done));
     }
 
     auto self = weak.lock();
     if (!self || self->m_gen != gen) co_return;
+    for (const Preload &p : preloads) {
+        if (!p.read) continue;
+        QSet<QString> &set = self->printed(p.ticket ? Kind::ticket : Kind::order);
+        for (const QString &id : p.ids)
+            if (!unfinished.contains(id)) set.insert(id);
+        writePrintLog(QStringLiteral("[PrintServer] Da nap ") + QString::number(set.size()) +
+                      QString::fromLatin1(p.done));
+    }
+    self->m_carried = carried;
+    if (!unfinished.isEmpty())
+        writePrintLog(QStringLiteral("[PrintServer] Lenh in chua xong: ") + QString::number(unfinished.size()));
+
     qInfo().noquote() << QStringLiteral(
                              "[PrintServer] Khởi chạy dịch vụ lắng nghe in ấn realtime (Bếp & Hóa đơn) cho store: ") +
                              store;
@@ -245,7 +302,34 @@ QCoro::Task<> PrintServer::poll() {
                 query.eq(QStringLiteral("status"), "cho");
             else
                 query.in(QStringLiteral("status"), Json::array({"paid", "completed"}));
-            const Json result = co_await query.execute();
+            Json result = co_await query.execute();
+            QStringList carried;
+            {
+                auto self = weak.lock();
+                if (!self || self->m_gen != gen) co_return;
+                if (ticket) carried = QStringList(self->m_carried.begin(), self->m_carried.end());
+            }
+            // Unfinished tickets of before the window, while the kitchen still waits for them.
+            if (!carried.isEmpty()) {
+                Json ids = Json::array();
+                for (const QString &id : carried) ids.push_back(rows::text(id));
+                auto waiting = client->from(QStringLiteral("kitchen_tickets"));
+                waiting.select(QStringLiteral("id"))
+                    .header("x-store-id", store.toUtf8())
+                    .eq(QStringLiteral("store_id"), rows::text(store))
+                    .in(QStringLiteral("id"), ids)
+                    .eq(QStringLiteral("status"), "cho");
+                const Json still = co_await waiting.execute();
+                QSet<QString> kept;
+                for (const Json &row : still)
+                    if (const QString id = textOf(row, "id"); !id.isEmpty()) kept.insert(id);
+                auto self = weak.lock();
+                if (!self || self->m_gen != gen) co_return;
+                self->m_carried.intersect(kept);
+                for (const Json &row : still)
+                    if (!result.is_array() || std::find(result.begin(), result.end(), row) == result.end())
+                        result.push_back(row);
+            }
             auto self = weak.lock();
             if (!self || self->m_gen != gen) co_return;
             const Kind kind = ticket ? Kind::ticket : Kind::order;
@@ -448,6 +532,8 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
 
     bool claimed = false;
     QStringList printedNow;
+    QString jobName = id.left(8).toUpper(); // the job's code once it is built
+    QString error;
     const auto alive = [&]() -> std::shared_ptr<PrintServer> {
         auto self = weak.lock();
         if (!self || self->m_gen != gen) return nullptr;
@@ -486,6 +572,7 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
         if (!(self = alive())) co_return;
         if (c.status == QLatin1String("printed")) {
             writePrintLog(tag + noun + id + QStringLiteral(" đã được in trên thiết bị khác. Bỏ qua."));
+            self->m_carried.remove(id);
             co_return;
         }
         if (c.status != QLatin1String("claimed")) {
@@ -538,6 +625,8 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
             job = orderJob(row, items, extras.shopName.value_or(shop), table, extras);
         }
 
+        jobName = job.code;
+        if (ticket && job.tableLabel) jobName += QStringLiteral(" (") + *job.tableLabel + QLatin1Char(')');
         writePrintLog(tag + (ticket ? QStringLiteral("Đẩy in: ") : QStringLiteral("Đẩy in hoá đơn: ")) + job.code +
                       QStringLiteral(". Bàn: ") + job.tableLabel.value_or(QString()) + QStringLiteral(", số món: ") +
                       QString::number(job.items.size()));
@@ -558,13 +647,16 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
         if (!after) co_return;
         if (!outcome.ok()) throw platform::AppError(outcome.failureText());
         co_await after->finish(kind, id, printedNow, true);
-        if ((after = weak.lock())) after->retries(kind).remove(id);
+        if ((after = weak.lock())) {
+            after->retries(kind).remove(id);
+            after->m_carried.remove(id);
+        }
         writePrintLog(tag + (ticket ? QStringLiteral("In thành công!") : QStringLiteral("In hoá đơn thành công!")));
         qInfo().noquote() << (ticket ? QStringLiteral("[PrintServer] Đã đẩy in thành công!")
                                      : QStringLiteral("[PrintServer] Đã đẩy in hoá đơn thành công!"));
         co_return;
     } catch (...) {
-        const QString error = platform::errorText(std::current_exception());
+        error = platform::errorText(std::current_exception());
         writePrintLog(
             ticket ? QStringLiteral("[Process Ticket ERROR] Lỗi in ticket ") + id + QStringLiteral(": ") + error
                    : QStringLiteral("[Process Order ERROR] Lỗi in hoá đơn ") + id + QStringLiteral(": ") + error);
@@ -572,11 +664,17 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
                                      : QStringLiteral("[PrintServer] Lỗi xử lý in hoá đơn: ")) +
                                  error;
     }
-    // A failure: what printed is kept with the claim, which is released; the job is retried later.
+    // A failure: what printed is kept with the claim, which is released; the job is retried later. The device
+    // says so the first time.
     auto self = weak.lock();
     if (!self) co_return;
     if (claimed) co_await self->finish(kind, id, printedNow, false);
-    if ((self = weak.lock())) self->release(kind, id, true);
+    if (!(self = weak.lock())) co_return;
+    self->release(kind, id, true);
+    if (ticket) self->m_carried.insert(id); // offered again while the kitchen waits, however many come after it
+    if (self->retries(kind).value(id).failures == 1 && self->m_failureNotice)
+        self->m_failureNotice((ticket ? QStringLiteral("Lỗi in phiếu bếp ") : QStringLiteral("Lỗi in hoá đơn ")) +
+                              jobName + QStringLiteral(": ") + error);
 }
 
 std::optional<QString> PrintServer::optionsLine(const QString &options) {

@@ -6,7 +6,8 @@
 // retaken when its claim's lease runs out, and a retry prints only the stations that failed.
 //
 //   auto server = std::make_shared<PrintServer>(&client, deviceId, printer, [&] { return currentState; });
-//   co_await server->start(storeId);   // stops what ran before; preloads the latest 50 of each as printed
+//   co_await server->start(storeId);   // stops what ran before; preloads the latest 50 of each as printed,
+//                                       // except jobs whose claim is unfinished: those print what is missing
 //   server->stop();
 //
 // Every request names its store ("x-store-id"). All steps are written to the "printer" audit log.
@@ -73,6 +74,10 @@ public:
     void stop();
     // Sign-out: stop() and both printed sets emptied.
     void clear();
+
+    // Called with "Lỗi in phiếu bếp Bep-2 (Bàn 7): bepNong: …" (or "Lỗi in hoá đơn …") the first time a job
+    // fails to print; the job stays for a later attempt.
+    void setFailureNotice(std::function<void(QString)> notice) { m_failureNotice = std::move(notice); }
 
     bool isRunning() const { return m_timer != nullptr; }
     // Tests: the feeds go away while the poll keeps running (a feed that is down).
@@ -143,6 +148,8 @@ private:
     QDateTime m_startedAt;
     QSet<QString> m_printedTickets, m_printedOrders;
     QSet<QString> m_seenTickets, m_seenOrders; // ids the poll has logged
+    QSet<QString> m_carried; // unfinished tickets (from before the start, or failed): polled while waiting
+    std::function<void(QString)> m_failureNotice;
     QHash<QString, Retry> m_ticketRetries, m_orderRetries;
     QString m_lastPollError; // a poll failing the same way again is not logged again
     std::shared_ptr<platform::backend::RealtimeChannel> m_ticketsChannel, m_ordersChannel;
