@@ -13,6 +13,7 @@
 #include "platform/ui/Snack.h"
 #include "support/MemberClient.h"
 #include "support/NavigatorWindow.h"
+#include "support/StoreDigest.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -91,14 +92,11 @@ protected:
     }
     // Everything the store keeps for loyalty and the wallet, as one digest.
     QString digest() {
-        QStringList parts;
-        for (const char *t : {"customers", "loyalty_transactions", "loyalty_rewards", "topup_packages",
-                              "balance_transactions", "finance_records"})
-            parts << QStringLiteral("(SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.%1 x"
-                                    " WHERE x.store_id = $1)")
-                         .arg(QLatin1String(t));
-        parts << QStringLiteral("(SELECT count(*)::text FROM private.wallet_operations WHERE store_id = $1)");
-        return be->scalar(QStringLiteral("SELECT md5(concat_ws('|', %1))").arg(parts.join(QLatin1Char(','))), {store});
+        return testsupport::storeDigest(
+            store, testsupport::storeTables({"public.customers", "public.loyalty_transactions", "public.loyalty_rewards",
+                                             "public.topup_packages", "public.balance_transactions",
+                                             "public.finance_records"}) +
+                       QList<testsupport::DigestPart>{{.table = "private.wallet_operations", .orderBy = "x.key"}});
     }
 };
 

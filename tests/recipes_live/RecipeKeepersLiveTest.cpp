@@ -9,6 +9,7 @@
 #include "modules/pos/data/PosRepository.h"
 #include "platform/backend/BackendError.h"
 #include "support/MemberClient.h"
+#include "support/StoreDigest.h"
 
 #include <functional>
 
@@ -57,23 +58,14 @@ protected:
 
     // Everything recipes, production and the options keep for the store, with the stock they move, as one digest.
     QString hubDigest() {
-        return be->scalar(QStringLiteral(
-            "SELECT md5(concat_ws('|',"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.recipes x WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.recipe_ingredients x"
-            "  WHERE x.recipe_id IN (SELECT id FROM public.recipes WHERE store_id = $1)),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.production_orders x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.production_logs x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM private.recipe_deductions x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.stock_movements x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.products x WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.product_modifiers x"
-            "  WHERE x.product_id IN (SELECT id FROM public.products WHERE store_id = $1))))"),
-                          {store});
+        QList<testsupport::DigestPart> parts =
+            testsupport::storeTables({"public.recipes", "public.production_orders", "public.production_logs",
+                                      "private.recipe_deductions", "public.stock_movements", "public.products"});
+        parts.append(testsupport::DigestPart{.table = "public.recipe_ingredients",
+                      .where = "x.recipe_id IN (SELECT id FROM public.recipes WHERE store_id = $1)"});
+        parts.append(testsupport::DigestPart{.table = "public.product_modifiers",
+                      .where = "x.product_id IN (SELECT id FROM public.products WHERE store_id = $1)"});
+        return testsupport::storeDigest(store, parts);
     }
 
     // A recipe of `soldId` (none: not sold) taking `grams` of `ingredientId` per serving, stored by superuser SQL.

@@ -10,6 +10,7 @@
 #include "modules/pos/data/PosRepository.h"
 #include "platform/backend/BackendError.h"
 #include "support/MemberClient.h"
+#include "support/StoreDigest.h"
 
 #include <functional>
 
@@ -71,26 +72,19 @@ protected:
 
     // Everything the stock module keeps for the store, as one digest.
     QString stockDigest() {
-        return be->scalar(QStringLiteral(
-            "SELECT md5(concat_ws('|',"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.products x WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.stock_movements x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.purchase_orders x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.purchase_items x"
-            "  WHERE x.po_id IN (SELECT id FROM public.purchase_orders WHERE store_id = $1)),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.finance_records x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.notifications x"
-            "  WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.suppliers x WHERE x.store_id = $1),"
-            " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.product_id, x.topping_id)"
-            "  FROM public.product_topping_links x"
-            "  WHERE x.product_id IN (SELECT id FROM public.products WHERE store_id = $1)),"
-            " (SELECT string_agg(x.name || ':' || x.version, ',' ORDER BY x.name) FROM storage.objects x"
-            "  WHERE x.name LIKE '%' || $1 || '%')))"),
-                          {store});
+        QList<testsupport::DigestPart> parts =
+            testsupport::storeTables({"public.products", "public.stock_movements", "public.purchase_orders",
+                                      "public.finance_records", "public.notifications", "public.suppliers"});
+        parts.append(testsupport::DigestPart{.table = "public.purchase_items",
+                      .where = "x.po_id IN (SELECT id FROM public.purchase_orders WHERE store_id = $1)"});
+        parts.append(testsupport::DigestPart{.table = "public.product_topping_links",
+                      .where = "x.product_id IN (SELECT id FROM public.products WHERE store_id = $1)",
+                      .orderBy = "x.product_id, x.topping_id"});
+        parts.append(testsupport::DigestPart{.table = "storage.objects",
+                      .where = "x.name LIKE '%' || $1 || '%'",
+                      .orderBy = "x.name",
+                      .rowText = "x.name || ':' || x.version"});
+        return testsupport::storeDigest(store, parts);
     }
 
     QString recipeOf(const QString &soldId, const QString &ingredientId, double grams) {

@@ -2,6 +2,7 @@
 // effect written together from the stored rows, approvals decided by the back end, nothing written on a refusal.
 #include "VoidsWorld.h"
 
+#include "support/StoreDigest.h"
 #include "support/TcpProxy.h"
 
 #include <functional>
@@ -387,21 +388,9 @@ TEST_F(Voids, CancellingATableEndsEverythingInOneGo) {
 
 // Everything the table service and its voids keep for S1, as one digest.
 QString voidsDigest(const QString &store) {
-    return db().scalar(
-        QStringLiteral("SELECT md5(concat_ws('|',"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_sessions x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_session_items x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.kitchen_tickets x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_session_void_logs x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.void_audit_logs x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.products x"
-                       "  WHERE x.store_id = $1)))"),
-        {store});
+    return testsupport::storeDigest(
+        store, testsupport::storeTables({"public.ban_sessions", "public.ban_session_items", "public.kitchen_tickets",
+                                         "public.ban_session_void_logs", "public.void_audit_logs", "public.products"}));
 }
 
 TEST_F(Voids, AUsedRequestIdAnswersOnlyTheVoidItWasUsedFor) {

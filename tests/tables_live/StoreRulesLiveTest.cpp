@@ -2,6 +2,7 @@
 // by every function and reading nothing, the void tables written by the back end alone, append-only, and
 // sessions, sent lines and kitchen tickets changed only through the functions that own the change.
 #include "TablesWorld.h"
+#include "support/StoreDigest.h"
 
 #include "core/permissions/OwnerOrManager.h"
 #include "core/services/UserAuthService.h"
@@ -162,17 +163,9 @@ TEST_F(StoreRules, VoidRecordsAreWrittenOnlyByTheBackEnd) {
 
 // Everything the table service stores for a store, as one digest.
 QString digestOf(const QString &store) {
-    return db().scalar(
-        QStringLiteral("SELECT md5(concat_ws('|',"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_sessions x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.ban_session_items x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.kitchen_tickets x"
-                       "  WHERE x.store_id = $1),"
-                       " (SELECT string_agg(row_to_json(x)::text, ',' ORDER BY x.id) FROM public.kitchen_ticket_items x"
-                       "  WHERE x.store_id = $1)))"),
-        {store});
+    return testsupport::storeDigest(store, testsupport::storeTables({"public.ban_sessions", "public.ban_session_items",
+                                                                     "public.kitchen_tickets",
+                                                                     "public.kitchen_ticket_items"}));
 }
 
 // A direct REST write: "PATCH" (values, filtered by id), "POST" (values) or "DELETE" (by id).
