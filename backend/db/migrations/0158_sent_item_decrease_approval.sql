@@ -12,6 +12,20 @@
 -- quantity, another line, another caller, or the id of a different void) is refused with 409, never answered as
 -- if it had been carried out.
 
+-- The first answer of a void request id already used (null: a new id); another request under it is refused.
+CREATE FUNCTION private.repeated_void(p_kind text, p_request_id uuid, p_store_id uuid, p_request jsonb) RETURNS json
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
+DECLARE
+    v_earlier json := private.earlier_void(p_request_id, p_store_id);
+BEGIN
+    IF v_earlier IS NOT NULL AND private.repeated_request(p_kind, p_request_id) IS DISTINCT FROM p_request THEN
+        RAISE EXCEPTION 'Mã yêu cầu đã được dùng cho thao tác khác' USING ERRCODE = 'PT409';
+    END IF;
+    RETURN v_earlier;
+END
+$$;
+REVOKE ALL ON FUNCTION private.repeated_void(text, uuid, uuid, jsonb) FROM PUBLIC;
+
 DROP FUNCTION public.reduce_sent_item(uuid, uuid[], numeric, text, boolean);
 
 CREATE FUNCTION public.reduce_sent_item(p_request_id uuid, p_item_ids uuid[], p_new_qty numeric, p_reason text,
@@ -49,11 +63,8 @@ BEGIN
     v_request := jsonb_build_object('items', to_jsonb(p_item_ids), 'new_qty', p_new_qty,
                                     'reason', private.trimmed(p_reason), 'loss', coalesce(p_deduct_loss, false),
                                     'by', auth.uid());
-    v_earlier := private.earlier_void(p_request_id, s.store_id);
+    v_earlier := private.repeated_void('reduce_sent_item', p_request_id, s.store_id, v_request);
     IF v_earlier IS NOT NULL THEN
-        IF private.repeated_request('reduce_sent_item', p_request_id) IS DISTINCT FROM v_request THEN
-            RAISE EXCEPTION 'Mã yêu cầu đã được dùng cho thao tác khác' USING ERRCODE = 'PT409';
-        END IF;
         RETURN v_earlier;
     END IF;
     IF NOT private.is_finite(p_new_qty) OR p_new_qty < 1 OR p_new_qty <> trunc(p_new_qty) THEN

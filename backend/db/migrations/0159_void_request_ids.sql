@@ -39,11 +39,8 @@ BEGIN
     s := private.lock_session(i.session_id);
     v_request := jsonb_build_object('items', to_jsonb(p_item_ids), 'reason', private.trimmed(p_reason),
                                     'loss', coalesce(p_deduct_loss, false), 'by', auth.uid());
-    v_earlier := private.earlier_void(p_request_id, s.store_id);
+    v_earlier := private.repeated_void('cancel_session_item', p_request_id, s.store_id, v_request);
     IF v_earlier IS NOT NULL THEN
-        IF private.repeated_request('cancel_session_item', p_request_id) IS DISTINCT FROM v_request THEN
-            RAISE EXCEPTION 'Mã yêu cầu đã được dùng cho thao tác khác' USING ERRCODE = 'PT409';
-        END IF;
         RETURN v_earlier;
     END IF;
     v_reason := private.void_reason(p_reason);
@@ -125,11 +122,8 @@ BEGIN
     END IF;
     s := private.lock_session(p_session_id);
     v_request := jsonb_build_object('session', p_session_id, 'reason', private.trimmed(p_reason), 'by', auth.uid());
-    v_earlier := private.earlier_void(p_request_id, s.store_id);
+    v_earlier := private.repeated_void('cancel_table_session', p_request_id, s.store_id, v_request);
     IF v_earlier IS NOT NULL THEN
-        IF private.repeated_request('cancel_table_session', p_request_id) IS DISTINCT FROM v_request THEN
-            RAISE EXCEPTION 'Mã yêu cầu đã được dùng cho thao tác khác' USING ERRCODE = 'PT409';
-        END IF;
         RETURN v_earlier;
     END IF;
     v_reason := private.void_reason(p_reason);
