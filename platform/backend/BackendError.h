@@ -27,6 +27,8 @@ public:
     QString hintText() const;
 
     bool isDuplicate() const { return m_code == QLatin1String("23505"); }
+    // The server refused the request (4xx): nothing was done. A time-out (408) is no answer, not a refusal.
+    bool isRefusal() const { return m_status >= 400 && m_status < 500 && m_status != 408; }
     bool isNotSingular() const { return m_code == QLatin1String("PGRST116"); }
 
     // Builds the error of a REST answer with status >= 300 from its body (JSON or plain text).

@@ -23,9 +23,7 @@ SaveOutcome failureOutcome(std::exception_ptr error) {
     } catch (const NetworkError &) {
         return SaveOutcome::Unknown;
     } catch (const BackendError &e) {
-        const int status = e.status();
-        if (status >= 400 && status < 500 && status != 408) return SaveOutcome::Refused;
-        return SaveOutcome::Unknown;
+        return e.isRefusal() ? SaveOutcome::Refused : SaveOutcome::Unknown;
     } catch (...) {
         return SaveOutcome::Unknown;
     }

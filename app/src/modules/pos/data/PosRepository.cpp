@@ -170,7 +170,7 @@ QCoro::Task<CompletedSale> PosRepository::completeSale(CounterSale sale) const {
         answer = co_await call.execute();
     } catch (const platform::backend::BackendError &e) {
         // A refusal in the server's words; changed prices go with it to the cart.
-        if (e.status() < 400 || e.status() >= 500 || e.status() == 408 || e.message().isEmpty()) throw;
+        if (!e.isRefusal() || e.message().isEmpty()) throw;
         QHash<QString, double> prices = changedPrices(e.hint());
         if (!prices.isEmpty()) throw SalePricesChanged(e.message(), std::move(prices));
         throw platform::AppError(e.message());

@@ -27,7 +27,7 @@ void rethrowPayrollFailure(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const BackendError &e) {
-        if (e.status() < 400 || e.status() >= 500 || e.status() == 408) throw; // no answer: not a refusal
+        if (!e.isRefusal()) throw; // no answer
         // The back end's texts for refusals by grants and row security (no text of the function's own).
         const bool rowSecurity = e.message() == QStringLiteral("Bạn không có quyền thực hiện thao tác này.") ||
                                  e.message() == QStringLiteral("Bạn không có quyền ghi dữ liệu này của quán.") ||
