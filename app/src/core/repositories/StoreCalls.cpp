@@ -27,7 +27,7 @@ QCoro::Task<Json> run(platform::backend::QueryBuilder call) {
         const Json answer = co_await call.execute();
         co_return answer;
     } catch (const BackendError &e) {
-        if (e.status() >= 400 && e.status() < 500 && !e.message().isEmpty()) throw platform::AppError(e.message());
+        if (e.isRefusal() && !e.message().isEmpty()) throw platform::AppError(e.message());
         throw;
     }
 }
