@@ -11,7 +11,8 @@
 -- storage objects under a store's folder in "product-images" (product pictures) and "invoices" (invoice photos):
 --   the stock module of that store.
 -- Only a signed-in user's own writes are checked (current_user is "authenticated"); the back end's functions
--- run as their owner. A write that row security keeps from every row still answers the empty 2xx.
+-- run as their owner. A write that row security keeps from every row still answers the empty 2xx. Topping links,
+-- suppliers and notes go through private.guard_module_write (migration 0010).
 
 -- The guards run as the signed-in user: they call public functions only.
 
@@ -38,38 +39,6 @@ BEGIN
             USING ERRCODE = '42501';
     END IF;
     RAISE EXCEPTION 'Bạn không có quyền thay đổi sản phẩm của quán này' USING ERRCODE = '42501';
-END
-$$;
-
-CREATE FUNCTION private.guard_topping_link_write() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF current_user <> 'authenticated' THEN
-        RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-    END IF;
-    IF (TG_OP <> 'INSERT'
-        AND NOT public.can_open_module((SELECT p.store_id FROM public.products p WHERE p.id = OLD.product_id), 'kho'))
-       OR (TG_OP <> 'DELETE'
-        AND NOT public.can_open_module((SELECT p.store_id FROM public.products p WHERE p.id = NEW.product_id), 'kho'))
-    THEN
-        RAISE EXCEPTION 'Bạn không có quyền thay đổi sản phẩm của quán này' USING ERRCODE = '42501';
-    END IF;
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-END
-$$;
-
-CREATE FUNCTION private.guard_stock_module_write() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF current_user = 'authenticated'
-       AND ((TG_OP <> 'INSERT' AND NOT public.can_open_module(OLD.store_id, 'kho'))
-            OR (TG_OP <> 'DELETE' AND NOT public.can_open_module(NEW.store_id, 'kho'))) THEN
-        IF TG_TABLE_NAME = 'suppliers' THEN
-            RAISE EXCEPTION 'Bạn không có quyền thay đổi nhà cung cấp của quán này' USING ERRCODE = '42501';
-        END IF;
-        RAISE EXCEPTION 'Bạn không có quyền sửa phiếu nhập của quán này' USING ERRCODE = '42501';
-    END IF;
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
 END
 $$;
 
@@ -100,17 +69,17 @@ BEGIN
 END
 $$;
 
-REVOKE ALL ON FUNCTION private.guard_product_write(),
-    private.guard_topping_link_write(), private.guard_stock_module_write(), private.guard_stock_object_write()
-    FROM PUBLIC;
+REVOKE ALL ON FUNCTION private.guard_product_write(), private.guard_stock_object_write() FROM PUBLIC;
 
 CREATE TRIGGER products_guard_writer BEFORE INSERT OR UPDATE OR DELETE ON public.products
     FOR EACH ROW EXECUTE FUNCTION private.guard_product_write();
 CREATE TRIGGER product_topping_links_guard_writer BEFORE INSERT OR UPDATE OR DELETE ON public.product_topping_links
-    FOR EACH ROW EXECUTE FUNCTION private.guard_topping_link_write();
+    FOR EACH ROW EXECUTE FUNCTION private.guard_module_write('kho', 'Bạn không có quyền thay đổi sản phẩm của quán này',
+                                                             'product_id');
 CREATE TRIGGER suppliers_guard_writer BEFORE INSERT OR UPDATE ON public.suppliers
-    FOR EACH ROW EXECUTE FUNCTION private.guard_stock_module_write();
+    FOR EACH ROW EXECUTE FUNCTION private.guard_module_write('kho',
+        'Bạn không có quyền thay đổi nhà cung cấp của quán này');
 CREATE TRIGGER purchase_orders_guard_writer BEFORE UPDATE ON public.purchase_orders
-    FOR EACH ROW EXECUTE FUNCTION private.guard_stock_module_write();
+    FOR EACH ROW EXECUTE FUNCTION private.guard_module_write('kho', 'Bạn không có quyền sửa phiếu nhập của quán này');
 CREATE TRIGGER objects_guard_stock_writer BEFORE INSERT OR UPDATE OR DELETE ON storage.objects
     FOR EACH ROW EXECUTE FUNCTION private.guard_stock_object_write();

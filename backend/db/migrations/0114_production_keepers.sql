@@ -49,20 +49,6 @@ GRANT EXECUTE ON FUNCTION public.set_production_status(uuid, uuid, text), public
 
 -- ---- a new order
 
--- Runs as the signed-in user: it calls public functions only.
-CREATE FUNCTION private.guard_production_order_write() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF current_user = 'authenticated'
-       AND ((TG_OP <> 'INSERT' AND NOT public.can_open_module(OLD.store_id, 'kho_pro'))
-            OR (TG_OP <> 'DELETE' AND NOT public.can_open_module(NEW.store_id, 'kho_pro'))) THEN
-        RAISE EXCEPTION 'Bạn không có quyền quản lý lệnh sản xuất của quán này' USING ERRCODE = '42501';
-    END IF;
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-END
-$$;
-
-REVOKE ALL ON FUNCTION private.guard_production_order_write() FROM PUBLIC;
-
 CREATE TRIGGER production_orders_guard_writer BEFORE INSERT OR UPDATE OR DELETE ON public.production_orders
-    FOR EACH ROW EXECUTE FUNCTION private.guard_production_order_write();
+    FOR EACH ROW EXECUTE FUNCTION private.guard_module_write('kho_pro',
+        'Bạn không có quyền quản lý lệnh sản xuất của quán này');

@@ -40,16 +40,6 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION private.guard_loyalty_history() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF current_user = 'authenticated' THEN
-        RAISE EXCEPTION 'Lịch sử điểm chỉ được ghi khi bán hàng.' USING ERRCODE = '42501';
-    END IF;
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-END
-$$;
-
 CREATE FUNCTION private.guard_loyalty_catalogue() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
 DECLARE
@@ -95,13 +85,12 @@ BEGIN
 END
 $$;
 
-REVOKE ALL ON FUNCTION private.guard_customer_counts(), private.guard_loyalty_history(),
-    private.guard_loyalty_catalogue() FROM PUBLIC;
+REVOKE ALL ON FUNCTION private.guard_customer_counts(), private.guard_loyalty_catalogue() FROM PUBLIC;
 
 CREATE TRIGGER customers_guard_counts BEFORE INSERT OR UPDATE OR DELETE ON public.customers
     FOR EACH ROW EXECUTE FUNCTION private.guard_customer_counts();
 CREATE TRIGGER loyalty_transactions_guard BEFORE INSERT OR UPDATE OR DELETE ON public.loyalty_transactions
-    FOR EACH ROW EXECUTE FUNCTION private.guard_loyalty_history();
+    FOR EACH ROW EXECUTE FUNCTION private.refuse_client_write('Lịch sử điểm chỉ được ghi khi bán hàng.');
 CREATE TRIGGER loyalty_rewards_guard BEFORE INSERT OR UPDATE OR DELETE ON public.loyalty_rewards
     FOR EACH ROW EXECUTE FUNCTION private.guard_loyalty_catalogue();
 CREATE TRIGGER topup_packages_guard BEFORE INSERT OR UPDATE OR DELETE ON public.topup_packages

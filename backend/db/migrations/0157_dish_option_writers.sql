@@ -6,25 +6,6 @@
 -- end's functions and a product's deletion run as their owner); a write that row security keeps from every row
 -- still answers the empty 2xx.
 
--- Runs as the signed-in user: it calls public functions only (the product is read under row security; one the
--- user cannot see has no store, which no one may open).
-CREATE FUNCTION private.guard_dish_option_write() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF current_user = 'authenticated'
-       AND ((TG_OP <> 'INSERT'
-             AND NOT public.can_open_module((SELECT p.store_id FROM public.products p WHERE p.id = OLD.product_id),
-                                            'kho'))
-            OR (TG_OP <> 'DELETE'
-             AND NOT public.can_open_module((SELECT p.store_id FROM public.products p WHERE p.id = NEW.product_id),
-                                            'kho'))) THEN
-        RAISE EXCEPTION 'Bạn không có quyền sửa tùy chọn món của quán này' USING ERRCODE = '42501';
-    END IF;
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-END
-$$;
-
-REVOKE ALL ON FUNCTION private.guard_dish_option_write() FROM PUBLIC;
-
 CREATE TRIGGER product_modifiers_guard_writer BEFORE INSERT OR UPDATE OR DELETE ON public.product_modifiers
-    FOR EACH ROW EXECUTE FUNCTION private.guard_dish_option_write();
+    FOR EACH ROW EXECUTE FUNCTION private.guard_module_write('kho', 'Bạn không có quyền sửa tùy chọn món của quán này',
+                                                             'product_id');

@@ -25,17 +25,6 @@ GRANT EXECUTE ON FUNCTION public.can_read_shift(uuid, uuid) TO authenticated, se
 CREATE POLICY own_or_readers_select ON public.staff_shifts AS RESTRICTIVE FOR SELECT TO authenticated
     USING (public.can_read_shift(store_id, user_id));
 
-CREATE FUNCTION private.guard_staff_member_name() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF current_user = 'authenticated' THEN
-        RAISE EXCEPTION 'Tên nhân viên trên đơn do hệ thống ghi khi mở bàn hoặc thanh toán, không sửa trực tiếp được.'
-            USING ERRCODE = '42501';
-    END IF;
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-END
-$$;
-REVOKE ALL ON FUNCTION private.guard_staff_member_name() FROM PUBLIC;
-
 CREATE TRIGGER staff_members_guard BEFORE INSERT OR UPDATE OR DELETE ON public.staff_members
-    FOR EACH ROW EXECUTE FUNCTION private.guard_staff_member_name();
+    FOR EACH ROW EXECUTE FUNCTION private.refuse_client_write(
+        'Tên nhân viên trên đơn do hệ thống ghi khi mở bàn hoặc thanh toán, không sửa trực tiếp được.');
