@@ -67,11 +67,11 @@ TEST_F(ScreenFlows, ThePrintingModulesMemberSavesTemplatesAndPrinters) {
     auto &printers = env.container().notifier(app::bill_printer::printerSettingsProvider);
     ASSERT_TRUE(waitUntil([&] { return printers.isLoaded(); }));
     EXPECT_TRUE(runSync(printers.saveConfig(QStringLiteral("bepBar"),
-                                            PrinterConfig{QStringLiteral("10.0.0.7"), QStringLiteral("network"), true}))
+                                            PrinterConfig{QStringLiteral("127.0.0.7"), QStringLiteral("network"), true}))
                     .storeWritten);
     EXPECT_TRUE(runSync(printers.toggleAutoPrint({.checkout = false})).storeWritten);
     const auto stored = app::bill_printer::StationPrintersState::fromJsonText(setting("vl_station_printers_global"));
-    EXPECT_EQ(stored.bepBar.name, "10.0.0.7");
+    EXPECT_EQ(stored.bepBar.name, "127.0.0.7");
     EXPECT_FALSE(stored.autoPrintCheckout);
 }
 
