@@ -1,9 +1,12 @@
-// The cancellation and transfer dialogs driven like a user from the floor on the real back end.
+// The cancellation and transfer dialogs, and the side panel's forced close, driven like a user from the floor on
+// the real back end.
 #include "FloorScreenWorld.h"
 
 #include "core/providers/DashboardProviders.h"
+#include "core/repositories/KitchenRepository.h"
 #include "core/services/SupabaseService.h"
 #include "core/services/UserAuthService.h"
+#include "modules/ban/screens/floor/BanRightPanel.h"
 #include "modules/ban/screens/floor/FloorSheets.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/ban/screens/voids/ManagerApproval.h"
@@ -66,6 +69,47 @@ protected:
         return false;
     }
     QString snack() { return platform::ui::Snack::currentText(&window); }
+    // Carol, a waiter of the store, signed in on this device; alice's quick PIN approves for her.
+    QString carolWaitsTables() {
+        query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner)"
+                             " VALUES ($1, $2, 'Phục vụ', false) RETURNING id"),
+              {w.carol, store});
+        const QString pin = QStringLiteral("1357");
+        const QString phone = scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {w.alice});
+        runSync(callAs(w.aliceClient.get(), QStringLiteral("set_quick_pin"),
+                       Json{{"p_pin_hash", app::UserAuthService::_hashPassword(phone, pin).toStdString()}}));
+        client->setAccessToken(QString::fromLatin1(w.carolToken));
+        signIn(w.carol, QString::fromUtf8("Phục vụ"), false);
+        return pin;
+    }
+    // The side panel's row of a served table, once the wide floor shows it.
+    app::ban::ActiveTableRow *panelRow(const QString &tableName) {
+        if (!screen) open({1100, 860});
+        app::ban::ActiveTableRow *found = nullptr;
+        waitUntil([&] {
+            found = nullptr;
+            if (screen->rightPanel())
+                for (app::ban::ActiveTableRow *r : screen->rightPanel()->rows())
+                    if (r->table().name == tableName) found = r;
+            return found != nullptr;
+        });
+        return found;
+    }
+    // The row's close button and the forced close's question, answered "Đóng session".
+    void forceClose(const QString &tableName) {
+        app::ban::ActiveTableRow *row = panelRow(tableName);
+        ASSERT_TRUE(row) << tableName.toStdString();
+        row->closeButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return shown<platform::ui::AlertDialog>() != nullptr; }));
+        const platform::ui::AlertDialog *question = shown<platform::ui::AlertDialog>();
+        EXPECT_EQ(question->titleLabel()->text(), "Đóng session \"" + tableName + "\"?");
+        EXPECT_TRUE(question->messageLabel()->text().startsWith("Session này đang mở "));
+        EXPECT_TRUE(question->messageLabel()->text().endsWith(". Bạn có chắc muốn đóng không?"));
+        ASSERT_TRUE(press(QStringLiteral("Đóng session")));
+    }
+    QString status(const QString &session) {
+        return scalar(QStringLiteral("SELECT status FROM public.ban_sessions WHERE id = $1"), {session});
+    }
 
     QString zone;
 };
@@ -229,6 +273,92 @@ TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
     ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; }));
     EXPECT_EQ(env.container().read(app::todayVoidStatsProvider).value().amount,
               scalar("SELECT amount::text FROM public.void_audit_logs WHERE reference_id = $1", {session}).toDouble());
+}
+
+TEST_F(VoidScreens, AWaitersForcedCloseOfATableWithDishesAsksTheManagerAndCancelsTheTable) {
+    const QString pin = carolWaitsTables();
+    const QString session =
+        tableWith(QStringLiteral("Bàn 1"), {{"Phở bò", "2", "chua_gui"}, {"Trà đá", "1", "chua_gui"}});
+    const QString empty = tableWith(QStringLiteral("Bàn 2"), {});
+    // Alice's device sends the soup to the kitchen; her kitchen display (another device) follows the store.
+    const std::unique_ptr<BackendClient> kitchenDevice = clientOf(w.aliceToken, store);
+    const app::ban::BanRepository waiterOfAlice{kitchenDevice.get(), fast};
+    const QString soup =
+        scalar("SELECT id FROM public.ban_session_items WHERE session_id = $1 AND product_name = 'Phở bò'", {session});
+    const QString ticket =
+        runSync(waiterOfAlice.sendKitchenRound(newId(), session, {soup}, "Bàn 1", "Trong nhà")).ticketId;
+    app::KitchenRepository kitchen{app::KitchenFeedOptions{kitchenDevice.get(), {}, 600000}};
+    QList<app::TicketWithItems> board;
+    QList<app::VoidNoticeModel> notices;
+    platform::Subscription boardFeed =
+        kitchen.watchActiveTickets(store).listen([&](QList<app::TicketWithItems> l) { board = l; });
+    platform::Subscription noticeFeed =
+        app::watchVoidNotices(store, {kitchenDevice.get(), {}, 600000}).listen([&](QList<app::VoidNoticeModel> l) {
+            notices = l;
+        });
+    const auto onBoard = [&] {
+        for (const app::TicketWithItems &t : board)
+            if (t.ticket.id == ticket) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(onBoard));
+    runSync(app::SupabaseService::initialize());
+    BackendClient::setInstanceForTests(client.get());
+    struct Reset {
+        ~Reset() { app::SupabaseService::resetForTests(); }
+    } reset;
+    platform::Subscription voids = env.container().listen(app::todayVoidStatsProvider, [](const auto &) {});
+    const auto voidCount = [&] {
+        const auto v = env.container().read(app::todayVoidStatsProvider);
+        return v.hasValue() && !v.isLoading() ? v.value().count : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 0; }));
+
+    // Nothing on the table: it closes as it did, without a PIN or a record.
+    ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 2")));
+    ASSERT_TRUE(waitUntil([&] { return status(empty) == "closed"; }));
+    EXPECT_EQ(shown<app::ban::ManagerPinDialog>(), nullptr);
+
+    // Dishes on it: the manager's PIN is asked; "Huỷ bỏ" leaves everything as it was.
+    ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 1")));
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() != nullptr; }));
+    shown<app::ban::ManagerPinDialog>()->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() == nullptr; }));
+    EXPECT_EQ(status(session), "open");
+    EXPECT_EQ(scalar("SELECT count(*)::text FROM public.void_audit_logs WHERE store_id = $1", {store}), "0");
+
+    ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 1")));
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() != nullptr; }));
+    saveScreenshot(&window, "floor_force_close_pin");
+    for (const QChar c : pin) shown<app::ban::ManagerPinDialog>()->onDigit(QString(c));
+    ASSERT_TRUE(waitUntil([&] { return status(session) == "cancelled"; }));
+    EXPECT_EQ(scalar("SELECT void_type || '/' || requested_by_user_id || '/' || approved_by_user_id || '/' || reason"
+                     " || '/' || trim_scale(amount) FROM public.void_audit_logs WHERE reference_id = $1",
+                     {session}),
+              "cancel_table/" + w.carol + "/" + w.alice + "/Đóng session khi còn món chưa thanh toán/30000");
+    ASSERT_TRUE(
+        waitUntil([&] { return card(QStringLiteral("Bàn 1")) && !card(QStringLiteral("Bàn 1"))->isOccupied(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->rightPanel()->rows().isEmpty(); })) << "the panel's row leaves";
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; })) << "today's \"Huỷ Bàn / Huỷ Bill\" on this device";
+    saveScreenshot(&window, "floor_force_close_done");
+
+    // The kitchen: the soup's ticket leaves the board and its cancellation notice arrives.
+    ASSERT_TRUE(waitUntil([&] { return !onBoard(); }));
+    EXPECT_EQ(scalar("SELECT status FROM public.kitchen_tickets WHERE id = $1", {ticket}), "huy");
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first().productName, "Phở bò");
+    EXPECT_EQ(notices.first().reason, "Huỷ bàn: Đóng session khi còn món chưa thanh toán");
+}
+
+TEST_F(VoidScreens, AnOwnersForcedCloseOfATableWithDishesApprovesItself) {
+    const QString session = tableWith(QStringLiteral("Bàn 3"), {{"Cơm", "1", "da_gui"}});
+    ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 3")));
+    ASSERT_TRUE(waitUntil([&] { return status(session) == "cancelled"; }));
+    EXPECT_EQ(shown<app::ban::ManagerPinDialog>(), nullptr) << "no PIN for the owner";
+    EXPECT_EQ(scalar("SELECT requested_by_user_id || '/' || approved_by_user_id FROM public.void_audit_logs"
+                     " WHERE reference_id = $1",
+                     {session}),
+              w.alice + "/" + w.alice);
 }
 
 TEST_F(VoidScreens, TransferringATableFromItsSheet) {

@@ -2,9 +2,11 @@
 // effect written together from the stored rows, approvals decided by the back end, nothing written on a refusal.
 #include "VoidsWorld.h"
 
+#include "support/MemberClient.h"
 #include "support/StoreDigest.h"
 #include "support/TcpProxy.h"
 
+#include <QDateTime>
 #include <functional>
 
 using namespace voidslive;
@@ -462,6 +464,167 @@ TEST_F(Voids, AUsedRequestIdAnswersOnlyTheVoidItWasUsedFor) {
     }
     EXPECT_EQ(column("ban_sessions", "status", otherSession), "open");
     EXPECT_EQ(column("ban_session_items", "kitchen_status", b), "dang_lam");
+}
+
+// Today's "Huỷ Bàn / Huỷ Bill" of S1 as the report reads it.
+struct VoidStats {
+    int count = 0;
+    double amount = 0;
+};
+VoidStats voidStatsToday() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Json stats = runSync(callAs(World::get().aliceClient.get(), QStringLiteral("dashboard_void_stats"),
+                                      Json{{"p_store_id", World::get().s1.toStdString()},
+                                           {"p_from", now.addDays(-1).toString(Qt::ISODate).toStdString()},
+                                           {"p_to", now.addDays(1).toString(Qt::ISODate).toStdString()}}));
+    return {stats.value("count", 0), stats.value("amount", 0.0)};
+}
+
+TEST_F(Voids, TheForcedCloseOfATableHoldingDishesIsATableCancellationApprovedAsOne) {
+    const QString pho = product(QStringLiteral("Phở"));
+    const QString session = sessionAt(QStringLiteral("Bàn 20"));
+    const QString waiting = line(session, pho, QStringLiteral("Phở"), QStringLiteral("2"));
+    const QString cooking = line(session, pho, QStringLiteral("Bún"));
+    line(session, pho, QStringLiteral("Trà"));
+    const QString gone = line(session, pho, QStringLiteral("Chè"));
+    const QString waitingTicket = send(session, {waiting});
+    const QString cookingTicket = send(session, {cooking});
+    setTicket(cookingTicket, "dang_lam");
+    query(QStringLiteral("UPDATE public.ban_session_items SET kitchen_status = 'huy' WHERE id = $1 RETURNING id"),
+          {gone});
+    const VoidStats statsBefore = voidStatsToday();
+    const QString stored = voidsDigest(w.s1);
+
+    // Without an approval nobody closes it, the owner included; nothing written.
+    for (app::ban::BanRepository *device : {&carol, &alice}) {
+        const Refusal r = tableslive::refusalOf(device->closeSession(session));
+        EXPECT_EQ(r.status, 428);
+        EXPECT_EQ(r.code, "PT428");
+        EXPECT_EQ(r.message, "Bàn còn món chưa thanh toán, cần quản lý duyệt để đóng.");
+    }
+    EXPECT_EQ(refusalOf(carol.closeSessionApproved(newId(), session, std::nullopt)).code, "42501")
+        << "a waiter's own word is no approval";
+    EXPECT_EQ(voidsDigest(w.s1), stored) << "nothing written";
+
+    // With alice's PIN on carol's device: closed as a cancelled table.
+    const QString request = newId();
+    const QString approval = approvalOnCarolsDevice();
+    const app::ban::VoidOutcome outcome = runSync(carol.closeSessionApproved(request, session, approval));
+    EXPECT_EQ(outcome.id, request);
+    EXPECT_EQ(outcome.amount, 40000) << "the cancelled Chè is left out";
+    EXPECT_EQ(outcome.approvedByName, "Alice");
+    EXPECT_EQ(column("ban_sessions", "status || '/' || closed_by", session), "cancelled/" + w.carol);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.ban_session_items WHERE session_id = $1"
+                                   " AND kitchen_status <> 'huy'"),
+                    {session}),
+              0);
+    EXPECT_EQ(column("kitchen_tickets", "status", waitingTicket), "huy");
+    EXPECT_EQ(column("kitchen_tickets", "status", cookingTicket), "huy");
+    const Json notices =
+        query(QStringLiteral("SELECT product_name, reason, staff_name FROM public.ban_session_void_logs"
+                             " WHERE session_id = $1 ORDER BY product_name"),
+              {session});
+    ASSERT_EQ(notices.size(), 2u) << "one per sent dish: " << notices.dump();
+    EXPECT_EQ(notices[0]["product_name"], "Bún");
+    EXPECT_EQ(notices[1]["product_name"], "Phở");
+    EXPECT_EQ(notices[0]["reason"], "Huỷ bàn: Đóng session khi còn món chưa thanh toán");
+    EXPECT_EQ(notices[0]["staff_name"], "Alice");
+    const Json row = audit(request);
+    EXPECT_EQ(row["void_type"], "cancel_table");
+    EXPECT_EQ(row["reference_id"], session.toStdString());
+    EXPECT_EQ(row["label"], "Bàn 20");
+    EXPECT_EQ(row["requested_by_user_id"], w.carol.toStdString());
+    EXPECT_EQ(row["approved_by_user_id"], w.alice.toStdString());
+    EXPECT_EQ(row["reason"], "Đóng session khi còn món chưa thanh toán");
+    EXPECT_EQ(row["details_json"].size(), 3u);
+    const VoidStats statsAfter = voidStatsToday();
+    EXPECT_EQ(statsAfter.count, statsBefore.count + 1) << "counted by the report's \"Huỷ Bàn / Huỷ Bill\"";
+    EXPECT_EQ(statsAfter.amount, statsBefore.amount + 40000);
+    EXPECT_EQ(stock(pho), "10") << "no stock booked";
+
+    // The same request again answers the first outcome; another request under its id is refused.
+    const QString closed = voidsDigest(w.s1);
+    const app::ban::VoidOutcome again = runSync(carol.closeSessionApproved(request, session, approval));
+    EXPECT_EQ(again.id, request);
+    EXPECT_EQ(again.amount, 40000);
+    EXPECT_EQ(voidsDigest(w.s1), closed) << "a repeated request writes nothing";
+    const QString other = sessionAt(QStringLiteral("Bàn 21"));
+    line(other, pho, QStringLiteral("Phở"));
+    const QString cancelledTable = sessionAt(QStringLiteral("Bàn 22"));
+    line(cancelledTable, pho, QStringLiteral("Phở"));
+    const QString tableRequest = newId();
+    runSync(alice.cancelTableSession(tableRequest, cancelledTable, kReason, std::nullopt));
+    const QString withOthers = voidsDigest(w.s1);
+    const struct {
+        const char *what;
+        std::function<Refusal()> call;
+    } others[] = {
+        {"another caller", [&] { return refusalOf(alice.closeSessionApproved(request, session, std::nullopt)); }},
+        {"another table", [&] { return refusalOf(carol.closeSessionApproved(request, other, std::nullopt)); }},
+        {"a table cancellation under its id",
+         [&] { return refusalOf(carol.cancelTableSession(request, session, kReason, std::nullopt)); }},
+        {"a forced close under a cancellation's id",
+         [&] { return refusalOf(alice.closeSessionApproved(tableRequest, other, std::nullopt)); }},
+    };
+    for (const auto &o : others) {
+        SCOPED_TRACE(o.what);
+        const Refusal r = o.call();
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.message, "Mã yêu cầu đã được dùng cho thao tác khác");
+        EXPECT_EQ(voidsDigest(w.s1), withOthers) << "nothing written";
+    }
+}
+
+TEST_F(Voids, AnEmptyTableClosesAsItIsForTheTablesMembersAndTheCounterClosesItsTakeaway) {
+    const QString pho = product(QStringLiteral("Phở"));
+    const testsupport::JoinedMember keeper = testsupport::memberWithRole(w.s1, QStringLiteral("Kho"), "stock");
+    const app::ban::BanRepository keeperDevice{keeper.client.get(), fast};
+    // Nothing on it, and only a dish cancelled with a manager's approval.
+    const QString empty = sessionAt(QStringLiteral("Bàn 23"));
+    const QString cancelledOnly = sessionAt(QStringLiteral("Bàn 24"));
+    const QString dish = line(cancelledOnly, pho, QStringLiteral("Phở"));
+    const QString ticket = send(cancelledOnly, {dish});
+    runSync(alice.cancelSessionItem(newId(), {dish}, kReason, false, std::nullopt));
+    for (const QString &session : {empty, cancelledOnly}) {
+        SCOPED_TRACE(session.toStdString());
+        const QString before = voidsDigest(w.s1);
+        const Refusal keeperRefused = tableslive::refusalOf(keeperDevice.closeSession(session));
+        EXPECT_EQ(keeperRefused.status, 403) << "a stock keeper does not open the tables";
+        EXPECT_EQ(keeperRefused.message, "Bạn không có quyền đóng bàn của quán này");
+        EXPECT_EQ(voidsDigest(w.s1), before);
+
+        const int voids = count(QStringLiteral("SELECT count(*) FROM public.void_audit_logs"));
+        runSync(carol.closeSession(session));
+        EXPECT_EQ(column("ban_sessions", "status || '/' || total_amount || '/' || closed_by", session),
+                  "closed/0/" + w.carol);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.void_audit_logs")), voids) << "no void record";
+    }
+    EXPECT_EQ(column("kitchen_tickets", "status", ticket), "huy") << "as its cancellation left it";
+
+    // The counter's takeaway: closed by a counter member (the stock keeper opens the counter) with its dishes
+    // and tickets as they are; a waiter, who does not open the counter, is refused.
+    const QString bread = seedPricedProduct(w.s1, QStringLiteral("Bánh mì"), 15000);
+    const QString takeaway = newId();
+    const QString takeawayTicket = newId();
+    runSync(callAs(w.aliceClient.get(), QStringLiteral("send_takeaway_to_kitchen"),
+                   Json{{"p_store_id", w.s1.toStdString()},
+                        {"p_session_id", takeaway.toStdString()},
+                        {"p_ticket_id", takeawayTicket.toStdString()},
+                        {"p_lines", Json::array({Json{{"product_id", bread.toStdString()},
+                                                      {"product_name", "Bánh mì"},
+                                                      {"quantity", 2},
+                                                      {"unit_price", 15000}}})},
+                        {"p_order_note", nullptr}}));
+    const Json closeArgs{{"p_session_id", takeaway.toStdString()}};
+    const Refusal waiterRefused =
+        refusalOf(callAs(w.carolClient.get(), QStringLiteral("close_table_session"), closeArgs));
+    EXPECT_EQ(waiterRefused.status, 403);
+    EXPECT_EQ(waiterRefused.message, "Bạn không có quyền đóng đơn mang đi của quán này");
+    runSync(callAs(keeper.client.get(), QStringLiteral("close_table_session"), closeArgs));
+    EXPECT_EQ(column("ban_sessions", "status || '/' || total_amount || '/' || closed_by", takeaway),
+              "closed/30000/" + keeper.id);
+    EXPECT_EQ(column("kitchen_tickets", "status", takeawayTicket), "cho");
+    EXPECT_EQ(voidRows(takeaway), 0);
 }
 
 TEST_F(Voids, TheDevicesOwnRetryAfterALostAnswerGetsTheFirstOutcome) {

@@ -216,18 +216,19 @@ TEST_F(Sessions, AddingMergesIntoTheFirstMatchingUnsentLineOrInsertsOne) {
     }
 }
 
-TEST_F(Sessions, ClosingTakesAnOpenSessionWithItsStoredAmountAndRemovingOnlyAnUnsentLine) {
+TEST_F(Sessions, ClosingTakesAnOpenSessionWithNothingLeftOnItAndRemovingOnlyAnUnsentLine) {
+    // Only cancelled dishes: closed as it is (a dish still on it needs a manager, see the voids' tests).
     const QString session = openTable();
     const QString product = seedProduct(w.s1, "Cà phê");
-    seedLine(w.s1, session, product, "Cà phê", LineSeed{.quantity = QStringLiteral("2")});
-    seedLine(w.s1, session, product, "Cà phê", LineSeed{.status = QStringLiteral("huy")});
+    seedLine(w.s1, session, product, "Cà phê",
+             LineSeed{.quantity = QStringLiteral("2"), .status = QStringLiteral("huy")});
     runSync(carol.closeSession(session));
     const Json closed = query(QStringLiteral("SELECT status, total_amount, closed_at IS NOT NULL AS stamped, closed_by"
                                              " FROM public.ban_sessions WHERE id = $1"),
                               {session})
                             .at(0);
     EXPECT_EQ(closed["status"], "closed");
-    EXPECT_EQ(closed["total_amount"], 20000) << "the stored lines that are not cancelled";
+    EXPECT_EQ(closed["total_amount"], 0) << "cancelled lines count for nothing";
     EXPECT_EQ(closed["stamped"], true);
     EXPECT_EQ(closed["closed_by"], w.carol.toStdString());
 

@@ -194,8 +194,8 @@ TEST_F(StoreRules, DirectWritesOfTheTableServiceAreRefusedAndChangeNothing) {
     const QString ticketLine = scalar(
         QStringLiteral("SELECT id FROM public.kitchen_ticket_items WHERE session_item_id = $1"), {sent});
     const QString closed = runSync(alice.openSession(seedFloorTable(w.s1, QStringLiteral("Bàn 11")), 1)).id;
-    const QString closedLine = seedLine(w.s1, closed, product, "Phở");
     runSync(alice.closeSession(closed));
+    const QString closedLine = seedLine(w.s1, closed, product, "Phở");
 
     const std::string s1 = w.s1.toStdString();
     const Json newLine{{"store_id", s1}, {"session_id", session.toStdString()}, {"product_name", "Phở"},

@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -87,6 +88,10 @@ struct KitchenRoundResult {
     QList<KitchenRoundLine> lines;
 };
 
+// Whether closeSession was refused because the session holds dishes nobody paid or cancelled: closing it is a
+// table cancellation and needs a manager's approval (closeSessionApproved).
+bool closeNeedsApproval(std::exception_ptr error);
+
 // The repository's waits (tests shorten them).
 struct BanRepositoryIntervals {
     int zonesMs = 15000;
@@ -132,8 +137,13 @@ public:
     // The table's open session, or a new one (the opener is the signed-in member). Fails with "Chưa chọn quán".
     QCoro::Task<BanSessionModel> openSession(QString tableId, int guestCount) const;
     // Closes an open session (the floor's forced close); the back end records the caller and the stored lines'
-    // amount. A session no longer open is refused ("Bàn này đã được thanh toán hoặc huỷ trên thiết bị khác.").
+    // amount. A session no longer open is refused ("Bàn này đã được thanh toán hoặc huỷ trên thiết bị khác."); a
+    // table's session holding dishes nobody paid or cancelled is refused too (`closeNeedsApproval`).
     QCoro::Task<> closeSession(QString sessionId) const;
+    // The forced close of a session holding such dishes: written as a cancelled table (see cancelTableSession),
+    // approved as one, with the back end's reason for a forced close.
+    QCoro::Task<VoidOutcome> closeSessionApproved(QString requestId, QString sessionId,
+                                                  std::optional<QString> approvalId) const;
     QCoro::Task<> transferSession(QString sessionId, QString targetTableId) const;
     // The session's items, oldest first.
     platform::Stream<QList<BanSessionItemModel>> watchSessionItems(QString sessionId) const;

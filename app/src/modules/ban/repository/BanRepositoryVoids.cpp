@@ -4,6 +4,7 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "modules/ban/repository/BanBackend.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/backend/BackendError.h"
 
 namespace app::ban {
 
@@ -72,6 +73,25 @@ QCoro::Task<VoidOutcome> BanRepository::cancelTableSession(QString requestId, QS
     args["p_reason"] = text(reason);
     args["p_approval_id"] = textOrNull(approvalId);
     return call(m_client, QStringLiteral("cancel_table_session"), std::move(args), m_intervals.retries);
+}
+
+QCoro::Task<VoidOutcome> BanRepository::closeSessionApproved(QString requestId, QString sessionId,
+                                                             std::optional<QString> approvalId) const {
+    Json args = Json::object();
+    args["p_session_id"] = text(sessionId);
+    args["p_request_id"] = text(requestId);
+    args["p_approval_id"] = textOrNull(approvalId);
+    return call(m_client, QStringLiteral("close_table_session"), std::move(args), m_intervals.retries);
+}
+
+bool closeNeedsApproval(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const platform::backend::BackendError &e) {
+        return e.status() == 428;
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace app::ban

@@ -6,11 +6,9 @@
 #include "core/theme/ShadowStyle.h"
 #include "core/utils/MoneyText.h"
 #include "modules/ban/providers/BanProviders.h"
-#include "modules/ban/screens/RefusalText.h"
-#include "platform/errors/AppError.h"
+#include "modules/ban/screens/voids/SessionVoids.h"
 #include "platform/state/State.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Snack.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
@@ -170,13 +168,7 @@ QCoro::Task<> ActiveTableRow::confirmClose() {
     const QString action = QStringLiteral("Đóng session");
     const bool yes = co_await platform::ui::confirm(this, title, body, action, options);
     if (!yes || !self) co_return;
-    try {
-        const std::shared_ptr<BanRepository> repo = ProviderContainer::instance().read(banRepositoryProvider);
-        co_await repo->closeSession(sessionId);
-    } catch (...) {
-        const QString text = QStringLiteral("Lỗi: ") + refusalText(std::current_exception());
-        if (self) platform::ui::Snack::error(self, text);
-    }
+    co_await forceCloseSession(self, sessionId);
 }
 
 // ---------------------------------------------------------------------------------------------- panel

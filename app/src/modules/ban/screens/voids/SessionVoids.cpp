@@ -12,6 +12,7 @@
 #include "modules/ban/screens/voids/TransferTableSheet.h"
 #include "platform/state/State.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 
 #include <QDebug>
@@ -246,6 +247,40 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
     // Today's "Huỷ Bàn / Huỷ Bill" on this device counts it at once, as a sale counts after a checkout.
     ProviderContainer::instance().invalidate(todayVoidStatsProvider);
     if (context.sheet) setCancelling(false);
+    co_return true;
+}
+
+QCoro::Task<bool> forceCloseSession(QWidget *context, QString sessionId) {
+    // The row that asked may be rebuilt meanwhile: the dialogs and messages go over its root navigator.
+    platform::ui::Navigator *root = context ? platform::ui::Navigator::rootOf(context) : nullptr;
+    QPointer<QWidget> host(root ? root : context);
+    const auto showFailure = [&host](std::exception_ptr error) {
+        if (host) platform::ui::Snack::error(host, QStringLiteral("Lỗi: ") + refusalText(error));
+    };
+    const std::shared_ptr<BanRepository> repo = banRepository();
+    std::exception_ptr refused;
+    try {
+        co_await repo->closeSession(sessionId);
+        co_return true;
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (!closeNeedsApproval(refused)) {
+        showFailure(refused);
+        co_return false;
+    }
+    if (!host) co_return false;
+    const std::optional<TableApproval> approval = co_await verifyManagerApproval(host);
+    if (!approval) co_return false;
+    try {
+        co_await repo->closeSessionApproved(rows::newId(), sessionId, approval->approvalId);
+        qInfo().noquote() << "[Ban] ✅ void audit log CANCEL_TABLE inserted for a forced close";
+    } catch (...) {
+        showFailure(std::current_exception());
+        co_return false;
+    }
+    ProviderContainer::instance().invalidate(activeSessionsProvider);
+    ProviderContainer::instance().invalidate(todayVoidStatsProvider);
     co_return true;
 }
 
