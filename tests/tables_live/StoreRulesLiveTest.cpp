@@ -1,6 +1,6 @@
-// What the back end enforces for every device: order numbers from one counter, another store's member refused
-// by every function and reading nothing, the void tables written by the back end alone, append-only, and
-// sessions, sent lines and kitchen tickets changed only through the functions that own the change.
+// What the back end enforces for every device: order numbers from one counter, drawn only inside a sale, another
+// store's member refused by every function and reading nothing, the void tables written by the back end alone,
+// append-only, and sessions, sent lines and kitchen tickets changed only through the functions that own the change.
 #include "TablesWorld.h"
 #include "support/StoreDigest.h"
 
@@ -23,33 +23,95 @@ Json args(std::initializer_list<std::pair<const char *, Json>> members) {
     return a;
 }
 
+// A counter sale of one tea at 20 000 đ on `day`, and its order number.
+// (Built outside the coroutine: g++ 12 miscompiles string literals in its initializer lists there.)
+Json counterSaleArgs(const QString &store, const QString &tea, const std::string &day) {
+    return args({{"p_order_id", newId().toStdString()},
+                 {"p_store_id", store.toStdString()},
+                 {"p_lines", Json::array({args({{"id", newId().toStdString()},
+                                                {"productId", tea.toStdString()},
+                                                {"productName", "Trà đào"},
+                                                {"quantity", 1},
+                                                {"unitPrice", 20000}})})},
+                 {"p_customer_id", nullptr},
+                 {"p_coupon_id", nullptr},
+                 {"p_points_used", 0},
+                 {"p_payment_method", "cash"},
+                 {"p_note", nullptr},
+                 {"p_expected_total", 20000},
+                 {"p_local_date", day},
+                 {"p_sold_at", day + "T08:00:00Z"}});
+}
+QString orderNumberOf(const Json &answer) {
+    return QString::fromStdString(answer.at("order").at("order_number").get<std::string>());
+}
+QCoro::Task<QString> counterSale(BackendClient *client, QString store, QString tea, std::string day) {
+    const Json answer =
+        co_await callAs(client, QStringLiteral("complete_counter_sale"), counterSaleArgs(store, tea, day));
+    co_return orderNumberOf(answer);
+}
+
 TEST_F(StoreRules, FiftyOrderNumbersAtOnceAreDistinctAndInSequence) {
     const QString store = newStoreOfAlice();
     const auto client = clientOf(w.aliceToken, store);
-    QList<std::shared_ptr<testsupport::detail::RunState<Json>>> calls;
-    for (int i = 0; i < 50; ++i) {
-        calls << start(callAs(client.get(), "next_order_number",
-                              args({{"p_store_id", store.toStdString()}, {"p_local_date", "2025-03-07"}})));
-    }
-    ASSERT_TRUE(waitUntil([&] { return std::all_of(calls.begin(), calls.end(), [](auto &c) { return c->done; }); }));
+    const QString tea = seedPricedProduct(store, "Trà đào", 20000);
+    QList<std::shared_ptr<testsupport::detail::RunState<QString>>> sales;
+    for (int i = 0; i < 50; ++i) sales << start(counterSale(client.get(), store, tea, "2025-03-07"));
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(sales.begin(), sales.end(), [](auto &c) { return c->done; }); }));
     QSet<QString> numbers, expected;
-    for (const auto &c : calls) {
+    for (const auto &c : sales) {
         ASSERT_FALSE(c->err);
-        numbers << QString::fromStdString(c->out->get<std::string>());
+        numbers << *c->out;
     }
     for (int n = 1; n <= 50; ++n) expected << QStringLiteral("VL-20250307-%1").arg(n, 3, 10, QLatin1Char('0'));
     EXPECT_EQ(numbers, expected);
 
-    const Json nextDay = runSync(callAs(client.get(), "next_order_number",
-                                        args({{"p_store_id", store.toStdString()}, {"p_local_date", "2025-03-08"}})));
-    EXPECT_EQ(nextDay, "VL-20250308-001");
+    EXPECT_EQ(runSync(counterSale(client.get(), store, tea, "2025-03-08")), "VL-20250308-001");
     db().query(QStringLiteral("UPDATE private.order_number_counters SET last_number = 999 WHERE store_id = $1"
                               " AND local_date = '2025-03-08' RETURNING last_number"),
                {store});
-    const Json thousandth =
-        runSync(callAs(client.get(), "next_order_number",
-                       args({{"p_store_id", store.toStdString()}, {"p_local_date", "2025-03-08"}})));
-    EXPECT_EQ(thousandth, "VL-20250308-1000") << "never cut to three digits";
+    EXPECT_EQ(runSync(counterSale(client.get(), store, tea, "2025-03-08")), "VL-20250308-1000")
+        << "never cut to three digits";
+}
+
+TEST_F(StoreRules, OrderNumbersAreDrawnOnlyInsideASale) {
+    const QString store = newStoreOfAlice();
+    query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter')"
+                         " RETURNING id"),
+          {w.carol, store});
+    const auto aliceThere = clientOf(w.aliceToken, store);
+    const auto carolThere = clientOf(w.carolToken, store);
+    // The owner, a waiter and another store's owner, twice each: refused, and the day's counter untouched.
+    for (BackendClient *client : {aliceThere.get(), carolThere.get(), w.bobClient.get()})
+        for (int i = 0; i < 2; ++i) {
+            const Refusal r =
+                refusalOf(callAs(client, "next_order_number",
+                                 args({{"p_store_id", store.toStdString()}, {"p_local_date", "2025-03-09"}})));
+            EXPECT_EQ(r.status, 403);
+            EXPECT_EQ(r.code, "42501");
+            EXPECT_EQ(r.message, "Bạn không có quyền thực hiện thao tác này.");
+        }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM private.order_number_counters WHERE store_id = $1"), {store}),
+              "0");
+
+    // A counter sale, then a table's checkout: the day's first two numbers.
+    const QString tea = seedPricedProduct(store, "Trà đào", 20000);
+    EXPECT_EQ(runSync(counterSale(aliceThere.get(), store, tea, "2025-03-09")), "VL-20250309-001");
+    const QString session = scalar(QStringLiteral("INSERT INTO public.ban_sessions (store_id, table_id) VALUES ($1, $2)"
+                                                  " RETURNING id"),
+                                   {store, seedFloorTable(store)});
+    seedLine(store, session, tea, "Trà đào", LineSeed{.status = QStringLiteral("da_gui")});
+    const Json checkout = runSync(callAs(aliceThere.get(), "checkout_table_session",
+                                         args({{"p_order_id", newId().toStdString()},
+                                               {"p_session_id", session.toStdString()},
+                                               {"p_payment_method", "cash"},
+                                               {"p_customer_id", nullptr},
+                                               {"p_points_used", 0},
+                                               {"p_coupon_code", nullptr},
+                                               {"p_surcharge", 0},
+                                               {"p_expected_total", 10000},
+                                               {"p_local_date", "2025-03-09"}})));
+    EXPECT_EQ(checkout.at("order").at("order_number"), "VL-20250309-002");
 }
 
 TEST_F(StoreRules, AnotherStoresMemberIsRefusedEverywhereAndReadsNothing) {
@@ -84,7 +146,6 @@ TEST_F(StoreRules, AnotherStoresMemberIsRefusedEverywhereAndReadsNothing) {
         {"transfer_table_session",
          args({{"p_session_id", session.toStdString()}, {"p_target_table_id", seedFloorTable(w.s1).toStdString()}})},
         {"ensure_takeaway_table", args({{"p_store_id", s1}})},
-        {"next_order_number", args({{"p_store_id", s1}, {"p_local_date", "2025-03-07"}})},
         {"set_kitchen_ticket_status", args({{"p_ticket_id", ticket.toStdString()}, {"p_status", "xong"}})},
         {"reopen_kitchen_ticket", args({{"p_ticket_id", ticket.toStdString()}})},
         {"toggle_kitchen_item_done", args({{"p_item_id", ticketLine.toStdString()}, {"p_done", true}})},
