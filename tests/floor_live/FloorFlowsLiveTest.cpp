@@ -186,6 +186,16 @@ TEST_F(FloorFlows, ASentLineIsReadOnlyAndTheBackEndKeepsItsNote) {
         return scalar("SELECT coalesce(note, '') FROM public.ban_session_items WHERE id = $1", {unsentId}) ==
                QString::fromUtf8("Không tiêu");
     }));
+
+    // Another device sends it to the kitchen: here it turns read-only, with the note the kitchen got.
+    runSync(alice.sendKitchenRound(newId(), sessionId, {unsentId}, QString::fromUtf8("Bàn 3"),
+                                   QString::fromUtf8("Trong nhà")));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *row = rowCard(unsentId);
+        return row && sheet->noteField(unsentId) == nullptr &&
+               labelsOf(row, QStringLiteral("rowNoteText")) == QStringList{QString::fromUtf8("Không tiêu")};
+    }));
+    EXPECT_TRUE(rowCard(unsentId)->findChildren<QPushButton *>(QStringLiteral("quickNote")).isEmpty());
 }
 
 TEST_F(FloorFlows, ZoneAndTableEditingNeedThePermission) {
