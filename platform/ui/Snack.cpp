@@ -73,7 +73,8 @@ public:
         }
         place();
         fade(0.0, 1.0, QEasingCurve::OutCubic);
-        show();
+        // A window of its own shows only over a window on view.
+        if (!isWindow() || (window->isVisible() && !window->isMinimized())) show();
         raise();
         QTimer::singleShot(qMax(0, options.durationMs), this, [this]() { dismiss(); });
     }

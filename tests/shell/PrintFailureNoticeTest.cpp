@@ -95,4 +95,7 @@ TEST_F(PrintFailureNotice, ShowsOverAnOpenSheetItsMessagesAndDialogs) {
     EXPECT_TRUE(onScreen(root).contains(notice->geometry()));
     root->hide();
     EXPECT_FALSE(notice->isVisible());
+    fail(QStringLiteral("Lỗi in hoá đơn Quầy: Không kết nối được"));
+    ASSERT_TRUE(platform::ui::Snack::current(shell));
+    EXPECT_FALSE(platform::ui::Snack::current(shell)->isVisible()) << "nothing floats over a hidden window";
 }
