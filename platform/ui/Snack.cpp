@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -17,13 +18,26 @@ namespace {
 
 const char *kSnackName = "velicoSnack";
 
+// A window of its own: over every managed window (modal dialogs included), never focused, no frame.
+Qt::WindowFlags flagsFor(const SnackOptions &options) {
+    if (!options.ownWindow) return {};
+    return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+}
+
 class SnackWidget : public AnchoredFrame {
 public:
-    SnackWidget(QWidget *window, const QString &text, const SnackOptions &options) : AnchoredFrame(window) {
+    SnackWidget(QWidget *window, const QString &text, const SnackOptions &options)
+        : AnchoredFrame(window, flagsFor(options)) {
         setObjectName(QString::fromLatin1(kSnackName));
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
         const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
+        if (isWindow()) {
+            setAttribute(Qt::WA_ShowWithoutActivating);
+            // The rounded corners show what lies under them; paintEvent draws the card.
+            setAttribute(Qt::WA_TranslucentBackground);
+            m_windowBackground = bg;
+        }
         setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
                           .arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(this);
@@ -58,9 +72,10 @@ public:
             row->addWidget(action, 0, Qt::AlignVCenter);
         }
         place();
-        show();
+        fade(0.0, 1.0, QEasingCurve::OutCubic);
+        // A window of its own shows only over a window on view.
+        if (!isWindow() || (window->isVisible() && !window->isMinimized())) show();
         raise();
-        anim::fade(this, 0.0, 1.0, 150, QEasingCurve::OutCubic);
         QTimer::singleShot(qMax(0, options.durationMs), this, [this]() { dismiss(); });
     }
 
@@ -72,32 +87,56 @@ public:
         m_leaving = true;
         setObjectName(QString());
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        QAbstractAnimation *out = anim::fade(this, anim::opacity(this), 0.0, 150, QEasingCurve::InCubic);
+        QAbstractAnimation *out = fade(isWindow() ? windowOpacity() : anim::opacity(this), 0.0, QEasingCurve::InCubic);
         connect(out, &QAbstractAnimation::finished, this, &QObject::deleteLater);
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override {
+        if (m_windowBackground.isValid()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_windowBackground);
+            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        AnchoredFrame::paintEvent(event);
+    }
+
     void place() override {
         QWidget *window = parentWidget();
         const int width = qMin(window->width() - 32, 720);
         const int height = heightAt(width);
-        setGeometry((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
+        placeAt(QRect((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height));
     }
 
 private:
+    // 150 ms of opacity: the window's own for a window (an effect does not reach a window's edges).
+    QAbstractAnimation *fade(qreal from, qreal to, const QEasingCurve &curve) {
+        if (!isWindow()) return anim::fade(this, from, to, 150, curve);
+        return anim::tween(this, from, to, 150, curve, [this](qreal level) { setWindowOpacity(level); });
+    }
+
     QLabel *m_text;
+    QColor m_windowBackground; // a window of its own: its card, drawn by paintEvent
     int m_bottomMargin = 16;
     bool m_leaving = false;
 };
 
-SnackWidget *findSnack(QWidget *context) {
+// The message on show in the window of `context`, inside it or in a window of its own.
+SnackWidget *findSnack(QWidget *context, bool ownWindow) {
     if (!context) return nullptr;
     QWidget *window = context->window();
     for (QObject *child : window->children()) {
         if (child->objectName() == QLatin1String(kSnackName))
-            if (auto *s = dynamic_cast<SnackWidget *>(child)) return s;
+            if (auto *s = dynamic_cast<SnackWidget *>(child); s && s->isWindow() == ownWindow) return s;
     }
     return nullptr;
+}
+
+SnackWidget *findSnack(QWidget *context) {
+    SnackWidget *own = findSnack(context, true);
+    return own ? own : findSnack(context, false);
 }
 
 } // namespace
@@ -116,8 +155,8 @@ QColor Snack::colorFor(SnackKind kind) {
 
 QWidget *Snack::show(QWidget *context, const QString &text, SnackOptions options) {
     if (!context) return nullptr;
-    // One at a time: the one on show leaves at once.
-    if (SnackWidget *old = findSnack(context)) {
+    // One at a time: the one on show (of its kind) leaves at once.
+    if (SnackWidget *old = findSnack(context, options.ownWindow)) {
         old->setObjectName(QString());
         old->hide();
         old->deleteLater();
@@ -138,7 +177,8 @@ QWidget *Snack::info(QWidget *context, const QString &text, int durationMs) {
 }
 
 void Snack::hide(QWidget *context) {
-    if (SnackWidget *s = findSnack(context)) s->dismiss();
+    for (bool ownWindow : {true, false})
+        if (SnackWidget *s = findSnack(context, ownWindow)) s->dismiss();
 }
 
 QWidget *Snack::current(QWidget *context) { return findSnack(context); }

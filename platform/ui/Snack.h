@@ -6,7 +6,10 @@
 //   Snack::success(this, "✅ Đã lưu", SnackDuration::Short);                // green, 2 s
 //   Snack::show(this, "Đã thêm 2 món vào giỏ", {.durationMs = SnackDuration::Short, .icon = cartIcon});
 //
-// The message belongs to the window, so it stays in view when the page that showed it closes.
+// The message belongs to the window, so it stays in view when the page that showed it closes. One that must not be
+// missed (a print that failed while the user works in a sheet or a dialog) takes a window of its own:
+//
+//   Snack::show(shell, "Lỗi in phiếu bếp …", {.kind = SnackKind::Error, .ownWindow = true});
 #include <QColor>
 #include <QIcon>
 #include <QPointer>
@@ -40,6 +43,10 @@ struct SnackOptions {
     int bottomMargin = 16;          // distance from the bottom edge
     QString actionLabel;            // an optional button at the end …
     std::function<void()> onAction; // … which also closes the message
+    // A window of its own over the window of the context, at the same place: drawn above the window's sheets and
+    // dialogs and above modal windows (the file and print dialogs), without taking the focus. It replaces only a
+    // message of its kind; the window's other messages neither replace nor hide it.
+    bool ownWindow = false;
 };
 
 class Snack {
@@ -51,9 +58,9 @@ public:
     static QWidget *error(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
     static QWidget *success(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
     static QWidget *info(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
-    // Hides the message on show in the window of `context`, if any.
+    // Hides the messages on show in the window of `context`, if any.
     static void hide(QWidget *context);
-    // The message on show in the window of `context`, or nullptr.
+    // The message on show in the window of `context` (the one in a window of its own first), or nullptr.
     static QWidget *current(QWidget *context);
     // Its text (tests and diagnostics).
     static QString currentText(QWidget *context);

@@ -58,7 +58,8 @@ TEST_F(DashboardLive, LabelsPaymentClassesAndCustomersOfAPeriod) {
     EXPECT_DOUBLE_EQ(s.avgPerOrder, 217000.0 / 6);
     EXPECT_EQ(s.cash, 107000);
     EXPECT_EQ(s.card, 50000);
-    EXPECT_EQ(s.transfer, 60000);
+    EXPECT_EQ(s.transfer, 50000); // "Card" and "transfer"
+    EXPECT_EQ(s.wallet, 10000);
     EXPECT_EQ(s.revenueByCashier, (Pairs<double>{{QStringLiteral("Không rõ thu ngân"), 100000},
                                                  {QStringLiteral("Trùng Tên"), 80000},
                                                  {QStringLiteral("Chưa rõ"), 20000},
@@ -67,6 +68,7 @@ TEST_F(DashboardLive, LabelsPaymentClassesAndCustomersOfAPeriod) {
     ASSERT_EQ(s.cashierDetails.size(), 5);
     EXPECT_EQ(s.cashierDetails[1].second, (CashierDetail{0, 30000, 50000, 80000}));
     EXPECT_EQ(s.cashierDetails[0].second, (CashierDetail{100000, 0, 0, 100000}));
+    EXPECT_EQ(s.cashierDetails[3].second, (CashierDetail{0, 0, 0, 10000, 10000}));
     EXPECT_EQ(s.ordersByWaiter, (Pairs<int>{{QStringLiteral("Lan"), 1},
                                             {QStringLiteral("Chưa rõ"), 1},
                                             {QStringLiteral("Nhân viên ẩn"), 1},
@@ -82,6 +84,7 @@ TEST_F(DashboardLive, OrdersFallOnTheirLocalDayAndHour) {
     order(store, {.amount = 2000, .method = QStringLiteral("card"), .at = localTime(kDay, 23, 59, 59, 999),
                   .discount = 500});
     order(store, {.amount = 4000, .method = QStringLiteral("transfer"), .at = localTime(kDay.addDays(1), 0, 0)});
+    order(store, {.amount = 500, .method = QStringLiteral("wallet"), .at = localTime(kDay.addDays(1), 9, 0)});
     order(store, {.amount = 8000, .at = localTime(kDay.addDays(5), 12, 0)});
     order(store, {.amount = 16000, .at = localTime(kDay.addDays(6), 10, 0)}); // in the period, past its last whole day
 
@@ -91,11 +94,11 @@ TEST_F(DashboardLive, OrdersFallOnTheirLocalDayAndHour) {
     ASSERT_EQ(days.size(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(days[i].date, localTime(kDay.addDays(i), 0, 0));
     EXPECT_EQ(days[0], (DailyRevenue{start, 3000, 2, 1000, 2000, 500}));
-    EXPECT_EQ(days[1], (DailyRevenue{start.addDays(1), 4000, 1, 0, 4000, 0}));
+    EXPECT_EQ(days[1], (DailyRevenue{start.addDays(1), 4500, 2, 0, 4000, 0, 500})); // the wallet apart
     EXPECT_EQ(days[5].revenue, 8000);
     double total = 0;
     for (const DailyRevenue &d : days) total += d.revenue;
-    EXPECT_EQ(total, 15000);
+    EXPECT_EQ(total, 15500);
     EXPECT_TRUE(runSync(repo.getDailyRevenue(ms(start), ms(start.addSecs(23 * 3600)))).isEmpty());
 
     const QList<HourlyRevenue> hours = runSync(repo.getHourlyRevenue(localTime(kDay, 15, 0)));
@@ -234,6 +237,7 @@ TEST_F(DashboardLive, ServerFiguresEqualAPlainAggregationOfTheSameRows) {
     EXPECT_EQ(server.cash, plain.cash);
     EXPECT_EQ(server.transfer, plain.transfer);
     EXPECT_EQ(server.card, plain.card);
+    EXPECT_EQ(server.wallet, plain.wallet);
     EXPECT_EQ(server.revenueByCashier, plain.revenueByCashier);
     EXPECT_EQ(server.cashierDetails, plain.cashierDetails);
     EXPECT_EQ(server.ordersByWaiter, plain.ordersByWaiter);

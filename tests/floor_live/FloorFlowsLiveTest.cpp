@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -123,6 +124,78 @@ TEST_F(FloorFlows, TheSessionSheetGroupsStepsAndNotes) {
     for (const app::ban::ShownRow &r : sheet->rows()) sheet->removeRow(r);
     ASSERT_TRUE(waitUntil([&] { return sheet->isEmptyStateShown(); }));
     EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_session_items WHERE session_id = $1", {sessionId}), "0");
+}
+
+TEST_F(FloorFlows, ASentLineIsReadOnlyAndTheBackEndKeepsItsNote) {
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"));
+    const QString tableId = seedTable(store, zone, QString::fromUtf8("Bàn 3"));
+    const QString sessionId = openSession(tableId, 2);
+    const QString pho = seedProduct(store, QString::fromUtf8("Phở bò"));
+    const QString tra = seedProduct(store, QString::fromUtf8("Trà đá"));
+    const QString unsentId = seedLine(store, sessionId, pho, QString::fromUtf8("Phở bò"));
+    LineSeed sentLine;
+    sentLine.status = QStringLiteral("da_gui");
+    sentLine.note = QString::fromUtf8("Ít đá");
+    const QString sentId = seedLine(store, sessionId, tra, QString::fromUtf8("Trà đá"), sentLine);
+    open({420, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 1 && card(QString::fromUtf8("Bàn 3"))->isOccupied(); }));
+    card(QString::fromUtf8("Bàn 3"))->tap();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 2; }));
+    TableSessionSheet *sheet = shown<TableSessionSheet>();
+    auto rowCard = [&](const QString &id) -> QWidget * {
+        for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("sessionRow")))
+            if (w->property("rowId").toString() == id && w->isVisible()) return w;
+        return nullptr;
+    };
+    auto labelsOf = [](QWidget *w, const QString &name) {
+        QStringList out;
+        for (QLabel *l : w->findChildren<QLabel *>(name)) out << l->text();
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowCard(sentId) && rowCard(unsentId); }));
+
+    // The sent line: its state and its note as text, no field and no quick notes.
+    QWidget *sent = rowCard(sentId);
+    EXPECT_EQ(labelsOf(sent, QStringLiteral("rowStatus")), QStringList{QString::fromUtf8("Đã gửi")});
+    EXPECT_EQ(labelsOf(sent, QStringLiteral("rowNoteText")), QStringList{QString::fromUtf8("Ít đá")});
+    EXPECT_EQ(sheet->noteField(sentId), nullptr);
+    EXPECT_TRUE(sent->findChildren<QLineEdit *>().isEmpty());
+    EXPECT_TRUE(sent->findChildren<QPushButton *>(QStringLiteral("quickNote")).isEmpty());
+    // The unsent line keeps its field and chips.
+    QWidget *unsent = rowCard(unsentId);
+    EXPECT_NE(sheet->noteField(unsentId), nullptr);
+    EXPECT_EQ(unsent->findChildren<QPushButton *>(QStringLiteral("quickNote")).size(), 11);
+    saveScreenshot(&window, "floor_session_sent_line_read_only");
+
+    // A stray chip on the sent line changes nothing; a device that still writes its note is refused.
+    app::ban::ShownRow sentRow;
+    for (const app::ban::ShownRow &r : sheet->rows())
+        if (r.storedIds.contains(sentId)) sentRow = r;
+    sheet->toggleQuickNote(sentRow, QString::fromUtf8("Không tiêu"));
+    sheet->saveNote(sentId, QString::fromUtf8("Không tiêu"));
+    ASSERT_TRUE(waitUntil([&] { return snack().contains(QString::fromUtf8("Món đã gửi bếp")); })) << snack().toStdString();
+    EXPECT_EQ(snack(), QString::fromUtf8("Lỗi: Món đã gửi bếp: không sửa được ghi chú."));
+    EXPECT_EQ(scalar("SELECT note FROM public.ban_session_items WHERE id = $1", {sentId}), QString::fromUtf8("Ít đá"));
+
+    // The unsent line's chip still writes its note.
+    app::ban::ShownRow unsentRow;
+    for (const app::ban::ShownRow &r : sheet->rows())
+        if (r.storedIds.contains(unsentId)) unsentRow = r;
+    sheet->toggleQuickNote(unsentRow, QString::fromUtf8("Không tiêu"));
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar("SELECT coalesce(note, '') FROM public.ban_session_items WHERE id = $1", {unsentId}) ==
+               QString::fromUtf8("Không tiêu");
+    }));
+
+    // Another device sends it to the kitchen: here it turns read-only, with the note the kitchen got.
+    runSync(alice.sendKitchenRound(newId(), sessionId, {unsentId}, QString::fromUtf8("Bàn 3"),
+                                   QString::fromUtf8("Trong nhà")));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *row = rowCard(unsentId);
+        return row && sheet->noteField(unsentId) == nullptr &&
+               labelsOf(row, QStringLiteral("rowNoteText")) == QStringList{QString::fromUtf8("Không tiêu")};
+    }));
+    EXPECT_TRUE(rowCard(unsentId)->findChildren<QPushButton *>(QStringLiteral("quickNote")).isEmpty());
 }
 
 TEST_F(FloorFlows, ZoneAndTableEditingNeedThePermission) {

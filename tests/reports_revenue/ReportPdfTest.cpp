@@ -114,7 +114,7 @@ TEST_F(RevenueReportPdfTest, EachPeriodPrintsItsTitleDatesAndSections) {
         EXPECT_TRUE(pdf.compact.contains(squeezed("Giờ in: 12/03/2025 18:05")));
         for (const char *line :
              {"Doanh thu:3.450.000 đ", "Số đơn:42 đơn", "TB/đơn:82.143 đ", "Lượng khách:17", "Tiền mặt:2.000.000 đ",
-              "Chuyển khoản:1.250.000 đ", "Thẻ ngân hàng:200.000 đ", "Powered by Velico POS"})
+              "Chuyển khoản:1.250.000 đ", "Thẻ ngân hàng:200.000 đ", "Ví:0 đ", "Powered by Velico POS"})
             EXPECT_TRUE(pdf.compact.contains(squeezed(QString::fromUtf8(line)))) << line;
         // Daily rows only for a week or month, and only days with revenue (05/03 had none).
         EXPECT_EQ(pdf.compact.contains(squeezed("CHI TIẾT DOANH THU HÀNG NGÀY")), c.daily);
@@ -133,6 +133,7 @@ TEST_F(RevenueReportPdfTest, CashierLinesAndTheirSplit) {
     // Minh has no split: only the name row.
     EXPECT_TRUE(pdf.compact.contains(squeezed("Minh:1.000.000 đ")));
     EXPECT_EQ(pdf.compact.count(squeezed("| CK:")), 1);
+    EXPECT_FALSE(pdf.compact.contains(squeezed("| Ví:"))); // a wallet share only when there is one
 
     RevenueFigures none;
     none.days = {DayFigure{QDate(2025, 3, 1), 0, 0, 0, 0, 0}};

@@ -175,8 +175,8 @@ TEST_F(RevenueTabTest, PeriodWithoutSalesShowsZerosAndEveryDay) {
     const QStringList texts = shownTexts(w.tab);
     EXPECT_FALSE(texts.contains("Tổng doanh thu tháng này"));
     EXPECT_TRUE(texts.contains("0 Đ"));
-    // Twelve days, each with four amounts "0đ" (revenue, cash, transfer, discount).
-    EXPECT_EQ(shownTexts(w.tab, QStringLiteral("dailyCell")).count("0đ"), 12 * 4);
+    // Twelve days, each with five amounts "0đ" (revenue, cash, transfer, wallet, discount).
+    EXPECT_EQ(shownTexts(w.tab, QStringLiteral("dailyCell")).count("0đ"), 12 * 5);
     EXPECT_TRUE(texts.contains("Chưa có thông tin ca thu của nhân viên"));
     EXPECT_TRUE(texts.contains("Chưa có thông tin bàn phục vụ của nhân viên"));
     testsupport::saveScreenshot(w.window.get(), QStringLiteral("report_revenue_month_empty"));

@@ -44,9 +44,10 @@ app::DashboardStats statsFromRows(const Json &rows, const QHash<QString, QString
         const QString method = textOf(row, "payment_method");
         const bool cash = method.isEmpty() || method == QStringLiteral("cash");
         const bool card = method == QStringLiteral("card");
+        const bool wallet = method == QStringLiteral("wallet");
         s.revenue += amount;
         ++s.orderCount;
-        (cash ? s.cash : card ? s.card : s.transfer) += amount;
+        (cash ? s.cash : card ? s.card : wallet ? s.wallet : s.transfer) += amount;
         const QString customer = textOf(row, "customer_id");
         if (!customer.isEmpty()) customers.insert(customer);
 
@@ -54,7 +55,7 @@ app::DashboardStats statsFromRows(const Json &rows, const QHash<QString, QString
         const QString cashier = staff.isEmpty() ? QStringLiteral("Không rõ thu ngân") : labelOf(staff, names);
         entry(s.revenueByCashier, cashier) += amount;
         app::CashierDetail &d = entry(s.cashierDetails, cashier);
-        (cash ? d.cash : card ? d.card : d.transfer) += amount;
+        (cash ? d.cash : card ? d.card : wallet ? d.wallet : d.transfer) += amount;
         d.total += amount;
 
         const QString waiter = textOf(row, "waiter_id");
@@ -79,7 +80,8 @@ QList<app::DailyRevenue> bucketsFromRows(const Json &rows, const QList<QDateTime
         const QString method = textOf(row, "payment_method");
         b.revenue += amount;
         ++b.orderCount;
-        (method.isEmpty() || method == QStringLiteral("cash") ? b.cash : b.nonCash) += amount;
+        const bool cash = method.isEmpty() || method == QStringLiteral("cash");
+        (cash ? b.cash : method == QStringLiteral("wallet") ? b.wallet : b.nonCash) += amount;
         b.discount += amountOf(row, "discount");
     }
     return buckets;

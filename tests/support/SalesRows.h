@@ -17,7 +17,8 @@ namespace testsupport {
 // missing from it is a member no longer found.
 app::DashboardStats statsFromRows(const Json &rows, const QHash<QString, QString> &names);
 
-// Per interval [bᵢ, bᵢ₊₁) of `bounds`: revenue, count, cash, non-cash and discount, dated bᵢ.
+// Per interval [bᵢ, bᵢ₊₁) of `bounds`: revenue, count, cash, non-cash (card and transfer), discount and wallet,
+// dated bᵢ.
 QList<app::DailyRevenue> bucketsFromRows(const Json &rows, const QList<QDateTime> &bounds);
 
 } // namespace testsupport

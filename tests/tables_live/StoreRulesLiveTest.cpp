@@ -288,6 +288,9 @@ TEST_F(StoreRules, DirectWritesOfTheTableServiceAreRefusedAndChangeNothing) {
         {"sent line inserted", w.carolClient.get(), "POST", "ban_session_items", {}, sentLine, 403},
         {"note on a closed session", w.carolClient.get(), "PATCH", "ban_session_items", closedLine,
          {{"note", "muộn"}}, 409},
+        {"sent line's note", w.carolClient.get(), "PATCH", "ban_session_items", sent, {{"note", "Không tiêu"}}, 409},
+        {"sent line's note by the owner", w.aliceClient.get(), "PATCH", "ban_session_items", sent,
+         {{"note", "Không tiêu"}}, 409},
         {"session cancelled", w.carolClient.get(), "PATCH", "ban_sessions", session, {{"status", "cancelled"}}, 403},
         {"session cancelled by the owner", w.aliceClient.get(), "PATCH", "ban_sessions", session,
          {{"status", "cancelled"}}, 403},
@@ -337,8 +340,9 @@ TEST_F(StoreRules, DirectWritesOfTheTableServiceAreRefusedAndChangeNothing) {
     }
 
     // What members still write directly.
-    EXPECT_EQ(directWrite(w.carolClient.get(), "PATCH", "ban_session_items", sent, {{"note", "không hành"}}).status, 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.ban_session_items WHERE id = $1"), {sent}), "không hành");
+    EXPECT_EQ(directWrite(w.carolClient.get(), "PATCH", "ban_session_items", unsent, {{"note", "không hành"}}).status,
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.ban_session_items WHERE id = $1"), {unsent}), "không hành");
     runSync(carol.removeSessionItem(unsent));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.ban_session_items WHERE id = $1"), {unsent}), "0");
     EXPECT_EQ(directWrite(w.carolClient.get(), "PATCH", "kitchen_tickets", ticket,

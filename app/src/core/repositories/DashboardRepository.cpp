@@ -71,12 +71,14 @@ DashboardStats DashboardStats::fromMap(const Json &map) {
     s.cash = realOf(map, "cash");
     s.transfer = realOf(map, "transfer");
     s.card = realOf(map, "card");
+    s.wallet = realOf(map, "wallet");
     if (map.is_object()) {
         const Json cashiers = map.value("cashiers", Json());
         const Json waiters = map.value("waiters", Json());
         for (const Json &c : arrayOr(cashiers)) {
             const QString label = textOf(c, "label");
-            const CashierDetail d{realOf(c, "cash"), realOf(c, "transfer"), realOf(c, "card"), realOf(c, "total")};
+            const CashierDetail d{realOf(c, "cash"), realOf(c, "transfer"), realOf(c, "card"), realOf(c, "total"),
+                                  realOf(c, "wallet")};
             s.revenueByCashier.append({label, d.total});
             s.cashierDetails.append({label, d});
         }
@@ -203,7 +205,7 @@ QCoro::Task<QList<DailyRevenue>> DashboardRepository::getDailyRevenue(qint64 sta
     for (int i = 0; i + 1 < starts.size(); ++i) {
         const Json b = i < int(buckets.size()) ? buckets[size_t(i)] : Json::object();
         days.append(DailyRevenue{starts[i], realOf(b, "revenue"), intOf(b, "count"), realOf(b, "cash"),
-                                 realOf(b, "nonCash"), realOf(b, "discount")});
+                                 realOf(b, "nonCash"), realOf(b, "discount"), realOf(b, "wallet")});
     }
     co_return days;
 }

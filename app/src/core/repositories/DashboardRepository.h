@@ -1,7 +1,8 @@
 #pragma once
 // The store's sales figures for the dashboard and the reports. Only reads; the back end sums (migration 0170:
 // dashboard_sales_stats, dashboard_sales_buckets, dashboard_void_stats, dashboard_top_products,
-// dashboard_categories_sold), so no period is cut at the server's row limit.
+// dashboard_categories_sold; the wallet as a method of its own, 0175), so no period is cut at the server's row
+// limit.
 //
 //   auto repo = ProviderContainer::instance().read(dashboardRepositoryProvider);   // core/providers/DashboardProviders.h
 //   DashboardStats today = co_await repo->getTodayStats();
@@ -32,6 +33,7 @@ struct CashierDetail {
     double transfer = 0;
     double card = 0;
     double total = 0;
+    double wallet = 0;
     bool operator==(const CashierDetail &) const = default;
 };
 
@@ -42,8 +44,9 @@ struct DashboardStats {
     int uniqueCustomers = 0;
     double avgPerOrder = 0; // revenue / orderCount, 0 without orders
     double cash = 0;        // "cash" or no method
-    double transfer = 0;    // any method other than "cash" and "card"
+    double transfer = 0;    // any method other than "cash", "card" and "wallet"
     double card = 0;        // "card"
+    double wallet = 0;      // "wallet": paid from a customer's wallet (no money came in with the sale)
     QList<QPair<QString, double>> revenueByCashier;
     QList<QPair<QString, int>> ordersByWaiter;
     QList<QPair<QString, CashierDetail>> cashierDetails;
@@ -64,9 +67,10 @@ struct DailyRevenue {
     QDateTime date; // local midnight of the day
     double revenue = 0;
     int orderCount = 0;
-    double cash = 0;
-    double nonCash = 0;
+    double cash = 0;    // "cash" or no method
+    double nonCash = 0; // card and transfer: what reached the bank
     double discount = 0;
+    double wallet = 0;  // "wallet"
     bool operator==(const DailyRevenue &) const = default;
 };
 

@@ -1,7 +1,7 @@
 // Receipt and kitchen printing: the hub on the route "/bill_printer" (the dashboard's module route), and the
 // printer configuration read as soon as the shell is up, so a device with the print-server switch on prints the
 // store's tickets and orders from its start, without waiting for a print or the printer settings; what its print
-// server fails to print shows over the shell.
+// server fails to print shows over the shell, its sheets and its dialogs.
 #include "core/modules/ModuleRegistry.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "modules/bill_printer/screens/BillPrinterHub.h"
@@ -17,11 +17,15 @@ void registerModule(ModuleRegistry &registry) {
     registry.addStartTask([](QPointer<QWidget> shell) {
         auto &container = platform::state::ProviderContainer::instance();
         container.read(printerSettingsProvider);
-        // A job the print server could not print shows over the shell, as a print of the device's own does.
+        // A job the print server could not print shows over the shell, as a print of the device's own does, in a
+        // window of its own: above an open sheet or dialog, and not replaced by their messages.
         if (shell)
             container.listen(shell.data(), printServerFailureProvider, [shell](const PrintServerFailure &failure) {
                 if (shell && !failure.text.isEmpty())
-                    platform::ui::Snack::error(shell, failure.text, platform::ui::SnackDuration::KitchenSendFailed);
+                    platform::ui::Snack::show(shell, failure.text,
+                                              {.kind = platform::ui::SnackKind::Error,
+                                               .durationMs = platform::ui::SnackDuration::KitchenSendFailed,
+                                               .ownWindow = true});
             });
     });
 }

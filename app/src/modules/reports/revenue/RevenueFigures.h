@@ -11,6 +11,7 @@ struct CashierSplit {
     double cash = 0;
     double transfer = 0;
     double card = 0;
+    double wallet = 0;
 };
 
 struct CashierFigure {
@@ -29,8 +30,9 @@ struct DayFigure {
     int orderCount = 0;
     double revenue = 0;
     double cash = 0;
-    double nonCash = 0;
+    double nonCash = 0; // card and transfer
     double discount = 0;
+    double wallet = 0;
 };
 
 struct RevenueFigures {
@@ -41,6 +43,7 @@ struct RevenueFigures {
     double cash = 0;
     double transfer = 0;
     double card = 0;
+    double wallet = 0;
     QList<CashierFigure> cashiers; // in the stats' order
     QList<WaiterFigure> waiters;
     QList<DayFigure> days; // a week's or month's days in date order; empty for today

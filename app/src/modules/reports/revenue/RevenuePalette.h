@@ -17,6 +17,7 @@ inline constexpr QRgb tooltipMuted = 0xFFB8BBD9; // its order count
 inline constexpr QRgb cash = green;              // "Tiền mặt"
 inline constexpr QRgb transfer = 0xFF1565C0;     // "Chuyển khoản"
 inline constexpr QRgb card = 0xFF6A1B9A;         // "Thẻ ngân hàng", the customers card
+inline constexpr QRgb wallet = 0xFF00897B;       // "Ví"
 inline constexpr QRgb cashier = warmOrange;      // revenue per cashier
 inline constexpr QRgb discount = red;            // the daily table's "Khuyến mại"
 inline constexpr QRgb bannerTop = deepNavy;      // the total banner's gradient

@@ -11,15 +11,16 @@ RevenueFigures figuresFrom(const DashboardStats &stats, const QList<DailyRevenue
     f.cash = stats.cash;
     f.transfer = stats.transfer;
     f.card = stats.card;
+    f.wallet = stats.wallet;
     for (const auto &[name, revenue] : stats.revenueByCashier) {
         CashierFigure c{name, revenue, std::nullopt};
         for (const auto &[detailName, detail] : stats.cashierDetails)
-            if (detailName == name) c.split = CashierSplit{detail.cash, detail.transfer, detail.card};
+            if (detailName == name) c.split = CashierSplit{detail.cash, detail.transfer, detail.card, detail.wallet};
         f.cashiers << c;
     }
     for (const auto &[name, count] : stats.ordersByWaiter) f.waiters << WaiterFigure{name, count};
     for (const DailyRevenue &d : days)
-        f.days << DayFigure{d.date.date(), d.orderCount, d.revenue, d.cash, d.nonCash, d.discount};
+        f.days << DayFigure{d.date.date(), d.orderCount, d.revenue, d.cash, d.nonCash, d.discount, d.wallet};
     return f;
 }
 

@@ -50,8 +50,9 @@ public:
         return pdf::row(f, {label, f.regular(9)}, {value, f.face(boldValue, 9)});
     }
     BoxPtr cashierSplit(const CashierSplit &split) const {
-        const QString line = QStringLiteral("Tiền mặt: ") + reportMoney(split.cash) + QStringLiteral(" | CK: ") +
-                             reportMoney(split.transfer);
+        QString line = QStringLiteral("Tiền mặt: ") + reportMoney(split.cash) + QStringLiteral(" | CK: ") +
+                       reportMoney(split.transfer);
+        if (split.wallet > 0) line += QStringLiteral(" | Ví: ") + reportMoney(split.wallet);
         return pdf::column(
             {pdf::gap(2), pdf::padded(pdf::text(f, line, f.regular(7), Qt::AlignLeft, kDarkGrey), 8), pdf::gap(4)});
     }
@@ -115,7 +116,8 @@ BoxPtr reportContent(const RevenueReportContent &content, const pdf::Fonts &f) {
     boxes << l.heading(QStringLiteral("PHƯƠNG THỨC THANH TOÁN"))
           << l.row(QStringLiteral("Tiền mặt:"), reportMoney(s.cash))
           << l.row(QStringLiteral("Chuyển khoản:"), reportMoney(s.transfer))
-          << l.row(QStringLiteral("Thẻ ngân hàng:"), reportMoney(s.card)) << dashedRule();
+          << l.row(QStringLiteral("Thẻ ngân hàng:"), reportMoney(s.card))
+          << l.row(QStringLiteral("Ví:"), reportMoney(s.wallet)) << dashedRule();
 
     boxes << l.heading(QStringLiteral("DOANH THU THEO THU NGÂN"));
     if (s.cashiers.isEmpty())

@@ -83,6 +83,7 @@ QWidget *cashierSplitBox(const CashierSplit &split, QWidget *parent) {
     line(QStringLiteral("Tiền mặt"), split.cash, palette::cash);
     line(QStringLiteral("Chuyển khoản"), split.transfer, palette::transfer);
     if (split.card > 0) line(QStringLiteral("Thẻ"), split.card, palette::card);
+    if (split.wallet > 0) line(QStringLiteral("Ví"), split.wallet, palette::wallet);
     return box;
 }
 
@@ -151,6 +152,7 @@ QWidget *revenueSummary(const RevenueFigures &f, bool wide, QWidget *parent) {
         progressRow(QStringLiteral("Tiền mặt"), f.cash, f.revenue, palette::cash, QStringLiteral("💵"), w),
         progressRow(QStringLiteral("Chuyển khoản"), f.transfer, f.revenue, palette::transfer, QStringLiteral("🏦"), w),
         progressRow(QStringLiteral("Thẻ ngân hàng"), f.card, f.revenue, palette::card, QStringLiteral("💳"), w),
+        progressRow(QStringLiteral("Ví"), f.wallet, f.revenue, palette::wallet, QStringLiteral("👛"), w),
     };
     QList<QWidget *> cashiers;
     for (const CashierFigure &cashier : f.cashiers) {
@@ -210,8 +212,10 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(8);
-    const QStringList heads{QStringLiteral("Ngày"),     QStringLiteral("Số đơn"),       QStringLiteral("Doanh thu"),
-                            QStringLiteral("Tiền mặt"), QStringLiteral("Chuyển khoản"), QStringLiteral("Khuyến mại")};
+    const QStringList heads{QStringLiteral("Ngày"),         QStringLiteral("Số đơn"), QStringLiteral("Doanh thu"),
+                            QStringLiteral("Tiền mặt"),     QStringLiteral("Chuyển khoản"),
+                            QStringLiteral("Ví"),           QStringLiteral("Khuyến mại")};
+    const int discountColumn = int(heads.size()) - 1;
     for (int i = 0; i < heads.size(); ++i) {
         QLabel *h = reportLabel(heads[i], 12, 700, AppColors::color(AppColors::deepNavy), card, QStringLiteral("dailyHead"));
         h->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
@@ -224,9 +228,11 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
                                 dailyMoney(d.revenue),
                                 dailyMoney(d.cash),
                                 dailyMoney(d.nonCash),
+                                dailyMoney(d.wallet),
                                 dailyMoney(d.discount)};
         for (int i = 0; i < cells.size(); ++i) {
-            const QColor color = i == 5 ? AppColors::color(palette::discount) : AppColors::color(AppColors::ink);
+            const QColor color =
+                i == discountColumn ? AppColors::color(palette::discount) : AppColors::color(AppColors::ink);
             QLabel *cell = reportLabel(cells[i], 12, i == 2 ? 700 : 500, color, card, QStringLiteral("dailyCell"));
             cell->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(cell, r, i);

@@ -332,6 +332,25 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     }
     if (item.quantity <= 0) return card;
 
+    if (sent) {
+        // A sent line is read-only: its note went to the kitchen as it stands.
+        const QString stored = item.note.value_or(QString()).trimmed();
+        if (!stored.isEmpty()) {
+            auto *noteRow = new QHBoxLayout;
+            noteRow->setSpacing(6);
+            auto *icon = new QLabel(card);
+            icon->setPixmap(
+                AppIcons::pixmap(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 16, devicePixelRatioF()));
+            noteRow->addWidget(icon, 0, Qt::AlignTop);
+            QLabel *note = text(stored, 12, 500, AppColors::css(AppColors::mutedGrey), card);
+            note->setObjectName(QStringLiteral("rowNoteText"));
+            note->setWordWrap(true);
+            noteRow->addWidget(note, 1);
+            col->addLayout(noteRow);
+        }
+        return card;
+    }
+
     // A field not being edited follows the stored note.
     if (!m_pendingNotes.contains(rowId)) m_savedNotes.insert(rowId, item.note.value_or(QString()));
     if (rowId != m_focusedRow) m_noteTexts.insert(rowId, m_savedNotes.value(rowId));
@@ -476,10 +495,13 @@ QCoro::Task<> TableSessionSheet::saveNote(QString rowId, QString note) {
             if (self->m_savedNotes.value(rowId) == trimmed) self->m_savedNotes.insert(rowId, before);
             self->showError(message, platform::ui::SnackDuration::Standard);
         }
+        // A refused note (the line went to the kitchen meanwhile): the line as stored shows again.
+        ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
     }
 }
 
 void TableSessionSheet::toggleQuickNote(const ShownRow &row, const QString &chip) {
+    if (row.item.isSent()) return; // read-only
     const QString rowId = row.storedIds.first();
     const QString next = ban::toggleQuickNote(m_noteTexts.value(rowId), chip);
     m_noteTexts.insert(rowId, next);

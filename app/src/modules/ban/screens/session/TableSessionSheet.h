@@ -1,6 +1,7 @@
 #pragma once
 // `_TableSessionSheet`: one occupied table at 85 % of the height: its rows grouped by product, price, note,
-// options and kitchen state, with status, options, note field and quick notes; steppers and delete for unsent
+// options and kitchen state, with status and options; note field and quick notes for unsent rows (a sent row shows
+// its note read-only; the back end refuses another note for it, migration 0164); steppers and delete for unsent
 // rows (back-end steps of ±1 on one stored row, so taps from several devices all count); minus and cancel for sent
 // rows (reason, approval, one back-end transaction); the total, "Thêm món", the kitchen send and "Thanh toán"
 // (TableCheckoutFlow); "Chuyển" and "Huỷ bàn" in the header.
@@ -45,7 +46,7 @@ public:
     QPushButton *payButton() const { return m_pay; }
     SendKitchenButton *sendButton() const { return m_send; }
     TableCheckoutFlow *checkoutFlow() const { return m_checkout; }
-    // The note field of a shown row (by its first stored id).
+    // The note field of a shown unsent row (by its first stored id); nullptr for a sent row.
     QLineEdit *noteField(const QString &rowId) const;
 
     // The row operations (public for the tests).
