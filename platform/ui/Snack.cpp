@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -34,8 +36,8 @@ public:
         const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
         if (isWindow()) {
             setAttribute(Qt::WA_ShowWithoutActivating);
-            // The rounded corners show what lies under them; paintEvent draws the card.
-            setAttribute(Qt::WA_TranslucentBackground);
+            // paintEvent draws the card; the window's shape (resizeEvent) cuts its rounded corners, which needs no
+            // compositor (a translucent window shows black corners without one).
             m_windowBackground = bg;
         }
         setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
@@ -101,6 +103,14 @@ protected:
             painter.drawRoundedRect(QRectF(rect()), 8, 8);
         }
         AnchoredFrame::paintEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override {
+        AnchoredFrame::resizeEvent(event);
+        if (!m_windowBackground.isValid()) return;
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 8, 8);
+        setMask(QRegion(card.toFillPolygon().toPolygon()));
     }
 
     void place() override {
