@@ -244,24 +244,25 @@ BEGIN
 END
 $$;
 
--- `tbl` and every public table whose way to its store passes through it (their routes are rebuilt).
-CREATE FUNCTION private.apply_row_rules_around(tbl regclass) RETURNS void
+-- `tbl`, and when its rule changed, the public tables that reach their store through it (their routes name it).
+CREATE FUNCTION private.apply_row_rules_around(tbl regclass, depth integer DEFAULT 0) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog AS $$
 DECLARE
-    t regclass;
+    before bytea := (SELECT t.tgargs FROM pg_trigger t WHERE t.tgrelid = tbl AND t.tgname = 'zz_row_stays_in_store');
+    child  regclass;
 BEGIN
-    FOR t IN
-        WITH RECURSIVE around(rel, depth) AS (
-            SELECT tbl::oid, 0
-            UNION
-            SELECT c.conrelid, a.depth + 1
-            FROM around a JOIN pg_constraint c ON c.contype = 'f' AND c.confrelid = a.rel AND c.conrelid <> a.rel
-            WHERE a.depth < 4)
-        SELECT DISTINCT r.oid::regclass
-        FROM around JOIN pg_class r ON r.oid = around.rel
-        WHERE r.relnamespace = 'public'::regnamespace AND r.relkind IN ('r', 'p')
+    PERFORM private.apply_row_rules(tbl);
+    IF depth >= 4 OR before IS NOT DISTINCT FROM
+       (SELECT t.tgargs FROM pg_trigger t WHERE t.tgrelid = tbl AND t.tgname = 'zz_row_stays_in_store') THEN
+        RETURN;
+    END IF;
+    FOR child IN
+        SELECT DISTINCT c.conrelid::regclass
+        FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid
+        WHERE c.contype = 'f' AND c.confrelid = tbl AND c.conrelid <> tbl
+          AND r.relnamespace = 'public'::regnamespace AND r.relkind IN ('r', 'p')
     LOOP
-        PERFORM private.apply_row_rules(t);
+        PERFORM private.apply_row_rules_around(child, depth + 1);
     END LOOP;
 END
 $$;
@@ -350,7 +351,7 @@ $$;
 REVOKE ALL ON FUNCTION private.store_column_of(regclass), private.secured_store_column(regclass),
     private.store_route(regclass, integer),
     private.qualified_name(regclass), private.keep_row_in_store(), private.keep_rows_in_store(regclass, name),
-    private.apply_row_rules(regclass, name), private.apply_row_rules_around(regclass),
+    private.apply_row_rules(regclass, name), private.apply_row_rules_around(regclass, integer),
     private.row_rules_after_ddl(), private.row_rules_after_drop() FROM PUBLIC;
 
 DO $$
