@@ -1,7 +1,7 @@
 // A row never leaves its store: walking every store-owned table of the catalogue, a member of two cafés (the owner
 // of both, and a waiter of one who owns the other) tries to move each seeded row to the other café, by PATCH and by
-// upsert, and to hang child rows under a parent of the other café. Each is refused and nothing changes; the shifts
-// of the issue neither come in nor go out and back.
+// upsert, and to hang child rows under a parent of the other café. Each is refused and nothing changes; a finished
+// shift made in the waiter's own café does not come in, and an open late shift does not go out to be changed there.
 #include "StoreRowsWorld.h"
 
 #include "support/TwoStores.h"
