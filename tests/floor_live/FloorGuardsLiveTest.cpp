@@ -91,9 +91,12 @@ TEST_F(FloorGuards, ATableOrZoneWithGuestsIsNotRemoved) {
         EXPECT_EQ(r.status, 409);
         EXPECT_EQ(r.message, message);
     }
+    // Tables are only hidden: a table that never served is not deleted for good either.
     const QString unused = seedTable(w.s1, zone, "Bàn mới");
-    EXPECT_EQ(remove("ban_dining_tables", unused).status, 0) << "a table that never served may go";
-    EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_dining_tables WHERE id = $1", {unused}), "0");
+    const Refusal never = remove("ban_dining_tables", unused);
+    EXPECT_EQ(never.status, 403);
+    EXPECT_EQ(never.message, QString::fromUtf8("Không xoá hẳn được bàn; hãy ẩn bàn thay vì xoá."));
+    EXPECT_EQ(scalar("SELECT count(*) FROM public.ban_dining_tables WHERE id = $1", {unused}), "1");
 
     runSync(alice.deactivateTable(free));
     runSync(alice.closeSession(session));
