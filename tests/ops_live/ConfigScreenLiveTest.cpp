@@ -1,7 +1,11 @@
 // The template configuration on the real back end: packs (loaded twice, twice the rows), grouping by role name,
-// adding and editing through the form (an untouched role keeps a deleted role's id), deleting one and all, a new
-// template's save retried after its answer was lost (one row), no store chosen, and the clean-ups once a day.
+// adding and editing through the form (an untouched role keeps a deleted role's id), the form's roles following
+// roles made on another device, deleting one and all, a new template's save retried after its answer was lost
+// (one row), no store chosen, and the clean-ups once a day.
 #include "OpsScreens.h"
+
+#include "main/shell/StoreConfigWatch.h"
+#include "support/MemberClient.h"
 
 #include "modules/ops/screens/config/ConfigTabs.h"
 #include "modules/ops/screens/config/OpsConfigScreen.h"
@@ -343,4 +347,43 @@ TEST_F(ConfigScreen, TheCleanupsRunOncePerStoreDeviceAndDay) {
     openConfig();
     EXPECT_TRUE(waitUntil([&] { return drive.calls.size() > first; }));
     qunsetenv("VELICO_DRIVE_API_URL");
+}
+
+TEST_F(ConfigScreen, RolesMadeOnAnotherDeviceAreOfferedInAnOpenForm) {
+    signInLan();
+    app::StoreConfigWatch watch; // the shell's follower of the store's roles and settings
+    watch.start();
+    ASSERT_TRUE(waitUntil([&] { return watch.isReady(); }, 10000));
+    OpsConfigScreen *config = openConfigShowing("empty");
+    ASSERT_TRUE(config);
+    TemplateFormSheet *sheet = newForm(config);
+    ASSERT_TRUE(sheet);
+    const auto roles = [&] {
+        QStringList names;
+        for (int i = 0; i < sheet->roleList()->count(); ++i) names << sheet->roleList()->itemText(i);
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sheet->roleList()->isVisible() && roles().size() == 3; }));
+    sheet->roleList()->setCurrentIndex(2); // "Bếp", picked before the new roles arrive
+
+    // The owner's other device makes two roles while the form is open on this one.
+    const auto phone = testsupport::memberClient(w.lan, shop);
+    for (const char *name : {"Quản lý", "Kho hàng"}) {
+        const Json row = {{"store_id", shop.toStdString()}, {"name", name}, {"modules", "[]"}};
+        testsupport::runSync(phone->from(QStringLiteral("store_roles")).insert(row).execute());
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return roles() == QStringList{"Tất cả vai trò", "Quản lý", "Phục vụ", "Kho hàng", "Bếp"};
+    }, 10000)) << roles().join(", ").toStdString();
+    EXPECT_EQ(sheet->roleList()->currentText(), "Bếp");
+
+    // Picked and saved with the new role.
+    sheet->titleField()->setText(QStringLiteral("Kiểm kho"));
+    sheet->roleList()->setCurrentIndex(3);
+    click(sheet->saveButton());
+    ASSERT_TRUE(formClosed());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT r.name FROM public.ops_task_templates t JOIN public.store_roles r"
+                                         " ON r.id = t.store_role_id WHERE t.store_id = $1 AND t.title = 'Kiểm kho'"),
+                          {shop}),
+              QStringLiteral("Kho hàng"));
 }

@@ -16,6 +16,7 @@
 #include "support/HttpRecorder.h"
 #include "support/QtPrinters.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -374,7 +375,7 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
     window = nullptr;
 }
 
-TEST_F(MyTasks, TheDefaultRolesChecklistAndATaskSetMeanwhileShowWhenTheListIsShownAgain) {
+TEST_F(MyTasks, TheDefaultRolesChecklistAndTasksSetMeanwhileShowWhenTheListIsShownOrActivatedAgain) {
     // Chi joined by the shop's code: the default role, which stands for the general staff role a new shop has
     // (here in place of "Phục vụ", which it would stand for first).
     db().query(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE store_id = $1 AND user_id = $2"
@@ -404,4 +405,58 @@ TEST_F(MyTasks, TheDefaultRolesChecklistAndATaskSetMeanwhileShowWhenTheListIsSho
     cardOf(list, QStringLiteral("Đổ rác"));
     EXPECT_EQ(statusOf(QStringLiteral("Đổ rác")), "pending");
     shot(QStringLiteral("ops_my_tasks_shown_again"));
+
+    // Another window is active meanwhile (the list stays shown); the owner sets one more task; this window is
+    // activated again.
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    Json another = row;
+    another["id"] = newId().toStdString();
+    another["title"] = "Tưới cây";
+    testsupport::runSync(w.lanClient->from(QStringLiteral("ops_task_templates")).insert(another).execute());
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+    cardOf(list, QStringLiteral("Tưới cây"));
+    EXPECT_EQ(statusOf(QStringLiteral("Tưới cây")), "pending");
+}
+
+TEST_F(MyTasks, TheCurrentShiftFollowsTheClockOnEveryViewAndAtEachShiftChange) {
+    // The store's three shifts and one task, the night shift's.
+    QString night;
+    for (const auto &[name, from, to] : {std::tuple{"Ca sáng", 6, 14}, {"Ca chiều", 14, 22}, {"Ca tối", 22, 6}})
+        night = db().scalar(QStringLiteral("INSERT INTO public.store_shift_configs (store_id, name, start_hour,"
+                                           " start_minute, end_hour, end_minute, color, sort_order, is_active) VALUES"
+                                           " ($1, $2, $3::int, 0, $4::int, 0, '#0EA5E9', $3::int, true) RETURNING id"),
+                            {shop, QString::fromUtf8(name), QString::number(from), QString::number(to)});
+    db().query(QStringLiteral("UPDATE public.ops_task_templates SET shift_config_id = $2 WHERE id = $1 RETURNING id"),
+               {addTemplate(QStringLiteral("Khoá cửa")), night});
+    setNow(QTime(5, 58));
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(list);
+    const auto shows = [&](const char *shift, const QStringList &titles) {
+        QStringList cards;
+        for (TaskCard *c : list->cards()) cards << c->tmpl().title;
+        cards.sort();
+        auto *chip = find<QLabel>(QStringLiteral("shiftChip"));
+        return chip && chip->text() == QString::fromUtf8(shift) && cards == titles;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shows("Ca tối • 22:00 – 06:00", {"Khoá cửa"}); }));
+
+    // 06:02 while the list stays open: the next view shows the morning shift and its tasks (none).
+    setNow(QTime(6, 2));
+    window->hide();
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return shows("Ca sáng • 06:00 – 14:00", {}); }));
+
+    // The clock runs into the afternoon shift, which brings no task either: the header follows all the same.
+    const qint64 offset = QDateTime::currentDateTime().msecsTo(QDateTime(today(), QTime(13, 59, 58, 500)));
+    OpsClock::setClockForTests([offset] { return QDateTime::currentDateTime().addMSecs(offset); });
+    window->hide();
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return shows("Ca sáng • 06:00 – 14:00", {}); }));
+    ASSERT_TRUE(waitUntil([&] { return shows("Ca chiều • 14:00 – 22:00", {}); }, 10000));
 }

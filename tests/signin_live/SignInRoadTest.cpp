@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTcpServer>
 #include <QTest>
 
@@ -232,7 +233,7 @@ TEST_F(SignInRoad, LoginWithStoresEnterJoinAndFailures) {
     ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
 }
 
-TEST_F(SignInRoad, AStoreThatAddsTheMemberMeanwhileShowsWhenThePickerIsShownAgain) {
+TEST_F(SignInRoad, StoresThatAddTheMemberMeanwhileShowWhenThePickerIsShownOrActivatedAgain) {
     const livetest::Account owner = registerAccount(QStringLiteral("Chủ Quán"));
     actAs(owner);
     const app::CreateStoreResult store =
@@ -271,6 +272,27 @@ TEST_F(SignInRoad, AStoreThatAddsTheMemberMeanwhileShowsWhenThePickerIsShownAgai
     EXPECT_EQ(picker->cards().front()->findChild<QLabel *>(QStringLiteral("roleBadge"))->text(),
               QStringLiteral("Phục vụ"));
     testsupport::saveSettledScreenshot(root.get(), QStringLiteral("signin_store_picker_shown_again"));
+
+    // Another window is active (the app stays on screen); a second store adds the member; the app's window is
+    // activated again.
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    const QString second = be->scalar(QStringLiteral("INSERT INTO public.stores (id, name, store_code, owner_user_id)"
+                                                     " VALUES (gen_random_uuid(), 'Quán Lan', 'VL-' ||"
+                                                     " upper(left(md5(random()::text), 8)), $1) RETURNING id"),
+                                      {owner.id});
+    be->query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner) VALUES"
+                             " ($1, $2, 'cashier', false) RETURNING id"),
+              {member.id, second});
+    root->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == root->windowHandle(); }));
+    ASSERT_TRUE(waitUntil([&] { return picker->cards().size() == 2; }));
+    QStringList names;
+    for (const app::StoreCard *card : picker->cards()) names << card->membership().name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Quán Lan"))) << names.join(", ").toStdString();
     QTest::mouseClick(picker->cards().front(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
 }

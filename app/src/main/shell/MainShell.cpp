@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace app {
 
@@ -112,21 +113,31 @@ bool MainShell::gateShown() const { return m_bodyLayout->currentWidget() == m_ga
 void MainShell::createPages() {
     ++m_pageBuilds;
     m_pages.clear();
+    // A page's constructor reads cells, which may settle others and reach this shell again: the set being built
+    // is neither built twice nor dropped half-made; the body is worked out again once it is complete.
+    m_buildingPages = true;
+    QList<QPointer<QWidget>> pages;
     for (int t = 0; t < NavTabs::kCount; ++t) {
         QWidget *p = buildPage(t);
         p->setObjectName(p->objectName().isEmpty() ? QStringLiteral("page%1").arg(t) : p->objectName());
         p->setProperty("shellTab", t);
         m_stack->addWidget(p);
-        m_pages << p;
+        pages << p;
     }
+    m_pages = pages;
+    m_buildingPages = false;
     m_stack->setCurrentIndex(qBound(0, m_tab, NavTabs::kCount - 1));
 }
 
 void MainShell::dropPages() {
+    // A cell's change may reach the shell from inside one of its pages (a page's listener whose read settles
+    // other cells, the open shift among them): that page's code is still running. The pages leave the stack at
+    // once and are deleted from the event loop.
     for (const QPointer<QWidget> &p : std::as_const(m_pages)) {
         if (!p) continue;
         m_stack->removeWidget(p);
-        delete p.data();
+        p->hide();
+        p->deleteLater();
     }
     m_pages.clear();
 }
@@ -177,13 +188,23 @@ void MainShell::watchShift(bool needed) {
 void MainShell::updateBody() {
     const bool applies = NavTabs::gateApplies(m_session, m_tab);
     watchShift(applies);
+    if (m_buildingPages) {
+        m_bodyPending = true;
+        return;
+    }
     const bool gate = applies && !m_hasShift;
     if (gate) {
         if (!m_pages.isEmpty()) dropPages();
         m_bodyLayout->setCurrentWidget(m_gate);
         return;
     }
-    if (m_pages.isEmpty()) createPages();
+    if (m_pages.isEmpty()) {
+        createPages();
+        if (std::exchange(m_bodyPending, false)) {
+            updateBody();
+            return;
+        }
+    }
     const int index = qBound(0, m_tab, NavTabs::kCount - 1);
     if (m_stack->currentIndex() != index) m_stack->setCurrentIndex(index);
     m_bodyLayout->setCurrentWidget(m_stack);

@@ -106,6 +106,8 @@ private:
     StoreConfigWatch *m_storeConfigWatch = nullptr;
     bool m_firstFrameDone = false;
     bool m_correctionPending = false;
+    bool m_buildingPages = false;
+    bool m_bodyPending = false;  // the body changed while the pages were being built
     int m_pageBuilds = 0;
 };
 

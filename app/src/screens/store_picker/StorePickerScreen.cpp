@@ -10,6 +10,7 @@
 #include "screens/store_picker/StoreSheets.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ReturnWatch.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -136,6 +137,8 @@ void StoreCard::keyPressEvent(QKeyEvent *event) {
 StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
     : GradientBackdrop(parent), m_stores(std::move(args.stores)) {
     setObjectName(QStringLiteral("storePickerScreen"));
+    // Back from another page or program (say, after asking the owner to add this account).
+    new ReturnWatch(this, [this] { readAgain(); });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget(this);
@@ -205,24 +208,6 @@ StorePickerScreen::StorePickerScreen(StorePickerArgs args, QWidget *parent)
     ProviderContainer::instance().watch(this, sessionProvider, [this](const std::optional<SessionData> &s) {
         m_greeting->setText(QStringLiteral("Xin chào, ") + (s ? s->userName : QString()) + QStringLiteral("!"));
     });
-}
-
-void StorePickerScreen::showEvent(QShowEvent *event) {
-    GradientBackdrop::showEvent(event);
-    // Shown again after being hidden; the first show has the list the route brought.
-    if (m_hiddenSinceShown) readAgain();
-    m_hiddenSinceShown = false;
-}
-
-void StorePickerScreen::hideEvent(QHideEvent *event) {
-    GradientBackdrop::hideEvent(event);
-    m_hiddenSinceShown = true;
-}
-
-void StorePickerScreen::changeEvent(QEvent *event) {
-    GradientBackdrop::changeEvent(event);
-    // Back from another program (say, after asking the owner to add this account).
-    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) readAgain();
 }
 
 void StorePickerScreen::readAgain() {

@@ -14,8 +14,6 @@
 
 class QVBoxLayout;
 class QLabel;
-class QShowEvent;
-class QHideEvent;
 
 namespace app {
 
@@ -58,11 +56,6 @@ public:
     // meanwhile appears; a failed read keeps the list.
     void readAgain();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
 private:
     static QCoro::Task<> readStores(QPointer<StorePickerScreen> self, int read, QString userId);
     void showStores();
@@ -73,7 +66,6 @@ private:
     QLabel *m_greeting = nullptr;
     QWidget *m_listHost = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
-    bool m_hiddenSinceShown = false;
     int m_reads = 0; // only the latest read shows
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/state/ProviderContainer.h"
 #include "core/providers/CurrentStoreProvider.h"
+#include "core/providers/PermsVersionProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/staff/ShiftConfigService.h"
 #include "modules/ops/rules/OpsAssignment.h"
@@ -67,6 +68,8 @@ const StreamProvider<Templates> opsTemplatesProvider(
 const FutureProvider<QList<OpsRoleModel>> opsStoreRolesProvider(
     [](Ref ref) -> QCoro::Task<QList<OpsRoleModel>> {
         ref.watch(currentStoreIdProvider);
+        // A role made, renamed or removed on another device (the shell's store watch bumps the version).
+        ref.watch(permsVersionProvider);
         const std::shared_ptr<OpsRepository> repo = ref.watch(opsRepositoryProvider);
         co_return co_await repo->getStoreRoles();
     },

@@ -27,7 +27,8 @@ std::shared_ptr<OpsRepository> opsRepository();
 
 // The store's active templates (watchTemplates).
 extern const platform::state::StreamProvider<QList<OpsTaskTemplateModel>> opsTemplatesProvider;
-// The store's roles, names descending (getStoreRoles).
+// The store's roles, names descending (getStoreRoles); read again when the store's roles change
+// (permsVersionProvider).
 extern const platform::state::FutureProvider<QList<OpsRoleModel>> opsStoreRolesProvider;
 // The report of a day ("yyyy-MM-dd"; none: today), read once per cell.
 extern const platform::state::Family<std::optional<QString>, platform::state::FutureProvider<OpsReportData>>

@@ -19,6 +19,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ReturnWatch.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -58,6 +59,8 @@ OpsStaffScreen::OpsStaffScreen(QWidget *parent) : QWidget(parent) {
     m_refreshKey->setContext(Qt::WindowShortcut);
     m_refreshKey->setEnabled(false); // only while the list is on screen (one F5 per window)
     connect(m_refreshKey, &QShortcut::activated, this, [this] { m_pull->trigger(); });
+    // Shown again, or its window active again (the first show has the read started below).
+    new ReturnWatch(this, [this] { readAgain(); });
 
     auto &c = ProviderContainer::instance();
     const auto redraw = [this](const auto &) { render(); };
@@ -65,9 +68,11 @@ OpsStaffScreen::OpsStaffScreen(QWidget *parent) : QWidget(parent) {
     c.listen(this, opsMyLogsProvider, redraw);
     c.listen(this, opsMyTemplatesProvider, redraw);
     c.listen(this, opsShiftConfigsProvider, redraw);
-    // A new day or another current shift brings other tasks: make their logs without a refresh.
+    // A new day or another current shift: the header shows it at once (whether or not the tasks change), and the
+    // tasks it brings get their logs without a refresh.
     c.listen(this, opsPeriodProvider, [this](const OpsPeriod *previous, const OpsPeriod &next) {
         if (!previous || *previous == next) return;
+        render();
         QTimer::singleShot(0, this, [this] { ensureLogs(QPointer<OpsStaffScreen>(this)); });
     });
     render();
@@ -90,13 +95,12 @@ TaskCard *OpsStaffScreen::cardFor(const QString &title) const {
 void OpsStaffScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     m_refreshKey->setEnabled(true);
-    // Shown again after being hidden; the first show has the read the constructor started.
-    if (m_hiddenSinceShown) readAgain();
-    m_hiddenSinceShown = false;
 }
 
 void OpsStaffScreen::readAgain() {
     auto &c = ProviderContainer::instance();
+    // The clock may have passed a shift change or midnight while the list was out of view.
+    c.invalidate(opsPeriodProvider);
     c.invalidate(opsTemplatesProvider);
     c.invalidate(opsStoreRolesProvider);
     c.invalidate(opsShiftConfigsProvider);
@@ -106,7 +110,6 @@ void OpsStaffScreen::readAgain() {
 void OpsStaffScreen::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     m_refreshKey->setEnabled(false);
-    m_hiddenSinceShown = true;
 }
 
 QString OpsStaffScreen::sessionKey() const {
@@ -171,8 +174,10 @@ StaffListView OpsStaffScreen::listView(const QList<OpsDailyLogModel> &logs) cons
     figures.total = int(logs.size());
     figures.done =
         int(std::count_if(logs.begin(), logs.end(), [](const OpsDailyLogModel &l) { return l.isCompleted(); }));
+    // The current shift is the period's, the one the member's tasks are chosen by.
+    const std::optional<QString> shiftId = c.read(opsPeriodProvider).shiftId;
     for (const ShiftConfig &shift : c.read(opsShiftConfigsProvider).valueOr({}))
-        if (shift.isCurrentShift(now)) {
+        if (shiftId && shift.id == *shiftId) {
             figures.shiftLabel = shift.name + QStringLiteral(" • ") + shift.timeLabel();
             break;
         }

@@ -78,8 +78,8 @@ protected:
 private:
     // A failure shows "Lỗi: …" unless `quiet` (the read made when the screen is shown again).
     static QCoro::Task<> ensureLogs(QPointer<OpsStaffScreen> self, bool quiet = false);
-    // Shown again (the tab or page left and come back): the templates, roles and shifts are read again and the
-    // tasks set meanwhile get their logs.
+    // Shown again (the tab or page left and come back) or its window active again: the period, templates, roles
+    // and shifts are read again and the tasks set meanwhile get their logs.
     void readAgain();
     static QCoro::Task<> completeNoted(QPointer<OpsStaffScreen> self, QString logId);
     static QCoro::Task<> completePhoto(QPointer<OpsStaffScreen> self, QString logId);
@@ -104,7 +104,6 @@ private:
     QSet<QString> m_expanded;
     QSet<QString> m_busy;
     int m_ensureRuns = 0;
-    bool m_hiddenSinceShown = false;
     // What was last shown, kept while a re-read of the same member's logs or templates runs.
     QString m_shownKey;
     std::optional<QList<OpsDailyLogModel>> m_lastLogs;
