@@ -166,15 +166,7 @@ TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
 }
 
 TEST_F(VoidScreens, AWaiterDecreasingASentDishNeedsAManagersPin) {
-    query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner)"
-                         " VALUES ($1, $2, 'Phục vụ', false) RETURNING id"),
-          {w.carol, store});
-    const QString pin = QStringLiteral("1357");
-    const QString phone = scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {w.alice});
-    runSync(callAs(w.aliceClient.get(), QStringLiteral("set_quick_pin"),
-                   Json{{"p_pin_hash", app::UserAuthService::_hashPassword(phone, pin).toStdString()}}));
-    client->setAccessToken(QString::fromLatin1(w.carolToken));
-    signIn(w.carol, QString::fromUtf8("Phục vụ"), false);
+    const QString pin = carolWaitsTables();
     const QString session = tableWith(QStringLiteral("Bàn 2"), {{"Bún chả", "3", "da_gui"}});
     runSync(app::SupabaseService::initialize());
     BackendClient::setInstanceForTests(client.get());
