@@ -50,7 +50,7 @@ QPushButton[themeRole="text"] { background: transparent; color: %2; border: none
 QPushButton[themeRole="text"]:pressed { background: %14; }
 QPushButton[themeRole="text"]:disabled { background: transparent; color: %10; }
 QPushButton[themeRole="fab"], QToolButton[themeRole="fab"] { background: %2; color: %5; border: none;
-  border-radius: 16px; padding: 0px; min-width: 56px; min-height: 56px; font-size: 24px; }
+  border-radius: 16px; padding: 0px 20px; min-width: 56px; min-height: 56px; font-size: 24px; }
 QPushButton[themeRole="fab"]:pressed, QToolButton[themeRole="fab"]:pressed { background: %12; }
 
 QFrame[themeRole="card"] { background: %5; border: 1.5px solid %6; border-radius: 16px; margin: 0px; }
