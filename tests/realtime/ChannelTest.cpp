@@ -198,6 +198,6 @@ TEST(RealtimeSocket, ExpiringTokenEndsTheChannelAndSilentSocketsAreClosed) {
     EXPECT_TRUE(expiring.next(event(kRoom, QStringLiteral("phx_close"))));
 
     // The back end runs with a 2 s idle limit in these tests.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !silent.isOpen(); }, 6000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !silent.isOpen(); }));
     EXPECT_TRUE(lively.isOpen());
 }
