@@ -2,12 +2,14 @@
 // application's theme.
 #include "core/theme/AppTheme.h"
 #include "main/VietnameseQtTexts.h"
+#include "support/Async.h"
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -104,6 +107,50 @@ TEST_F(QtDialogTexts, TheFileDialogInEachMode) {
     EXPECT_EQ(itemTexts(named<QComboBox>(&dialog, "fileTypeCombo")), QStringList{"Thư mục"});
     for (QPushButton *b : dialog.findChildren<QPushButton *>())
         if (b->isVisible()) expectFits(b);
+}
+
+// The detail view's columns hold their headers ("Kích thước" whole) and what the rows show in them: sizes from bytes
+// to the largest KiB, the kind, the modification time.
+TEST_F(QtDialogTexts, TheFileListsColumnsHoldTheirHeadersAndTexts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QList<QPair<QString, qint64>> files = {
+        {"hoa-don.pdf", 14848}, {"so-quy.csv", 1048000}, {"ghi-chu.txt", 999}, {"bao-cao-thang.pdf", 52428}};
+    for (const auto &[name, size] : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(size);
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Ảnh")));
+    QFileDialog dialog(nullptr, QStringLiteral("Mở tệp"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(760, 480);
+    dialog.show();
+    auto *view = named<QTreeView>(&dialog, "treeView");
+    QHeaderView *header = view->header();
+    // What each of the size, kind and date columns needs, and whether it has it.
+    const auto shortfalls = [&] {
+        QStringList out;
+        for (int column = 1; column <= 3; ++column) {
+            const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+            int needed = header->sectionSizeHint(column);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                needed = std::max(needed,
+                                  view->sizeHintForIndex(view->model()->index(row, column, view->rootIndex())).width());
+            if (header->sectionSize(column) < needed)
+                out << QStringLiteral("%1: %2 < %3").arg(title).arg(header->sectionSize(column)).arg(needed);
+        }
+        return out;
+    };
+    // The folder is read in the background: the rows come, then the columns follow them.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->model()->rowCount(view->rootIndex()) == 5; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shortfalls().isEmpty(); }))
+        << shortfalls().join(" | ").toStdString();
+    QStringList sizes;
+    for (int row = 0; row < 5; ++row) sizes << view->model()->index(row, 1, view->rootIndex()).data().toString();
+    EXPECT_TRUE(sizes.contains(QLocale::system().formattedDataSize(14848))) << sizes.join('|').toStdString();
+    testsupport::saveScreenshot(&dialog, QStringLiteral("qt_file_dialog_columns"));
 }
 
 TEST_F(QtDialogTexts, ThePrintDialogItsOptionsAndThePrinterProperties) {

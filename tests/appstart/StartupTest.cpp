@@ -76,7 +76,7 @@ TEST_F(StartupTest, WithoutAStoredUserTheLoginRouteShowsWhileTheNetworkIsSilent)
     platform::ui::Navigator *nav = startAndShow();
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->currentName(), "/");
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }));
     EXPECT_NE(qobject_cast<AuthScreen *>(nav->currentRoute()), nullptr);
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(view->window()->windowTitle(), "Velico POS");
@@ -90,7 +90,7 @@ TEST_F(StartupTest, AStoredSessionIsInstalledAndTheShellRouteShows) {
     fake->prefs = {{"auth_user_id", "u-1"}, {"auth_user_name", "Lan"}, {"auth_role", "cashier"},
                    {"auth_access_token", "token-1"}};
     platform::ui::Navigator *nav = startAndShow();
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/home"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/home"; }));
     EXPECT_TRUE(qobject_cast<MainShell *>(nav->currentRoute()));
     const std::optional<SessionData> session = env.container().read(sessionProvider);
     ASSERT_TRUE(session.has_value());
@@ -101,13 +101,13 @@ TEST_F(StartupTest, AStoredSessionIsInstalledAndTheShellRouteShows) {
 
 TEST_F(StartupTest, EveryRouteOpensByNameIncludingOnboarding) {
     platform::ui::Navigator *nav = startAndShow();
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }));
     for (const QString &name : VelicoPOSApp::routeNames()) EXPECT_TRUE(nav->hasRoute(name)) << name.toStdString();
     nav->pushNamed(QStringLiteral("/onboarding"));
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/onboarding"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/onboarding"; }));
     EXPECT_TRUE(qobject_cast<OnboardingScreen *>(nav->currentRoute()));
     nav->pushNamed(QStringLiteral("/store_picker"));
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/store_picker"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/store_picker"; }));
 }
 
 TEST_F(StartupTest, TheClientIsInitialisedOnceAndScrollingClampsAtTheEnds) {

@@ -76,7 +76,7 @@ TEST(LiveStream, ACutConnectionEndsInACompleteList) {
     EXPECT_FALSE(seen.has(away1));
     proxy.setRefusing(false);
 
-    ASSERT_TRUE(waitUntil([&] { return seen.has(away1) && seen.has(away2) && seen.has(before); }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return seen.has(away1) && seen.has(away2) && seen.has(before); }))
         << seen.errors.join(u'\n').toStdString();
     // and it keeps following changes
     const QString after = uuid();
@@ -105,7 +105,7 @@ TEST(LiveStream, ABackEndRestartEndsInACompleteList) {
     const QString during = uuid();
     insertNote(w.s1, during);
 
-    ASSERT_TRUE(waitUntil([&] { return seen.has(during) && seen.has(before); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return seen.has(during) && seen.has(before); }))
         << seen.errors.join(u'\n').toStdString();
     EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(u'\n').toStdString();
 }

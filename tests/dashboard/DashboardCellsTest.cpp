@@ -144,7 +144,7 @@ TEST(DashboardCells, TodaysFiguresAreReadAgainForTheNewDayAtLocalMidnight) {
     ASSERT_TRUE(waitUntil([&] { return env.loaded(todayStatsProvider); }));
     EXPECT_EQ(server.sent("dashboard_sales_stats").first().json()["p_from"], "2026-12-30T17:00:00.000Z");
 
-    ASSERT_TRUE(waitUntil([&] { return server.sent("dashboard_sales_stats").size() >= 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server.sent("dashboard_sales_stats").size() >= 2; }));
     const Json next = server.sent("dashboard_sales_stats").last().json();
     EXPECT_EQ(next["p_from"], "2026-12-31T17:00:00.000Z");
     EXPECT_EQ(next["p_to"], "2027-01-01T17:00:00.000Z");

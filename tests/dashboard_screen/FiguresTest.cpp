@@ -61,7 +61,7 @@ TEST_F(DashboardFiguresTest, MidnightStartsTheNewDay) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->header()->revenueText() == QStringLiteral("900.000 đ"); }));
     EXPECT_EQ(page->header()->date(), QStringLiteral("Thứ 2, 14/12/2026"));
     *clock = QDateTime(QDate(2026, 12, 15), QTime(0, 0, 0, 500));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->header()->revenueText() == QStringLiteral("0 đ"); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->header()->revenueText() == QStringLiteral("0 đ"); }));
     EXPECT_EQ(page->header()->date(), QStringLiteral("Thứ 3, 15/12/2026"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return env.loaded(app::todayStatsProvider) && !page->todayCard()->isLoading(); }));
     EXPECT_EQ(page->todayCard()->stat(QStringLiteral("Số đơn"))->value(), QStringLiteral("0"));

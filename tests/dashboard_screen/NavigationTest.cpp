@@ -184,7 +184,7 @@ TEST_F(DashboardNavigationTest, PushedPageEntersSmoothly) {
         return root->nav->findChild<QWidget *>(QStringLiteral("pageEntrance"), Qt::FindDirectChildrenOnly) != nullptr;
     };
     EXPECT_TRUE(entrance());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !entrance(); }, 3000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !entrance(); }));
     platform::ui::Motion::setInstant(true);
     EXPECT_EQ(tab(), 0);
 }

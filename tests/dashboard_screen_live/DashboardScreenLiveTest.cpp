@@ -62,7 +62,7 @@ TEST_F(DashboardScreenLive, RefreshTakesTheRoleOfTheCurrentStoreOnly) {
               {world->carol, world->s2});
     signIn(world->carolToken, carolIn(world->s2, QStringLiteral("waiter")));
     open();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return session()->role == QStringLiteral("cashier"); }, 15000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return session()->role == QStringLiteral("cashier"); }));
     EXPECT_EQ(session()->storeId, world->s2);
     EXPECT_EQ(env.fake().prefs.value("auth_store_id", std::string()), world->s2.toStdString());
     be->query(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE user_id = $1 AND store_id = $2"
@@ -86,8 +86,7 @@ TEST_F(DashboardScreenLive, RoleRowUpdatesReachTheMember) {
                       {world->s1});
             testsupport::settle(200);
             return env.container().read(app::permsVersionProvider) > before;
-        },
-        20000));
+        }));
 }
 
 TEST_F(DashboardScreenLive, HeaderShowsTheStoresSalesAfterASale) {
@@ -108,12 +107,12 @@ TEST_F(DashboardScreenLive, HeaderShowsTheStoresSalesAfterASale) {
     sale(120000);
     signIn(world->aliceToken, alice);
     DashboardScreen *page = open();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->header()->revenueText() == QStringLiteral("120.000 đ"); }, 15000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->header()->revenueText() == QStringLiteral("120.000 đ"); }))
         << page->header()->revenueText().toStdString();
     // What a checkout does after its sale.
     sale(30000);
     env.container().invalidate(app::todayStatsProvider);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->header()->revenueText() == QStringLiteral("150.000 đ"); }, 15000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->header()->revenueText() == QStringLiteral("150.000 đ"); }))
         << page->header()->revenueText().toStdString();
     EXPECT_EQ(page->header()->pillTexts().first(), QStringLiteral("2 Số đơn"));
 }

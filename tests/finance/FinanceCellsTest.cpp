@@ -25,7 +25,7 @@ TEST(FinanceCells, TheSelectedPeriodMovesToTheNewDayAtMidnight) {
     const DateRange before = c.read(periodProvider);
     EXPECT_EQ(before.from, localMidnightUtc(QDate(2026, 12, 31)));
     now = local(2027, 1, 1, 0, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return c.read(periodProvider).from != before.from; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return c.read(periodProvider).from != before.from; }));
     const DateRange after = c.read(periodProvider);
     EXPECT_EQ(after.from, localMidnightUtc(QDate(2027, 1, 1)));
     EXPECT_EQ(after.to, localMidnightUtc(QDate(2027, 1, 2)));
@@ -35,7 +35,7 @@ TEST(FinanceCells, TheSelectedPeriodMovesToTheNewDayAtMidnight) {
     now = local(2027, 1, 1, 23, 59, 59, 900);
     c.notifier(periodProvider).setThisWeek();
     now = local(2027, 1, 2, 0, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return c.read(periodProvider).to == localMidnightUtc(QDate(2027, 1, 3)); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return c.read(periodProvider).to == localMidnightUtc(QDate(2027, 1, 3)); }));
     EXPECT_EQ(c.read(periodProvider).from, localMidnightUtc(QDate(2026, 12, 28)));
     EXPECT_EQ(c.read(periodProvider).label, QStringLiteral("Tuần này"));
     setFinanceClockForTests(nullptr);

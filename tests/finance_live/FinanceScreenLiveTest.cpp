@@ -14,6 +14,7 @@
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/RelayedClient.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,7 +64,7 @@ protected:
         platform::Prefs *prefs = runSync(platform::Prefs::instance());
         runSync(prefs->setString(QStringLiteral("auth_store_id"), id));
     }
-    FinanceScreen *openShell(int width = 420) {
+    FinanceScreen *openShell(int width = 420, int height = 860) {
         SessionData s;
         s.userId = people->lan;
         s.userName = QStringLiteral("Lan");
@@ -69,7 +72,7 @@ protected:
         s.role = QStringLiteral("owner");
         s.isOwner = true;
         env.container().notifier(sessionProvider).setSession(s);
-        root = new testsupport::NavigatorWindow(QSize(width, 860));
+        root = new testsupport::NavigatorWindow(QSize(width, height));
         root->nav->addRoute(QStringLiteral("/home"),
                             [](const platform::ui::RouteSettings &) -> QWidget * { return new MainShell; });
         root->nav->start(QStringLiteral("/home"));
@@ -197,6 +200,53 @@ TEST_F(FinanceShell, TheSidePanelNeedsMoreThanSevenHundred) {
         ASSERT_TRUE(waitUntil([&] { return screen->width() == width; })) << width;
         EXPECT_EQ(screen->isWide(), wide) << width;
     }
+}
+
+// A laptop's 1280 × 800 with the cash fund chosen: the side panel shows no horizontal scroll bar, its figures and
+// amounts are drawn whole inside it, even a billion đồng, and a long description gives way with an ellipsis.
+TEST_F(FinanceShell, TheSidePanelFitsItsAmountsAt1280) {
+    seed(store, {.type = "income", .amount = 5000, .at = justNow(), .fund = "cash", .description = "Bán hàng"});
+    seed(store, {.type = "expense",
+                 .amount = 1234567890,
+                 .at = justNow(),
+                 .fund = "cash",
+                 .description = "Nhập hàng cả quý cho ba chi nhánh và kho trung tâm"});
+    seed(store, {.type = "income", .amount = 999999, .at = justNow(), .fund = "cash"});
+    seed(store, {.type = "income", .amount = 80000, .at = justNow(), .fund = "bank", .description = "Chuyển khoản"});
+    openShell(1280, 800);
+    tap(find("fundTab_cash"));
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->isWide() && root->findChildren<QLabel *>("recentAmount").size() == 3 &&
+               find("todayProfit") != nullptr &&
+               find("todayProfit")->findChild<QLabel *>("value")->text() == QString::fromUtf8("-1233562891 Đ");
+    }));
+    QWidget *panel = screen->rightPanel();
+    auto *scroll = panel->findChild<QScrollArea *>();
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && scroll->widget()->width() > 0; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    const QRect inside = scroll->viewport()->rect();
+    QList<QLabel *> amounts = root->findChildren<QLabel *>("recentAmount");
+    for (const char *row : {"todayIncome", "todayExpense", "todayProfit", "todayMargin"})
+        if (QWidget *r = find(row)) amounts << r->findChild<QLabel *>("value");
+    for (QLabel *amount : amounts) {
+        const QRect at(amount->mapTo(scroll->viewport(), QPoint(0, 0)), amount->size());
+        EXPECT_TRUE(inside.contains(at)) << amount->text().toStdString();
+        EXPECT_GE(amount->width(), amount->fontMetrics().horizontalAdvance(amount->text()))
+            << amount->text().toStdString();
+    }
+    QStringList recent;
+    for (auto *title : root->findChildren<ElidedLabel *>("recentTitle")) {
+        recent << title->shownText();
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->shownText()), title->width())
+            << title->text().toStdString();
+    }
+    EXPECT_TRUE(recent.contains(QString::fromUtf8("Thu"))) << recent.join('|').toStdString();
+    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [](const QString &t) {
+        return t.startsWith(QString::fromUtf8("Nhập hàng")) && t.endsWith(QChar(0x2026));
+    })) << recent.join('|').toStdString();
+    testsupport::saveScreenshot(root, QStringLiteral("finance_cash_1280x800"));
 }
 
 TEST_F(FinanceShell, OnlyManualCardsSwipeOrLongPress) {

@@ -148,7 +148,7 @@ TEST_F(FloorLayout, AnotherDevicesOpeningShowsWithinOnePoll) {
     app::ban::BanRepository other{carolHere.get(), fast};
     const QString b1 = card("B1")->table().id;
     runSync(other.openSession(b1, 3));
-    ASSERT_TRUE(waitUntil([&] { return card("B1") && card("B1")->isOccupied(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return card("B1") && card("B1")->isOccupied(); }));
     EXPECT_EQ(card("B1")->lines().at(2), QString::fromUtf8("3 khách • 0 món"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(FloorLayout, TheReadyNoticeForAJustFinishedTicketOnly) {
     ticket("A2", 20, 2);
     ASSERT_TRUE(waitUntil([&] {
         return platform::ui::Snack::currentText(screen) == QString::fromUtf8("A2: Món ăn đã sẵn sàng!");
-    }, 15000));
+    }));
     saveScreenshot(&window, "floor_ready_notice");
     app::KitchenReadyOptions::defaults().scanMs = 3000;
 }

@@ -529,5 +529,5 @@ TEST_F(InventoryLive, AdjustmentsFromTheDialogAreOneMovementEachReachAnotherDevi
                                     " WHERE product_id = $1"),
                      {milk}),
               QStringLiteral("-2.5,4"));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
 }

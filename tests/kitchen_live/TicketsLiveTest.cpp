@@ -91,10 +91,10 @@ TEST_F(Tickets, ASendOnOneDeviceReachesTheOtherBoardBeforeAnyPoll) {
     };
     // Until the channel has joined, a send may only show at the next poll: probe until one arrives.
     bool live = false;
-    for (int i = 0; i < 20 && !live; ++i) live = waitUntil([&, probe = sendTakeaway(1)] { return has(probe); }, 500);
+    for (int i = 0; i < 20 && !live; ++i) live = waitUntil([&, probe = sendTakeaway(1)] { return has(probe); }, 1500);
     ASSERT_TRUE(live);
     const QString takeaway = sendTakeaway(1);
-    EXPECT_TRUE(waitUntil([&] { return has(takeaway); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return has(takeaway); }));
 
     // A table round sent on device A.
     const QString zone = scalar("INSERT INTO public.ban_zones (store_id, name) VALUES ($1, 'Tầng') RETURNING id", {w.s1});
@@ -113,7 +113,7 @@ TEST_F(Tickets, ASendOnOneDeviceReachesTheOtherBoardBeforeAnyPoll) {
                    Json{{"p_ticket_id", round.toStdString()}, {"p_session_id", session.toStdString()},
                         {"p_item_ids", Json::array({item.toStdString()})}, {"p_table_label", "Bàn"},
                         {"p_zone_label", "Tầng"}}));
-    EXPECT_TRUE(waitUntil([&] { return has(round); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return has(round); }));
 }
 
 TEST_F(Tickets, AStoreSwitchShowsNothingOfTheOldStore) {

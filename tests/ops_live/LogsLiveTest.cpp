@@ -206,7 +206,7 @@ TEST_F(OpsLiveTest, AClockMovedPastMidnightMovesTheCellsToTheNewDay) {
     EXPECT_EQ(shownDay, QDate(2025, 6, 10));
     // Bình's templates now: the one without a role, shift or weekday is among them.
     ASSERT_TRUE(waitUntil([&] { return myTemplates.contains(t); }));
-    ASSERT_TRUE(waitUntil([&] { return shownDay == QDate(2025, 6, 11); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shownDay == QDate(2025, 6, 11); }));
     const QString newLog = db().scalar(
         QStringLiteral("SELECT id FROM public.ops_daily_logs WHERE staff_id = $1 AND template_id = $2 AND log_date = '2025-06-11'"),
         {w.binh, t});

@@ -4,6 +4,7 @@
 #include "OpsScreens.h"
 
 #include "core/theme/AppColors.h"
+#include "modules/ops/providers/OpsProviders.h"
 #include "modules/ops/screens/dashboard/ChecklistSheet.h"
 #include "modules/ops/screens/dashboard/OpsManagerDashboard.h"
 #include "modules/ops/screens/report/OpsReportScreen.h"
@@ -43,6 +44,18 @@ protected:
             QStringLiteral("SELECT coalesce(store_role_id::text, '') FROM public.ops_task_templates WHERE id = $1"),
             {templateId});
     }
+    // What the dashboard holds and what its cells say.
+    std::string dashboardState(OpsManagerDashboard *dashboard) {
+        const auto state = [](const auto &cell) {
+            return cell.hasError() ? "error: " + cell.errorText().toStdString()
+                                   : cell.hasValue() ? std::string("value") : std::string("loading");
+        };
+        auto &c = env.container();
+        return "total " + std::to_string(dashboard->data().total) + ", role groups " +
+               std::to_string(dashboard->data().roleGroups.size()) + ", pills " + pills().join('|').toStdString() +
+               "; logs " + state(c.read(opsLiveTodayLogsProvider)) + ", templates " +
+               state(c.read(opsTemplatesProvider)) + ", roles " + state(c.read(opsStoreRolesProvider));
+    }
     QStringList pills() {
         QStringList out;
         for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("summaryPill")))
@@ -63,9 +76,11 @@ TEST_F(ManagerViews, TheDashboardFollowsACompletionFromAnotherDeviceAndNamesTheT
     signInLan();
     auto *dashboard = open<OpsManagerDashboard>(420, 900);
     ASSERT_TRUE(dashboard);
-    ASSERT_TRUE(waitUntil([&] { // the logs, and the templates they belong to
+    // The logs, and the templates and roles they belong to: three reads and two live feeds, which a busy machine
+    // may take long over. Should they never come, the failure says which did not.
+    ASSERT_TRUE(waitUntil([&] {
         return dashboard->data().total == 3 && dashboard->data().roleGroups.size() == 2 && pills().size() == 3;
-    }));
+    }, 90000)) << dashboardState(dashboard);
     EXPECT_EQ(pills(), QStringList({"3 Tổng", "0 Xong", "3 Đang làm"}));
     QStringList late = dashboard->data().overdueNames; // in feed order
     late.sort();

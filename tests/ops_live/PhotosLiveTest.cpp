@@ -121,16 +121,18 @@ TEST_F(ProofPhotos, CleanupsRemoveFoldersOf90DaysAgoAndKeep89) {
     };
     const QString proofs = drive.folderId(QStringLiteral("ops_proofs"), rootId);
 
-    // 28 June: 31 March is 89 days back; only the older folders go.
+    // 28 June: 31 March is 89 days back; only the older folders go. Going through two hundred old folders takes
+    // seconds, and many more on a busy machine.
+    constexpr int kLongCleanupMs = 180000;
     setClocks(QDateTime(QDate(2025, 6, 28), QTime(10, 0)));
-    runSync(repo.cleanupOldProofPhotos());
+    runSync(repo.cleanupOldProofPhotos(), kLongCleanupMs);
     runSync(app::DriveService::cleanupOldDrivePhotos(w.a));
     EXPECT_EQ(folders(), QStringList({"2025-03-31", "2025-04-01", "anh-cu"}));
     EXPECT_EQ(drive.childNames(proofs), QStringList({"2025-03", "2025-04"}));
 
     // 29 June: 31 March is 90 days back and goes, in the bucket and on the drive; 1 April stays.
     setClocks(QDateTime(QDate(2025, 6, 29), QTime(10, 0)));
-    runSync(repo.cleanupOldProofPhotos());
+    runSync(repo.cleanupOldProofPhotos(), kLongCleanupMs);
     runSync(app::DriveService::cleanupOldDrivePhotos(w.a));
     EXPECT_EQ(folders(), QStringList({"2025-04-01", "anh-cu"}));
     EXPECT_EQ(drive.childNames(proofs), QStringList({"2025-04"}));

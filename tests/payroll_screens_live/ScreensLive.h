@@ -40,7 +40,7 @@ protected:
     }
     // The visible widget of that name, once there is one (nullptr after the wait).
     template <typename W>
-    W *await(const QString &name, int timeoutMs = 10000) const {
+    W *await(const QString &name, int timeoutMs = 30000) const {
         W *found = nullptr;
         waitUntil([&] { return (found = visible<W>(name)) != nullptr; }, timeoutMs);
         return found;

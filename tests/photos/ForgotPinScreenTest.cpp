@@ -38,7 +38,7 @@ protected:
     void send(ForgotPinScreen *s, const QString &email) {
         s->emailField()->setText(email);
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return !s->isBusy(); }, 10000)) << email.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !s->isBusy(); })) << email.toStdString();
     }
     void typeCode(ForgotPinScreen *s, const QString &code) {
         for (QLineEdit *box : s->codeBoxes()) box->clear();

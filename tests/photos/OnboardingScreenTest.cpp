@@ -73,7 +73,7 @@ TEST_F(OnboardingTest, SkipIsOnlyOnTheWelcomePageAndLeadsToLogin) {
 
     QPointer<OnboardingScreen> again = open();
     QTest::mouseClick(again->skipButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }));
     EXPECT_EQ(fake->prefs["onboarding_complete"], true);
     EXPECT_FALSE(fake->prefs.contains("shop_name"));
 }
@@ -95,7 +95,7 @@ TEST_F(OnboardingTest, AWrongFormShowsItsErrorsAndAFailedWriteKeepsThePage) {
     fill(s, {QStringLiteral("Quán Hoa"), QStringLiteral("Hoa"), QStringLiteral("0901234567"), QStringLiteral("hoa@quan.vn")});
     fake->prefsWriteFails = true;
     QTest::mouseClick(s->mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !s->isSubmitting(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !s->isSubmitting(); }));
     EXPECT_EQ(platform::ui::Snack::currentText(root.get()), "Có lỗi, vui lòng thử lại");
     EXPECT_EQ(s->page(), 1);
     EXPECT_FALSE(s->isFinished());
@@ -108,7 +108,7 @@ TEST_F(OnboardingTest, WithoutEmailNoRecoveryEmailNoWelcomeMailAndStillTheSucces
     fill(s, {QStringLiteral(" Quán Hoa "), QStringLiteral("Hoa"), QStringLiteral("0901234567"), QString(),
              QStringLiteral("Huế")});
     QTest::mouseClick(s->mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return s->isFinished(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return s->isFinished(); }));
     EXPECT_EQ(s->page(), 2);
     EXPECT_FALSE(s->bottomBar()->isVisible());
     EXPECT_EQ(fake->prefs["shop_name"], "Quán Hoa");
@@ -119,7 +119,7 @@ TEST_F(OnboardingTest, WithoutEmailNoRecoveryEmailNoWelcomeMailAndStillTheSucces
     ASSERT_EQ(settings.server.requests.size(), 1);
     EXPECT_EQ(settings.server.requests.first().path, "/rest/v1/rpc/register_shop");
     QTest::mouseClick(s->enterButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }));
 }
 
 TEST_F(OnboardingTest, RegisterShopWithoutAClientAnswersFalse) {

@@ -49,7 +49,7 @@ protected:
     void enter(QPointer<PinLockScreen> s, const QString &pin) {
         const int before = s->entriesHandled();
         for (const QChar c : pin) QTest::mouseClick(s->keypad()->key(QString(c)), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !s || s->entriesHandled() > before; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !s || s->entriesHandled() > before; }));
     }
     // A dialog of that name on top (a closed route's widget may linger until deferred deletion).
     QWidget *openDialog(const char *name) {
@@ -72,7 +72,7 @@ TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecover
     EXPECT_EQ(s->label(), "Xác nhận PIN");
     EXPECT_EQ(s->digits(), "");
     enter(s, QStringLiteral("2580"));
-    ASSERT_TRUE(waitUntil([&] { return *done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_EQ(std::any_cast<bool>(*sheet), true);
 
     const std::optional<QString> stored = settings.value(QStringLiteral("app_pin"));
@@ -85,7 +85,7 @@ TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecover
     EXPECT_EQ(Snack::currentText(root.get()), "✅ Đã đặt PIN thành công!");
 
     // The recovery prompt lives on after the PIN screen.
-    ASSERT_TRUE(waitUntil([&] { return openDialog("recoveryEmailPrompt") != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return openDialog("recoveryEmailPrompt") != nullptr; }));
     testsupport::saveScreenshot(root.get(), QStringLiteral("pin_recovery_prompt"));
     auto *field = qobject_cast<QLineEdit *>(openDialog("recoveryEmailField"));
     auto *save = openDialog("saveRecoveryEmail");
@@ -103,7 +103,7 @@ TEST_F(PinLockScreenTest, SetModeStoresTheDigestEnablesThePinAndOffersTheRecover
     EXPECT_FALSE(settings.value(QStringLiteral("recovery_email")).has_value());
     field->setText(QStringLiteral("  Chu.Quan@Example.vn "));
     QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openDialog("recoveryEmailPrompt") == nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return openDialog("recoveryEmailPrompt") == nullptr; }));
     EXPECT_EQ(settings.value(QStringLiteral("recovery_email")), QStringLiteral("Chu.Quan@Example.vn"));
     EXPECT_EQ(Snack::currentText(root.get()), "✅ Email khôi phục đã lưu");
 }
@@ -139,7 +139,7 @@ TEST_F(PinLockScreenTest, ChangeModeFromALegacyPinToTheDigestForm) {
     EXPECT_EQ(Snack::current(root.get()), nullptr);
     enter(s, QStringLiteral("5678"));
     enter(s, QStringLiteral("5678"));
-    ASSERT_TRUE(waitUntil([&] { return *done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_TRUE(app::PinDigest::matches(settings.value(QStringLiteral("app_pin")), QStringLiteral("5678")));
     EXPECT_FALSE(app::PinDigest::isLegacy(*settings.value(QStringLiteral("app_pin"))));
     EXPECT_FALSE(settings.value(QStringLiteral("pin_enabled")).has_value());  // not touched
@@ -157,20 +157,20 @@ TEST_F(PinLockScreenTest, VerifyModeLocksAfterFiveWrongEntries) {
         EXPECT_EQ(openDialog("tooManyTriesDialog"), nullptr);
     }
     enter(s, QStringLiteral("0000"));
-    ASSERT_TRUE(waitUntil([&] { return openDialog("tooManyTriesDialog") != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return openDialog("tooManyTriesDialog") != nullptr; }));
     testsupport::saveScreenshot(root.get(), QStringLiteral("pin_verify_locked"));
     auto *retry = qobject_cast<QPushButton *>(openDialog("retryButton"));
     EXPECT_FALSE(retry->isEnabled());  // the 30-second wait the message promises
     s->pressKey(QStringLiteral("4"));
     EXPECT_EQ(s->digits(), "");  // the keypad rests while the dialog is up
-    ASSERT_TRUE(waitUntil([&] { return retry->isEnabled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return retry->isEnabled(); }));
     QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openDialog("tooManyTriesDialog") == nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return openDialog("tooManyTriesDialog") == nullptr; }));
     EXPECT_EQ(s->wrongCount(), 0);
     for (int i = 1; i <= 4; ++i) enter(s, QStringLiteral("0000"));
     EXPECT_EQ(openDialog("tooManyTriesDialog"), nullptr);  // five more are needed
     enter(s, QStringLiteral("4321"));
-    ASSERT_TRUE(waitUntil([&] { return *done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_EQ(std::any_cast<bool>(*sheet), true);
 }
 
@@ -185,7 +185,7 @@ TEST_F(PinLockScreenTest, KeysWhileFourDigitsStandAndAFailedWriteKeepsTheEntry) 
 
     s->handleDelayMs = 1;
     s->pressKey(QStringLiteral("4"));
-    waitUntil([&] { return s->step() == 1; }, 3000);
+    waitUntil([&] { return s->step() == 1; });
     settings.failing = true;
     enter(s, QStringLiteral("1234"));
     testsupport::settle(50);
@@ -195,7 +195,7 @@ TEST_F(PinLockScreenTest, KeysWhileFourDigitsStandAndAFailedWriteKeepsTheEntry) 
     s->pressKey(app::kBackspaceKey);
     settings.failing = false;
     s->pressKey(QStringLiteral("4"));
-    ASSERT_TRUE(waitUntil([&] { return *done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_TRUE(app::PinDigest::matches(settings.value(QStringLiteral("app_pin")), QStringLiteral("1234")));
 }
 

@@ -65,7 +65,7 @@ TEST_F(OnboardingLiveTest, ThroughThePagesToTheRegistration) {
     for (int i = 0; i < values.size(); ++i) s->field(OnboardingScreen::Field(i))->setText(values[i]);
     testsupport::saveScreenshot(&root, QStringLiteral("onboarding_2_form"));
     QTest::mouseClick(s->mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return s->isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return s->isFinished(); }));
     EXPECT_EQ(s->page(), 2);
     testsupport::saveScreenshot(&root, QStringLiteral("onboarding_3_success"));
 
@@ -90,7 +90,7 @@ TEST_F(OnboardingLiveTest, ThroughThePagesToTheRegistration) {
     EXPECT_EQ(mails, QStringList{"Café Góc Phố|Owner@Quan.VN|Trần Thị Tư"});
 
     QTest::mouseClick(s->enterButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentName() == "/auth"; }));
 }
 
 TEST_F(OnboardingLiveTest, TheSameEmailKeepsOneRowWhichTheLaterRegistrationOverwrites) {

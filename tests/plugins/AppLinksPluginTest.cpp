@@ -39,9 +39,9 @@ TEST_F(AppLinksPluginTest, LaterLinksReachTheStream) {
     testsupport::settle(20);
     plugin.receive("javascript:alert(1)");  // not an app link: ignored
     plugin.receive("velico://table/12");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !got.isEmpty(); }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !got.isEmpty(); }));
     plugin.receive("velico://table/13");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return got.size() == 2; }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return got.size() == 2; }));
     EXPECT_EQ(got, QStringList({"velico://table/12", "velico://table/13"}));
     EXPECT_EQ(runSync(AppLinks::getLatestLink()), QString("velico://table/13"));
     EXPECT_EQ(plugin.linkCount(), 2u);

@@ -152,7 +152,7 @@ TEST_F(FacadesTest, PickersLocationAndPackageInfo) {
     auto sub = AppLinks::linkStream(1000).listen([&](QString l) { links << l; });
     testsupport::settle(20);
     fake.pushLink("velico://table/3");
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !links.isEmpty(); }, 3000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !links.isEmpty(); }));
     EXPECT_EQ(links, QStringList{"velico://table/3"});
 }
 
@@ -182,7 +182,7 @@ TEST_F(FacadesTest, AudioPlaysResourcesFromACopyAndReleasesItsPlayer) {
         }
         EXPECT_TRUE(message.startsWith("Không tìm thấy tệp âm thanh")) << message.toStdString();
     }
-    EXPECT_TRUE(testsupport::waitUntil([&] { return fake.disposed.contains(id); }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fake.disposed.contains(id); }));
 }
 
 } // namespace

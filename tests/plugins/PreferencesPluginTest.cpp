@@ -142,8 +142,7 @@ TEST_F(PreferencesPluginTest, KilledWriterLeavesAConsistentStore) {
             [&] {
                 out += child.readAllStandardOutput();
                 return out.count("wrote") >= 3;
-            },
-            20000);
+            });
         ASSERT_TRUE(wrote) << out.toStdString();
         testsupport::settle(int(QRandomGenerator::global()->bounded(30)));
         child.kill();  // SIGKILL: no clean-up runs

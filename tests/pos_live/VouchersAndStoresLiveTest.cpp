@@ -74,7 +74,7 @@ TEST_F(PosLive, TwoSalesWithOneVoucherAtOnceBothSucceed) {
     };
     auto a = sell(env.client());
     auto b = sell(second.get());
-    ASSERT_TRUE(waitUntil([&] { return done == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(count("orders", "store_id = $1 AND note = '[Voucher: SALE20]' AND total = 80000", {store}), 2);
 }

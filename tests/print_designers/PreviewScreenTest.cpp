@@ -59,7 +59,7 @@ TEST_F(PreviewScreenTest, BarLinesPrintWithTheHotKitchenTemplate) {
     back.rows.insert(kPreviewStore + "|vl_kitchen_ticket_template_bepNong", R"({"header":"BẾP NÓNG MẪU"})");
     back.rows.insert(kPreviewStore + "|vl_kitchen_ticket_template_bepBar", R"({"header":"BAR MẪU"})");
     openPreview();
-    ASSERT_TRUE(waitUntil([&] { return page->isReady(); }, 20000)) << page->error().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return page->isReady(); })) << page->error().toStdString();
     ASSERT_TRUE(screen.wait(QStringLiteral("previewShare")));
     testsupport::settle(300); // the view draws its page in the background; only the picture waits for it
     testsupport::saveScreenshot(screen.window.get(), QStringLiteral("designer_kitchen_preview_screen"));

@@ -130,7 +130,7 @@ TEST(CupsPrinting, AReceiptOnASystemCashierLandsAsAPdf) {
 
     const QString path = outputDir() + QLatin1Char('/') + printedFiles(code).first();
     QPdfDocument pdf;
-    ASSERT_TRUE(waitUntil([&] { return pdf.load(path) == QPdfDocument::Error::None && pdf.pageCount() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return pdf.load(path) == QPdfDocument::Error::None && pdf.pageCount() > 0; }));
     const QSizeF size = pdf.pagePointSize(0);
     const QImage page = pdf.render(0, (size * 2).toSize());
     ASSERT_FALSE(page.isNull());

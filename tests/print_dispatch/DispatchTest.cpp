@@ -68,13 +68,13 @@ protected:
         ASSERT_TRUE(hot.server.isListening()) << "loopback address unavailable";
         ASSERT_TRUE(bar.server.isListening()) << "loopback address unavailable";
         StationPrinterDispatcher::thermal().port = hot.port();
-        StationPrinterDispatcher::thermal().ticketTimeoutMs = 2000;
-        StationPrinterDispatcher::thermal().drawerTimeoutMs = 2000;
-        StationPrinterDispatcher::reachabilityTimeoutMs() = 1000;
+        StationPrinterDispatcher::thermal().ticketTimeoutMs = 5000;
+        StationPrinterDispatcher::thermal().drawerTimeoutMs = 5000;
+        StationPrinterDispatcher::reachabilityTimeoutMs() = 5000;
         env.fake().printers = Json::array({{{"name", "Quay"}, {"isDefault", true}}});
     }
     PrintOutcome print(BillData d, StationPrintersState s, PrintOptions o = {}) {
-        return runSync(StationPrinterDispatcher::printBill(d, s, o), 20000);
+        return runSync(StationPrinterDispatcher::printBill(d, s, o));
     }
 
     testsupport::AppEnvironment env;

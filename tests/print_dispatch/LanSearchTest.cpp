@@ -26,7 +26,7 @@ std::unique_ptr<SearchRun> runSearch(const NetworkPrinterSearchService &search) 
     SearchRun *r = run.get();
     r->sub = search.discoverPrinters([r](double p) { r->progress << p; })
                  .listen([r](DiscoveredPrinter p) { r->found << p; }, {}, [r] { r->done = true; });
-    EXPECT_TRUE(waitUntil([r] { return r->done; }, 15000));
+    EXPECT_TRUE(waitUntil([r] { return r->done; }));
     return run;
 }
 

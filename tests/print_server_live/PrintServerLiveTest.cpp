@@ -53,7 +53,7 @@ TEST_F(PrintServerLiveTest, WithoutClaimsEachServerPrintsEveryJob) {
     Device a(w.alice, w.s1, "device-a", printed, options);
     Device b(w.carol, w.s1, "device-b", printed, options);
     for (int i = 0; i < 3; ++i) insertTicket(w.s1, QStringLiteral("Bypass-%1").arg(i), 1);
-    ASSERT_TRUE(waitUntil([&] { return printed->total() == 6; }, 20000)) << printed->total();
+    ASSERT_TRUE(waitUntil([&] { return printed->total() == 6; })) << printed->total();
     settle(1000);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(printed->times.value(QStringLiteral("Bypass-%1").arg(i)), 2);
 }
@@ -74,7 +74,7 @@ TEST_F(PrintServerLiveTest, AJobOfAVanishedServerIsPrintedOnceItsLeaseRunsOut) {
     insertTicket(w.s1, "Ghost", 1, id);
     settle(1200);
     EXPECT_EQ(printed->times.value("Ghost"), 0); // held by the ghost
-    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Ghost") == 1; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Ghost") == 1; }));
     settle(1000);
     EXPECT_EQ(printed->times.value("Ghost"), 1);
     // The job is done for every device now.
@@ -91,12 +91,12 @@ TEST_F(PrintServerLiveTest, OtherStoresFeedDownAndLateLines) {
 
     a.server->dropFeedsForTests();
     insertTicket(w.s1, "Polled", 2);
-    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Polled") == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Polled") == 1; }));
 
     const QString late = insertTicket(w.s1, "Late", 0);
     settle(1000);
     addTicketItems(w.s1, late, 3);
-    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Late") == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Late") == 1; }));
     for (const auto &job : a.printer->jobs)
         if (job.tableLabel == QStringLiteral("Late")) {
             EXPECT_EQ(job.items.size(), 3);
@@ -109,7 +109,7 @@ TEST_F(PrintServerLiveTest, ARetryPrintsOnlyTheStationsThatFailed) {
     Device a(w.alice, w.s1, "device-a", printed, fastOptions());
     a.printer->failures = 1;
     insertTicket(w.s1, "Half", 2);
-    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Half") == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return printed->times.value("Half") == 1; }));
     ASSERT_EQ(a.printer->skipped.size(), 2);
     EXPECT_EQ(a.printer->skipped[0], QStringList());
     EXPECT_EQ(a.printer->skipped[1], QStringList({"bepNong"}));
@@ -122,7 +122,7 @@ TEST_F(PrintServerLiveTest, AnUnpaidOrderIsPrintedOnceItIsPaid) {
     EXPECT_EQ(printed->times.value(codeOf(id)), 0);
     testsupport::TestBackend::instance().exec(
         QStringLiteral("UPDATE public.orders SET status = 'paid' WHERE id = '%1'").arg(id));
-    ASSERT_TRUE(waitUntil([&] { return printed->times.value(codeOf(id)) == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return printed->times.value(codeOf(id)) == 1; }));
     settle(800);
     EXPECT_EQ(printed->times.value(codeOf(id)), 1);
 }
@@ -133,7 +133,7 @@ TEST_F(PrintServerLiveTest, ARestartReprintsNothingItPreloaded) {
     Device a(w.alice, w.s1, "device-a", printed, options);
     insertTicket(w.s1, "Before-1", 1);
     insertOrder(w.s1, "paid");
-    ASSERT_TRUE(waitUntil([&] { return printed->total() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return printed->total() == 2; }));
     settle(300);
     testsupport::runSync(a.server->start(w.s1)); // any switch restarts the print server
     EXPECT_EQ(a.server->channelCount(), 2);

@@ -161,12 +161,12 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
     const QString setup = QStringLiteral("[Setup] storeId: ") + store + QStringLiteral(", autoPrintServer: true");
 
     startDevice();
-    ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 1 && running(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 1 && running(); }));
 
     // The application closes and starts again; nothing is printed and no settings screen is opened.
     closeShell();
     startDevice();
-    ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 2 && running(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 2 && running(); }))
         << log.matching(QStringLiteral("[Setup]")).join('\n').toStdString();
 
     // Device C: Carol opens a table, sends a round and takes the payment.
@@ -215,7 +215,7 @@ TEST_F(PrintServerRestart, TheOnlyPrintServerComesBackAndPrintsTheOtherDevicesJo
             if (cashierPrinter.received[i].startsWith("\x1B\x40") && !cashierPrinter.open[i]) return true;
         return false;
     };
-    ASSERT_TRUE(waitUntil(receiptDone, 20000));
+    ASSERT_TRUE(waitUntil(receiptDone));
     const QDateTime after = QDateTime::currentDateTime();
 
     // Once each: a later ticket prints, and nothing before it came twice.

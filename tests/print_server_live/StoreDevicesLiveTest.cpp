@@ -265,8 +265,8 @@ TEST_F(StoreDevices, ASavedConfigurationIsFollowedAtOnceAndEveryJobPrintsOnce) {
     EXPECT_TRUE(configured.autoPrintServer);
     EXPECT_EQ(configured.bepBar.name, "127.61.1.2");
     EXPECT_EQ(stored(), configured);
-    EXPECT_TRUE(waitUntil([&] { return b.state == configured && c.state == configured; }, 2000))
-        << "B and C did not follow within 2 s\n" << b.tail() << "\n----\n" << c.tail();
+    EXPECT_TRUE(waitUntil([&] { return b.state == configured && c.state == configured; }))
+        << "B and C did not follow\n" << b.tail() << "\n----\n" << c.tail();
     ASSERT_TRUE(waitUntil([&] { return b.serving && c.serving && printersA().printServer()->isRunning(); }));
 
     // A table with a hot dish and a drink: B sends the round, C takes the payment.

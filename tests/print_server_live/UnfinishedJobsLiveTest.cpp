@@ -81,7 +81,7 @@ TEST_F(UnfinishedJobs, TheNextPrintServerPrintsOnlyTheMissingStation) {
     first->setFailureNotice([&notices](QString text) { notices << text; });
 
     const QString half = ticketOf(store, QStringLiteral("Ban 3"), QStringLiteral("Pho bo"), QStringLiteral("Tra da"));
-    ASSERT_TRUE(waitUntil([&] { return claimOf(half) == QStringLiteral("bepNong/false/false"); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return claimOf(half) == QStringLiteral("bepNong/false/false"); }))
         << claimOf(half).toStdString();
     ASSERT_TRUE(kitchen.closed(1));
     EXPECT_TRUE(kitchen.received[0].contains("Pho bo"));
@@ -90,7 +90,7 @@ TEST_F(UnfinishedJobs, TheNextPrintServerPrintsOnlyTheMissingStation) {
     EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Lỗi in phiếu bếp Bep-1 (Ban 3): bepBar: "))) << notices[0].toStdString();
 
     const QString whole = ticketOf(store, QStringLiteral("Ban 4"), QStringLiteral("Com ga"));
-    ASSERT_TRUE(waitUntil([&] { return claimOf(whole) == QStringLiteral("bepNong/true/true"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return claimOf(whole) == QStringLiteral("bepNong/true/true"); }));
     ASSERT_TRUE(kitchen.closed(2));
     EXPECT_EQ(notices.size(), 1);
 
@@ -106,7 +106,7 @@ TEST_F(UnfinishedJobs, TheNextPrintServerPrintsOnlyTheMissingStation) {
     std::shared_ptr<PrintServer> second = serverOf(client2, QStringLiteral("device-2"), fastOptions());
     EXPECT_EQ(log.count(QStringLiteral("[PrintServer] Lenh in chua xong: 1")), 1);
 
-    ASSERT_TRUE(waitUntil([&] { return claimOf(half) == QStringLiteral("bepBar,bepNong/true/true"); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return claimOf(half) == QStringLiteral("bepBar,bepNong/true/true"); }))
         << claimOf(half).toStdString();
     ASSERT_TRUE(bar.closed(1));
     EXPECT_TRUE(bar.received[0].contains("Tra da"));

@@ -319,8 +319,7 @@ TEST_F(PrinterScreensTest, ASearchShowsItsProgressAndHowItEnded) {
     ASSERT_TRUE(waitUntil(
         [&] {
             return problem().startsWith(QStringLiteral("Không phát hiện máy in nào hoạt động trong dải IP này."));
-        },
-        20000));
+        }));
     EXPECT_EQ(platform::ui::Snack::currentText(window.get()),
               QStringLiteral("✅ Đã quét xong mạng nội bộ. Tìm thấy 0 máy in."));
     EXPECT_TRUE(wait(QStringLiteral("scanButton_cashier"))->isEnabled());

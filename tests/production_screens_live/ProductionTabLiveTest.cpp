@@ -101,13 +101,13 @@ TEST_F(ProductionTabLive, TheSheetRefusesBadPortionsRetriesWithOneIdAndSchedules
 
     be->stop();
     sheet->submitButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return snackText().startsWith(QString::fromUtf8("Lỗi: ")); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return snackText().startsWith(QString::fromUtf8("Lỗi: ")); }));
     ASSERT_TRUE(waitUntil([&] { return sheet->submitButton()->isEnabled(); }));
     EXPECT_EQ(sheet->portionsField()->text(), "1,5");
     be->start();
     QPointer<CreateProductionSheet> open(sheet);
     sheet->submitButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !open; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !open; }));
     EXPECT_EQ(snackText(), QString::fromUtf8("Đã tạo lệnh sản xuất \"Bánh bao\""));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.production_orders WHERE store_id = $1"), {store}), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT concat_ws(';', quantity::text, scheduled_date::text, note, status)"
@@ -315,7 +315,7 @@ TEST_F(ProductionTabLive, AnOrderWhoseAnswerWasLostIsWrittenOnceAndAnEditedRetry
         setPortions(sheet, c.retry);
         sheet->submitButton()->click();
         if (QString::fromLatin1(c.retry) == QStringLiteral("10")) {
-            ASSERT_TRUE(waitUntil([&] { return !open; }, 15000));
+            ASSERT_TRUE(waitUntil([&] { return !open; }));
             EXPECT_EQ(snackText(), QString::fromUtf8("Đã tạo lệnh sản xuất \"Bánh flan\""));
             EXPECT_EQ(orders(), c.afterRetry);
             continue;
@@ -331,7 +331,7 @@ TEST_F(ProductionTabLive, AnOrderWhoseAnswerWasLostIsWrittenOnceAndAnEditedRetry
         testsupport::saveScreenshot(&window, "khopro_production_stored_earlier");
         // Creating again writes a new order of 12.
         sheet->submitButton()->click();
-        ASSERT_TRUE(waitUntil([&] { return !open; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return !open; }));
         EXPECT_EQ(orders(), QStringLiteral("10,12"));
     }
 }

@@ -60,7 +60,7 @@ TEST_F(PurchasingLive, DetailShowsANoteCancelledElsewhereAndCancelsWithAReason) 
     reason->setPlainText(QStringLiteral("  hàng lỗi  "));
     saveScreenshot(&window, QStringLiteral("purchasing_cancel_dialog"));
     QTest::mouseClick(button(QStringLiteral("Huỷ phiếu")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(snack(), QStringLiteral("Đã huỷ phiếu và hoàn kho · Lý do: hàng lỗi"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM public.purchase_orders WHERE id = $1"), {po.id}), QStringLiteral("cancelled"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT stock_qty::text FROM public.products WHERE id = $1"), {beans}), QStringLiteral("0"));
@@ -73,7 +73,7 @@ TEST_F(PurchasingLive, DetailShowsTheStockRefusalAsItIsAndRetriesAFailedRead) {
     PoDetailScreen *page = openDetail(window, po);
     QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
     QTest::mouseClick(button(QStringLiteral("Huỷ phiếu")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty() && !page->isCancelling(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty() && !page->isCancelling(); }));
     EXPECT_FALSE(snack().startsWith(QStringLiteral("Lỗi"))) << snack().toStdString();
     EXPECT_TRUE(snack().contains(QStringLiteral("không đủ để hoàn kho"))) << snack().toStdString();
     EXPECT_TRUE(page->isVisible());
@@ -87,7 +87,7 @@ TEST_F(PurchasingLive, DetailShowsTheStockRefusalAsItIsAndRetriesAFailedRead) {
     saveScreenshot(&window, QStringLiteral("purchasing_detail_read_failed"));
     be->start();
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("retryLoad")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !page->isLoading() && !page->lineTexts().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading() && !page->lineTexts().isEmpty(); }));
     EXPECT_TRUE(page->itemsMessage().isEmpty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(PurchasingLive, EditSheetChoosesSuppliersKeepsItsInputOnFailureAndTakesFr
     saveScreenshot(&window, QStringLiteral("purchasing_edit_sheet"));
     QPointer<PoEditSheet> guard(sheet);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(snack(), QStringLiteral("Đã cập nhật phiếu ") + po.poNumber);
     Json row = be->query(QStringLiteral("SELECT note, supplier_name, supplier_id FROM public.purchase_orders WHERE id = $1"), {po.id})[0];
     EXPECT_EQ(row["note"], "giao trễ");
@@ -123,7 +123,7 @@ TEST_F(PurchasingLive, EditSheetChoosesSuppliersKeepsItsInputOnFailureAndTakesFr
     QTest::mouseClick(sheet->chips()[0], Qt::LeftButton);
     guard = sheet;
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT supplier_name FROM public.purchase_orders WHERE id = $1"), {po.id}), QString());
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("supplierRow")), nullptr);
 
@@ -137,7 +137,7 @@ TEST_F(PurchasingLive, EditSheetChoosesSuppliersKeepsItsInputOnFailureAndTakesFr
     sheet = waitFor<PoEditSheet>();
     sheet->noteField()->setPlainText(QStringLiteral("ghi chú mới"));
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving(); }));
     EXPECT_TRUE(snack().startsWith(QStringLiteral("Lỗi: "))) << snack().toStdString();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->noteField()->toPlainText(), QStringLiteral("ghi chú mới"));
@@ -158,7 +158,7 @@ TEST_F(PurchasingLive, EditSheetChoosesSuppliersKeepsItsInputOnFailureAndTakesFr
     saveScreenshot(&window, QStringLiteral("purchasing_edit_free_text"));
     guard = sheet;
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT supplier_name FROM public.purchase_orders WHERE id = $1"), {po.id}),
               QStringLiteral("Chợ Bình Điền"));
 }

@@ -201,7 +201,7 @@ TEST_F(PurchasingLive, EntryWithoutSuppliersSaysWhereToAddThemAndTellsAMissingIn
     entry->setInvoice(gone);
     QFile::remove(gone);
     entry->submit();
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(snack(), QStringLiteral("✅ Nhập hàng thành công — 1 sản phẩm\n⚠️ Chưa tải được ảnh hoá đơn — thêm lại trong Chỉnh sửa phiếu"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT coalesce(invoice_image_url, 'none') FROM public.purchase_orders WHERE store_id = $1"), {store}),
               QStringLiteral("none"));

@@ -100,7 +100,7 @@ TEST_F(LostAnswer, ANoteRetriedWithAnotherLineSaysWhatWasSavedAndTheNextSaveIsAN
     QTest::mouseClick(entry->lineCards()[0]->removeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return entry->lineCards().size() == 1; }));
     entry->submit();
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(snack(), QStringLiteral("✅ Nhập hàng thành công — 1 sản phẩm"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(po_number, ',' ORDER BY po_number = $2) FROM public.purchase_orders"
                                     " WHERE store_id = $1"),
@@ -124,7 +124,7 @@ TEST_F(LostAnswer, ANoteRetriedUnchangedIsSavedOnce) {
     ASSERT_TRUE(waitUntil([&] { return notice(entry) == rows::outcomeUnknownNotice() && !entry->isSaving(); }, 30000));
     proxy.keepAnswers();
     entry->submit();
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(snack(), QStringLiteral("✅ Nhập hàng thành công — 1 sản phẩm"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.purchase_orders WHERE store_id = $1"), {store}),
               QStringLiteral("1"));
@@ -163,10 +163,10 @@ TEST_F(LostAnswer, ASupplierRetriedAfterALostAnswerIsOneSupplier) {
                       QStringLiteral("0901"));
             saveScreenshot(&window, QStringLiteral("purchasing_supplier_stored_earlier"));
             form->submit();
-            ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+            ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
             EXPECT_EQ(snack(), QStringLiteral("✅ Đã cập nhật nhà cung cấp"));
         } else {
-            ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+            ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
             EXPECT_EQ(snack(), QStringLiteral("✅ Đã thêm nhà cung cấp"));
         }
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) || '/' || min(phone) FROM public.suppliers WHERE name = $1"), {name}),

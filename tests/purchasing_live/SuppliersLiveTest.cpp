@@ -74,7 +74,7 @@ TEST_F(PurchasingLive, SupplierFormRequiresANameAndStoresTagsAndBlanksAsNull) {
     form->tagInput()->insert(QStringLiteral(" Nấm "));
     saveScreenshot(&window, QStringLiteral("purchasing_supplier_form"));
     QTest::mouseClick(form->topSave(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(snack(), QStringLiteral("✅ Đã thêm nhà cung cấp"));
 
     const Json row = be->query(QStringLiteral("SELECT name, phone, contact_person, email, bank_account, category, address, note"
@@ -98,7 +98,7 @@ TEST_F(PurchasingLive, SupplierFormRequiresANameAndStoresTagsAndBlanksAsNull) {
     EXPECT_EQ(markedTags(form), (QStringList{"Khác", "Bột×", "Nấm×"}));
     form->field(SupplierFormScreen::Contact)->clear();
     QTest::mouseClick(form->bottomSave(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(snack(), QStringLiteral("✅ Đã cập nhật nhà cung cấp"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT coalesce(contact_person, 'null') FROM public.suppliers WHERE store_id = $1"), {store}),
               QStringLiteral("null"));
@@ -132,7 +132,7 @@ TEST_F(PurchasingLive, SupplierCardsShowAvatarsTagsDetailsAndDeleteOnlyWhenConfi
 
     chooseFromMenu(cardNamed(list, QStringLiteral("Đà")), QStringLiteral("delete"));
     QTest::mouseClick(button(QStringLiteral("Xoá")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 2; }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT is_deleted::text FROM public.suppliers WHERE id = $1"), {da}), QStringLiteral("true"));
     EXPECT_EQ(list->countLine()->text(), QStringLiteral("2 nhà cung cấp đang hoạt động"));
 }

@@ -139,12 +139,12 @@ TEST(RealtimeBroadcast, ARemovedMemberLosesTheStoresChannelsAtOnce) {
 
     for (const QString &topic : {staff, watch}) {
         SCOPED_TRACE(topic.toStdString());
-        const auto system = erinClient.next(event(topic, QStringLiteral("system")), 1000);
+        const auto system = erinClient.next(event(topic, QStringLiteral("system")));
         ASSERT_TRUE(system);
         EXPECT_EQ((*system)["payload"]["status"], "error");
         EXPECT_EQ((*system)["payload"]["message"],
                   "Unauthorized: You do not have permissions to read from this Channel topic: " + topic.toStdString());
-        EXPECT_TRUE(erinClient.next(event(topic, QStringLiteral("phx_close")), 1000));
+        EXPECT_TRUE(erinClient.next(event(topic, QStringLiteral("phx_close"))));
     }
     // what the store says afterwards does not reach her; her other channels go on
     const QString sent = owner.push(staff, QStringLiteral("broadcast"), message("staff_removed", {{"userId", erin.toStdString()}}));

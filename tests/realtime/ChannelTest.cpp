@@ -197,7 +197,7 @@ TEST(RealtimeSocket, ExpiringTokenEndsTheChannelAndSilentSocketsAreClosed) {
     EXPECT_EQ((*system)["payload"]["status"], "error");
     EXPECT_TRUE(expiring.next(event(kRoom, QStringLiteral("phx_close"))));
 
-    // The back end runs with a 2 s idle limit in these tests.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !silent.isOpen(); }, 6000));
+    // The back end runs with a short idle limit in these tests (RtWorld).
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !silent.isOpen(); }));
     EXPECT_TRUE(lively.isOpen());
 }

@@ -174,7 +174,7 @@ TEST(RealtimeRobustness, AClientThatStopsReadingDoesNotHoldUpTheOthers) {
     EXPECT_TRUE(testsupport::waitUntil([&] {
         while (reader.next(change(topic, QStringLiteral("INSERT")), 0)) ++got;
         return got == 150;
-    }, 20000)) << got;
+    })) << got;
 }
 
 TEST(RealtimeRobustness, ALostChangeFeedMakesSubscribersJoinAgain) {
@@ -201,7 +201,7 @@ TEST(RealtimeRobustness, ALostChangeFeedMakesSubscribersJoinAgain) {
         if (!subscribeItems(c, again, w.aliceToken, w.s1)) return false;
         insertItem(w.s1, QStringLiteral("after the feed came back"));
         return bool(c.next(change(again, QStringLiteral("INSERT")), 500));
-    }, 10000));
+    }));
 }
 
 TEST(RealtimeRobustness, AfterItsPostgresIsKilledSubscribersJoinAgainAndHearChanges) {

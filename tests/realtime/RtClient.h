@@ -30,7 +30,7 @@ public:
     ~RtClient();
 
     // Opens the socket; false when the handshake fails.
-    bool open(int timeoutMs = 10000);
+    bool open(int timeoutMs = 30000);
     bool isOpen() const;
     void abort();
 
@@ -39,9 +39,9 @@ public:
     // phx_join; returns the reply payload ({status, response}).
     Json join(const QString &topic, const Json &config = Json::object(), const QByteArray &accessToken = {});
     // The reply to a ref.
-    Json replyTo(const QString &ref, int timeoutMs = 10000);
+    Json replyTo(const QString &ref, int timeoutMs = 30000);
     // Consumes the first received frame that matches (waiting for it); nullopt on time-out.
-    std::optional<Json> next(const Pred &pred, int timeoutMs = 10000);
+    std::optional<Json> next(const Pred &pred, int timeoutMs = 30000);
     // Waits `ms` and returns (consuming) every frame that matches.
     std::vector<Json> collect(const Pred &pred, int ms);
     QString joinRef(const QString &topic) const;

@@ -40,9 +40,10 @@ GRANT SELECT ON public.rt_untracked TO authenticated;
 
 QString newId() { return testsupport::newUuid(); }
 
-// Silent sockets are closed after 2 s here (60 s in production); the test clients send heartbeats.
+// Silent sockets are closed after 8 s here (60 s in production); the test clients send heartbeats every 500 ms,
+// which a busy machine may hold up for seconds (a reader taking in a burst of changes was closed at 2 s).
 const bool kShortIdle = [] {
-    testsupport::TestBackend::setExtraArguments({QStringLiteral("--realtime-idle-ms"), QStringLiteral("2000")});
+    testsupport::TestBackend::setExtraArguments({QStringLiteral("--realtime-idle-ms"), QStringLiteral("8000")});
     return true;
 }();
 

@@ -21,7 +21,7 @@ public:
     KeptAliveConnection() {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
         m_socket.connectToHost(QHostAddress::LocalHost, TestBackend::instance().port());
-        m_heartbeat.setInterval(500); // the test back end closes sockets silent for 2 s
+        m_heartbeat.setInterval(500); // the test back end closes sockets silent for a few seconds
         QObject::connect(&m_heartbeat, &QTimer::timeout, [this] {
             sendFrame(Json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "hb"}});
         });

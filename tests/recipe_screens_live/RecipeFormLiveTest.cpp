@@ -110,13 +110,13 @@ TEST_F(RecipeFormLive, ASaveRetriedAfterTheBackEndCameBackWritesOneRecipe) {
     ASSERT_TRUE(choose(card(form, 0)->ingredientCombo(), QString::fromUtf8("Thịt bò")));
     be->stop();
     form->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !form->saving(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !form->saving(); }));
     EXPECT_TRUE(platform::ui::Snack::currentText(&window).startsWith(QString::fromUtf8("Lỗi: ")));
     EXPECT_TRUE(form->isVisible());
     be->start();
     QPointer<RecipeFormScreen> guard(form);
     form->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(count("SELECT count(*) FROM public.recipes WHERE store_id = $1", {store}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM public.recipe_ingredients i JOIN public.recipes r ON r.id = i.recipe_id"
                     " WHERE r.store_id = $1",

@@ -253,7 +253,7 @@ TEST_F(RecipeHubLive, TheDetailCountsServingsFromRealStockAndShowsAFailedRead) {
     be->stop();
     auto *failed = new RecipeDetailScreen(recipe, 0);
     window.nav->push(failed);
-    ASSERT_TRUE(waitUntil([&] { return failed->servingsLabel()->text() != "..."; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return failed->servingsLabel()->text() != "..."; }));
     be->start();
     EXPECT_TRUE(failed->servingsLabel()->text().startsWith(QString::fromUtf8("Lỗi: ")));
     EXPECT_FALSE(failed->findChild<ProfitCard *>());

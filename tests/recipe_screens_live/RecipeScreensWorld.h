@@ -46,7 +46,6 @@ protected:
               testsupport::AppOptions o;
               o.backend = testsupport::Backend::live();
               o.instantMotion = true;
-              o.backend.requestTimeoutMs = 3000;
               return o;
           }()) {
         store = testsupport::newStoreOf(w->alice, w->carol, QStringLiteral("Quán Công Thức"));

@@ -77,7 +77,7 @@ protected:
     // Waits for the shown texts (cards added to a shown list appear with the next turn of the event loop).
     template <typename T = QLabel>
     void expectTexts(QWidget *in, const QString &name, const QStringList &expected) {
-        const bool shown = waitUntil([&] { return texts<T>(in, name) == expected; }, 5000);
+        const bool shown = waitUntil([&] { return texts<T>(in, name) == expected; });
         EXPECT_TRUE(shown) << name.toStdString() << ": " << texts<T>(in, name).join(QStringLiteral(" | ")).toStdString();
     }
     // A moment of today that has passed, whatever the hour the test runs.

@@ -47,7 +47,7 @@ protected:
         col->addWidget(tab);
         window.show();
         tab->reload();
-        EXPECT_TRUE(waitUntil([&] { return tab->state() != ReportTab::State::loading; }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return tab->state() != ReportTab::State::loading; }));
         EXPECT_EQ(tab->state(), ReportTab::State::content) << tab->errorMessage().toStdString();
         return tab;
     }
@@ -80,7 +80,7 @@ TEST_F(RevenueTabsLive, TodayIsTheLocalDayOfThisStore) {
     // The week: yesterday's sale on its own day, in the week's chart.
     auto *pills = tab->periodBar()->pills();
     QTest::mouseClick(pills, Qt::LeftButton, {}, pills->pillRect(ReportPeriod::week).center());
-    ASSERT_TRUE(waitUntil([&] { return tab->heldPeriod() == ReportPeriod::week; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return tab->heldPeriod() == ReportPeriod::week; }));
     ASSERT_EQ(tab->figures().days.size(), 3); // Monday 10 to today
     EXPECT_EQ(tab->figures().days[1].date, today.addDays(-1));
     EXPECT_EQ(tab->figures().days[1].revenue, 70000);
@@ -104,7 +104,7 @@ TEST_F(RevenueTabsLive, ProductsByCategory) {
 
     tab->chooseCategory(QStringLiteral("Trà"));
     ASSERT_TRUE(
-        waitUntil([&] { return tab->state() == ReportTab::State::content && tab->held().top.size() == 1; }, 20000));
+        waitUntil([&] { return tab->state() == ReportTab::State::content && tab->held().top.size() == 1; }));
     EXPECT_EQ(tab->held().top[0].name, "Trà đào");
     EXPECT_EQ(tab->category(), QStringLiteral("Trà"));
 }

@@ -43,7 +43,7 @@ TEST_F(Guard, RefusesWhileTheKeysLoadOrFailAndAllowsOnceTheyArrive) {
     guard->resize(300, 80);
     host.show();
     EXPECT_FALSE(guard->allowed());  // loading: refused
-    ASSERT_TRUE(waitUntil([&] { return container().read(userActionPermsProvider).hasError(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return container().read(userActionPermsProvider).hasError(); }));
     EXPECT_FALSE(guard->allowed());  // failed: refused
     click(button);
     EXPECT_EQ(clicks, 0);
@@ -52,7 +52,7 @@ TEST_F(Guard, RefusesWhileTheKeysLoadOrFailAndAllowsOnceTheyArrive) {
 
     World::get().perms = QSet<QString>{QStringLiteral("pos.cancel_bill")};
     container().invalidate(userActionPermsProvider);
-    ASSERT_TRUE(waitUntil([&] { return guard->allowed(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return guard->allowed(); }));
     click(button);
     EXPECT_EQ(clicks, 1);
 
@@ -63,7 +63,7 @@ TEST_F(Guard, RefusesWhileTheKeysLoadOrFailAndAllowsOnceTheyArrive) {
     auto *greyed = new PermissionGuard(QStringLiteral("kho.delete_item"), new QPushButton(QStringLiteral("Xoá")),
                                        PermissionBehavior::disable, QString(), &host);
     container().invalidate(userActionPermsProvider);
-    ASSERT_TRUE(waitUntil([&] { return !guard->allowed(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !guard->allowed(); }));
     EXPECT_TRUE(hidden->isHidden());
     EXPECT_FALSE(greyed->isHidden());
     EXPECT_NEAR(platform::ui::anim::opacity(greyed->child()), 0.35, 0.01);
@@ -91,14 +91,14 @@ TEST_F(Guard, AWatchingAnswerTurnsTrueWhenTheKeysArrive) {
     // asked while the keys load: "no" for now, then "yes" once they are read, without asking again
     EXPECT_EQ(answers, QList<bool>{false});
     EXPECT_FALSE(PermissionRef::canDo(QStringLiteral("kho.edit_quantity")));
-    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers, (QList<bool>{false, true}));
     // a change that keeps the answer says nothing; one that changes it is heard
     World::get().perms = QSet<QString>{QStringLiteral("kho.edit_quantity"), QStringLiteral("report.view")};
     container().invalidate(userActionPermsProvider);
     World::get().perms = QSet<QString>{};
     signIn(shelltest::member(QStringLiteral("waiter")));
-    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers.last(), false);
 }
 
@@ -134,7 +134,7 @@ TEST_F(Guard, ModulePickerOffersTheInactiveTilesInRegistryOrder) {
         *out = co_await n->push(page);
     };
     run(nav, picker, &result);
-    ASSERT_TRUE(waitUntil([&] { return picker->isVisible() && picker->width() == nav->width(); }, 2000));  // laid out
+    ASSERT_TRUE(waitUntil([&] { return picker->isVisible() && picker->width() == nav->width(); }));  // laid out
     QStringList keys;
     for (PickerCard *c : picker->cards()) keys << c->tile().key;
     EXPECT_EQ(keys, (QStringList{"kho", "finance", "report", "loyalty", "table", "kitchen", "staff", "kho_pro",
@@ -160,7 +160,7 @@ TEST_F(Guard, ModulePickerOffersTheInactiveTilesInRegistryOrder) {
     click(picker->card(QStringLiteral("kho")));
     EXPECT_TRUE(picker->card(QStringLiteral("finance"))->isAdded());
     EXPECT_FALSE(picker->card(QStringLiteral("kho"))->isAdded());
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(platform::ui::resultAs<QString>(*result), QStringLiteral("finance"));
 
     QStringList all;
@@ -192,7 +192,7 @@ TEST_F(Guard, ModuleTilesTapRockAndRemove) {
     QObject::connect(even, &ModuleTile::tapped, [&] { ++taps; });
     QObject::connect(even, &ModuleTile::removeRequested, [&] { ++removes; });
     click(even);
-    ASSERT_TRUE(waitUntil([&] { return taps == 1; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return taps == 1; }));
 
     // A press that slides off runs nothing and clears the flash.
     QTest::mousePress(even, Qt::LeftButton, {}, QPoint(50, 50));

@@ -65,7 +65,7 @@ TEST_F(Shell, WaiterWithoutShiftSeesTheGateExceptOnDashboardAndTimeClock) {
     EXPECT_EQ(barTabs(shell), (QList<int>{0, 6, 7, 13}));
     for (int t : {6, 7, 8, 13}) {
         container().set(navTabProvider, t);
-        ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000)) << t;
+        ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); })) << t;
         EXPECT_FALSE(shell->page(t));  // the pages are taken down behind the gate
     }
     testsupport::saveScreenshot(root, QStringLiteral("shell_clock_in_gate"));
@@ -76,7 +76,7 @@ TEST_F(Shell, WaiterWithoutShiftSeesTheGateExceptOnDashboardAndTimeClock) {
     }
     // The gate's button goes to the time clock.
     container().set(navTabProvider, 7);
-    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }));
     QTest::mouseClick(shell->gateScreen()->findChild<QPushButton *>(QStringLiteral("gateButton")), Qt::LeftButton);
     EXPECT_EQ(container().read(navTabProvider), 10);
     EXPECT_FALSE(shell->gateShown());
@@ -103,11 +103,11 @@ TEST_F(Shell, TheGateLeadsToTheTimeClockForEveryRoleANewStoreSeeds) {
         container().set(navTabProvider, 7);
         MainShell *shell = openShell(600, 800);
         ASSERT_EQ(container().read(storeRolesProvider).value().size(), 3);
-        ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }));
         ASSERT_TRUE(shell->sideBar());
         EXPECT_TRUE(shell->sideBar()->tabs().contains(NavTabs::kTimeClock));
         QTest::mouseClick(shell->gateScreen()->findChild<QPushButton *>(QStringLiteral("gateButton")), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }));
         testsupport::settle(50);  // a correction to the first slot would have run by now
         EXPECT_EQ(container().read(navTabProvider), NavTabs::kTimeClock);
         EXPECT_EQ(shell->currentIndex(), NavTabs::kTimeClock);
@@ -122,16 +122,16 @@ TEST_F(Shell, TheGateLiftsWhenAShiftIsReadAndStaysOnAFailedRead) {
     signIn(shelltest::member(QStringLiteral("cashier")));
     container().set(navTabProvider, 1);
     MainShell *shell = openShell();
-    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }));
     const int builds = shell->pageBuilds();
 
     container().invalidate(openShiftCCProvider);  // a failed read again: still gated
-    ASSERT_TRUE(waitUntil([&] { return env.loaded(openShiftCCProvider); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(openShiftCCProvider); }));
     EXPECT_TRUE(shell->gateShown());
 
     World::get().shift = Shift::Open;  // the time clock wrote a shift and invalidates the cell
     container().invalidate(openShiftCCProvider);
-    ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }));
     EXPECT_EQ(shell->pageBuilds(), builds + 1);  // the pages are built again
     EXPECT_TRUE(shell->page(1));
 
@@ -140,7 +140,7 @@ TEST_F(Shell, TheGateLiftsWhenAShiftIsReadAndStaysOnAFailedRead) {
     signIn(shelltest::member(QStringLiteral("Quản lý")));
     EXPECT_FALSE(shell->gateShown());
     signIn(shelltest::member(QStringLiteral("waiter")));
-    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 2000));  // loading counts as no shift
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }));  // loading counts as no shift
 }
 
 TEST_F(Shell, AMemberOnAForbiddenTabMovesToTheFirstSlotOnceRolesAreKnown) {
@@ -158,7 +158,7 @@ TEST_F(Shell, AMemberOnAForbiddenTabMovesToTheFirstSlotOnceRolesAreKnown) {
     r.modules = {QStringLiteral("ban")};
     World::get().roles = {r};
     container().invalidate(storeRolesProvider);
-    ASSERT_TRUE(waitUntil([&] { return container().read(navTabProvider) == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return container().read(navTabProvider) == 0; }));
     EXPECT_EQ(shell->currentIndex(), 0);
     EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 10, 13}));
 }
@@ -167,7 +167,7 @@ TEST_F(Shell, OwnersChooseTheirSlotsOthersKeepTheFixedOnes) {
     fake->prefs["nav_slots_v2"] = "0,1,2,11";
     signIn(shelltest::member(QStringLiteral("manager")));
     MainShell *shell = openShell();
-    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 1, 2, 11}; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 1, 2, 11}; }));
 
     shell->_showSlotPicker(2);
     auto *picker = qobject_cast<SlotPickerSheet *>(nav->currentRoute()->findChild<SlotPickerSheet *>());
@@ -179,13 +179,13 @@ TEST_F(Shell, OwnersChooseTheirSlotsOthersKeepTheFixedOnes) {
     press(picker->tile(1));  // taken: nothing
     EXPECT_TRUE(nav->currentRoute()->findChild<SlotPickerSheet *>());
     press(picker->tile(5));
-    ASSERT_TRUE(waitUntil([&] { return velico::jsonString(fake->prefs, "nav_slots_v2") == "0,1,5,11"; }, 2000));
-    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 1, 5, 11}; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return velico::jsonString(fake->prefs, "nav_slots_v2") == "0,1,5,11"; }));
+    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 1, 5, 11}; }));
 
     // A cashier's picker lists the cashier tabs and stores the choice; the bar keeps the fixed slots.
     signIn(shelltest::member(QStringLiteral("cashier")));
     World::get().shift = Shift::Open;
-    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 6, 1, 13}; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return barTabs(shell) == QList<int>{0, 6, 1, 13}; }));
     shell->_showSlotPicker(0);
     picker = nav->currentRoute()->findChild<SlotPickerSheet *>();
     ASSERT_TRUE(picker);
@@ -193,7 +193,7 @@ TEST_F(Shell, OwnersChooseTheirSlotsOthersKeepTheFixedOnes) {
     for (SlotTabTile *t : picker->tiles()) listed << t->tab();
     EXPECT_EQ(listed, (QList<int>{0, 1, 6, 7, 10, 13}));
     press(picker->tile(7));
-    ASSERT_TRUE(waitUntil([&] { return velico::jsonString(fake->prefs, "nav_slots_v2") == "7,1,5,11"; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return velico::jsonString(fake->prefs, "nav_slots_v2") == "7,1,5,11"; }));
     EXPECT_EQ(barTabs(shell), (QList<int>{0, 6, 1, 13}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(Shell, WideWindowsListEveryAllowedTabInTheSideBar) {
     testsupport::saveScreenshot(root, QStringLiteral("shell_wide_owner"));
     QPointer<QWidget> page = shell->page(9);
     root->resize(599, 800);
-    ASSERT_TRUE(waitUntil([&] { return shell->bottomBar() != nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return shell->bottomBar() != nullptr; }));
     EXPECT_FALSE(shell->sideBar());
     EXPECT_EQ(shell->page(9), page.data());  // the pages move with the layout
     press(shell->bottomBar()->items().at(1));
@@ -222,9 +222,9 @@ TEST_F(Shell, TheSideBarKeepsTheChosenTabInView) {
     MainShell *shell = openShell(800, 560);  // fifteen tabs of 64 px do not fit: the list scrolls
     SideBar *bar = shell->sideBar();
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(waitUntil([&] { return bar->item(13)->width() > 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return bar->item(13)->width() > 0; }));
     QScrollBar *scroll = bar->list()->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }));
     // scroll down and choose a tab low in the list: the same side bar stays, where it was, and shows the tab
     scroll->setValue(scroll->maximum());
     const int scrolled = scroll->value();
@@ -252,7 +252,7 @@ TEST_F(Shell, TheBottomBarChangesItsItemsInPlace) {
     BottomBar *bar = shell->bottomBar();
     ASSERT_TRUE(bar);
     NavSlotItem *second = bar->items().at(1);
-    ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->width() > 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->width() > 0; }));
     press(second);
     EXPECT_EQ(container().read(navTabProvider), 1);
     EXPECT_EQ(shell->bottomBar(), bar);  // not rebuilt: its items animate
@@ -268,7 +268,7 @@ TEST_F(Shell, TheAssistantSheetOpensFromTheCentreButton) {
     auto *tamu = shell->findChild<TamuButton *>();
     ASSERT_TRUE(tamu);
     press(tamu);
-    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->findChild<TamuComingSoonSheet *>() != nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->findChild<TamuComingSoonSheet *>() != nullptr; }));
 }
 
 TEST_F(Shell, TheRoleWatcherFollowsOnlyTheCurrentStoresRow) {
@@ -278,11 +278,11 @@ TEST_F(Shell, TheRoleWatcherFollowsOnlyTheCurrentStoresRow) {
     signIn(noStore);
     MainShell *shell = openShell();
     RoleWatcher *watcher = shell->roleWatcher();
-    ASSERT_TRUE(waitUntil([&] { return watcher->retryPending(); }, 2000));  // no store: tries again
+    ASSERT_TRUE(waitUntil([&] { return watcher->retryPending(); }));  // no store: tries again
     EXPECT_FALSE(watcher->isWatching());
 
     signIn(shelltest::member(QStringLiteral("waiter")));
-    ASSERT_TRUE(waitUntil([&] { return watcher->isWatching(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return watcher->isWatching(); }));
     const SessionData s = shelltest::member(QStringLiteral("waiter"));
     EXPECT_EQ(watcher->channelName(), QStringLiteral("role_watch_") + s.userId + "_" + *s.storeId);
 
@@ -324,7 +324,7 @@ TEST_F(Shell, NoUpdateCheckOnceTheShellIsClosed) {
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
 
     openShell();  // left open: the check runs (and fails quietly on a back end that is not there)
-    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Error: ")) == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Error: ")) == 1; }));
     EXPECT_EQ(nav->depth(), 1);
 }
 
@@ -334,7 +334,7 @@ TEST_F(Shell, TheFirstFrameSetsUpThePrintServerWithoutAnyPrint) {
     testsupport::LogCapture log;
     const QString setup = QStringLiteral("[Setup] storeId: 22222222-2222-2222-2222-222222222222, autoPrintServer: ");
     MainShell *shell = openShell();
-    ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 1; }, 10000)) << log.lines().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return log.count(setup) == 1; })) << log.lines().join('\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return container().notifier(bill_printer::printerSettingsProvider).isLoaded(); }));
     EXPECT_EQ(log.count(setup), 1);
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);

@@ -86,7 +86,7 @@ TEST_F(UpdateDialogs, AForcedUpdateCannotBeDismissed) {
     testsupport::settle(30);
     EXPECT_EQ(nav->depth(), 2);
     QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return fake->launchedUrls.size() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return fake->launchedUrls.size() == 1; }));
     EXPECT_EQ(nav->depth(), 2);  // the dialog stays open
 }
 
@@ -96,7 +96,7 @@ TEST_F(UpdateDialogs, AnOptionalUpdateClosesAndAForcedOneWithoutAUsableLinkDoesN
     EXPECT_FALSE(dialog->findChild<QWidget *>(QStringLiteral("updateChangelog")));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("updateBadge"))->text(), QStringLiteral("v1.0.0 → v1.1.0"));
     QTest::mouseClick(dialog->laterButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }));
 
     dialog = show(true, QStringLiteral("file:///Applications/Velico.app"));
     ASSERT_TRUE(dialog);
@@ -104,8 +104,8 @@ TEST_F(UpdateDialogs, AnOptionalUpdateClosesAndAForcedOneWithoutAUsableLinkDoesN
     ASSERT_TRUE(dialog->laterButton());
     testsupport::LogCapture log;
     QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Cannot open URL: ")) == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[UpdateChecker] Cannot open URL: ")) == 1; }));
     EXPECT_TRUE(fake->launchedUrls.isEmpty());
     escape();
-    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }));
 }

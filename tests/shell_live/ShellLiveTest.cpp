@@ -63,7 +63,7 @@ TEST_F(UpdateLive, ANewerBuildIsOfferedAndTheSameBuildIsNot) {
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("updateBadge"))->text(), QStringLiteral("v1.0.0 → v2.0.0"));
     testsupport::saveScreenshot(root, QStringLiteral("update_dialog"));
     QTest::keyClick(nav, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; }));
 }
 
 TEST_F(UpdateLive, AForcedUpdateIsNotDismissible) {
@@ -82,7 +82,7 @@ TEST_F(UpdateLive, TheShellChecksAfterItsFirstFrameAndFailuresStayQuiet) {
     publish(42, false);
     MainShell::updateCheckDelayMs() = 20;
     openShell();
-    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->findChild<UpdateDialog *>() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->findChild<UpdateDialog *>() != nullptr; }));
 
     // A back end that cannot be reached: an error line, nothing on screen.
     delete root;
@@ -122,7 +122,7 @@ TEST_F(RolesLive, ARoleChangeOnAnotherDeviceReachesTheShellButNotOneOfAnotherSto
     container().notifier(sessionProvider).setSession(session(people->hoa, people->storeA, "waiter", false));
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
-    ASSERT_TRUE(waitUntil([&] { return shell->roleWatcher()->isReady(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shell->roleWatcher()->isReady(); }));
     EXPECT_EQ(shell->roleWatcher()->channelName(),
               QStringLiteral("role_watch_") + people->hoa + "_" + people->storeA);
     EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 6, 7, 8, 10, 13}));
@@ -139,7 +139,7 @@ TEST_F(RolesLive, ARoleChangeOnAnotherDeviceReachesTheShellButNotOneOfAnotherSto
     };
     patch(people->storeB, "manager");
     patch(people->storeA, "cashier");
-    ASSERT_TRUE(waitUntil([&] { return container().read(sessionProvider)->role == QStringLiteral("cashier"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return container().read(sessionProvider)->role == QStringLiteral("cashier"); }));
     EXPECT_FALSE(roles.contains(QStringLiteral("manager"))) << roles.join(',').toStdString();
     EXPECT_EQ(shell->allowedTabs(), (QSet<int>{0, 1, 6, 7, 10, 13}));
     be->exec(QStringLiteral("UPDATE public.store_members SET role = 'waiter' WHERE user_id = '%1'").arg(people->hoa));
@@ -153,8 +153,8 @@ TEST_F(RolesLive, ARefusedRoleWatchIsPrintedOnceAndNotRetried) {
     container().notifier(sessionProvider).setSession(session(people->hoa, foreign, "waiter", false));
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
-    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[RoleWatcher] subscribe error: ")) > 0; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return !shell->roleWatcher()->isWatching(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("[RoleWatcher] subscribe error: ")) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !shell->roleWatcher()->isWatching(); }));
     EXPECT_FALSE(shell->roleWatcher()->retryPending());
     EXPECT_EQ(log.count(QStringLiteral("[RoleWatcher] subscribe error: ")), 1) << log.lines().join('\n').toStdString();
 }
@@ -165,20 +165,20 @@ TEST_F(RolesLive, AClockInThroughTheAttendanceServiceLiftsTheGate) {
     container().notifier(sessionProvider).setSession(session(people->hoa, people->storeA, "waiter", false));
     container().set(navTabProvider, 7);
     MainShell *shell = openShell();
-    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return env.loaded(openShiftCCProvider); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(openShiftCCProvider); }));
     EXPECT_TRUE(shell->gateShown());  // the read found no open shift
 
     const std::optional<QString> shift =
         runSync(StaffService::clockIn(people->hoa, people->storeA, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
     ASSERT_TRUE(shift.has_value());
     container().invalidate(openShiftCCProvider);
-    ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !shell->gateShown(); }));
     EXPECT_TRUE(shell->page(7));
 
     runSync(StaffService::clockOut(*shift));
     container().invalidate(openShiftCCProvider);
-    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shell->gateShown(); }));
 }
 
 namespace {
@@ -205,7 +205,7 @@ protected:
         useStore(people->storeA);
         container().notifier(sessionProvider).setSession(session(people->hoa, people->storeA, role, false));
         MainShell *shell = openShell(800);
-        EXPECT_TRUE(waitUntil([&] { return shell->storeConfigWatch()->isReady(); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return shell->storeConfigWatch()->isReady(); }));
         EXPECT_EQ(shell->storeConfigWatch()->channelName(), QStringLiteral("store_config_") + people->storeA);
         return shell;
     }
@@ -218,13 +218,13 @@ TEST_F(LiveConfig, AModuleSwitchedOnElsewhereReachesAnOpenScreen) {
     MainShell *shell = openAsHoa(QStringLiteral("waiter"));
     ASSERT_TRUE(shell);
     ban::SendKitchenButton button(2, [] { return []() -> QCoro::Task<> { co_return; }(); });
-    ASSERT_TRUE(waitUntil([&] { return env.loaded(activeModulesProvider); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(activeModulesProvider); }));
     EXPECT_EQ(button.look(), ban::SendKitchenButton::Look::ModuleOff);
     EXPECT_EQ(button.noteText(), QStringLiteral("Module Bếp đang tắt"));
 
     // The owner switches "Phiếu bếp" on from another device.
     setModules(R"(["pos","ban","chamcong","tinhluong","log_viewer","kitchen"])");
-    ASSERT_TRUE(waitUntil([&] { return button.look() == ban::SendKitchenButton::Look::Ready; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return button.look() == ban::SendKitchenButton::Look::Ready; }));
     EXPECT_TRUE(button.noteText().isEmpty());
 }
 
@@ -234,14 +234,14 @@ TEST_F(LiveConfig, ARolesModulesChangedByTheOwnerReachTheTabsOfAnOpenShell) {
                  .arg(people->storeA));
     MainShell *shell = openAsHoa(QStringLiteral("Phục vụ"));
     ASSERT_TRUE(shell);
-    ASSERT_TRUE(waitUntil([&] { return shell->allowedTabs() == QSet<int>{0, 6, 7, 10, 13}; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shell->allowedTabs() == QSet<int>{0, 6, 7, 10, 13}; }));
     ASSERT_TRUE(shell->sideBar());
 
     // Another device (the owner's) adds the stock module to the role.
     be->exec(QStringLiteral("UPDATE public.store_roles SET modules = '[\"ban\",\"chamcong\",\"kho\"]' "
                             "WHERE store_id = '%1' AND name = 'Phục vụ'")
                  .arg(people->storeA));
-    ASSERT_TRUE(waitUntil([&] { return shell->allowedTabs().contains(NavTabs::kInventory); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shell->allowedTabs().contains(NavTabs::kInventory); }));
     ASSERT_TRUE(waitUntil([&] { return shell->sideBar() && shell->sideBar()->tabs().contains(NavTabs::kInventory); }));
     testsupport::saveScreenshot(root, QStringLiteral("shell_role_modules_live"));
 }

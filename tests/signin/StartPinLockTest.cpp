@@ -65,7 +65,7 @@ protected:
         const int before = s->entriesHandled();
         for (const QChar c : pin) QTest::mouseClick(s->keypad()->key(QString(c)), Qt::LeftButton);
         QPointer<PinLockScreen> guard(s);
-        ASSERT_TRUE(waitUntil([&] { return !guard || guard->entriesHandled() > before; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !guard || guard->entriesHandled() > before; }));
     }
     void restart() {
         window.reset();
@@ -84,7 +84,7 @@ protected:
 TEST_F(StartPinLock, APinThatIsOnLocksTheStartUntilItIsEntered) {
     setPin("true");
     start();
-    ASSERT_TRUE(waitUntil([&] { return at("/pin_lock"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return at("/pin_lock"); }));
     PinLockScreen *s = lock();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->mode(), app::PinMode::verify);
@@ -110,7 +110,7 @@ TEST_F(StartPinLock, APinThatIsOnLocksTheStartUntilItIsEntered) {
     restart();
     back.hold = true;
     start();
-    ASSERT_TRUE(waitUntil([&] { return at("/pin_lock"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return at("/pin_lock"); }));
 }
 
 TEST_F(StartPinLock, APinThatIsOffOrSwitchedOffOpensHome) {
@@ -125,7 +125,7 @@ TEST_F(StartPinLock, APinThatIsOffOrSwitchedOffOpensHome) {
         env.fake().prefs.erase("pin_enabled_" + kStore.toStdString());
         restart();
         start();
-        ASSERT_TRUE(waitUntil([&] { return at("/home"); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
         // The back end's answer was read and kept; no lock follows it.
         ASSERT_TRUE(waitUntil([&] { return env.fake().prefs.contains("pin_enabled_" + kStore.toStdString()); }));
         EXPECT_TRUE(at("/home"));
@@ -135,9 +135,9 @@ TEST_F(StartPinLock, APinThatIsOffOrSwitchedOffOpensHome) {
     setPin("true");
     restart();
     start();
-    ASSERT_TRUE(waitUntil([&] { return at("/pin_lock"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return at("/pin_lock"); }));
 
     // Switched off from another device while this one shows the lock: the lock gives way.
     back.rows.insert(kStore + "|pin_enabled", QStringLiteral("false"));
-    ASSERT_TRUE(waitUntil([&] { return at("/home"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
 }

@@ -1,6 +1,8 @@
 // The role manager against a real back end, offscreen: templates, module edits, the sheet, deletion.
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/ColorContrast.h"
 #include "modules/staff/RoleManagerScreen.h"
 #include "staff_live/StaffFixture.h"
 #include "support/NavigatorWindow.h"
@@ -21,7 +23,7 @@ namespace {
 
 class RoleManagerFixture : public StaffFixture {
 protected:
-    RoleManagerFixture() : StaffFixture({.instantMotion = true}) {}
+    RoleManagerFixture() : StaffFixture({.theme = true, .instantMotion = true}) {}
     void SetUp() override {
         StaffFixture::SetUp();
         app::SessionData session;
@@ -68,7 +70,71 @@ protected:
     std::unique_ptr<testsupport::NavigatorWindow> window;
 };
 
+// What `part` stands on as drawn in `host` (the pixel just left of it) and the strongest contrast between that
+// face and what is drawn inside `part`: below 3 the part cannot be made out, below 4.5 text is hard to read.
+struct Drawn {
+    QColor face;
+    double contrast = 1;
+};
+Drawn drawnContrast(QWidget *host, QWidget *part) {
+    const QImage image = host->grab().toImage(); // lays the host out first
+    const auto at = [&](int x, int y) {
+        return image.pixelColor(x * image.width() / host->width(), y * image.height() / host->height());
+    };
+    const QRect area(part->mapTo(host, QPoint(0, 0)), part->size());
+    Drawn drawn{at(area.left() - 1, area.center().y())};
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            drawn.contrast = std::max(drawn.contrast, app::contrastRatio(at(x, y), drawn.face));
+    return drawn;
+}
+
 } // namespace
+
+// On the themed page: the header of a card is the card's own face, its name (even in a pale colour), the pencil
+// and the bin stand out from it, the pencil's spot opens the sheet, and the button's words keep a margin.
+TEST_F(RoleManagerFixture, CardsReadOnTheThemedPage) {
+    be->exec(QStringLiteral("DELETE FROM public.store_roles WHERE store_id = '%1'").arg(storeId));
+    be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, icon, color, modules, sort_order) VALUES "
+                            "('%1', 'Thu ngân', 'point_of_sale', '#1D4ED8', '[\"pos\",\"ban\"]', 0), "
+                            "('%1', 'Lễ tân', 'star', '#fff176', '[\"pos\",\"loyalty\"]', 1), "
+                            "('%1', 'Pha chế', 'local_cafe', '#e85d20', '[\"pos\"]', 2)")
+                 .arg(storeId));
+    open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return find(QString::fromUtf8("roleCard_Pha chế")) != nullptr; }));
+    for (const char *role : {"Thu ngân", "Lễ tân", "Pha chế"}) {
+        auto *card = find<app::RoleCard>(QStringLiteral("roleCard_") + QString::fromUtf8(role));
+        ASSERT_TRUE(card) << role;
+        const auto contrastOf = [&](const char *part) {
+            const Drawn drawn = drawnContrast(card, card->findChild<QWidget *>(QString::fromLatin1(part)));
+            EXPECT_EQ(drawn.face, QColor(Qt::white)) << role << " " << part; // the card's own face
+            return drawn.contrast;
+        };
+        EXPECT_GE(contrastOf("roleName"), app::kTextContrast) << role;
+        EXPECT_GE(contrastOf("roleSubtitle"), app::kTextContrast) << role;
+        EXPECT_GE(contrastOf("editRoleButton"), app::kIconContrast) << role;
+        EXPECT_GE(contrastOf("deleteRoleButton"), app::kIconContrast) << role;
+    }
+    // A pale role's allowed modules: their labels read on the role's colour.
+    auto *pale = find<app::RoleCard>(QString::fromUtf8("roleCard_Lễ tân"));
+    pale->setExpanded(true);
+    QApplication::processEvents();
+    for (const char *key : {"moduleTile_pos", "moduleTile_loyalty"}) {
+        auto *tile = pale->findChild<QWidget *>(QString::fromLatin1(key));
+        const Drawn drawn = drawnContrast(tile, tile->findChild<QWidget *>(QStringLiteral("moduleLabel")));
+        EXPECT_EQ(drawn.face, QColor(QStringLiteral("#fff176"))) << key;
+        EXPECT_GE(drawn.contrast, app::kTextContrast) << key;
+    }
+    auto *fab = find<QPushButton>(QStringLiteral("createRoleFab"));
+    EXPECT_GE(fab->width() - fab->fontMetrics().horizontalAdvance(fab->text()), 32);
+    testsupport::saveScreenshot(window.get(), QStringLiteral("role_manager_cards"));
+
+    QTest::mouseClick(pale->findChild<QPushButton *>(QStringLiteral("editRoleButton")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet() != nullptr; }));
+    EXPECT_EQ(sheet()->findChild<QLabel *>(QStringLiteral("roleSheetTitle"))->text(),
+              QString::fromUtf8("Chỉnh sửa vai trò"));
+    EXPECT_EQ(sheet()->findChild<QLineEdit *>(QStringLiteral("roleNameField"))->text(), QString::fromUtf8("Lễ tân"));
+}
 
 TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
     be->exec(QStringLiteral("DELETE FROM public.store_roles WHERE store_id = '%1'").arg(storeId));
@@ -106,7 +172,8 @@ TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
     QTest::mouseClick(sheet()->findChild<QPushButton *>(QStringLiteral("roleSheetSave")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return find(QString::fromUtf8("roleCard_Lễ tân")) != nullptr; }));
     EXPECT_EQ(be->scalar(QStringLiteral("SELECT icon || color || modules FROM public.store_roles WHERE name = 'Lễ tân' "
-                                        "AND store_id = $1"), {storeId}),
+                                        "AND store_id = $1"),
+                         {storeId}),
               "star#ff0000[\"loyalty\"]");
 
     screen->openCreateSheet();
@@ -126,7 +193,8 @@ TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
 
     // Deleting asks first; members of the role move to another role.
     const livetest::Account barista = member(QStringLiteral("Tú"), QStringLiteral("Barista"));
-    auto *del = find<app::RoleCard>(QStringLiteral("roleCard_Barista"))->findChild<QPushButton *>(QStringLiteral("deleteRoleButton"));
+    auto *del = find<app::RoleCard>(QStringLiteral("roleCard_Barista"))
+                    ->findChild<QPushButton *>(QStringLiteral("deleteRoleButton"));
     QTest::mouseClick(del, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return buttonWithText(QString::fromUtf8("Huỷ")) != nullptr; }));
     testsupport::saveScreenshot(window.get(), QStringLiteral("role_manager_delete_confirm"));

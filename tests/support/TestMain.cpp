@@ -12,6 +12,9 @@ int main(int argc, char **argv) {
     // Each test program gets its own device data folder, so programs running side by side never share files.
     QTemporaryDir dataDir;
     if (qEnvironmentVariableIsEmpty("VELICO_DATA_DIR")) qputenv("VELICO_DATA_DIR", dataDir.path().toUtf8());
+    // And its own settings of the toolkit (the file dialog keeps its columns and folders there): nothing carries
+    // over from another program or an earlier run.
+    qputenv("XDG_CONFIG_HOME", dataDir.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velico_pos_tests"));
     QApplication::setOrganizationName(QStringLiteral("Velico"));

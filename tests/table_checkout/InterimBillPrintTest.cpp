@@ -66,16 +66,16 @@ TEST(InterimBillPrint, ANetworkCashierPrintsItWithoutPulsingTheDrawer) {
     testsupport::LoopbackPrinter cashier(QStringLiteral("127.31.2.1"));
     ASSERT_TRUE(cashier.server.isListening()) << "loopback address unavailable";
     StationPrinterDispatcher::thermal().port = cashier.port();
-    StationPrinterDispatcher::thermal().ticketTimeoutMs = 2000;
-    StationPrinterDispatcher::thermal().drawerTimeoutMs = 2000;
-    StationPrinterDispatcher::reachabilityTimeoutMs() = 1000;
+    StationPrinterDispatcher::thermal().ticketTimeoutMs = 5000;
+    StationPrinterDispatcher::thermal().drawerTimeoutMs = 5000;
+    StationPrinterDispatcher::reachabilityTimeoutMs() = 5000;
     StationPrintersState state = StationPrintersState::initial();
     state.cashier.name = QStringLiteral("127.31.2.1");
     state.cashier.type = QStringLiteral("network");
     state.cashier.enabled = true;
     state.autoOpenDrawer = true;
 
-    const PrintOutcome out = runSync(printInterimBillWith(interimSample(), state), 20000);
+    const PrintOutcome out = runSync(printInterimBillWith(interimSample(), state));
     EXPECT_EQ(out.printedStations(), QStringList{QStringLiteral("cashier")});
     ASSERT_TRUE(cashier.closed(1));
     testsupport::settle(300); // a pulse would come on a connection of its own

@@ -95,7 +95,7 @@ TEST_F(SessionSheetPay, PayingFromTheSessionSheetWritesTheSaleAndFreesTheTable) 
     });
     ASSERT_TRUE(waitUntil([&] { return revenue == 0.0; }));
     sheet->payButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return window.findChild<TableSessionSheet *>() == nullptr; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<TableSessionSheet *>() == nullptr; }))
         << platform::ui::Snack::currentText(&window).toStdString();
 
     EXPECT_EQ(offered, 180000);

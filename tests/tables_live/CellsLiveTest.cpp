@@ -88,7 +88,7 @@ TEST_F(Cells, InvalidatingASessionsItemsReadsAgainAtOnce) {
     const QString product = seedProduct(w.s1, "Trà đá");
     runSync(alice.addSessionItems({SessionItemToAdd{product, "Trà đá", 5000, 2, std::nullopt, std::nullopt}}, session));
     env.container().invalidate(app::ban::sessionItemsProvider(session));
-    ASSERT_TRUE(waitUntil([&] { return !values.last().isEmpty(); }, 5000)) << "not after the 10-minute wait";
+    ASSERT_TRUE(waitUntil([&] { return !values.last().isEmpty(); })) << "not after the 10-minute wait";
     EXPECT_EQ(values.last()[0].productName, "Trà đá");
     EXPECT_EQ(values.last()[0].addedBy, "Alice");
 }

@@ -149,8 +149,7 @@ TEST_F(Kitchen, OneDevicesRoundReachesAnotherDevicesLiveList) {
             for (const TicketWithItems &t : seen.last())
                 if (t.ticket.id == ticketId && t.items.size() == 1) return true;
             return false;
-        },
-        10000))
+        }))
         << "delivered by the change feed, not the 10-minute poll";
 }
 

@@ -99,9 +99,9 @@ TEST(CartAnimation, CallbackRunsOnceBeforeTheParticleGoes) {
         ++calls;
         presentAtCallback = particle && particle->isVisible();
     });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return calls > 0; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls > 0; }));
     EXPECT_TRUE(presentAtCallback);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return particle.isNull(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return particle.isNull(); }));
     testsupport::settle(50);
     EXPECT_EQ(calls, 1);
 }
@@ -117,11 +117,11 @@ TEST(CartAnimation, TwoFlightsFinishIndependently) {
     a->animation()->pause();
     b->animation()->pause();
     a->animation()->setCurrentTime(80);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return first == 1 && a.isNull(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first == 1 && a.isNull(); }));
     EXPECT_EQ(second, 0);
     ASSERT_TRUE(b);
     b->animation()->setCurrentTime(200);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return second == 1 && b.isNull(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second == 1 && b.isNull(); }));
     EXPECT_EQ(first, 1);
 }
 

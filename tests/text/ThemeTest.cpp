@@ -2,6 +2,7 @@
 #include "core/theme/AppFonts.h"
 #include "TextSupport.h"
 #include "core/theme/AppTheme.h"
+#include "core/theme/ColorContrast.h"
 #include "core/theme/KhoTheme.h"
 #include "support/LogCapture.h"
 #include "support/Screenshot.h"
@@ -228,4 +229,27 @@ TEST(KhoTheme, Shadows) {
     ASSERT_EQ(subtle.size(), 1);
     EXPECT_EQ(subtle[0], (BoxShadow{QColor(0, 0, 0, 8), QPointF(0, 2), 6, 0}));
     EXPECT_EQ(KhoTheme::cardShadow(), card);  // a new, equal list each time
+}
+
+TEST(ColorContrast, ARoleColourReadsOnWhiteAndOnItsOwnFace) {
+    const QColor white(Qt::white);
+    EXPECT_NEAR(contrastRatio(Qt::black, white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(white, white), 1.0, 0.01);
+    struct Case {
+        const char *color;
+        bool keptAsIs; // already readable on white
+    };
+    for (const Case &c : {Case{"#1D4ED8", true}, Case{"#B45309", true}, Case{"#E85D20", false}, Case{"#FFF176", false},
+                          Case{"#9AE6B4", false}, Case{"#FFFFFF", false}}) {
+        const QColor color(QString::fromLatin1(c.color));
+        const QColor shade = readableOn(color, white);
+        EXPECT_GE(contrastRatio(shade, white), kTextContrast) << c.color;
+        EXPECT_EQ(shade == color, c.keptAsIs) << c.color;
+        if (color.hslSaturationF() > 0) EXPECT_NEAR(shade.hslHueF(), color.hslHueF(), 0.02) << c.color;
+        const QColor text = textOn(color);
+        EXPECT_GE(contrastRatio(text, color), 4.0) << c.color;
+    }
+    // White stays on every template colour, as the design has it.
+    for (const char *color : {"#1D4ED8", "#065F46", "#DC2626", "#92400E", "#7C3AED", "#B45309", "#374151", "#0369A1"})
+        EXPECT_EQ(textOn(QColor(QString::fromLatin1(color))), white) << color;
 }

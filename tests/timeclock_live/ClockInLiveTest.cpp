@@ -47,7 +47,7 @@ TEST_F(TimeClockFixture, WithoutACameraThePickedPhotoIsStampedStoredAndTheShiftO
     testsupport::saveScreenshot(window.get(), QStringLiteral("timeclock_member_narrow_before"));
 
     tap(screen);
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }, 20000)) << snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); })) << snack().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
 
     // The camera first, then the picker, both with the limits.
@@ -132,7 +132,7 @@ TEST_P(ClockInWithoutPosition, TheShiftOpensWithoutTheQuestion) {
     auto *screen = open();
     clockOf(screen);
     tap(screen);
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }));
     EXPECT_EQ(find(QStringLiteral("fenceDialog")), nullptr);
     const Json rows = shifts();
     ASSERT_EQ(rows.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(TimeClockFixture, OneMetreOutsideTheRadiusAsksFirstHuyUploadsNothingTiepT
     tap(screen);
     ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Tiếp tục")) != nullptr; }));
     QTest::mouseClick(button(QStringLiteral("Tiếp tục")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }));
     const Json rows = shifts();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_GT(number(rows[0]["fence_distance_m"]), 200.9);
@@ -216,7 +216,7 @@ TEST_F(TimeClockFixture, ArrivingTwelveMinutesFiftyNineAfterTheDeadlineMarksTwel
     auto *screen = open();
     clockOf(screen);
     tap(screen);
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }));
     const Json rows = shifts();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["is_late"], true);
@@ -239,7 +239,7 @@ TEST_F(TimeClockFixture, AnOnTimeClockInThroughTheRoadCarriesNoMark) {
     auto *screen = open();
     clockOf(screen);
     tap(screen);
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã vào ca lúc ")); }));
     const Json rows = shifts();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["is_late"], false);
@@ -268,7 +268,7 @@ TEST_F(TimeClockFixture, ClockOutAsksAndOnlyRaCaClosesTheShift) {
     tap(screen);
     ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Ra ca")) != nullptr; }));
     QTest::mouseClick(button(QStringLiteral("Ra ca")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã ra ca lúc ")); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Đã ra ca lúc ")); }));
     EXPECT_FALSE(shifts()[0]["clock_out"].is_null());
     EXPECT_TRUE(waitUntil([&] { return screen->clockButton()->disc()->caption() == QStringLiteral("VÀO CA"); }));
     EXPECT_FALSE(screen->isTicking());
@@ -284,7 +284,7 @@ TEST_F(TimeClockFixture, AFailedClockInWriteIsShown) {
     // The member is no longer in the store: the write is refused, and the member is told.
     be->exec(QStringLiteral("DELETE FROM public.store_members WHERE user_id = '%1'").arg(lan.id));
     tap(screen);
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }, 20000)) << snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); })) << snack().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
     EXPECT_EQ(shifts().size(), 0u);
 }

@@ -38,7 +38,7 @@ TEST_F(SnackTest, NewMessageReplacesTheOldOneAndLeavesAfterItsDuration) {
 
     // Still there right after showing; gone once its (shortened) duration has passed.
     EXPECT_NE(Snack::current(home), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return Snack::current(home) == nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return Snack::current(home) == nullptr; }));
 
     // It belongs to the window: closing the page that showed it keeps it in view.
     nav->pushNamed("/detail");

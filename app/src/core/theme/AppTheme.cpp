@@ -7,12 +7,20 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
+#include <QDateTime>
+#include <QFileSystemModel>
 #include <QFrame>
+#include <QHeaderView>
+#include <QLocale>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTreeView>
+
+#include <algorithm>
 
 // The app's resources live in a static library: register them before the style sheet refers to them.
 static void initAppResources() { Q_INIT_RESOURCE(app); }
@@ -50,7 +58,7 @@ QPushButton[themeRole="text"] { background: transparent; color: %2; border: none
 QPushButton[themeRole="text"]:pressed { background: %14; }
 QPushButton[themeRole="text"]:disabled { background: transparent; color: %10; }
 QPushButton[themeRole="fab"], QToolButton[themeRole="fab"] { background: %2; color: %5; border: none;
-  border-radius: 16px; padding: 0px; min-width: 56px; min-height: 56px; font-size: 24px; }
+  border-radius: 16px; padding: 0px 20px; min-width: 56px; min-height: 56px; font-size: 24px; }
 QPushButton[themeRole="fab"]:pressed, QToolButton[themeRole="fab"]:pressed { background: %12; }
 
 QFrame[themeRole="card"] { background: %5; border: 1.5px solid %6; border-radius: 16px; margin: 0px; }
@@ -106,8 +114,9 @@ QWidget[themeSurface="dark"] QScrollBar::add-line, QWidget[themeSurface="dark"] 
 QWidget[themeSurface="dark"] QScrollBar::add-page, QWidget[themeSurface="dark"] QScrollBar::sub-page {
   background: transparent; }
 )");
-    return sheet.arg(css(navy), css(orange), css(cream), css(ink), css(white), css(line), css(red), css(labelBrown),
-                     css(withAlpha(ink, 0.12)))
+    return sheet
+        .arg(css(navy), css(orange), css(cream), css(ink), css(white), css(line), css(red), css(labelBrown),
+             css(withAlpha(ink, 0.12)))
         .arg(css(withAlpha(ink, 0.38)), css(withAlpha(white, 0.60)), QColor::fromRgba(orange).darker(112).name(),
              css(withAlpha(navy, 0.08)), css(withAlpha(orange, 0.08)), css(withAlpha(white, 0.28)),
              css(withAlpha(white, 0.45)));
@@ -152,8 +161,71 @@ public:
     }
 };
 
+// The file list of Qt's file dialog: Qt sizes its size, kind and date columns for English samples ("128.88 GB"),
+// too narrow for their Vietnamese headers ("Kích thước") and for sizes and dates as the system's locale writes
+// them. Each is widened, never narrowed, to its header, the widest size or date of the locale and the texts of the
+// rows shown (the first 200; a kind takes at most a third of the list).
+void fitFileColumns(QTreeView *view) {
+    QAbstractItemModel *model = view->model();
+    if (!model) return;
+    QHeaderView *header = view->header();
+    const QLocale locale = QLocale::system();
+    const QFontMetrics metrics(view->font());
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 8;
+    const auto widest = [&](const QStringList &texts) {
+        int width = 0;
+        for (const QString &text : texts) width = std::max(width, metrics.horizontalAdvance(text) + margins);
+        return width;
+    };
+    QStringList sizes;
+    for (qint64 unit = 1; unit <= (qint64(1) << 50); unit <<= 10) sizes << locale.formattedDataSize(unit * 1024 - 1);
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month)
+        dates << locale.toString(QDateTime(QDate(2028, month, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    enum Column { Size = 1, Kind = 2, Modified = 3 };
+    const int rows = std::min(model->rowCount(view->rootIndex()), 200);
+    for (const auto &[column, samples] :
+         {std::pair{int(Size), widest(sizes)}, std::pair{int(Kind), 0}, std::pair{int(Modified), widest(dates)}}) {
+        if (column >= header->count()) continue;
+        int shown = 0;
+        for (int row = 0; row < rows; ++row)
+            shown = std::max(shown, view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width());
+        if (column == Kind) shown = std::min(shown, view->viewport()->width() / 3);
+        const int width = std::max({header->sectionSizeHint(column), samples, shown});
+        if (header->sectionSize(column) < width) header->resizeSection(column, width);
+    }
+}
+
+// As the dialog opens, the name column (which Qt makes wide and which shortens long names in their middle) gives
+// the others their room when the list is too narrow for all, down to a third of the list.
+void makeRoomBesideNames(QTreeView *view) {
+    QHeaderView *header = view->header();
+    // The folder is still being read: leave room for the scroll bar its rows will bring.
+    const int bar = view->verticalScrollBar()->isVisible()
+                        ? 0
+                        : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    const int room = view->viewport()->width() - bar;
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) others += header->sectionSize(column);
+    const int name = std::max(room / 3, room - others);
+    if (header->count() > 1 && header->sectionSize(0) > name) header->resizeSection(0, name);
+}
+
+// Fits the columns as the dialog first shows and again whenever a folder has been read.
+void fitFileColumns(QDialog *dialog) {
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view) return;
+    fitFileColumns(view);
+    if (view->property("columnsFollowFolders").toBool()) return;
+    view->setProperty("columnsFollowFolders", true);
+    makeRoomBesideNames(view);
+    if (auto *files = dialog->findChild<QFileSystemModel *>())
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, view, [view] { fitFileColumns(view); });
+}
+
 // The buttons of Qt's own dialogs (files, printing) keep the width their text needs: the style sheet's "min-width"
 // gives every button a minimum of its own, below which those dialogs' layouts squeeze them ("Thuộc tính" cut).
+// A file dialog's list gets columns that hold their headers and texts.
 class StandardDialogButtons : public QObject {
 public:
     using QObject::QObject;
@@ -161,8 +233,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Show) {
-            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && isStandardDialog(dialog))
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && isStandardDialog(dialog)) {
                 for (QPushButton *button : dialog->findChildren<QPushButton *>()) release(button);
+                if (dialog->inherits("QFileDialog")) fitFileColumns(dialog);
+            }
         } else if (event->type() == QEvent::ChildPolished) {
             auto *button = qobject_cast<QPushButton *>(static_cast<QChildEvent *>(event)->child());
             if (button && isStandardDialog(button->window())) release(button);
@@ -205,18 +279,30 @@ void AppTheme::apply(QApplication *app) {
 
 QString AppTheme::roleName(Role role) {
     switch (role) {
-    case Role::AppBar: return QStringLiteral("appBar");
-    case Role::AppBarTitle: return QStringLiteral("appBarTitle");
-    case Role::OutlinedButton: return QStringLiteral("outlined");
-    case Role::TextButton: return QStringLiteral("text");
-    case Role::Fab: return QStringLiteral("fab");
-    case Role::Card: return QStringLiteral("card");
-    case Role::InputLabel: return QStringLiteral("inputLabel");
-    case Role::Dialog: return QStringLiteral("dialog");
-    case Role::DialogTitle: return QStringLiteral("dialogTitle");
-    case Role::DialogContent: return QStringLiteral("dialogContent");
-    case Role::SnackBar: return QStringLiteral("snackBar");
-    case Role::Divider: return QStringLiteral("divider");
+    case Role::AppBar:
+        return QStringLiteral("appBar");
+    case Role::AppBarTitle:
+        return QStringLiteral("appBarTitle");
+    case Role::OutlinedButton:
+        return QStringLiteral("outlined");
+    case Role::TextButton:
+        return QStringLiteral("text");
+    case Role::Fab:
+        return QStringLiteral("fab");
+    case Role::Card:
+        return QStringLiteral("card");
+    case Role::InputLabel:
+        return QStringLiteral("inputLabel");
+    case Role::Dialog:
+        return QStringLiteral("dialog");
+    case Role::DialogTitle:
+        return QStringLiteral("dialogTitle");
+    case Role::DialogContent:
+        return QStringLiteral("dialogContent");
+    case Role::SnackBar:
+        return QStringLiteral("snackBar");
+    case Role::Divider:
+        return QStringLiteral("divider");
     }
     return {};
 }
@@ -229,8 +315,11 @@ void AppTheme::setRole(QWidget *widget, Role role) {
     case Role::Card:
     case Role::Dialog:
     case Role::SnackBar:
-    case Role::Divider: widget->setAttribute(Qt::WA_StyledBackground, true); break;
-    default: break;
+    case Role::Divider:
+        widget->setAttribute(Qt::WA_StyledBackground, true);
+        break;
+    default:
+        break;
     }
     if (role == Role::Divider) {
         if (auto *frame = qobject_cast<QFrame *>(widget)) frame->setFrameShape(QFrame::NoFrame);
@@ -249,8 +338,10 @@ void AppTheme::setError(QWidget *input, bool hasError) {
 QFrame *AppTheme::makeDivider(QWidget *parent, bool vertical) {
     auto *frame = new QFrame(parent);
     setRole(frame, Role::Divider);
-    if (vertical) frame->setFixedWidth(1);
-    else frame->setFixedHeight(1);
+    if (vertical)
+        frame->setFixedWidth(1);
+    else
+        frame->setFixedHeight(1);
     return frame;
 }
 

@@ -6,6 +6,7 @@
 #include "core/services/staff/StaffSyncService.h"
 #include "core/services/staff/StoreRoleService.h"
 #include "core/theme/AppColors.h"
+#include "core/theme/ColorContrast.h"
 #include "core/widgets/ProgressRing.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
@@ -36,9 +37,7 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-QWidget *busyIndicator(QWidget *parent) {
-    return new ProgressRing(32, AppColors::color(AppColors::navy), parent);
-}
+QWidget *busyIndicator(QWidget *parent) { return new ProgressRing(32, AppColors::color(AppColors::navy), parent); }
 
 // Role icons and module pictures come from the emoji font.
 constexpr int kGlyphBesideText = 18;
@@ -49,6 +48,12 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     return label;
 }
 
+// A press area laid out like a row: as tall as what it holds.
+class PressRow : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+};
 
 QString hexOf(const QColor &c) {
     return QStringLiteral("#%1%2%3")
@@ -98,6 +103,7 @@ RoleManagerScreen::RoleManagerScreen(QWidget *parent) : QWidget(parent) {
     auto *fab = new QPushButton(QStringLiteral("+  Tạo vai trò"), this);
     fab->setObjectName(QStringLiteral("createRoleFab"));
     AppTheme::setRole(fab, AppTheme::Role::Fab);
+    fab->setStyleSheet(QStringLiteral("QPushButton { font-size: 16px; font-weight: 700; }"));
     auto *fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);
     fabRow->addStretch(1);
@@ -272,29 +278,45 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
     AppTheme::setRole(this, AppTheme::Role::Card);
     auto *layout = new QVBoxLayout(this);
 
-    auto *header = new QPushButton(this);
+    // The header is a press area on the white card, not a filled button: the role's colours and both actions
+    // read on the card's face.
+    auto *header = new PressRow(this);
     header->setObjectName(QStringLiteral("roleHeader"));
     header->setFlat(true);
+    header->setStyleSheet(QStringLiteral("QPushButton#roleHeader { background: transparent; border: none; padding: 0px;"
+                                         " border-radius: 12px; font-size: 15px; font-weight: 400; }"
+                                         " QPushButton#roleHeader:pressed { background: %1; }")
+                              .arg(AppColors::css(AppColors::navy, 0.08)));
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(4, 4, 4, 4);
     auto *icon = glyphLabel(roles::iconGlyph(m_role.icon), 22, header);
     icon->setObjectName(QStringLiteral("roleIcon"));
     auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
     auto *name = new QLabel(m_role.name, header);
     name->setObjectName(QStringLiteral("roleName"));
     m_subtitle = new QLabel(header);
     m_subtitle->setObjectName(QStringLiteral("roleSubtitle"));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::css(AppColors::labelBrown)));
     texts->addWidget(name);
     texts->addWidget(m_subtitle);
-    auto *edit = new QPushButton(QStringLiteral("✎"), header);
-    edit->setObjectName(QStringLiteral("editRoleButton"));
-    edit->setToolTip(QStringLiteral("Chỉnh sửa"));
-    AppTheme::setRole(edit, AppTheme::Role::TextButton);
-    auto *remove = new QPushButton(QStringLiteral("🗑"), header);
-    remove->setObjectName(QStringLiteral("deleteRoleButton"));
-    remove->setToolTip(QStringLiteral("Xoá"));
-    AppTheme::setRole(remove, AppTheme::Role::TextButton);
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::red)));
+    const auto action = [header](const QString &name, const QString &picture, QRgb color, const QString &tip) {
+        auto *button = new QPushButton(AppIcons::icon(picture, AppColors::color(color)), QString(), header);
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        button->setIconSize(QSize(22, 22));
+        button->setFixedSize(40, 40);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0px;"
+                                             " border-radius: 20px; min-width: 0px; min-height: 0px; }"
+                                             " QPushButton:pressed { background: %1; }")
+                                  .arg(AppColors::css(color, 0.12)));
+        return button;
+    };
+    auto *edit =
+        action(QStringLiteral("editRoleButton"), QStringLiteral("edit"), AppColors::navy, QStringLiteral("Chỉnh sửa"));
+    auto *remove =
+        action(QStringLiteral("deleteRoleButton"), QStringLiteral("delete"), AppColors::red, QStringLiteral("Xoá"));
     headerLayout->addWidget(icon);
     headerLayout->addLayout(texts, 1);
     headerLayout->addWidget(edit);
@@ -353,10 +375,23 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
     layout->addWidget(m_details);
     m_details->setVisible(false);
 
+    applyColor();
+}
+
+// The role's colour as the card shows it: the name in a shade that reads on the white card, faces filled with
+// the colour itself and their text in white or ink, whichever reads.
+void RoleCard::applyColor() {
     const QColor c = m_role.colorValue();
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
-    name->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(c.name()));
-    m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(c.name()));
+    const QString shade = readableOn(c, AppColors::color(AppColors::white)).name();
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("roleIcon"))) {
+        icon->setText(roles::iconGlyph(m_role.icon));
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(shade));
+    }
+    if (auto *name = findChild<QLabel *>(QStringLiteral("roleName"))) {
+        name->setText(m_role.name);
+        name->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(shade));
+    }
+    m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(c.name(), textOn(c).name()));
     refresh();
 }
 
@@ -366,11 +401,8 @@ void RoleCard::setRole(StoreRole role) {
     m_role = std::move(role);
     if (renamed) {
         setObjectName(QStringLiteral("roleCard_") + m_role.name);
-        if (auto *name = findChild<QLabel *>(QStringLiteral("roleName"))) {
-            name->setText(m_role.name);
-            name->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(m_role.colorValue().name()));
-        }
-        if (auto *icon = findChild<QLabel *>(QStringLiteral("roleIcon"))) icon->setText(roles::iconGlyph(m_role.icon));
+        applyColor();
+        return;
     }
     refresh();
 }
@@ -389,24 +421,26 @@ void RoleCard::toggleModule(const QString &key) {
 }
 
 void RoleCard::refresh() {
-    const QString count = QString::number(m_modules.size()) + QStringLiteral("/") +
-                          QString::number(roles::moduleCatalogue().size());
+    const QString count =
+        QString::number(m_modules.size()) + QStringLiteral("/") + QString::number(roles::moduleCatalogue().size());
     m_subtitle->setText(count + QStringLiteral(" modules"));
     m_countLabel->setText(count);
-    const QString color = m_role.colorValue().name();
+    const QColor fill = m_role.colorValue();
+    const QString color = fill.name();
     for (int i = 0; i < m_tiles.size(); ++i) {
         const roles::ModuleEntry &m = roles::moduleCatalogue().at(i);
         const bool on = m_modules.contains(m.key);
         m_tiles[i]->setProperty("allowed", on);
-        m_tiles[i]->findChild<QLabel *>(QStringLiteral("moduleLabel"))
+        m_tiles[i]
+            ->findChild<QLabel *>(QStringLiteral("moduleLabel"))
             ->setText(m.label + (on ? QStringLiteral("  ✓") : QStringLiteral("  −")));
         const QString background = on ? color : AppColors::css(AppColors::cream);
-        const QString text = AppColors::css(on ? AppColors::white : AppColors::mutedGrey);
+        const QString text = on ? textOn(fill).name() : AppColors::css(AppColors::mutedGrey);
         m_tiles[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; }"
                                                  " QLabel { color: %2; background: transparent; }")
                                       .arg(background, text));
     }
-    setButtonBusy(m_saveButton, m_saving, Qt::white);
+    setButtonBusy(m_saveButton, m_saving, textOn(fill));
 }
 
 void RoleCard::save() {
@@ -443,8 +477,8 @@ QCoro::Task<> RoleCard::deleteFlow(QPointer<RoleCard> self, QString roleId, QStr
     QPointer<QWidget> window(self->window());
     const QString message =
         QStringLiteral("Nhân viên đang có vai trò \"") + name + QStringLiteral("\" sẽ được chuyển sang vai trò khác.");
-    const bool yes = co_await platform::ui::confirm(self, QStringLiteral("Xoá vai trò?"), message, QStringLiteral("Xoá"),
-                                                    {.destructive = true});
+    const bool yes = co_await platform::ui::confirm(self, QStringLiteral("Xoá vai trò?"), message,
+                                                    QStringLiteral("Xoá"), {.destructive = true});
     if (!yes || !self) co_return;
     const std::function<void()> changed = self->m_onChanged;
     try {
@@ -599,11 +633,15 @@ void RoleEditSheet::refreshColor() {
     for (QPushButton *b : m_iconButtons) {
         const bool selected = b->objectName() == QStringLiteral("iconChoice_") + m_icon;
         b->setProperty("selected", selected);
-        b->setStyleSheet(QStringLiteral("border: %1px solid %2; border-radius: 8px;")
+        // 40 × 40 either way: the thicker frame of the selected one takes the place of its padding.
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %3; border: %1px solid %2; border-radius: 8px;"
+                                        " padding: %4px; min-width: 36px; max-width: 36px; min-height: 36px;"
+                                        " max-height: 36px; }")
                              .arg(selected ? 2 : 1)
-                             .arg(selected ? color : AppColors::css(AppColors::line)));
+                             .arg(selected ? color : AppColors::css(AppColors::line), AppColors::css(AppColors::white))
+                             .arg(selected ? 0 : 1));
     }
-    m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(color));
+    m_saveButton->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(color, textOn(QColor(color)).name()));
     refreshSliderTracks();
 }
 
@@ -630,10 +668,10 @@ void RoleEditSheet::refreshSliderTracks() {
     QList<QPair<double, QString>> hues;
     for (int h = 0; h <= 360; h += 60) hues.append({h / 360.0, hsl(h, 0.8, 0.5)});
     m_hueSlider->setStyleSheet(trackStyle(hues));
-    m_satSlider->setStyleSheet(
-        trackStyle({{0.0, hsl(m_hue, 0.0, m_lightness)}, {1.0, hsl(m_hue, 1.0, m_lightness)}}));
-    m_lightSlider->setStyleSheet(trackStyle(
-        {{0.0, hsl(m_hue, m_saturation, 0.0)}, {0.5, hsl(m_hue, m_saturation, 0.5)}, {1.0, hsl(m_hue, m_saturation, 1.0)}}));
+    m_satSlider->setStyleSheet(trackStyle({{0.0, hsl(m_hue, 0.0, m_lightness)}, {1.0, hsl(m_hue, 1.0, m_lightness)}}));
+    m_lightSlider->setStyleSheet(trackStyle({{0.0, hsl(m_hue, m_saturation, 0.0)},
+                                             {0.5, hsl(m_hue, m_saturation, 0.5)},
+                                             {1.0, hsl(m_hue, m_saturation, 1.0)}}));
 }
 
 void RoleEditSheet::save() {
@@ -649,7 +687,7 @@ void RoleEditSheet::save() {
 QCoro::Task<> RoleEditSheet::saveFlow(QPointer<RoleEditSheet> self) {
     self->m_saving = true;
     self->m_error->hide();
-    setButtonBusy(self->m_saveButton, true, Qt::white);
+    setButtonBusy(self->m_saveButton, true, textOn(QColor(self->colorText())));
     const QString name = self->m_name->text().trimmed();
     const QString color = self->colorText();
     const QString icon = self->m_icon;

@@ -80,6 +80,7 @@ public:
 private:
     static QCoro::Task<> saveModules(QPointer<RoleCard> self, QStringList modules, QString roleId, QString name);
     static QCoro::Task<> deleteFlow(QPointer<RoleCard> self, QString roleId, QString name, QString storeId);
+    void applyColor();
     void refresh();
     StoreRole m_role;
     QString m_storeId;

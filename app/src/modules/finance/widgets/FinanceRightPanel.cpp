@@ -7,6 +7,7 @@
 #include "modules/finance/providers/FinanceProviders.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,15 @@ QWidget *spinnerArea(QWidget *parent) {
     return area;
 }
 
+// A one-line text that gives way with "…" when its row is short of room (the figures beside it never do).
+QLabel *giving(const QString &text, QRgb color, int px, QWidget *parent, QFont::Weight weight = QFont::Normal) {
+    auto *label = new app::ElidedLabel(text, parent);
+    label->setFont(pixelFont(label->font(), px, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(color)));
+    label->setToolTip(text);
+    return label;
+}
+
 // A figure line: a dot in the colour, the label in navy, the value bold in the colour at the right.
 QWidget *statRow(const QString &label, const QString &value, QRgb color, const QString &name, QWidget *parent) {
     auto *row = new QWidget(parent);
@@ -75,7 +85,7 @@ QWidget *statRow(const QString &label, const QString &value, QRgb color, const Q
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppColors::css(color)));
     l->addWidget(dot);
-    l->addWidget(colored(label, AppColors::navy, 13, row), 1);
+    l->addWidget(giving(label, AppColors::navy, 13, row), 1);
     auto *v = colored(value, color, 13, row, QFont::Bold);
     v->setObjectName(QStringLiteral("value"));
     l->addWidget(v);
@@ -100,6 +110,8 @@ FinanceRightPanel::FinanceRightPanel(QWidget *parent) : QFrame(parent) {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The panel only scrolls down: its rows fit its width (descriptions give way, amounts stay whole).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("panelContent"));
@@ -180,10 +192,8 @@ void FinanceRightPanel::renderRecent() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         const QString title = r.description.value_or(r.isIncome() ? QStringLiteral("Thu") : QStringLiteral("Chi"));
-        auto *name = colored(QString(), AppColors::ink, 13, row, QFont::DemiBold);
+        auto *name = giving(title, AppColors::ink, 13, row, QFont::DemiBold);
         name->setObjectName(QStringLiteral("recentTitle"));
-        name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, 150));
-        name->setToolTip(title);
         texts->addWidget(name);
         texts->addWidget(
             colored(r.recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")), AppColors::mutedGrey, 11, row));
