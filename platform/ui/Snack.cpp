@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QPushButton>
@@ -34,12 +33,9 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
         const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
-        if (isWindow()) {
-            setAttribute(Qt::WA_ShowWithoutActivating);
-            // paintEvent draws the card; the window's shape (resizeEvent) cuts its rounded corners, which needs no
-            // compositor (a translucent window shows black corners without one).
-            m_windowBackground = bg;
-        }
+        // A window's shape (resizeEvent) cuts its rounded corners: no compositor is needed, as a translucent
+        // window would need.
+        if (isWindow()) setAttribute(Qt::WA_ShowWithoutActivating);
         setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
                           .arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(this);
@@ -94,20 +90,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override {
-        if (m_windowBackground.isValid()) {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(m_windowBackground);
-            painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        }
-        AnchoredFrame::paintEvent(event);
-    }
-
     void resizeEvent(QResizeEvent *event) override {
         AnchoredFrame::resizeEvent(event);
-        if (!m_windowBackground.isValid()) return;
+        if (!isWindow()) return;
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), 8, 8);
         setMask(QRegion(card.toFillPolygon().toPolygon()));
@@ -128,7 +113,6 @@ private:
     }
 
     QLabel *m_text;
-    QColor m_windowBackground; // a window of its own: its card, drawn by paintEvent
     int m_bottomMargin = 16;
     bool m_leaving = false;
 };
