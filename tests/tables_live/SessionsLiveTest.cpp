@@ -1,6 +1,7 @@
 // Sessions and items against the real back end: opening a table from two devices, adding from two devices,
 // the merge rules, retried calls, closing, removing and transferring.
 #include "TablesWorld.h"
+#include "support/StoreDigest.h"
 
 #include "platform/backend/BackendError.h"
 
@@ -14,7 +15,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-Json itemArgs(const QString &store, const QString &session, const QString &product, double qty,
+Json itemArgs(const QString &store, const QString &session, const QString &product, Json qty,
               const QString &requestId) {
     Json item = Json::object();
     item["productId"] = product.toStdString();
@@ -74,12 +75,14 @@ TEST_F(Sessions, AnOpenerWithoutNameOrRoleIsWrittenAsWaiter) {
     query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1, '+84944000099', NULL)"
                          " RETURNING id"),
           {dave});
-    const QString member = scalar(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role)"
-                                                 " VALUES ($1, $2, '') RETURNING id"),
-                                  {dave, w.s1});
-    const auto client = clientOf(db().mintUserToken(dave), w.s1);
+    // With the owner flag (of a store of its own): a member without a role opens no tables module otherwise.
+    const QString store = newStoreOfAlice();
+    const QString member = scalar(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role, is_owner)"
+                                                 " VALUES ($1, $2, '', true) RETURNING id"),
+                                  {dave, store});
+    const auto client = clientOf(db().mintUserToken(dave), store);
     app::ban::BanRepository daveRepo{client.get(), fast};
-    const BanSessionModel s = runSync(daveRepo.openSession(seedFloorTable(w.s1), 1));
+    const BanSessionModel s = runSync(daveRepo.openSession(seedFloorTable(store), 1));
     EXPECT_EQ(s.waiterId, member);
     const Json staff =
         query(QStringLiteral("SELECT name, role, phone FROM public.staff_members WHERE id = $1"), {member});
@@ -112,6 +115,78 @@ TEST_F(Sessions, ARetriedAddChangesNothing) {
     EXPECT_EQ(again["applied"], false);
     EXPECT_EQ(itemColumn(session, "quantity"), "2");
     EXPECT_EQ(itemColumn(session, "added_by"), "Alice") << "new lines carry the adder's display name";
+}
+
+TEST_F(Sessions, ALineKeepsTheCountersQuantityBoundAlsoWhenAddedTogether) {
+    const QString product = seedPricedProduct(w.s1, "Cà phê", 25000);
+    const QString session = openTable();
+    const auto add = [&](const QString &to, Json quantity) {
+        return callAs(w.carolClient.get(), "add_session_items",
+                      itemArgs(w.s1, to, product, std::move(quantity), newId()));
+    };
+    const QString past = QString::fromUtf8("Số lượng của \"Cà phê\" không được vượt quá 9.999.999");
+    const auto refused = [&](QCoro::Task<Json> call, const QString &message) {
+        const QList<testsupport::DigestPart> tables =
+            testsupport::storeTables({"public.ban_sessions", "public.ban_session_items", "public.kitchen_tickets",
+                                      "public.kitchen_ticket_items"});
+        const QString before = testsupport::storeDigest(w.s1, tables);
+        const Refusal r = refusalOf(std::move(call));
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(r.message, message);
+        EXPECT_EQ(testsupport::storeDigest(w.s1, tables), before) << "nothing written";
+    };
+
+    // One item alone.
+    const struct {
+        const char *what;
+        Json quantity;
+        QString message;
+    } alone[] = {
+        {"past the bound", 10000000, past},
+        {"absurd", 1e300, past},
+        {"a fourth decimal", 1.0005, QString::fromUtf8("Số lượng của \"Cà phê\" không hợp lệ")},
+        {"negative", -1, QString::fromUtf8("Số lượng món phải lớn hơn 0")},
+    };
+    for (const auto &c : alone) {
+        SCOPED_TRACE(c.what);
+        refused(add(session, c.quantity), c.message);
+    }
+
+    // Added onto the unsent line: up to the bound, not past it.
+    runSync(add(session, 9999998));
+    runSync(add(session, 1));
+    EXPECT_EQ(itemColumn(session, "quantity || '/' || subtotal"), "9999999/249999975000");
+    refused(add(session, 1), past);
+    // Two items of one call that go onto one line count together.
+    const QString other = openTable();
+    runSync(add(other, 9999990));
+    Json both = itemArgs(w.s1, other, product, 5, newId());
+    both["p_items"].push_back(both["p_items"][0]);
+    refused(callAs(w.carolClient.get(), "add_session_items", both), past);
+    // The sheet's plus on a line at the bound.
+    const QString line =
+        scalar(QStringLiteral("SELECT id FROM public.ban_session_items WHERE session_id = $1"), {session});
+    refused(
+        callAs(w.carolClient.get(), "change_session_item_qty", Json{{"p_item_id", line.toStdString()}, {"p_delta", 1}}),
+        past);
+    // The counter's takeaway lines keep the same bound.
+    refused(callAs(w.aliceClient.get(), "send_takeaway_to_kitchen",
+                   Json{{"p_store_id", w.s1.toStdString()},
+                        {"p_session_id", newId().toStdString()},
+                        {"p_ticket_id", newId().toStdString()},
+                        {"p_lines", Json::array({Json{{"product_id", product.toStdString()},
+                                                      {"product_name", "Cà phê"},
+                                                      {"quantity", 1e300},
+                                                      {"unit_price", 25000}}})},
+                        {"p_order_note", nullptr}}),
+            past);
+
+    // A line at the bound goes to the kitchen whole.
+    runSync(carol.sendKitchenRound(newId(), session, {line}, "Bàn 1", "Tầng 1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT qty || '/' || quantity FROM public.kitchen_ticket_items"
+                                    " WHERE session_item_id = $1"),
+                     {line}),
+              "9999999/9999999");
 }
 
 // The merge of added items as one table of cases.

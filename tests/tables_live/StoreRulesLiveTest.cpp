@@ -2,6 +2,7 @@
 // store's member refused by every function and reading nothing, the void tables written by the back end alone,
 // append-only, and sessions, sent lines and kitchen tickets changed only through the functions that own the change.
 #include "TablesWorld.h"
+#include "support/MemberClient.h"
 #include "support/StoreDigest.h"
 
 #include "core/permissions/OwnerOrManager.h"
@@ -427,6 +428,141 @@ TEST_F(StoreRules, OwnerOrManagerIsOneRuleOnTheDeviceAndTheBackEnd) {
                                              Json{{"p_store_id", st}, {"p_candidates", Json{{w.carol.toStdString(), digest}}}}));
         EXPECT_EQ(approval.is_object(), c.rule) << "her PIN approves only as owner or manager";
     }
+}
+
+TEST_F(StoreRules, TheFloorFollowsTheTablesModuleAndTheCounterKeepsItsTakeaway) {
+    const QString store = newStoreOfAlice();
+    const auto aliceThere = clientOf(w.aliceToken, store);
+    // A stock keeper ("Kho": the stock and the counter), a counter member whose store role opens only the counter,
+    // and a waiter.
+    const testsupport::JoinedMember keeper =
+        testsupport::memberWithRole(store, QStringLiteral("Kho"), QStringLiteral("Kho"));
+    query(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES"
+                         " ($1, 'Thu ngân quầy', '[\"pos\",\"chamcong\"]') RETURNING id"),
+          {store});
+    const testsupport::JoinedMember counter =
+        testsupport::memberWithRole(store, QStringLiteral("Quầy"), QStringLiteral("Thu ngân quầy"));
+    const testsupport::JoinedMember waiter =
+        testsupport::memberWithRole(store, QStringLiteral("Phục vụ"), QStringLiteral("waiter"));
+
+    const QString zone = seedZone(store, QStringLiteral("Tầng 1"));
+    const QString served = seedTable(store, zone, QStringLiteral("Bàn 1"));
+    const QString free = seedTable(store, zone, QStringLiteral("Bàn 2"));
+    const app::ban::BanRepository owner{aliceThere.get(), fast};
+    const QString session = runSync(owner.openSession(served, 2)).id;
+    const QString pho = seedPricedProduct(store, QStringLiteral("Phở"), 10000);
+    const QString unsent = seedLine(store, session, pho, QStringLiteral("Phở"));
+    const QString sent =
+        seedLine(store, session, pho, QStringLiteral("Phở"), LineSeed{.status = QStringLiteral("da_gui")});
+
+    const std::string st = store.toStdString(), ss = session.toStdString();
+    const Json item{
+        {"productId", pho.toStdString()}, {"productName", "Phở"}, {"price", 10000}, {"quantity", 1}, {"note", nullptr},
+        {"modifiersJson", nullptr}};
+    const struct {
+        const char *function;
+        Json args;
+    } calls[] = {
+        {"open_table_session",
+         Json{{"p_session_id", newId().toStdString()}, {"p_table_id", free.toStdString()}, {"p_guest_count", 2}}},
+        {"open_table_session",
+         Json{{"p_session_id", newId().toStdString()}, {"p_table_id", served.toStdString()}, {"p_guest_count", 2}}},
+        {"add_session_items", Json{{"p_store_id", st},
+                                   {"p_session_id", ss},
+                                   {"p_items", Json::array({item})},
+                                   {"p_request_id", newId().toStdString()}}},
+        {"send_kitchen_round", Json{{"p_ticket_id", newId().toStdString()},
+                                    {"p_session_id", ss},
+                                    {"p_item_ids", Json::array({unsent.toStdString()})},
+                                    {"p_table_label", "Bàn 1"},
+                                    {"p_zone_label", "Tầng 1"}}},
+        {"transfer_table_session", Json{{"p_session_id", ss}, {"p_target_table_id", free.toStdString()}}},
+        {"change_session_item_qty", Json{{"p_item_id", unsent.toStdString()}, {"p_delta", 1}}},
+        {"cancel_session_item", Json{{"p_request_id", newId().toStdString()},
+                                     {"p_item_ids", Json::array({sent.toStdString()})},
+                                     {"p_reason", "Khách đổi ý"},
+                                     {"p_deduct_loss", false},
+                                     {"p_approval_id", nullptr}}},
+        {"cancel_table_session", Json{{"p_request_id", newId().toStdString()},
+                                      {"p_session_id", ss},
+                                      {"p_reason", "Khách đổi ý"},
+                                      {"p_approval_id", nullptr}}},
+        {"close_table_session", Json{{"p_session_id", ss}}},
+        {"checkout_table_session", Json{{"p_order_id", newId().toStdString()},
+                                        {"p_session_id", ss},
+                                        {"p_payment_method", "cash"},
+                                        {"p_customer_id", nullptr},
+                                        {"p_points_used", 0},
+                                        {"p_coupon_code", nullptr},
+                                        {"p_surcharge", 0},
+                                        {"p_expected_total", 20000},
+                                        {"p_local_date", "2025-03-09"}}},
+    };
+    const QList<testsupport::DigestPart> floor = testsupport::storeTables(
+        {"public.ban_sessions", "public.ban_session_items", "public.kitchen_tickets", "public.kitchen_ticket_items",
+         "public.ban_session_void_logs", "public.void_audit_logs", "public.orders", "public.staff_members"});
+    for (const testsupport::JoinedMember *m : {&keeper, &counter}) {
+        SCOPED_TRACE(m == &keeper ? "the stock keeper" : "the counter member");
+        const QString before = testsupport::storeDigest(store, floor);
+        for (const auto &c : calls) {
+            SCOPED_TRACE(c.function);
+            const Refusal r = refusalOf(callAs(m->client.get(), c.function, c.args));
+            EXPECT_EQ(r.status, 403);
+            EXPECT_EQ(r.code, "42501");
+            EXPECT_TRUE(r.message.startsWith(QString::fromUtf8("Bạn không có quyền"))) << r.message.toStdString();
+        }
+        EXPECT_EQ(refusalOf(callAs(m->client.get(), "open_table_session", calls[0].args)).message,
+                  QString::fromUtf8("Bạn không có quyền phục vụ bàn của quán này"));
+        // Their own REST writes of a line: its note, its removal.
+        EXPECT_EQ(directWrite(m->client.get(), "PATCH", "ban_session_items", unsent, {{"note", "ít hành"}}).status,
+                  403);
+        EXPECT_EQ(directWrite(m->client.get(), "DELETE", "ban_session_items", unsent, nullptr).status, 403);
+        EXPECT_EQ(testsupport::storeDigest(store, floor), before) << "nothing changed";
+
+        // The counter's takeaway: sent and closed by the counter's members.
+        const QString takeaway = newId();
+        runSync(callAs(m->client.get(), "send_takeaway_to_kitchen",
+                       Json{{"p_store_id", st},
+                            {"p_session_id", takeaway.toStdString()},
+                            {"p_ticket_id", newId().toStdString()},
+                            {"p_lines", Json::array({Json{{"product_id", pho.toStdString()},
+                                                          {"product_name", "Phở"},
+                                                          {"quantity", 2},
+                                                          {"unit_price", 10000}}})},
+                            {"p_order_note", nullptr}}));
+        runSync(callAs(m->client.get(), "close_table_session", Json{{"p_session_id", takeaway.toStdString()}}));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT status || '/' || total_amount FROM public.ban_sessions WHERE id = $1"),
+                         {takeaway}),
+                  "closed/20000");
+    }
+
+    // A waiter works the floor, and does not send the counter's takeaway.
+    testsupport::FixedStoreSource::install(store);
+    const app::ban::BanRepository waiterDevice{waiter.client.get(), fast};
+    const QString opened = runSync(waiterDevice.openSession(free, 3)).id;
+    runSync(waiterDevice.addSessionItems({app::ban::SessionItemToAdd{pho, "Phở", 10000, 2, std::nullopt, std::nullopt}},
+                                         opened));
+    const QString line =
+        scalar(QStringLiteral("SELECT id FROM public.ban_session_items WHERE session_id = $1"), {opened});
+    EXPECT_EQ(runSync(waiterDevice.changeSessionItemQty(line, 1)), 3);
+    runSync(waiterDevice.updateItemNote(line, QStringLiteral("ít hành")));
+    EXPECT_EQ(runSync(waiterDevice.sendKitchenRound(newId(), opened, {line}, "Bàn 2", "Tầng 1")).round, 1);
+    const QString third = seedTable(store, zone, QStringLiteral("Bàn 3"));
+    runSync(waiterDevice.transferSession(opened, third));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT table_id || '/' || i.quantity || '/' || i.note || '/' || i.kitchen_status"
+                                    " FROM public.ban_sessions s JOIN public.ban_session_items i ON i.session_id = s.id"
+                                    " WHERE s.id = $1"),
+                     {opened}),
+              third + "/3/ít hành/da_gui");
+    const Refusal takeaway = refusalOf(
+        callAs(waiter.client.get(), "send_takeaway_to_kitchen",
+               Json{{"p_store_id", st},
+                    {"p_session_id", newId().toStdString()},
+                    {"p_ticket_id", newId().toStdString()},
+                    {"p_lines", Json::array({Json{{"product_name", "Phở"}, {"quantity", 1}, {"unit_price", 10000}}})},
+                    {"p_order_note", nullptr}}));
+    EXPECT_EQ(takeaway.status, 403);
+    EXPECT_EQ(takeaway.message, QString::fromUtf8("Bạn không có quyền bán hàng mang đi của quán này"));
 }
 
 } // namespace
