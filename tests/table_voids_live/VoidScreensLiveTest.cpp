@@ -342,6 +342,77 @@ TEST_F(VoidScreens, AWaitersForcedCloseOfATableWithDishesAsksTheManagerAndCancel
     EXPECT_EQ(notices.first().reason, "Huỷ bàn: Đóng session khi còn món chưa thanh toán");
 }
 
+TEST_F(VoidScreens, AForcedCloseOfACookingTableAsksWhatCancellingItAsks) {
+    const QString pin = carolWaitsTables();
+    const QString session = tableWith(QStringLiteral("Bàn 4"), {{"Lẩu", "1", "dang_lam"}, {"Rau", "2", "chua_gui"}});
+    runSync(app::SupabaseService::initialize());
+    BackendClient::setInstanceForTests(client.get());
+    struct Reset {
+        ~Reset() { app::SupabaseService::resetForTests(); }
+    } reset;
+    const auto written = [&] {
+        return status(session) + "/" +
+               scalar("SELECT count(*)::text FROM public.void_audit_logs WHERE store_id = $1", {store});
+    };
+    const auto warning = [&] {
+        platform::ui::AlertDialog *d = shown<platform::ui::AlertDialog>();
+        return d && d->objectName() == QStringLiteral("emergencyCancelDialog") ? d : nullptr;
+    };
+    const auto commitment = [&] {
+        ReasonDialog *d = shown<ReasonDialog>();
+        return d && d->objectName() == QStringLiteral("commitmentDialog") ? d : nullptr;
+    };
+    // Through the warning's "Tiếp tục" and alice's PIN to the commitment.
+    const auto toCommitment = [&] {
+        ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 4")));
+        ASSERT_TRUE(waitUntil([&] { return warning() != nullptr; }));
+        ASSERT_TRUE(press(QStringLiteral("Tiếp tục")));
+        ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() != nullptr; }));
+        for (const QChar c : pin) shown<app::ban::ManagerPinDialog>()->onDigit(QString(c));
+        ASSERT_TRUE(waitUntil([&] { return commitment() != nullptr; }));
+    };
+
+    // "Không" on the warning: nothing more is asked, nothing written.
+    ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 4")));
+    ASSERT_TRUE(waitUntil([&] { return warning() != nullptr; })) << "the emergency warning, as \"Huỷ bàn\" shows it";
+    saveScreenshot(&window, "floor_force_close_cooking_warning");
+    ASSERT_TRUE(press(QStringLiteral("Không")));
+    ASSERT_TRUE(waitUntil([&] { return warning() == nullptr; }));
+    EXPECT_EQ(shown<app::ban::ManagerPinDialog>(), nullptr);
+    EXPECT_EQ(written(), "open/0");
+    // "Huỷ bỏ" on the PIN.
+    ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 4")));
+    ASSERT_TRUE(waitUntil([&] { return warning() != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("Tiếp tục")));
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() != nullptr; }));
+    shown<app::ban::ManagerPinDialog>()->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown<app::ban::ManagerPinDialog>() == nullptr; }));
+    EXPECT_EQ(commitment(), nullptr);
+    EXPECT_EQ(written(), "open/0");
+    // "Hủy" on the commitment.
+    ASSERT_NO_FATAL_FAILURE(toCommitment());
+    commitment()->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return commitment() == nullptr; }));
+    EXPECT_EQ(written(), "open/0");
+
+    // The commitment taken: closed as a cancelled table whose record carries it.
+    ASSERT_NO_FATAL_FAILURE(toCommitment());
+    ReasonDialog *dialog = commitment();
+    dialog->choose(QStringLiteral("Khách bỏ trốn / bùng bill"));
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled()) << "not without the box ticked";
+    dialog->checkBox()->setChecked(true);
+    saveScreenshot(&window, "floor_force_close_cooking_commitment");
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return status(session) == "cancelled"; }));
+    EXPECT_EQ(scalar("SELECT requested_by_user_id || '/' || approved_by_user_id || '/' || reason"
+                     " FROM public.void_audit_logs WHERE reference_id = $1",
+                     {session}),
+              w.carol + "/" + w.alice +
+                  "/[HAO PHÍ - Khách bỏ trốn / bùng bill] Đã ký cam kết chịu trách nhiệm"
+                  " (Đóng session khi còn món chưa thanh toán)");
+    ASSERT_TRUE(waitUntil([&] { return screen->rightPanel()->rows().isEmpty(); })) << "the panel's row leaves";
+}
+
 TEST_F(VoidScreens, AnOwnersForcedCloseOfATableWithDishesApprovesItself) {
     const QString session = tableWith(QStringLiteral("Bàn 3"), {{"Cơm", "1", "da_gui"}});
     ASSERT_NO_FATAL_FAILURE(forceClose(QStringLiteral("Bàn 3")));

@@ -17,6 +17,15 @@ namespace {
 
 const QString kReason = QStringLiteral("Khách đổi ý");
 
+std::exception_ptr failureOf(QCoro::Task<> task) {
+    try {
+        runSync(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 QCoro::Task<bool> transferred(const app::ban::BanRepository *repo, QString session, QString target) {
     co_await repo->transferSession(session, target);
     co_return true;
@@ -489,9 +498,14 @@ TEST_F(Voids, TheForcedCloseOfATableHoldingDishesIsATableCancellationApprovedAsO
     const QString gone = line(session, pho, QStringLiteral("Chè"));
     const QString waitingTicket = send(session, {waiting});
     const QString cookingTicket = send(session, {cooking});
-    setTicket(cookingTicket, "dang_lam");
     query(QStringLiteral("UPDATE public.ban_session_items SET kitchen_status = 'huy' WHERE id = $1 RETURNING id"),
           {gone});
+    // The refusal says whether the kitchen has started a dish: sent is not started.
+    const std::exception_ptr sentOnly = failureOf(carol.closeSession(session));
+    EXPECT_TRUE(app::ban::closeNeedsApproval(sentOnly));
+    EXPECT_FALSE(app::ban::closeFindsCooking(sentOnly));
+    setTicket(cookingTicket, "dang_lam");
+    EXPECT_TRUE(app::ban::closeFindsCooking(failureOf(carol.closeSession(session))));
     const VoidStats statsBefore = voidStatsToday();
     const QString stored = voidsDigest(w.s1);
 
@@ -502,14 +516,24 @@ TEST_F(Voids, TheForcedCloseOfATableHoldingDishesIsATableCancellationApprovedAsO
         EXPECT_EQ(r.code, "PT428");
         EXPECT_EQ(r.message, "Bàn còn món chưa thanh toán, cần quản lý duyệt để đóng.");
     }
-    EXPECT_EQ(refusalOf(carol.closeSessionApproved(newId(), session, std::nullopt)).code, "42501")
+    const QString commitment = QStringLiteral("[HAO PHÍ - Bếp làm sai món / hỏng đồ] Đã ký cam kết chịu trách nhiệm");
+    EXPECT_EQ(refusalOf(carol.closeSessionApproved(newId(), session, std::nullopt, commitment)).code, "42501")
         << "a waiter's own word is no approval";
     EXPECT_EQ(voidsDigest(w.s1), stored) << "nothing written";
 
-    // With alice's PIN on carol's device: closed as a cancelled table.
+    // The kitchen has started a dish: without the responsibility commitment nobody closes it, nothing written.
     const QString request = newId();
     const QString approval = approvalOnCarolsDevice();
-    const app::ban::VoidOutcome outcome = runSync(carol.closeSessionApproved(request, session, approval));
+    for (const std::optional<QString> &reason : {std::optional<QString>(), std::optional<QString>(kReason)}) {
+        const Refusal r = refusalOf(carol.closeSessionApproved(newId(), session, approval, reason));
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.message, "Bếp đã bắt đầu làm món của bàn này, vui lòng đóng lại để xác nhận hao phí.");
+    }
+    EXPECT_EQ(voidsDigest(w.s1), stored) << "nothing written";
+
+    // With alice's PIN on carol's device and the commitment: closed as a cancelled table.
+    const QString reason = commitment + " (Đóng session khi còn món chưa thanh toán)";
+    const app::ban::VoidOutcome outcome = runSync(carol.closeSessionApproved(request, session, approval, commitment));
     EXPECT_EQ(outcome.id, request);
     EXPECT_EQ(outcome.amount, 40000) << "the cancelled Chè is left out";
     EXPECT_EQ(outcome.approvedByName, "Alice");
@@ -527,7 +551,7 @@ TEST_F(Voids, TheForcedCloseOfATableHoldingDishesIsATableCancellationApprovedAsO
     ASSERT_EQ(notices.size(), 2u) << "one per sent dish: " << notices.dump();
     EXPECT_EQ(notices[0]["product_name"], "Bún");
     EXPECT_EQ(notices[1]["product_name"], "Phở");
-    EXPECT_EQ(notices[0]["reason"], "Huỷ bàn: Đóng session khi còn món chưa thanh toán");
+    EXPECT_EQ(notices[0]["reason"], ("Huỷ bàn: " + reason).toStdString());
     EXPECT_EQ(notices[0]["staff_name"], "Alice");
     const Json row = audit(request);
     EXPECT_EQ(row["void_type"], "cancel_table");
@@ -535,7 +559,7 @@ TEST_F(Voids, TheForcedCloseOfATableHoldingDishesIsATableCancellationApprovedAsO
     EXPECT_EQ(row["label"], "Bàn 20");
     EXPECT_EQ(row["requested_by_user_id"], w.carol.toStdString());
     EXPECT_EQ(row["approved_by_user_id"], w.alice.toStdString());
-    EXPECT_EQ(row["reason"], "Đóng session khi còn món chưa thanh toán");
+    EXPECT_EQ(row["reason"], reason.toStdString());
     EXPECT_EQ(row["details_json"].size(), 3u);
     const VoidStats statsAfter = voidStatsToday();
     EXPECT_EQ(statsAfter.count, statsBefore.count + 1) << "counted by the report's \"Huỷ Bàn / Huỷ Bill\"";
@@ -544,7 +568,7 @@ TEST_F(Voids, TheForcedCloseOfATableHoldingDishesIsATableCancellationApprovedAsO
 
     // The same request again answers the first outcome; another request under its id is refused.
     const QString closed = voidsDigest(w.s1);
-    const app::ban::VoidOutcome again = runSync(carol.closeSessionApproved(request, session, approval));
+    const app::ban::VoidOutcome again = runSync(carol.closeSessionApproved(request, session, approval, commitment));
     EXPECT_EQ(again.id, request);
     EXPECT_EQ(again.amount, 40000);
     EXPECT_EQ(voidsDigest(w.s1), closed) << "a repeated request writes nothing";

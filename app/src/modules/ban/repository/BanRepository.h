@@ -91,6 +91,9 @@ struct KitchenRoundResult {
 // Whether closeSession was refused because the session holds dishes nobody paid or cancelled: closing it is a
 // table cancellation and needs a manager's approval (closeSessionApproved).
 bool closeNeedsApproval(std::exception_ptr error);
+// Whether that refusal says the kitchen has started one of those dishes: the close then needs the responsibility
+// commitment too, as cancelling the table does.
+bool closeFindsCooking(std::exception_ptr error);
 
 // The repository's waits (tests shorten them).
 struct BanRepositoryIntervals {
@@ -141,9 +144,11 @@ public:
     // table's session holding dishes nobody paid or cancelled is refused too (`closeNeedsApproval`).
     QCoro::Task<> closeSession(QString sessionId) const;
     // The forced close of a session holding such dishes: written as a cancelled table (see cancelTableSession),
-    // approved as one, with the back end's reason for a forced close.
+    // approved as one, with the back end's reason for a forced close. `commitment`: the responsibility text a
+    // table the kitchen has started needs (refused without it); the record's reason begins with it.
     QCoro::Task<VoidOutcome> closeSessionApproved(QString requestId, QString sessionId,
-                                                  std::optional<QString> approvalId) const;
+                                                  std::optional<QString> approvalId,
+                                                  std::optional<QString> commitment = std::nullopt) const;
     QCoro::Task<> transferSession(QString sessionId, QString targetTableId) const;
     // The session's items, oldest first.
     platform::Stream<QList<BanSessionItemModel>> watchSessionItems(QString sessionId) const;

@@ -76,11 +76,13 @@ QCoro::Task<VoidOutcome> BanRepository::cancelTableSession(QString requestId, QS
 }
 
 QCoro::Task<VoidOutcome> BanRepository::closeSessionApproved(QString requestId, QString sessionId,
-                                                             std::optional<QString> approvalId) const {
+                                                             std::optional<QString> approvalId,
+                                                             std::optional<QString> commitment) const {
     Json args = Json::object();
     args["p_session_id"] = text(sessionId);
     args["p_request_id"] = text(requestId);
     args["p_approval_id"] = textOrNull(approvalId);
+    if (commitment) args["p_reason"] = text(*commitment);
     return call(m_client, QStringLiteral("close_table_session"), std::move(args), m_intervals.retries);
 }
 
@@ -89,6 +91,21 @@ bool closeNeedsApproval(std::exception_ptr error) {
         if (error) std::rethrow_exception(error);
     } catch (const platform::backend::BackendError &e) {
         return e.status() == 428;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool closeFindsCooking(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const platform::backend::BackendError &e) {
+        if (e.status() != 428) return false;
+        const Json &raw = e.hint();
+        const Json hint = raw.is_string() ? Json::parse(raw.get<std::string>(), nullptr, false) : raw;
+        if (!hint.is_object()) return false;
+        const auto cooking = hint.find("cooking");
+        return cooking != hint.end() && cooking->is_boolean() && cooking->get<bool>();
     } catch (...) {
     }
     return false;

@@ -177,6 +177,40 @@ QCoro::Task<bool> confirmEmergency(QWidget *context) {
     co_return yes && *yes;
 }
 
+struct CookingRoad {
+    TableApproval approval;
+    QString commitment;
+};
+
+// The stricter road of a table the kitchen has started: "Huỷ bàn khẩn cấp?", the approval, then "Cam kết trách
+// nhiệm" naming the approver. None when a step is declined; nothing is written here.
+QCoro::Task<std::optional<CookingRoad>> askCookingRoad(QPointer<QWidget> context) {
+    if (!context) co_return std::nullopt;
+    const bool go = co_await confirmEmergency(context);
+    if (!go || !context) co_return std::nullopt;
+    const std::optional<TableApproval> approval = co_await verifyManagerApproval(context);
+    if (!approval || !context) co_return std::nullopt;
+    ReasonDialogSetup setup;
+    setup.objectName = QStringLiteral("commitmentDialog");
+    setup.title = QStringLiteral("Cam kết trách nhiệm");
+    setup.icon = QStringLiteral("gavel");
+    setup.accent = AppColors::tables::occupied;
+    setup.redTitle = true;
+    setup.lines = {QStringLiteral("Quản lý: ") +
+                       (approval->name.isEmpty() ? QStringLiteral("Quản lý") : approval->name),
+                   QStringLiteral("Bàn đã có món đang làm hoặc đã làm xong. Vui lòng chọn lý do hao phí và tích xác "
+                                  "nhận chịu trách nhiệm:")};
+    setup.choices = wastageReasons();
+    setup.checkText = QStringLiteral("Tôi xác nhận chịu trách nhiệm cho các món đã chế biến bị huỷ bỏ.");
+    setup.checkRequired = true;
+    setup.cancelLabel = QStringLiteral("Hủy");
+    setup.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
+    setup.confirmColor = AppColors::tables::occupied;
+    const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context, setup);
+    if (!answer) co_return std::nullopt;
+    co_return CookingRoad{*approval, commitmentText(answer->reason)};
+}
+
 } // namespace
 
 QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> items,
@@ -185,28 +219,10 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
     QString reason;
     std::optional<TableApproval> approval;
     if (tableIsCooking(items)) {
-        const bool go = co_await confirmEmergency(context.sheet);
-        if (!go || !context.sheet) co_return false;
-        approval = co_await verifyManagerApproval(context.sheet);
-        if (!approval || !context.sheet) co_return false;
-        ReasonDialogSetup setup;
-        setup.objectName = QStringLiteral("commitmentDialog");
-        setup.title = QStringLiteral("Cam kết trách nhiệm");
-        setup.icon = QStringLiteral("gavel");
-        setup.accent = AppColors::tables::occupied;
-        setup.redTitle = true;
-        setup.lines = {QStringLiteral("Quản lý: ") + (approval->name.isEmpty() ? QStringLiteral("Quản lý") : approval->name),
-                      QStringLiteral("Bàn đã có món đang làm hoặc đã làm xong. Vui lòng chọn lý do hao phí và tích xác "
-                                     "nhận chịu trách nhiệm:")};
-        setup.choices = wastageReasons();
-        setup.checkText = QStringLiteral("Tôi xác nhận chịu trách nhiệm cho các món đã chế biến bị huỷ bỏ.");
-        setup.checkRequired = true;
-        setup.cancelLabel = QStringLiteral("Hủy");
-        setup.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
-        setup.confirmColor = AppColors::tables::occupied;
-        const std::optional<ReasonAnswer> answer = co_await ReasonDialog::ask(context.sheet, setup);
-        if (!answer) co_return false;
-        reason = commitmentText(answer->reason);
+        const std::optional<CookingRoad> road = co_await askCookingRoad(context.sheet);
+        if (!road) co_return false;
+        approval = road->approval;
+        reason = road->commitment;
     } else {
         platform::ui::ConfirmOptions options;
         options.destructive = true;
@@ -270,10 +286,20 @@ QCoro::Task<bool> forceCloseSession(QWidget *context, QString sessionId) {
         co_return false;
     }
     if (!host) co_return false;
-    const std::optional<TableApproval> approval = co_await verifyManagerApproval(host);
-    if (!approval) co_return false;
+    // A table the kitchen has started asks what "Huỷ bàn" asks for it.
+    std::optional<TableApproval> approval;
+    std::optional<QString> commitment;
+    if (closeFindsCooking(refused)) {
+        const std::optional<CookingRoad> road = co_await askCookingRoad(host);
+        if (!road) co_return false;
+        approval = road->approval;
+        commitment = road->commitment;
+    } else {
+        approval = co_await verifyManagerApproval(host);
+        if (!approval) co_return false;
+    }
     try {
-        co_await repo->closeSessionApproved(rows::newId(), sessionId, approval->approvalId);
+        co_await repo->closeSessionApproved(rows::newId(), sessionId, approval->approvalId, commitment);
         qInfo().noquote() << "[Ban] ✅ void audit log CANCEL_TABLE inserted for a forced close";
     } catch (...) {
         showFailure(std::current_exception());

@@ -33,8 +33,10 @@ QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantit
 QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> items,
                               std::function<void(bool)> setCancelling);
 // The floor's forced close once confirmed: the session closes; when the back end finds dishes nobody paid or
-// cancelled on it, the approval is asked as for cancelling a table and the session is closed as a cancelled table
-// (its record, its kitchen tickets). A failure shows "Lỗi: …" over `context`. True once the session was closed.
+// cancelled on it, the approval is asked as for cancelling a table — and, when the kitchen has started one of them,
+// "Huỷ bàn khẩn cấp?" and "Cam kết trách nhiệm" around it, the dialogs of `cancelTable` — and the session is closed
+// as a cancelled table (its record, its kitchen tickets). Declining any step writes nothing. A failure shows
+// "Lỗi: …" over `context`. True once the session was closed.
 QCoro::Task<bool> forceCloseSession(QWidget *context, QString sessionId);
 // Opens the transfer sheet for the table with the open sessions as the floor last read them; after a move the
 // green "Chuyển bàn thành công!" (with a check icon when asked). True after a move.
