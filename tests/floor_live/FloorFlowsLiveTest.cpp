@@ -3,6 +3,7 @@
 #include "FloorScreenWorld.h"
 
 #include "modules/ban/screens/floor/FloorSheets.h"
+#include "modules/ban/kitchen_send/SendKitchenButton.h"
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "platform/ui/Dialogs.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace floorlive;
@@ -196,6 +198,63 @@ TEST_F(FloorFlows, ASentLineIsReadOnlyAndTheBackEndKeepsItsNote) {
                labelsOf(row, QStringLiteral("rowNoteText")) == QStringList{QString::fromUtf8("Không tiêu")};
     }));
     EXPECT_TRUE(rowCard(unsentId)->findChildren<QPushButton *>(QStringLiteral("quickNote")).isEmpty());
+}
+
+TEST_F(FloorFlows, ANoteTypedWhileAnotherDeviceSendsTheLineSaysItDidNotGo) {
+    env.container().overrideWith(app::ban::kitchenModuleActiveProvider,
+                                 platform::state::Provider<bool>([](platform::state::Ref) { return true; }));
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"));
+    const QString tableId = seedTable(store, zone, QString::fromUtf8("Bàn 4"));
+    const QString sessionId = openSession(tableId, 2);
+    const QString soup =
+        seedLine(store, sessionId, seedProduct(store, QString::fromUtf8("Phở bò")), QString::fromUtf8("Phở bò"));
+    const QString tea =
+        seedLine(store, sessionId, seedProduct(store, QString::fromUtf8("Trà đá")), QString::fromUtf8("Trà đá"));
+    open({420, 800});
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 1 && card(QString::fromUtf8("Bàn 4"))->isOccupied(); }));
+    card(QString::fromUtf8("Bàn 4"))->tap();
+    ASSERT_TRUE(
+        waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 2; }));
+    TableSessionSheet *sheet = shown<TableSessionSheet>();
+    const auto typeNote = [&](const QString &line, const QString &note) {
+        QLineEdit *field = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (field = sheet->noteField(line)) && field->isVisible(); }));
+        field->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+        // Key by key, as typed (keyClicks takes only ASCII).
+        for (const QChar c : note)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        ASSERT_EQ(field->text(), note);
+    };
+    const auto ticketNote = [&](const QString &line) {
+        return scalar(
+            "SELECT coalesce(free_note, '<none>') FROM public.kitchen_ticket_items WHERE session_item_id = $1", {line});
+    };
+    const QString told = QString::fromUtf8("Món đã gửi bếp: không sửa được ghi chú.");
+
+    // A note typed for the soup, the focus still in its field; another device sends the soup meanwhile.
+    ASSERT_NO_FATAL_FAILURE(typeNote(soup, QString::fromUtf8("Ít hành")));
+    runSync(
+        alice.sendKitchenRound(newId(), sessionId, {soup}, QString::fromUtf8("Bàn 4"), QString::fromUtf8("Trong nhà")));
+    ASSERT_TRUE(waitUntil([&] { return snack() == told; })) << snack().toStdString();
+    EXPECT_EQ(sheet->noteField(soup), nullptr) << "the sent line is read-only";
+    saveScreenshot(&window, "floor_session_note_overtaken");
+    EXPECT_EQ(ticketNote(soup), "<none>") << "the kitchen got the soup without the note";
+    EXPECT_EQ(scalar("SELECT coalesce(note, '<none>') FROM public.ban_session_items WHERE id = $1", {soup}), "<none>");
+    testsupport::settle(300);
+    EXPECT_EQ(snack(), told) << "said once, not followed by a refused write";
+
+    // A note typed here goes with this device's own send, and nothing is said about it.
+    ASSERT_NO_FATAL_FAILURE(typeNote(tea, QString::fromUtf8("Không đá")));
+    sheet->sendButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return ticketNote(tea) == QString::fromUtf8("Không đá"); }))
+        << ticketNote(tea).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sheet->noteField(tea) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return snack().contains(QString::fromUtf8("Đã gửi bếp Đợt 2")); }))
+        << snack().toStdString();
+    testsupport::settle(300);
+    EXPECT_TRUE(snack().contains(QString::fromUtf8("Đã gửi bếp Đợt 2"))) << snack().toStdString();
 }
 
 TEST_F(FloorFlows, ZoneAndTableEditingNeedThePermission) {

@@ -208,6 +208,7 @@ void TableSessionSheet::render(const QList<BanSessionItemModel> *items, bool fai
         return;
     }
     m_items = *items;
+    reportOvertakenNotes();
     m_rows = shownRows(m_items);
     m_total = rowsTotal(m_rows);
     qInfo().noquote() << "[UI DEBUG] TableSessionSheet received items length: " + QString::number(m_items.size());
@@ -253,6 +254,26 @@ void TableSessionSheet::render(const QList<BanSessionItemModel> *items, bool fai
     for (const ShownRow &row : m_rows) m_list->addWidget(buildRow(row));
     if (QLineEdit *field = m_noteFields.value(focusedRow).data()) field->setFocus();
     m_focusedRow.clear();
+}
+
+// Lines that went to the kitchen (from another device) while a note was typed for them here: the typed note did
+// not go with them and the line is read-only now. Said once, in the back end's words; the typed text is dropped.
+void TableSessionSheet::reportOvertakenNotes() {
+    bool lost = false;
+    for (const BanSessionItemModel &item : m_items) {
+        if (!item.isSent() || !m_noteTexts.contains(item.id)) continue;
+        const QString typed = m_noteTexts.take(item.id).trimmed();
+        const QString saved = m_savedNotes.take(item.id).trimmed();
+        m_queuedNotes.remove(item.id);
+        m_overtakenNotes.insert(item.id); // the field's last save, as it leaves, is not sent
+        // Typed and not saved, and not what the kitchen got (this device's own send saves the typed notes first).
+        // A write on its way answers for itself; a refused one has said so.
+        const bool refused = m_refusedNotes.remove(item.id);
+        const bool unsaved = typed != saved && typed != item.note.value_or(QString()).trimmed();
+        if (unsaved && !refused && !m_pendingNotes.contains(item.id)) lost = true;
+    }
+    if (lost)
+        showError(QStringLiteral("Món đã gửi bếp: không sửa được ghi chú."), platform::ui::SnackDuration::Standard);
 }
 
 QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
@@ -360,7 +381,10 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     note->addAction(AppIcons::icon(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 18),
                     QLineEdit::LeadingPosition);
     m_noteFields.insert(rowId, note);
-    connect(note, &QLineEdit::textEdited, this, [this, rowId](const QString &t) { m_noteTexts.insert(rowId, t); });
+    connect(note, &QLineEdit::textEdited, this, [this, rowId](const QString &t) {
+        m_noteTexts.insert(rowId, t);
+        m_refusedNotes.remove(rowId);
+    });
     connect(note, &QLineEdit::editingFinished, this, [this, rowId, note] { saveNote(rowId, note->text()); });
     col->addWidget(note);
     auto *quick = new QScrollArea(card);
@@ -467,6 +491,8 @@ QCoro::Task<> TableSessionSheet::removeRow(ShownRow row) {
 }
 
 QCoro::Task<> TableSessionSheet::saveNote(QString rowId, QString note) {
+    // Its field left the sheet as the line went to the kitchen; the person has been told.
+    if (m_overtakenNotes.remove(rowId)) co_return;
     if (m_pendingNotes.contains(rowId)) {
         m_queuedNotes.insert(rowId, note); // written in order, after the one on its way
         co_return;
@@ -493,6 +519,7 @@ QCoro::Task<> TableSessionSheet::saveNote(QString rowId, QString note) {
             self->m_pendingNotes.remove(rowId);
             self->m_queuedNotes.remove(rowId);
             if (self->m_savedNotes.value(rowId) == trimmed) self->m_savedNotes.insert(rowId, before);
+            self->m_refusedNotes.insert(rowId);
             self->showError(message, platform::ui::SnackDuration::Standard);
         }
         // A refused note (the line went to the kitchen meanwhile): the line as stored shows again.

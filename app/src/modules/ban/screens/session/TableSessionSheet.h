@@ -1,7 +1,8 @@
 #pragma once
 // `_TableSessionSheet`: one occupied table at 85 % of the height: its rows grouped by product, price, note,
 // options and kitchen state, with status and options; note field and quick notes for unsent rows (a sent row shows
-// its note read-only; the back end refuses another note for it, migration 0164); steppers and delete for unsent
+// its note read-only; the back end refuses another note for it, migration 0164; a line another device sends while
+// a note is typed for it here says "Món đã gửi bếp: không sửa được ghi chú."); steppers and delete for unsent
 // rows (back-end steps of ±1 on one stored row, so taps from several devices all count); minus and cancel for sent
 // rows (reason, approval, one back-end transaction); the total, "Thêm món", the kitchen send and "Thanh toán"
 // (TableCheckoutFlow); "Chuyển" and "Huỷ bàn" in the header.
@@ -61,6 +62,7 @@ public:
 
 private:
     void render(const QList<BanSessionItemModel> *items, bool failed);
+    void reportOvertakenNotes();
     QWidget *buildRow(const ShownRow &row);
     void showError(const QString &text, int durationMs);
     void setCancelling(bool cancelling);
@@ -78,6 +80,8 @@ private:
     QHash<QString, QString> m_savedNotes; // row id → the note as stored (or being written)
     QSet<QString> m_pendingNotes;         // rows whose note is being written
     QHash<QString, QString> m_queuedNotes; // row id → the text to write after the one on its way
+    QSet<QString> m_refusedNotes;          // rows whose last note write was refused (and said so)
+    QSet<QString> m_overtakenNotes;        // rows sent while their note field was on the sheet
     QHash<QString, QPointer<QLineEdit>> m_noteFields;
     QVBoxLayout *m_list;
     QLabel *m_totalLabel;
