@@ -25,6 +25,14 @@
 
 namespace {
 
+// The dialogs see no print queue of the machine: a queue that another program adds meanwhile (the CUPS printing
+// test adds one while the suite runs) would open the print dialog on it, with its name, location and type. Set
+// before anything of this program asks the print system (libcups reads it once); the path never exists.
+[[maybe_unused]] const bool kNoPrintServer = [] {
+    qputenv("CUPS_SERVER", "/dev/null/cups.sock");
+    return true;
+}();
+
 // The text a user reads on a widget (a button's or label's text, a group's title), without mnemonics.
 QString shownText(const QWidget *w) {
     QString text;
@@ -169,7 +177,7 @@ TEST_F(QtDialogTexts, ThePrintDialogItsOptionsAndThePrinterProperties) {
         ASSERT_TRUE(w) << n.name;
         EXPECT_EQ(shownText(w), QString::fromUtf8(n.text)) << n.name;
     }
-    EXPECT_EQ(itemTexts(named<QComboBox>(&dialog, "printers")).value(0), QStringLiteral("In ra tệp (PDF)"));
+    EXPECT_EQ(itemTexts(named<QComboBox>(&dialog, "printers")), QStringList{"In ra tệp (PDF)"});
     EXPECT_EQ(buttonTexts(&dialog), (QStringList{"In", "Huỷ", "Tuỳ chọn >>"}));
     auto *properties = named<QPushButton>(&dialog, "properties");
     expectFits(properties);

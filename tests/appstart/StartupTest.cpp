@@ -39,12 +39,21 @@ HttpRecorder &silentServer() {
     return *server;
 }
 
-class StartupTest : public ::testing::Test {
-protected:
+// Every start of the application in this program, in any order of the tests, meets the silent server: the first
+// start makes the shared client.
+class SilentNetwork : public ::testing::Environment {
+public:
     void SetUp() override {
         const QByteArray silent = silentServer().url().toString().toUtf8();
         qputenv("VELICO_BACKEND_URL", silent);
         qputenv("VELICO_FONT_URL", silent + "/fonts");
+    }
+};
+[[maybe_unused]] ::testing::Environment *const kSilentNetwork = ::testing::AddGlobalTestEnvironment(new SilentNetwork);
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
         SplashScreen::timings() = {8, 42, 28, 220};  // a tenth of the real waits
         view = std::make_unique<QWidget>();
         view->resize(1024, 700);

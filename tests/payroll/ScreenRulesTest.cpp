@@ -55,6 +55,16 @@ TEST(PayrollScreenText, NewPeriodDefaultsBadgesAndHours) {
                                                                 {17, "0h"},
                                                                 {5400, "1.5h"}})
         EXPECT_EQ(hoursText(double(seconds) / 3600.0), QString::fromLatin1(text)) << seconds;
+    // The member's payslip: one decimal, halves away from zero.
+    for (const auto &[seconds, text] :
+         std::initializer_list<std::pair<qint64, const char *>>{{20 * 60, "0.3h"},
+                                                                {0, "0.0h"},
+                                                                {2, "0.0h"},
+                                                                {8 * 3600, "8.0h"},
+                                                                {3 * 60, "0.1h"},   // 0.05 h
+                                                                {7 * 3600 + 57 * 60, "8.0h"},
+                                                                {8 * 3600 + 15 * 60, "8.3h"}})
+        EXPECT_EQ(payslipHoursText(double(seconds) / 3600.0), QString::fromLatin1(text)) << seconds;
     // Absent days shown only where pay deducts them.
     EXPECT_EQ(shownAbsentDays(QStringLiteral("M1"), 25), 0);
     EXPECT_EQ(shownAbsentDays(QStringLiteral("M5"), 3), 0);

@@ -42,6 +42,10 @@ TEST_F(MyPayslipsLive, EachMemberSeesOnlyTheirOwnInThisStore) {
                   .arg(paid));
     // An hourly record with absent days stored before they were left out of hourly pay: shown as none.
     db().exec(QStringLiteral("UPDATE public.payroll_records SET absent_days = 25 WHERE period_id = '%1'").arg(draft));
+    // Twenty minutes worked, no overtime: hours with one decimal.
+    db().exec(QStringLiteral("UPDATE public.payroll_records SET total_seconds = 1200, overtime_seconds = 0"
+                             " WHERE period_id = '%1' AND user_id = '%2'")
+                  .arg(draft, p.binh));
     db().exec(QStringLiteral("UPDATE public.payroll_records SET created_at = now() - interval '1 day'"
                              " WHERE period_id = '%1'")
                   .arg(paid));
@@ -64,6 +68,9 @@ TEST_F(MyPayslipsLive, EachMemberSeesOnlyTheirOwnInThisStore) {
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myAbsent"))->text(), "2ngày");
     EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("myAbsent"))->text(), "0ngày");
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myLate"))->text(), "1lần");
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("myHours"))->text(), "0.3h");
+    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("myOvertime"))->text(), "0.0h");
+    EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("myHours"))->text(), "8.0h");
     EXPECT_FALSE(cards[1]->findChild<QPushButton *>(QStringLiteral("myDisputeButton")));
     ASSERT_TRUE(waitUntil([&] { return cards[0]->findChild<QPushButton *>(QStringLiteral("myDisputeButton")); }));
     shots(QStringLiteral("payroll_my_payslips"));

@@ -108,13 +108,13 @@ TEST_F(ExportLive, EachFileByteForByteWithTheCurrentStoresRowsOnly) {
                              "\"1.25\",\"ly\",\"Đồ uống\",\"finished\",\"true\"\n"
                              "\"00000000-0000-4000-8000-0000000001f1\",\"Bánh mì\",\"\",\"20000\",\"\",\"-2\",\"cái\","
                              "\"\",\"finished\",\"false\"\n"));
-    // Members come in the back end's order: compare the lines as a set.
+    // Members come in the back end's order: compare the lines as a set. The role is the stored text.
     const QStringList staff = runSync(app::backup::_exportStaff(store)).split(QLatin1Char('\n'));
     ASSERT_EQ(staff.size(), 4); // header, two members, the empty rest after the last "\n"
     EXPECT_EQ(staff[0], QStringLiteral("\"Tên\",\"SĐT\",\"Vai trò\",\"Ngày thêm\""));
     EXPECT_EQ(QSet<QString>(staff.begin() + 1, staff.begin() + 3),
-              (QSet<QString>{QStringLiteral("\"Alice\",\"'+84970000001\",\"Chủ quán\",\"05/03/2025 00:30\""),
-                             QStringLiteral("\"Carol\",\"'+84970000003\",\"Thu ngân\",\"05/03/2025 00:30\"")}));
+              (QSet<QString>{QStringLiteral("\"Alice\",\"'+84970000001\",\"owner\",\"05/03/2025 00:30\""),
+                             QStringLiteral("\"Carol\",\"'+84970000003\",\"cashier\",\"05/03/2025 00:30\"")}));
     EXPECT_EQ(staff[3], QString());
 }
 

@@ -3,6 +3,7 @@
 #include "SettingsLiveFixture.h"
 
 #include "core/providers/PinEnabledProvider.h"
+#include "core/providers/RecoveryEmailProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
 #include "modules/settings/screens/SettingsScreen.h"
@@ -134,6 +135,37 @@ TEST_F(SettingsPageLive, PinSwitchFollowsWhatIsStored) {
     ASSERT_TRUE(waitUntil([&] { return setting(QStringLiteral("pin_enabled")) == QStringLiteral("false"); }));
     ASSERT_TRUE(waitUntil([&] { return !pin->toggle()->isChecked(); }));
     EXPECT_EQ(snack(), QStringLiteral("🔓 Đã tắt khoá PIN"));
+}
+
+// The e-mail offered right after a PIN is set shows on the page's tile at once.
+TEST_F(SettingsPageLive, TheRecoveryEmailSavedAfterSettingAPinShowsOnItsTileAtOnce) {
+    open(w.alice, QStringLiteral("+84970000001"), QStringLiteral("owner"), true);
+    auto *pin = testsupport::shownChild<app::settings::PinToggleTile>(screen, QString());
+    auto *email = testsupport::shownChild<app::settings::RecoveryEmailTile>(screen, QString());
+    ASSERT_TRUE(pin && email);
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(app::recoveryEmailProvider); }));
+    EXPECT_EQ(email->tile()->subtitle(), QStringLiteral("Chưa đặt — Nhấn để thêm"));
+
+    pin->toggle()->click();
+    app::PinLockScreen *lock = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (lock = window.findChild<app::PinLockScreen *>()) != nullptr; }));
+    lock->handleDelayMs = 1;
+    for (int round = 0; round < 2; ++round) {
+        for (const QChar c : QStringLiteral("1357")) lock->pressKey(QString(c));
+        if (round == 0) ASSERT_TRUE(waitUntil([&] { return lock->step() == 1 && lock->digits().isEmpty(); }));
+    }
+    QLineEdit *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (field = testsupport::newestVisible<QLineEdit>(&window, QStringLiteral("recoveryEmailField"))) != nullptr;
+    }));
+    field->setText(QStringLiteral(" chu@quan.vn "));
+    testsupport::newestVisible<QPushButton>(&window, QStringLiteral("saveRecoveryEmail"))->click();
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("✅ Email khôi phục đã lưu"); }));
+    EXPECT_EQ(setting(QStringLiteral("recovery_email")), QStringLiteral("chu@quan.vn"));
+    ASSERT_TRUE(waitUntil([&] { return email->tile()->subtitle() == QStringLiteral("chu@quan.vn"); }));
+    EXPECT_EQ(email->address(), QStringLiteral("chu@quan.vn"));
+    ASSERT_TRUE(waitUntil([&] { return pin->toggle()->isChecked(); }));
+    testsupport::saveScreenshot(&window, QStringLiteral("settings_recovery_email_after_pin"));
 }
 
 TEST_F(SettingsPageLive, RecoveryEmailTrimmedCheckedAndCleared) {

@@ -1,10 +1,12 @@
 // The app PIN at start: a store whose PIN is on opens behind the verify mode, which gives way to "/home" once
-// the PIN is right, keeps its "Quên PIN?" road, and does not wait for a back end this device knows to be locked.
+// the PIN is right, keeps its "Quên PIN?" road, does not wait for a back end this device knows to be locked, and
+// tells a lost connection from a wrong PIN.
 #include "core/providers/PinEnabledProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/pin/PinDigest.h"
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Snack.h"
 #include "screens/SplashScreen.h"
 #include "screens/pin/ForgotPinScreen.h"
 #include "screens/pin/PinLockScreen.h"
@@ -13,6 +15,7 @@
 #include "support/FakeAppSettings.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
+#include "support/TcpProxy.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,7 +76,8 @@ protected:
     }
 
     testsupport::FakeAppSettings back;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url()), .theme = true,
+    testsupport::TcpProxy proxy{quint16(back.server.url().port())}; // to refuse connections
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(QUrl(proxy.url())), .theme = true,
                                      .instantMotion = true}};
     std::unique_ptr<testsupport::NavigatorWindow> window;
     platform::ui::Navigator *nav = nullptr;
@@ -139,5 +143,40 @@ TEST_F(StartPinLock, APinThatIsOffOrSwitchedOffOpensHome) {
 
     // Switched off from another device while this one shows the lock: the lock gives way.
     back.rows.insert(kStore + "|pin_enabled", QStringLiteral("false"));
+    ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+}
+
+TEST_F(StartPinLock, WithoutAnAnswerTheEntrySaysSoClearsAndTheSamePinUnlocksOnceTheBackEndAnswers) {
+    setPin("true");
+    env.fake().prefs["pin_enabled_" + kStore.toStdString()] = "true"; // this device knows the PIN is on
+    app::SplashScreen::timings().pinRecheckMs = 600000;                // no reads of the switch meanwhile
+    proxy.setRefusing(true);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return at("/pin_lock"); }));
+    PinLockScreen *s = lock();
+    s->verifyWaitMs = 300;
+    const auto expectUnanswered = [&](const char *why) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(platform::ui::Snack::currentText(window.get()), PinLockScreen::unreachableMessage());
+        EXPECT_EQ(s->digits(), QString());
+        EXPECT_EQ(s->dots()->count(), 0);
+        EXPECT_EQ(s->wrongCount(), 0); // not a wrong PIN
+        EXPECT_TRUE(at("/pin_lock"));
+    };
+
+    enter(s, QStringLiteral("2468"));
+    expectUnanswered("connections refused");
+    testsupport::saveScreenshot(window.get(), QStringLiteral("pin_lock_unreachable"));
+
+    // Connected, but nothing answers: the lock's own wait ends it.
+    proxy.setRefusing(false);
+    back.hold = true;
+    platform::ui::Snack::hide(window.get());
+    enter(s, QStringLiteral("2468"));
+    expectUnanswered("no answer");
+
+    // The back end answers again: the same PIN opens.
+    back.hold = false;
+    enter(s, QStringLiteral("2468"));
     ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
 }

@@ -63,13 +63,15 @@ TEST_F(StaffFixture, FirstShiftReadSeedsThreeDefaultsOnceAndAgainWhenAllAreHidde
     ASSERT_EQ(a.size(), 3);
     EXPECT_EQ(b.size(), 3);
     EXPECT_EQ(count("store_shift_configs"), 3);
-    EXPECT_EQ(a[0].name, QString::fromUtf8("Ca sáng"));
+    // Highest sort order first: the defaults are 0, 1, 2.
+    EXPECT_EQ(a[0].name, QString::fromUtf8("Ca tối"));
     EXPECT_EQ(a[1].name, QString::fromUtf8("Ca chiều"));
-    EXPECT_EQ(a[2].name, QString::fromUtf8("Ca tối"));
-    EXPECT_EQ(a[2].timeLabel(), QString::fromUtf8("22:00 – 06:00"));
-    EXPECT_EQ(a[2].color, "#8B5CF6");
+    EXPECT_EQ(a[2].name, QString::fromUtf8("Ca sáng"));
+    EXPECT_EQ(a[0].timeLabel(), QString::fromUtf8("22:00 – 06:00"));
+    EXPECT_EQ(a[0].color, "#8B5CF6");
 
-    // Shifts added later come after the defaults, in the order they were made.
+    // Shifts added later (sort order 99) come before the defaults; shifts of one sort order in the order they
+    // were made.
     const app::ShiftConfig late = testsupport::runSync(
         app::ShiftConfigService::createShift(QStringLiteral(" Ca gãy "), 10, 30, 13, 0, "#123456", storeId));
     const app::ShiftConfig later = testsupport::runSync(
@@ -77,7 +79,11 @@ TEST_F(StaffFixture, FirstShiftReadSeedsThreeDefaultsOnceAndAgainWhenAllAreHidde
     EXPECT_EQ(late.name, QString::fromUtf8("Ca gãy"));
     QStringList names;
     for (const app::ShiftConfig &s : testsupport::runSync(app::ShiftConfigService::getShifts(storeId))) names << s.name;
-    EXPECT_EQ(names, QString::fromUtf8("Ca sáng,Ca chiều,Ca tối,Ca gãy,Ca khuya").split(QLatin1Char(',')));
+    EXPECT_EQ(names, QString::fromUtf8("Ca gãy,Ca khuya,Ca tối,Ca chiều,Ca sáng").split(QLatin1Char(',')));
+    be->exec(QStringLiteral("UPDATE public.store_shift_configs SET sort_order = 1 WHERE id = '%1'").arg(later.id));
+    names.clear();
+    for (const app::ShiftConfig &s : testsupport::runSync(app::ShiftConfigService::getShifts(storeId))) names << s.name;
+    EXPECT_EQ(names, QString::fromUtf8("Ca gãy,Ca tối,Ca chiều,Ca khuya,Ca sáng").split(QLatin1Char(',')));
 
     for (const app::ShiftConfig &s : testsupport::runSync(app::ShiftConfigService::getShifts(storeId)))
         testsupport::runSync(app::ShiftConfigService::deleteShift(s.id));

@@ -88,9 +88,9 @@ protected:
 TEST_F(Shifts, DefaultsFormAndDeletion) {
     ShiftConfigSection *section = openSection();
     ASSERT_TRUE(section);
-    // Created once, listed morning to night.
+    // Created once, listed by sort order from highest to lowest.
     EXPECT_EQ(shiftTexts(section),
-              QStringList({"Ca sáng 06:00 – 14:00", "Ca chiều 14:00 – 22:00", "Ca tối 22:00 – 06:00"}));
+              QStringList({"Ca tối 22:00 – 06:00", "Ca chiều 14:00 – 22:00", "Ca sáng 06:00 – 14:00"}));
     EXPECT_EQ(count("store_shift_configs"), 3);
 
     section->openNewShiftForm();
@@ -127,7 +127,7 @@ TEST_F(Shifts, DefaultsFormAndDeletion) {
         "23:30-5:15 #10B981 99");
     EXPECT_EQ(sheet<ShiftFormSheet>(), nullptr);
     EXPECT_EQ(shiftTexts(section).size(), 4);
-    EXPECT_TRUE(shiftTexts(section).last().startsWith(QString::fromUtf8("Ca gãy"))); // after the defaults
+    EXPECT_TRUE(shiftTexts(section).first().startsWith(QString::fromUtf8("Ca gãy"))); // sort order 99: first
 
     // Editing a shift whose colour is not a palette text keeps that colour.
     be->exec(QString::fromUtf8(

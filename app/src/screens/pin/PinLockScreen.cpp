@@ -6,6 +6,8 @@
 #include "core/providers/PinEnabledProvider.h"
 #include "core/services/pin/PinStoreService.h"
 #include "platform/async/Timeout.h"
+#include "platform/backend/BackendError.h"
+#include "platform/errors/AppError.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Motion.h"
@@ -172,14 +174,26 @@ struct PinLockFlow {
         if (enabled == false) unlock(s);
     }
 
+    // A verification that got no answer is neither a match nor a wrong PIN: say why, clear the dots, count
+    // nothing; the same PIN may be entered again at once.
     static QCoro::Task<> handleVerify(QPointer<PinLockScreen> s, QString entry) {
-        bool matches = false;
+        std::optional<bool> answer;
+        QString failure = PinLockScreen::unreachableMessage();
         try {
-            matches = co_await PinStoreService::verify(entry);
+            const int waitMs = s->verifyWaitMs;
+            QCoro::Task<bool> check = PinStoreService::verify(entry);
+            answer = co_await platform::withTimeout(std::move(check), waitMs);
+        } catch (const platform::backend::NetworkError &) {
         } catch (...) {
-            co_return;
+            failure = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
         }
         if (!s) co_return;
+        if (!answer) {
+            s->setDigits({});
+            Snack::error(s, failure);
+            co_return;
+        }
+        const bool matches = *answer;
         if (matches) {
             unlock(s);
             co_return;
@@ -253,6 +267,10 @@ QString PinLockScreen::labelFor(PinMode mode, int step) {
 }
 
 QString PinLockScreen::label() const { return m_label->text(); }
+
+QString PinLockScreen::unreachableMessage() {
+    return QStringLiteral("Không kết nối được máy chủ. Kiểm tra mạng rồi thử lại.");
+}
 
 void PinLockScreen::setDigits(QString digits) {
     m_digits = std::move(digits);

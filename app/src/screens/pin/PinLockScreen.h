@@ -8,7 +8,9 @@
 //
 // The screen closes itself (with `true`) when the set or change mode finishes or the verify mode matches. As the
 // application's first page (unlockTo) the verify mode instead replaces itself with the route it guards.
-// In the verify mode five wrong entries show "Quá nhiều lần sai"; its "Thử lại" opens after 30 s.
+// In the verify mode five wrong entries show "Quá nhiều lần sai"; its "Thử lại" opens after 30 s. A check that gets
+// no answer (no back end, or none within verifyWaitMs) is not a wrong entry: the dots clear and
+// unreachableMessage() shows (another failure of the read shows "Lỗi: …").
 #include "shared/widgets/GradientBackdrop.h"
 
 #include <QPointer>
@@ -48,6 +50,9 @@ public:
     int handleDelayMs = 120;
     int shakeMs = 400;
     int lockoutMs = 30000;
+    int verifyWaitMs = 10000;  // the verify mode's wait for the stored PIN
+
+    static QString unreachableMessage();
 
     static QString labelFor(PinMode mode, int step);
 

@@ -2,6 +2,7 @@
 
 #include "core/providers/AppProviders.h"
 #include "core/providers/PinEnabledProvider.h"
+#include "core/providers/RecoveryEmailProvider.h"
 #include "core/services/pin/PinDigest.h"
 #include "platform/backend/RepositoryBase.h"
 
@@ -53,6 +54,7 @@ QCoro::Task<bool> PinStoreService::saveRecoveryEmail(QString email) {
     if (!store) co_return false;
     const auto repo = settings();
     co_await repo->set(QStringLiteral("recovery_email"), email);
+    platform::state::ProviderContainer::instance().invalidate(recoveryEmailProvider);
     co_return true;
 }
 

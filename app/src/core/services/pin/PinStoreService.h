@@ -20,7 +20,7 @@ public:
     static QCoro::Task<bool> verify(QString entry);
 
     static QCoro::Task<std::optional<QString>> recoveryEmail();
-    // False without a selected store. Throws on a failed write.
+    // False without a selected store. Throws on a failed write. A saved address renews recoveryEmailProvider.
     static QCoro::Task<bool> saveRecoveryEmail(QString email);
 };
 

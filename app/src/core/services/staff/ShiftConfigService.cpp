@@ -16,14 +16,16 @@ using platform::backend::BackendClient;
 
 namespace {
 
-// The defaults first, then the shifts added later in the order they were made.
+// Highest sort_order first (nulls last): the shifts added later (99), then the defaults 2, 1, 0; shifts of one
+// sort_order in the order they were made.
 QCoro::Task<Json> readActive(BackendClient *db, QString storeId) {
+    const platform::backend::OrderOptions descending{.ascending = false, .nullsFirst = false};
     const platform::backend::OrderOptions ascending{.ascending = true};
     co_return co_await db->from(QStringLiteral("store_shift_configs"))
         .select()
         .eq(QStringLiteral("store_id"), s(storeId))
         .eq(QStringLiteral("is_active"), true)
-        .order(QStringLiteral("sort_order"), ascending)
+        .order(QStringLiteral("sort_order"), descending)
         .order(QStringLiteral("created_at"), ascending)
         .order(QStringLiteral("id"), ascending)
         .execute();

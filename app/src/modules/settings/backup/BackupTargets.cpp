@@ -1,6 +1,5 @@
 #include "modules/settings/backup/BackupTargets.h"
 
-#include "core/models/RoleNames.h"
 #include "main/shell/NavTabs.h"
 #include "modules/settings/backup/BackupCsv.h"
 #include "platform/backend/BackendClient.h"
@@ -170,9 +169,8 @@ QCoro::Task<QString> _exportStaff(QString storeId) {
         if (!account.is_object()) account = Json::object();
         const Json name = col(account, "display_name");
         const Json phone = col(account, "phone");
-        // The role by its Vietnamese name ("waiter" → "Phục vụ"), a store role's name as it is.
-        Json role = col(r, "role");
-        if (role.is_string()) role = roleDisplayName(QString::fromStdString(role.get<std::string>())).toStdString();
+        // The role as stored ("owner", "waiter", a store role's name).
+        const Json role = col(r, "role");
         lines << QList<Json>{name.is_null() ? Json("") : name, phone.is_null() ? Json("") : phone, role,
                              ts(r, "created_at")};
     }

@@ -2,6 +2,7 @@
 
 #include "core/providers/AppProviders.h"
 #include "core/providers/PinEnabledProvider.h"
+#include "core/providers/RecoveryEmailProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/repositories/AppSettingsRepository.h"
 #include "core/services/UserAuthService.h"
@@ -139,10 +140,15 @@ RecoveryEmailTile::RecoveryEmailTile(QWidget *parent) : QWidget(parent) {
     showAddress(QString());
     QPointer<RecoveryEmailTile> self(this);
     connect(m_tile, &SettingsTile::tapped, this, [self] { _showEditDialog(self); });
-    ProviderContainer::instance().watch(this, sessionProvider, [this](const auto &) { reload(); });
+    // The address shown stays while the cell reads again; a failed read shows it as unset.
+    ProviderContainer::instance().watch(this, recoveryEmailProvider,
+                                        [this](const AsyncValue<std::optional<QString>> &v) {
+                                            if (v.isLoading()) return;
+                                            showAddress(v.hasValue() ? v.value().value_or(QString()) : QString());
+                                        });
 }
 
-void RecoveryEmailTile::reload() { read(QPointer<RecoveryEmailTile>(this)); }
+void RecoveryEmailTile::reload() { ProviderContainer::instance().invalidate(recoveryEmailProvider); }
 
 void RecoveryEmailTile::showAddress(const QString &address) {
     m_address = address;
@@ -150,18 +156,6 @@ void RecoveryEmailTile::showAddress(const QString &address) {
         m_tile->setSubtitle(QStringLiteral("Chưa đặt — Nhấn để thêm"), AppColors::mutedGrey, true);
     else
         m_tile->setSubtitle(address, AppColors::mutedGrey);
-}
-
-QCoro::Task<> RecoveryEmailTile::read(QPointer<RecoveryEmailTile> self) {
-    QString address;
-    try {
-        const std::shared_ptr<AppSettingsRepository> repo =
-            ProviderContainer::instance().read(settingsRepositoryProvider);
-        const std::optional<QString> stored = co_await repo->get(QStringLiteral("recovery_email"));
-        address = stored.value_or(QString());
-    } catch (...) {
-    }
-    if (self) self->showAddress(address);
 }
 
 QCoro::Task<> RecoveryEmailTile::_showEditDialog(QPointer<RecoveryEmailTile> self) {
@@ -191,6 +185,7 @@ QCoro::Task<> RecoveryEmailTile::_showEditDialog(QPointer<RecoveryEmailTile> sel
             try {
                 co_await saveStoreSetting(QStringLiteral("recovery_email"), text);
                 if (d) platform::ui::closeSheet(d);
+                ProviderContainer::instance().invalidate(recoveryEmailProvider);
                 if (tile) {
                     tile->showAddress(text);
                     Snack::success(tile, text.isEmpty() ? QStringLiteral("✅ Đã xóa email khôi phục")

@@ -45,12 +45,11 @@ public:
     explicit RecoveryEmailTile(QWidget *parent = nullptr);
     SettingsTile *tile() const { return m_tile; }
     QString address() const { return m_address; }
-    // Reads the stored address again.
+    // Reads the stored address again (recoveryEmailProvider, which it shows).
     void reload();
 
 private:
     void showAddress(const QString &address);
-    static QCoro::Task<> read(QPointer<RecoveryEmailTile> self);
     static QCoro::Task<> _showEditDialog(QPointer<RecoveryEmailTile> self);
 
     SettingsTile *m_tile;

@@ -44,6 +44,8 @@ QString hoursText(double hours) {
     return text + QStringLiteral("h");
 }
 
+QString payslipHoursText(double hours) { return roundedDecimalText(hours, 1) + QStringLiteral("h"); }
+
 int shownAbsentDays(const QString &salaryMode, int absentDays) { return absenceCounts(salaryMode) ? absentDays : 0; }
 
 QString dayMonthYear(const QString &ymd) {

@@ -26,6 +26,9 @@ QString shortModeLabel(const QString &mode);
 // Worked hours as pay counts them: up to two decimals (halves away from zero), no trailing zeros, and "h":
 // 57 minutes → "0.95h", 8 → "8h", 7 h 59 min → "7.98h".
 QString hoursText(double hours);
+// Hours as the member's own payslips show them: one decimal (halves away from zero) and "h": 20 minutes →
+// "0.3h", none → "0.0h", 8 → "8.0h".
+QString payslipHoursText(double hours);
 // The absent days a record shows: its own in modes whose pay deducts them, else 0 (records stored before
 // hourly workers' absent days were left out hold some).
 int shownAbsentDays(const QString &salaryMode, int absentDays);

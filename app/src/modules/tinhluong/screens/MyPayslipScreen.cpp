@@ -188,9 +188,9 @@ MyPayslipCard::MyPayslipCard(MyPayslipEntry entry, MyPayslipScreen *screen, QWid
 
     auto *figures = new QHBoxLayout;
     figures->addWidget(
-        figureCell(hoursText(r.totalHours), QStringLiteral("Tổng giờ"), this, QStringLiteral("myHours")));
+        figureCell(payslipHoursText(r.totalHours), QStringLiteral("Tổng giờ"), this, QStringLiteral("myHours")));
     figures->addWidget(
-        figureCell(hoursText(r.overtimeHours), QStringLiteral("Tăng ca"), this, QStringLiteral("myOvertime")));
+        figureCell(payslipHoursText(r.overtimeHours), QStringLiteral("Tăng ca"), this, QStringLiteral("myOvertime")));
     figures->addWidget(figureCell(QString::number(shownAbsentDays(r.salaryMode, r.absentDays)) + QStringLiteral("ngày"),
                                   QStringLiteral("Nghỉ"), this, QStringLiteral("myAbsent")));
     figures->addWidget(figureCell(QString::number(r.lateCount) + QStringLiteral("lần"), QStringLiteral("Muộn"), this,
@@ -361,8 +361,8 @@ PayslipDetailSheet::PayslipDetailSheet(MyPayslipEntry entry, QWidget *parent)
 
     const QColor ink = AppColors::color(AppColors::ink);
     col->addWidget(sectionHeader(QStringLiteral("Chấm công"), content));
-    col->addWidget(amountRow(QStringLiteral("Tổng giờ làm"), hoursText(r.totalHours), ink, content));
-    col->addWidget(amountRow(QStringLiteral("Tăng ca"), hoursText(r.overtimeHours), ink, content));
+    col->addWidget(amountRow(QStringLiteral("Tổng giờ làm"), payslipHoursText(r.totalHours), ink, content));
+    col->addWidget(amountRow(QStringLiteral("Tăng ca"), payslipHoursText(r.overtimeHours), ink, content));
     col->addWidget(amountRow(QStringLiteral("Nghỉ không phép"),
                              QString::number(shownAbsentDays(r.salaryMode, r.absentDays)) + QStringLiteral(" ngày"),
                              ink, content, false, 14, QStringLiteral("detailAbsent")));
