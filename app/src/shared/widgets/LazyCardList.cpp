@@ -2,6 +2,8 @@
 
 #include "platform/ui/Motion.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +92,20 @@ QWidget *LazyCardList::cardAt(int index) const {
 void LazyCardList::resizeEvent(QResizeEvent *event) {
     QScrollArea::resizeEvent(event);
     buildAhead();
+}
+
+bool LazyCardList::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_page || event->type() != QEvent::Resize) return QScrollArea::eventFilter(watched, event);
+    const QSize delivered = static_cast<QResizeEvent *>(event)->size();
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    // The scroll area answers its page's resize by sizing the page to its cards. When that resize is the one a
+    // hidden page gets as it is shown, Qt drops the event of the nested resize and the cards keep the old height:
+    // deliver it.
+    if (!m_page->isVisible() && m_page->size() != delivered) {
+        QResizeEvent again(m_page->size(), delivered);
+        QCoreApplication::sendEvent(m_page, &again);
+    }
+    return handled;
 }
 
 void LazyCardList::placeFooter() {

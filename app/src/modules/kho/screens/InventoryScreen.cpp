@@ -24,6 +24,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/LazyCardList.h"
 #include "shared/widgets/SearchField.h"
 
 #include <QDebug>
@@ -48,6 +49,12 @@ namespace C = AppColors::inventory;
 namespace {
 
 constexpr int kFiguresHeight = 84;
+// The round button of the recent movements floats this far from the pages' right and bottom edges; the lists
+// end with room for it, so it covers none of their last card.
+constexpr int kRecentSize = 48;
+constexpr int kRecentRight = 16;
+constexpr int kRecentBottom = 80;
+constexpr int kRoomUnderLists = kRecentBottom + kRecentSize + 16;
 
 // Resizes of the pages place the round button again.
 class ResizeWatch : public QObject {
@@ -131,7 +138,7 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent) {
     m_recent->setObjectName(QStringLiteral("recentMovementsButton"));
     m_recent->setToolTip(QStringLiteral("Biến động kho gần đây"));
     m_recent->setIcon(AppIcons::icon(QStringLiteral("history"), Qt::white, 22));
-    m_recent->setFixedSize(48, 48);
+    m_recent->setFixedSize(kRecentSize, kRecentSize);
     m_recent->setCursor(Qt::PointingHandCursor);
     m_recent->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }")
                                 .arg(AppColors::css(AppColors::navy)));
@@ -332,7 +339,11 @@ void InventoryScreen::buildTabs() {
             break;
         }
         }
-        if (auto *list = qobject_cast<StockList *>(page)) list->setQuery(m_search->text());
+        if (auto *list = qobject_cast<StockList *>(page)) {
+            list->setQuery(m_search->text());
+            list->list()->setBottomRoom(kRoomUnderLists);
+        }
+        if (auto *receipts = qobject_cast<ReceiptListTab *>(page)) receipts->list()->setBottomRoom(kRoomUnderLists);
         m_pages->addWidget(page);
         const int index = m_tabBar->addTab(label);
         if (!icon.isEmpty()) m_tabBar->setTabIcon(index, AppIcons::icon(icon, Qt::white, 16));
@@ -456,7 +467,8 @@ void InventoryScreen::updateLayout() {
 }
 
 void InventoryScreen::placeRecent() {
-    m_recent->move(m_pages->width() - m_recent->width() - 16, m_pages->height() - m_recent->height() - 80);
+    m_recent->move(m_pages->width() - m_recent->width() - kRecentRight,
+                   m_pages->height() - m_recent->height() - kRecentBottom);
     m_recent->raise();
 }
 

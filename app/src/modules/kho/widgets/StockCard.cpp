@@ -5,6 +5,7 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/rules/InventoryRules.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/NetworkImage.h"
 
 #include <QHBoxLayout>
@@ -80,7 +81,10 @@ StockCard::StockCard(StockItem item, StockActions actions, QWidget *parent)
     texts->setSpacing(6);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    m_name = styledLabel(QString(), 15, QFont::Bold, AppColors::css(AppColors::ink), this);
+    // One line, cut with an ellipsis.
+    m_name = new ElidedLabel(this);
+    m_name->setFont(cashbook::pixelFont(m_name->font(), 15, QFont::Bold));
+    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::ink)));
     m_name->setObjectName(QStringLiteral("stockName"));
     m_name->setMinimumWidth(40);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -167,6 +171,7 @@ void StockCard::render() {
 }
 
 QString StockCard::nameText() const { return m_name->text(); }
+QString StockCard::shownName() const { return m_name->shownText(); }
 QString StockCard::statusText() const { return m_badge->text(); }
 QString StockCard::stockText() const { return m_stock->text() + m_min->text(); }
 QString StockCard::valueText() const { return m_value->isVisibleTo(this) ? m_value->text() : QString(); }

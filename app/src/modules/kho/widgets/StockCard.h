@@ -12,6 +12,7 @@ class QLabel;
 
 namespace app {
 
+class ElidedLabel;
 class NetworkImage;
 
 // The actions of a card; toppings and options may be absent (then their buttons are left out).
@@ -48,6 +49,7 @@ public:
     void setItem(StockItem item);
 
     QString nameText() const;
+    QString shownName() const; // the name as drawn (cut with "…" when the card is too narrow)
     QString statusText() const;
     QString stockText() const; // "Tồn: 12 kg / min 5"
     QString valueText() const; // "" when not shown
@@ -64,7 +66,7 @@ private:
     StockItem m_item;
     StockActions m_actions;
     NetworkImage *m_picture;
-    QLabel *m_name;
+    ElidedLabel *m_name;
     QLabel *m_badge;
     QLabel *m_stock;
     QLabel *m_min;

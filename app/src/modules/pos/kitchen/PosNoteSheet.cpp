@@ -1,6 +1,7 @@
 #include "modules/pos/kitchen/PosNoteSheet.h"
 
 #include "core/theme/AppColors.h"
+#include "core/theme/AppTheme.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/screens/CartPanel.h"
 #include "platform/state/ProviderContainer.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -19,6 +21,41 @@ namespace app::pos {
 
 using AppColors::css;
 using platform::state::ProviderContainer;
+
+namespace {
+
+// A single row of chips that scrolls sideways: as tall as its chips, and the scroll bar when the row is wider
+// than the sheet.
+class ChipRow : public QScrollArea {
+public:
+    explicit ChipRow(QWidget *parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("quickNotes"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+protected:
+    bool event(QEvent *event) override {
+        const bool handled = QScrollArea::event(event);
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            fit();
+        return handled;
+    }
+
+private:
+    void fit() {
+        if (!widget()) return;
+        // The chips keep the width of their texts (the theme's small minimum would let the row squeeze them).
+        const QSize chips = widget()->sizeHint();
+        widget()->setMinimumWidth(chips.width());
+        const bool bar = chips.width() > width();
+        setFixedHeight(chips.height() + (bar ? horizontalScrollBar()->sizeHint().height() : 0));
+    }
+};
+
+} // namespace
 
 const QStringList &PosNoteSheet::quickNotes() {
     static const QStringList notes{QStringLiteral("Không hành"), QStringLiteral("Ít đường"), QStringLiteral("Ít đá"),
@@ -45,9 +82,8 @@ PosNoteSheet::PosNoteSheet(bool forItem, QString subtitle, QString note, Save sa
     head->addLayout(titles, 1);
     if (!note.isEmpty()) {
         m_clear = new QPushButton(QStringLiteral("Xóa"), this);
-        m_clear->setFlat(true);
-        m_clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; min-height: 24px; }")
-                                   .arg(css(AppColors::red)));
+        AppTheme::setRole(m_clear, AppTheme::Role::TextButton);
+        m_clear->setStyleSheet(QStringLiteral("color: %1;").arg(css(AppColors::red)));
         connect(m_clear, &QPushButton::clicked, this, [this] {
             if (m_save) m_save(QString());
             platform::ui::closeSheet(this);
@@ -56,11 +92,7 @@ PosNoteSheet::PosNoteSheet(bool forItem, QString subtitle, QString note, Save sa
     }
     column->addLayout(head);
     if (forItem) {
-        auto *scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setFixedHeight(44);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *scroll = new ChipRow(this);
         auto *strip = new QWidget(scroll);
         auto *row = new QHBoxLayout(strip);
         row->setContentsMargins(0, 0, 0, 0);
@@ -70,6 +102,7 @@ PosNoteSheet::PosNoteSheet(bool forItem, QString subtitle, QString note, Save sa
             connect(chip, &QPushButton::clicked, this, [this, text] { appendChip(text); });
             row->addWidget(chip);
         }
+        row->addStretch(1);
         scroll->setWidget(strip);
         column->addWidget(scroll);
     }

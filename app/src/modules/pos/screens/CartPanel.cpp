@@ -11,8 +11,10 @@
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,10 +28,10 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-
 QString whole(double quantity) { return QString::number(static_cast<long long>(std::trunc(quantity))); }
 
-// The note chip of a line: its note with an edit icon, or "Ghi chú" with a plus.
+// The note chip of a line: its note with an edit icon, or "Ghi chú" with a plus; at most 80 pixels wide, the
+// note cut with "…" to the room it gets.
 class NoteChip : public TapArea {
 public:
     NoteChip(const CartLine &line, QWidget *parent) : TapArea(parent) {
@@ -41,13 +43,12 @@ public:
         icon->setPixmap(AppIcons::pixmap(line.note ? QStringLiteral("edit") : QStringLiteral("add"),
                                          AppColors::color(AppColors::pos::accent), 12));
         row->addWidget(icon);
-        auto *label = new QLabel(this);
-        label->setObjectName(QStringLiteral("noteChipText"));
         const QString shown = line.note.value_or(QStringLiteral("Ghi chú"));
-        label->setText(label->fontMetrics().elidedText(shown, Qt::ElideRight, 64));
+        auto *label = new ElidedLabel(shown, this);
+        label->setObjectName(QStringLiteral("noteChipText"));
         label->setToolTip(shown);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::css(AppColors::pos::accent)));
-        row->addWidget(label);
+        row->addWidget(label, 1);
         setMaximumWidth(80);
         setStyleSheet(QStringLiteral("#noteChip { background: %1; border-radius: 8px; }")
                           .arg(AppColors::css(AppColors::pos::selectedTint)));
@@ -63,11 +64,14 @@ public:
 CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFrame(parent), m_lineId(line.lineId) {
     setObjectName(QStringLiteral("cartLineRow"));
     setAccessibleName(line.productName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 6);
-    row->setSpacing(6);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    // As wide as the cart, whatever its figures: the row arranges them to that width (arrange()).
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 6, 0, 6);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(3);
+    m_grid->setColumnStretch(0, 1);
+
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
     if (sent) {
@@ -76,30 +80,37 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
         badge->setObjectName(QStringLiteral("sentBadge"));
         nameRow->addWidget(badge);
     }
-    auto *name = textLabel(line.productName, 14, 700, AppColors::deepNavy, this);
+    auto *name = new ElidedLabel(line.productName, this);
+    name->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
     name->setObjectName(QStringLiteral("lineName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setMinimumWidth(40);
     nameRow->addWidget(name, 1);
-    texts->addLayout(nameRow);
-    auto *sub = new QHBoxLayout;
-    sub->setSpacing(6);
-    sub->addWidget(textLabel(fmtVnd(line.unitPrice), 12, 500, AppColors::mutedGrey, this));
-    sub->addWidget(new NoteChip(line, this));
-    sub->addStretch(1);
-    texts->addLayout(sub);
-    row->addLayout(texts, 1);
+    m_grid->addLayout(nameRow, 0, 0);
 
-    auto *qty = new QHBoxLayout;
+    m_sub = new QWidget(this);
+    auto *sub = new QHBoxLayout(m_sub);
+    sub->setContentsMargins(0, 0, 0, 0);
+    sub->setSpacing(6);
+    auto *price = textLabel(fmtVnd(line.unitPrice), 12, 500, AppColors::mutedGrey, m_sub);
+    price->setObjectName(QStringLiteral("linePrice"));
+    sub->addWidget(price);
+    sub->addWidget(new NoteChip(line, m_sub));
+    sub->addStretch(1);
+    m_grid->addWidget(m_sub, 1, 0);
+
+    m_qty = new QWidget(this);
+    auto *qty = new QHBoxLayout(m_qty);
+    qty->setContentsMargins(0, 0, 0, 0);
     qty->setSpacing(6);
     if (!sent) {
         const QString id = line.lineId;
         const bool last = line.quantity <= 1;
         qty->addWidget(new QtyButton(
             last ? QStringLiteral("delete") : QStringLiteral("remove"),
-            AppColors::color(last ? AppColors::red : AppColors::deepNavy), [id] { cart().decreaseQty(id); }, this));
+            AppColors::color(last ? AppColors::red : AppColors::deepNavy), [id] { cart().decreaseQty(id); }, m_qty));
     }
-    auto *count = textLabel(whole(line.quantity), 14, 800, AppColors::deepNavy, this);
+    auto *count = textLabel(whole(line.quantity), 14, 800, AppColors::deepNavy, m_qty);
     count->setObjectName(QStringLiteral("lineQty"));
     count->setMinimumWidth(20);
     count->setAlignment(Qt::AlignCenter);
@@ -107,14 +118,39 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
     if (!sent) {
         const QString id = line.lineId;
         qty->addWidget(new QtyButton(
-            QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [id] { cart().increaseQty(id); }, this));
+            QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [id] { cart().increaseQty(id); }, m_qty));
     }
-    row->addLayout(qty);
-    auto *amount = textLabel(fmtVnd(std::trunc(line.amount())), 13, 800, AppColors::deepNavy, this);
-    amount->setObjectName(QStringLiteral("lineTotal"));
-    amount->setMinimumWidth(66);
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(amount);
+    m_total = textLabel(fmtVnd(std::trunc(line.amount())), 13, 800, AppColors::deepNavy, this);
+    m_total->setObjectName(QStringLiteral("lineTotal"));
+    m_total->setMinimumWidth(66);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    arrange(false);
+}
+
+int CartLineRow::oneRowWidth() const {
+    const int gap = m_grid->horizontalSpacing();
+    return m_sub->sizeHint().width() + gap + m_qty->sizeHint().width() + gap + m_total->sizeHint().width();
+}
+
+void CartLineRow::arrange(bool stacked) {
+    m_stacked = stacked;
+    m_grid->removeWidget(m_qty);
+    m_grid->removeWidget(m_total);
+    if (stacked) {
+        m_grid->addWidget(m_qty, 0, 1, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->addWidget(m_total, 1, 1, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        m_grid->addWidget(m_qty, 0, 1, 2, 1, Qt::AlignVCenter);
+        m_grid->addWidget(m_total, 0, 2, 2, 1, Qt::AlignVCenter);
+    }
+}
+
+void CartLineRow::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    // One row while the quantity box and the total fit beside the price and the whole chip; otherwise the total
+    // goes under the box, so a figure never passes the cart's edge and the note keeps its room.
+    const bool stacked = width() < oneRowWidth();
+    if (stacked != m_stacked) arrange(stacked);
 }
 
 CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(asSheet) {

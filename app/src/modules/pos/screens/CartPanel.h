@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <functional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -22,14 +23,27 @@ struct CartNoteSheets {
 };
 
 // `_CartLineRow`: one line (badge "đã gửi bếp" when sent, name, price, note chip, quantity box, line total).
+// A row too narrow for the quantity box and the total beside the price and note chip puts the total under the box.
 class CartLineRow : public QFrame {
     Q_OBJECT
 public:
     CartLineRow(const CartLine &line, bool sent, QWidget *parent = nullptr);
     const QString &lineId() const { return m_lineId; }
+    bool isStacked() const { return m_stacked; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int oneRowWidth() const;
+    void arrange(bool stacked);
+
     QString m_lineId;
+    QGridLayout *m_grid;
+    QWidget *m_sub; // the unit price and the note chip
+    QWidget *m_qty; // the quantity box
+    QLabel *m_total;
+    bool m_stacked = false;
 };
 
 class CartPanel : public QFrame {

@@ -30,6 +30,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -536,10 +537,13 @@ void PosScreen::renderCart(const CartState &state) {
             count->styleSheet() +
             QStringLiteral(" background: %1; border-radius: 10px; padding: 2px 8px;").arg(AppColors::css(P::accent)));
         row->addWidget(count);
-        QLabel *what =
-            textLabel(state.lines.size() == 1 ? state.lines[0].productName
-                                              : QString::number(state.lines.size()) + QStringLiteral(" loại món"),
-                      14, 700, AppColors::white, m_cartBar);
+        // Cut with "…" so the total beside it stays whole.
+        auto *what =
+            new ElidedLabel(state.lines.size() == 1 ? state.lines[0].productName
+                                                    : QString::number(state.lines.size()) + QStringLiteral(" loại món"),
+                            m_cartBar);
+        what->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::white)));
         what->setObjectName(QStringLiteral("cartBarWhat"));
         row->addWidget(what, 1);
         auto *total = new QPushButton(fmtVnd(std::trunc(state.total())), m_cartBar);

@@ -238,11 +238,17 @@ void ProductCard::setCount(int count) {
         pill->setText(QStringLiteral("x") + QString::number(count));
         row->addWidget(pill);
         if (popped) {
-            auto *grow = new QPropertyAnimation(pill, "maximumWidth", pill);
+            // The corner is sized by hand (place()): it follows the pill as it grows, and the pill keeps no cap.
             const int full = pill->sizeHint().width();
+            auto *grow = new QPropertyAnimation(pill, "maximumWidth", pill);
             grow->setStartValue(int(full * 0.6));
             grow->setEndValue(full);
             grow->setDuration(platform::ui::Motion::duration(200));
+            connect(grow, &QVariantAnimation::valueChanged, this, [this] { place(); });
+            connect(grow, &QAbstractAnimation::finished, pill, [this, pill] {
+                pill->setMaximumWidth(QWIDGETSIZE_MAX);
+                place();
+            });
             grow->start(QAbstractAnimation::DeleteWhenStopped);
         }
     } else {

@@ -1,0 +1,173 @@
+// The counter's texts at desktop and narrow windows with real data: the count badge of a product card, the cart
+// lines' figures next to a note chip, and the item note sheet's chips above its field.
+#include "PosScreenFixture.h"
+
+#include "modules/pos/kitchen/PosNoteSheet.h"
+#include "modules/pos/screens/CartPanel.h"
+#include "modules/pos/screens/PosScreen.h"
+#include "modules/pos/widgets/ProductCard.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Motion.h"
+#include "shared/widgets/ElidedLabel.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace app;
+using namespace app::pos;
+using namespace posscreen;
+using testsupport::waitUntil;
+
+namespace {
+
+const QSize kWindows[] = {{1280, 720}, {1024, 720}, {500, 720}};
+
+QString sizeText(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+// The widget's box in `root`'s coordinates.
+QRect boxIn(const QWidget *w, const QWidget *root) { return {w->mapTo(root, QPoint()), w->size()}; }
+
+// A one-line label shows its whole text: its box holds the text's width and height.
+void expectWholeText(const QLabel *label) {
+    ASSERT_NE(label, nullptr);
+    SCOPED_TRACE(label->text().toStdString());
+    const QFontMetrics fm = label->fontMetrics();
+    EXPECT_GE(label->contentsRect().width(), fm.horizontalAdvance(label->text()));
+    EXPECT_GE(label->contentsRect().height(), fm.height());
+    EXPECT_GE(label->width(), label->sizeHint().width());
+}
+
+class CounterLayout : public PosScreenTest {
+protected:
+    CounterLayout() {
+        data().products = {
+            posscreen::product("b0000000-0000-4000-8000-000000000001", QString::fromUtf8("Bánh mì thịt"), 25000,
+                               QString::fromUtf8("Đồ ăn")),
+            posscreen::product("b0000000-0000-4000-8000-000000000002",
+                               QString::fromUtf8("Cà phê muối kem phô mai Cầu Đất size lớn đặc biệt"), 1234567890,
+                               QString::fromUtf8("Đồ uống")),
+            posscreen::product("b0000000-0000-4000-8000-000000000003", QString::fromUtf8("Trà đào cam sả"), 35000,
+                               QString::fromUtf8("Đồ uống")),
+        };
+    }
+    PosScreen *open(QSize size) {
+        window.resize(size);
+        auto *screen = new PosScreen;
+        window.nav->push(screen);
+        EXPECT_TRUE(waitUntil([&] { return screen->cards().size() == data().products.size(); }));
+        return screen;
+    }
+    ProductCard *card(PosScreen *screen, int product) {
+        for (ProductCard *c : screen->cards())
+            if (c->product().id == p(product).id) return c;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(CounterLayout, TheCountBadgeShowsItsWholeText) {
+    // The badge pops in as the cashier taps: the animation runs.
+    platform::ui::Motion::setInstant(false);
+    for (const QSize size : kWindows) {
+        SCOPED_TRACE(sizeText(size).toStdString());
+        cart().clearCart();
+        PosScreen *screen = open(size);
+        for (int tap = 0; tap < 12; ++tap) cart().addProduct(p(1));
+        ProductCard *shown = card(screen, 1);
+        ASSERT_TRUE(waitUntil([&] {
+            const QLabel *pill = named<QLabel>(shown, QStringLiteral("cardCount"));
+            return pill && pill->text() == QStringLiteral("x12") && !pill->findChild<QPropertyAnimation *>();
+        }));
+        QCoreApplication::processEvents();
+        const auto *pill = named<QLabel>(shown, QStringLiteral("cardCount"));
+        expectWholeText(pill);
+        const QWidget *minus = named(shown, QStringLiteral("cardMinus"));
+        EXPECT_FALSE(boxIn(pill, shown).intersects(boxIn(minus, shown)));
+        EXPECT_TRUE(shown->rect().contains(boxIn(pill, shown)));
+        if (!screen->isWide()) { // the floating bar's total beside the long name
+            const auto *total = named<QPushButton>(screen->cartBar(), QStringLiteral("cartBarTotal"));
+            EXPECT_EQ(total->text(), QString::fromUtf8("14.814.814.680 đ"));
+            EXPECT_GE(total->width(), total->sizeHint().width());
+            EXPECT_TRUE(screen->cartBar()->rect().contains(boxIn(total, screen->cartBar())));
+        }
+        shot(QStringLiteral("pos_count_badge_") + sizeText(size));
+        window.nav->pop();
+    }
+    platform::ui::Motion::setInstant(true);
+}
+
+TEST_F(CounterLayout, CartLineFiguresStayWholeBesideANoteChip) {
+    for (const QSize size : kWindows) {
+        SCOPED_TRACE(sizeText(size).toStdString());
+        cart().clearCart();
+        PosScreen *screen = open(size);
+        cart().addProductWithNote(p(0), QString::fromUtf8("Ít đường"), 2);
+        cart().addProductWithNote(p(1), QString::fromUtf8("Không đá, ít đường, thêm sauce riêng"), 1);
+        cart().addProduct(p(2), 3);
+        cart().markLinesSent({cartState().lines[2].lineId});
+        CartPanel *panel = screen->embeddedCart();
+        if (!screen->isWide()) {
+            tap(screen->cartButton());
+            ASSERT_TRUE(waitUntil(
+                [&] { return (panel = window.findChild<CartPanel *>(QStringLiteral("cartSheet"))) != nullptr; }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return panel->lineRows().size() == 3 && panel->isVisible(); }));
+        QCoreApplication::processEvents();
+        shot(QStringLiteral("pos_cart_lines_") + sizeText(size));
+        const auto *scroll = panel->findChild<QScrollArea *>();
+        const QRect view = boxIn(scroll->viewport(), panel);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        QStringList totals;
+        for (CartLineRow *row : panel->lineRows()) {
+            for (const char *name : {"lineTotal", "linePrice", "lineQty"}) {
+                const auto *figure = named<QLabel>(row, QString::fromLatin1(name));
+                expectWholeText(figure);
+                const QRect box = boxIn(figure, panel);
+                EXPECT_GE(box.left(), view.left()) << name;
+                EXPECT_LE(box.right(), view.right()) << name << " passes the panel's edge";
+            }
+            totals << named<QLabel>(row, QStringLiteral("lineTotal"))->text();
+        }
+        // A short note keeps its whole chip (the figures move under the quantity box rather than cut it).
+        EXPECT_EQ(named<ElidedLabel>(panel->lineRows().value(0), QStringLiteral("noteChipText"))->shownText(),
+                  QString::fromUtf8("Ít đường"));
+        EXPECT_EQ(totals, (QStringList{QString::fromUtf8("50.000 đ"), QString::fromUtf8("1.234.567.890 đ"),
+                                       QString::fromUtf8("105.000 đ")}));
+        if (!screen->isWide()) platform::ui::closeSheet(panel);
+        window.nav->pop();
+    }
+}
+
+TEST_F(CounterLayout, TheNoteSheetsChipsStandWholeAboveTheField) {
+    for (const QSize size : kWindows) {
+        SCOPED_TRACE(sizeText(size).toStdString());
+        window.resize(size);
+        auto *page = new QWidget;
+        window.nav->push(page);
+        PosNoteSheet::openForLine(page, QStringLiteral("line-1"), QString::fromUtf8("Trà đào cam sả"),
+                                  QString::fromUtf8("Ít đá"));
+        auto *sheet = opened<PosNoteSheet>();
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible() && sheet->field()->isVisible(); }));
+        QCoreApplication::processEvents();
+        shot(QStringLiteral("pos_item_note_") + sizeText(size));
+        const auto *strip = sheet->findChild<QScrollArea *>();
+        const QRect view = boxIn(strip->viewport(), sheet);
+        EXPECT_LE(boxIn(strip, sheet).bottom(), boxIn(sheet->field(), sheet).top());
+        for (const QString &text : PosNoteSheet::quickNotes()) {
+            SCOPED_TRACE(text.toStdString());
+            const QPushButton *chip = sheet->chip(text);
+            const QRect box = boxIn(chip, sheet);
+            EXPECT_GE(box.top(), view.top());
+            EXPECT_LE(box.bottom(), view.bottom()) << "the chip's foot is cut";
+            EXPECT_GE(chip->height(), chip->sizeHint().height());
+            EXPECT_GE(chip->width(), chip->sizeHint().width());
+        }
+        platform::ui::closeSheet(sheet);
+        ASSERT_TRUE(closed<PosNoteSheet>());
+        window.nav->pop();
+    }
+}
