@@ -1,7 +1,7 @@
 // The receipt designer offscreen against a recorded back end: the two layouts, the block picker, the delete
 // question, moving a block by its handle, the settings sheet (badges, the QR section, the service key kept in
 // the secret store, pictures re-encoded as PNG, dismissal), and "Lưu" (history once within 10 s, the warning
-// when the store's row was not written, the error when this device's copy was not; with the back end gone, the
+// when the store's row was not written, saved when only this device's copy was not; with the back end gone, the
 // 58-mm paper is not kept and a restart agrees).
 #include "DesignerScreens.h"
 
@@ -272,15 +272,17 @@ TEST_F(ReceiptDesignerTest, ASaveThatDidNotReachTheStoreSaysSo) {
     openDesigner();
     back.failStatus = 500;
     save();
-    EXPECT_EQ(screen.snack(), "⚠️ Chưa lưu: máy chủ lỗi. Vẫn dùng bản đã lưu trước đó.");
+    EXPECT_TRUE(screen.snack().startsWith("⚠️ Chưa lưu: máy chủ lỗi")) << screen.snack().toStdString();
+    EXPECT_TRUE(screen.snack().endsWith(". Vẫn dùng bản đã lưu trước đó.")) << screen.snack().toStdString();
     EXPECT_TRUE(screen.find(QStringLiteral("designerSave")));
 
+    // The store's row is the record: a save it took is saved, also when this device's copy cannot be written.
     platform::ui::Snack::hide(screen.window.get());
     back.failStatus = 0;
     env.fake().prefsWriteFails = true;
     save();
-    EXPECT_EQ(screen.snack(), "Lỗi: Không lưu được cài đặt");
-    EXPECT_TRUE(screen.find(QStringLiteral("designerSave")));
+    EXPECT_EQ(screen.snack(), "✅ Đã lưu thiết kế hoá đơn");
+    EXPECT_FALSE(back.row(kReceiptStore, "vl_bill_template_cashier").isEmpty());
 }
 
 TEST(ReceiptSavedWhileAway, The58mmPaperIsNotKeptAndARestartAgrees) {

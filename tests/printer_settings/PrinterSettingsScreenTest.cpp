@@ -422,7 +422,10 @@ TEST_F(PrinterSettingsAwayTest, ASettingTheBackEndDidNotStoreIsShownAsStoredAndA
     open();
     EXPECT_TRUE(state().autoOpenDrawer);
     EXPECT_FALSE(state().bepNong.enabled);
-    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("switch_openDrawer"))->isChecked());
+    EXPECT_TRUE(waitUntil([&] {
+        auto *sw = find<QAbstractButton>(QStringLiteral("switch_openDrawer"));
+        return sw && sw->isChecked();
+    }));
 
     // Once the back end answers, the same switch is stored and says nothing.
     away(false);

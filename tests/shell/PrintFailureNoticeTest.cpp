@@ -104,6 +104,7 @@ TEST_F(PrintFailureNotice, GoesWhenTheSessionOrTheStoreChanges) {
     const app::SessionData lan = shelltest::member(QStringLiteral("waiter"));
     signIn(lan);
     MainShell *shell = openShell();
+    ASSERT_TRUE(waitUntil([&] { return container().notifier(bill_printer::printerSettingsProvider).isLoaded(); }));
     auto &session = container().notifier(app::sessionProvider);
     const QString text = QStringLiteral("Lỗi in phiếu bếp Bep-1 (Bàn 2): Bếp Nóng: Không kết nối được");
     const auto shown = [&] { return platform::ui::Snack::currentText(shell) == text; };

@@ -28,7 +28,7 @@ void ToggleSwitch::follow() {
         m_slide->stop(); // deletes itself
         m_slide = nullptr;
     }
-    const qreal from = position();
+    const qreal from = m_position; // where the thumb was last drawn
     if (from == target || !isVisible() || platform::ui::Motion::instant()) {
         setPosition(target);
         return;

@@ -87,7 +87,7 @@ QCoro::Task<> StoredSettingText::writeLocal(Keys keys, std::optional<QString> st
 QCoro::Task<SaveOutcome> StoredSettingText::save(Keys keys, std::optional<QString> store, QString text) {
     store = rows::usableStore(store);
     platform::Prefs *prefs = co_await platform::Prefs::instance();
-    SaveOutcome outcome = SaveOutcome::localOnly(noStoreReason());
+    const SaveOutcome outcome = SaveOutcome::localOnly(noStoreReason());
     if (store) {
         // The store's row first: this device's copy follows only what the store took, so a restart shows what
         // the message said.
@@ -97,7 +97,9 @@ QCoro::Task<SaveOutcome> StoredSettingText::save(Keys keys, std::optional<QStrin
         } catch (...) {
             co_return SaveOutcome::notSaved(platform::errorText(std::current_exception()));
         }
-        outcome = SaveOutcome::written();
+        // Stored: this device's copy is a cache of the row, which the next load reads anyway.
+        co_await writeLocalQuietly(localKey(keys.local, store), text);
+        co_return SaveOutcome::written();
     }
     const bool kept = co_await prefs->setString(localKey(keys.local, store), text);
     if (!kept) throw platform::AppError(QStringLiteral("Không lưu được trên máy này"));

@@ -42,8 +42,8 @@ public:
     // This device's copy alone, accepted (none when missing or unusable); never fails.
     static QCoro::Task<std::optional<QString>> loadLocal(Keys keys, std::optional<QString> store, Accept accept);
 
-    // With a store: the row, then (once the row took it) the local copy; a row not written leaves both as they
-    // were (SaveOutcome::notSaved). Without: the local copy alone (localOnly). A failed local write is thrown.
+    // With a store: the row, then (once the row took it) the local copy, best effort; a row not written leaves
+    // both as they were (SaveOutcome::notSaved). Without: the local copy alone (localOnly; its failure is thrown).
     static QCoro::Task<SaveOutcome> save(Keys keys, std::optional<QString> store, QString text);
 
     // A change of the store's row made from the row itself, so that two devices changing different parts of one
