@@ -189,9 +189,9 @@ protected:
     void expectShown(const KitchenTicketTemplate &t, const char *what) {
         SCOPED_TRACE(what);
         const QList<std::pair<const char *, bool>> fields{
-            {"showTableName", t.showTableName}, {"showOrderNumber", t.showOrderNumber},
-            {"showDateTime", t.showDateTime},   {"showNote", t.showNote},
-            {"showDivider", t.showDivider},     {"boldItemName", t.boldItemName},
+            {"showTableName", t.showTableName},  {"showOrderNumber", t.showOrderNumber},
+            {"showDateTime", t.showDateTime},    {"showNote", t.showNote},
+            {"showDivider", t.showDivider},      {"boldItemName", t.boldItemName},
             {"showWaiterName", t.showWaiterName}};
         ASSERT_TRUE(waitUntil([&] {
             for (const auto &f : fields)

@@ -288,8 +288,8 @@ TEST_F(ReceiptDesignerTest, ASaveThatDidNotReachTheStoreSaysSo) {
 TEST(ReceiptSavedWhileAway, The58mmPaperIsNotKeptAndARestartAgrees) {
     testsupport::FakeAppSettings back;
     testsupport::TcpProxy proxy(quint16(back.server.url().port()));
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(QUrl(proxy.url())), .theme = true,
-                                     .instantMotion = true}};
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::at(QUrl(proxy.url())), .theme = true, .instantMotion = true}};
     const auto enter = [&] {
         env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kReceiptStore));
     };

@@ -25,9 +25,9 @@ namespace {
 constexpr qreal kPtPerMm = 72 / 25.4;
 
 struct Printed {
-    QSizeF designed;      // the job's page, points
-    QPageLayout layout;   // what the printer was asked for
-    QSizeF onPaper;       // the page that came out, points
+    QSizeF designed;    // the job's page, points
+    QPageLayout layout; // what the printer was asked for
+    QSizeF onPaper;     // the page that came out, points
 };
 
 // Prints `pdf` through the host's plugin code into a PDF file, as it would onto a queue.

@@ -151,7 +151,8 @@ TEST_F(TemplateStorageTest, ARowNotWrittenLeavesThisDevicesCopyAsItWas) {
     const BillBlockTemplate before = sample("80mm", BillBlockType::spacer);
     setPref(kBillLocalA, before.toJsonText());
     back.failStatus = 500;
-    const SaveOutcome out = runSync(BillBlockTemplate::save(sample("58mm", BillBlockType::spacer), QStringLiteral("store-a")));
+    const SaveOutcome out =
+        runSync(BillBlockTemplate::save(sample("58mm", BillBlockType::spacer), QStringLiteral("store-a")));
     EXPECT_FALSE(out.storeWritten);
     EXPECT_FALSE(out.keptOnDevice);
     EXPECT_EQ(pref(kBillLocalA), before.toJsonText());

@@ -211,7 +211,7 @@ QCoro::Task<> PrinterSettingsScreen::runSave(QPointer<PrinterSettingsScreen> sel
 }
 
 QCoro::Task<> PrinterSettingsScreen::saveToggles(QPointer<PrinterSettingsScreen> self,
-                                            PrinterSettingsNotifier::Toggles toggles) {
+                                                 PrinterSettingsNotifier::Toggles toggles) {
     SaveOutcome outcome;
     try {
         outcome = co_await printers().toggleAutoPrint(toggles);

@@ -8,7 +8,8 @@ namespace app::bill_printer {
 using platform::ui::Snack;
 
 QString notStoredWarning(const SaveOutcome &outcome) {
-    if (outcome.keptOnDevice) return QStringLiteral("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: ") + outcome.reason;
+    if (outcome.keptOnDevice)
+        return QStringLiteral("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: ") + outcome.reason;
     return QStringLiteral("⚠️ Chưa lưu: ") + outcome.reason + QStringLiteral(". Vẫn dùng bản đã lưu trước đó.");
 }
 

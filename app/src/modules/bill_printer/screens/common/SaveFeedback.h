@@ -13,9 +13,9 @@ class QWidget;
 
 namespace app::bill_printer {
 
-// The warning of a save the store's row did not take: "⚠️ Chưa lưu: " + the reason + ". Vẫn dùng bản đã lưu trước
-// đó." (nothing changed), or, kept on this device without a store, "⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa
-// hàng: " + the reason.
+// The warning of a save the store's row did not take. Nothing changed: "⚠️ Chưa lưu: " + the reason +
+// ". Vẫn dùng bản đã lưu trước đó."; kept on this device, without a store: "⚠️ Chỉ lưu trên máy này,
+// chưa lưu cho cửa hàng: " + the reason.
 QString notStoredWarning(const SaveOutcome &outcome);
 // That warning (red, 4 s).
 void showNotStored(QWidget *context, const SaveOutcome &outcome);
