@@ -14,10 +14,17 @@ namespace {
 
 using engine::ChannelError;
 
+// The page as it was designed. A standard sheet (A4, A5, Letter …) laid on its side prints as that sheet in
+// landscape; any other page keeps its own width and height, in portrait: a ticket or a label from a roll (at most
+// 80 mm wide, so never a sheet's 100 mm and more across), however short, is not turned by the queue.
 QPageLayout layoutFor(QSizeF points) {
-    const bool landscape = points.width() > points.height();
-    const QSizeF portrait = landscape ? points.transposed() : points;
-    return QPageLayout(QPageSize(portrait, QPageSize::Point), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    constexpr qreal kSheetMinSidePt = 100 * 72 / 25.4;
+    if (points.width() > points.height() && points.height() >= kSheetMinSidePt) {
+        const QPageSize sheet(points.transposed(), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+        if (sheet.id() != QPageSize::Custom)
+            return QPageLayout(QPageSize(sheet.id()), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
+    }
+    return QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
 

@@ -69,6 +69,8 @@ public:
             });
             row->addWidget(action, 0, Qt::AlignVCenter);
         }
+        m_scope = options.scope;
+        if (!m_scope.isEmpty()) scoped().append(this);
         place();
         fade(0.0, 1.0, QEasingCurve::OutCubic);
         // A window of its own shows only over a window on view.
@@ -78,6 +80,14 @@ public:
     }
 
     QString text() const { return m_text->text(); }
+    const QString &scope() const { return m_scope; }
+
+    // The messages shown with a scope (gone ones drop out).
+    static QList<QPointer<SnackWidget>> &scoped() {
+        static QList<QPointer<SnackWidget>> list;
+        list.removeAll(nullptr);
+        return list;
+    }
 
     // Fades out, then goes away; it no longer counts as the message on show.
     void dismiss() {
@@ -113,6 +123,7 @@ private:
     }
 
     QLabel *m_text;
+    QString m_scope;
     int m_bottomMargin = 16;
     bool m_leaving = false;
 };
@@ -173,6 +184,12 @@ QWidget *Snack::info(QWidget *context, const QString &text, int durationMs) {
 void Snack::hide(QWidget *context) {
     for (bool ownWindow : {true, false})
         if (SnackWidget *s = findSnack(context, ownWindow)) s->dismiss();
+}
+
+void Snack::dismissScope(const QString &scope) {
+    if (scope.isEmpty()) return;
+    for (const QPointer<SnackWidget> &s : SnackWidget::scoped())
+        if (s && s->scope() == scope) s->dismiss();
 }
 
 QWidget *Snack::current(QWidget *context) { return findSnack(context); }

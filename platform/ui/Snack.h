@@ -10,6 +10,10 @@
 // missed (a print that failed while the user works in a sheet or a dialog) takes a window of its own:
 //
 //   Snack::show(shell, "Lỗi in phiếu bếp …", {.kind = SnackKind::Error, .ownWindow = true});
+//
+// Messages about something that may go away before them (the store signed in to) carry a scope, and go with it:
+//
+//   Snack::show(shell, text, {.scope = "store"});   …   Snack::dismissScope("store");
 #include <QColor>
 #include <QIcon>
 #include <QPointer>
@@ -47,6 +51,8 @@ struct SnackOptions {
     // dialogs and above modal windows (the file and print dialogs), without taking the focus. It replaces only a
     // message of its kind; the window's other messages neither replace nor hide it.
     bool ownWindow = false;
+    // Messages of one scope (the app's store messages, say) go together: Snack::dismissScope.
+    QString scope;
 };
 
 class Snack {
@@ -60,6 +66,8 @@ public:
     static QWidget *info(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
     // Hides the messages on show in the window of `context`, if any.
     static void hide(QWidget *context);
+    // Hides every message of `scope` on show, in any window.
+    static void dismissScope(const QString &scope);
     // The message on show in the window of `context` (the one in a window of its own first), or nullptr.
     static QWidget *current(QWidget *context);
     // Its text (tests and diagnostics).

@@ -1,17 +1,23 @@
 // The kitchen ticket designer: its two layouts and guidance panel, the header field (an emptied field gives
 // "PHIẾU BẾP" for the bar too), the reset of one station only, the quantity discs following the slider, and
-// "Lưu" with its message.
+// "Lưu" with its message; after a restart, with animations on, every switch shows the stored value and a click
+// turns the setting the way it shows (the switch's thumb ends where its state is).
 #include "DesignerScreens.h"
 
 #include "modules/bill_printer/preview/KitchenSampleTicket.h"
 #include "modules/bill_printer/providers/KitchenTemplateProviders.h"
 #include "modules/bill_printer/screens/common/DesignerKit.h"
+#include "modules/bill_printer/models/TemplatePresets.h"
 #include "modules/bill_printer/screens/kitchen/KitchenTicketDesigner.h"
+#include "shared/widgets/ToggleSwitch.h"
 
 #include "support/FakeAppSettings.h"
 #include "support/Screenshot.h"
 
+#include <velico/Json.h>
+
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSlider>
 
 using namespace app::bill_printer;
@@ -151,4 +157,117 @@ TEST(KitchenSampleTest, TheThreeVariantsDrawTheirOwnTicket) {
     EXPECT_EQ(onlyNumber.mid(0, 2), (QStringList{"PHIẾU BẾP", "#VL-018"}));
     EXPECT_DOUBLE_EQ(kitchenSampleShare("58mm", KitchenSample::Settings), 0.70);
     EXPECT_DOUBLE_EQ(kitchenSampleShare("58MM", KitchenSample::Gallery), 0.90);
+}
+
+namespace {
+
+// The designer as a person opens it after a restart: animations on, the templates read from the store.
+class KitchenSwitchesAfterReload : public ::testing::Test {
+protected:
+    void SetUp() override { signIn(); }
+    void signIn() { env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kKitchenStore)); }
+    KitchenTicketTemplateNotifier &cell(const QString &station) {
+        return env.container().notifier(kitchenTemplateProviderFor(station));
+    }
+    void store(const QString &station, const KitchenTicketTemplate &templ) {
+        cell(station).setTemplate(templ);
+        ASSERT_TRUE(runSync(cell(station).save()).storeWritten);
+    }
+    // Closes the designer, starts the application again and opens the station's designer once it has loaded.
+    void reload(const QString &station) {
+        screen.close();
+        env.restart();
+        signIn();
+        designer = new KitchenTicketDesigner(station);
+        screen.open(designer, {701, 900});
+        ASSERT_TRUE(screen.wait(QStringLiteral("kitchenHeader")));
+    }
+    SwitchRow *row(const char *field) {
+        return screen.find<SwitchRow>(QStringLiteral("kitchenSwitch_") + QString::fromLatin1(field));
+    }
+    // Every switch at rest where the template says.
+    void expectShown(const KitchenTicketTemplate &t, const char *what) {
+        SCOPED_TRACE(what);
+        const QList<std::pair<const char *, bool>> fields{
+            {"showTableName", t.showTableName},  {"showOrderNumber", t.showOrderNumber},
+            {"showDateTime", t.showDateTime},    {"showNote", t.showNote},
+            {"showDivider", t.showDivider},      {"boldItemName", t.boldItemName},
+            {"showWaiterName", t.showWaiterName}};
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto &f : fields)
+                if (!row(f.first) || row(f.first)->toggle()->isSliding()) return false;
+            return true;
+        }));
+        for (const auto &[name, stored] : fields) {
+            EXPECT_EQ(row(name)->toggle()->isChecked(), stored) << name;
+            EXPECT_EQ(row(name)->toggle()->position(), stored ? 1.0 : 0.0) << name;
+        }
+    }
+
+    testsupport::FakeAppSettings back;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(back.server.url()), .theme = true}};
+    designertest::Screen screen;
+    KitchenTicketDesigner *designer = nullptr;
+};
+
+} // namespace
+
+TEST_F(KitchenSwitchesAfterReload, EachSwitchShowsTheStoredValueAndAClickTurnsItThatWay) {
+    const KitchenTicketTemplate hot = KitchenTicketTemplate{}.copyWith({.showOrderNumber = false});
+    KitchenTicketTemplate bar;
+    for (const KitchenPreset &p : kitchenPresets())
+        if (p.name == "Bar Nước") bar = p.templ;
+    ASSERT_FALSE(bar.showDateTime);
+    ASSERT_FALSE(bar.showNote);
+    store("bepNong", hot);
+    store("bepBar", bar);
+
+    reload("bepBar");
+    ASSERT_TRUE(waitUntil([&] { return cell("bepBar").state() == bar; }));
+    expectShown(bar, "after the Bar Nước preset");
+
+    reload("bepNong");
+    ASSERT_TRUE(waitUntil([&] { return cell("bepNong").state() == hot; }));
+    expectShown(hot, "Số thứ tự đơn saved off");
+    // A click turns the setting the way the switch shows, and the save stores that.
+    screen.click(QStringLiteral("kitchenSwitch_showOrderNumber"));
+    EXPECT_TRUE(cell("bepNong").state().showOrderNumber);
+    expectShown(hot.copyWith({.showOrderNumber = true}), "after the click");
+    screen.click(QStringLiteral("kitchenSwitch_showDateTime"));
+    EXPECT_FALSE(cell("bepNong").state().showDateTime);
+    screen.click(QStringLiteral("designerSave"));
+    ASSERT_TRUE(waitUntil([&] { return screen.snack() == "✅ Đã lưu thiết kế phiếu bếp"; }));
+    const Json row = velico::parseJson(back.row(kKitchenStore, "vl_kitchen_ticket_template_bepNong").toUtf8());
+    EXPECT_TRUE(row.value("orderNo", false));
+    EXPECT_FALSE(row.value("datetime", true));
+}
+
+TEST(ToggleSwitchTest, TheThumbEndsWhereTheStateIs) {
+    testsupport::AppEnvironment env;
+    QWidget window;
+    window.resize(120, 60);
+    auto *sw = new app::ToggleSwitch(Qt::darkBlue, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A slide on its way to "on" when the state is set back to off without a signal (a panel showing the
+    // stored value): the thumb ends off.
+    sw->setChecked(true);
+    EXPECT_TRUE(sw->isSliding());
+    {
+        const QSignalBlocker quiet(sw);
+        sw->setChecked(false);
+    }
+    EXPECT_EQ(sw->position(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return !sw->isSliding(); }));
+    EXPECT_EQ(sw->position(), 0.0);
+    // A click slides it to on; a state given while hidden is shown at once.
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_TRUE(sw->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return !sw->isSliding(); }));
+    EXPECT_EQ(sw->position(), 1.0);
+    window.hide();
+    sw->setChecked(false);
+    EXPECT_FALSE(sw->isSliding());
+    EXPECT_EQ(sw->position(), 0.0);
 }

@@ -1,7 +1,8 @@
 // The receipt designer offscreen against a recorded back end: the two layouts, the block picker, the delete
 // question, moving a block by its handle, the settings sheet (badges, the QR section, the service key kept in
 // the secret store, pictures re-encoded as PNG, dismissal), and "Lưu" (history once within 10 s, the warning
-// when the store's row was not written, the error when this device's copy was not).
+// when the store's row was not written, saved when only this device's copy was not; with the back end gone, the
+// 58-mm paper is not kept and a restart agrees).
 #include "DesignerScreens.h"
 
 #include "modules/bill_printer/history/BillTemplateHistoryService.h"
@@ -14,6 +15,7 @@
 #include "platform/services/SecretStore.h"
 #include "support/FakeAppSettings.h"
 #include "support/Screenshot.h"
+#include "support/TcpProxy.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -270,13 +272,55 @@ TEST_F(ReceiptDesignerTest, ASaveThatDidNotReachTheStoreSaysSo) {
     openDesigner();
     back.failStatus = 500;
     save();
-    EXPECT_TRUE(screen.snack().startsWith("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: "))
-        << screen.snack().toStdString();
+    EXPECT_TRUE(screen.snack().startsWith("⚠️ Chưa lưu: máy chủ lỗi")) << screen.snack().toStdString();
+    EXPECT_TRUE(screen.snack().endsWith(". Vẫn dùng bản đã lưu trước đó.")) << screen.snack().toStdString();
     EXPECT_TRUE(screen.find(QStringLiteral("designerSave")));
 
+    // The store's row is the record: a save it took is saved, also when this device's copy cannot be written.
     platform::ui::Snack::hide(screen.window.get());
+    back.failStatus = 0;
     env.fake().prefsWriteFails = true;
     save();
-    EXPECT_EQ(screen.snack(), "Lỗi: Không lưu được cài đặt");
-    EXPECT_TRUE(screen.find(QStringLiteral("designerSave")));
+    EXPECT_EQ(screen.snack(), "✅ Đã lưu thiết kế hoá đơn");
+    EXPECT_FALSE(back.row(kReceiptStore, "vl_bill_template_cashier").isEmpty());
+}
+
+TEST(ReceiptSavedWhileAway, The58mmPaperIsNotKeptAndARestartAgrees) {
+    testsupport::FakeAppSettings back;
+    testsupport::TcpProxy proxy(quint16(back.server.url().port()));
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::at(QUrl(proxy.url())), .theme = true, .instantMotion = true}};
+    const auto enter = [&] {
+        env.container().notifier(app::sessionProvider).setSession(testsupport::sessionIn(kReceiptStore));
+    };
+    const auto paper = [&] { return runSync(env.container().future(billTemplateProvider)).paperSize; };
+    const QString key = QStringLiteral("vl_bill_template_cashier");
+    back.rows.insert(kReceiptStore + "|" + key, BillBlockTemplate::defaultTemplate().toJsonText());
+    enter();
+    ASSERT_EQ(paper(), "80mm");
+
+    designertest::Screen screen;
+    auto *designer = new BillDesignerV2;
+    screen.open(designer, {701, 900});
+    screen.click(QStringLiteral("paperChip_58mm"));
+    ASSERT_EQ(env.container().notifier(billTemplateProvider).current()->paperSize, "58mm");
+    proxy.setRefusing(true); // the back end is gone
+    proxy.dropAll();
+    screen.click(QStringLiteral("designerSave"));
+    ASSERT_TRUE(waitUntil([&] { return !designer->isSaving() && !screen.snack().isEmpty(); }));
+    EXPECT_TRUE(screen.snack().startsWith("⚠️ Chưa lưu: ")) << screen.snack().toStdString();
+    EXPECT_TRUE(screen.snack().endsWith(". Vẫn dùng bản đã lưu trước đó.")) << screen.snack().toStdString();
+    // Nothing changed anywhere: what prints is still the stored 80 mm.
+    EXPECT_TRUE(back.row(kReceiptStore, key).contains(R"("paper":"80mm")"));
+    EXPECT_EQ(runSync(BillBlockTemplate::load(kReceiptStore)).paperSize, "80mm");
+
+    // A restart, the back end still away, then back: 80 mm both times, as the message said.
+    screen.close();
+    env.restart();
+    enter();
+    EXPECT_EQ(paper(), "80mm");
+    proxy.setRefusing(false);
+    env.restart();
+    enter();
+    EXPECT_EQ(paper(), "80mm");
 }

@@ -163,6 +163,9 @@ TEST_F(DispatchTest, AFailingStationDoesNotStopTheOthers) {
     EXPECT_EQ(stationsOf(out), QStringList({"cashier!", "bepNong!", "bepBar"}));
     EXPECT_FALSE(out.ok());
     EXPECT_TRUE(out.stations[1].error.startsWith("Không kết nối được: ")) << out.stations[1].error.toStdString();
+    // The failure names the stations as people read them.
+    EXPECT_TRUE(out.failureText().startsWith("Thu Ngân: ")) << out.failureText().toStdString();
+    EXPECT_TRUE(out.failureText().contains("; Bếp Nóng: Không kết nối được: ")) << out.failureText().toStdString();
     EXPECT_TRUE(bar.closed(1));
     EXPECT_EQ(env.fake().count("layoutPdf"), 0); // a print-server job opens no dialog
 

@@ -87,7 +87,7 @@ TEST_F(UnfinishedJobs, TheNextPrintServerPrintsOnlyTheMissingStation) {
     EXPECT_TRUE(kitchen.received[0].contains("Pho bo"));
     // The device running the print server says so, once.
     ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
-    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Lỗi in phiếu bếp Bep-1 (Ban 3): bepBar: "))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Lỗi in phiếu bếp Bep-1 (Ban 3): Bếp Bar: "))) << notices[0].toStdString();
 
     const QString whole = ticketOf(store, QStringLiteral("Ban 4"), QStringLiteral("Com ga"));
     ASSERT_TRUE(waitUntil([&] { return claimOf(whole) == QStringLiteral("bepNong/true/true"); }));

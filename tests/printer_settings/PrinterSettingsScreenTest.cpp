@@ -16,6 +16,7 @@
 #include "support/NavigatorWindow.h"
 #include "support/QtPrinters.h"
 #include "support/Screenshot.h"
+#include "support/TcpProxy.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
 
@@ -325,4 +326,112 @@ TEST_F(PrinterScreensTest, ASearchShowsItsProgressAndHowItEnded) {
     EXPECT_TRUE(wait(QStringLiteral("scanButton_cashier"))->isEnabled());
     testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_scan_none"));
     PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>();
+}
+
+namespace {
+
+// The same screen with the back end behind a relay the test can stop, as a back end that goes away.
+class PrinterSettingsAwayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        be->exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id = '%1'").arg(w.s1));
+        StationPrintersState stored = StationPrintersState::initial();
+        stored.cashier = PrinterConfig{QStringLiteral("127.0.0.1"), QStringLiteral("network"), true};
+        be->query(QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES ($1,"
+                                 " 'vl_station_printers_global', $2) RETURNING id"),
+                  {w.s1, stored.toJsonText()});
+        enter();
+    }
+    void enter() {
+        testsupport::enterStore(env.container(), {w.alice, QStringLiteral("Alice"), QStringLiteral("owner"), true},
+                                w.s1, QStringLiteral("Quán Một"));
+    }
+    void open() {
+        window = std::make_unique<testsupport::NavigatorWindow>(QSize(500, 1000));
+        window->nav->addRoute("/", [](const platform::ui::RouteSettings &) { return new PrinterSettingsScreen; });
+        window->nav->start("/");
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return printers().isLoaded(); }));
+    }
+    // The back end goes away (connections cut, new ones refused) or comes back.
+    void away(bool gone) {
+        proxy.setRefusing(gone);
+        if (gone) proxy.dropAll();
+    }
+    template <typename T = QWidget>
+    T *find(const QString &name) {
+        for (T *x : window->findChildren<T *>(name))
+            if (x->isVisibleTo(window.get())) return x;
+        return nullptr;
+    }
+    void click(const QString &name) {
+        QWidget *x = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (x = find(name)) != nullptr; })) << name.toStdString();
+        QTest::mouseClick(x, Qt::LeftButton, {}, x->rect().center());
+    }
+    QString snack() { return platform::ui::Snack::currentText(window.get()); }
+    PrinterSettingsNotifier &printers() { return env.container().notifier(printerSettingsProvider); }
+    StationPrintersState state() { return env.container().read(printerSettingsProvider); }
+    StationPrintersState row() {
+        return StationPrintersState::fromJsonText(
+            be->scalar(QStringLiteral("SELECT value FROM public.app_settings WHERE store_id = $1 AND"
+                                      " key = 'vl_station_printers_global'"),
+                       {w.s1}));
+    }
+
+    testsupport::TestBackend *be = &testsupport::TestBackend::instance();
+    const testsupport::TwoStores &w = testsupport::TwoStores::seeded(QStringLiteral("PT"), '9');
+    testsupport::TcpProxy proxy{be->port()};
+    testsupport::AppEnvironment env{{.backend = {QUrl(proxy.url()), QString::fromLatin1(be->anonKey())},
+                                     .token = w.aliceToken,
+                                     .theme = true,
+                                     .instantMotion = true}};
+    std::unique_ptr<testsupport::NavigatorWindow> window;
+};
+
+const QString kNotSaved = QStringLiteral("⚠️ Chưa lưu: ");
+
+} // namespace
+
+TEST_F(PrinterSettingsAwayTest, ASettingTheBackEndDidNotStoreIsShownAsStoredAndARestartAgrees) {
+    open();
+    ASSERT_TRUE(state().autoOpenDrawer);
+    away(true);
+
+    // A switch: the warning says it was not saved, and the switch shows the stored value again.
+    click(QStringLiteral("switch_openDrawer"));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(kNotSaved); })) << snack().toStdString();
+    EXPECT_TRUE(snack().endsWith(QStringLiteral(". Vẫn dùng bản đã lưu trước đó."))) << snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state().autoOpenDrawer; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sw = find<QAbstractButton>(QStringLiteral("switch_openDrawer"));
+        return sw && sw->isChecked();
+    }));
+
+    // A station's value (its switch) takes the same path.
+    platform::ui::Snack::hide(window.get());
+    click(QStringLiteral("enabled_bepNong"));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(kNotSaved); })) << snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !state().bepNong.enabled; }));
+    EXPECT_EQ(state().cashier.name, "127.0.0.1");
+
+    // A restart while the back end is still away shows what the store has.
+    window.reset();
+    env.restart();
+    enter();
+    open();
+    EXPECT_TRUE(state().autoOpenDrawer);
+    EXPECT_FALSE(state().bepNong.enabled);
+    EXPECT_TRUE(waitUntil([&] {
+        auto *sw = find<QAbstractButton>(QStringLiteral("switch_openDrawer"));
+        return sw && sw->isChecked();
+    }));
+
+    // Once the back end answers, the same switch is stored and says nothing.
+    away(false);
+    click(QStringLiteral("switch_openDrawer"));
+    ASSERT_TRUE(waitUntil([&] { return !row().autoOpenDrawer; }));
+    EXPECT_FALSE(state().autoOpenDrawer);
+    EXPECT_EQ(row().cashier.name, "127.0.0.1");
+    EXPECT_FALSE(snack().startsWith(kNotSaved));
 }

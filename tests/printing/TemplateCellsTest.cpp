@@ -120,8 +120,8 @@ TEST_F(TemplateCellsTest, ApplyingAPresetWhileLoadingKeepsThePreset) {
     EXPECT_EQ(runSync(std::move(saving)).storeWritten, false); // the row write timed out
     testsupport::settle(300);                                  // the load has given up on the row too
     EXPECT_EQ(loadedBill(), preset);
-    EXPECT_EQ(QString::fromStdString(env.fake().prefs["bill_blocks_v2_cashier@store-a"].get<std::string>()),
-              preset.toJsonText());
+    // Not stored for the store, so not kept on this device either: a restart reads what the store has.
+    EXPECT_FALSE(env.fake().prefs.contains("bill_blocks_v2_cashier@store-a"));
 }
 
 TEST_F(TemplateCellsTest, KitchenCellsShowTheDefaultThenTheStoredTemplate) {

@@ -137,12 +137,26 @@ TEST_F(TemplateStorageTest, SaveWithoutAnyStoreIsLocalOnly) {
     EXPECT_EQ(back.row("store-a", kBillRow), t.toJsonText());
 }
 
-TEST_F(TemplateStorageTest, AFailedLocalWriteFailsTheSave) {
+TEST_F(TemplateStorageTest, AFailedLocalWriteFailsOnlyASaveWithoutStore) {
     env.fake().prefsWriteFails = true;
-    EXPECT_ANY_THROW(
-        runSync(BillBlockTemplate::save(sample("80mm", BillBlockType::spacer), QStringLiteral("store-a"))));
-    EXPECT_TRUE(back.writes().isEmpty());
-    EXPECT_ANY_THROW(runSync(KitchenTicketTemplate::save({}, "bepBar", QStringLiteral("store-a"))));
+    // With a store the row is the record: written, this device's copy follows when it can.
+    const BillBlockTemplate t = sample("80mm", BillBlockType::spacer);
+    EXPECT_TRUE(runSync(BillBlockTemplate::save(t, QStringLiteral("store-a"))).storeWritten);
+    EXPECT_EQ(back.row("store-a", kBillRow), t.toJsonText());
+    // Without one this device's copy is all there is.
+    EXPECT_ANY_THROW(runSync(KitchenTicketTemplate::save({}, "bepBar", std::nullopt)));
+}
+
+TEST_F(TemplateStorageTest, ARowNotWrittenLeavesThisDevicesCopyAsItWas) {
+    const BillBlockTemplate before = sample("80mm", BillBlockType::spacer);
+    setPref(kBillLocalA, before.toJsonText());
+    back.failStatus = 500;
+    const SaveOutcome out =
+        runSync(BillBlockTemplate::save(sample("58mm", BillBlockType::spacer), QStringLiteral("store-a")));
+    EXPECT_FALSE(out.storeWritten);
+    EXPECT_FALSE(out.keptOnDevice);
+    EXPECT_EQ(pref(kBillLocalA), before.toJsonText());
+    EXPECT_EQ(runSync(BillBlockTemplate::load(QStringLiteral("store-a"))), before);
 }
 
 TEST_F(TemplateStorageTest, TheServiceKeyMovesToTheSecretStore) {

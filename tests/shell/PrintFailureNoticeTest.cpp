@@ -54,7 +54,7 @@ TEST_F(PrintFailureNotice, ShowsOverAnOpenSheetItsMessagesAndDialogs) {
         return sheet && sheet->isVisible();
     }));
 
-    const QString text = QStringLiteral("Lỗi in phiếu bếp Bep-2 (Bàn 7): bepNong: Không kết nối được");
+    const QString text = QStringLiteral("Lỗi in phiếu bếp Bep-2 (Bàn 7): Bếp Nóng: Không kết nối được");
     fail(text);
     QWidget *notice = platform::ui::Snack::current(shell);
     ASSERT_TRUE(notice);
@@ -98,4 +98,40 @@ TEST_F(PrintFailureNotice, ShowsOverAnOpenSheetItsMessagesAndDialogs) {
     fail(QStringLiteral("Lỗi in hoá đơn Quầy: Không kết nối được"));
     ASSERT_TRUE(platform::ui::Snack::current(shell));
     EXPECT_FALSE(platform::ui::Snack::current(shell)->isVisible()) << "nothing floats over a hidden window";
+}
+
+TEST_F(PrintFailureNotice, GoesWhenTheSessionOrTheStoreChanges) {
+    const app::SessionData lan = shelltest::member(QStringLiteral("waiter"));
+    signIn(lan);
+    MainShell *shell = openShell();
+    ASSERT_TRUE(waitUntil([&] { return container().notifier(bill_printer::printerSettingsProvider).isLoaded(); }));
+    auto &session = container().notifier(app::sessionProvider);
+    const QString text = QStringLiteral("Lỗi in phiếu bếp Bep-1 (Bàn 2): Bếp Nóng: Không kết nối được");
+    const auto shown = [&] { return platform::ui::Snack::currentText(shell) == text; };
+
+    // Another role in the same store (a role change): it stays.
+    fail(text);
+    ASSERT_TRUE(shown());
+    app::SessionData manager = lan;
+    manager.role = QStringLiteral("manager");
+    signIn(manager);
+    EXPECT_TRUE(shown());
+
+    // Another store: it goes.
+    app::StoreMembership other;
+    other.storeId = QStringLiteral("33333333-3333-3333-3333-333333333333");
+    other.name = QStringLiteral("Quán Thứ Hai");
+    other.role = QStringLiteral("manager");
+    testsupport::runSync(session.updateStore(other));
+    EXPECT_EQ(platform::ui::Snack::current(shell), nullptr);
+
+    // Signing out ("Đăng xuất"): it goes at once, not after its 8 s.
+    fail(text);
+    ASSERT_TRUE(shown());
+    session.clear();
+    EXPECT_EQ(platform::ui::Snack::current(shell), nullptr);
+    // A message of the window that is not about the store is left alone.
+    platform::ui::Snack::error(shell, QStringLiteral("Lỗi: Không tải được danh sách món"));
+    session.setSession(lan);
+    EXPECT_EQ(platform::ui::Snack::currentText(shell), "Lỗi: Không tải được danh sách món");
 }

@@ -339,7 +339,7 @@ TEST_F(Shell, TheFirstFrameSetsUpThePrintServerWithoutAnyPrint) {
     EXPECT_EQ(log.count(setup), 1);
     EXPECT_EQ(log.count(QStringLiteral("[UpdateChecker]")), 0);
     // What the print server fails to print shows over the shell, each time.
-    const QString failed = QStringLiteral("Lỗi in phiếu bếp Bep-2 (Bàn 7): bepNong: Không kết nối được");
+    const QString failed = QStringLiteral("Lỗi in phiếu bếp Bep-2 (Bàn 7): Bếp Nóng: Không kết nối được");
     for (int i = 0; i < 2; ++i) {
         platform::ui::Snack::hide(shell);
         container().update(bill_printer::printServerFailureProvider, [&](const bill_printer::PrintServerFailure &f) {

@@ -85,6 +85,7 @@ TEST_F(ScreenFlows, ANewcomersDeviceIsToldItsPrintingSavesWereNotStored) {
     auto &printers = env.container().notifier(app::bill_printer::printerSettingsProvider);
     ASSERT_TRUE(waitUntil([&] { return printers.isLoaded(); }));
     EXPECT_FALSE(runSync(printers.toggleAutoPrint({.checkout = false})).storeWritten);
+    EXPECT_TRUE(printers.state().autoPrintCheckout) << "a refused change is not shown as kept";
     EXPECT_EQ(storeRowsSnapshot(), before);
 }
 

@@ -4,6 +4,7 @@
 #include "core/utils/AppLogger.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
+#include "platform/ui/Snack.h"
 
 #include <QDebug>
 
@@ -15,6 +16,13 @@ void mirror(const std::optional<QString> &storeId, const std::optional<QString> 
     AppLogger::storeId = storeId;
     AppLogger::staffName = staffName;
     SupabaseService::setStoreHeader(storeId);
+}
+
+// A message about the store goes with the store: when another user, or no one, is signed in, or the store changes.
+void leaveStore(const std::optional<SessionData> &before, const std::optional<SessionData> &after) {
+    const bool same = before.has_value() == after.has_value() &&
+                      (!before || (before->userId == after->userId && before->storeId == after->storeId));
+    if (!same) platform::ui::Snack::dismissScope(storeMessageScope());
 }
 
 QCoro::Task<> saveStore(StoreMembership m) {
@@ -39,6 +47,7 @@ QCoro::Task<> saveStore(StoreMembership m) {
 void SessionNotifier::setSession(SessionData session) {
     const std::optional<QString> store = session.storeId;
     const QString name = session.userName;
+    leaveStore(state(), session);
     setState(std::move(session));
     mirror(store, name);
 }
@@ -57,16 +66,20 @@ QCoro::Task<> SessionNotifier::updateStore(StoreMembership membership) {
     // notifier (it may outlive it); it changes the loaded preferences before its first wait.
     mirror(membership.storeId, current->userName);
     QCoro::Task<> saving = saveStore(std::move(membership));
+    leaveStore(current, next);
     setState(next);
     return saving;
 }
 
 void SessionNotifier::clear() {
+    leaveStore(state(), std::nullopt);
     setState(std::nullopt);
     mirror(std::nullopt, std::nullopt);
 }
 
 const platform::state::NotifierProvider<SessionNotifier> sessionProvider({.name = "sessionProvider"});
+
+QString storeMessageScope() { return QStringLiteral("store"); }
 
 const platform::state::Provider<bool> hasStoreProvider(
     [](platform::state::Ref ref) {

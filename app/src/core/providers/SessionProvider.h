@@ -1,6 +1,7 @@
 #pragma once
 // The session cell and its mirrors. Every change also sets the audit logger's context (store id, staff name)
-// and the back-end client's default header "x-store-id"; only updateStore writes the preferences.
+// and the back-end client's default header "x-store-id", and a change of user or store dismisses the messages
+// about the store (storeMessageScope); only updateStore writes the preferences.
 //
 //   auto &session = ProviderContainer::instance().notifier(sessionProvider);
 //   session.setSession(s);                      // login, registration, splash, role changes
@@ -29,6 +30,10 @@ public:
 };
 
 extern const platform::state::NotifierProvider<SessionNotifier> sessionProvider;
+
+// The scope of the messages about the store signed in to (platform::ui::SnackOptions::scope): the session cell
+// dismisses them when the signed-in user or the store changes (sign-out, another account, a store switch).
+QString storeMessageScope();
 
 // A session with a store (an empty store id counts as a store).
 extern const platform::state::Provider<bool> hasStoreProvider;

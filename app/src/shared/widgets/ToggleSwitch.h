@@ -4,8 +4,15 @@
 //   auto *sw = new ToggleSwitch(AppColors::color(AppColors::navy));
 //   sw->setChecked(true);
 //   connect(sw, &QAbstractButton::toggled, this, [](bool on) { ... });
+//
+// The thumb always ends where the checked state is: a change of state (a click, setChecked, also with the signals
+// blocked) slides it there from where it is drawn, only while the switch is on view; a state given before, or a
+// slide left behind by a newer state, never moves it.
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
+
+class QPropertyAnimation;
 
 namespace app {
 
@@ -16,15 +23,21 @@ public:
     explicit ToggleSwitch(QColor onColor, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {46, 26}; }
     // 0 (off) … 1 (on): where the thumb is drawn.
-    qreal position() const { return m_position; }
+    qreal position() const;
     void setPosition(qreal position);
+    // Whether the thumb is still sliding.
+    bool isSliding() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void checkStateSet() override;
 
 private:
+    void follow();
+
     QColor m_onColor;
     qreal m_position = 0;
+    QPointer<QPropertyAnimation> m_slide;
 };
 
 } // namespace app

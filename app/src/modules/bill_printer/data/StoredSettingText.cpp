@@ -87,16 +87,23 @@ QCoro::Task<> StoredSettingText::writeLocal(Keys keys, std::optional<QString> st
 QCoro::Task<SaveOutcome> StoredSettingText::save(Keys keys, std::optional<QString> store, QString text) {
     store = rows::usableStore(store);
     platform::Prefs *prefs = co_await platform::Prefs::instance();
-    const bool stored = co_await prefs->setString(localKey(keys.local, store), text);
-    if (!stored) throw platform::AppError(QStringLiteral("Không lưu được trên máy này"));
-    if (!store) co_return SaveOutcome::localOnly(noStoreReason());
-    try {
-        const AppSettingsRepository repo;
-        co_await repo.setIn(*store, keys.row, text);
-    } catch (...) {
-        co_return SaveOutcome::localOnly(platform::errorText(std::current_exception()));
+    const SaveOutcome outcome = SaveOutcome::localOnly(noStoreReason());
+    if (store) {
+        // The store's row first: this device's copy follows only what the store took, so a restart shows what
+        // the message said.
+        try {
+            const AppSettingsRepository repo;
+            co_await repo.setIn(*store, keys.row, text);
+        } catch (...) {
+            co_return SaveOutcome::notSaved(platform::errorText(std::current_exception()));
+        }
+        // Stored: this device's copy is a cache of the row, which the next load reads anyway.
+        co_await writeLocalQuietly(localKey(keys.local, store), text);
+        co_return SaveOutcome::written();
     }
-    co_return SaveOutcome::written();
+    const bool kept = co_await prefs->setString(localKey(keys.local, store), text);
+    if (!kept) throw platform::AppError(QStringLiteral("Không lưu được trên máy này"));
+    co_return outcome;
 }
 
 QCoro::Task<StoredSettingText::Updated> StoredSettingText::update(Keys keys, QString store, Change change) {
@@ -119,9 +126,9 @@ QCoro::Task<StoredSettingText::Updated> StoredSettingText::update(Keys keys, QSt
                 co_return out;
             }
         }
-        out.outcome = SaveOutcome::localOnly(QStringLiteral("Cài đặt vừa được đổi trên thiết bị khác, vui lòng thử lại"));
+        out.outcome = SaveOutcome::notSaved(QStringLiteral("Cài đặt vừa được đổi trên thiết bị khác, vui lòng thử lại"));
     } catch (...) {
-        out.outcome = SaveOutcome::localOnly(platform::errorText(std::current_exception()));
+        out.outcome = SaveOutcome::notSaved(platform::errorText(std::current_exception()));
     }
     co_return out;
 }

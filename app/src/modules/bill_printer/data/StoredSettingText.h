@@ -1,7 +1,8 @@
 #pragma once
 // A store setting kept as one text in two places: this device's copy for the store (preference key + "@" +
 // store id; the key alone when no store is known) and the store's app_settings row. Receipt and kitchen-ticket
-// templates are stored this way.
+// templates and the printer configuration are stored this way. The row is the record: this device's copy
+// follows it, and a save the row did not take leaves both as they were.
 //
 //   StoredSettingText::Keys keys{"bill_blocks_v2_cashier", "vl_bill_template_cashier"};
 //   auto loaded = co_await StoredSettingText::load(keys, store, accept);
@@ -41,14 +42,15 @@ public:
     // This device's copy alone, accepted (none when missing or unusable); never fails.
     static QCoro::Task<std::optional<QString>> loadLocal(Keys keys, std::optional<QString> store, Accept accept);
 
-    // Writes the local copy (its failure is thrown), then the row when there is a store.
+    // With a store: the row, then (once the row took it) the local copy, best effort; a row not written leaves
+    // both as they were (SaveOutcome::notSaved). Without: the local copy alone (localOnly; its failure is thrown).
     static QCoro::Task<SaveOutcome> save(Keys keys, std::optional<QString> store, QString text);
 
     // A change of the store's row made from the row itself, so that two devices changing different parts of one
     // record keep both: `change` gets the row's text (none: no row) and gives the new text, which is written only
     // over the row it was made from; when the row changed in between, the change is made again from the newer
-    // row (a few times). The local copy gets the stored text. Never fails: `text` and `rowId` are what the row
-    // now holds (none when nothing was written; `outcome` says why).
+    // row (a few times). The local copy gets the stored text, and only then. Never fails: `text` and `rowId` are
+    // what the row now holds (none when nothing was written: `outcome` is notSaved and says why).
     using Change = std::function<QString(const std::optional<QString> &stored)>;
     struct Updated {
         SaveOutcome outcome;

@@ -1,6 +1,8 @@
 #pragma once
 // What one print job reached, station by station ("cashier", "bepNong", "bepBar", "barLabel"): a failure at
 // one station never stops the others, and a retry can leave out the stations already printed.
+#include "modules/bill_printer/models/PrinterConfig.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,11 +29,11 @@ struct PrintOutcome {
             if (s.printed) out << s.station;
         return out;
     }
-    // "bepBar: <error>; barLabel: <error>".
+    // "Bếp Bar: <error>; Nhãn Dán Ly: <error>" (stationLabel).
     QString failureText() const {
         QStringList out;
         for (const StationOutcome &s : stations)
-            if (!s.printed) out << s.station + QStringLiteral(": ") + s.error;
+            if (!s.printed) out << stationLabel(s.station) + QStringLiteral(": ") + s.error;
         return out.join(QStringLiteral("; "));
     }
 };

@@ -110,4 +110,12 @@ StationPrintersState StationPrintersState::fromJsonText(const QString &text) {
     return fromJson(json);
 }
 
+QString stationLabel(const QString &key) {
+    if (key == QLatin1String("cashier")) return QStringLiteral("Thu Ngân");
+    if (key == QLatin1String("bepNong")) return QStringLiteral("Bếp Nóng");
+    if (key == QLatin1String("bepBar")) return QStringLiteral("Bếp Bar");
+    if (key == QLatin1String("barLabel")) return QStringLiteral("Nhãn Dán Ly");
+    return key;
+}
+
 } // namespace app::bill_printer

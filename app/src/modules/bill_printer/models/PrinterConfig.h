@@ -68,4 +68,8 @@ struct StationPrintersState {
     bool operator==(const StationPrintersState &) const = default;
 };
 
+// A station's name as people read it: "Thu Ngân", "Bếp Nóng", "Bếp Bar", "Nhãn Dán Ly" (the printer settings'
+// names without their English gloss); any other key as it is.
+QString stationLabel(const QString &key);
+
 } // namespace app::bill_printer

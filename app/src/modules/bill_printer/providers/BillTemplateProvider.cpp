@@ -13,7 +13,7 @@ namespace app::bill_printer {
 
 namespace {
 QCoro::Task<SaveOutcome> nothingToSave() {
-    co_return SaveOutcome::localOnly(QStringLiteral("Mẫu hoá đơn chưa tải xong"));
+    co_return SaveOutcome::notSaved(QStringLiteral("Mẫu hoá đơn chưa tải xong"));
 }
 
 // The history is written before the store's copy, so the replaced template is kept even if the save fails.

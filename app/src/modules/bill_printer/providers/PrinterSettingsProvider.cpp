@@ -170,14 +170,31 @@ void PrinterSettingsNotifier::adopt(const QString &text) {
     restartPrintServer();
 }
 
+void PrinterSettingsNotifier::showStored() {
+    StationPrintersState stored = StationPrintersState::initial();
+    if (m_text) {
+        try {
+            stored = StationPrintersState::fromJsonText(*m_text);
+        } catch (...) {
+        }
+    }
+    for (const auto &saving : m_saving) stored = stored.copyWith(saving.second);
+    setState(stored);
+}
+
 void PrinterSettingsNotifier::afterSave(quint64 run, quint64 token, const StoredSettingText::Updated &saved,
                                         const StationPrintersState &shown) {
     m_saving.removeIf([token](const auto &s) { return s.first == token; });
     if (run != m_run) return;
     const bool settled = m_saving.isEmpty() && m_pending.isEmpty();
     if (!saved.text) {
-        // Not stored: the state keeps the change, unless another device's change arrived meanwhile.
-        if (settled && m_feedText && m_feedText != m_text) adopt(*m_feedText);
+        if (saved.outcome.keptOnDevice) return; // no store: this device's copy is the record
+        // Not stored: the change goes. The state is the stored record again (with another device's change that
+        // arrived meanwhile, and this device's saves still on their way).
+        if (settled && m_feedText && m_feedText != m_text)
+            adopt(*m_feedText);
+        else
+            showStored();
         return;
     }
     if (m_seenIds.contains(saved.rowId)) {
@@ -295,8 +312,8 @@ QCoro::Task<SaveOutcome> PrinterSettingsNotifier::_persist(StationPrintersState:
             qInfo().noquote() << QStringLiteral("[_persist] storeId is null!");
             saved.outcome = co_await StoredSettingText::save(keys(), store, shown.toJsonText());
         } else {
-            co_await StoredSettingText::writeLocal(keys(), store, shown.toJsonText());
-            // The change goes onto the row as stored: what other devices saved meanwhile stays.
+            // The change goes onto the row as stored: what other devices saved meanwhile stays. This device's copy
+            // follows the row once written, and only then.
             const StoredSettingText::Change onto = [shown, changes](const std::optional<QString> &stored) {
                 StationPrintersState base = shown;
                 if (stored) {
@@ -316,7 +333,7 @@ QCoro::Task<SaveOutcome> PrinterSettingsNotifier::_persist(StationPrintersState:
     } catch (...) {
         const QString error = platform::errorText(std::current_exception());
         qInfo().noquote() << QStringLiteral("[_persist] Supabase upsert error: ") + error;
-        saved.outcome = SaveOutcome::localOnly(error);
+        saved.outcome = SaveOutcome::notSaved(error);
         saved.text.reset();
     }
     if (!store) saved.text.reset(); // nothing of the store's row to follow

@@ -12,7 +12,9 @@
 //
 // A save changes only what it names (one station, the given switches): the change is shown at once and written
 // onto the row as stored (StoredSettingText::update), so a save on a device that has not heard of another
-// device's change yet keeps that change; the state then is the stored record.
+// device's change yet keeps that change; the state then is the stored record. A save the store did not take (no
+// answer, a refusal) is undone: the state, and this device's copy, stay the stored record, and the outcome says
+// it was not saved. Without a store, this device's copy is the record.
 //
 //   auto &printers = container.notifier(printerSettingsProvider);
 //   SaveOutcome out = co_await printers.saveConfig("bepNong", {.name = "192.168.1.20", .type = "network",
@@ -49,8 +51,9 @@ public:
     // Replaces the given switches, saves, then restarts the print server for the session's store.
     QCoro::Task<SaveOutcome> toggleAutoPrint(Toggles toggles);
 
-    // Writes the state to this device's copy for the store, then `changes` onto the store's row as stored. Never
-    // fails: the outcome says whether the row was written ("Chưa chọn quán" without a store).
+    // Writes `changes` onto the store's row as stored, then the stored record to this device's copy for the
+    // store (without a store: the state to this device's copy). Never fails: the outcome says whether the row
+    // was written (SaveOutcome::notSaved: the change is undone; localOnly "Chưa chọn quán" without a store).
     QCoro::Task<SaveOutcome> _persist(StationPrintersState::Changes changes);
 
     // The store the state belongs to (none before it is known, or without a store).
@@ -71,6 +74,9 @@ private:
     void onSettingsRows(quint64 run, const QList<Json> &rows);
     // The stored text as the state (with this device's saves in flight on top); restarts the print server.
     void adopt(const QString &text);
+    // The stored record as the state again (with this device's saves in flight on top): after a save the store
+    // did not take.
+    void showStored();
     void afterSave(quint64 run, quint64 token, const StoredSettingText::Updated &saved,
                    const StationPrintersState &shown);
     void ensureServer(const QString &deviceId);
@@ -96,7 +102,7 @@ private:
 
 extern const platform::state::NotifierProvider<PrinterSettingsNotifier> printerSettingsProvider;
 
-// The latest failure of this device's print server ("Lỗi in phiếu bếp Bep-2 (Bàn 7): bepNong: …"), shown over
+// The latest failure of this device's print server ("Lỗi in phiếu bếp Bep-2 (Bàn 7): Bếp Nóng: …"), shown over
 // the shell; `count` tells a repeated text apart.
 struct PrintServerFailure {
     quint64 count = 0;

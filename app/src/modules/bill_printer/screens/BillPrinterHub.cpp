@@ -4,6 +4,7 @@
 #include "modules/bill_printer/preview/BillPreviewWidget.h"
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
 #include "modules/bill_printer/screens/PrinterSettingsScreen.h"
+#include "modules/bill_printer/screens/common/SaveFeedback.h"
 #include "modules/bill_printer/screens/gallery/TemplateGalleryScreen.h"
 #include "modules/bill_printer/screens/kitchen/KitchenTicketDesigner.h"
 #include "modules/bill_printer/screens/receipt/BillDesignerV2.h"
@@ -58,10 +59,11 @@ QList<CardSpec> cardSpecs() {
     };
 }
 
-// The reset shows nothing; a failure is a console line.
-QCoro::Task<> resetReceipt() {
+// A stored reset shows nothing; one the store did not take says so; a failure is a console line.
+QCoro::Task<> resetReceipt(QPointer<QWidget> context) {
     try {
-        co_await ProviderContainer::instance().notifier(billTemplateProvider).reset();
+        const SaveOutcome outcome = co_await ProviderContainer::instance().notifier(billTemplateProvider).reset();
+        if (context && !outcome.storeWritten) showNotStored(context, outcome);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[BillTemplate] reset error: ") + platform::errorText(e);
     }
@@ -213,7 +215,7 @@ QCoro::Task<> BillPrinterHub::confirmReset(QPointer<BillPrinterHub> self) {
                                                     QStringLiteral("Toàn bộ cài đặt hoá đơn sẽ trở về mặc định."),
                                                     QStringLiteral("Đặt lại"), options);
     if (!yes) co_return;
-    resetReceipt(); // the dialog does not wait for it
+    resetReceipt(self.data()); // the dialog does not wait for it
 }
 
 } // namespace app::bill_printer

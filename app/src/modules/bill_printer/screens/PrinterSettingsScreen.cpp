@@ -204,10 +204,21 @@ QCoro::Task<> PrinterSettingsScreen::runSave(QPointer<PrinterSettingsScreen> sel
     if (!error.isEmpty()) {
         showSaveError(self, error);
     } else if (!outcome.storeWritten) {
-        Snack::show(self, localOnlyWarning(outcome), {.kind = platform::ui::SnackKind::Error});
+        showNotStored(self, outcome);
     } else if (announce) {
         Snack::success(self, QStringLiteral("Đã lưu cấu hình IP máy in."), 1000);
     }
+}
+
+QCoro::Task<> PrinterSettingsScreen::saveToggles(QPointer<PrinterSettingsScreen> self,
+                                                 PrinterSettingsNotifier::Toggles toggles) {
+    SaveOutcome outcome;
+    try {
+        outcome = co_await printers().toggleAutoPrint(toggles);
+    } catch (...) {
+        outcome = SaveOutcome::notSaved(platform::errorText(std::current_exception()));
+    }
+    if (self && !outcome.storeWritten) showNotStored(self, outcome);
 }
 
 void PrinterSettingsScreen::render() {
@@ -294,7 +305,7 @@ QWidget *PrinterSettingsScreen::switchesCard(const StationPrintersState &state, 
         ToggleSwitch *sw = toggle(r.value, line);
         sw->setObjectName(QStringLiteral("switch_") + QString::fromLatin1(r.name));
         const auto make = r.toggles;
-        connect(sw, &QAbstractButton::toggled, this, [make](bool on) { printers().toggleAutoPrint(make(on)); });
+        connect(sw, &QAbstractButton::toggled, this, [this, make](bool on) { saveToggles(this, make(on)); });
         h->addWidget(sw);
         col->addWidget(line);
     }

@@ -5,6 +5,7 @@
 // preview at the right. An address field of a network station is saved when it loses the focus, and follows
 // changes from other devices while it is not being typed in.
 #include "modules/bill_printer/models/PrinterConfig.h"
+#include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 
 #include "core/services/NetworkPrinterSearchService.h"
 #include "platform/async/Stream.h"
@@ -66,6 +67,8 @@ private:
 
     static QCoro::Task<> runSave(QPointer<PrinterSettingsScreen> self, QString key, PrinterConfig config,
                                  bool announce);
+    // A switch's change, saved; a change the store did not take comes back with a warning.
+    static QCoro::Task<> saveToggles(QPointer<PrinterSettingsScreen> self, PrinterSettingsNotifier::Toggles toggles);
     static QCoro::Task<> runTestPrint(QPointer<PrinterSettingsScreen> self, QString label, PrinterConfig config);
     static QCoro::Task<> runDrawerTest(QPointer<PrinterSettingsScreen> self, PrinterConfig config);
     static QCoro::Task<> showConnectionError(QPointer<PrinterSettingsScreen> self, QString title, QString text);

@@ -3,6 +3,7 @@
 #include "modules/ban/screens/BanLabels.h"
 #include "core/permissions/UserActionPerms.h"
 #include "core/providers/KitchenProviders.h"
+#include "core/providers/SessionProvider.h"
 #include "core/services/StoreAuthService.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -216,6 +217,7 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
         options.durationMs = platform::ui::SnackDuration::KitchenReady;
         options.bold = true;
         options.icon = AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20);
+        options.scope = storeMessageScope();
         platform::ui::Snack::show(this, n->label + QStringLiteral(": Món ăn đã sẵn sàng!"), options);
     });
 }

@@ -155,8 +155,7 @@ SwitchRow::SwitchRow(const QString &label, bool value, QWidget *parent, const QS
 void SwitchRow::setValue(bool value) {
     if (value == m_switch->isChecked()) return;
     const QSignalBlocker block(m_switch);
-    m_switch->setChecked(value);
-    m_switch->setPosition(value ? 1.0 : 0.0);
+    m_switch->setChecked(value); // the thumb follows the state, signals blocked or not
 }
 
 bool SwitchRow::value() const { return m_switch->isChecked(); }

@@ -7,13 +7,19 @@ namespace app::bill_printer {
 
 using platform::ui::Snack;
 
-QString localOnlyWarning(const SaveOutcome &outcome) {
-    return QStringLiteral("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: ") + outcome.reason;
+QString notStoredWarning(const SaveOutcome &outcome) {
+    if (outcome.keptOnDevice)
+        return QStringLiteral("⚠️ Chỉ lưu trên máy này, chưa lưu cho cửa hàng: ") + outcome.reason;
+    return QStringLiteral("⚠️ Chưa lưu: ") + outcome.reason + QStringLiteral(". Vẫn dùng bản đã lưu trước đó.");
+}
+
+void showNotStored(QWidget *context, const SaveOutcome &outcome) {
+    Snack::show(context, notStoredWarning(outcome), {.kind = platform::ui::SnackKind::Error});
 }
 
 void showSaveOutcome(QWidget *context, const SaveOutcome &outcome, const QString &success, QRgb color) {
     if (!outcome.storeWritten) {
-        Snack::show(context, localOnlyWarning(outcome), {.kind = platform::ui::SnackKind::Error});
+        showNotStored(context, outcome);
         return;
     }
     Snack::show(context, success,

@@ -2,6 +2,7 @@
 
 #include "modules/bill_printer/providers/KitchenTemplateProviders.h"
 #include "modules/bill_printer/screens/common/DesignerKit.h"
+#include "modules/bill_printer/screens/common/SaveFeedback.h"
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -53,10 +55,13 @@ QWidget *tipRow(const QString &icon, QRgb color, const QString &text, QWidget *p
     return row;
 }
 
-// "Đặt lại mặc định phiếu bếp" runs without a question and shows nothing, also when it fails.
-QCoro::Task<> resetKitchenTemplate(QString station) {
+// "Đặt lại mặc định phiếu bếp" runs without a question and says nothing when it is stored; a reset the store did
+// not take says so (the stored template stays in use).
+QCoro::Task<> resetKitchenTemplate(QPointer<QWidget> context, QString station) {
     try {
-        co_await ProviderContainer::instance().notifier(kitchenTemplateProviderFor(station)).reset();
+        const SaveOutcome outcome =
+            co_await ProviderContainer::instance().notifier(kitchenTemplateProviderFor(station)).reset();
+        if (context && !outcome.storeWritten) showNotStored(context, outcome);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("[KitchenTemplate] reset error: ") + platform::errorText(e);
     }
@@ -205,7 +210,7 @@ KitchenConfigPanel::KitchenConfigPanel(QString station, KitchenTicketTemplate te
     reset->setObjectName(QStringLiteral("kitchenReset"));
     AppTheme::setRole(reset, AppTheme::Role::OutlinedButton);
     reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(css(AppColors::red)));
-    connect(reset, &QPushButton::clicked, this, [station = m_station] { resetKitchenTemplate(station); });
+    connect(reset, &QPushButton::clicked, this, [this, station = m_station] { resetKitchenTemplate(this, station); });
     col->addWidget(reset);
     col->addStretch(1);
     setWidget(content);
