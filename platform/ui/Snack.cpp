@@ -1,23 +1,73 @@
 #include "platform/ui/Snack.h"
 
 #include "platform/ui/AnchoredFrame.h"
+#include "platform/ui/ModalLayer.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Palette.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <limits>
 
 namespace platform::ui {
 
 namespace {
 
 const char *kSnackName = "velicoSnack";
+
+// The navigator of the window's pages (the outermost one), where sheets and dialogs open.
+Navigator *rootNavigator(QWidget *window) {
+    for (Navigator *nav : window->findChildren<Navigator *>())
+        if (Navigator::rootOf(nav) == nav) return nav;
+    return nullptr;
+}
+
+// The sheet or dialog on top of the window's pages, if one is open.
+ModalLayer *topLayer(QWidget *window) {
+    Navigator *nav = rootNavigator(window);
+    return nav ? qobject_cast<ModalLayer *>(nav->currentRoute()) : nullptr;
+}
+
+// What a person may touch next in `panel`, where it shows (in the coordinates of `window`).
+QList<QRect> controlsOn(QWidget *panel, QWidget *window) {
+    QList<QRect> out;
+    for (QWidget *w : panel->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                             qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+                             qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        if (!control || !w->isVisible()) continue;
+        const QRect shown = w->visibleRegion().boundingRect();
+        if (!shown.isEmpty()) out << QRect(w->mapTo(window, shown.topLeft()), shown.size());
+    }
+    return out;
+}
+
+// `area` moved up, step by step, until it covers none of `controls` (the lowest such place); at the top of the
+// window when there is none.
+QRect clearOf(QRect area, const QList<QRect> &controls, int gap) {
+    while (area.top() >= gap) {
+        int top = std::numeric_limits<int>::max();
+        for (const QRect &c : controls)
+            if (c.intersects(area)) top = std::min(top, c.top());
+        if (top == std::numeric_limits<int>::max()) return area;
+        area.moveBottom(top - gap);
+    }
+    area.moveTop(gap);
+    return area;
+}
 
 // A window of its own: over every managed window (modal dialogs included), never focused, no frame.
 Qt::WindowFlags flagsFor(const SnackOptions &options) {
@@ -71,7 +121,10 @@ public:
         }
         m_scope = options.scope;
         if (!m_scope.isEmpty()) scoped().append(this);
-        place();
+        // Over a sheet or a dialog the message keeps clear of its buttons and fields: it follows the routes and the
+        // panel on top of them (which rises, grows and goes).
+        if (Navigator *nav = rootNavigator(window)) connect(nav, &Navigator::routesChanged, this, [this] { follow(); });
+        follow();
         fade(0.0, 1.0, QEasingCurve::OutCubic);
         // A window of its own shows only over a window on view.
         if (!isWindow() || (window->isVisible() && !window->isMinimized())) show();
@@ -112,7 +165,17 @@ protected:
         QWidget *window = parentWidget();
         const int width = qMin(window->width() - 32, 720);
         const int height = heightAt(width);
-        placeAt(QRect((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height));
+        QRect area((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
+        if (ModalLayer *layer = topLayer(window); layer && layer->panel() && layer->isVisible())
+            area = clearOf(area, controlsOn(layer->panel(), window), kControlGap);
+        placeAt(area);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_panel && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                   event->type() == QEvent::LayoutRequest))
+            place();
+        return AnchoredFrame::eventFilter(watched, event);
     }
 
 private:
@@ -122,10 +185,25 @@ private:
         return anim::tween(this, from, to, 150, curve, [this](qreal level) { setWindowOpacity(level); });
     }
 
+    // Watches the panel of the sheet or dialog on top (if any) and places the message again.
+    void follow() {
+        QWidget *window = parentWidget();
+        ModalLayer *layer = topLayer(window);
+        QWidget *panel = layer ? layer->panel() : nullptr;
+        if (panel != m_panel) {
+            if (m_panel) m_panel->removeEventFilter(this);
+            m_panel = panel;
+            if (m_panel) m_panel->installEventFilter(this);
+        }
+        place();
+    }
+
+    static constexpr int kControlGap = 8;
     QLabel *m_text;
     QString m_scope;
     int m_bottomMargin = 16;
     bool m_leaving = false;
+    QPointer<QWidget> m_panel;
 };
 
 // The message on show in the window of `context`, inside it or in a window of its own.

@@ -6,6 +6,9 @@
 //   Snack::success(this, "✅ Đã lưu", SnackDuration::Short);                // green, 2 s
 //   Snack::show(this, "Đã thêm 2 món vào giỏ", {.durationMs = SnackDuration::Short, .icon = cartIcon});
 //
+// Over an open bottom sheet or dialog it covers none of its buttons and fields: it stands at the lowest place clear
+// of them (above the sheet's action area, or above the sheet), and follows the sheet as it rises, grows and goes.
+//
 // The message belongs to the window, so it stays in view when the page that showed it closes. One that must not be
 // missed (a print that failed while the user works in a sheet or a dialog) takes a window of its own:
 //

@@ -21,11 +21,15 @@
 #include "support/TwoStores.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace app::bill_printer;
@@ -34,6 +38,58 @@ using testsupport::settle;
 using testsupport::waitUntil;
 
 namespace {
+
+// Whether `w` lies whole inside what its parents show: sideways always, up and down too unless a scroll area that
+// scrolls that way holds it (a person scrolls to it).
+bool shownWhole(QWidget *w, QWidget *window) {
+    QRect r = w->rect();
+    QWidget *child = w;
+    for (QWidget *p = w->parentWidget(); p && child != window; child = p, p = p->parentWidget()) {
+        r.translate(child->pos());
+        const auto *scroll = qobject_cast<QAbstractScrollArea *>(p->parentWidget());
+        const bool scrollsDown =
+            scroll && p == scroll->viewport() && scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        const QRect box = p->rect();
+        if (r.left() < box.left() - 1 || r.right() > box.right() + 1) return false;
+        if (!scrollsDown && (r.top() < box.top() - 1 || r.bottom() > box.bottom() + 1)) return false;
+        if (scrollsDown) return true; // the rest is the scroll area's own place
+    }
+    return true;
+}
+
+// The visible texts that are cut: a button or label smaller than its text needs (labels that elide on purpose
+// aside), or a control lying partly outside what its parents show.
+QStringList cutTexts(QWidget *window) {
+    QStringList cut;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != window || w->property("discarded").toBool()) continue;
+        QString text;
+        bool tooSmall = false;
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            text = b->text();
+            tooSmall =
+                !text.isEmpty() && (b->width() + 1 < b->sizeHint().width() || b->height() + 1 < b->sizeHint().height());
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text().isEmpty() || l->inherits("app::ElidedLabel") ||
+                l->objectName() == QLatin1String("hubCardSubtitle"))
+                continue;
+            text = l->text();
+            const QRect box = l->contentsRect();
+            if (l->wordWrap())
+                tooSmall = l->heightForWidth(l->width()) > l->height() + 1;
+            else if (l->textFormat() != Qt::RichText && !Qt::mightBeRichText(text))
+                tooSmall = l->fontMetrics().boundingRect(box, int(l->alignment()), text).width() > box.width() + 1 ||
+                           l->fontMetrics().height() > box.height() + 1;
+        } else if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
+            text = w->objectName();
+        } else {
+            continue;
+        }
+        if (tooSmall || !shownWhole(w, window))
+            cut << QStringLiteral("%1 \"%2\" %3x%4").arg(w->objectName(), text).arg(w->width()).arg(w->height());
+    }
+    return cut;
+}
 
 class PrinterScreensTest : public ::testing::Test {
 protected:
@@ -188,26 +244,26 @@ TEST_F(PrinterScreensTest, NarrowLayoutSavesWhatIsChosen) {
 
 TEST_F(PrinterScreensTest, WideLayoutFollowsAnotherDevice) {
     StationPrintersState s = StationPrintersState::initial();
-    s.cashier = PrinterConfig{"10.0.0.1", "network", true};
+    s.cashier = PrinterConfig{"127.0.0.11", "network", true};
     writeRow(s);
     open(new PrinterSettingsScreen, {1100, 800});
     EXPECT_TRUE(find(QStringLiteral("printerSettingsWide")));
-    EXPECT_EQ(wait<QLineEdit>(QStringLiteral("ipField_cashier"))->text(), "10.0.0.1");
+    EXPECT_EQ(wait<QLineEdit>(QStringLiteral("ipField_cashier"))->text(), "127.0.0.11");
     settle(800); // the settings feed is live
 
-    s.cashier.name = "10.0.0.2"; // saved on another device
+    s.cashier.name = "127.0.0.12"; // saved on another device
     writeRow(s);
-    ASSERT_TRUE(waitUntil([&] { return wait<QLineEdit>(QStringLiteral("ipField_cashier"))->text() == "10.0.0.2"; }));
+    ASSERT_TRUE(waitUntil([&] { return wait<QLineEdit>(QStringLiteral("ipField_cashier"))->text() == "127.0.0.12"; }));
 
     // A field being typed in is left alone.
     QLineEdit *field = wait<QLineEdit>(QStringLiteral("ipField_cashier"));
     field->setFocus();
-    field->setText(QStringLiteral("10.0.0.9"));
-    s.cashier.name = "10.0.0.3";
+    field->setText(QStringLiteral("127.0.0.19"));
+    s.cashier.name = "127.0.0.13";
     writeRow(s);
-    ASSERT_TRUE(waitUntil([&] { return state().cashier.name == "10.0.0.3"; }));
+    ASSERT_TRUE(waitUntil([&] { return state().cashier.name == "127.0.0.13"; }));
     settle(200);
-    EXPECT_EQ(field->text(), "10.0.0.9");
+    EXPECT_EQ(field->text(), "127.0.0.19");
     testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_1100"));
 
     // Another station's card; switching it off hides its fields.
@@ -224,16 +280,59 @@ TEST_F(PrinterScreensTest, WideLayoutFollowsAnotherDevice) {
 }
 
 TEST_F(PrinterScreensTest, HubColumnsAndReset) {
-    for (const int width : {700, 701}) {
+    // The cards' heights by width, and that each card shows its icon, title and subtitle one under the other.
+    const auto cardHeights = [&] {
+        QList<int> heights;
+        for (QWidget *card : window->findChildren<QWidget *>()) {
+            if (!card->objectName().startsWith(QLatin1String("hubCard_")) || !card->isVisible()) continue;
+            heights << card->height();
+            auto *title = card->findChild<QLabel *>(QStringLiteral("hubCardTitle"));
+            auto *sub = card->findChild<QLabel *>(QStringLiteral("hubCardSubtitle"));
+            QLabel *icon = nullptr;
+            for (QLabel *l : card->findChildren<QLabel *>())
+                if (l->width() == 36) icon = l;
+            EXPECT_TRUE(icon && title && sub);
+            if (!icon || !title || !sub) continue;
+            EXPECT_LE(icon->geometry().bottom(), title->geometry().top()) << card->objectName().toStdString();
+            EXPECT_LE(title->geometry().bottom(), sub->geometry().top()) << card->objectName().toStdString();
+            EXPECT_LE(sub->geometry().bottom(), card->height() - 12) << card->objectName().toStdString();
+            EXPECT_GE(sub->height(), 2 * sub->fontMetrics().lineSpacing());
+        }
+        return heights;
+    };
+    struct Case {
+        int width, columns;
+        double ratio; // of a card's width to its height, where the content leaves the ratio free
+    };
+    const Case cases[] = {{500, 2, 1.6}, {700, 2, 0}, {701, 3, 0}, {720, 3, 0}, {1024, 3, 2.2}, {1280, 3, 2.2}};
+    QMap<int, QList<int>> heightsAt;
+    for (const Case &c : cases) {
         auto *hub = new BillPrinterHub;
-        open(hub, {width, 900});
-        ASSERT_TRUE(waitUntil([&] { return env.loaded(billTemplateProvider); }));
-        ASSERT_TRUE(waitUntil([&] { return hub->columns() != 0; }));
-        EXPECT_EQ(hub->columns(), width > 700 ? 3 : 2) << width;
-        testsupport::saveScreenshot(window.get(), QStringLiteral("printer_hub_%1").arg(width));
+        open(hub, {c.width, 800});
+        ASSERT_TRUE(waitUntil([&] { return env.loaded(billTemplateProvider) && hub->columns() != 0; }));
+        settle(50);
+        EXPECT_EQ(hub->columns(), c.columns) << c.width;
+        const QList<int> heights = cardHeights();
+        ASSERT_EQ(heights.size(), 5);
+        heightsAt[c.width] = heights;
+        auto *card = find(QStringLiteral("hubCard_stations"));
+        if (c.ratio > 0) EXPECT_NEAR(card->width() / c.ratio, card->height(), 2.0) << c.width;
+        EXPECT_EQ(cutTexts(window.get()), QStringList()) << c.width;
+        testsupport::saveScreenshot(window.get(), QStringLiteral("printer_hub_%1").arg(c.width));
         window.reset();
     }
+    // The same width gives the same cards: opened again, and after the window was narrowed and widened.
     auto *hub = new BillPrinterHub;
+    open(hub, {1280, 800});
+    ASSERT_TRUE(waitUntil([&] { return hub->columns() != 0; }));
+    EXPECT_EQ(cardHeights(), heightsAt[1280]);
+    window->resize(720, 800);
+    ASSERT_TRUE(waitUntil([&] { return cardHeights() == heightsAt[720]; }));
+    window->resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&] { return cardHeights() == heightsAt[1280]; }));
+    window.reset();
+
+    hub = new BillPrinterHub;
     open(hub, {701, 900});
     ASSERT_TRUE(waitUntil([&] { return env.loaded(billTemplateProvider); }));
     auto &bill = env.container().notifier(billTemplateProvider);
@@ -278,9 +377,11 @@ TEST_F(PrinterScreensTest, ASearchShowsItsProgressAndHowItEnded) {
         QString line;
     };
     const Case cases[] = {
-        {"foreign", {{"eth0", QHostAddress("192.0.2.2"), false}},
+        {"foreign",
+         {{"eth0", QHostAddress("192.0.2.2"), false}},
          QStringLiteral("Không quét được: địa chỉ của thiết bị (192.0.2.2) không thuộc mạng nội bộ.")},
-        {"ipv6_only", {{"eth0", QHostAddress("2001:db8::2"), false}},
+        {"ipv6_only",
+         {{"eth0", QHostAddress("2001:db8::2"), false}},
          QStringLiteral("Không quét được: thiết bị chưa có địa chỉ IPv4 trong mạng nội bộ (Wifi/LAN).")},
     };
     for (const Case &c : cases) {
@@ -288,7 +389,9 @@ TEST_F(PrinterScreensTest, ASearchShowsItsProgressAndHowItEnded) {
         const QList<app::InterfaceAddress> interfaces = c.interfaces;
         PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>(
             [interfaces] { return interfaces; },
-            [](QHostAddress, quint16, int) -> QCoro::Task<bool> { return []() -> QCoro::Task<bool> { co_return false; }(); });
+            [](QHostAddress, quint16, int) -> QCoro::Task<bool> {
+                return []() -> QCoro::Task<bool> { co_return false; }();
+            });
         click(QStringLiteral("scanButton_cashier"));
         ASSERT_TRUE(waitUntil([&] { return problem() == c.line; })) << problem().toStdString();
         EXPECT_EQ(platform::ui::Snack::currentText(window.get()), c.line);
@@ -299,7 +402,9 @@ TEST_F(PrinterScreensTest, ASearchShowsItsProgressAndHowItEnded) {
     // A sweep: its progress while it runs, then the red line and the count when nothing answered.
     auto gate = std::make_shared<bool>(false);
     PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>(
-        [] { return QList<app::InterfaceAddress>{{"eth0", QHostAddress("127.46.1.10"), false}}; },
+        [] {
+            return QList<app::InterfaceAddress>{{"eth0", QHostAddress("127.46.1.10"), false}};
+        },
         [gate](QHostAddress, quint16, int) -> QCoro::Task<bool> {
             return [](std::shared_ptr<bool> open) -> QCoro::Task<bool> {
                 while (!*open) co_await platform::delay(5);
@@ -317,15 +422,102 @@ TEST_F(PrinterScreensTest, ASearchShowsItsProgressAndHowItEnded) {
     EXPECT_TRUE(waitUntil([&] { return problem().isEmpty(); }));
     testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_scan_running"));
     *gate = true;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return problem().startsWith(QStringLiteral("Không phát hiện máy in nào hoạt động trong dải IP này."));
-        }));
+    ASSERT_TRUE(waitUntil([&] {
+        return problem().startsWith(QStringLiteral("Không phát hiện máy in nào hoạt động trong dải IP này."));
+    }));
     EXPECT_EQ(platform::ui::Snack::currentText(window.get()),
               QStringLiteral("✅ Đã quét xong mạng nội bộ. Tìm thấy 0 máy in."));
     EXPECT_TRUE(wait(QStringLiteral("scanButton_cashier"))->isEnabled());
     testsupport::saveScreenshot(window.get(), QStringLiteral("printer_settings_scan_none"));
     PrinterSettingsScreen::searchService() = std::make_shared<app::NetworkPrinterSearchService>();
+}
+
+TEST_F(PrinterScreensTest, SettingsShowEveryControlWholeAtEveryWidth) {
+    StationPrintersState s = StationPrintersState::initial();
+    s.cashier = PrinterConfig{"127.100.200.201", "network", true};
+    s.bepNong = PrinterConfig{"EPSON_TM-T82III_Bep_Nong_Tang_Tret_Ben_Trai", "system", true};
+    writeRow(s);
+    struct Case {
+        int width;
+        bool wide;
+        std::optional<bool> previewBeside; // where the width leaves no doubt
+    };
+    const Case cases[] = {{500, false, {}}, {720, false, {}}, {820, true, false}, {900, true, {}},
+                          {950, true, {}},  {1024, true, {}}, {1280, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        auto *screen = new PrinterSettingsScreen;
+        open(screen, {c.width, 800});
+        EXPECT_EQ(screen->isWide(), c.wide);
+        // The cashier's network fields, then the hot kitchen's system printer list.
+        for (const QString &station : {QStringLiteral("cashier"), QStringLiteral("bepNong")}) {
+            if (station == QLatin1String("bepNong"))
+                click((c.wide ? QStringLiteral("stationCard_") : QStringLiteral("expand_")) + station);
+            ASSERT_TRUE(wait(QStringLiteral("testPrint_") + station));
+            settle(50);
+            EXPECT_EQ(cutTexts(window.get()), QStringList()) << station.toStdString();
+            EXPECT_TRUE(wait(QStringLiteral("enabled_") + station));
+            testsupport::saveScreenshot(window.get(),
+                                        QStringLiteral("printer_settings_fit_%1_%2").arg(c.width).arg(station));
+        }
+        if (c.wide) {
+            QWidget *preview = find(QStringLiteral("stationPreview"));
+            ASSERT_TRUE(preview);
+            if (c.previewBeside) EXPECT_EQ(screen->previewBeside(), *c.previewBeside);
+            if (screen->previewBeside())
+                EXPECT_GE(preview->width(), PrinterSettingsScreen::kPreviewMinWidth);
+            else // under the fields, in the same scrolling pane
+                EXPECT_GT(preview->mapTo(window.get(), QPoint(0, 0)).y(),
+                          wait(QStringLiteral("testPrint_bepNong"))->mapTo(window.get(), QPoint(0, 0)).y());
+        }
+        window.reset();
+    }
+}
+
+TEST_F(PrinterScreensTest, RedrawsKeepTheScrollPosition) {
+    StationPrintersState s = StationPrintersState::initial();
+    s.cashier = PrinterConfig{"127.0.0.11", "network", true};
+    s.bepNong = PrinterConfig{"127.0.0.12", "network", true};
+    s.bepBar = PrinterConfig{"127.0.0.13", "network", true};
+    writeRow(s);
+    open(new PrinterSettingsScreen, {500, 800});
+    QScrollBar *bar = wait<QScrollArea>(QStringLiteral("printerSettingsMobile"))->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 300; }));
+    // The hot kitchen's section near the top of the view.
+    QWidget *section = wait(QStringLiteral("section_bepNong"));
+    bar->setValue(section->mapTo(section->parentWidget(), QPoint(0, 0)).y() - 40);
+    const int at = bar->value();
+    ASSERT_GT(at, 0);
+    click(QStringLiteral("expand_bepNong"));
+    ASSERT_TRUE(wait(QStringLiteral("fields_bepNong")));
+    EXPECT_EQ(bar->value(), at) << "expanded";
+    click(QStringLiteral("expand_bepNong"));
+    ASSERT_TRUE(waitUntil([&] { return !find(QStringLiteral("fields_bepNong")); }));
+    EXPECT_EQ(bar->value(), at) << "collapsed";
+    click(QStringLiteral("enabled_bepNong"));
+    ASSERT_TRUE(waitUntil([&] { return !state().bepNong.enabled; }));
+    ASSERT_TRUE(waitUntil([&] { return wait<QLabel>(QStringLiteral("subtitle_bepNong"))->text() == "Đang tắt"; }));
+    EXPECT_EQ(bar->value(), at) << "switched off";
+    click(QStringLiteral("enabled_bepNong"));
+    ASSERT_TRUE(waitUntil([&] { return state().bepNong.enabled; }));
+    ASSERT_TRUE(waitUntil([&] { return wait<QLabel>(QStringLiteral("subtitle_bepNong"))->text() != "Đang tắt"; }));
+    EXPECT_EQ(bar->value(), at) << "switched on";
+    window.reset();
+
+    // Wide and low: the station list keeps its place when another station is chosen or switched.
+    open(new PrinterSettingsScreen, {900, 560});
+    QScrollBar *left = wait<QScrollArea>(QStringLiteral("printerSettingsStations"))->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return left->maximum() > 100; }));
+    left->setValue(60);
+    click(QStringLiteral("stationCard_bepBar"));
+    ASSERT_TRUE(waitUntil([&] {
+        return wait<QLabel>(QStringLiteral("selectedStationName"))->text() == QStringLiteral("Bếp Bar (Drinks)");
+    }));
+    EXPECT_EQ(left->value(), 60);
+    click(QStringLiteral("switch_kitchen"));
+    ASSERT_TRUE(waitUntil([&] { return !state().autoPrintKitchen; }));
+    settle(100);
+    EXPECT_EQ(left->value(), 60);
 }
 
 namespace {

@@ -81,6 +81,15 @@ TEST_F(Sheets, AddingByPhone) {
                              QString::fromUtf8(".\nNhân viên cần tự đăng ký tài khoản trước.");
     EXPECT_EQ(add->error(), notFound);
     EXPECT_EQ(snack(), notFound);
+    // The message leaves the phone field and "Thêm vào quán" free for the next try.
+    QWidget *message = platform::ui::Snack::current(window);
+    ASSERT_TRUE(message);
+    const QRect messageArea(message->mapTo(window, QPoint(0, 0)), message->size());
+    for (QWidget *control : {static_cast<QWidget *>(add->phoneField()),
+                             static_cast<QWidget *>(add->findChild<QPushButton *>(QStringLiteral("addStaffSubmit")))})
+        EXPECT_FALSE(QRect(control->mapTo(window, QPoint(0, 0)), control->size()).intersects(messageArea))
+            << control->objectName().toStdString();
+    testsupport::saveScreenshot(window, QStringLiteral("staff_add_sheet_error"));
     submit(add, lan.phone);
     EXPECT_EQ(add->error(), QString::fromUtf8("Lan đã là thành viên của quán này."));
     EXPECT_TRUE(add->isVisible());

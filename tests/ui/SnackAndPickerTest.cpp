@@ -4,6 +4,7 @@
 #include "support/Async.h"
 #include "support/Screenshot.h"
 
+#include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Pickers.h"
@@ -11,6 +12,8 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -47,6 +50,64 @@ TEST_F(SnackTest, NewMessageReplacesTheOldOneAndLeavesAfterItsDuration) {
     EXPECT_EQ(Snack::currentText(home), "Đã huỷ phiếu và hoàn kho");
     Snack::hide(home);
     EXPECT_EQ(Snack::current(home), nullptr);
+}
+
+// Over an open sheet or dialog a message covers none of its buttons and fields; with the sheet gone it is back
+// at the bottom.
+TEST_F(SnackTest, OverASheetOrADialogItCoversNoControl) {
+    nav->start("/home");
+    QWidget *home = nav->currentRoute();
+    const auto snackArea = [&] {
+        QWidget *s = Snack::current(home);
+        return s ? QRect(s->mapTo(root.get(), QPoint(0, 0)), s->size()) : QRect();
+    };
+    const auto covered = [&](QWidget *panel) {
+        QStringList out;
+        for (QWidget *w : panel->findChildren<QWidget *>()) {
+            if (!w->isVisible() || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w))) continue;
+            if (QRect(w->mapTo(root.get(), QPoint(0, 0)), w->size()).intersects(snackArea()))
+                out << w->objectName();
+        }
+        return out;
+    };
+    const QRect atBottom = [&] {
+        Snack::error(home, "Lỗi: Không tìm thấy tài khoản", 60'000);
+        return snackArea();
+    }();
+    Snack::hide(home);
+
+    // A sheet whose field and button fill its lower part, as a form's do.
+    auto *form = new QWidget;
+    auto *col = new QVBoxLayout(form);
+    col->addWidget(new QLabel("Thêm nhân viên"));
+    auto *phone = new QLineEdit;
+    phone->setObjectName("phone");
+    col->addWidget(phone);
+    auto *submit = new QPushButton("Thêm vào quán");
+    submit->setObjectName("submit");
+    submit->setMinimumHeight(52);
+    col->addWidget(submit);
+    track(showBottomSheet(home, form));
+    ASSERT_TRUE(waitUntil([&] { return submit->isVisible(); }));
+    Snack::error(form, "Không tìm thấy tài khoản với số 0909000000.\nNhân viên cần tự đăng ký tài khoản trước.",
+                 60'000);
+    ASSERT_TRUE(Snack::current(home));
+    EXPECT_EQ(covered(form), QStringList());
+    EXPECT_LE(snackArea().bottom(), submit->mapTo(root.get(), QPoint(0, 0)).y());
+    testsupport::saveScreenshot(root.get(), "snack_over_sheet");
+    // The sheet goes: the message goes back to the bottom.
+    closeSheet(form);
+    ASSERT_TRUE(waitUntil([&] { return snackArea().bottom() == atBottom.bottom(); }));
+
+    // A dialog whose buttons are at the bottom of the window: the message stands above them.
+    root->resize(500, 260);
+    auto *dialog = new AlertDialog("Lỗi Kết Nối", "Không thể mở két: máy in không trả lời.");
+    dialog->addAction("Đồng ý", std::any(), AlertDialog::Primary);
+    track(showDialog(home, dialog));
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    Snack::success(home, "Đã gửi lệnh mở két tiền.", 60'000);
+    EXPECT_EQ(covered(dialog), QStringList());
+    testsupport::saveScreenshot(root.get(), "snack_over_dialog");
 }
 
 TEST_F(SnackTest, KindsHaveTheirColoursAndScreenshots) {

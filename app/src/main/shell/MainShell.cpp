@@ -254,9 +254,11 @@ void MainShell::updateNavigation() {
         divider->setFixedWidth(1);
         divider->setStyleSheet(QStringLiteral("background:%1;").arg(AppColors::css(AppColors::paleLine)));
         m_divider = divider;
+        divider->show();
         row->addWidget(m_sideBar);
         row->addWidget(divider);
         row->addWidget(m_bodyHost, 1);
+        m_sideBar->show();
         m_sideShadow = new SideBarShadow(this);
         m_sideShadow->show();
         placeSideShadow();
@@ -270,6 +272,7 @@ void MainShell::updateNavigation() {
         connect(m_bottomBar, &BottomBar::slotLongPressed, this, &MainShell::_showSlotPicker);
         col->addWidget(m_bodyHost, 1);
         col->addWidget(m_bottomBar);
+        m_bottomBar->show();
         m_tamu = new TamuButton(this);
         connect(m_tamu, &TamuButton::tapped, this, &MainShell::_showTamuSheet);
         m_tamu->show();
@@ -296,7 +299,12 @@ void MainShell::placeSideShadow() {
 
 void MainShell::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (Responsive::isTablet(this) != m_wide) {
+    // Hidden under a page, the shell may get its pending resize from inside Qt's preparation of another widget's
+    // picture (a graphics effect on that page), with its updates switched off for the moment: bars made then would
+    // keep their updates off and never paint. The navigation follows the width when the shell shows again.
+    if (!isVisible()) {
+        m_navStale = true;
+    } else if (Responsive::isTablet(this) != m_wide) {
         updateNavigation();
     }
     placeTamuButton();
@@ -378,6 +386,11 @@ QWidget *MainShell::buildGate() {
 
 void MainShell::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    if (std::exchange(m_navStale, false) && Responsive::isTablet(this) != m_wide) {
+        updateNavigation();
+        placeTamuButton();
+        placeSideShadow();
+    }
     if (m_firstFrameDone) return;
     m_firstFrameDone = true;
     QPointer<MainShell> self(this);

@@ -84,6 +84,7 @@ private:
     bool m_wide = false;
     bool m_navBuiltWide = false;
     bool m_navBuilt = false;
+    bool m_navStale = false;  // resized while hidden: the bars follow the width when shown
     QList<int> m_navKey;
 
     // The open shift while the gate applies (watching keeps the cell alive).

@@ -15,6 +15,7 @@
 #include "modules/staff/StaffSyncController.h"
 #include "platform/state/State.h"
 #include "platform/ui/Navigator.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/HeaderTabBar.h"
 
 #include <QEvent>
@@ -77,7 +78,6 @@ NhanVienScreen::NhanVienScreen(QWidget *parent) : QWidget(parent) {
     m_pagesHost->setObjectName(QStringLiteral("staffPages"));
     m_pagesLayout = new QVBoxLayout(m_pagesHost);
     m_pagesLayout->setContentsMargins(0, 0, 0, 0);
-    m_pagesHost->installEventFilter(this);
     body->addWidget(m_pagesHost, 1);
     m_rightPanel = new StaffRightPanel(this);
     m_rightPanel->hide();
@@ -93,6 +93,7 @@ NhanVienScreen::NhanVienScreen(QWidget *parent) : QWidget(parent) {
     ShadowStyle::applyElevation(m_action, 6);
     connect(m_action, &QPushButton::clicked, this, &NhanVienScreen::runAction);
     m_action->hide();
+    FloatingActionDock::attach(m_action, m_pagesHost);
 
     m_sync = new StaffSyncController(this);
 
@@ -188,10 +189,7 @@ void NhanVienScreen::refreshAction() {
 }
 
 void NhanVienScreen::placeAction() {
-    const QSize size = m_action->sizeHint();
-    m_action->setGeometry(m_pagesHost->width() - size.width() - 16, m_pagesHost->height() - size.height() - 16,
-                          size.width(), size.height());
-    m_action->raise();
+    if (FloatingActionDock *dock = FloatingActionDock::of(m_action)) dock->update();
 }
 
 void NhanVienScreen::collapseHeader(int offset) { m_count->setMaximumHeight(qMax(0, kCountLineHeight - offset)); }
@@ -199,12 +197,6 @@ void NhanVienScreen::collapseHeader(int offset) { m_count->setMaximumHeight(qMax
 void NhanVienScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     m_rightPanel->setVisible(width() > kWideBody);
-}
-
-bool NhanVienScreen::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_pagesHost && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        placeAction();
-    return QWidget::eventFilter(watched, event);
 }
 
 void NhanVienScreen::runAction() {

@@ -125,8 +125,7 @@ PermissionsTab::PermissionsTab(QWidget *parent) : StaffPage(parent) {
     QVBoxLayout *col = nullptr;
     QScrollArea *scroll = pageScroll(col, m_stack);
     QWidget *content = scroll->widget();
-    // Room at the bottom for the screen's action button.
-    col->setContentsMargins(16, 14, 16, 96);
+    col->setContentsMargins(16, 14, 16, 16); // the screen's floating button adds its room below
     col->setSpacing(12);
     auto *banner = new QFrame(content);
     banner->setObjectName(QStringLiteral("rolesBanner"));

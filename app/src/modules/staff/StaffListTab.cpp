@@ -161,7 +161,7 @@ StaffListTab::StaffListTab(bool isManager, QWidget *parent) : StaffPage(parent),
     m_body->addWidget(errorPage);
 
     m_scroll = pageScroll(m_cardsLayout, m_body);
-    m_cardsLayout->setContentsMargins(16, 8, 16, 96);
+    m_cardsLayout->setContentsMargins(16, 8, 16, 16); // the screen's floating button adds its room below
     m_cardsLayout->setSpacing(10);
     m_cardsLayout->addStretch(1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StaffListTab::scrolled);

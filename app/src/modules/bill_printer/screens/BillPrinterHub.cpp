@@ -4,6 +4,7 @@
 #include "modules/bill_printer/preview/BillPreviewWidget.h"
 #include "modules/bill_printer/providers/BillTemplateProvider.h"
 #include "modules/bill_printer/screens/PrinterSettingsScreen.h"
+#include "modules/bill_printer/screens/WholeButton.h"
 #include "modules/bill_printer/screens/common/SaveFeedback.h"
 #include "modules/bill_printer/screens/gallery/TemplateGalleryScreen.h"
 #include "modules/bill_printer/screens/kitchen/KitchenTicketDesigner.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
@@ -24,7 +26,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace app::bill_printer {
@@ -69,6 +74,59 @@ QCoro::Task<> resetReceipt(QPointer<QWidget> context) {
     }
 }
 
+// A text of at most `lines` lines, the last one cut with "…" when the text needs more; always as tall as `lines`
+// lines, so every card's content takes the same height.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(const QString &text, int lines, QWidget *parent) : QLabel(text, parent), m_lines(lines) {}
+
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), boxHeight()}; }
+    QSize minimumSizeHint() const override { return {0, boxHeight()}; }
+    bool hasHeightForWidth() const override { return false; }
+
+    // The lines as drawn at the current width.
+    QStringList shownLines() const {
+        QStringList out;
+        const int width = contentsRect().width();
+        QTextLayout layout(text(), font());
+        layout.beginLayout();
+        while (out.size() < m_lines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            const int start = line.textStart();
+            if (out.size() == m_lines - 1) {
+                out << fontMetrics().elidedText(text().mid(start).simplified(), Qt::ElideRight, width);
+                break;
+            }
+            out << text().mid(start, line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return out;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        const int step = fontMetrics().lineSpacing();
+        int y = box.top();
+        for (const QString &line : shownLines()) {
+            p.drawText(QRect(box.left(), y, box.width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       line);
+            y += step;
+        }
+    }
+
+private:
+    int boxHeight() const {
+        const QMargins m = contentsMargins();
+        return fontMetrics().lineSpacing() * m_lines + m.top() + m.bottom();
+    }
+    int m_lines;
+};
+
 QWidget *hubCard(const CardSpec &spec, QWidget *hub) {
     auto *card = new QPushButton(hub);
     card->setObjectName(QStringLiteral("hubCard_") + spec.name);
@@ -82,6 +140,7 @@ QWidget *hubCard(const CardSpec &spec, QWidget *hub) {
     card->setGraphicsEffect(shadow);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(4);
     auto *top = new QHBoxLayout;
     auto *icon = new QLabel(card);
     icon->setFixedSize(36, 36);
@@ -94,15 +153,16 @@ QWidget *hubCard(const CardSpec &spec, QWidget *hub) {
     auto *arrow = new QLabel(card);
     arrow->setPixmap(
         AppIcons::icon(QStringLiteral("chevron_right"), AppColors::color(AppColors::white)).pixmap(16, 16));
-    top->addWidget(arrow);
+    top->addWidget(arrow, 0, Qt::AlignTop);
     col->addLayout(top);
     col->addStretch(1);
-    auto *title = new QLabel(spec.title, card);
+    // One line for the title, two for the subtitle, each cut with "…" rather than pushing the card wider.
+    auto *title = new ElidedLabel(spec.title, card);
+    title->setObjectName(QStringLiteral("hubCardTitle"));
     title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 15px; background: transparent;"));
     col->addWidget(title);
-    auto *sub = new QLabel(spec.subtitle, card);
-    sub->setWordWrap(true);
-    sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
+    auto *sub = new ClampedLabel(spec.subtitle, 2, card);
+    sub->setObjectName(QStringLiteral("hubCardSubtitle"));
     sub->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
                            .arg(AppColors::css(AppColors::white, 0.75)));
     col->addWidget(sub);
@@ -148,8 +208,11 @@ void BillPrinterHub::render() {
         m_body = error;
     } else {
         auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("hubScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
         auto *content = new QWidget(scroll);
         auto *col = new QVBoxLayout(content);
         col->setContentsMargins(20, 20, 20, 20);
@@ -170,7 +233,7 @@ void BillPrinterHub::render() {
         pl->setContentsMargins(0, 0, 0, 0);
         pl->addWidget(new BillPreviewWidget(value.value(), preview));
         col->addWidget(preview);
-        auto *reset = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), AppColors::color(AppColors::red)),
+        auto *reset = new WholeButton(AppIcons::icon(QStringLiteral("refresh"), AppColors::color(AppColors::red)),
                                       QStringLiteral("Đặt lại về mặc định"), content);
         reset->setObjectName(QStringLiteral("hubReset"));
         AppTheme::setRole(reset, AppTheme::Role::OutlinedButton);
@@ -192,6 +255,8 @@ void BillPrinterHub::resizeEvent(QResizeEvent *event) {
     layoutCards();
 }
 
+// Wider than 700: 3 columns, a cell's width:height 2.2; else 2 columns, 1.6. A card is never lower than its content
+// (icon, one-line title, two-line subtitle): at widths where the ratio would make it so, it keeps that height.
 void BillPrinterHub::layoutCards() {
     if (!m_grid) return;
     const bool wide = width() > kWideAbove;
@@ -202,9 +267,12 @@ void BillPrinterHub::layoutCards() {
         for (int i = 0; i < m_cards.size(); ++i) m_grid->addWidget(m_cards[i], i / columns, i % columns);
         m_columns = columns;
     }
-    const int available = std::max(100, width() - 40 - 14 * (columns - 1) - 16);
-    const int cell = available / columns;
-    for (QWidget *card : std::as_const(m_cards)) card->setFixedHeight(int(cell / ratio));
+    // By the page's width alone (less the margins, the gaps and room for a scroll bar, whether one shows or not),
+    // so the same width always gives the same cards.
+    const int content = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int cell = std::max(60, (content - 40 - 14 * (columns - 1)) / columns);
+    for (QWidget *card : std::as_const(m_cards))
+        card->setFixedHeight(std::max(int(cell / ratio), card->layout()->totalMinimumSize().height()));
 }
 
 QCoro::Task<> BillPrinterHub::confirmReset(QPointer<BillPrinterHub> self) {

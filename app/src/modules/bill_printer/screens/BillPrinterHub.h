@@ -2,7 +2,7 @@
 // "In Hoá Đơn", the printing module's entry page (route "/bill_printer"): five cards opening the printer
 // settings, the receipt designer, the two kitchen-ticket designers and the template gallery, a quick preview of
 // the receipt template (unsaved edits included) and its reset (the replaced template goes to the history).
-// Wider than 700: the cards in 3 columns (width:height 2.2), else 2 (1.6).
+// Wider than 700: the cards in 3 columns (width:height 2.2), else 2 (1.6); a card is never lower than its content.
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>

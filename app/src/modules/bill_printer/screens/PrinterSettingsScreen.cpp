@@ -6,6 +6,7 @@
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "modules/bill_printer/providers/SystemPrintersProvider.h"
 #include "modules/bill_printer/screens/StationPreviews.h"
+#include "modules/bill_printer/screens/WholeButton.h"
 #include "modules/bill_printer/screens/common/SaveFeedback.h"
 
 #include "core/theme/AppColors.h"
@@ -18,6 +19,8 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QBuffer>
@@ -33,6 +36,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +79,25 @@ const PrinterConfig &configOf(const StationPrintersState &state, const QString &
     const PrinterConfig *c = state.station(key);
     return c ? *c : state.cashier;
 }
+
+// The system printer list: a long printer name shown in the closed list is cut with "…" (the whole name in its
+// tooltip and in the open list).
+class PrinterChoice : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        p.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int room = field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, room);
+        p.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 // A one-page PDF with the system test text.
 QByteArray systemTestPdf(const QString &label, const QString &name) {
@@ -158,7 +184,27 @@ PrinterSettingsScreen::~PrinterSettingsScreen() {
 
 void PrinterSettingsScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if ((width() > kWideAbove) != m_wide) render();
+    // A hidden screen may be resized from inside Qt's painting of another page: it is redrawn when it shows.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    if (layoutChanges()) render();
+}
+
+void PrinterSettingsScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (std::exchange(m_stale, false) && layoutChanges()) render();
+}
+
+bool PrinterSettingsScreen::layoutChanges() const {
+    if ((width() > kWideAbove) != m_wide) return true;
+    return m_wide && previewFitsBeside() != m_previewBeside;
+}
+
+// Beside the station's fields the preview needs its own room; else it goes under them.
+bool PrinterSettingsScreen::previewFitsBeside() const {
+    return width() - kLeftPanelWidth - 1 >= m_fieldsMinWidth + kPreviewMinWidth;
 }
 
 bool PrinterSettingsScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -231,26 +277,58 @@ void PrinterSettingsScreen::render() {
         f->hide();
         f->setParent(this);
     }
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
     m_scanTexts.clear();
     m_scanBars.clear();
-    m_wide = width() > kWideAbove;
-    m_body = m_wide ? buildWideLayout(state) : buildMobileLayout(state);
-    m_root->addWidget(m_body, 1);
+    // The frame (its scroll areas) stays while the layout does, so a redraw keeps every scroll position.
+    const bool wide = width() > kWideAbove;
+    if (!m_body || wide != m_wide) {
+        if (m_body) {
+            m_root->removeWidget(m_body);
+            m_body->hide();
+            m_body->deleteLater();
+        }
+        m_wide = wide;
+        m_previewKey.clear();
+        m_body = m_wide ? buildWideFrame() : buildMobileFrame();
+        m_root->addWidget(m_body, 1);
+    }
+    if (m_wide)
+        fillWideLayout(state);
+    else
+        replaceContent(m_mobileScroll, buildMobileContent(state));
     if (!focused.isEmpty() && m_fields.value(focused)->isVisibleTo(this)) m_fields.value(focused)->setFocus();
     m_rendering = false;
 }
 
-QWidget *PrinterSettingsScreen::buildMobileLayout(const StationPrintersState &state) {
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("printerSettingsMobile"));
+// Puts `content` into `scroll` in place of what it showed, at the same scroll position.
+void PrinterSettingsScreen::replaceContent(QScrollArea *scroll, QWidget *content) {
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const int kept = bar->value();
+    if (QWidget *old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    content->ensurePolished(); // the style sheets' fonts count in the height the scroll area gives it
+    scroll->setWidget(content);
+    bar->setValue(kept);
+}
+
+QScrollArea *PrinterSettingsScreen::makeScroll(const QString &name, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+QWidget *PrinterSettingsScreen::buildMobileFrame() {
+    m_mobileScroll = makeScroll(QStringLiteral("printerSettingsMobile"), this);
+    return m_mobileScroll;
+}
+
+QWidget *PrinterSettingsScreen::buildMobileContent(const StationPrintersState &state) {
+    auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(16, 16, 16, 24);
     col->setSpacing(12);
@@ -261,8 +339,7 @@ QWidget *PrinterSettingsScreen::buildMobileLayout(const StationPrintersState &st
               QStringLiteral("font-weight: bold; font-size: 15px; color: %1;").arg(css(AppColors::deepNavy))));
     for (const QString &key : stationKeys()) col->addWidget(mobileStationSection(key, configOf(state, key)));
     col->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    return content;
 }
 
 QWidget *PrinterSettingsScreen::switchesCard(const StationPrintersState &state, bool wide) {
@@ -386,17 +463,16 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
     col->setContentsMargins(0, 8, 0, 0);
 
     auto *types = new QHBoxLayout;
-    auto *system = new QPushButton(QStringLiteral("Máy in Hệ thống"), box);
-    auto *network = new QPushButton(QStringLiteral("Kết nối Mạng IP"), box);
+    auto *system = new WholeButton(QStringLiteral("Máy in Hệ thống"), box);
+    auto *network = new WholeButton(QStringLiteral("Kết nối Mạng IP"), box);
     system->setObjectName(QStringLiteral("typeSystem_") + key);
     network->setObjectName(QStringLiteral("typeNetwork_") + key);
-    for (QPushButton *b : {system, network}) {
+    for (WholeButton *b : {system, network}) {
         b->setCheckable(true);
         AppTheme::setRole(b, AppTheme::Role::OutlinedButton);
         b->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; }")
                              .arg(css(AppColors::navy), css(AppColors::white)));
-        b->setMinimumWidth(0);
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         types->addWidget(b);
     }
     system->setChecked(config.type == QLatin1String("system"));
@@ -419,11 +495,11 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
         AppTheme::setRole(caption, AppTheme::Role::InputLabel);
         col->addWidget(caption);
         auto *row = new QHBoxLayout;
-        auto *combo = new QComboBox(box);
+        auto *combo = new PrinterChoice(box);
         combo->setObjectName(QStringLiteral("printerChoice_") + key);
         combo->setPlaceholderText(QStringLiteral("Chọn máy in hệ thống được phát hiện..."));
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(10);
+        combo->setMinimumContentsLength(kPrinterChoiceChars);
         const auto printersValue = ProviderContainer::instance().read(systemPrintersProvider);
         const QList<platform::PrinterInfo> list =
             printersValue.valueOrNull() ? *printersValue.valueOrNull() : QList<platform::PrinterInfo>();
@@ -438,6 +514,7 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
                                Qt::ForegroundRole);
         }
         combo->setCurrentIndex(config.name.isEmpty() ? -1 : combo->findData(config.name));
+        combo->setToolTip(combo->currentText());
         connect(combo, &QComboBox::activated, this, [this, key, combo](int index) {
             const PrinterConfig c = configOf(ProviderContainer::instance().read(printerSettingsProvider), key);
             save(key, c.copyWith({.name = combo->itemData(index).toString()}), false);
@@ -459,7 +536,7 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
         field->setParent(box);
         field->show();
         row->addWidget(field, 1);
-        auto *saveIp = new QPushButton(QStringLiteral("Lưu IP"), box);
+        auto *saveIp = new WholeButton(QStringLiteral("Lưu IP"), box);
         saveIp->setObjectName(QStringLiteral("saveIp_") + key);
         connect(saveIp, &QPushButton::clicked, this, [this, key, field] {
             const PrinterConfig c = configOf(ProviderContainer::instance().read(printerSettingsProvider), key);
@@ -474,7 +551,7 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
         col->addWidget(lanScanBox(key));
     }
 
-    auto *test = new QPushButton(QStringLiteral("In thử nghiệm"), box);
+    auto *test = new WholeButton(QStringLiteral("In thử nghiệm"), box);
     test->setObjectName(QStringLiteral("testPrint_") + key);
     connect(test, &QPushButton::clicked, this, [this, key] {
         runTestPrint(this, stationName(key),
@@ -482,7 +559,7 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
     });
     col->addWidget(test);
     if (key == QLatin1String("cashier")) {
-        auto *drawer = new QPushButton(QStringLiteral("Mở két tiền"), box);
+        auto *drawer = new WholeButton(QStringLiteral("Mở két tiền"), box);
         drawer->setObjectName(QStringLiteral("openDrawer_") + key);
         AppTheme::setRole(drawer, AppTheme::Role::OutlinedButton);
         connect(drawer, &QPushButton::clicked, this, [this, key] {
@@ -507,7 +584,7 @@ QWidget *PrinterSettingsScreen::lanScanBox(const QString &key) {
     texts->addWidget(status);
     head->addLayout(texts, 1);
     if (m_scanning) head->addWidget(new BusyRing(AppColors::color(AppColors::navy), 18, box));
-    auto *scan = new QPushButton(QStringLiteral("Quét"), box);
+    auto *scan = new WholeButton(QStringLiteral("Quét"), box);
     scan->setObjectName(QStringLiteral("scanButton_") + key);
     scan->setEnabled(!m_scanning);
     connect(scan, &QPushButton::clicked, this, [this] { startScanning(); });
@@ -522,9 +599,9 @@ QWidget *PrinterSettingsScreen::lanScanBox(const QString &key) {
     col->addWidget(bar);
     if (!m_found.isEmpty()) {
         col->addWidget(label(QStringLiteral("Các máy in phát hiện được (click để chọn):"), box));
-        auto *chips = new QHBoxLayout;
+        auto *chips = new FlowLayout(nullptr); // as many lines as the found printers need
         for (const DiscoveredPrinter &p : std::as_const(m_found)) {
-            auto *chip = new QPushButton(p.ip, box);
+            auto *chip = new WholeButton(p.ip, box);
             chip->setObjectName(QStringLiteral("chip_") + key + QLatin1Char('_') + p.ip);
             AppTheme::setRole(chip, AppTheme::Role::OutlinedButton);
             const QString ip = p.ip;
@@ -535,7 +612,6 @@ QWidget *PrinterSettingsScreen::lanScanBox(const QString &key) {
             });
             chips->addWidget(chip);
         }
-        chips->addStretch(1);
         col->addLayout(chips);
     } else if (!m_scanning && !m_scanProblem.isEmpty()) {
         QLabel *problem = label(m_scanProblem, box, QStringLiteral("color: %1;").arg(css(AppColors::red)));
@@ -574,8 +650,8 @@ void PrinterSettingsScreen::startScanning() {
     m_scanProblem = plan.problem == Problem::noIPv4
                         ? QStringLiteral("Không quét được: thiết bị chưa có địa chỉ IPv4 trong mạng nội bộ (Wifi/LAN).")
                     : plan.problem == Problem::notLocal
-                        ? QStringLiteral("Không quét được: địa chỉ của thiết bị (") + plan.ownAddress.value_or(QString()) +
-                              QStringLiteral(") không thuộc mạng nội bộ.")
+                        ? QStringLiteral("Không quét được: địa chỉ của thiết bị (") +
+                              plan.ownAddress.value_or(QString()) + QStringLiteral(") không thuộc mạng nội bộ.")
                         : QString();
     QPointer<PrinterSettingsScreen> self(this);
     m_scan = search
@@ -705,20 +781,62 @@ QWidget *PrinterSettingsScreen::stationCard(const QString &key, const PrinterCon
     return card;
 }
 
-QWidget *PrinterSettingsScreen::buildWideLayout(const StationPrintersState &state) {
+QWidget *PrinterSettingsScreen::buildWideFrame() {
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("printerSettingsWide"));
     auto *h = new QHBoxLayout(body);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
+    m_leftScroll = makeScroll(QStringLiteral("printerSettingsStations"), body);
+    m_leftScroll->setFixedWidth(kLeftPanelWidth);
+    m_leftScroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border-right: 1px solid %2; }")
+                                    .arg(css(AppColors::white), css(AppColors::line)));
+    h->addWidget(m_leftScroll);
+    m_configScroll = makeScroll(QStringLiteral("printerSettingsConfig"), body);
+    h->addWidget(m_configScroll, 4);
+    m_previewDivider = AppTheme::makeDivider(body, true);
+    h->addWidget(m_previewDivider);
+    m_previewHost = new QWidget(body);
+    m_previewHost->setObjectName(QStringLiteral("stationPreviewHost"));
+    auto *ph = new QVBoxLayout(m_previewHost);
+    ph->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(m_previewHost, 3);
+    return body;
+}
 
-    auto *leftScroll = new QScrollArea(body);
-    leftScroll->setFixedWidth(360);
-    leftScroll->setWidgetResizable(true);
-    leftScroll->setFrameShape(QFrame::NoFrame);
-    leftScroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border-right: 1px solid %2; }")
-                                  .arg(css(AppColors::white), css(AppColors::line)));
-    auto *left = new QWidget(leftScroll);
+// The narrowest the station's fields may be: the two type choices side by side, the printer list and the field
+// captions, in the pane's margins and beside its scroll bar. The same for every station and state, so the preview keeps
+// its place when a station is switched on or off.
+int PrinterSettingsScreen::fieldsMinimumWidth() {
+    QWidget probe;
+    auto *col = new QVBoxLayout(&probe);
+    col->setContentsMargins(20, 0, 20, 0);
+    auto *types = new QHBoxLayout;
+    for (const QString &text : {QStringLiteral("Máy in Hệ thống"), QStringLiteral("Kết nối Mạng IP")}) {
+        auto *b = new WholeButton(text, &probe);
+        AppTheme::setRole(b, AppTheme::Role::OutlinedButton);
+        types->addWidget(b);
+    }
+    col->addLayout(types);
+    auto *choice = new QHBoxLayout;
+    auto *combo = new QComboBox(&probe);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kPrinterChoiceChars);
+    choice->addWidget(combo, 1);
+    choice->addWidget(new QToolButton(&probe));
+    col->addLayout(choice);
+    for (const QString &text :
+         {QStringLiteral("Địa chỉ IP máy in (ví dụ: 192.168.1.100)"), QStringLiteral("Chọn Máy In")}) {
+        auto *caption = new QLabel(text, &probe);
+        AppTheme::setRole(caption, AppTheme::Role::InputLabel);
+        col->addWidget(caption);
+    }
+    probe.ensurePolished();
+    return probe.minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void PrinterSettingsScreen::fillWideLayout(const StationPrintersState &state) {
+    auto *left = new QWidget;
     auto *lc = new QVBoxLayout(left);
     lc->setContentsMargins(16, 16, 16, 16);
     lc->setSpacing(8);
@@ -730,15 +848,10 @@ QWidget *PrinterSettingsScreen::buildWideLayout(const StationPrintersState &stat
     lc->addWidget(switchesCard(state, true));
     lc->addWidget(helpSection());
     lc->addStretch(1);
-    leftScroll->setWidget(left);
-    h->addWidget(leftScroll);
+    replaceContent(m_leftScroll, left);
 
     const PrinterConfig &config = configOf(state, m_selected);
-    auto *configScroll = new QScrollArea(body);
-    configScroll->setWidgetResizable(true);
-    configScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    configScroll->setFrameShape(QFrame::NoFrame);
-    auto *pane = new QWidget(configScroll);
+    auto *pane = new QWidget;
     auto *pc = new QVBoxLayout(pane);
     pc->setContentsMargins(20, 20, 20, 20);
     auto *head = new QHBoxLayout;
@@ -758,18 +871,35 @@ QWidget *PrinterSettingsScreen::buildWideLayout(const StationPrintersState &stat
         const PrinterConfig c = configOf(ProviderContainer::instance().read(printerSettingsProvider), key);
         save(key, c.copyWith({.enabled = on}), false);
     });
-    head->addWidget(sw);
+    head->addWidget(sw, 0, Qt::AlignTop);
     pc->addLayout(head);
     if (config.enabled) {
         pc->addSpacing(20);
         pc->addWidget(stationConfigFields(m_selected, config));
     }
+    pane->ensurePolished();
+    m_fieldsMinWidth = std::max(fieldsMinimumWidth(),
+                                pane->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    m_previewBeside = previewFitsBeside();
+    if (!m_previewBeside) {
+        // No room beside the fields: the preview follows them.
+        pc->addSpacing(20);
+        QWidget *preview = stationPreview(m_selected);
+        preview->setFixedHeight(kStackedPreviewHeight);
+        pc->addWidget(preview);
+    }
     pc->addStretch(1);
-    configScroll->setWidget(pane);
-    h->addWidget(configScroll, 4);
-    h->addWidget(AppTheme::makeDivider(body, true));
-    h->addWidget(stationPreview(m_selected), 3);
-    return body;
+    m_configScroll->setMinimumWidth(m_previewBeside ? m_fieldsMinWidth : 0);
+    replaceContent(m_configScroll, pane);
+
+    m_previewDivider->setVisible(m_previewBeside);
+    m_previewHost->setVisible(m_previewBeside);
+    const QString previewKey = m_previewBeside ? m_selected : QString();
+    if (previewKey != m_previewKey) {
+        clearLayout(m_previewHost->layout());
+        if (m_previewBeside) m_previewHost->layout()->addWidget(stationPreview(m_selected));
+        m_previewKey = previewKey;
+    }
 }
 
 QWidget *PrinterSettingsScreen::stationPreview(const QString &key) {

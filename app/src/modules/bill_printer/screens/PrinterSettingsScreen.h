@@ -2,8 +2,9 @@
 // "Cấu Hình Máy In & Tem Dán Ly": the store's four station printers and the automatic-printing switches. Every
 // change is saved at once through printerSettingsProvider. Narrow: switches, help, one expandable section per
 // station; wider than 800: station cards, switches and help at the left, the selected station's fields and a
-// preview at the right. An address field of a network station is saved when it loses the focus, and follows
-// changes from other devices while it is not being typed in.
+// preview at the right, or under the fields when the two do not fit side by side. A redraw keeps every scroll
+// position. An address field of a network station is saved when it loses the focus, and follows changes from
+// other devices while it is not being typed in.
 #include "modules/bill_printer/models/PrinterConfig.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 
@@ -31,6 +32,11 @@ public:
     ~PrinterSettingsScreen() override;
 
     static constexpr int kWideAbove = 800;
+    static constexpr int kLeftPanelWidth = 360;
+    // The wide layout's preview stands beside the station's fields when it gets this much room, else under them.
+    static constexpr int kPreviewMinWidth = 260;
+    static constexpr int kStackedPreviewHeight = 380;
+    static constexpr int kPrinterChoiceChars = 10; // the system printer list shows at least this many characters
     static const QStringList &stationKeys();
     // "1. Thu Ngân (Cashier)" …; the station name without the number ("Thu Ngân (Cashier)").
     static QString sectionTitle(const QString &key);
@@ -42,15 +48,24 @@ public:
     QLineEdit *addressField(const QString &key) const { return m_fields.value(key); }
     QString selectedStation() const { return m_selected; }
     bool isWide() const { return m_wide; }
+    bool previewBeside() const { return m_previewBeside; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();
-    QWidget *buildMobileLayout(const StationPrintersState &state);
-    QWidget *buildWideLayout(const StationPrintersState &state);
+    bool layoutChanges() const;
+    bool previewFitsBeside() const;
+    int fieldsMinimumWidth();
+    static QScrollArea *makeScroll(const QString &name, QWidget *parent);
+    static void replaceContent(QScrollArea *scroll, QWidget *content);
+    QWidget *buildMobileFrame();
+    QWidget *buildMobileContent(const StationPrintersState &state);
+    QWidget *buildWideFrame();
+    void fillWideLayout(const StationPrintersState &state);
     QWidget *mobileStationSection(const QString &key, const PrinterConfig &config);
     QWidget *stationCard(const QString &key, const PrinterConfig &config);
     QWidget *stationConfigFields(const QString &key, const PrinterConfig &config);
@@ -78,8 +93,17 @@ private:
     QString m_selected = QStringLiteral("cashier");
     bool m_wide = false;
     bool m_rendering = false;
+    bool m_stale = false; // resized while hidden
     QVBoxLayout *m_root = nullptr;
     QPointer<QWidget> m_body;
+    QPointer<QScrollArea> m_mobileScroll;
+    QPointer<QScrollArea> m_leftScroll;
+    QPointer<QScrollArea> m_configScroll;
+    QPointer<QWidget> m_previewDivider;
+    QPointer<QWidget> m_previewHost;
+    QString m_previewKey; // the station the preview beside the fields shows
+    bool m_previewBeside = true;
+    int m_fieldsMinWidth = 0;
 
     bool m_scanning = false;
     double m_progress = 0;

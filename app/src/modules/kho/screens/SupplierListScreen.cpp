@@ -14,6 +14,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -218,7 +219,7 @@ SupplierListScreen::SupplierListScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_listBody = new QWidget(m_scroll);
     m_list = new QVBoxLayout(m_listBody);
-    m_list->setContentsMargins(16, 16, 16, 96);
+    m_list->setContentsMargins(16, 16, 16, 16); // the floating button adds its room below
     m_list->setSpacing(12);
     m_scroll->setWidget(m_listBody);
     m_col->addWidget(m_scroll, 1);
@@ -237,6 +238,7 @@ SupplierListScreen::SupplierListScreen(QWidget *parent) : QWidget(parent) {
                              .arg(AppColors::css(K::accent)));
     ShadowStyle::apply(m_add, KhoTheme::cardShadow());
     connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    FloatingActionDock::attach(m_add, this);
 
     ProviderContainer::instance().watch(this, suppliersProvider, [this](const AsyncValue<QList<SupplierModel>> &) { render(); });
     render();
@@ -247,13 +249,6 @@ QList<SupplierCard *> SupplierListScreen::cards() const {
     for (int i = 0; i < m_list->count(); ++i)
         if (auto *card = qobject_cast<SupplierCard *>(m_list->itemAt(i)->widget())) out.append(card);
     return out;
-}
-
-void SupplierListScreen::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    m_add->adjustSize();
-    m_add->move(width() - m_add->width() - 16, height() - m_add->height() - 16);
-    m_add->raise();
 }
 
 QWidget *SupplierListScreen::emptyState() {

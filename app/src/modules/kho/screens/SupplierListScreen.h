@@ -50,9 +50,6 @@ public:
     void openForm(const std::optional<SupplierModel> &supplier);
     void confirmDelete(const SupplierModel &supplier);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void render();
     QWidget *emptyState();

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
 
 #include <QHBoxLayout>
@@ -93,7 +94,6 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent)
 
     m_list = new LazyCardList({.stepMs = 50, .durationMs = 250, .from = {0, 0.04}});
     m_list->setMargins(16, 8, 16, 16, 12);
-    m_list->setBottomRoom(88); // the floating button never covers the last card
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("productionEmpty"));
     auto *ec = new QVBoxLayout(m_empty);
@@ -121,6 +121,7 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent)
                                         " padding: 0 20px; min-height: 48px; font-size: 14px; font-weight: 700; }")
                              .arg(AppColors::css(palette::purple), AppColors::css(AppColors::white)));
     connect(m_fab, &QPushButton::clicked, this, [this] { openCreateSheet(); });
+    FloatingActionDock::attach(m_fab, this);
 
     selectFilter(0);
     auto &c = ProviderContainer::instance();
@@ -128,13 +129,6 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent)
     c.watch(this, productionOrdersByDateProvider, [this](const auto &) { render(); });
     c.watch(this, recipesProvider, [this](const auto &) { render(); });
     setDay(m_day);
-}
-
-void ProductionOrderScreen::resizeEvent(QResizeEvent *event) {
-    KhoProTabPage::resizeEvent(event);
-    m_fab->adjustSize();
-    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
-    m_fab->raise();
 }
 
 void ProductionOrderScreen::setDay(const QDateTime &day) {

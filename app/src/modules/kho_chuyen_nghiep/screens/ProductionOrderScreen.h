@@ -50,9 +50,6 @@ public:
     void cancelOrder(const ProductionOrderModel &order);
     void openCreateSheet();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     static QCoro::Task<> runPickDay(QPointer<ProductionOrderScreen> self);
     static QCoro::Task<> runUpdate(QPointer<ProductionOrderScreen> self, ProductionOrderModel order,

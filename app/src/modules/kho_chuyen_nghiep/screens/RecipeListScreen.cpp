@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,6 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
     m_stack = new LoadStack(m_list, QStringLiteral("recipeListError"), this);
     root->addWidget(m_stack);
     m_list->setMargins(16, 12, 16, 16, 12);
-    m_list->setBottomRoom(80);
     auto *head = new QWidget;
     auto *hc = new QVBoxLayout(head);
     hc->setContentsMargins(0, 0, 0, 0);
@@ -101,20 +101,13 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
                                         " padding: 0 20px; min-height: 48px; font-size: 14px; font-weight: 700; }")
                              .arg(AppColors::css(palette::purple), AppColors::css(AppColors::white)));
     connect(m_fab, &QPushButton::clicked, this, [this] { openForm(); });
-    m_fab->raise();
+    FloatingActionDock::attach(m_fab, this);
 
     selectChip(0);
     auto &c = ProviderContainer::instance();
     c.watch(this, recipesProvider, [this](const auto &) { render(); });
     c.watch(this, sellPriceMapProvider, [this](const auto &) { render(); });
     render();
-}
-
-void RecipeListScreen::resizeEvent(QResizeEvent *event) {
-    KhoProTabPage::resizeEvent(event);
-    m_fab->adjustSize();
-    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
-    m_fab->raise();
 }
 
 void RecipeListScreen::selectChip(int index) {

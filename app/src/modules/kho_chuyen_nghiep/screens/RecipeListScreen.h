@@ -43,9 +43,6 @@ public:
     void deleteRecipe(const RecipeModel &recipe);
     void openDetail(const RecipeModel &recipe);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     static QCoro::Task<> runOpenForm(QPointer<RecipeListScreen> self, std::optional<RecipeModel> recipe);
     static QCoro::Task<> runDelete(QPointer<RecipeListScreen> self, RecipeModel recipe);

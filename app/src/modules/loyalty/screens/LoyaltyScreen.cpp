@@ -18,6 +18,7 @@
 #include "modules/loyalty/screens/WalletTab.h"
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
 #include "platform/ui/Motion.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/PlaceholderScreen.h"
 #include "shared/widgets/SearchField.h"
@@ -48,19 +49,6 @@ namespace {
 constexpr int kFiguresHeight = 66;
 constexpr int kSearchHeight = 64;
 
-// Resizes of the bodies place the floating button again.
-class ResizeWatch : public QObject {
-public:
-    ResizeWatch(QObject *parent, std::function<void()> onResize) : QObject(parent), m_onResize(std::move(onResize)) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize) m_onResize();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onResize;
-};
-
 // The voucher screen of the counter module (its route), else the labelled placeholder. Its own floating button
 // sits above this screen's.
 QWidget *voucherPage(QWidget *parent) {
@@ -69,7 +57,7 @@ QWidget *voucherPage(QWidget *parent) {
     if (found == routes.end()) return new PlaceholderScreen(QStringLiteral("Khuyến mãi / Voucher"), parent);
     QWidget *page = found.value()(platform::ui::RouteSettings{QStringLiteral("/discount_management"), {}});
     page->setParent(parent);
-    page->setProperty("fabBottomInset", 72);
+    page->setProperty("fabBottomInset", 72); // this screen's button (48) and a gap
     return page;
 }
 
@@ -128,7 +116,7 @@ LoyaltyScreen::LoyaltyScreen(QWidget *parent) : QWidget(parent) {
                              .arg(AppColors::css(L::purple), AppColors::css(AppColors::white)));
     ShadowStyle::applyElevation(m_fab, 6);
     connect(m_fab, &QPushButton::clicked, this, &LoyaltyScreen::runFab);
-    m_bodies->installEventFilter(new ResizeWatch(this, [this] { placeFab(); }));
+    FloatingActionDock::attach(m_fab, m_bodies);
     renderFab(false);
 
     auto &c = ProviderContainer::instance();
@@ -278,9 +266,7 @@ void LoyaltyScreen::renderFab(bool animate) {
 }
 
 void LoyaltyScreen::placeFab() {
-    m_fab->adjustSize();
-    m_fab->move(m_bodies->width() - m_fab->width() - 16, m_bodies->height() - m_fab->height() - 16);
-    m_fab->raise();
+    if (FloatingActionDock *dock = FloatingActionDock::of(m_fab)) dock->update();
 }
 
 void LoyaltyScreen::runFab() {

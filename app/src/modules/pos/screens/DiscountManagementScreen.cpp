@@ -11,6 +11,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ToggleSwitch.h"
@@ -193,7 +194,7 @@ DiscountManagementScreen::DiscountManagementScreen(QWidget *parent) : QFrame(par
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *inner = new QWidget(scroll);
     m_list = new QVBoxLayout(inner);
-    m_list->setContentsMargins(16, 16, 16, 88);
+    m_list->setContentsMargins(16, 16, 16, 16); // the floating button adds its room below
     m_list->setSpacing(10);
     scroll->setWidget(inner);
     bcol->addWidget(scroll);
@@ -206,6 +207,7 @@ DiscountManagementScreen::DiscountManagementScreen(QWidget *parent) : QFrame(par
                              .arg(AppColors::css(P::accent), AppColors::css(AppColors::white)));
     ShadowStyle::applyElevation(m_add, 6);
     connect(m_add, &QPushButton::clicked, this, &DiscountManagementScreen::_showCouponForm);
+    FloatingActionDock::attach(m_add, body);
     m_faces->addWidget(body);
 
     ProviderContainer::instance().watch(this, sessionProvider,
@@ -247,11 +249,10 @@ void DiscountManagementScreen::_buildCouponsList() {
 }
 
 void DiscountManagementScreen::placeAdd() {
-    QWidget *body = m_faces->widget(kBody);
-    m_add->adjustSize();
-    const int inset = property("fabBottomInset").toInt(); // a host's own floating button below
-    m_add->move(body->width() - m_add->width() - 20, body->height() - m_add->height() - 20 - inset);
-    m_add->raise();
+    FloatingActionDock *dock = FloatingActionDock::of(m_add);
+    if (!dock) return;
+    dock->setBottomInset(property("fabBottomInset").toInt()); // a host's own floating button below
+    dock->update();
 }
 
 void DiscountManagementScreen::resizeEvent(QResizeEvent *event) {

@@ -23,6 +23,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
 
@@ -203,6 +204,7 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
     m_addTable->setObjectName(QStringLiteral("addTableButton"));
     AppTheme::setRole(m_addTable, AppTheme::Role::Fab);
     connect(m_addTable, &QPushButton::clicked, this, [this] { addTable(addTablePreset()); });
+    FloatingActionDock::attach(m_addTable, this);
 
     auto &c = ProviderContainer::instance();
     c.watch(this, banZonesProvider, [this](const AsyncValue<QList<BanZoneModel>> &) { renderBody(); });
@@ -430,7 +432,6 @@ void BanScreen::renderGrid() {
                 AppTheme::setRole(line, AppTheme::Role::Divider);
                 col->addWidget(line);
             }
-            col->addSpacing(80);
             col->addStretch(1);
             break;
         }
@@ -457,10 +458,11 @@ void BanScreen::updateLayout() {
 
 void BanScreen::placeAddButton() {
     if (!m_addTable) return;
-    m_addTable->adjustSize();
-    const int right = m_panel ? width() - BanRightPanel::kWidth : width();
-    m_addTable->move(right - m_addTable->width() - 16, height() - m_addTable->height() - 16);
-    m_addTable->raise();
+    // Clear of the right panel; the dock leaves the grid room under its last row.
+    FloatingActionDock *dock = FloatingActionDock::of(m_addTable);
+    if (!dock) return;
+    dock->setRightInset(m_panel ? BanRightPanel::kWidth : 0);
+    dock->update();
 }
 
 void BanScreen::resizeEvent(QResizeEvent *event) {

@@ -17,6 +17,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyButton.h"
+#include "shared/widgets/FloatingActionDock.h"
 
 #include <QDebug>
 #include <QPushButton>
@@ -77,6 +78,8 @@ OpsConfigScreen::OpsConfigScreen(QWidget *parent) : QWidget(parent) {
     AppTheme::setRole(m_add, AppTheme::Role::Fab);
     m_add->setCursor(Qt::PointingHandCursor);
     connect(m_add, &QPushButton::clicked, this, [this] { _openForm(std::nullopt); });
+    m_add->setMinimumSize(96, 48);
+    FloatingActionDock::attach(m_add, this);
     showTab(0);
 
     QTimer::singleShot(0, this, [] {
@@ -107,15 +110,7 @@ void OpsConfigScreen::showTab(int index) {
 }
 
 void OpsConfigScreen::placeAdd() {
-    m_add->adjustSize();
-    const QSize size = m_add->sizeHint().expandedTo(QSize(96, 48));
-    m_add->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
-    m_add->raise();
-}
-
-void OpsConfigScreen::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    placeAdd();
+    if (FloatingActionDock *dock = FloatingActionDock::of(m_add)) dock->update();
 }
 
 QString OpsConfigScreen::cleanupKey(const QString &storeId) { return QStringLiteral("ops_photo_cleanup@") + storeId; }

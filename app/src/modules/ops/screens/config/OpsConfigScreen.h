@@ -44,9 +44,6 @@ public:
     // The device preference holding the day of the store's last clean-up.
     static QString cleanupKey(const QString &storeId);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     static QCoro::Task<> openForm(QPointer<OpsConfigScreen> self, std::optional<OpsTaskTemplateModel> tmpl);
     static QCoro::Task<> deleteOne(QPointer<OpsConfigScreen> self, OpsTaskTemplateModel tmpl);
