@@ -26,6 +26,7 @@ namespace app {
 
 using cashbook::ChoicePill;
 using cashbook::PillLook;
+using cashbook::elidedLabel;
 using cashbook::styledLabel;
 using kho::ReceiptView;
 using platform::state::AsyncValue;
@@ -117,7 +118,7 @@ PoCard::PoCard(PurchaseOrderModel note, QWidget *parent) : TapArea(parent), m_no
     auto *supplierText = supplier.isEmpty()
                              ? styledLabel(QStringLiteral("Không có nhà cung cấp"), 13, QFont::Normal,
                                            AppColors::css(AppColors::mutedGrey), this)
-                             : styledLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
+                             : elidedLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
     supplierText->setObjectName(QStringLiteral("poSupplier"));
     line(QStringLiteral("store"), supplierText);
     if (!m_note.items.isEmpty()) {
@@ -131,6 +132,7 @@ PoCard::PoCard(PurchaseOrderModel note, QWidget *parent) : TapArea(parent), m_no
     if (m_note.note && !m_note.note->isEmpty()) {
         auto *text = styledLabel(*m_note.note, 12, QFont::Normal, AppColors::css(AppColors::mutedGrey), this);
         text->setObjectName(QStringLiteral("poNote"));
+        text->setWordWrap(true);
         QFont f = text->font();
         f.setItalic(true);
         text->setFont(f);
