@@ -42,7 +42,9 @@ INSERT INTO public.finance_categories (store_id, name, type, icon, is_system) VA
   ('%STORE%', 'Thuê mặt bằng', 'expense', '🏠', false), ('%STORE%', 'Lương nhân viên', 'expense', '👷', false),
   ('%STORE%', 'Marketing', 'expense', '📣', false), ('%STORE%', 'Chi khác', 'expense', '💸', false);
 INSERT INTO public.app_settings (store_id, key, value) VALUES
-  ('%STORE%', 'loyalty_rate', '10000'), ('%STORE%', 'receipt_enabled', 'false'), ('%STORE%', 'tax_rate', '0');
+  ('%STORE%', 'loyalty_rate', '10000'), ('%STORE%', 'receipt_enabled', 'false'), ('%STORE%', 'tax_rate', '0'),
+  ('%STORE%', 'module_config_v2', '["pos","table","kitchen","bill_printer","kho","kho_pro","finance","loyalty","staff",'
+   || '"report","chamcong","tinhluong","tarq_ops","log_viewer"]');
 INSERT INTO public.staff_profiles (user_id, store_id, hourly_rate, base_salary, job_desc, start_date) VALUES
   ('%MANAGER%', '%STORE%', 45000, 12345678, 'Quản lý ca sáng, kiểm kho và chốt két cuối ngày', '2023-01-15'),
   ('%CASHIER%', '%STORE%', 30000, 0, 'Thu ngân quầy chính', '2024-03-01'),

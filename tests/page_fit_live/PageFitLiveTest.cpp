@@ -6,6 +6,16 @@
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
+#include "modules/kho/models/PurchaseOrderModel.h"
+#include "modules/kho/screens/PoDetailScreen.h"
+#include "modules/settings/backup/BackupScreen.h"
+#include "modules/settings/feedback/BugReportScreen.h"
+#include "modules/tinhluong/models/PayrollPeriodModel.h"
+#include "modules/tinhluong/models/PayrollRecordModel.h"
+#include "modules/tinhluong/screens/PayrollReportScreen.h"
+#include "modules/tinhluong/screens/PeriodDetailScreen.h"
+#include "modules/tinhluong/screens/RecordDetailScreen.h"
+#include "modules/tinhluong/screens/StaffSalaryConfigScreen.h"
 #include "core/providers/SessionProvider.h"
 #include "main/shell/MainShell.h"
 #include "main/shell/NavProviders.h"
@@ -16,6 +26,7 @@
 #include "support/Async.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
+#include "support/TestBackend.h"
 #include "support/TextFit.h"
 #include "support/WidgetProbe.h"
 
@@ -255,6 +266,37 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
         visitAtEverySize(nav->currentRoute(), route);
         nav->pop();
         ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; })) << route.toStdString();
+    }
+    // Pages the shell's pages open: the payroll's period, payslip, report and salary settings, the settings' backup
+    // and feedback, a goods-received note.
+    auto &be = testsupport::TestBackend::instance();
+    const auto row = [&be](const QString &table, const QString &id) {
+        return be.query(QStringLiteral("SELECT * FROM public.%1 WHERE id = $1").arg(table), {id}).at(0);
+    };
+    const tinhluong::PayrollPeriodModel period = tinhluong::PayrollPeriodModel::fromMap(row("payroll_periods", cafe.period));
+    const tinhluong::PayrollRecordModel record = tinhluong::PayrollRecordModel::fromMap(row("payroll_records", cafe.record));
+    Json note = row("purchase_orders", cafe.purchaseOrder);
+    note["__items"] = be.query(QStringLiteral("SELECT * FROM public.purchase_items WHERE po_id = $1 ORDER BY line_no"),
+                               {cafe.purchaseOrder});
+    const PurchaseOrderModel po = PurchaseOrderModel::fromMap(note);
+    const QList<std::pair<QString, std::function<QWidget *()>>> opened = {
+        {QStringLiteral("Tính lương › Kỳ lương"), [&] { return new tinhluong::PeriodDetailScreen(period); }},
+        {QStringLiteral("Tính lương › Phiếu lương"), [&] { return new tinhluong::RecordDetailScreen(record, period); }},
+        {QStringLiteral("Tính lương › Báo cáo"), [] { return new tinhluong::PayrollReportScreen; }},
+        {QStringLiteral("Tính lương › Cấu hình lương"), [] { return new tinhluong::StaffSalaryConfigScreen; }},
+        {QStringLiteral("Cài đặt › Sao lưu"), [] { return new settings::BackupScreen; }},
+        {QStringLiteral("Cài đặt › Gửi phản hồi"), [] { return new settings::BugReportScreen; }},
+        {QStringLiteral("Kho › Phiếu nhập PN-FIT-000123"), [&] { return new PoDetailScreen(po); }},
+    };
+    for (const auto &[name, make] : opened) {
+        if (!chosen(name)) continue;
+        resizeTo(kSizes[0]);
+        nav->push(make());
+        ASSERT_TRUE(waitUntil([&] { return nav->depth() == 2 && nav->currentRoute()->isVisible(); }))
+            << name.toStdString();
+        visitAtEverySize(nav->currentRoute(), name);
+        nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; })) << name.toStdString();
     }
     if (!others.isEmpty())
         qInfo().noquote() << "[PageFit] In areas under work:\n" + others.join(QLatin1Char('\n'));

@@ -222,9 +222,10 @@ private:
             if (!tab.intersects(bar->rect())) continue; // scrolled away
             const QString text = bar->tabText(i);
             if (text.trimmed().isEmpty()) continue;
-            // What the bar itself asks for this tab (its text in the tabs' own font and padding).
-            const QSize need = (bar->*TabBarAccess::tabHint())(i);
+            // What the bar itself asks for this tab (its text in the tabs' own font and padding), and at least the
+            // text in the bar's font (a style sheet may fix a tab's width).
             const QSize textSize = fm.size(Qt::TextShowMnemonic, text);
+            const QSize need = (bar->*TabBarAccess::tabHint())(i).expandedTo(textSize);
             const QString where = QStringLiteral(" tab %1").arg(i);
             if (!elides && need.width() > tab.width() + kButtonSlack)
                 add(FitProblem::Wider, bar, text, need, tab.size(), {}, where);
@@ -237,26 +238,21 @@ private:
         checkClipped(bar, QString());
     }
 
-    // A scroll area that does not scroll one way must hold its content that way; a list (one that scrolls down)
-    // holds it sideways too: its cards are never wider than the list (a row of chips scrolls sideways, not down).
+    // A list (a scroll area that scrolls down) holds its content's width: its cards are never wider than the list,
+    // unless it says it scrolls sideways (a wide table). So does a row without a sideways bar, unless it is dragged.
+    // (A row of chips scrolls sideways; a wheel still scrolls an area whose bar going down is hidden.)
     void checkScrollArea(QScrollArea *area) {
         QWidget *content = area->widget();
         if (!content || !content->isVisible()) return;
         const QSize view = area->viewport()->size();
-        QSize need = view;
+        if (content->width() <= view.width() + kSlack) return;
         const bool list = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
-                          area->property("scrollsSideways").toBool() == false;
-        if (list && content->width() > view.width() + kSlack) need.setWidth(content->width());
-        if (QScroller::hasScroller(area->viewport()) && need == view) return; // dragged
-        if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && content->width() > view.width() + kSlack)
-            need.setWidth(content->width());
-        if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && content->height() > view.height() + kSlack)
-            need.setHeight(content->height());
-        if (need == view) return;
-        QStringList detail{widgetPath(area, m_root) + QStringLiteral(", which must hold it")};
-        if (need.width() > view.width()) detail << minimumCause(content, true);
-        if (need.height() > view.height()) detail << minimumCause(content, false);
-        add(FitProblem::Clipped, content, QString(), need, view, detail.join(QStringLiteral("; ")));
+                          !area->property("scrollsSideways").toBool();
+        const bool noBar = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                           !QScroller::hasScroller(area->viewport());
+        if (!list && !noBar) return;
+        add(FitProblem::Clipped, content, QString(), QSize(content->width(), view.height()), view,
+            widgetPath(area, m_root) + QStringLiteral(", which must hold it; ") + minimumCause(content, true));
     }
 
     // The part of `w` its ancestors show, up to the first scrolling viewport (what lies beyond it scrolls into
