@@ -24,8 +24,8 @@ void MainWindow::fitToScreen() {
     if (!screen) return;
     const QRect available = screen->availableGeometry();
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QRect place = host::fitWindow(available, host::kPreferredWindowSize,
-                                        minimumSize().expandedTo(minimumSizeHint()), frame);
+    const QRect place =
+        host::fitWindow(available, host::kPreferredWindowSize, minimumSize().expandedTo(minimumSizeHint()), frame);
     setGeometry(place);
     qInfo().noquote() << QStringLiteral("[Host] Window %1x%2 at %3,%4, frame %5,%6 %7x%8, screen area %9x%10")
                              .arg(place.width())

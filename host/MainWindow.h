@@ -17,6 +17,6 @@ private:
     void fitToScreen();
 
     QWidget *m_view;
-    bool m_placed = false;      // fitted at the first show
+    bool m_placed = false;       // fitted at the first show
     bool m_frameChecked = false; // fitted again once the window manager's frame is known
 };

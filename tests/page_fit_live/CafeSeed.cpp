@@ -4,14 +4,21 @@
 #include "support/TwoStores.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 namespace pagefit {
 
 namespace {
 
-// Ids the script names: %KEY% → a new uuid (or a value the caller gives).
-QString fill(QString sql, const QMap<QString, QString> &values) {
-    for (auto it = values.begin(); it != values.end(); ++it) sql.replace(QLatin1Char('%') + it.key() + QLatin1Char('%'), it.value());
+// Each %KEY% of the scripts stands for one new uuid, the same in every script.
+QString fill(QString sql, QMap<QString, QString> &ids) {
+    static const QRegularExpression key(QStringLiteral("%([A-Z0-9_]+)%"));
+    for (auto it = key.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!ids.contains(name)) ids.insert(name, testsupport::newUuid());
+    }
+    for (auto it = ids.begin(); it != ids.end(); ++it)
+        sql.replace(QLatin1Char('%') + it.key() + QLatin1Char('%'), it.value());
     return sql;
 }
 
@@ -288,21 +295,10 @@ const Cafe &Cafe::seeded() {
     auto &be = testsupport::TestBackend::instance();
     cafe = new Cafe;
     QMap<QString, QString> ids;
-    for (const char *key : {"STORE", "OWNER", "MANAGER", "CASHIER", "WAITER", "COOK", "ROLE_CASHIER", "ROLE_STAFF",
-                            "ROLE_COOK", "ROLE_BAR", "SHIFT_A", "SHIFT_B", "SHIFT_C", "P1", "P2", "P3", "P4", "P5",
-                            "I1", "I2", "T1", "SUP", "PO", "PO2", "R1", "R2", "C1", "C2", "LR1", "LR2", "TP1", "TP2",
-                            "CU1", "CU2", "CU3", "Z1", "Z2", "Z3", "TB1", "TB2", "TB3", "TB4", "TB5", "TB6", "TB7",
-                            "TB8", "TB9", "SE1", "SE2", "SE3", "SI1", "SI2", "SI3", "SI4", "KT1", "KT2", "KT3", "O1",
-                            "O2", "O3", "O4", "PERIOD", "REC1", "REC2", "ITEM1", "ITEM2", "OT1", "OT2", "OT3", "HO1"})
-        ids.insert(QString::fromLatin1(key), testsupport::newUuid());
     for (const char *script : {kPeopleAndStore, kCatalogue, kCustomersAndFloor, kMoneyAndPeople})
         be.exec(fill(QString::fromUtf8(script), ids));
     cafe->store = ids["STORE"];
     cafe->owner = ids["OWNER"];
-    cafe->manager = ids["MANAGER"];
-    cafe->cashier = ids["CASHIER"];
-    cafe->waiter = ids["WAITER"];
-    cafe->cook = ids["COOK"];
     cafe->period = ids["PERIOD"];
     cafe->record = ids["REC1"];
     cafe->purchaseOrder = ids["PO"];

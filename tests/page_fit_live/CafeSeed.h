@@ -8,7 +8,7 @@
 namespace pagefit {
 
 struct Cafe {
-    QString store, owner, manager, cashier, waiter, cook;
+    QString store, owner;
     QByteArray ownerToken;
     QString ownerName, storeName;
     QString period, record, purchaseOrder;

@@ -6,6 +6,10 @@
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
+#include "core/providers/SessionProvider.h"
+#include "main/shell/MainShell.h"
+#include "main/shell/NavProviders.h"
+#include "main/shell/NavTabs.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/screens/PoDetailScreen.h"
 #include "modules/settings/backup/BackupScreen.h"
@@ -16,11 +20,6 @@
 #include "modules/tinhluong/screens/PeriodDetailScreen.h"
 #include "modules/tinhluong/screens/RecordDetailScreen.h"
 #include "modules/tinhluong/screens/StaffSalaryConfigScreen.h"
-#include "core/providers/SessionProvider.h"
-#include "main/shell/MainShell.h"
-#include "main/shell/NavProviders.h"
-#include "main/shell/NavTabs.h"
-#include "platform/backend/BackendClient.h"
 #include "platform/ui/Navigator.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
@@ -28,9 +27,8 @@
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "support/TextFit.h"
-#include "support/WidgetProbe.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -53,12 +51,11 @@ struct UnderWork {
     const char *widget; // the problem's widget path or detail holds this ("" for the whole view)
 };
 const UnderWork kUnderWork[] = {
-    {"Bán hàng", ""},                // the counter sales page, its cart panel and note sheets
-    {"", "PosScreen#posScreen"},     // the sales page's own minimum, which the shell's page stack takes
-    {"Kho", "/stockList/"},          // the inventory's stock list and cards
-    {"/bill_printer", ""},           // the printing hub and the printer settings
-    {"", "/sideBar/"},               // the shell's left rail
-    {"Nhân viên › Phân quyền", ""},  // the staff page's role permissions and shift cards
+    {"Bán hàng", ""},               // the counter sales page, its cart panel and note sheets
+    {"Kho", "/stockList/"},         // the inventory's stock list and cards
+    {"/bill_printer", ""},          // the printing hub and the printer settings
+    {"", "/sideBar/"},              // the shell's left rail
+    {"Nhân viên › Phân quyền", ""}, // the staff page's role permissions and shift cards
 };
 
 bool inAreaUnderWork(const QString &view, const FitProblem &p) {
@@ -75,9 +72,12 @@ QString fileSafe(QString text) {
     QString out;
     for (const QChar c : text) {
         if (c.category() == QChar::Mark_NonSpacing) continue;
-        if (c == QChar(0x0111)) out += QLatin1Char('d');
-        else if (c == QChar(0x0110)) out += QLatin1Char('D');
-        else out += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
+        if (c == QChar(0x0111))
+            out += QLatin1Char('d');
+        else if (c == QChar(0x0110))
+            out += QLatin1Char('D');
+        else
+            out += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
     }
     return out;
 }
@@ -149,8 +149,7 @@ protected:
         }
         QList<FitProblem> mine;
         QList<FitProblem> theirs;
-        for (const FitProblem &p : all)
-            (inAreaUnderWork(view, p) ? theirs : mine).append(p);
+        for (const FitProblem &p : all) (inAreaUnderWork(view, p) ? theirs : mine).append(p);
         lastOthers = theirs;
         return mine;
     }
@@ -160,14 +159,20 @@ protected:
         QElapsedTimer clock;
         clock.start();
         // Pending work runs first (a tab made when shown starts its read from the event loop).
-        if (!waitUntil([&] { settleLayouts(); return !loading(window); }, 15000))
+        if (!waitUntil(
+                [&] {
+                    settleLayouts();
+                    return !loading(window);
+                },
+                15000))
             failures << where + QStringLiteral(": still loading");
         QList<FitProblem> problems = scan(view);
         // A view that lays itself out again once its data is in gets the chance to end there.
         if (!problems.isEmpty()) waitUntil([&] { return (problems = scan(view)).isEmpty(); }, 3000);
         for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
         for (const FitProblem &p : lastOthers) others << where + QStringLiteral(": ") + p.toString();
-        testsupport::saveScreenshot(window, QStringLiteral("fit_%1_%2x%3").arg(fileSafe(view)).arg(size.width).arg(size.height));
+        testsupport::saveScreenshot(
+            window, QStringLiteral("fit_%1_%2x%3").arg(fileSafe(view)).arg(size.width).arg(size.height));
         qInfo().noquote() << "[PageFit]" << where << clock.elapsed() << "ms";
     }
 
@@ -202,7 +207,8 @@ protected:
     }
 
     static bool chosen(const QString &name) {
-        const QStringList only = qEnvironmentVariable("VELICO_PAGE_FIT_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList only =
+            qEnvironmentVariable("VELICO_PAGE_FIT_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (only.isEmpty()) return true;
         for (const QString &prefix : only)
             if (name.startsWith(prefix)) return true;
@@ -234,7 +240,7 @@ protected:
     testsupport::NavigatorWindow *window = nullptr;
     platform::ui::Navigator *nav = nullptr;
     QPointer<QWidget> shellPage; // the shell's page being gone through
-    QStringList visiting; // the object names of the tab bars being gone through
+    QStringList visiting;        // the object names of the tab bars being gone through
     QList<FitProblem> lastOthers;
     QStringList failures;
     QStringList others;
@@ -248,8 +254,8 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
     for (const int tab : NavTabs::sorted(shell->allowedTabs())) {
         env.container().set(navTabProvider, tab);
-        ASSERT_TRUE(waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); },
-                              15000))
+        ASSERT_TRUE(
+            waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }, 15000))
             << "tab " << tab;
         shellPage = shell->page(tab);
         visitAtEverySize(shellPage, NavTabs::tab(tab).label);
@@ -257,7 +263,7 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
     shellPage = nullptr;
     env.container().set(navTabProvider, NavTabs::kDashboard);
     for (const QString &route : {QStringLiteral("/kho/phieu_nhap"), QStringLiteral("/kho/suppliers"),
-                                QStringLiteral("/discount_management"), QStringLiteral("/bill_printer")}) {
+                                 QStringLiteral("/discount_management"), QStringLiteral("/bill_printer")}) {
         if (!chosen(route)) continue;
         resizeTo(kSizes[0]);
         nav->pushNamed(route);
@@ -273,8 +279,10 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
     const auto row = [&be](const QString &table, const QString &id) {
         return be.query(QStringLiteral("SELECT * FROM public.%1 WHERE id = $1").arg(table), {id}).at(0);
     };
-    const tinhluong::PayrollPeriodModel period = tinhluong::PayrollPeriodModel::fromMap(row("payroll_periods", cafe.period));
-    const tinhluong::PayrollRecordModel record = tinhluong::PayrollRecordModel::fromMap(row("payroll_records", cafe.record));
+    const tinhluong::PayrollPeriodModel period =
+        tinhluong::PayrollPeriodModel::fromMap(row("payroll_periods", cafe.period));
+    const tinhluong::PayrollRecordModel record =
+        tinhluong::PayrollRecordModel::fromMap(row("payroll_records", cafe.record));
     Json note = row("purchase_orders", cafe.purchaseOrder);
     note["__items"] = be.query(QStringLiteral("SELECT * FROM public.purchase_items WHERE po_id = $1 ORDER BY line_no"),
                                {cafe.purchaseOrder});
@@ -298,7 +306,7 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
         nav->pop();
         ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; })) << name.toStdString();
     }
-    if (!others.isEmpty())
-        qInfo().noquote() << "[PageFit] In areas under work:\n" + others.join(QLatin1Char('\n'));
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n" << failures.join(QLatin1Char('\n')).toStdString();
+    if (!others.isEmpty()) qInfo().noquote() << "[PageFit] In areas under work:\n" + others.join(QLatin1Char('\n'));
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
 }

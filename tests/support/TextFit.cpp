@@ -51,9 +51,7 @@ bool holds(const QLayout *layout, const QWidget *w) {
     return false;
 }
 
-bool laidOut(const QWidget *w) {
-    return !w->isWindow() && w->parentWidget() && holds(w->parentWidget()->layout(), w);
-}
+bool laidOut(const QWidget *w) { return !w->isWindow() && w->parentWidget() && holds(w->parentWidget()->layout(), w); }
 
 // The smallest size a layout gives `w` (the rule of Qt's layouts: the minimum size hint where the policy may
 // shrink, the size hint where it may not, nothing where it is ignored; an explicit minimum wins).
@@ -64,10 +62,10 @@ QSize layoutMinimum(const QWidget *w) {
     QSize s(0, 0);
     if (policy.horizontalPolicy() != QSizePolicy::Ignored)
         s.setWidth(policy.horizontalPolicy() & QSizePolicy::ShrinkFlag ? minHint.width()
-                                                                          : qMax(hint.width(), minHint.width()));
+                                                                       : qMax(hint.width(), minHint.width()));
     if (policy.verticalPolicy() != QSizePolicy::Ignored)
         s.setHeight(policy.verticalPolicy() & QSizePolicy::ShrinkFlag ? minHint.height()
-                                                                        : qMax(hint.height(), minHint.height()));
+                                                                      : qMax(hint.height(), minHint.height()));
     s = s.boundedTo(w->maximumSize());
     if (w->minimumWidth() > 0) s.setWidth(w->minimumWidth());
     if (w->minimumHeight() > 0) s.setHeight(w->minimumHeight());
@@ -104,11 +102,16 @@ public:
         all += m_root->findChildren<QWidget *>();
         for (QWidget *w : all) {
             if (!shown(w)) continue;
-            if (auto *label = qobject_cast<QLabel *>(w)) checkLabel(label);
-            else if (auto *button = qobject_cast<QAbstractButton *>(w)) checkButton(button);
-            else if (auto *combo = qobject_cast<QComboBox *>(w)) checkCombo(combo);
-            else if (auto *bar = qobject_cast<QTabBar *>(w)) checkTabs(bar);
-            else if (auto *area = qobject_cast<QScrollArea *>(w)) checkScrollArea(area);
+            if (auto *label = qobject_cast<QLabel *>(w))
+                checkLabel(label);
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                checkButton(button);
+            else if (auto *combo = qobject_cast<QComboBox *>(w))
+                checkCombo(combo);
+            else if (auto *bar = qobject_cast<QTabBar *>(w))
+                checkTabs(bar);
+            else if (auto *area = qobject_cast<QScrollArea *>(w))
+                checkScrollArea(area);
         }
         for (QWidget *w : all)
             if (w != m_root && shown(w)) checkSqueeze(w);
@@ -126,8 +129,8 @@ private:
         return true;
     }
 
-    void add(FitProblem::Kind kind, QWidget *w, const QString &text, QSize need, QSize box,
-             const QString &detail = {}, const QString &suffix = {}) {
+    void add(FitProblem::Kind kind, QWidget *w, const QString &text, QSize need, QSize box, const QString &detail = {},
+             const QString &suffix = {}) {
         FitProblem p;
         p.kind = kind;
         p.widget = w;
@@ -246,10 +249,10 @@ private:
         if (!content || !content->isVisible()) return;
         const QSize view = area->viewport()->size();
         if (content->width() <= view.width() + kSlack) return;
-        const bool list = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
-                          !area->property("scrollsSideways").toBool();
-        const bool noBar = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-                           !QScroller::hasScroller(area->viewport());
+        const bool list =
+            area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !area->property("scrollsSideways").toBool();
+        const bool noBar =
+            area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && !QScroller::hasScroller(area->viewport());
         if (!list && !noBar) return;
         add(FitProblem::Clipped, content, QString(), QSize(content->width(), view.height()), view,
             widgetPath(area, m_root) + QStringLiteral(", which must hold it; ") + minimumCause(content, true));
@@ -282,8 +285,10 @@ private:
         if (w->width() + kSlack < min.width() || w->height() + kSlack < min.height()) {
             m_squeezed.insert(w);
             QString text;
-            if (auto *label = qobject_cast<QLabel *>(w)) text = plain(label->text(), label->textFormat());
-            else if (auto *button = qobject_cast<QAbstractButton *>(w)) text = button->text();
+            if (auto *label = qobject_cast<QLabel *>(w))
+                text = plain(label->text(), label->textFormat());
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = button->text();
             QStringList causes;
             if (w->width() + kSlack < min.width()) causes << minimumCause(w, true);
             if (w->height() + kSlack < min.height()) causes << minimumCause(w, false);
@@ -372,17 +377,18 @@ QString widgetPath(const QWidget *widget, const QWidget *root) {
 }
 
 QString FitProblem::toString() const {
-    static const char *const kinds[] = {"text wider than its box", "text taller than its box", "cut by",
-                                        "squeezed below its minimum", "overlaps", "needs more room than it has"};
+    static const char *const kinds[] = {
+        "text wider than its box",    "text taller than its box", "cut by", "squeezed below its minimum", "overlaps",
+        "needs more room than it has"};
     QString what = QString::fromLatin1(kinds[kind]);
     if (!detail.isEmpty()) what += QLatin1Char(' ') + detail;
     QString shown = text.simplified();
     if (shown.size() > 60) shown = shown.left(59) + QChar(0x2026);
-    const QString sizes = kind == Clipped    ? QStringLiteral("%1×%2 shown of %3×%4")
-                                                   .arg(box.width())
-                                                   .arg(box.height())
-                                                   .arg(need.width())
-                                                   .arg(need.height())
+    const QString sizes = kind == Clipped ? QStringLiteral("%1×%2 shown of %3×%4")
+                                                .arg(box.width())
+                                                .arg(box.height())
+                                                .arg(need.width())
+                                                .arg(need.height())
                           : kind == Overlaps ? QStringLiteral("%1×%2 in common").arg(need.width()).arg(need.height())
 
                                              : QStringLiteral("needs %1×%2, has %3×%4")

@@ -34,8 +34,8 @@ ChipStrip::ChipStrip(QWidget *parent) : QScrollArea(parent) {
 QSize ChipStrip::sizeHint() const {
     const QScrollBar *bar = horizontalScrollBar();
     const bool barShown = bar->maximum() > bar->minimum();
-    const int height = widget()->minimumSizeHint().height() + 2 * frameWidth() +
-                       (barShown ? bar->sizeHint().height() : 0);
+    const int height =
+        widget()->minimumSizeHint().height() + 2 * frameWidth() + (barShown ? bar->sizeHint().height() : 0);
     return {widget()->sizeHint().width() + 2 * frameWidth(), height};
 }
 

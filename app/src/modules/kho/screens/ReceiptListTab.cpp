@@ -25,8 +25,8 @@
 namespace app {
 
 using cashbook::ChoicePill;
-using cashbook::PillLook;
 using cashbook::elidedLabel;
+using cashbook::PillLook;
 using cashbook::styledLabel;
 using kho::ReceiptView;
 using platform::state::AsyncValue;
@@ -115,10 +115,9 @@ PoCard::PoCard(PurchaseOrderModel note, QWidget *parent) : TapArea(parent), m_no
         col->addLayout(row);
     };
     const QString supplier = m_note.supplierName.value_or(QString());
-    auto *supplierText = supplier.isEmpty()
-                             ? styledLabel(QStringLiteral("Không có nhà cung cấp"), 13, QFont::Normal,
-                                           AppColors::css(AppColors::mutedGrey), this)
-                             : elidedLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
+    auto *supplierText = supplier.isEmpty() ? styledLabel(QStringLiteral("Không có nhà cung cấp"), 13, QFont::Normal,
+                                                          AppColors::css(AppColors::mutedGrey), this)
+                                            : elidedLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
     supplierText->setObjectName(QStringLiteral("poSupplier"));
     line(QStringLiteral("store"), supplierText);
     if (!m_note.items.isEmpty()) {

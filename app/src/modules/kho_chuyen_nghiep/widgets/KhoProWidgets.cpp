@@ -55,7 +55,6 @@ void styleFilterChip(QPushButton *chip, bool on) {
             .arg(on ? 700 : 500));
 }
 
-
 namespace {
 QLabel *styledText(QLabel *label, int px, int weight, QRgb color, const QString &name) {
     if (!name.isEmpty()) label->setObjectName(name);

@@ -67,7 +67,7 @@ ProductionCard::ProductionCard(const ProductionOrderModel &order, const std::opt
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *name = elidedTextLabel(order.recipeName, 15, 700, cancelled ? palette::grey : palette::text, this,
-                             QStringLiteral("productionName"));
+                                   QStringLiteral("productionName"));
     if (cancelled) {
         QFont f = name->font();
         f.setStrikeOut(true);

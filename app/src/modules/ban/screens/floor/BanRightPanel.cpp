@@ -119,8 +119,9 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
     third->setContentsMargins(16, 0, 0, 0);
     third->setSpacing(6);
     m_badge = label(QString(), 11, 600, AppColors::tables::panelGuests, this);
-    m_badge->setStyleSheet(m_badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 6px;")
-                                                       .arg(AppColors::css(AppColors::tables::guestsBadge)));
+    m_badge->setStyleSheet(m_badge->styleSheet() +
+                           QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 6px;")
+                               .arg(AppColors::css(AppColors::tables::guestsBadge)));
     third->addWidget(m_badge, 0, Qt::AlignLeft);
     m_staff = label(QString(), 11, 400, AppColors::mutedGrey, this, true);
     third->addWidget(m_staff, 1);
