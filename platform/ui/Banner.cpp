@@ -47,7 +47,7 @@ public:
         close->setCursor(Qt::PointingHandCursor);
         close->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                           " font-size: 14px; font-weight: 700; padding: 6px 10px; min-height: 20px; min-width: 0; }")
+                           " font-size: 14px; font-weight: 700; padding: 6px 10px; min-height: 20px; }")
                 .arg(options.foreground.name(QColor::HexArgb)));
         connect(close, &QPushButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
         row->addWidget(close, 0, Qt::AlignVCenter);

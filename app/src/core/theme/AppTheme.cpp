@@ -33,6 +33,8 @@ using namespace AppColors;
 QRgb withAlpha(QRgb argb, double opacity) { return (argb & 0x00FFFFFFu) | (QRgb(qRound(opacity * 255)) << 24); }
 
 QString buildStyleSheet() {
+    // Buttons get no "min-width": a style sheet's minimum becomes the widget's own minimum size, which lets layouts
+    // squeeze a button below the width of its label.
     // %1 navy, %2 orange, %3 cream, %4 ink, %5 white, %6 line, %7 red, %8 label brown,
     // %9 ink 12 %, %10 ink 38 %, %11 white 60 %, %12 orange pressed, %13 navy 8 %, %14 orange 8 %,
     // %15 white 28 % and %16 white 45 % (scroll bars on the dark sign-in screens).
@@ -46,15 +48,15 @@ QWidget[themeRole="appBar"] QToolButton { color: %5; background: transparent; bo
 QLabel[themeRole="appBarTitle"] { color: %5; font-size: 20px; font-weight: 800; letter-spacing: -0.3px; }
 
 QPushButton { background: %2; color: %5; border: none; border-radius: 14px; padding: 14px 24px;
-  min-width: 16px; min-height: 24px; font-size: 18px; font-weight: 700; letter-spacing: 0.3px; }
+  min-height: 24px; font-size: 18px; font-weight: 700; letter-spacing: 0.3px; }
 QPushButton:pressed { background: %12; }
 QPushButton:disabled { background: %9; color: %10; }
 QPushButton[themeRole="outlined"] { background: transparent; color: %1; border: 2px solid %1;
-  padding: 12px 20px; min-width: 20px; min-height: 20px; font-size: 15px; font-weight: 600; letter-spacing: 0.2px; }
+  padding: 12px 20px; min-height: 20px; font-size: 15px; font-weight: 600; letter-spacing: 0.2px; }
 QPushButton[themeRole="outlined"]:pressed { background: %13; }
 QPushButton[themeRole="outlined"]:disabled { background: transparent; color: %10; border-color: %9; }
 QPushButton[themeRole="text"] { background: transparent; color: %2; border: none; padding: 8px 12px;
-  min-width: 24px; min-height: 28px; font-size: 15px; font-weight: 600; letter-spacing: 0.2px; }
+  min-height: 28px; font-size: 15px; font-weight: 600; letter-spacing: 0.2px; }
 QPushButton[themeRole="text"]:pressed { background: %14; }
 QPushButton[themeRole="text"]:disabled { background: transparent; color: %10; }
 QPushButton[themeRole="fab"], QToolButton[themeRole="fab"] { background: %2; color: %5; border: none;
@@ -223,8 +225,8 @@ void fitFileColumns(QDialog *dialog) {
         QObject::connect(files, &QFileSystemModel::directoryLoaded, view, [view] { fitFileColumns(view); });
 }
 
-// The buttons of Qt's own dialogs (files, printing) keep the width their text needs: the style sheet's "min-width"
-// gives every button a minimum of its own, below which those dialogs' layouts squeeze them ("Thuộc tính" cut).
+// The buttons of Qt's own dialogs (files, printing) keep the width their text needs: a style sheet's "min-width"
+// gives a button a minimum of its own, below which those dialogs' layouts squeeze them ("Thuộc tính" cut).
 // A file dialog's list gets columns that hold their headers and texts.
 class StandardDialogButtons : public QObject {
 public:

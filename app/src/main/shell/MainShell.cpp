@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -31,6 +32,66 @@ namespace app {
 
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
+
+namespace {
+
+// A page's place in the stack: a page that needs more height than the window gives scrolls instead of being
+// squeezed (texts cut, its last controls off the window); a page that fits fills the place as it always did. A page
+// always takes the place's width (pages lay themselves out by their width).
+class PageHost : public QScrollArea {
+public:
+    PageHost(QWidget *page, QWidget *parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("pageHost"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        const bool fills = page->autoFillBackground();
+        setWidget(page);
+        page->setAutoFillBackground(fills);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+    bool viewportEvent(QEvent *event) override {
+        const bool done = QScrollArea::viewportEvent(event);
+        if (event->type() == QEvent::Resize) fit();
+        return done;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    // The viewport's width, and its height or the page's minimum height if that is more. A scroll bar coming or
+    // going changes the viewport once more: a few rounds settle it.
+    void fit() {
+        if (m_fitting) return;
+        m_fitting = true;
+        for (int round = 0; round < 3; ++round) {
+            QWidget *page = widget();
+            if (!page) break;
+            const int minHeight = qMax(page->minimumSizeHint().height(), page->minimumHeight());
+            const QSize size(viewport()->width(), qMax(viewport()->height(), minHeight));
+            if (page->size() == size) break;
+            page->resize(size);
+        }
+        m_fitting = false;
+    }
+
+    bool m_fitting = false;
+};
+
+QWidget *hostOf(QWidget *page) {
+    QWidget *viewport = page->parentWidget();
+    auto *host = viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+    return host && host->widget() == page ? host : page;
+}
+
+} // namespace
 
 QWidget *MainShell::buildPage(int tab) {
     if (const auto builder = ModuleRegistry::instance().page(tab)) return builder();
@@ -121,7 +182,7 @@ void MainShell::createPages() {
         QWidget *p = buildPage(t);
         p->setObjectName(p->objectName().isEmpty() ? QStringLiteral("page%1").arg(t) : p->objectName());
         p->setProperty("shellTab", t);
-        m_stack->addWidget(p);
+        m_stack->addWidget(new PageHost(p, m_stack));
         pages << p;
     }
     m_pages = pages;
@@ -135,9 +196,10 @@ void MainShell::dropPages() {
     // once and are deleted from the event loop.
     for (const QPointer<QWidget> &p : std::as_const(m_pages)) {
         if (!p) continue;
-        m_stack->removeWidget(p);
-        p->hide();
-        p->deleteLater();
+        QWidget *host = hostOf(p);
+        m_stack->removeWidget(host);
+        host->hide();
+        host->deleteLater();
     }
     m_pages.clear();
 }

@@ -10,6 +10,7 @@
 #include "modules/staff/StaffRules.h"
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/ui/PullToRefresh.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ StaffCard::StaffCard(StaffMember member, RoleBadge badge, bool isManager, std::f
     row->addWidget(m_initial);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = new QLabel(this);
+    m_name = new ElidedLabel(this);
     m_name->setObjectName(QStringLiteral("staffName"));
     m_name->setStyleSheet(
         QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
@@ -72,7 +73,7 @@ StaffCard::StaffCard(StaffMember member, RoleBadge badge, bool isManager, std::f
     texts->addWidget(m_phone);
     texts->addLayout(shiftRow);
     row->addLayout(texts, 1);
-    m_badgeLabel = new QLabel(this);
+    m_badgeLabel = new ElidedLabel(this);
     m_badgeLabel->setObjectName(QStringLiteral("badgeLabel"));
     row->addWidget(m_badgeLabel, 0, Qt::AlignVCenter);
     refresh(false);

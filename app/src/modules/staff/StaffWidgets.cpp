@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "platform/ui/Motion.h"
+#include "shared/widgets/ChipStrip.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -80,18 +81,13 @@ QLabel *noRolesNotice(QWidget *parent) {
 }
 
 QWidget *chipStrip(const QString &name, int height, QHBoxLayout *&row, QWidget *parent) {
-    auto *strip = new QScrollArea(parent);
+    auto *strip = new ChipStrip(parent);
     strip->setObjectName(name);
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(height);
+    strip->setMinimumHeight(height);
     strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *host = new QWidget(strip);
-    row = new QHBoxLayout(host);
+    row = strip->row();
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(8);
-    strip->setWidget(host);
     return strip;
 }
 
@@ -206,10 +202,10 @@ void ChipButton::setSelected(bool selected) {
     const QString style =
         selected
             ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %2; border-radius: 16px;"
-                             " padding: 6px 10px; font-size: 13px; font-weight: 700; min-height: 18px; min-width: 0; }")
+                             " padding: 6px 10px; font-size: 13px; font-weight: 700; min-height: 18px; }")
                   .arg(AppColors::css(tint), AppColors::css(m_accent))
             : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                             " padding: 6px 10px; font-size: 13px; font-weight: 500; min-height: 18px; min-width: 0; }")
+                             " padding: 6px 10px; font-size: 13px; font-weight: 500; min-height: 18px; }")
                   .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::mutedGrey),
                        AppColors::css(AppColors::staff::chipBorder));
     setStyleSheet(style);

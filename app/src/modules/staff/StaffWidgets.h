@@ -35,7 +35,7 @@ QLabel *heading(const QString &text, int pixelSize = 15, QWidget *parent = nullp
 QLabel *mutedLine(const QString &text, QWidget *parent = nullptr);
 // The orange notice of a store without roles.
 QLabel *noRolesNotice(QWidget *parent = nullptr);
-// A strip of chips that scrolls sideways; `row` receives the layout the chips go in.
+// A strip of chips that scrolls sideways, at least `height` tall; `row` receives the layout the chips go in.
 QWidget *chipStrip(const QString &name, int height, QHBoxLayout *&row, QWidget *parent = nullptr);
 // A page that scrolls vertically; `column` receives the layout of its content.
 QScrollArea *pageScroll(QVBoxLayout *&column, QWidget *parent = nullptr);

@@ -40,7 +40,9 @@ int FlowLayout::place(const QRect &rect, bool apply) const {
     int lineHeight = 0;
     for (QLayoutItem *item : m_items) {
         if (item->widget() && item->widget()->isHidden()) continue;
-        const QSize hint = item->sizeHint();
+        // An item wider than a whole line takes the line (down to its own minimum).
+        QSize hint = item->sizeHint();
+        hint.setWidth(std::max(std::min(hint.width(), area.width()), item->minimumSize().width()));
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();
             y += lineHeight + m_vSpacing;

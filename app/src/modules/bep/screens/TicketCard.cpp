@@ -3,8 +3,10 @@
 #include "core/theme/AppColors.h"
 #include "core/utils/DecimalText.h"
 #include "modules/bep/rules/KitchenRules.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -95,12 +97,13 @@ QWidget *TicketCard::buildHeader() {
     row->setContentsMargins(6, 4, 4, 4);
     auto *left = new QVBoxLayout;
     const QString zone = m_shown.ticket.zoneLabel.value_or(m_shown.ticket.zoneId.value_or(QString()));
+    // Zone and table names elide: the round, the timer and the print button keep their room in a narrow column.
     if (!zone.isEmpty()) {
-        auto *z = new QLabel(zone.toUpper(), header);
+        auto *z = new ElidedLabel(zone.toUpper(), header);
         z->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(css(C::dim)));
         left->addWidget(z);
     }
-    auto *table = new QLabel(m_shown.ticket.tableLabel.value_or(QStringLiteral("Bàn")), header);
+    auto *table = new ElidedLabel(m_shown.ticket.tableLabel.value_or(QStringLiteral("Bàn")), header);
     table->setObjectName(QStringLiteral("tableLabel"));
     table->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     left->addWidget(table);
@@ -144,7 +147,9 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
     check->setObjectName(QStringLiteral("checkMark"));
     check->setCheckable(false);
     check->setFixedSize(26, 26);
-    check->setStyleSheet(QStringLiteral("QPushButton { min-height: 26px; border-radius: 13px; color: %1;"
+    // A 26-px circle: the box of the style sheet's minimum (22 + border) is the fixed size.
+    check->setStyleSheet(QStringLiteral("QPushButton { min-height: 22px; min-width: 22px; padding: 0;"
+                                        " border-radius: 13px; color: %1;"
                                         " background: %2; border: 2px solid %3; font-weight: bold; }")
                              .arg(css(C::text), item.done ? css(C::done) : QStringLiteral("transparent"),
                                   item.done ? css(C::done) : css(C::cardLine)));
@@ -187,7 +192,8 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
         edit->setObjectName(QStringLiteral("editNote"));
         edit->setToolTip(QStringLiteral("Ghi chú bếp"));
         edit->setFlat(true);
-        edit->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; color: %1; border: none; }")
+        edit->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; color: %1; background: transparent;"
+                                           " border: none; padding: 0 6px; }")
                                 .arg(css(C::dim)));
         connect(edit, &QPushButton::clicked, this, [this, item] {
             if (m_handlers.onEditNote) m_handlers.onEditNote(item);
@@ -223,9 +229,13 @@ QWidget *TicketCard::buildButtons() {
         connect(print, &QPushButton::clicked, this, [this] {
             if (m_handlers.onPrint) m_handlers.onPrint(m_shown);
         });
-        row->addWidget(reopen);
-        row->addWidget(archive, 1);
-        row->addWidget(print);
+        // Two lines, so the three keep their labels in a narrow column.
+        auto *grid = new QGridLayout;
+        grid->setSpacing(6);
+        grid->addWidget(reopen, 0, 0);
+        grid->addWidget(print, 0, 1);
+        grid->addWidget(archive, 1, 0, 1, 2);
+        row->addLayout(grid, 1);
     }
     return box;
 }

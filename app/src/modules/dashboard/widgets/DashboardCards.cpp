@@ -6,6 +6,7 @@
 #include "modules/dashboard/rules/DashboardRules.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,8 +28,9 @@ QFont outfitFont(int pixelSize, QFont::Weight weight) {
 
 namespace {
 
-QLabel *makeText(const QString &value, int px, QFont::Weight weight, QRgb color, QWidget *parent, bool outfit = false) {
-    auto *l = new QLabel(value, parent);
+QLabel *makeText(const QString &value, int px, QFont::Weight weight, QRgb color, QWidget *parent, bool outfit = false,
+                 bool elide = false) {
+    auto *l = elide ? new ElidedLabel(value, parent) : new QLabel(value, parent);
     QFont f = outfit ? outfitFont(px, weight) : l->font();
     if (!outfit) {
         f.setPixelSize(px);
@@ -346,9 +348,7 @@ void DashboardRightPanel::setLowStock(const QList<StockItem> &items) {
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
         l->addWidget(icon(QStringLiteral("inventory"), AppColors::color(C::itemIcon), 16, row));
-        QLabel *name = makeText(QString(), 13, QFont::Medium, AppColors::ink, row, true);
-        name->setMinimumWidth(1);
-        name->setText(QFontMetrics(name->font()).elidedText(items[i].name, Qt::ElideRight, 150));
+        QLabel *name = makeText(items[i].name, 13, QFont::Medium, AppColors::ink, row, true, true);
         l->addWidget(name, 1);
         QLabel *badge = makeText(remaining, 11, QFont::Bold, C::lowStock, row, true);
         badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")

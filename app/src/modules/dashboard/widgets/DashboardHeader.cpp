@@ -5,6 +5,7 @@
 #include "core/utils/MoneyText.h"
 #include "modules/dashboard/widgets/CreateStoreCta.h"
 #include "modules/dashboard/widgets/DashboardCards.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -67,8 +68,8 @@ protected:
 
 namespace {
 
-QLabel *label(const QString &text, QFont font, QColor color, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
+QLabel *label(const QString &text, QFont font, QColor color, QWidget *parent, bool elide = false) {
+    auto *l = elide ? new ElidedLabel(text, parent) : new QLabel(text, parent);
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(color)));
     return l;
@@ -86,8 +87,7 @@ DashboardHeader::DashboardHeader(QWidget *parent) : QWidget(parent) {
     top->setSpacing(10);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(6);
-    m_title = label(QString(), outfitFont(22, QFont::ExtraBold), Qt::white, this);
-    m_title->setMinimumWidth(1);
+    m_title = label(QString(), outfitFont(22, QFont::ExtraBold), Qt::white, this, true);
     titles->addWidget(m_title);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);

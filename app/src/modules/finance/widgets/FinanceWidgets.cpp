@@ -6,6 +6,7 @@
 #include "modules/finance/FinanceText.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,11 +39,20 @@ QFont pixelFont(const QFont &base, int px, QFont::Weight weight) {
     return f;
 }
 
-QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+namespace {
+QLabel *styled(QLabel *label, int px, QFont::Weight weight, const QString &cssColor) {
     label->setFont(pixelFont(label->font(), px, weight));
     if (!cssColor.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor));
     return label;
+}
+} // namespace
+
+QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
+    return styled(new QLabel(text, parent), px, weight, cssColor);
+}
+
+QLabel *elidedLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
+    return styled(new ElidedLabel(text, parent), px, weight, cssColor);
 }
 
 // ---- choice pills

@@ -7,6 +7,7 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -23,20 +24,6 @@
 namespace app::cashbook {
 
 namespace {
-
-// A one-line label that cuts its text with an ellipsis to the width it is given.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 
 class AutoTag : public TapArea {
 public:

@@ -25,6 +25,7 @@
 namespace app {
 
 using cashbook::ChoicePill;
+using cashbook::elidedLabel;
 using cashbook::PillLook;
 using cashbook::styledLabel;
 using kho::ReceiptView;
@@ -114,10 +115,9 @@ PoCard::PoCard(PurchaseOrderModel note, QWidget *parent) : TapArea(parent), m_no
         col->addLayout(row);
     };
     const QString supplier = m_note.supplierName.value_or(QString());
-    auto *supplierText = supplier.isEmpty()
-                             ? styledLabel(QStringLiteral("Không có nhà cung cấp"), 13, QFont::Normal,
-                                           AppColors::css(AppColors::mutedGrey), this)
-                             : styledLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
+    auto *supplierText = supplier.isEmpty() ? styledLabel(QStringLiteral("Không có nhà cung cấp"), 13, QFont::Normal,
+                                                          AppColors::css(AppColors::mutedGrey), this)
+                                            : elidedLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
     supplierText->setObjectName(QStringLiteral("poSupplier"));
     line(QStringLiteral("store"), supplierText);
     if (!m_note.items.isEmpty()) {
@@ -131,6 +131,7 @@ PoCard::PoCard(PurchaseOrderModel note, QWidget *parent) : TapArea(parent), m_no
     if (m_note.note && !m_note.note->isEmpty()) {
         auto *text = styledLabel(*m_note.note, 12, QFont::Normal, AppColors::css(AppColors::mutedGrey), this);
         text->setObjectName(QStringLiteral("poNote"));
+        text->setWordWrap(true);
         QFont f = text->font();
         f.setItalic(true);
         text->setFont(f);

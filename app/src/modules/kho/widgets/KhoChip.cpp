@@ -72,6 +72,14 @@ QSize KhoChip::sizeHint() const {
     return {w, kHeight};
 }
 
+QSize KhoChip::minimumSizeHint() const {
+    const QFontMetrics fm(chipFont(font(), true));
+    int w = fm.horizontalAdvance(QStringLiteral("Mmmm…")) + 30;
+    if (!m_icon.isEmpty()) w += kIcon + 6;
+    if (m_removable) w += kIcon + 4;
+    return {qMin(w, sizeHint().width()), kHeight};
+}
+
 void KhoChip::changeEvent(QEvent *event) {
     TapArea::changeEvent(event);
     // The style sheet's font arrives after the chip was measured: measure again.

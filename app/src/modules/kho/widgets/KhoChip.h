@@ -34,7 +34,8 @@ public:
     bool isRemovable() const { return m_removable; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Narrower than its label when the row has no more room: the label elides (a supplier's long name).
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -198,6 +198,7 @@ void KhoProDashboardScreen::buildHeroBanner(QVBoxLayout *col) {
         if (i % 2 == 0) {
             row = new QHBoxLayout;
             row->setSpacing(10);
+            row->addStrut(96); // cards at least this tall, and as tall as their texts need
             gc->addLayout(row);
         }
         const Card &c = cards[i];
@@ -205,7 +206,6 @@ void KhoProDashboardScreen::buildHeroBanner(QVBoxLayout *col) {
         const QString name = QStringLiteral("kpi_") + kKpiKeys[i];
         f->setObjectName(name);
         f->setAttribute(Qt::WA_StyledBackground);
-        f->setMinimumHeight(96);
         f->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2,"
                                         " stop:1 %3); border-radius: 16px; }")
                              .arg(name, AppColors::css(c.from), AppColors::css(c.to)));
@@ -296,7 +296,7 @@ void KhoProDashboardScreen::renderToday() {
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(o.recipeName, 14, 700, palette::text, f));
+        texts->addWidget(elidedTextLabel(o.recipeName, 14, 700, palette::text, f));
         texts->addWidget(textLabel(wholeText(o.quantity) + QStringLiteral(" phần"), 12, 500, palette::subtle, f));
         row->addLayout(texts, 1);
         row->addWidget(chip(badge, color, f, QStringLiteral("dashOrderBadge")));
@@ -333,7 +333,7 @@ void KhoProDashboardScreen::renderRestock() {
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(textLabel(s.name, 14, 700, palette::text, f));
+        texts->addWidget(elidedTextLabel(s.name, 14, 700, palette::text, f));
         const double share = out ? 0 : qBound(0.0, s.stockQty / s.minStock, 1.0);
         auto *bar = new ShareBar(share, color, palette::cardLine, 6, f);
         bar->setObjectName(QStringLiteral("dashRestockBar"));
@@ -374,7 +374,7 @@ void KhoProDashboardScreen::renderRecipes() {
         f->setCursor(Qt::PointingHandCursor);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(r.name, 14, 700, palette::text, f));
+        texts->addWidget(elidedTextLabel(r.name, 14, 700, palette::text, f));
         texts->addWidget(textLabel(recipeTileLine(r), 12, 500, palette::subtle, f, QStringLiteral("dashRecipeLine")));
         row->addLayout(texts, 1);
         auto *cost = new QVBoxLayout;

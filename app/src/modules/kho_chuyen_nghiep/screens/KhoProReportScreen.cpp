@@ -123,8 +123,8 @@ ReportPane::Query consumptionQuery(
                 r->addWidget(chip(QString::number(i + 1), palette::purple, c));
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(2);
-                texts->addWidget(textLabel(u.ingredientName.isEmpty() ? QStringLiteral("—") : u.ingredientName, 14,
-                                           700, palette::text, c));
+                texts->addWidget(elidedTextLabel(u.ingredientName.isEmpty() ? QStringLiteral("—") : u.ingredientName,
+                                                 14, 700, palette::text, c));
                 texts->addWidget(
                     textLabel(quantityText(u.totalQty) + QLatin1Char(' ') + u.unit, 12, 500, palette::subtle, c));
                 r->addLayout(texts, 1);
@@ -162,7 +162,7 @@ ReportPane::Query ordersQuery(std::function<QCoro::Task<QList<ProductionOrderMod
                 QFrame *c = rowCard(col, &r);
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(2);
-                QLabel *name = textLabel(o.recipeName, 14, 700, cancelled ? palette::grey : palette::text, c);
+                QLabel *name = elidedTextLabel(o.recipeName, 14, 700, cancelled ? palette::grey : palette::text, c);
                 if (cancelled) {
                     QFont f = name->font();
                     f.setStrikeOut(true);

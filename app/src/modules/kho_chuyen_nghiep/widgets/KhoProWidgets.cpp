@@ -7,6 +7,7 @@
 #include "core/theme/ShadowStyle.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "platform/ui/Navigator.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,15 +55,23 @@ void styleFilterChip(QPushButton *chip, bool on) {
             .arg(on ? 700 : 500));
 }
 
-
-QLabel *textLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name) {
-    auto *label = new QLabel(text, parent);
+namespace {
+QLabel *styledText(QLabel *label, int px, int weight, QRgb color, const QString &name) {
     if (!name.isEmpty()) label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                              .arg(AppColors::css(color))
                              .arg(px)
                              .arg(weight));
     return label;
+}
+} // namespace
+
+QLabel *textLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name) {
+    return styledText(new QLabel(text, parent), px, weight, color, name);
+}
+
+QLabel *elidedTextLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name) {
+    return styledText(new ElidedLabel(text, parent), px, weight, color, name);
 }
 
 QLabel *chip(const QString &text, QRgb color, QWidget *parent, const QString &name) {

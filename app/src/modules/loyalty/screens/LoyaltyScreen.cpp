@@ -79,15 +79,17 @@ LoyaltyScreen::LoyaltyScreen(QWidget *parent) : QWidget(parent) {
 
     m_tabs = new QTabBar(main);
     m_tabs->setObjectName(QStringLiteral("loyaltyTabs"));
+    // The tabs share the width; each keeps its whole label, and the bar scrolls when they do not fit.
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
-    m_tabs->setElideMode(Qt::ElideRight);
-    m_tabsStyle =
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(true);
+    const QString tabsStyle =
         QStringLiteral("QTabBar { background: %1; } QTabBar::tab { background: transparent; color: %2; border: none;"
                        " border-bottom: 3px solid transparent; padding: 10px 6px; font-size: 13px; font-weight: 600; }"
                        " QTabBar::tab:selected { color: %3; font-weight: 800; border-bottom: 3px solid %3; }")
             .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::mutedGrey), AppColors::css(L::purple));
-    m_tabs->setStyleSheet(m_tabsStyle);
+    m_tabs->setStyleSheet(tabsStyle);
     for (const char *label : {"Khách", "Ví", "Thưởng", "Gói nạp", "Khuyến mãi / Voucher"})
         m_tabs->addTab(QString::fromUtf8(label));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
@@ -281,9 +283,6 @@ void LoyaltyScreen::runFab() {
 void LoyaltyScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     updateLayout();
-    // Each tab takes an equal share of the width.
-    const int share = std::max(40, (width() - (isWide() ? LoyaltyRightPanel::kWidth : 0)) / m_tabs->count());
-    m_tabs->setStyleSheet(m_tabsStyle + QStringLiteral(" QTabBar::tab { width: %1px; }").arg(share - 12));
 }
 
 void LoyaltyScreen::updateLayout() {

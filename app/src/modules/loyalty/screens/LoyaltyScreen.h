@@ -81,7 +81,6 @@ private:
 
     QHBoxLayout *m_root = nullptr;
     QTabBar *m_tabs = nullptr;
-    QString m_tabsStyle;
     QWidget *m_searchArea = nullptr;
     QLineEdit *m_search = nullptr;
     QWidget *m_figuresLoading = nullptr;

@@ -24,6 +24,7 @@
 
 namespace app::loyalty {
 
+using cashbook::elidedLabel;
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
@@ -172,7 +173,7 @@ void PackagesTab::render() {
         line->addWidget(badge);
         auto *mid = new QVBoxLayout;
         mid->setSpacing(3);
-        QLabel *name = styledLabel(p.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
+        QLabel *name = elidedLabel(p.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
         name->setObjectName(QStringLiteral("packageName"));
         mid->addWidget(name);
         QLabel *detail = new QLabel(row);

@@ -19,6 +19,7 @@
 
 namespace app::loyalty {
 
+using cashbook::elidedLabel;
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
@@ -121,7 +122,7 @@ void WalletTab::render() {
         line->addWidget(new LetterAvatar(c.name, AppColors::color(L::walletGreen), 42, 0, row));
         auto *mid = new QVBoxLayout;
         mid->setSpacing(3);
-        QLabel *name = styledLabel(c.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
+        QLabel *name = elidedLabel(c.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
         name->setObjectName(QStringLiteral("walletName"));
         mid->addWidget(name);
         if (c.phone)

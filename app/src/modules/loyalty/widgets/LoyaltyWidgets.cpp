@@ -6,6 +6,7 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/loyalty/LoyaltyText.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,25 +20,6 @@ namespace app::loyalty {
 
 using cashbook::styledLabel;
 namespace L = AppColors::loyalty;
-
-namespace {
-
-// One line of text cut with "…" when the width is too small.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(contentsRect(), int(alignment()),
-                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
-
-} // namespace
 
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);

@@ -79,13 +79,13 @@ void RevenueBarChart::clearSelection() {
 }
 
 double RevenueBarChart::slotWidth() const {
-    return m_points.isEmpty() ? 0 : double(width() - kAxisWidth) / double(m_points.size());
+    return m_points.isEmpty() ? 0 : double(width() - axisWidth()) / double(m_points.size());
 }
 
 int RevenueBarChart::slotAt(qreal x) const {
     const double slot = slotWidth();
-    if (slot <= 0 || x < kAxisWidth) return -1;
-    const int index = int((x - kAxisWidth) / slot);
+    if (slot <= 0 || x < axisWidth()) return -1;
+    const int index = int((x - axisWidth()) / slot);
     return index < m_points.size() ? index : -1;
 }
 
@@ -102,7 +102,7 @@ QRectF RevenueBarChart::barRect(int index) const {
     const double h =
         point.value > 0 ? barHeightFor(point.value, m_milestones.last(), m_chartHeight) * grownFraction(index) : 2.0;
     const double bottom = kTopSpace + m_chartHeight;
-    const double cx = kAxisWidth + slot * index + slot / 2;
+    const double cx = axisWidth() + slot * index + slot / 2;
     return {cx - w / 2, bottom - h, w, h};
 }
 
@@ -138,6 +138,15 @@ QRectF RevenueBarChart::tooltipRect() const {
     return {x, y, w, h};
 }
 
+int RevenueBarChart::axisWidth() const {
+    QFont axis = font();
+    axis.setPixelSize(10);
+    const QFontMetrics fm(axis);
+    int widest = 0;
+    for (double milestone : m_milestones) widest = std::max(widest, fm.horizontalAdvance(_fmt(milestone)));
+    return std::max(kAxisWidth, widest + 8);
+}
+
 void RevenueBarChart::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -145,6 +154,7 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
     const double bottom = kTopSpace + m_chartHeight;
     const double top = m_milestones.last();
 
+    const int axisRight = axisWidth();
     QFont axis = font();
     axis.setPixelSize(10);
     p.setFont(axis);
@@ -153,9 +163,9 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
         const double lift = std::clamp(m_chartHeight * milestone / top, 0.0, double(m_chartHeight) - 10);
         const double y = bottom - lift;
         p.setPen(QPen(AppColors::color(palette::gridLine), 1));
-        p.drawLine(QPointF(kAxisWidth, y), QPointF(width(), y));
+        p.drawLine(QPointF(axisRight, y), QPointF(width(), y));
         p.setPen(AppColors::color(palette::axisText));
-        const QRectF text(0, y + 6 - fm.height(), kAxisWidth - 6, fm.height());
+        const QRectF text(0, y + 6 - fm.height(), axisRight - 6, fm.height());
         p.drawText(text, Qt::AlignRight | Qt::AlignBottom, _fmt(milestone));
     }
 
@@ -200,7 +210,7 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
         p.setFont(f);
         p.setPen(colour);
         // Labels may be wider than a narrow slot: centre them on it and let them overlap the blank neighbours.
-        const double cx = kAxisWidth + slot * i + slot / 2;
+        const double cx = axisWidth() + slot * i + slot / 2;
         const QRectF area(cx - 30, bottom + 4, 60, kLabelRow - 4);
         p.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, labels.at(i));
     }

@@ -35,7 +35,9 @@ public:
     QRectF tooltipRect() const;
     bool growing() const;
 
-    static constexpr int kAxisWidth = 44;
+    static constexpr int kAxisWidth = 44; // at least; wider when a milestone's amount needs it
+    // The width left of the bars: the widest milestone label stays whole.
+    int axisWidth() const;
     static constexpr int kLabelRow = 20;
 
 signals:

@@ -86,6 +86,10 @@ void RevenueReportTab::apply(RevenueLoad load) {
 
 bool RevenueReportTab::wide() const { return (window() ? window()->width() : width()) >= 750; }
 
+// The three summary sections side by side only where the page itself holds them (a window of 1024 px with the
+// side bar and panel leaves it less).
+bool RevenueReportTab::sectionsInRow() const { return width() >= 860; }
+
 std::optional<ReportPeriod> RevenueReportTab::heldPeriod() const {
     if (!m_held) return std::nullopt;
     return m_held->selection.period;
@@ -111,6 +115,7 @@ void RevenueReportTab::rebuild() {
     if (!m_held) return;
     const ReportPeriod period = m_held->selection.period;
     m_builtWide = wide();
+    m_builtRow = sectionsInRow();
     if (period != ReportPeriod::today && m_figures.revenue > 0)
         m_column->addWidget(totalBanner(period, m_figures, m_content));
     m_column->addWidget(sectionHeader(QStringLiteral("bar_chart"),
@@ -133,7 +138,7 @@ void RevenueReportTab::rebuild() {
         m_column->addWidget(emptyChart(period, m_content));
     }
     m_column->addWidget(sectionHeader(QStringLiteral("description"), QStringLiteral("Tóm tắt kỳ này"), m_content));
-    m_column->addWidget(revenueSummary(m_figures, m_builtWide, m_content));
+    m_column->addWidget(revenueSummary(m_figures, m_builtWide, m_builtRow, m_content));
     if (period != ReportPeriod::today && !m_figures.days.isEmpty())
         m_column->addWidget(dailySalesTable(m_figures.days, m_content));
     m_column->addStretch(1);
@@ -141,7 +146,7 @@ void RevenueReportTab::rebuild() {
 
 void RevenueReportTab::resizeEvent(QResizeEvent *event) {
     ReportTab::resizeEvent(event);
-    if (m_held && wide() != m_builtWide) rebuild();
+    if (m_held && (wide() != m_builtWide || sectionsInRow() != m_builtRow)) rebuild();
 }
 
 } // namespace app::reports

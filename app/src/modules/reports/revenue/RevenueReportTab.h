@@ -54,6 +54,7 @@ private:
     void apply(RevenueLoad load);
     void rebuild();
     bool wide() const;
+    bool sectionsInRow() const;
 
     ReportPeriodBar *m_bar = nullptr;
     QPushButton *m_print = nullptr;
@@ -63,6 +64,7 @@ private:
     std::optional<RevenueLoad> m_held;
     RevenueFigures m_figures;
     bool m_builtWide = false;
+    bool m_builtRow = false;
     bool m_waiting = false; // a reload is under way: the chart area shows the loading card
 };
 

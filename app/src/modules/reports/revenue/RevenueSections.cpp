@@ -126,7 +126,7 @@ QWidget *totalBanner(ReportPeriod period, const RevenueFigures &f, QWidget *pare
     return banner;
 }
 
-QWidget *revenueSummary(const RevenueFigures &f, bool wide, QWidget *parent) {
+QWidget *revenueSummary(const RevenueFigures &f, bool wide, bool sectionsInRow, QWidget *parent) {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("revenueSummary"));
     auto *col = new QVBoxLayout(w);
@@ -183,7 +183,7 @@ QWidget *revenueSummary(const RevenueFigures &f, bool wide, QWidget *parent) {
         section(QStringLiteral("table"), QStringLiteral("Số bàn phục vụ theo nhân viên"), waiters, w,
                 QStringLiteral("waiterSection")),
     };
-    if (wide) {
+    if (sectionsInRow) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         for (QWidget *s : sections) row->addWidget(s, 1, Qt::AlignTop);

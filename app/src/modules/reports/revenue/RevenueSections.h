@@ -10,8 +10,9 @@ namespace app::reports {
 
 // "Tổng doanh thu tuần này" / "… tháng này", the compact revenue, orders and the average per order.
 QWidget *totalBanner(ReportPeriod period, const RevenueFigures &figures, QWidget *parent);
-// Cards in 4 columns when wide, else 2; the payment, cashier and waiter sections side by side when wide.
-QWidget *revenueSummary(const RevenueFigures &figures, bool wide, QWidget *parent);
+// Cards in 4 columns when wide, else 2; the payment, cashier and waiter sections side by side when `sectionsInRow`
+// (the page is wide enough to hold the three), else one under the other.
+QWidget *revenueSummary(const RevenueFigures &figures, bool wide, bool sectionsInRow, QWidget *parent);
 // "Tổng hợp bán hàng theo ngày": one line per day, scrolling sideways.
 QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent);
 // A 140-px card: "Chưa có giao dịch hôm nay" for today, else "Chưa có doanh thu kỳ này".

@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,15 +14,24 @@
 
 namespace app::reports {
 
-QLabel *label(const QString &text, int px, int weight, const QString &cssColor, QWidget *parent,
-              const QString &objectName) {
-    auto *l = new QLabel(text, parent);
+namespace {
+QLabel *styledReportLabel(QLabel *l, int px, int weight, const QString &cssColor, const QString &objectName) {
     if (!objectName.isEmpty()) l->setObjectName(objectName);
     l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                          .arg(cssColor)
                          .arg(px)
                          .arg(weight));
     return l;
+}
+} // namespace
+
+QLabel *label(const QString &text, int px, int weight, const QString &cssColor, QWidget *parent,
+              const QString &objectName) {
+    return styledReportLabel(new QLabel(text, parent), px, weight, cssColor, objectName);
+}
+
+QLabel *elidedLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {
+    return styledReportLabel(new ElidedLabel(text, parent), px, weight, AppColors::css(color), objectName);
 }
 
 QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {

@@ -35,16 +35,15 @@ QString fieldIcon(const QString &field) {
 QString chipStyle(const QColor &accent, bool selected) {
     QColor tint = accent;
     tint.setAlpha(31);
-    return selected ? QStringLiteral(
-                          "QPushButton { background: %1; color: %2; border: 1.5px solid %2;"
-                          " border-radius: 16px; padding: 6px 12px; font-size: 13px; font-weight: 700; min-height: 0;"
-                          " min-width: 0; }")
-                          .arg(AppColors::css(tint), AppColors::css(accent))
-                    : QStringLiteral(
-                          "QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                          " border-radius: 16px; padding: 6px 12px; font-size: 13px; min-height: 0; min-width: 0; }")
-                          .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink),
-                               AppColors::css(AppColors::line));
+    return selected
+               ? QStringLiteral(
+                     "QPushButton { background: %1; color: %2; border: 1.5px solid %2;"
+                     " border-radius: 16px; padding: 6px 12px; font-size: 13px; font-weight: 700; min-height: 0; }")
+                     .arg(AppColors::css(tint), AppColors::css(accent))
+               : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                " border-radius: 16px; padding: 6px 12px; font-size: 13px; min-height: 0; }")
+                     .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ink),
+                          AppColors::css(AppColors::line));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/theme/AppTheme.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
 #include "platform/ui/Navigator.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,11 +43,12 @@ PayrollPageBar::PayrollPageBar(const QString &backName, QWidget *parent) : QFram
     m_row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel(this);
+    // Long period names elide: the bar's buttons keep their room.
+    m_title = new ElidedLabel(this);
     AppTheme::setRole(m_title, AppTheme::Role::AppBarTitle);
     m_title->setObjectName(backName + QStringLiteral("Title"));
     titles->addWidget(m_title);
-    m_subtitle = new QLabel(this);
+    m_subtitle = new ElidedLabel(this);
     m_subtitle->setObjectName(backName + QStringLiteral("Subtitle"));
     m_subtitle->setStyleSheet(
         QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::white, 0.75)));

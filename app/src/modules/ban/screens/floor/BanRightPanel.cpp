@@ -106,20 +106,26 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
     first->addWidget(m_close);
     col->addLayout(first);
 
+    // The zone and the amount, then the guests and dishes with the staff: the amount (up to 1.234.567.890 đ) and
+    // the count stay whole in the narrow panel, the names elide.
     auto *second = new QHBoxLayout;
     second->setContentsMargins(16, 0, 0, 0);
     m_zoneName = label(zone.name, 12, 400, AppColors::mutedGrey, this, true);
     second->addWidget(m_zoneName, 1);
-    m_badge = label(QString(), 11, 600, AppColors::tables::panelGuests, this);
-    m_badge->setStyleSheet(m_badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 6px;")
-                                                       .arg(AppColors::css(AppColors::tables::guestsBadge)));
-    second->addWidget(m_badge);
     m_amount = label(QString(), 13, 700, AppColors::deepNavy, this);
     second->addWidget(m_amount);
     col->addLayout(second);
+    auto *third = new QHBoxLayout;
+    third->setContentsMargins(16, 0, 0, 0);
+    third->setSpacing(6);
+    m_badge = label(QString(), 11, 600, AppColors::tables::panelGuests, this);
+    m_badge->setStyleSheet(m_badge->styleSheet() +
+                           QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 6px;")
+                               .arg(AppColors::css(AppColors::tables::guestsBadge)));
+    third->addWidget(m_badge, 0, Qt::AlignLeft);
     m_staff = label(QString(), 11, 400, AppColors::mutedGrey, this, true);
-    m_staff->setContentsMargins(16, 0, 0, 0);
-    col->addWidget(m_staff);
+    third->addWidget(m_staff, 1);
+    col->addLayout(third);
     col->addWidget(rule(this));
 
     ProviderContainer::instance().watch(this, sessionItemsProvider(session.id),

@@ -25,6 +25,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
 
 #include <QHBoxLayout>
@@ -225,15 +226,12 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
 }
 
 QWidget *BanScreen::buildFilterRow() {
-    auto *scroll = new QScrollArea(m_gridArea);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(52);
-    auto *row = new QWidget(scroll);
+    auto *scroll = new ChipStrip(m_gridArea);
+    scroll->setMinimumHeight(52);
+    QWidget *row = scroll->widget();
     row->setObjectName(QStringLiteral("filterRow"));
     row->setStyleSheet(QStringLiteral("#filterRow { background: transparent; }"));
-    auto *h = new QHBoxLayout(row);
+    QHBoxLayout *h = scroll->row();
     h->setContentsMargins(12, 6, 12, 6);
     h->setSpacing(8);
     struct Chip {
@@ -271,8 +269,6 @@ QWidget *BanScreen::buildFilterRow() {
         h->addWidget(b);
     }
     h->addStretch(1);
-    scroll->setWidget(row);
-    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -9,6 +9,7 @@
 #include "modules/ban/screens/floor/ZoneIcons.h"
 #include "platform/state/State.h"
 #include "platform/ui/Motion.h"
+#include "shared/widgets/ChipStrip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,20 +105,14 @@ void ZoneChip::paintEvent(QPaintEvent *) {
 ZoneTabBar::ZoneTabBar(QWidget *parent) : QWidget(parent) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(56);
-    auto *strip = new QWidget(scroll);
+    auto *scroll = new ChipStrip(this);
+    scroll->setMinimumHeight(56);
+    QWidget *strip = scroll->widget();
     strip->setObjectName(QStringLiteral("zoneStrip"));
     strip->setStyleSheet(QStringLiteral("#zoneStrip { background: transparent; }"));
-    m_row = new QHBoxLayout(strip);
+    m_row = scroll->row();
     m_row->setContentsMargins(12, 8, 12, 8);
     m_row->setSpacing(8);
-    scroll->setWidget(strip);
-    scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 }
 

@@ -48,6 +48,8 @@ public:
     int iconCode() const { return m_icon; }
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
+    // A chip keeps its whole label: the strip scrolls instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

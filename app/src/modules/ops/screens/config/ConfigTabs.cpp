@@ -216,7 +216,7 @@ void TemplateListTab::renderTemplates(const QList<OpsTaskTemplateModel> &templat
     all->setObjectName(QStringLiteral("deleteAll"));
     all->setCursor(Qt::PointingHandCursor);
     all->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-size: 13px;"
-                                      " font-weight: 700; padding: 4px 6px; min-height: 0; min-width: 0; }")
+                                      " font-weight: 700; padding: 4px 6px; min-height: 0; }")
                            .arg(AppColors::css(AppColors::ops::critical)));
     connect(all, &QPushButton::clicked, this, [this] {
         if (m_screen) m_screen->_deleteAll();

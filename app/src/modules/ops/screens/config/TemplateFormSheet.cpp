@@ -67,11 +67,11 @@ QLabel *hint(const QString &text, QWidget *parent) {
 // A chip's look; `hPad` is its side padding.
 QString chipStyle(bool on, int hPad = 4) {
     return on ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                               " padding: 6px %3px; min-width: 0; font-size: 13px; font-weight: 700; }")
+                               " padding: 6px %3px; font-size: 13px; font-weight: 700; }")
                     .arg(AppColors::css(AppColors::deepNavy), AppColors::css(AppColors::white))
                     .arg(hPad)
               : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
-                               " padding: 6px %4px; min-width: 0; font-size: 13px; }")
+                               " padding: 6px %4px; font-size: 13px; }")
                     .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::ops::subtle),
                          AppColors::css(AppColors::ops::cardLine))
                     .arg(hPad);
@@ -257,11 +257,11 @@ void TemplateFormSheet::refreshChoices() {
         const bool on = value == m_draft.priority;
         b->setProperty("selected", on);
         b->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %2;"
-                                             " border-radius: 12px; padding: 4px 2px; min-width: 0; font-size: 12px;"
+                                             " border-radius: 12px; padding: 4px 2px; font-size: 12px;"
                                              " font-weight: 700; }")
                                   .arg(AppColors::css(AppColors::translucent(c.rgb(), 31)), AppColors::css(c))
                             : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1;"
-                                             " border-radius: 12px; padding: 4px 2px; min-width: 0; font-size: 12px; }")
+                                             " border-radius: 12px; padding: 4px 2px; font-size: 12px; }")
                                   .arg(AppColors::css(AppColors::ops::page), AppColors::css(AppColors::mutedGrey)));
     }
     for (int i = 0; i < m_days.size(); ++i) {

@@ -1,0 +1,46 @@
+#include "shared/widgets/ChipStrip.h"
+
+#include "core/theme/AppColors.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+
+namespace app {
+
+ChipStrip::ChipStrip(QWidget *parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *host = new QWidget(this);
+    host->setObjectName(QStringLiteral("chipStripRow"));
+    host->setAttribute(Qt::WA_TranslucentBackground);
+    m_row = new QHBoxLayout(host);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    setWidget(host);
+    viewport()->setAutoFillBackground(false);
+    host->setAutoFillBackground(false);
+    // A thin bar under the chips, no arrows.
+    horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { height: 6px; background: transparent; border: none; margin: 0; }"
+                       " QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; }"
+                       " QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
+                       " QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
+            .arg(AppColors::css(AppColors::mutedGrey, 0.5)));
+    // The bar comes and goes with the chips' width: the strip's height follows.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+}
+
+QSize ChipStrip::sizeHint() const {
+    const QScrollBar *bar = horizontalScrollBar();
+    const bool barShown = bar->maximum() > bar->minimum();
+    const int height =
+        widget()->minimumSizeHint().height() + 2 * frameWidth() + (barShown ? bar->sizeHint().height() : 0);
+    return {widget()->sizeHint().width() + 2 * frameWidth(), height};
+}
+
+QSize ChipStrip::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+} // namespace app
+
+#include "moc_ChipStrip.cpp"

@@ -1,0 +1,20 @@
+#pragma once
+// A café as a busy day leaves it, on the test back end: long names, amounts up to 1,234,567,890 đ, notes, three
+// zones with open tables and kitchen tickets, products with stock, a goods-received note, customers with wallets,
+// staff with long names and their shifts, cash-book rows, a payroll period, checklist tasks, recipes, vouchers.
+#include <QByteArray>
+#include <QString>
+
+namespace pagefit {
+
+struct Cafe {
+    QString store, owner;
+    QByteArray ownerToken;
+    QString ownerName, storeName;
+    QString period, record, purchaseOrder;
+
+    // Seeded once per test program.
+    static const Cafe &seeded();
+};
+
+} // namespace pagefit

@@ -1,0 +1,408 @@
+#include "support/TextFit.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kSlack = 1;       // rounding of fractional font advances
+constexpr int kButtonSlack = 3; // a button's text may take a little of its padding
+
+QString shortClass(const QObject *o) {
+    QString name = QString::fromLatin1(o->metaObject()->className());
+    const int cut = name.lastIndexOf(QStringLiteral("::"));
+    return cut >= 0 ? name.mid(cut + 2) : name;
+}
+
+QString plain(const QString &text, Qt::TextFormat format) {
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+bool elidesOnPurpose(const QWidget *w) { return w->inherits("app::ElidedLabel") || w->property("elides").toBool(); }
+
+// The layout of `layout` or one of its nested layouts holds `w`.
+bool holds(const QLayout *layout, const QWidget *w) {
+    if (!layout) return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w) return true;
+        if (holds(item->layout(), w)) return true;
+    }
+    return false;
+}
+
+bool laidOut(const QWidget *w) { return !w->isWindow() && w->parentWidget() && holds(w->parentWidget()->layout(), w); }
+
+// The smallest size a layout gives `w` (the rule of Qt's layouts: the minimum size hint where the policy may
+// shrink, the size hint where it may not, nothing where it is ignored; an explicit minimum wins).
+QSize layoutMinimum(const QWidget *w) {
+    const QSizePolicy policy = w->sizePolicy();
+    const QSize hint = w->sizeHint();
+    const QSize minHint = w->minimumSizeHint();
+    QSize s(0, 0);
+    if (policy.horizontalPolicy() != QSizePolicy::Ignored)
+        s.setWidth(policy.horizontalPolicy() & QSizePolicy::ShrinkFlag ? minHint.width()
+                                                                       : qMax(hint.width(), minHint.width()));
+    if (policy.verticalPolicy() != QSizePolicy::Ignored)
+        s.setHeight(policy.verticalPolicy() & QSizePolicy::ShrinkFlag ? minHint.height()
+                                                                      : qMax(hint.height(), minHint.height()));
+    s = s.boundedTo(w->maximumSize());
+    if (w->minimumWidth() > 0) s.setWidth(w->minimumWidth());
+    if (w->minimumHeight() > 0) s.setHeight(w->minimumHeight());
+    return s.expandedTo(QSize(0, 0));
+}
+
+// QTabBar::tabSizeHint is protected: reached through a member pointer named by a subclass.
+struct TabBarAccess : QTabBar {
+    static QSize (QTabBar::*tabHint())(int) const { return &TabBarAccess::tabSizeHint; }
+};
+
+bool isScrollViewport(const QWidget *w) {
+    auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+class Scanner {
+public:
+    explicit Scanner(QWidget *root) : m_root(root) {}
+
+    std::optional<FitProblem> overflow(QWidget *page, QSize room) {
+        const QSize min = layoutMinimum(page);
+        QStringList causes;
+        if (min.width() > room.width() + kSlack) causes << minimumCause(page, true);
+        if (min.height() > room.height() + kSlack) causes << minimumCause(page, false);
+        if (causes.isEmpty()) return std::nullopt;
+        causes.removeAll(QString());
+        add(FitProblem::Overflows, page, QString(), min, room, causes.join(QStringLiteral(", ")));
+        return m_problems.takeLast();
+    }
+
+    QList<FitProblem> run() {
+        QList<QWidget *> all{m_root};
+        all += m_root->findChildren<QWidget *>();
+        for (QWidget *w : all) {
+            if (!shown(w)) continue;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                checkLabel(label);
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                checkButton(button);
+            else if (auto *combo = qobject_cast<QComboBox *>(w))
+                checkCombo(combo);
+            else if (auto *bar = qobject_cast<QTabBar *>(w))
+                checkTabs(bar);
+            else if (auto *area = qobject_cast<QScrollArea *>(w))
+                checkScrollArea(area);
+        }
+        for (QWidget *w : all)
+            if (w != m_root && shown(w)) checkSqueeze(w);
+        for (QWidget *w : all)
+            if (w->layout() && shown(w)) checkOverlaps(w);
+        return m_problems;
+    }
+
+private:
+    // Visible in the root's window, and not inside a container folded to nothing (an animated collapse, say).
+    bool shown(const QWidget *w) const {
+        if (!w->isVisible() || (w != m_root && w->window() != m_root->window())) return false;
+        for (const QWidget *a = w->parentWidget(); a && a != m_root; a = a->parentWidget())
+            if (a->width() <= 0 || a->height() <= 0) return false;
+        return true;
+    }
+
+    void add(FitProblem::Kind kind, QWidget *w, const QString &text, QSize need, QSize box, const QString &detail = {},
+             const QString &suffix = {}) {
+        FitProblem p;
+        p.kind = kind;
+        p.widget = w;
+        p.path = widgetPath(w, m_root) + suffix;
+        p.text = text;
+        p.need = need;
+        p.box = box;
+        p.detail = detail;
+        m_problems.append(p);
+    }
+
+    // A text widget's own size against its text, then whether its parents show all of it.
+    void checkText(QWidget *w, const QString &text, QSize need, QSize box, bool elides, int slack = kSlack) {
+        if (!elides && need.width() > box.width() + slack) add(FitProblem::Wider, w, text, need, box);
+        if (need.height() > box.height() + kSlack) add(FitProblem::Taller, w, text, need, box);
+        checkClipped(w, text);
+    }
+
+    void checkLabel(QLabel *label) {
+        if (label->text().isEmpty() || !label->pixmap().isNull() || label->movie()) return;
+        const QString text = plain(label->text(), label->textFormat());
+        if (text.trimmed().isEmpty()) return;
+        const bool elides = elidesOnPurpose(label);
+        if (label->wordWrap()) {
+            // Wrapped: its longest word must fit the width, its lines the height.
+            const QSize need(label->minimumSizeHint().width(), label->heightForWidth(label->width()));
+            checkText(label, text, need, label->size(), elides);
+        } else {
+            QSize need = label->sizeHint();
+            if (elides) need.setHeight(label->minimumSizeHint().height());
+            checkText(label, text, need, label->size(), elides);
+        }
+    }
+
+    void checkButton(QAbstractButton *button) {
+        const QString text = button->text();
+        if (text.trimmed().isEmpty() || button->property("busy").toBool()) return;
+        const QFontMetrics fm = button->fontMetrics();
+        const QSize textSize = fm.size(Qt::TextShowMnemonic, text);
+        const bool hasIcon = !button->icon().isNull();
+        const QSize icon = hasIcon ? button->iconSize() : QSize();
+        const bool elides = elidesOnPurpose(button);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        QRect box = button->rect();
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
+            if (push->menu()) option.features |= QStyleOptionButton::HasMenu;
+            box = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        } else if (qobject_cast<QCheckBox *>(button)) {
+            box = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
+        } else if (qobject_cast<QRadioButton *>(button)) {
+            box = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        }
+        QSize need = textSize;
+        auto *tool = qobject_cast<QToolButton *>(button);
+        if (hasIcon && (!tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon))
+            need = QSize(textSize.width() + icon.width() + 4, qMax(textSize.height(), icon.height()));
+        else if (hasIcon && tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+            need = QSize(qMax(textSize.width(), icon.width()), textSize.height() + icon.height());
+        else if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return;
+        // A label may run into the padding; it is cut where it leaves the button (or its contents box sideways).
+        checkText(button, text, need, QSize(box.width(), button->height()), elides, kButtonSlack);
+    }
+
+    void checkCombo(QComboBox *combo) {
+        if (combo->isEditable() || combo->currentText().trimmed().isEmpty()) return;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.frame = combo->hasFrame();
+        option.currentText = combo->currentText();
+        option.currentIcon = combo->itemIcon(combo->currentIndex());
+        option.iconSize = combo->iconSize();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        QSize need = combo->fontMetrics().size(Qt::TextSingleLine, combo->currentText());
+        if (!option.currentIcon.isNull()) need.rwidth() += option.iconSize.width() + 4;
+        checkText(combo, combo->currentText(), need, QSize(field.width(), combo->height()), elidesOnPurpose(combo));
+    }
+
+    void checkTabs(QTabBar *bar) {
+        const QFontMetrics fm = bar->fontMetrics();
+        const bool elides = elidesOnPurpose(bar); // a tab keeps its label, whatever the bar's elide mode
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i)) continue;
+            const QRect tab = bar->tabRect(i);
+            if (!tab.intersects(bar->rect())) continue; // scrolled away
+            const QString text = bar->tabText(i);
+            if (text.trimmed().isEmpty()) continue;
+            // What the bar itself asks for this tab (its text in the tabs' own font and padding), and at least the
+            // text in the bar's font (a style sheet may fix a tab's width).
+            const QSize textSize = fm.size(Qt::TextShowMnemonic, text);
+            const QSize need = (bar->*TabBarAccess::tabHint())(i).expandedTo(textSize);
+            const QString where = QStringLiteral(" tab %1").arg(i);
+            if (!elides && need.width() > tab.width() + kButtonSlack)
+                add(FitProblem::Wider, bar, text, need, tab.size(), {}, where);
+            if (textSize.height() > tab.height() + kSlack)
+                add(FitProblem::Taller, bar, text, textSize, tab.size(), {}, where);
+            if (!bar->usesScrollButtons() && !bar->rect().contains(tab))
+                add(FitProblem::Clipped, bar, text, tab.size(), (tab & bar->rect()).size(), widgetPath(bar, m_root),
+                    where);
+        }
+        checkClipped(bar, QString());
+    }
+
+    // A list (a scroll area that scrolls down) holds its content's width: its cards are never wider than the list,
+    // unless it says it scrolls sideways (a wide table). So does a row without a sideways bar, unless it is dragged.
+    // (A row of chips scrolls sideways; a wheel still scrolls an area whose bar going down is hidden.)
+    void checkScrollArea(QScrollArea *area) {
+        QWidget *content = area->widget();
+        if (!content || !content->isVisible()) return;
+        const QSize view = area->viewport()->size();
+        if (content->width() <= view.width() + kSlack) return;
+        const bool list =
+            area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !area->property("scrollsSideways").toBool();
+        const bool noBar =
+            area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && !QScroller::hasScroller(area->viewport());
+        if (!list && !noBar) return;
+        add(FitProblem::Clipped, content, QString(), QSize(content->width(), view.height()), view,
+            widgetPath(area, m_root) + QStringLiteral(", which must hold it; ") + minimumCause(content, true));
+    }
+
+    // The part of `w` its ancestors show, up to the first scrolling viewport (what lies beyond it scrolls into
+    // view) or the root.
+    void checkClipped(QWidget *w, const QString &text) {
+        QRect r = w->rect();
+        const QWidget *child = w;
+        for (QWidget *a = w->parentWidget(); a && child != m_root && !child->isWindow();
+             child = a, a = a->parentWidget()) {
+            r.translate(child->pos());
+            if (isScrollViewport(a)) return;
+            if (auto *bar = qobject_cast<QTabBar *>(a); bar && bar->usesScrollButtons()) return; // its tabs scroll
+            if (!a->rect().contains(r)) {
+                const QRect shown = r & a->rect();
+                add(FitProblem::Clipped, w, text, w->size(), shown.size(), widgetPath(a, m_root));
+                return;
+            }
+            if (a == m_root) return;
+        }
+    }
+
+    void checkSqueeze(QWidget *w) {
+        if (!laidOut(w)) return;
+        for (const QWidget *a = w->parentWidget(); a && a != m_root; a = a->parentWidget())
+            if (m_squeezed.contains(a)) return; // its squeezed ancestor says it
+        const QSize min = layoutMinimum(w);
+        if (w->width() + kSlack < min.width() || w->height() + kSlack < min.height()) {
+            m_squeezed.insert(w);
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                text = plain(label->text(), label->textFormat());
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = button->text();
+            QStringList causes;
+            if (w->width() + kSlack < min.width()) causes << minimumCause(w, true);
+            if (w->height() + kSlack < min.height()) causes << minimumCause(w, false);
+            causes.removeAll(QString());
+            add(FitProblem::Squeezed, w, text, min, w->size(), causes.join(QStringLiteral(", ")));
+        }
+    }
+
+    // The widget below `w` (shown or not: a stack takes the largest minimum of all its pages) whose minimum makes
+    // w's in that direction.
+    QString minimumCause(QWidget *w, bool byWidth) const {
+        const auto dim = [byWidth](QSize s) { return byWidth ? s.width() : s.height(); };
+        QWidget *at = w;
+        for (;;) {
+            QWidget *best = nullptr;
+            for (QObject *o : at->children()) {
+                auto *c = qobject_cast<QWidget *>(o);
+                if (!c || c->isWindow() || !holds(at->layout(), c)) continue;
+                if (!best || dim(layoutMinimum(c)) > dim(layoutMinimum(best))) best = c;
+            }
+            if (!best || dim(layoutMinimum(best)) + 40 < dim(layoutMinimum(at))) break;
+            at = best;
+        }
+        const QSize min = layoutMinimum(at);
+        // What its own parts ask for, the largest first.
+        QList<QPair<int, QString>> parts;
+        for (QObject *o : at->children()) {
+            auto *c = qobject_cast<QWidget *>(o);
+            if (c && !c->isWindow() && holds(at->layout(), c) && dim(layoutMinimum(c)) >= 20)
+                parts.append({dim(layoutMinimum(c)), c->objectName().isEmpty() ? shortClass(c) : c->objectName()});
+        }
+        std::sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QStringList partText;
+        for (int i = 0; i < parts.size() && i < 5; ++i)
+            partText << QStringLiteral("%1 %2").arg(parts[i].second).arg(parts[i].first);
+        return QStringLiteral("%1 by %2%3 (minimum %4×%5%6)")
+            .arg(byWidth ? QStringLiteral("sideways") : QStringLiteral("downwards"))
+            .arg(widgetPath(at, m_root), at->isVisible() ? QString() : QStringLiteral(" (hidden)"))
+            .arg(min.width())
+            .arg(min.height())
+            .arg(partText.isEmpty() ? QString() : QStringLiteral(": ") + partText.join(QStringLiteral(", ")));
+    }
+
+    // Widgets of one layout never overlap unless it squeezed them (one inside the other is an overlay).
+    void checkOverlaps(QWidget *parent) {
+        QList<QWidget *> kids;
+        for (QObject *o : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && !w->isWindow() && w->isVisible() && holds(parent->layout(), w)) kids.append(w);
+        }
+        for (int i = 0; i < kids.size(); ++i)
+            for (int j = i + 1; j < kids.size(); ++j) {
+                const QRect a = kids[i]->geometry(), b = kids[j]->geometry();
+                const QRect both = a & b;
+                if (both.width() <= kSlack || both.height() <= kSlack) continue;
+                if (a.contains(b) || b.contains(a)) continue;
+                add(FitProblem::Overlaps, kids[i], QString(), both.size(), a.size(), widgetPath(kids[j], m_root));
+            }
+    }
+
+    QWidget *m_root;
+    QList<FitProblem> m_problems;
+    QSet<const QWidget *> m_squeezed;
+};
+
+} // namespace
+
+QList<FitProblem> textFitProblems(QWidget *root) {
+    if (!root || !root->isVisible()) return {};
+    return Scanner(root).run();
+}
+
+std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root) {
+    if (!page || !root) return std::nullopt;
+    return Scanner(root).overflow(page, room);
+}
+
+QString widgetPath(const QWidget *widget, const QWidget *root) {
+    QStringList parts;
+    for (const QWidget *a = widget->parentWidget(); a && a != root; a = a->parentWidget())
+        if (!a->objectName().isEmpty()) parts.prepend(a->objectName());
+    QString own = shortClass(widget);
+    if (!widget->objectName().isEmpty()) own += QLatin1Char('#') + widget->objectName();
+    parts.append(own);
+    return parts.join(QLatin1Char('/'));
+}
+
+QString FitProblem::toString() const {
+    static const char *const kinds[] = {
+        "text wider than its box",    "text taller than its box", "cut by", "squeezed below its minimum", "overlaps",
+        "needs more room than it has"};
+    QString what = QString::fromLatin1(kinds[kind]);
+    if (!detail.isEmpty()) what += QLatin1Char(' ') + detail;
+    QString shown = text.simplified();
+    if (shown.size() > 60) shown = shown.left(59) + QChar(0x2026);
+    const QString sizes = kind == Clipped ? QStringLiteral("%1×%2 shown of %3×%4")
+                                                .arg(box.width())
+                                                .arg(box.height())
+                                                .arg(need.width())
+                                                .arg(need.height())
+                          : kind == Overlaps ? QStringLiteral("%1×%2 in common").arg(need.width()).arg(need.height())
+
+                                             : QStringLiteral("needs %1×%2, has %3×%4")
+                                                   .arg(need.width())
+                                                   .arg(need.height())
+                                                   .arg(box.width())
+                                                   .arg(box.height());
+    return QStringLiteral("%1: %2 \"%3\" (%4)").arg(path, what, shown, sizes);
+}
+
+QString describe(const QList<FitProblem> &problems) {
+    QStringList lines;
+    for (const FitProblem &p : problems) lines.append(p.toString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace testsupport
