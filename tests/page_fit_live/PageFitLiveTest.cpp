@@ -44,29 +44,6 @@ struct WindowSize {
 };
 constexpr WindowSize kSizes[] = {{1280, 720}, {1024, 720}, {500, 720}};
 
-// Known exceptions: areas whose layout other work is changing right now. What the test finds there is listed in
-// the log ("[PageFit] In areas under work"), not failed. Remove an entry once its area is fixed.
-struct UnderWork {
-    const char *view;   // the view's name starts so ("" for every view)
-    const char *widget; // the problem's widget path or detail holds this ("" for the whole view)
-};
-const UnderWork kUnderWork[] = {
-    {"Bán hàng", ""},               // the counter sales page, its cart panel and note sheets
-    {"Kho", "/stockList/"},         // the inventory's stock list and cards
-    {"/bill_printer", ""},          // the printing hub and the printer settings
-    {"", "/sideBar/"},              // the shell's left rail
-    {"Nhân viên › Phân quyền", ""}, // the staff page's role permissions and shift cards
-};
-
-bool inAreaUnderWork(const QString &view, const FitProblem &p) {
-    for (const UnderWork &area : kUnderWork) {
-        if (!view.startsWith(QString::fromUtf8(area.view))) continue;
-        const QString widget = QString::fromUtf8(area.widget);
-        if (widget.isEmpty() || p.path.contains(widget) || p.detail.contains(widget)) return true;
-    }
-    return false;
-}
-
 QString fileSafe(QString text) {
     text = text.normalized(QString::NormalizationForm_D);
     QString out;
@@ -138,20 +115,16 @@ protected:
         return window->size() == QSize(size.width, size.height);
     }
 
-    // The window's problems outside the areas under work; those are kept apart. A shell page takes the width the
+    // The window's problems. A shell page takes the width the
     // shell gives it, and from 1024 px up its height too (a narrow window scrolls a page that is taller).
-    QList<FitProblem> scan(const QString &view) {
+    QList<FitProblem> scan() {
         QList<FitProblem> all = testsupport::textFitProblems(window);
         if (shellPage && shellPage->isVisible()) {
             QSize room = shellPage->parentWidget()->size();
             if (window->width() < 1024) room.setHeight(QWIDGETSIZE_MAX);
             if (const auto overflow = testsupport::overflowOf(shellPage, room, window)) all.append(*overflow);
         }
-        QList<FitProblem> mine;
-        QList<FitProblem> theirs;
-        for (const FitProblem &p : all) (inAreaUnderWork(view, p) ? theirs : mine).append(p);
-        lastOthers = theirs;
-        return mine;
+        return all;
     }
 
     void check(const QString &view, WindowSize size) {
@@ -159,18 +132,15 @@ protected:
         QElapsedTimer clock;
         clock.start();
         // Pending work runs first (a tab made when shown starts its read from the event loop).
-        if (!waitUntil(
-                [&] {
-                    settleLayouts();
-                    return !loading(window);
-                },
-                15000))
+        if (!waitUntil([&] {
+                settleLayouts();
+                return !loading(window);
+            }))
             failures << where + QStringLiteral(": still loading");
-        QList<FitProblem> problems = scan(view);
+        QList<FitProblem> problems = scan();
         // A view that lays itself out again once its data is in gets the chance to end there.
-        if (!problems.isEmpty()) waitUntil([&] { return (problems = scan(view)).isEmpty(); }, 3000);
+        if (!problems.isEmpty()) waitUntil([&] { return (problems = scan()).isEmpty(); });
         for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
-        for (const FitProblem &p : lastOthers) others << where + QStringLiteral(": ") + p.toString();
         testsupport::saveScreenshot(
             window, QStringLiteral("fit_%1_%2x%3").arg(fileSafe(view)).arg(size.width).arg(size.height));
         qInfo().noquote() << "[PageFit]" << where << clock.elapsed() << "ms";
@@ -241,9 +211,7 @@ protected:
     platform::ui::Navigator *nav = nullptr;
     QPointer<QWidget> shellPage; // the shell's page being gone through
     QStringList visiting;        // the object names of the tab bars being gone through
-    QList<FitProblem> lastOthers;
     QStringList failures;
-    QStringList others;
 };
 
 } // namespace
@@ -254,8 +222,7 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
     for (const int tab : NavTabs::sorted(shell->allowedTabs())) {
         env.container().set(navTabProvider, tab);
-        ASSERT_TRUE(
-            waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }, 15000))
+        ASSERT_TRUE(waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
             << "tab " << tab;
         shellPage = shell->page(tab);
         visitAtEverySize(shellPage, NavTabs::tab(tab).label);
@@ -306,7 +273,6 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
         nav->pop();
         ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; })) << name.toStdString();
     }
-    if (!others.isEmpty()) qInfo().noquote() << "[PageFit] In areas under work:\n" + others.join(QLatin1Char('\n'));
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }

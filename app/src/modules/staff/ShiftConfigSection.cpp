@@ -13,6 +13,8 @@
 #include "platform/state/State.h"
 #include "platform/ui/Snack.h"
 
+#include "shared/widgets/ElidedLabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -206,7 +208,7 @@ ShiftConfigCard::ShiftConfigCard(ShiftConfig shift, QString storeId, Action onEd
     row->addWidget(m_clock);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = new QLabel(this);
+    m_name = new ElidedLabel(this); // a long shift name ends with "…"; the buttons keep their room
     m_name->setObjectName(QStringLiteral("shiftName"));
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("shiftTime"));

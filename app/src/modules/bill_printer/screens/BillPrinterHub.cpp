@@ -78,7 +78,9 @@ QCoro::Task<> resetReceipt(QPointer<QWidget> context) {
 // lines, so every card's content takes the same height.
 class ClampedLabel : public QLabel {
 public:
-    ClampedLabel(const QString &text, int lines, QWidget *parent) : QLabel(text, parent), m_lines(lines) {}
+    ClampedLabel(const QString &text, int lines, QWidget *parent) : QLabel(text, parent), m_lines(lines) {
+        setProperty("elides", true); // cut with "…" on its last line on purpose
+    }
 
     QSize sizeHint() const override { return {QLabel::sizeHint().width(), boxHeight()}; }
     QSize minimumSizeHint() const override { return {0, boxHeight()}; }

@@ -28,6 +28,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
@@ -55,7 +56,6 @@ namespace P = AppColors::pos;
 namespace {
 
 enum ProductFace { kLoading = 0, kFailed = 1, kList = 2 };
-
 
 // The top bar's cart button: an icon and "N mon"; orange while the cart has lines; pulses as products land.
 class CartButton : public TapArea {
@@ -224,19 +224,12 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     auto *listCol = new QVBoxLayout(list);
     listCol->setContentsMargins(0, 0, 0, 0);
     listCol->setSpacing(8);
-    auto *chipScroll = new QScrollArea(list);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFixedHeight(40);
-    chipScroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_chips = new QWidget(chipScroll);
-    m_chipRow = new QHBoxLayout(m_chips);
+    // The category chips scroll sideways when they do not fit.
+    auto *chipScroll = new ChipStrip(list);
+    m_chips = chipScroll->widget();
+    m_chipRow = chipScroll->row();
     m_chipRow->setContentsMargins(0, 2, 0, 2);
     m_chipRow->setSpacing(8);
-    chipScroll->setWidget(m_chips);
     listCol->addWidget(chipScroll);
     auto *bodies = new QStackedWidget(list);
     m_gridScroll = new QScrollArea(bodies);
