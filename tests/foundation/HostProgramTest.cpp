@@ -10,21 +10,26 @@
 
 namespace {
 
-TEST(HostProgram, LoadsAppAndExitsCleanlyWhenTheWindowCloses) {
-    QTemporaryDir data;
-    QProcess host;
+// Runs the host program offscreen (`platform`: the platform's name and options) with its data in `dataDir` and no
+// reachable back end: start-up must not wait on the network. Returns what it printed.
+QString runHost(QProcess &host, const QString &platform, const QString &closeAfterMs, const QString &dataDir) {
     auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VELICO_CLOSE_AFTER_MS"), QStringLiteral("1500"));
-    env.insert(QStringLiteral("VELICO_DATA_DIR"), data.path());
-    // No back end is reachable: start-up must not wait on the network.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("VELICO_CLOSE_AFTER_MS"), closeAfterMs);
+    env.insert(QStringLiteral("VELICO_DATA_DIR"), dataDir);
     env.insert(QStringLiteral("VELICO_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
     host.setProcessEnvironment(env);
     host.setProcessChannelMode(QProcess::MergedChannels);
     host.start(testsupport::binDir() + QStringLiteral("/velico_pos"), {});
-    ASSERT_TRUE(host.waitForStarted(10000));
-    ASSERT_TRUE(host.waitForFinished(60000));
-    const QString out = QString::fromUtf8(host.readAll());
+    EXPECT_TRUE(host.waitForStarted(10000));
+    EXPECT_TRUE(host.waitForFinished(60000));
+    return QString::fromUtf8(host.readAll());
+}
+
+TEST(HostProgram, LoadsAppAndExitsCleanlyWhenTheWindowCloses) {
+    QTemporaryDir data;
+    QProcess host;
+    const QString out = runHost(host, QStringLiteral("offscreen"), QStringLiteral("1500"), data.path());
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(host.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[Engine] App loaded from"))) << out.toStdString();
@@ -64,17 +69,8 @@ TEST(HostProgram, OpensItsWindowInsideASmallScreen) {
                    "height": 700, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     file.close();
     QProcess host;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    env.insert(QStringLiteral("VELICO_CLOSE_AFTER_MS"), QStringLiteral("0"));
-    env.insert(QStringLiteral("VELICO_DATA_DIR"), data.path());
-    env.insert(QStringLiteral("VELICO_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(testsupport::binDir() + QStringLiteral("/velico_pos"), {});
-    ASSERT_TRUE(host.waitForStarted(10000));
-    ASSERT_TRUE(host.waitForFinished(60000));
-    const QString out = QString::fromUtf8(host.readAll());
+    const QString out =
+        runHost(host, QStringLiteral("offscreen:configfile=") + config, QStringLiteral("0"), data.path());
     EXPECT_TRUE(out.contains(QStringLiteral("[Host] Window 1020x696 at 2,2, frame 0,0 1024x700, screen area 1024x700")))
         << out.toStdString();
 }
