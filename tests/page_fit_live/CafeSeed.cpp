@@ -302,6 +302,7 @@ const Cafe &Cafe::seeded() {
     cafe->period = ids["PERIOD"];
     cafe->record = ids["REC1"];
     cafe->purchaseOrder = ids["PO"];
+    cafe->ids = ids;
     cafe->ownerToken = be.mintUserToken(cafe->owner);
     cafe->ownerName = QStringLiteral("Nguyễn Thị Phương Thảo Hoàng Lan");
     cafe->storeName = QStringLiteral("Cà Phê Sân Vườn Hoa Sữa – Chi nhánh Bình Thạnh");
