@@ -5,6 +5,7 @@
 #include "PageFitLive.h"
 
 #include "core/models/ShiftConfig.h"
+#include "core/theme/AppColors.h"
 #include "core/theme/FlyingParticle.h"
 #include "modules/ban/checkout/TableCheckoutSheet.h"
 #include "modules/ban/models/BanSessionItemModel.h"
@@ -13,6 +14,8 @@
 #include "modules/ban/screens/session/AddItemsSheet.h"
 #include "modules/ban/screens/floor/BanScreen.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
+#include "modules/ban/rules/VoidRules.h"
+#include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
 #include "modules/finance/screens/FinanceScreen.h"
 #include "modules/kho/screens/AdjustStockDialog.h"
@@ -220,6 +223,26 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
              });
              if (sheet) sheet->tapTable(balcony.id);
          }},
+        {QStringLiteral("Phòng bàn › Cam kết trách nhiệm"), NavTabs::kTables, QStringLiteral("Đồng ý huỷ bàn"),
+         [](QWidget *page) {
+             // The last question before a table the kitchen has started is cancelled.
+             ban::ReasonDialogSetup setup;
+             setup.objectName = QStringLiteral("commitmentDialog");
+             setup.title = QStringLiteral("Cam kết trách nhiệm");
+             setup.icon = QStringLiteral("gavel");
+             setup.accent = AppColors::tables::occupied;
+             setup.redTitle = true;
+             setup.lines = {QStringLiteral("Quản lý: Trần Hoàng Bảo Ngọc Quỳnh Anh"),
+                            QStringLiteral("Bàn đã có món đang làm hoặc đã làm xong. Vui lòng chọn lý do hao phí và "
+                                           "tích xác nhận chịu trách nhiệm:")};
+             setup.choices = ban::wastageReasons();
+             setup.checkText = QStringLiteral("Tôi xác nhận chịu trách nhiệm cho các món đã chế biến bị huỷ bỏ.");
+             setup.checkRequired = true;
+             setup.cancelLabel = QStringLiteral("Hủy");
+             setup.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
+             setup.confirmColor = AppColors::tables::occupied;
+             ban::ReasonDialog::ask(page, setup);
+         }},
         {QStringLiteral("Kho › Sửa sản phẩm"), NavTabs::kInventory, QStringLiteral("Lưu thay đổi"),
          [&](QWidget *page) { ProductEditorSheet::open(page, weddingCombo); }},
         {QStringLiteral("Kho › Thêm sản phẩm"), NavTabs::kInventory, QStringLiteral("Thêm sản phẩm"),
@@ -352,7 +375,9 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
                 window,
                 QStringLiteral("sheet_%1_%2x%3").arg(pagefit::fileSafe(o.name)).arg(size.width).arg(size.height));
             nav->popUntil(platform::ui::Navigator::isFirst);
-            ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1; })) << where.toStdString();
+            platform::ui::Snack::hide(window); // the next view starts without this one's message
+            ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1 && !platform::ui::Snack::current(window); }))
+                << where.toStdString();
         }
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
