@@ -7,6 +7,7 @@
 #include "core/models/ShiftConfig.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/FlyingParticle.h"
+#include "core/models/KitchenTicketModel.h"
 #include "modules/ban/checkout/TableCheckoutSheet.h"
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
@@ -17,11 +18,15 @@
 #include "modules/ban/rules/VoidRules.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
+#include "modules/bep/screens/ItemNoteSheet.h"
 #include "modules/finance/screens/FinanceScreen.h"
 #include "modules/kho/screens/AdjustStockDialog.h"
 #include "modules/kho/screens/MovementSheets.h"
 #include "modules/kho/screens/ProductEditorSheet.h"
 #include "modules/kho/screens/ReceiveStockSheet.h"
+#include "modules/kho/screens/ToppingLinkSheet.h"
+#include "modules/kho_chuyen_nghiep/models/RecipeModel.h"
+#include "modules/kho_chuyen_nghiep/screens/CreateProductionSheet.h"
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 #include "modules/loyalty/screens/CustomerDetailSheet.h"
 #include "modules/loyalty/screens/CustomerSheets.h"
@@ -37,6 +42,7 @@
 #include "modules/staff/AddStaffSheet.h"
 #include "modules/staff/RoleManagerScreen.h"
 #include "modules/staff/StaffDetailSheet.h"
+#include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
 #include "modules/staff/ShiftFormSheet.h"
 
@@ -153,6 +159,14 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
     const ShiftConfig morning =
         ShiftConfig::fromMap(row(QStringLiteral("store_shift_configs"), cafe.id(QStringLiteral("SHIFT_A"))));
     const QString store = cafe.store;
+    QList<RecipeModel> recipes;
+    for (const Json &r :
+         queryRows(QStringLiteral("SELECT * FROM public.recipes WHERE store_id = $1 ORDER BY name"), {store}))
+        recipes << RecipeModel::fromMap(r);
+    const KitchenTicketItemModel ticketItem = KitchenTicketItemModel::fromMap(
+        queryRows(QStringLiteral("SELECT * FROM public.kitchen_ticket_items WHERE ticket_id = $1"),
+                  {cafe.id(QStringLiteral("KT1"))})
+            .at(0));
     StaffMember manager;
     manager.id = cafe.id(QStringLiteral("MANAGER"));
     manager.displayName = QStringLiteral("Trần Hoàng Bảo Ngọc Quỳnh Anh");
@@ -164,6 +178,25 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
     manager.startDate = QStringLiteral("2023-01-15");
     manager.isOnShift = true;
     manager.shiftConfigId = morning.id;
+
+    // The add-items sheet of the table with two dishes picked, the combo's options and quick notes open.
+    const auto pickDishes = [&](QWidget *page) {
+        ban::AddItemsSheet::open(page, session.id);
+        const auto inRow = [&](const QString &productId, const QString &name) {
+            QAbstractButton *found = nullptr;
+            waitUntil([&] {
+                for (QWidget *r : nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")))
+                    if (r->property("productId").toString() == productId) found = r->findChild<QAbstractButton *>(name);
+                return found != nullptr;
+            });
+            return found;
+        };
+        for (const QString &id : {combo.id, coffee.id})
+            if (QAbstractButton *add = inRow(id, QStringLiteral("productAdd"))) emit add->pressed();
+        if (QAbstractButton *options = inRow(combo.id, QStringLiteral("optionsToggle"))) options->click();
+    };
+    // The dishes' flights to the bar have landed.
+    const auto landed = [](QWidget *layer) { return layer->window()->findChild<FlyingParticle *>() == nullptr; };
 
     const QList<Opener> openers = {
         {QStringLiteral("Bán hàng › Giỏ hàng"), NavTabs::kPos, QStringLiteral("Thanh toán"),
@@ -181,31 +214,26 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
          [&](QWidget *page) { pos::PosNoteSheet::openForOrder(page, cartNow.orderNote); }},
         {QStringLiteral("Bán hàng › Đơn gần đây"), NavTabs::kPos, QString(),
          [](QWidget *page) { pos::RecentOrdersSheet::open(page); }},
+        {QStringLiteral("Bán hàng › Thêm nhanh món"), NavTabs::kPos, QStringLiteral("Thêm vào thực đơn"),
+         [](QWidget *page) {
+             static_cast<pos::PosScreen *>(page)->openQuickAdd(QStringLiteral("Sinh tố bơ sầu riêng cốt dừa"));
+         }},
         {QStringLiteral("Phòng bàn › Bàn 1"), NavTabs::kTables, QStringLiteral("Thanh toán"),
          [&](QWidget *page) { ban::TableSessionSheet::open(page, table, session, zone, false); },
          [](QWidget *layer) {
              auto *sheet = layer->findChild<ban::TableSessionSheet *>();
              return sheet && sheet->rows().size() == 2;
          }},
-        {QStringLiteral("Phòng bàn › Thêm món"), NavTabs::kTables, QStringLiteral("Xác nhận • Thêm"),
+        {QStringLiteral("Phòng bàn › Thêm món"), NavTabs::kTables, QStringLiteral("Xác nhận • Thêm"), pickDishes,
+         landed},
+        {QStringLiteral("Phòng bàn › Món đã chọn"), NavTabs::kTables, QString(),
          [&](QWidget *page) {
-             ban::AddItemsSheet::open(page, session.id);
-             // Two dishes picked, the combo's options and quick notes open.
-             const auto inRow = [&](const QString &productId, const QString &name) {
-                 QAbstractButton *found = nullptr;
-                 waitUntil([&] {
-                     for (QWidget *r : nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")))
-                         if (r->property("productId").toString() == productId)
-                             found = r->findChild<QAbstractButton *>(name);
-                     return found != nullptr;
-                 });
-                 return found;
-             };
-             for (const QString &id : {combo.id, coffee.id})
-                 if (QAbstractButton *add = inRow(id, QStringLiteral("productAdd"))) emit add->pressed();
-             if (QAbstractButton *options = inRow(combo.id, QStringLiteral("optionsToggle"))) options->click();
+             pickDishes(page);
+             waitUntil([&] { return landed(nav->currentRoute()); });
+             if (auto *details = nav->currentRoute()->findChild<QAbstractButton *>(QStringLiteral("draftDetails")))
+                 details->click();
          },
-         [](QWidget *layer) { return layer->window()->findChild<FlyingParticle *>() == nullptr; }}, // landed
+         [](QWidget *layer) { return layer->findChild<ban::DraftPreviewSheet *>() != nullptr; }},
         {QStringLiteral("Phòng bàn › Thanh toán bàn"), NavTabs::kTables, QStringLiteral("Xác nhận"),
          [&](QWidget *page) {
              ban::TableCheckoutSheet::open(page, ban::rowsTotal(bill), bill,
@@ -262,6 +290,15 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
          [&](QWidget *page) { AdjustStockDialog::open(page, beans); }},
         {QStringLiteral("Kho › Lịch sử"), NavTabs::kInventory, QString(),
          [&](QWidget *page) { HistorySheet::open(page, beans); }},
+        {QStringLiteral("Kho › Topping"), NavTabs::kInventory, QString(),
+         [&](QWidget *page) { ToppingLinkSheet::open(page, weddingCombo); }},
+        {QStringLiteral("Kho CN › Lệnh sản xuất"), NavTabs::kRecipes, QStringLiteral("Tạo lệnh sản xuất"),
+         [&](QWidget *page) {
+             platform::ui::showBottomSheet(page, new CreateProductionSheet(recipes, QDateTime::currentDateTime(), {}),
+                                           CreateProductionSheet::sheetOptions());
+         }},
+        {QStringLiteral("Bếp › Ghi chú món"), NavTabs::kKitchen, QStringLiteral("Lưu ghi chú"),
+         [&](QWidget *page) { bep::ItemNoteSheet::open(page, ticketItem); }},
         {QStringLiteral("Thu chi › Ghi chi"), NavTabs::kFinance, QStringLiteral("Ghi chi"),
          [](QWidget *page) { static_cast<FinanceScreen *>(page)->openAddSheet(QStringLiteral("expense")); }},
         {QStringLiteral("Khách hàng › Thêm khách"), NavTabs::kLoyalty, QStringLiteral("Lưu khách hàng"),
