@@ -28,6 +28,7 @@ QString ElidedComboBox::shownText() const {
 
 void ElidedComboBox::paintEvent(QPaintEvent *) {
     QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
