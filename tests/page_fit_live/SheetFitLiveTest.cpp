@@ -4,18 +4,18 @@
 // hold it scroll it into view, with nothing over it. Each is saved as a screenshot ("sheet_…").
 #include "PageFitLive.h"
 
+#include "core/models/KitchenTicketModel.h"
 #include "core/models/ShiftConfig.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/FlyingParticle.h"
-#include "core/models/KitchenTicketModel.h"
 #include "modules/ban/checkout/TableCheckoutSheet.h"
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
-#include "modules/ban/screens/session/AddItemsSheet.h"
-#include "modules/ban/screens/floor/BanScreen.h"
-#include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/ban/rules/VoidRules.h"
+#include "modules/ban/screens/floor/BanScreen.h"
+#include "modules/ban/screens/session/AddItemsSheet.h"
+#include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
 #include "modules/bep/screens/ItemNoteSheet.h"
@@ -41,10 +41,10 @@
 #include "modules/pos/screens/RecentOrdersSheet.h"
 #include "modules/staff/AddStaffSheet.h"
 #include "modules/staff/RoleManagerScreen.h"
+#include "modules/staff/ShiftFormSheet.h"
 #include "modules/staff/StaffDetailSheet.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
-#include "modules/staff/ShiftFormSheet.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -148,7 +148,7 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
                    {cafe.id(QStringLiteral("SE1")), cafe.id(QStringLiteral("SE2"))}))
         billItems << ban::BanSessionItemModel::fromMap(item);
     const QList<ban::ShownRow> bill = ban::shownRows(billItems);
-    const ban::BanTableModel freeTable =
+    const ban::BanTableModel familyTable =
         ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB2"))));
     const ban::BanTableModel balcony =
         ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB9"))));
@@ -240,7 +240,7 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
                                            QStringLiteral("Bàn dài gia đình mười hai người"), zone);
          }},
         {QStringLiteral("Phòng bàn › Mở bàn"), NavTabs::kTables, QStringLiteral("Mở bàn"),
-         [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->openTable(freeTable, zone); }},
+         [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->openTable(familyTable, zone); }},
         {QStringLiteral("Phòng bàn › Chuyển bàn"), NavTabs::kTables, QStringLiteral("Chuyển sang"),
          [&](QWidget *page) {
              ban::TransferTableSheet::open(page, table.id, table.name, {{table.id, session}},
@@ -319,7 +319,7 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
              if (amount) amount->setText(QStringLiteral("1234567890"));
          }},
         {QStringLiteral("Khách hàng › Voucher"), NavTabs::kLoyalty, QStringLiteral("Lưu Voucher"),
-         [&](QWidget *page) {
+         [&](QWidget *) {
              nav->pushNamed(QStringLiteral("/discount_management"));
              pos::DiscountManagementScreen *vouchers = nullptr;
              waitUntil([&] {
@@ -327,7 +327,6 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
                  return vouchers && vouchers->isVisible();
              });
              if (vouchers) vouchers->_showCouponForm();
-             Q_UNUSED(page);
          }},
         {QStringLiteral("Nhân viên › Thêm nhân viên"), NavTabs::kStaff, QStringLiteral("Thêm vào quán"),
          [](QWidget *page) { staff::AddStaffSheet::open(page, {}); }},
