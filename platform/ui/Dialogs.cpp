@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace platform::ui {
@@ -72,9 +73,18 @@ QCoro::Task<std::any> showDialog(QWidget *context, QWidget *content, DialogOptio
     panel->setObjectName(QStringLiteral("dialogPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QStringLiteral("#dialogPanel { background: white; border-radius: 16px; }"));
+    // A dialog taller than the window scrolls inside its panel instead of squeezing its content.
+    auto *scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("dialogScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(
+        QStringLiteral("#dialogScroll, #dialogScroll > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(content);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    layout->addWidget(scroll);
 
     auto *layer = new DialogLayer(panel, content, options);
     RouteOptions route;

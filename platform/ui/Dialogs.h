@@ -1,5 +1,6 @@
 #pragma once
-// Modal dialogs over a scrim, and the usual question dialog.
+// Modal dialogs over a scrim, and the usual question dialog. A dialog taller than the window scrolls inside its
+// panel (its buttons scroll into view) instead of being squeezed.
 //
 //   bool yes = co_await confirm(this, "Huỷ bàn?", "Tất cả món đã gọi sẽ bị xoá.", "Huỷ bàn",
 //                               {.destructive = true});

@@ -7,6 +7,7 @@
 #include "platform/ui/Palette.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
@@ -41,14 +42,30 @@ ModalLayer *topLayer(QWidget *window) {
     return nav ? qobject_cast<ModalLayer *>(nav->currentRoute()) : nullptr;
 }
 
-// What a person may touch next in `panel`, where it shows (in the coordinates of `window`).
-QList<QRect> controlsOn(QWidget *panel, QWidget *window) {
+// The page on top of the window's navigator, when no sheet or dialog is open over it.
+QWidget *topPage(QWidget *window) {
+    Navigator *nav = rootNavigator(window);
+    QWidget *route = nav ? nav->currentRoute() : nullptr;
+    return route && !qobject_cast<ModalLayer *>(route) ? route : nullptr;
+}
+
+// `w` lies in a list's content below `top` (it scrolls away: a message may cover it for a moment).
+bool scrolls(const QWidget *w, const QWidget *top) {
+    for (const QWidget *a = w->parentWidget(); a && a != top; a = a->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(a->parentWidget()); area && area->viewport() == a)
+            return true;
+    return false;
+}
+
+// What a person may touch next in `panel`, where it shows (in the coordinates of `window`). `fixedOnly`: only
+// what stays in place (a page's floating button, its action row, a bar), not what its lists scroll by.
+QList<QRect> controlsOn(QWidget *panel, QWidget *window, bool fixedOnly = false) {
     QList<QRect> out;
     for (QWidget *w : panel->findChildren<QWidget *>()) {
         const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
                              qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
                              qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
-        if (!control || !w->isVisible()) continue;
+        if (!control || !w->isVisible() || (fixedOnly && scrolls(w, panel))) continue;
         const QRect shown = w->visibleRegion().boundingRect();
         if (!shown.isEmpty()) out << QRect(w->mapTo(window, shown.topLeft()), shown.size());
     }
@@ -168,12 +185,14 @@ protected:
         QRect area((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
         if (ModalLayer *layer = topLayer(window); layer && layer->panel() && layer->isVisible())
             area = clearOf(area, controlsOn(layer->panel(), window), kControlGap);
+        else if (QWidget *page = topPage(window))
+            area = clearOf(area, controlsOn(page, window, true), kControlGap);
         placeAt(area);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == m_panel && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                   event->type() == QEvent::LayoutRequest))
+                                   event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
             place();
         return AnchoredFrame::eventFilter(watched, event);
     }
@@ -185,11 +204,11 @@ private:
         return anim::tween(this, from, to, 150, curve, [this](qreal level) { setWindowOpacity(level); });
     }
 
-    // Watches the panel of the sheet or dialog on top (if any) and places the message again.
+    // Watches the panel of the sheet or dialog on top, or else the page on top, and places the message again.
     void follow() {
         QWidget *window = parentWidget();
         ModalLayer *layer = topLayer(window);
-        QWidget *panel = layer ? layer->panel() : nullptr;
+        QWidget *panel = layer ? layer->panel() : topPage(window);
         if (panel != m_panel) {
             if (m_panel) m_panel->removeEventFilter(this);
             m_panel = panel;

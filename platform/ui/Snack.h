@@ -8,6 +8,8 @@
 //
 // Over an open bottom sheet or dialog it covers none of its buttons and fields: it stands at the lowest place clear
 // of them (above the sheet's action area, or above the sheet), and follows the sheet as it rises, grows and goes.
+// Over a page it keeps clear of the controls that stay in place (a floating button, an action row at the bottom, a
+// bar), not of those its lists scroll by.
 //
 // The message belongs to the window, so it stays in view when the page that showed it closes. One that must not be
 // missed (a print that failed while the user works in a sheet or a dialog) takes a window of its own:

@@ -170,7 +170,7 @@ INSERT INTO public.ban_session_items (id, store_id, session_id, product_id, prod
   ('%SI1%', '%STORE%', '%SE1%', '%P1%', 'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt', 45000, 45000, 2, 90000,
    'Ít đường, nhiều đá, không lấy ống hút nhựa', NULL, 'da_gui', now() - interval '90 minutes'),
   ('%SI2%', '%STORE%', '%SE1%', '%P4%', 'Bánh sừng bò bơ Pháp nướng giòn nhân hạnh nhân', 32000, 32000, 1, 32000,
-   NULL, NULL, 'chua_gui', now() - interval '10 minutes'),
+   'Ít đường, hâm nóng lại, cắt đôi giúp khách', NULL, 'chua_gui', now() - interval '10 minutes'),
   ('%SI3%', '%STORE%', '%SE2%', '%P2%', 'Combo tiệc cưới trọn gói năm trăm khách mời', 1234567890, 1234567890, 1,
    1234567890, 'Trang trí hoa hồng trắng, bàn gallery ở sân vườn', NULL, 'da_gui', now() - interval '3 hours'),
   ('%SI4%', '%STORE%', '%SE3%', '%P3%', 'Trà đào cam sả hạt chia thạch lô hội', 39000, 45000, 2, 90000,
@@ -302,6 +302,7 @@ const Cafe &Cafe::seeded() {
     cafe->period = ids["PERIOD"];
     cafe->record = ids["REC1"];
     cafe->purchaseOrder = ids["PO"];
+    cafe->ids = ids;
     cafe->ownerToken = be.mintUserToken(cafe->owner);
     cafe->ownerName = QStringLiteral("Nguyễn Thị Phương Thảo Hoàng Lan");
     cafe->storeName = QStringLiteral("Cà Phê Sân Vườn Hoa Sữa – Chi nhánh Bình Thạnh");

@@ -248,6 +248,13 @@ private:
         QWidget *content = area->widget();
         if (!content || !content->isVisible()) return;
         const QSize view = area->viewport()->size();
+        // A row that scrolls sideways shows its content's whole height: nothing scrolls it down (a bar under the
+        // chips takes its height from the view, not from the chips).
+        if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+            area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && content->height() > view.height() + kSlack)
+            add(FitProblem::Clipped, content, QString(), QSize(view.width(), content->height()), view,
+                widgetPath(area, m_root) + QStringLiteral(", a row that scrolls sideways; ") +
+                    minimumCause(content, false));
         if (content->width() <= view.width() + kSlack) return;
         const bool list =
             area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !area->property("scrollsSideways").toBool();

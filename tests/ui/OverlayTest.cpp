@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -177,6 +178,27 @@ TEST_F(OverlayTest, ConfirmAnswersOnlyThroughItsActionButton) {
         ASSERT_TRUE(waitUntil([&] { return r->done; }));
         EXPECT_EQ(*r->value, c.expected);
     }
+}
+
+// A dialog taller than the window scrolls inside its panel: its content keeps its height, its last button scrolls
+// into view.
+TEST_F(OverlayTest, ADialogTallerThanTheWindowScrollsToItsButtons) {
+    root->resize(500, 320);
+    auto *dlg = new AlertDialog("Cam kết trách nhiệm");
+    auto *reasons = new QWidget;
+    auto *col = new QVBoxLayout(reasons);
+    for (int i = 0; i < 12; ++i) col->addWidget(new QPushButton(QStringLiteral("Lý do hao phí %1").arg(i + 1)));
+    dlg->setContent(reasons);
+    QPushButton *agree = dlg->addAction("Đồng ý huỷ bàn", true, AlertDialog::Destructive);
+    track(showDialog(home, dlg));
+    ASSERT_TRUE(waitUntil([&] { return agree->isVisible() && panel()->height() > 0; }));
+    EXPECT_LE(panel()->geometry().bottom(), 320);
+    EXPECT_GE(dlg->height(), dlg->minimumSizeHint().height()); // not squeezed
+    auto *scroll = panel()->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(agree, 0, 0);
+    EXPECT_TRUE(panel()->rect().contains(QRect(agree->mapTo(panel(), QPoint(0, 0)), agree->size())));
+    testsupport::saveScreenshot(root.get(), "ui_dialog_scrolls");
 }
 
 TEST_F(OverlayTest, Screenshots) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -108,6 +109,41 @@ TEST_F(SnackTest, OverASheetOrADialogItCoversNoControl) {
     Snack::success(home, "Đã gửi lệnh mở két tiền.", 60'000);
     EXPECT_EQ(covered(dialog), QStringList());
     testsupport::saveScreenshot(root.get(), "snack_over_dialog");
+}
+
+// Over a page a message keeps clear of the button that stays at its bottom, also when the page opens after the
+// message, and covers the buttons its list scrolls by as before.
+TEST_F(SnackTest, OverAPageItKeepsClearOfTheButtonsThatStayInPlace) {
+    nav->start("/home");
+    QWidget *home = nav->currentRoute();
+    Snack::error(home, "Không tìm thấy tài khoản với số 0999888777.", 60'000);
+    const auto snackArea = [&] {
+        QWidget *s = Snack::current(home);
+        return s ? QRect(s->mapTo(root.get(), QPoint(0, 0)), s->size()) : QRect();
+    };
+    const QRect atBottom = snackArea();
+
+    auto *roles = new QWidget;
+    auto *col = new QVBoxLayout(roles);
+    auto *list = new QScrollArea;
+    list->setWidgetResizable(true);
+    auto *cards = new QWidget;
+    auto *cardCol = new QVBoxLayout(cards);
+    for (int i = 0; i < 30; ++i) cardCol->addWidget(new QPushButton(QStringLiteral("Vai trò %1").arg(i)));
+    list->setWidget(cards);
+    col->addWidget(list, 1);
+    auto *create = new QPushButton("+  Tạo vai trò");
+    create->setMinimumHeight(52);
+    col->addWidget(create, 0, Qt::AlignRight);
+    nav->push(roles);
+    ASSERT_TRUE(waitUntil([&] { return create->isVisible(); }));
+    const QRect button(create->mapTo(root.get(), QPoint(0, 0)), create->size());
+    ASSERT_TRUE(waitUntil([&] { return !snackArea().intersects(button); }));
+    EXPECT_GT(snackArea().bottom(), button.top() - 60); // right above it, not above the list's buttons
+    testsupport::saveScreenshot(root.get(), "snack_over_page");
+
+    nav->pop();
+    ASSERT_TRUE(waitUntil([&] { return snackArea() == atBottom; }));
 }
 
 TEST_F(SnackTest, KindsHaveTheirColoursAndScreenshots) {

@@ -120,6 +120,19 @@ const Case kCases[] = {
          c->addWidget(strip);
      },
      std::nullopt},
+    {"a row of chips whose bar takes their lower edge",
+     [](QWidget *w, QVBoxLayout *c) {
+         auto *strip = new QScrollArea(w);
+         strip->setWidgetResizable(true);
+         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         strip->setFixedHeight(40);
+         auto *chips = new QWidget;
+         auto *row = new QHBoxLayout(chips);
+         for (int i = 0; i < 8; ++i) row->addWidget(new QPushButton(QStringLiteral("Khu vực %1").arg(i), chips));
+         strip->setWidget(chips);
+         c->addWidget(strip);
+     },
+     FitProblem::Clipped},
 };
 
 TEST(TextFit, FindsEachKindOfCutTextAndLeavesWhatElidesOrScrolls) {

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ElidedComboBox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -113,6 +114,9 @@ StaffDetailSheet::StaffDetailSheet(StaffMember member, bool isManager, std::func
     phone->setObjectName(QStringLiteral("detailPhone"));
     m_badgeLine = new QLabel(this);
     m_badgeLine->setObjectName(QStringLiteral("detailBadge"));
+    // A long name, role or store name takes another line in a narrow window.
+    name->setWordWrap(true);
+    m_badgeLine->setWordWrap(true);
     who->addWidget(name);
     who->addWidget(phone);
     who->addWidget(m_badgeLine);
@@ -319,7 +323,7 @@ void StaffDetailSheet::renderRoleChoice() {
         m_roleHost->addWidget(noRolesNotice(this));
         return;
     }
-    m_roleCombo = new QComboBox(this);
+    m_roleCombo = new ElidedComboBox(this); // a long role name elides
     m_roleCombo->setObjectName(QStringLiteral("roleCombo"));
     // A role that is not one of the store's (a joined member's "waiter") stays first and chosen, so the sheet
     // never changes it unasked and it can be chosen back.

@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
 
@@ -27,8 +28,15 @@ ChipStrip::ChipStrip(QWidget *parent) : QScrollArea(parent) {
                        " QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
                        " QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
             .arg(AppColors::css(AppColors::mutedGrey, 0.5)));
-    // The bar comes and goes with the chips' width: the strip's height follows.
+    // The bar comes and goes with the chips' width: the strip's height follows. So does it when chips are added
+    // or removed after it is laid out.
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+    host->installEventFilter(this);
+}
+
+bool ChipStrip::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize ChipStrip::sizeHint() const {

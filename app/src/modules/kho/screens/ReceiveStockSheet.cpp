@@ -12,6 +12,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ElidedComboBox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -139,7 +140,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     m_supplierLabel = label(QStringLiteral("Nhà cung cấp"), 13, QFont::Bold, AppColors::labelBrown, body);
     m_supplierLabel->setObjectName(QStringLiteral("supplierLabel"));
     form->addWidget(m_supplierLabel);
-    m_supplier = new QComboBox(body);
+    m_supplier = new ElidedComboBox(body); // a long supplier name elides
     m_supplier->setObjectName(QStringLiteral("supplierPicker"));
     m_supplier->setPlaceholderText(QStringLiteral("Chọn NCC (tuỳ chọn)"));
     connect(m_supplier, &QComboBox::activated, this, [this](int index) {

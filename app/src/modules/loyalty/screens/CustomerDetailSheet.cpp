@@ -71,6 +71,7 @@ CustomerDetailSheet::CustomerDetailSheet(LoyaltyCustomerModel customer, QWidget 
     who->setSpacing(2);
     QLabel *name = styledLabel(m_customer.name, 18, QFont::ExtraBold, AppColors::css(AppColors::ink), this);
     name->setObjectName(QStringLiteral("detailName"));
+    name->setWordWrap(true); // a long name takes a second line in a narrow window
     who->addWidget(name);
     if (m_customer.phone)
         who->addWidget(styledLabel(*m_customer.phone, 13, QFont::Normal, AppColors::css(AppColors::mutedGrey), this));

@@ -15,6 +15,7 @@
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
 #include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
+#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QComboBox>
@@ -113,6 +114,7 @@ TopUpSheet::TopUpSheet(LoyaltyCustomerModel customer, QList<TopupPackageModel> p
     QLabel *title = styledLabel(QStringLiteral("Nạp tiền — ") + m_customer.name, 17, QFont::ExtraBold,
                                 AppColors::css(AppColors::ink), this);
     title->setObjectName(QStringLiteral("sheetTitle"));
+    title->setWordWrap(true); // a long name takes a second line in a narrow window
     titles->addWidget(title);
     QString balance = QStringLiteral("Số dư hiện tại: ") + _fmtMoney(m_customer.realBalance);
     if (m_customer.bonusBalance > 0)
@@ -160,16 +162,11 @@ TopUpSheet::TopUpSheet(LoyaltyCustomerModel customer, QList<TopupPackageModel> p
     if (!m_packages.isEmpty()) {
         col->addWidget(
             styledLabel(QStringLiteral("Gợi ý nhanh:"), 13, QFont::Bold, AppColors::css(AppColors::labelBrown), this));
-        auto *scroll = new QScrollArea(this);
+        // The packages scroll sideways when they do not fit, the row as tall as its chips.
+        auto *scroll = new ChipStrip(this);
         scroll->setObjectName(QStringLiteral("packageChips"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidgetResizable(true);
-        scroll->setFixedHeight(56);
-        auto *strip = new QWidget(scroll);
-        auto *chips = new QHBoxLayout(strip);
-        chips->setContentsMargins(0, 0, 0, 0);
+        QWidget *strip = scroll->widget();
+        QHBoxLayout *chips = scroll->row();
         chips->setSpacing(8);
         for (const TopupPackageModel &p : m_packages) {
             auto *chip = new PackageChip(p, strip);
@@ -179,7 +176,6 @@ TopUpSheet::TopUpSheet(LoyaltyCustomerModel customer, QList<TopupPackageModel> p
             chips->addWidget(chip);
         }
         chips->addStretch(1);
-        scroll->setWidget(strip);
         col->addWidget(scroll);
     }
 

@@ -55,8 +55,8 @@ QWidget *amountLine(const QString &label, const QString &amount, QRgb color, int
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(textLabel(label, px, px > 15 ? 900 : 600, color, line, true));
-    row->addStretch(1);
+    // The label takes the room the amount leaves (a long name wraps only where it must).
+    row->addWidget(textLabel(label, px, px > 15 ? 900 : 600, color, line, true), 1);
     QLabel *value = textLabel(amount, px, px > 15 ? 900 : 700, color, line, true);
     value->setWordWrap(false);
     if (!name.isEmpty()) value->setObjectName(name);

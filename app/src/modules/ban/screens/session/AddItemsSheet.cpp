@@ -19,7 +19,9 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/NetworkImage.h"
 
@@ -115,10 +117,10 @@ AddItemsSheet::AddItemsSheet(QString sessionId, QWidget *parent) : QFrame(parent
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(m_search);
     col->addLayout(searchRow);
-    m_chipRow = new QWidget(this);
-    auto *chips = new QHBoxLayout(m_chipRow);
-    chips->setContentsMargins(16, 0, 16, 0);
-    chips->setSpacing(6);
+    // The categories scroll sideways when they do not fit.
+    m_chipRow = new ChipStrip(this);
+    m_chipRow->row()->setContentsMargins(16, 0, 16, 0);
+    m_chipRow->row()->setSpacing(6);
     col->addWidget(m_chipRow);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -201,16 +203,16 @@ void AddItemsSheet::follow(const QString &productId) {
 void AddItemsSheet::render() {
     const AsyncValue<QList<ProductModel>> value = ProviderContainer::instance().read(posProductsProvider);
     const QList<ProductModel> *all = value.valueOrNull();
-    clearLayout(m_chipRow->layout());
+    clearLayout(m_chipRow->row());
     m_chipTexts = all ? categoryChips(*all) : QStringList();
     for (const QString &chip : m_chipTexts) {
-        auto *b = new QPushButton(chip, m_chipRow);
+        auto *b = new QPushButton(chip, m_chipRow->widget());
         b->setObjectName(QStringLiteral("categoryChip"));
         b->setStyleSheet(chipCss(chip == m_category, AppColors::deepNavy));
         connect(b, &QPushButton::clicked, this, [this, chip] { selectCategory(chip); });
-        m_chipRow->layout()->addWidget(b);
+        m_chipRow->row()->addWidget(b);
     }
-    static_cast<QHBoxLayout *>(m_chipRow->layout())->addStretch(1);
+    m_chipRow->row()->addStretch(1);
     m_chipRow->setVisible(!m_chipTexts.isEmpty());
 
     auto *host = new QWidget;
@@ -283,7 +285,11 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     auto *nameLine = new QHBoxLayout;
-    QLabel *name = text(product.name, 14, 700, AppColors::css(out ? AppColors::mutedGrey : AppColors::deepNavy), card);
+    // A long name ends with "…" in a narrow window: the buttons keep their room.
+    auto *name = new ElidedLabel(product.name, card);
+    name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: %1; background: transparent;")
+                            .arg(AppColors::css(out ? AppColors::mutedGrey : AppColors::deepNavy)));
+    name->setToolTip(product.name);
     name->setObjectName(QStringLiteral("addItemName"));
     nameLine->addWidget(name);
     if (out) {
@@ -402,13 +408,10 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
             col->addWidget(wrap);
         }
     }
-    auto *quick = new QScrollArea(panel);
-    quick->setFrameShape(QFrame::NoFrame);
-    quick->setWidgetResizable(true);
-    quick->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    quick->setFixedHeight(40);
-    auto *strip = new QWidget(quick);
-    auto *h = new QHBoxLayout(strip);
+    // As tall as its chips, with room for the bar under them when they scroll sideways.
+    auto *quick = new ChipStrip(panel);
+    QWidget *strip = quick->widget();
+    QHBoxLayout *h = quick->row();
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(6);
     const QString note = m_cart.note(id);
@@ -426,7 +429,6 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
     connect(edit, &QPushButton::clicked, this, [this, id] { editNote(id); });
     h->addWidget(edit);
     h->addStretch(1);
-    quick->setWidget(strip);
     col->addWidget(quick);
     if (!note.isEmpty()) {
         QLabel *shown = text(QStringLiteral("📝 ") + note, 12, 600, AppColors::css(AppColors::warmOrange), panel);

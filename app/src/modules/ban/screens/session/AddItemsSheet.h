@@ -19,6 +19,10 @@ class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 
+namespace app {
+class ChipStrip;
+}
+
 namespace app::ban {
 
 class AddItemsSheet : public QFrame {
@@ -77,7 +81,7 @@ private:
     QList<ProductModel> m_shown;
 
     QLineEdit *m_search;
-    QWidget *m_chipRow;
+    ChipStrip *m_chipRow;
     QScrollArea *m_scroll;
     QWidget *m_summary;
     QLabel *m_count;

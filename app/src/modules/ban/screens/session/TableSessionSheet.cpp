@@ -19,6 +19,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
 
@@ -387,13 +388,10 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     });
     connect(note, &QLineEdit::editingFinished, this, [this, rowId, note] { saveNote(rowId, note->text()); });
     col->addWidget(note);
-    auto *quick = new QScrollArea(card);
-    quick->setFrameShape(QFrame::NoFrame);
-    quick->setWidgetResizable(true);
-    quick->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    quick->setFixedHeight(40);
-    auto *strip = new QWidget(quick);
-    auto *h = new QHBoxLayout(strip);
+    // As tall as its chips, with room for the bar under them when they scroll sideways.
+    auto *quick = new ChipStrip(card);
+    QWidget *strip = quick->widget();
+    QHBoxLayout *h = quick->row();
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(6);
     for (const QString &chip : quickNotes()) {
@@ -409,7 +407,6 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
         h->addWidget(b);
     }
     h->addStretch(1);
-    quick->setWidget(strip);
     col->addWidget(quick);
     return card;
 }

@@ -14,7 +14,9 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -29,6 +31,8 @@ namespace app::ban {
 
 namespace {
 
+constexpr int kTransferTileWidth = 96;     // a target tile's width for a short name
+constexpr int kTransferTileMaxWidth = 200; // past it the name ends with "…"
 
 // The back end's refusal of a target taken meanwhile, in the words of the tap on an occupied table.
 std::optional<QString> occupiedRefusal(std::exception_ptr error) {
@@ -89,17 +93,12 @@ TransferTableSheet::TransferTableSheet(QString tableId, QString tableName, QHash
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::tables::cardLine)));
     col->addWidget(rule);
 
-    m_chips = new QWidget(this);
-    m_chipRow = new QHBoxLayout(m_chips);
+    // The zones scroll sideways when they do not fit, the row as tall as its chips.
+    auto *chipScroll = new ChipStrip(this);
+    m_chips = chipScroll->widget();
+    m_chipRow = chipScroll->row();
     m_chipRow->setContentsMargins(16, 4, 16, 4);
     m_chipRow->setSpacing(8);
-    auto *chipScroll = new QScrollArea(this);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(44);
-    chipScroll->setWidget(m_chips);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     chipScroll->hide();
     col->addWidget(chipScroll);
 
@@ -238,14 +237,21 @@ void TransferTableSheet::render() {
                 auto *tile = new QPushButton(wrap);
                 tile->setObjectName(QStringLiteral("transferTile"));
                 tile->setProperty("tableId", t.id);
-                tile->setFixedSize(96, 64);
                 auto *tileCol = new QVBoxLayout(tile);
                 tileCol->setContentsMargins(6, 6, 6, 6);
                 tileCol->setSpacing(0);
                 const QString ink = chosen ? QStringLiteral("white")
                                            : (busy ? AppColors::css(AppColors::deepNavy, 0.4) : navy);
-                QLabel *name = text(t.name, 14, 800, ink, tile);
+                // A tile widens to a longer name, up to a limit past which the name ends with "…".
+                auto *name = new ElidedLabel(t.name, tile);
+                name->setStyleSheet(
+                    QStringLiteral("font-size: 14px; font-weight: 800; color: %1; background: transparent;").arg(ink));
                 name->setAlignment(Qt::AlignCenter);
+                name->ensurePolished();
+                tile->setFixedSize(qBound(kTransferTileWidth, name->fontMetrics().horizontalAdvance(t.name) + 16,
+                                          kTransferTileMaxWidth),
+                                   64);
+                tile->setToolTip(t.name);
                 tileCol->addWidget(name);
                 if (busy) {
                     QLabel *guests = text(QStringLiteral("Có khách"), 11, 600,
@@ -255,7 +261,7 @@ void TransferTableSheet::render() {
                     auto *people = new QLabel(tile);
                     people->setPixmap(AppIcons::pixmap(QStringLiteral("people"),
                                                        AppColors::color(AppColors::tables::occupied), 12));
-                    people->move(78, 4);
+                    people->move(tile->width() - 18, 4);
                 }
                 tile->setStyleSheet(QStringLiteral("QPushButton#transferTile { background: %1; border: 1px solid %2;"
                                                    " border-radius: 12px; }")

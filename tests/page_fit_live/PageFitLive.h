@@ -1,0 +1,206 @@
+#pragma once
+// The shell of the café's owner in a window of a chosen size, and the checks of what it shows: the fixture of the
+// page and sheet tests. A view is checked once it stops loading; its problems and a screenshot ("fit_…") are kept.
+// VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one).
+#include "CafeSeed.h"
+
+#include "core/modules/ModuleRegistry.h"
+#include "core/providers/SessionProvider.h"
+#include "main/shell/MainShell.h"
+#include "main/shell/NavProviders.h"
+#include "main/shell/NavTabs.h"
+#include "platform/ui/Navigator.h"
+#include "support/AppEnvironment.h"
+#include "support/Async.h"
+#include "support/NavigatorWindow.h"
+#include "support/Screenshot.h"
+#include "support/TestBackend.h"
+#include "support/TextFit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace pagefit {
+
+using namespace app;
+using testsupport::FitProblem;
+using testsupport::waitUntil;
+
+struct WindowSize {
+    int width, height;
+};
+inline constexpr WindowSize kSizes[] = {{1280, 720}, {1024, 720}, {500, 720}};
+
+inline QString fileSafe(QString text) {
+    text = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        if (c == QChar(0x0111))
+            out += QLatin1Char('d');
+        else if (c == QChar(0x0110))
+            out += QLatin1Char('D');
+        else
+            out += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
+    }
+    return out;
+}
+
+class PageFitLive : public ::testing::Test {
+protected:
+    void SetUp() override { MainShell::updateCheckDelayMs() = -1; }
+    void TearDown() override {
+        delete window;
+        MainShell::updateCheckDelayMs() = 2000;
+    }
+
+    MainShell *openShell() {
+        env.fake().prefs["auth_store_id"] = cafe.store.toStdString();
+        env.fake().prefs["phieu_nhap_enabled"] = true; // the inventory's goods-received tab
+        SessionData s;
+        s.userId = cafe.owner;
+        s.storeId = cafe.store;
+        s.role = QStringLiteral("owner");
+        s.isOwner = true;
+        s.userName = cafe.ownerName;
+        s.storeName = cafe.storeName;
+        s.storeCode = QStringLiteral("VL-FIT1");
+        env.container().notifier(sessionProvider).setSession(s);
+        env.container().set(navTabProvider, NavTabs::kDashboard);
+        window = new testsupport::NavigatorWindow(QSize(kSizes[0].width, kSizes[0].height));
+        nav = window->nav;
+        nav->addRoute(QStringLiteral("/home"),
+                      [](const platform::ui::RouteSettings &) -> QWidget * { return new MainShell; });
+        const auto &routes = ModuleRegistry::instance().routes();
+        for (auto it = routes.begin(); it != routes.end(); ++it) nav->addRoute(it.key(), it.value());
+        nav->start(QStringLiteral("/home"));
+        window->show();
+        return qobject_cast<MainShell *>(nav->currentRoute());
+    }
+
+    // Whether the view still shows a progress ring or a loading placeholder.
+    static bool loading(QWidget *view) {
+        for (QWidget *w : view->findChildren<QWidget *>()) {
+            if (!w->isVisible()) continue;
+            if (w->inherits("app::BusyRing") || w->inherits("app::ProgressRing") ||
+                w->objectName() == QStringLiteral("listLoading") || w->objectName() == QStringLiteral("figuresLoading"))
+                return true;
+        }
+        return false;
+    }
+
+    static void settleLayouts() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    bool resizeTo(WindowSize size) {
+        window->resize(size.width, size.height);
+        settleLayouts();
+        return window->size() == QSize(size.width, size.height);
+    }
+
+    // The window's problems. A shell page takes the width the
+    // shell gives it, and from 1024 px up its height too (a narrow window scrolls a page that is taller).
+    QList<FitProblem> scan() {
+        QList<FitProblem> all = testsupport::textFitProblems(window);
+        if (shellPage && shellPage->isVisible()) {
+            QSize room = shellPage->parentWidget()->size();
+            if (window->width() < 1024) room.setHeight(QWIDGETSIZE_MAX);
+            if (const auto overflow = testsupport::overflowOf(shellPage, room, window)) all.append(*overflow);
+        }
+        return all;
+    }
+
+    void check(const QString &view, WindowSize size) {
+        const QString where = QStringLiteral("%1 at %2×%3").arg(view).arg(size.width).arg(size.height);
+        QElapsedTimer clock;
+        clock.start();
+        // Pending work runs first (a tab made when shown starts its read from the event loop).
+        if (!waitUntil([&] {
+                settleLayouts();
+                return !loading(window);
+            }))
+            failures << where + QStringLiteral(": still loading");
+        QList<FitProblem> problems = scan();
+        // A view that lays itself out again once its data is in gets the chance to end there.
+        if (!problems.isEmpty()) waitUntil([&] { return (problems = scan()).isEmpty(); });
+        for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
+        testsupport::saveScreenshot(
+            window, QStringLiteral("fit_%1_%2x%3").arg(fileSafe(view)).arg(size.width).arg(size.height));
+        qInfo().noquote() << "[PageFit]" << where << clock.elapsed() << "ms";
+    }
+
+    // A tab bar made again when its page rebuilds keeps its name.
+    static QString barKey(const QTabBar *bar) {
+        return bar->objectName().isEmpty() ? QString::number(quintptr(bar)) : bar->objectName();
+    }
+
+    // The view as it is, then each tab of each tab bar it shows (one level of nested tab bars too).
+    void visit(QWidget *view, const QString &name, WindowSize size, int depth = 0) {
+        check(name, size);
+        if (depth >= 2) return;
+        settleLayouts();
+        QList<QPointer<QTabBar>> bars;
+        for (QTabBar *bar : view->findChildren<QTabBar *>())
+            if (bar->isVisible() && !visiting.contains(barKey(bar))) bars << bar;
+        for (const QPointer<QTabBar> &bar : bars) {
+            if (!bar || !bar->isVisible()) continue;
+            const QString barName = barKey(bar);
+            visiting << barName;
+            const int start = bar->currentIndex();
+            for (int i = 0; bar && i < bar->count(); ++i) {
+                if (i == start || !bar->isTabEnabled(i) || !bar->isTabVisible(i)) continue;
+                const QString tabName = name + QStringLiteral(" › ") + bar->tabText(i);
+                bar->setCurrentIndex(i);
+                visit(view, tabName, size, depth + 1);
+            }
+            if (bar) bar->setCurrentIndex(start);
+            visiting.removeAll(barName);
+            settleLayouts();
+        }
+    }
+
+    static bool chosen(const QString &name) {
+        const QStringList only =
+            qEnvironmentVariable("VELICO_PAGE_FIT_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (only.isEmpty()) return true;
+        for (const QString &prefix : only)
+            if (name.startsWith(prefix)) return true;
+        return false;
+    }
+
+    void visitAtEverySize(QWidget *view, const QString &name) {
+        if (!chosen(name)) return;
+        for (const WindowSize size : kSizes) {
+            if (!resizeTo(size)) {
+                failures << QStringLiteral("%1: the window cannot shrink to %2×%3 (stays %4×%5)")
+                                .arg(name)
+                                .arg(size.width)
+                                .arg(size.height)
+                                .arg(window->width())
+                                .arg(window->height());
+                continue;
+            }
+            visit(view, name, size);
+        }
+    }
+
+    const pagefit::Cafe &cafe = pagefit::Cafe::seeded();
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(),
+                                     .token = cafe.ownerToken,
+                                     .theme = true,
+                                     .instantMotion = true,
+                                     .startService = true}};
+    testsupport::NavigatorWindow *window = nullptr;
+    platform::ui::Navigator *nav = nullptr;
+    QPointer<QWidget> shellPage; // the shell's page being gone through
+    QStringList visiting;        // the object names of the tab bars being gone through
+    QStringList failures;
+};
+
+} // namespace pagefit

@@ -1,0 +1,421 @@
+// The sheets and dialogs a café uses every day, opened over the shell of its owner with a busy day's data, at
+// 1280×720, 1024×720 and in a 500-px window: none cuts a text (unless it elides on purpose), squeezes a widget or
+// lays widgets over each other, and its main button shows whole inside the window, at once or once the lists that
+// hold it scroll it into view, with nothing over it. Each is saved as a screenshot ("sheet_…").
+#include "PageFitLive.h"
+
+#include "core/models/KitchenTicketModel.h"
+#include "core/models/ShiftConfig.h"
+#include "core/theme/AppColors.h"
+#include "core/theme/FlyingParticle.h"
+#include "modules/ban/checkout/TableCheckoutSheet.h"
+#include "modules/ban/models/BanSessionItemModel.h"
+#include "modules/ban/models/BanSessionModel.h"
+#include "modules/ban/models/BanTableModel.h"
+#include "modules/ban/rules/VoidRules.h"
+#include "modules/ban/screens/floor/BanScreen.h"
+#include "modules/ban/screens/session/AddItemsSheet.h"
+#include "modules/ban/screens/session/TableSessionSheet.h"
+#include "modules/ban/screens/voids/ReasonDialog.h"
+#include "modules/ban/screens/voids/TransferTableSheet.h"
+#include "modules/bep/screens/ItemNoteSheet.h"
+#include "modules/finance/screens/FinanceScreen.h"
+#include "modules/kho/screens/AdjustStockDialog.h"
+#include "modules/kho/screens/MovementSheets.h"
+#include "modules/kho/screens/ProductEditorSheet.h"
+#include "modules/kho/screens/ReceiveStockSheet.h"
+#include "modules/kho/screens/ToppingLinkSheet.h"
+#include "modules/kho_chuyen_nghiep/models/RecipeModel.h"
+#include "modules/kho_chuyen_nghiep/screens/CreateProductionSheet.h"
+#include "modules/loyalty/models/LoyaltyCustomerModel.h"
+#include "modules/loyalty/screens/CustomerDetailSheet.h"
+#include "modules/loyalty/screens/CustomerSheets.h"
+#include "modules/loyalty/screens/TopUpSheet.h"
+#include "modules/pos/cart/CartNotifier.h"
+#include "modules/pos/kitchen/KitchenConfirmSheet.h"
+#include "modules/pos/kitchen/PosNoteSheet.h"
+#include "modules/pos/providers/PosProviders.h"
+#include "modules/pos/screens/CheckoutSheet.h"
+#include "modules/pos/screens/DiscountManagementScreen.h"
+#include "modules/pos/screens/PosScreen.h"
+#include "modules/pos/screens/RecentOrdersSheet.h"
+#include "modules/staff/AddStaffSheet.h"
+#include "modules/staff/RoleManagerScreen.h"
+#include "modules/staff/ShiftFormSheet.h"
+#include "modules/staff/StaffDetailSheet.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Snack.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+
+using namespace app;
+using pagefit::PageFitLive;
+using pagefit::WindowSize;
+using testsupport::FitProblem;
+using testsupport::waitUntil;
+
+namespace {
+
+// What the person cannot see of `button` once every list that holds it has scrolled it into view (empty when it
+// shows whole inside the window with nothing over its middle).
+QString unreachable(QAbstractButton *button, QWidget *window) {
+    for (QWidget *a = button->parentWidget(); a && a != window; a = a->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(a); area && area->widget() && area->widget()->isAncestorOf(button))
+            area->ensureWidgetVisible(button, 0, 0);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QRect shown = button->rect();
+    const QWidget *child = button;
+    for (QWidget *a = button->parentWidget(); a && child != window; child = a, a = a->parentWidget()) {
+        shown.translate(child->pos());
+        shown &= a->rect();
+    }
+    if (shown.size() != button->size())
+        return QStringLiteral("shows %1×%2 of its %3×%4")
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(button->width())
+            .arg(button->height());
+    QWidget *top = window->childAt(button->mapTo(window, button->rect().center()));
+    if (top && top != button && !button->isAncestorOf(top))
+        return QStringLiteral("lies under ") + testsupport::widgetPath(top, window);
+    return {};
+}
+
+// The shown button whose text holds `text` (the last one when there are several: a footer's).
+QAbstractButton *buttonWith(QWidget *root, const QString &text) {
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(root) && b->text().contains(text)) found = b;
+    return found;
+}
+
+Json row(const QString &table, const QString &id) {
+    return testsupport::TestBackend::instance()
+        .query(QStringLiteral("SELECT * FROM public.%1 WHERE id = $1").arg(table), {id})
+        .at(0);
+}
+
+Json queryRows(const QString &sql, const QStringList &params) {
+    return testsupport::TestBackend::instance().query(sql, params);
+}
+
+// A sheet or dialog: the page under it, how it is opened over that page, its main button.
+struct Opener {
+    QString name;
+    int tab;
+    QString action; // the text of its main button (none for a sheet that only shows)
+    std::function<void(QWidget *page)> open;
+    std::function<bool(QWidget *layer)> ready = nullptr; // its data is in (besides no progress ring)
+};
+
+} // namespace
+
+TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReachable) {
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
+
+    // The counter's cart: long names with notes, a figure over a thousand million, a customer and an order note.
+    auto &cart = env.container().notifier(cartProvider);
+    const ProductModel coffee = ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("P1"))));
+    const ProductModel combo = ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("P2"))));
+    const ProductModel bacXiu = ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("P5"))));
+    cart.addProductWithNote(coffee, QStringLiteral("Ít đường, nhiều đá, không lấy ống hút nhựa"), 2);
+    cart.addProductWithNote(combo, QStringLiteral("Trang trí hoa hồng trắng, bàn gallery ở sân vườn"), 1);
+    cart.addProduct(bacXiu, 3);
+    cart.setOrderNote(QStringLiteral("Khách đợi ở ban công, mang ra cùng lúc"));
+    const LoyaltyCustomerModel regular =
+        LoyaltyCustomerModel::fromMap(row(QStringLiteral("customers"), cafe.id(QStringLiteral("CU1"))));
+    cart.setCustomer(regular.id, regular.name, 50, QDateTime::currentDateTime().addDays(60), regular.loyaltyPts,
+                     regular.bonusBalance, regular.realBalance);
+    const CartState cartNow = env.container().read(cartProvider);
+
+    // A table with a sent line and an unsent one, both noted; the wedding table's bill for the checkout.
+    const ban::BanTableModel table =
+        ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB1"))));
+    const ban::BanSessionModel session =
+        ban::BanSessionModel::fromMap(row(QStringLiteral("ban_sessions"), cafe.id(QStringLiteral("SE1"))));
+    const ban::BanZoneModel zone =
+        ban::BanZoneModel::fromMap(row(QStringLiteral("ban_zones"), cafe.id(QStringLiteral("Z1"))));
+    QList<ban::BanSessionItemModel> billItems;
+    for (const Json &item :
+         queryRows(QStringLiteral("SELECT * FROM public.ban_session_items WHERE session_id IN ($1, $2)"
+                                  " ORDER BY added_at"),
+                   {cafe.id(QStringLiteral("SE1")), cafe.id(QStringLiteral("SE2"))}))
+        billItems << ban::BanSessionItemModel::fromMap(item);
+    const QList<ban::ShownRow> bill = ban::shownRows(billItems);
+    const ban::BanTableModel familyTable =
+        ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB2"))));
+    const ban::BanTableModel balcony =
+        ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB9"))));
+
+    const StockItem weddingCombo = StockItem::fromProduct(combo);
+    const StockItem beans =
+        StockItem::fromProduct(ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("I2")))));
+    const ShiftConfig morning =
+        ShiftConfig::fromMap(row(QStringLiteral("store_shift_configs"), cafe.id(QStringLiteral("SHIFT_A"))));
+    const QString store = cafe.store;
+    QList<RecipeModel> recipes;
+    for (const Json &r :
+         queryRows(QStringLiteral("SELECT * FROM public.recipes WHERE store_id = $1 ORDER BY name"), {store}))
+        recipes << RecipeModel::fromMap(r);
+    const KitchenTicketItemModel ticketItem = KitchenTicketItemModel::fromMap(
+        queryRows(QStringLiteral("SELECT * FROM public.kitchen_ticket_items WHERE ticket_id = $1"),
+                  {cafe.id(QStringLiteral("KT1"))})
+            .at(0));
+    StaffMember manager;
+    manager.id = cafe.id(QStringLiteral("MANAGER"));
+    manager.displayName = QStringLiteral("Trần Hoàng Bảo Ngọc Quỳnh Anh");
+    manager.phone = QStringLiteral("+84966000002");
+    manager.role = QStringLiteral("manager");
+    manager.hourlyRate = 45000;
+    manager.baseSalary = 12345678;
+    manager.jobDesc = QStringLiteral("Quản lý ca sáng, kiểm kho và chốt két cuối ngày");
+    manager.startDate = QStringLiteral("2023-01-15");
+    manager.isOnShift = true;
+    manager.shiftConfigId = morning.id;
+
+    // The add-items sheet of the table with two dishes picked, the combo's options and quick notes open.
+    const auto pickDishes = [&](QWidget *page) {
+        ban::AddItemsSheet::open(page, session.id);
+        const auto inRow = [&](const QString &productId, const QString &name) {
+            QAbstractButton *found = nullptr;
+            waitUntil([&] {
+                for (QWidget *r : nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")))
+                    if (r->property("productId").toString() == productId) found = r->findChild<QAbstractButton *>(name);
+                return found != nullptr;
+            });
+            return found;
+        };
+        for (const QString &id : {combo.id, coffee.id})
+            if (QAbstractButton *add = inRow(id, QStringLiteral("productAdd"))) emit add->pressed();
+        if (QAbstractButton *options = inRow(combo.id, QStringLiteral("optionsToggle"))) options->click();
+    };
+    // The dishes' flights to the bar have landed.
+    const auto landed = [](QWidget *layer) { return layer->window()->findChild<FlyingParticle *>() == nullptr; };
+
+    const QList<Opener> openers = {
+        {QStringLiteral("Bán hàng › Giỏ hàng"), NavTabs::kPos, QStringLiteral("Thanh toán"),
+         [](QWidget *page) { static_cast<pos::PosScreen *>(page)->openCartSheet(); }},
+        {QStringLiteral("Bán hàng › Thanh toán"), NavTabs::kPos, QStringLiteral("Xác nhận • "),
+         [](QWidget *page) { pos::CheckoutSheet::open(page); }},
+        {QStringLiteral("Bán hàng › Gửi bếp"), NavTabs::kPos, QStringLiteral("Gửi bếp ngay"),
+         [&](QWidget *page) { pos::KitchenConfirmSheet::open(page, cartNow.lines, {}); }},
+        {QStringLiteral("Bán hàng › Ghi chú món"), NavTabs::kPos, QStringLiteral("Lưu ghi chú"),
+         [&](QWidget *page) {
+             const CartLine &line = cartNow.lines.at(0);
+             pos::PosNoteSheet::openForLine(page, line.lineId, line.productName, line.note);
+         }},
+        {QStringLiteral("Bán hàng › Ghi chú đơn"), NavTabs::kPos, QStringLiteral("Lưu ghi chú"),
+         [&](QWidget *page) { pos::PosNoteSheet::openForOrder(page, cartNow.orderNote); }},
+        {QStringLiteral("Bán hàng › Đơn gần đây"), NavTabs::kPos, QString(),
+         [](QWidget *page) { pos::RecentOrdersSheet::open(page); }},
+        {QStringLiteral("Bán hàng › Thêm nhanh món"), NavTabs::kPos, QStringLiteral("Thêm vào thực đơn"),
+         [](QWidget *page) {
+             static_cast<pos::PosScreen *>(page)->openQuickAdd(QStringLiteral("Sinh tố bơ sầu riêng cốt dừa"));
+         }},
+        {QStringLiteral("Phòng bàn › Bàn 1"), NavTabs::kTables, QStringLiteral("Thanh toán"),
+         [&](QWidget *page) { ban::TableSessionSheet::open(page, table, session, zone, false); },
+         [](QWidget *layer) {
+             auto *sheet = layer->findChild<ban::TableSessionSheet *>();
+             return sheet && sheet->rows().size() == 2;
+         }},
+        {QStringLiteral("Phòng bàn › Thêm món"), NavTabs::kTables, QStringLiteral("Xác nhận • Thêm"), pickDishes,
+         landed},
+        {QStringLiteral("Phòng bàn › Món đã chọn"), NavTabs::kTables, QString(),
+         [&](QWidget *page) {
+             pickDishes(page);
+             waitUntil([&] { return landed(nav->currentRoute()); });
+             if (auto *details = nav->currentRoute()->findChild<QAbstractButton *>(QStringLiteral("draftDetails")))
+                 details->click();
+         },
+         [](QWidget *layer) { return layer->findChild<ban::DraftPreviewSheet *>() != nullptr; }},
+        {QStringLiteral("Phòng bàn › Thanh toán bàn"), NavTabs::kTables, QStringLiteral("Xác nhận"),
+         [&](QWidget *page) {
+             ban::TableCheckoutSheet::open(page, ban::rowsTotal(bill), bill,
+                                           QStringLiteral("Bàn dài gia đình mười hai người"), zone);
+         }},
+        {QStringLiteral("Phòng bàn › Mở bàn"), NavTabs::kTables, QStringLiteral("Mở bàn"),
+         [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->openTable(familyTable, zone); }},
+        {QStringLiteral("Phòng bàn › Chuyển bàn"), NavTabs::kTables, QStringLiteral("Chuyển sang"),
+         [&](QWidget *page) {
+             ban::TransferTableSheet::open(page, table.id, table.name, {{table.id, session}},
+                                           [](QString) -> QCoro::Task<> { co_return; });
+             ban::TransferTableSheet *sheet = nullptr;
+             waitUntil([&] {
+                 return (sheet = nav->currentRoute()->findChild<ban::TransferTableSheet *>()) && sheet->isLoaded();
+             });
+             if (sheet) sheet->tapTable(balcony.id);
+         }},
+        {QStringLiteral("Phòng bàn › Cam kết trách nhiệm"), NavTabs::kTables, QStringLiteral("Đồng ý huỷ bàn"),
+         [](QWidget *page) {
+             // The last question before a table the kitchen has started is cancelled.
+             ban::ReasonDialogSetup setup;
+             setup.objectName = QStringLiteral("commitmentDialog");
+             setup.title = QStringLiteral("Cam kết trách nhiệm");
+             setup.icon = QStringLiteral("gavel");
+             setup.accent = AppColors::tables::occupied;
+             setup.redTitle = true;
+             setup.lines = {QStringLiteral("Quản lý: Trần Hoàng Bảo Ngọc Quỳnh Anh"),
+                            QStringLiteral("Bàn đã có món đang làm hoặc đã làm xong. Vui lòng chọn lý do hao phí và "
+                                           "tích xác nhận chịu trách nhiệm:")};
+             setup.choices = ban::wastageReasons();
+             setup.checkText = QStringLiteral("Tôi xác nhận chịu trách nhiệm cho các món đã chế biến bị huỷ bỏ.");
+             setup.checkRequired = true;
+             setup.cancelLabel = QStringLiteral("Hủy");
+             setup.confirmLabel = QStringLiteral("Đồng ý huỷ bàn");
+             setup.confirmColor = AppColors::tables::occupied;
+             ban::ReasonDialog::ask(page, setup);
+         }},
+        {QStringLiteral("Kho › Sửa sản phẩm"), NavTabs::kInventory, QStringLiteral("Lưu thay đổi"),
+         [&](QWidget *page) { ProductEditorSheet::open(page, weddingCombo); }},
+        {QStringLiteral("Kho › Thêm sản phẩm"), NavTabs::kInventory, QStringLiteral("Thêm sản phẩm"),
+         [&](QWidget *page) { ProductEditorSheet::open(page, std::nullopt); }},
+        {QStringLiteral("Kho › Nhập nhanh"), NavTabs::kInventory, QStringLiteral("Nhập "),
+         [&](QWidget *page) {
+             ReceiveStockSheet::open(page, beans);
+             // The supplier with the longest name chosen.
+             QComboBox *supplier = nullptr;
+             waitUntil([&] {
+                 supplier = nav->currentRoute()->findChild<QComboBox *>(QStringLiteral("supplierPicker"));
+                 return supplier && supplier->count() == 2;
+             });
+             if (supplier) supplier->setCurrentIndex(1);
+         }},
+        {QStringLiteral("Kho › Điều chỉnh"), NavTabs::kInventory, QStringLiteral("Xác nhận"),
+         [&](QWidget *page) { AdjustStockDialog::open(page, beans); }},
+        {QStringLiteral("Kho › Lịch sử"), NavTabs::kInventory, QString(),
+         [&](QWidget *page) { HistorySheet::open(page, beans); }},
+        {QStringLiteral("Kho › Topping"), NavTabs::kInventory, QString(),
+         [&](QWidget *page) { ToppingLinkSheet::open(page, weddingCombo); }},
+        {QStringLiteral("Kho CN › Lệnh sản xuất"), NavTabs::kRecipes, QStringLiteral("Tạo lệnh sản xuất"),
+         [&](QWidget *page) {
+             platform::ui::showBottomSheet(page, new CreateProductionSheet(recipes, QDateTime::currentDateTime(), {}),
+                                           CreateProductionSheet::sheetOptions());
+         }},
+        {QStringLiteral("Bếp › Ghi chú món"), NavTabs::kKitchen, QStringLiteral("Lưu ghi chú"),
+         [&](QWidget *page) { bep::ItemNoteSheet::open(page, ticketItem); }},
+        {QStringLiteral("Thu chi › Ghi chi"), NavTabs::kFinance, QStringLiteral("Ghi chi"),
+         [](QWidget *page) { static_cast<FinanceScreen *>(page)->openAddSheet(QStringLiteral("expense")); }},
+        {QStringLiteral("Khách hàng › Thêm khách"), NavTabs::kLoyalty, QStringLiteral("Lưu khách hàng"),
+         [](QWidget *page) { loyalty::openAddCustomer(page); }},
+        {QStringLiteral("Khách hàng › Sửa khách"), NavTabs::kLoyalty, QStringLiteral("Lưu thay đổi"),
+         [&](QWidget *page) { loyalty::openEditCustomerSheet(page, regular); }},
+        {QStringLiteral("Khách hàng › Chi tiết khách"), NavTabs::kLoyalty, QStringLiteral("Nạp"),
+         [&](QWidget *page) { loyalty::openCustomerDetail(page, regular); }},
+        {QStringLiteral("Khách hàng › Nạp tiền"), NavTabs::kLoyalty, QStringLiteral("Xác nhận nạp"),
+         [&](QWidget *page) {
+             loyalty::openTopUp(page, regular);
+             // The largest package's amount: figures over a thousand million.
+             QLineEdit *amount = nullptr;
+             waitUntil([&] {
+                 return (amount = nav->currentRoute()->findChild<QLineEdit *>(QStringLiteral("topUpAmount"))) !=
+                        nullptr;
+             });
+             if (amount) amount->setText(QStringLiteral("1234567890"));
+         }},
+        {QStringLiteral("Khách hàng › Voucher"), NavTabs::kLoyalty, QStringLiteral("Lưu Voucher"),
+         [&](QWidget *) {
+             nav->pushNamed(QStringLiteral("/discount_management"));
+             pos::DiscountManagementScreen *vouchers = nullptr;
+             waitUntil([&] {
+                 vouchers = qobject_cast<pos::DiscountManagementScreen *>(nav->currentRoute());
+                 return vouchers && vouchers->isVisible();
+             });
+             if (vouchers) vouchers->_showCouponForm();
+         }},
+        {QStringLiteral("Nhân viên › Thêm nhân viên"), NavTabs::kStaff, QStringLiteral("Thêm vào quán"),
+         [](QWidget *page) { staff::AddStaffSheet::open(page, {}); }},
+        {QStringLiteral("Nhân viên › Thêm nhân viên, số chưa có tài khoản"), NavTabs::kStaff,
+         QStringLiteral("Thêm vào quán"),
+         [&](QWidget *page) {
+             staff::AddStaffSheet::open(page, {});
+             // The refusal shows under the field and in a message, both clear of the button.
+             QLineEdit *phone = nullptr;
+             waitUntil([&] {
+                 return (phone = nav->currentRoute()->findChild<QLineEdit *>(QStringLiteral("staffPhoneField"))) !=
+                        nullptr;
+             });
+             if (!phone) return;
+             phone->setText(QStringLiteral("0999888777"));
+             if (QAbstractButton *add = buttonWith(nav->currentRoute(), QStringLiteral("Thêm vào quán"))) add->click();
+         },
+         [](QWidget *layer) {
+             auto *error = layer->findChild<QLabel *>(QStringLiteral("addStaffError"));
+             return error && error->isVisible() && !platform::ui::Snack::currentText(layer->window()).isEmpty();
+         }},
+        {QStringLiteral("Nhân viên › Hồ sơ"), NavTabs::kStaff, QStringLiteral("Lưu hồ sơ"),
+         [&](QWidget *page) {
+             staff::StaffDetailSheet *sheet = staff::StaffDetailSheet::open(page, manager, true, {});
+             QAbstractButton *edit = nullptr;
+             waitUntil(
+                 [&] { return (edit = sheet->findChild<QAbstractButton *>(QStringLiteral("editSwitch"))) != nullptr; });
+             if (edit) edit->click(); // the profile's form
+         }},
+        {QStringLiteral("Nhân viên › Sửa ca"), NavTabs::kStaff, QStringLiteral("Lưu thay đổi"),
+         [&](QWidget *page) { staff::ShiftFormSheet::open(page, store, morning, {}); }},
+        {QStringLiteral("Nhân viên › Quản lý vai trò"), NavTabs::kStaff, QStringLiteral("Tạo vai trò"),
+         [](QWidget *page) { RoleManagerScreen::pushFrom(QPointer<QWidget>(page)); }},
+        {QStringLiteral("Nhân viên › Tạo vai trò"), NavTabs::kStaff, QStringLiteral("Tạo vai trò"),
+         [&](QWidget *page) {
+             RoleManagerScreen::pushFrom(QPointer<QWidget>(page));
+             RoleManagerScreen *roles = nullptr;
+             waitUntil([&] {
+                 roles = qobject_cast<RoleManagerScreen *>(nav->currentRoute());
+                 return roles && roles->isVisible();
+             });
+             if (roles) roles->openCreateSheet();
+         }},
+    };
+
+    for (const Opener &o : openers) {
+        if (!chosen(o.name)) continue;
+        env.container().set(navTabProvider, o.tab);
+        ASSERT_TRUE(waitUntil([&] {
+            return !shell->gateShown() && shell->page(o.tab) && shell->page(o.tab)->isVisible();
+        })) << o.name.toStdString();
+        QWidget *page = shell->page(o.tab);
+        for (const WindowSize size : pagefit::kSizes) {
+            const QString where = QStringLiteral("%1 at %2×%3").arg(o.name).arg(size.width).arg(size.height);
+            if (!resizeTo(size)) {
+                failures << where + QStringLiteral(": the window cannot take this size");
+                continue;
+            }
+            const int under = nav->depth();
+            o.open(page);
+            QWidget *layer = nullptr;
+            QAbstractButton *action = nullptr;
+            const bool shown = waitUntil([&] {
+                settleLayouts();
+                layer = nav->currentRoute();
+                if (nav->depth() <= under || !layer || !layer->isVisible() || loading(layer)) return false;
+                if (o.ready && !o.ready(layer)) return false;
+                return o.action.isEmpty() || (action = buttonWith(layer, o.action)) != nullptr;
+            });
+            if (!shown) {
+                failures << where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action);
+            } else {
+                QList<FitProblem> problems = testsupport::textFitProblems(layer);
+                // A sheet that lays itself out again once its data is in gets the chance to end there.
+                if (!problems.isEmpty())
+                    waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
+                for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
+                if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())
+                    failures << where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why);
+            }
+            testsupport::saveScreenshot(
+                window,
+                QStringLiteral("sheet_%1_%2x%3").arg(pagefit::fileSafe(o.name)).arg(size.width).arg(size.height));
+            nav->popUntil(platform::ui::Navigator::isFirst);
+            platform::ui::Snack::hide(window); // the next view starts without this one's message
+            ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1 && !platform::ui::Snack::current(window); }))
+                << where.toStdString();
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+}
