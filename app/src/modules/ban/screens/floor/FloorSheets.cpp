@@ -13,7 +13,6 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/ClearLayout.h"
-#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QGridLayout>
@@ -94,12 +93,8 @@ OpenTableSheet::OpenTableSheet(const BanTableModel &table, const BanZoneModel &z
     icon->setPixmap(zoneIconPixmap(zone.iconCode, Qt::white, 18));
     chipRow->addWidget(icon);
     // A long zone and table name end with "…" in a narrow window.
-    const QString where = zone.name + QStringLiteral(" · ") + table.name;
-    auto *whereLabel = new ElidedLabel(where, chip);
-    whereLabel->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 700; color: white; background: transparent;"));
-    whereLabel->setToolTip(where);
-    chipRow->addWidget(whereLabel, 1);
+    chipRow->addWidget(elidedText(zone.name + QStringLiteral(" · ") + table.name, 14, 700, QStringLiteral("white"), chip),
+                       1);
     col->addWidget(chip, 0, Qt::AlignHCenter);
     col->addWidget(text(QStringLiteral("Số khách"), 14, 600, AppColors::css(AppColors::mutedGrey), this), 0,
                    Qt::AlignHCenter);

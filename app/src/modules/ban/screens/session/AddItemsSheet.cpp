@@ -21,7 +21,6 @@
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
-#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/NetworkImage.h"
 
@@ -286,10 +285,8 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     names->setSpacing(2);
     auto *nameLine = new QHBoxLayout;
     // A long name ends with "…" in a narrow window: the buttons keep their room.
-    auto *name = new ElidedLabel(product.name, card);
-    name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: %1; background: transparent;")
-                            .arg(AppColors::css(out ? AppColors::mutedGrey : AppColors::deepNavy)));
-    name->setToolTip(product.name);
+    QLabel *name =
+        elidedText(product.name, 14, 700, AppColors::css(out ? AppColors::mutedGrey : AppColors::deepNavy), card);
     name->setObjectName(QStringLiteral("addItemName"));
     nameLine->addWidget(name);
     if (out) {

@@ -16,7 +16,6 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
-#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -243,9 +242,7 @@ void TransferTableSheet::render() {
                 const QString ink = chosen ? QStringLiteral("white")
                                            : (busy ? AppColors::css(AppColors::deepNavy, 0.4) : navy);
                 // A tile widens to a longer name, up to a limit past which the name ends with "…".
-                auto *name = new ElidedLabel(t.name, tile);
-                name->setStyleSheet(
-                    QStringLiteral("font-size: 14px; font-weight: 800; color: %1; background: transparent;").arg(ink));
+                ElidedLabel *name = elidedText(t.name, 14, 800, ink, tile);
                 name->setAlignment(Qt::AlignCenter);
                 name->ensurePolished();
                 tile->setFixedSize(qBound(kTransferTileWidth, name->fontMetrics().horizontalAdvance(t.name) + 16,
