@@ -1,8 +1,8 @@
 // The host program: starts offscreen, loads App at run time, exits 0 when its window closes; its first window fits
 // the screen's free area.
 #include <gtest/gtest.h>
+#include "HostRun.h"
 #include "host/WindowFit.h"
-#include "support/BuildPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,14 +13,7 @@ namespace {
 // Runs the host program offscreen (`platform`: the platform's name and options) with its data in `dataDir` and no
 // reachable back end: start-up must not wait on the network. Returns what it printed.
 QString runHost(QProcess &host, const QString &platform, const QString &closeAfterMs, const QString &dataDir) {
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    env.insert(QStringLiteral("VELICO_CLOSE_AFTER_MS"), closeAfterMs);
-    env.insert(QStringLiteral("VELICO_DATA_DIR"), dataDir);
-    env.insert(QStringLiteral("VELICO_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(testsupport::binDir() + QStringLiteral("/velico_pos"), {});
+    hosttest::startHost(host, platform, closeAfterMs, dataDir);
     EXPECT_TRUE(host.waitForStarted(10000));
     EXPECT_TRUE(host.waitForFinished(60000));
     return QString::fromUtf8(host.readAll());
