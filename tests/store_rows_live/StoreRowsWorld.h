@@ -16,7 +16,11 @@ namespace storerows {
 struct Person {
     QString id;
     QByteArray token;
+    QByteArray apiKey; // the anon key when empty
 };
+
+// The administrator: the service key as key and token.
+Person admin();
 
 struct World {
     QString a, b, c;
