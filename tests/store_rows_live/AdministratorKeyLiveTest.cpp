@@ -213,18 +213,6 @@ TEST(AdministratorKey, TheLineQuantityBoundRefusesItsRowsAndTakesOnesInRange) {
 
 TEST(AdministratorKey, MembersStillMeetTheLineRules) {
     const World &w = World::get();
-    // A member of café A whose role opens the stock only.
-    Person keeper{testsupport::newUuid(), {}, {}};
-    db().query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1, '+84944000098',"
-                              " 'Người Giữ Kho') RETURNING id"),
-               {keeper.id});
-    db().query(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ($1, 'Giữ kho',"
-                              " '[\"kho\"]') RETURNING id"),
-               {w.a});
-    db().query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'Giữ kho')"
-                              " RETURNING id"),
-               {keeper.id, w.a});
-    keeper.token = db().mintUserToken(keeper.id);
 
     const Json session = seededRow(QStringLiteral("ban_sessions"), w.a, Seeded::Parent);
     const Json product = seededRow(QStringLiteral("products"), w.a, Seeded::Parent);
@@ -252,7 +240,7 @@ TEST(AdministratorKey, MembersStillMeetTheLineRules) {
         int status;
         std::string message;
     } cases[] = {
-        {"a note by a member without the tables module", keeper, "PATCH", path, Json{{"note", "Ít đường"}}, 403,
+        {"a note by a member without the tables module", w.keeper, "PATCH", path, Json{{"note", "Ít đường"}}, 403,
          "Bạn không có quyền phục vụ bàn của quán này"},
         {"the quantity written directly by the owner", w.owner, "PATCH", path, Json{{"quantity", 2}}, 403,
          "Chỉ sửa được ghi chú; số lượng đổi bằng nút cộng trừ."},

@@ -269,6 +269,13 @@ const World &World::get() {
     db().query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter')"
                               " RETURNING id"),
                {w->waiter.id, w->a});
+    w->keeper = account(QStringLiteral("Thủ Kho"), 9);
+    db().query(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ($1, 'Thủ kho',"
+                              " '[\"kho\"]') RETURNING id"),
+               {w->a});
+    db().query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'Thủ kho')"
+                              " RETURNING id"),
+               {w->keeper.id, w->a});
     db().exec(QString::fromUtf8(kLaterTables));
     db().exec(QString::fromUtf8(kWalk));
     for (const QString &s : {w->a, w->b, w->c}) {

@@ -27,6 +27,7 @@ struct World {
     Person owner;  // owns A and B
     Person waiter; // waiter in A, owns C
     Person staff;  // the member the seeded rows name (a waiter in all three)
+    Person keeper; // a member of A whose role ("Thủ kho") opens the stock only
     static const World &get();
 };
 
