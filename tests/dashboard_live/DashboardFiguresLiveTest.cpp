@@ -270,13 +270,13 @@ TEST_F(DashboardLive, OtherStoresNeverCountAndNonMembersAreRefused) {
     voidRow(store, 12000);
     voidRow(store, 3000, QStringLiteral("cancel_order"));
     voidRow(neighbour, 50000);
-    // Dishes cancelled or reduced are not "Huỷ Bàn / Huỷ Bill".
+    // Every void record counts: a voided or reduced dish too.
     voidRow(store, 7000, QStringLiteral("void_item"));
 
     const DashboardStats today = runSync(repo.getTodayStats());
     EXPECT_EQ(today.revenue, 5000);
     EXPECT_EQ(today.orderCount, 1);
-    EXPECT_EQ(runSync(repo.getTodayVoidStats()), (VoidStats{15000, 2}));
+    EXPECT_EQ(runSync(repo.getTodayVoidStats()), (VoidStats{22000, 3}));
     const dashboard::DayBounds b = dashboard::todayBounds(at);
     EXPECT_TRUE(runSync(repo.getTopProductsForRangeCompat(ms(b.start), ms(b.end), std::nullopt)).isEmpty());
     EXPECT_TRUE(runSync(repo.getProductCategoriesSold(ms(b.start), ms(b.end))).isEmpty());

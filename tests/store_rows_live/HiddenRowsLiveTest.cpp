@@ -56,18 +56,7 @@ TEST(HiddenRows, TheOwnersDeleteIsRefusedAndTheScreensHideIsTaken) {
 
 TEST(HiddenRows, AStockKeepersProductDeleteKeepsTheProductAndItsStock) {
     const World &w = World::get();
-    const Person keeper{testsupport::newUuid(), {}};
-    db().query(QStringLiteral("INSERT INTO public.user_accounts (id, phone, display_name) VALUES ($1, '+84944000099',"
-                              " 'Thủ Kho') RETURNING id"),
-               {keeper.id});
-    db().query(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ($1, 'Thủ kho',"
-                              " '[\"kho\"]') RETURNING id"),
-               {w.a});
-    db().query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'Thủ kho')"
-                              " RETURNING id"),
-               {keeper.id, w.a});
-    Person k = keeper;
-    k.token = db().mintUserToken(k.id);
+    const Person &k = w.keeper;
     const QString milk = db().scalar(QStringLiteral("INSERT INTO public.products (store_id, name, stock_qty)"
                                                     " VALUES ($1, 'Sữa tươi', 20) RETURNING id"),
                                      {w.a});

@@ -8,6 +8,8 @@ namespace storerows {
 
 testsupport::TestBackend &db() { return testsupport::TestBackend::instance(); }
 
+Person admin() { return {QString(), db().serviceKey(), db().serviceKey()}; }
+
 namespace {
 
 // Tables made after the migrations, with policies of their own (not the securing helpers): the schema-change
@@ -81,6 +83,14 @@ RETURNS TABLE (parent regclass, cols text[], parent_cols text[]) LANGUAGE sql ST
     ORDER BY c.conname
 $$;
 
+-- The primary key's columns, in order.
+CREATE OR REPLACE FUNCTION rows_walk.primary_key(t regclass) RETURNS json LANGUAGE sql STABLE AS $$
+    SELECT coalesce(json_agg(a.attname ORDER BY k.i), '[]') FROM pg_index x
+    CROSS JOIN LATERAL generate_subscripts(x.indkey, 1) k(i)
+    JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = x.indkey[k.i]
+    WHERE x.indrelid = t AND x.indisprimary
+$$;
+
 -- A value for a column that must be given: the first literal of a check on the column alone, else one by type
 -- (days later for the loose row, so periods do not overlap).
 CREATE OR REPLACE FUNCTION rows_walk.value_for(t regclass, a pg_attribute, days integer) RETURNS jsonb
@@ -107,20 +117,62 @@ BEGIN
 END
 $$;
 
--- One row of every store-owned table for the store, parents first: the store column, references to the store's
--- own rows (people: `person`), and what a NOT NULL column without a default needs. Answers the tables it could
--- not fill.
+-- A new row of `t` for the store: its store column, references to the store's rows seeded before (the store and
+-- people: `p_store`, `p_person`; the store and the person themselves for `stores` and `user_accounts`), and what a
+-- NOT NULL column without a default needs. NULL while a parent has no seeded row.
+CREATE OR REPLACE FUNCTION rows_walk.new_row(t regclass, p_store uuid, p_person uuid, p_loose boolean) RETURNS jsonb
+LANGUAGE plpgsql AS $$
+DECLARE
+    a pg_attribute;
+    obj jsonb := CASE t WHEN 'public.stores'::regclass THEN jsonb_build_object('id', p_store)
+                        WHEN 'public.user_accounts'::regclass THEN jsonb_build_object('id', p_person)
+                        ELSE '{}' END;
+    fk record;
+    parent_row jsonb;
+BEGIN
+    FOR fk IN SELECT c.confrelid::regclass AS parent, c.conkey, c.confkey FROM pg_constraint c
+              WHERE c.conrelid = t AND c.contype = 'f' AND c.confrelid <> t LOOP
+        IF fk.parent = 'public.stores'::regclass THEN
+            parent_row := jsonb_build_object('id', p_store);
+        ELSIF fk.parent = 'public.user_accounts'::regclass THEN
+            parent_row := jsonb_build_object('id', p_person);
+        ELSE
+            parent_row := (SELECT s.row FROM rows_walk.seeded s
+                           WHERE s.tbl = fk.parent AND s.store = p_store AND NOT s.loose);
+        END IF;
+        IF parent_row IS NULL THEN
+            RETURN NULL;
+        END IF;
+        obj := obj || (SELECT jsonb_object_agg(ca.attname, parent_row -> pa.attname::text)
+                       FROM generate_subscripts(fk.conkey, 1) i
+                       JOIN pg_attribute ca ON ca.attrelid = t AND ca.attnum = fk.conkey[i]
+                       JOIN pg_attribute pa ON pa.attrelid = fk.parent AND pa.attnum = fk.confkey[i]);
+    END LOOP;
+    -- NOT NULL without a default, or with one that names the signed-in user (none here).
+    FOR a IN SELECT x.* FROM pg_attribute x LEFT JOIN pg_attrdef d ON d.adrelid = x.attrelid AND d.adnum = x.attnum
+             WHERE x.attrelid = t AND x.attnum > 0 AND NOT x.attisdropped AND x.attnotnull
+               AND x.attgenerated = '' AND x.attidentity = ''
+               AND (d.oid IS NULL OR pg_get_expr(d.adbin, d.adrelid) ~ 'auth\.') LOOP
+        IF NOT obj ? a.attname::text THEN
+            obj := obj || jsonb_build_object(a.attname, CASE WHEN a.atttypid = 'uuid'::regtype
+                AND a.attname::text ~ '(user|by)' THEN to_jsonb(p_person) ELSE rows_walk.value_for(t, a, CASE WHEN p_loose THEN 40 ELSE 0 END) END);
+        END IF;
+    END LOOP;
+    IF rows_walk.store_column(t) IS NOT NULL THEN
+        obj := obj || jsonb_build_object(rows_walk.store_column(t), p_store);
+    END IF;
+    RETURN obj;
+END
+$$;
+
+-- One row of every store-owned table for the store, parents first. Answers the tables it could not fill.
 CREATE OR REPLACE FUNCTION rows_walk.seed(p_store uuid, p_person uuid, p_loose boolean) RETURNS text[]
 LANGUAGE plpgsql AS $$
 DECLARE
     todo regclass[] := ARRAY(SELECT o.tbl FROM rows_walk.owned() o);
     t regclass;
     progress boolean := true;
-    a pg_attribute;
     obj jsonb;
-    fk record;
-    parent_row jsonb;
-    missing boolean;
     row jsonb;
     cols text;
 BEGIN
@@ -131,43 +183,10 @@ BEGIN
             CONTINUE WHEN NOT p_loose AND EXISTS (
                 SELECT 1 FROM pg_constraint c
                 WHERE c.conrelid = t AND c.contype = 'f' AND c.confrelid <> t AND c.confrelid = ANY (todo));
-            obj := '{}';
-            missing := false;
-            FOR fk IN SELECT c.confrelid::regclass AS parent, c.conkey, c.confkey FROM pg_constraint c
-                      WHERE c.conrelid = t AND c.contype = 'f' AND c.confrelid <> t LOOP
-                IF fk.parent = 'public.stores'::regclass THEN
-                    parent_row := jsonb_build_object('id', p_store);
-                ELSIF fk.parent = 'public.user_accounts'::regclass THEN
-                    parent_row := jsonb_build_object('id', p_person);
-                ELSE
-                    parent_row := (SELECT s.row FROM rows_walk.seeded s
-                                   WHERE s.tbl = fk.parent AND s.store = p_store AND NOT s.loose);
-                END IF;
-                IF parent_row IS NULL THEN
-                    missing := true;
-                    EXIT;
-                END IF;
-                obj := obj || (SELECT jsonb_object_agg(ca.attname, parent_row -> pa.attname::text)
-                               FROM generate_subscripts(fk.conkey, 1) i
-                               JOIN pg_attribute ca ON ca.attrelid = t AND ca.attnum = fk.conkey[i]
-                               JOIN pg_attribute pa ON pa.attrelid = fk.parent AND pa.attnum = fk.confkey[i]);
-            END LOOP;
+            obj := rows_walk.new_row(t, p_store, p_person, p_loose);
             todo := array_remove(todo, t);
             progress := true;
-            CONTINUE WHEN missing;
-            -- NOT NULL without a default, or with one that names the signed-in user (none here).
-            FOR a IN SELECT x.* FROM pg_attribute x LEFT JOIN pg_attrdef d ON d.adrelid = x.attrelid AND d.adnum = x.attnum
-                     WHERE x.attrelid = t AND x.attnum > 0 AND NOT x.attisdropped AND x.attnotnull
-                       AND x.attgenerated = '' AND x.attidentity = ''
-                       AND (d.oid IS NULL OR pg_get_expr(d.adbin, d.adrelid) ~ 'auth\.') LOOP
-                IF NOT obj ? a.attname::text THEN
-                    obj := obj || jsonb_build_object(a.attname, CASE WHEN a.atttypid = 'uuid'::regtype
-                        AND a.attname::text ~ '(user|by)' THEN to_jsonb(p_person) ELSE rows_walk.value_for(t, a, CASE WHEN p_loose THEN 40 ELSE 0 END) END);
-                END IF;
-            END LOOP;
-            IF rows_walk.store_column(t) IS NOT NULL THEN
-                obj := obj || jsonb_build_object(rows_walk.store_column(t), p_store);
-            END IF;
+            CONTINUE WHEN obj IS NULL;
             cols := (SELECT string_agg(quote_ident(k), ', ') FROM jsonb_object_keys(obj) k);
             BEGIN
                 EXECUTE format('INSERT INTO %1$s AS t (%2$s) SELECT %3$s FROM jsonb_populate_record(NULL::%1$s, $1) r'
@@ -188,6 +207,23 @@ BEGIN
                  WHERE NOT EXISTS (SELECT 1 FROM rows_walk.seeded s
                                    WHERE s.tbl = o.tbl AND s.store = p_store AND s.loose = p_loose));
 END
+$$;
+
+-- Every public table a client role may reach (any right on the table or a column of it), parents before the
+-- tables whose foreign keys name them.
+CREATE OR REPLACE FUNCTION rows_walk.reachable() RETURNS TABLE (tbl regclass) LANGUAGE sql STABLE AS $$
+    WITH RECURSIVE reach AS (
+        SELECT c.oid FROM pg_class c
+        WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') AND NOT c.relispartition
+          AND EXISTS (SELECT 1 FROM unnest(ARRAY['anon', 'authenticated', 'service_role']) r
+                      WHERE has_table_privilege(r, c.oid, 'SELECT, INSERT, UPDATE, DELETE')
+                         OR has_any_column_privilege(r, c.oid, 'SELECT, INSERT, UPDATE'))),
+    depth(rel, d) AS (
+        SELECT r.oid, 0 FROM reach r
+        UNION ALL
+        SELECT k.conrelid, d.d + 1 FROM depth d JOIN pg_constraint k ON k.confrelid = d.rel AND k.contype = 'f'
+        WHERE k.conrelid <> d.rel AND k.conrelid IN (SELECT oid FROM reach) AND d.d < 50)
+    SELECT rel::regclass FROM depth GROUP BY rel ORDER BY max(d), rel::regclass::text
 $$;
 )SQL";
 
@@ -233,6 +269,13 @@ const World &World::get() {
     db().query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter')"
                               " RETURNING id"),
                {w->waiter.id, w->a});
+    w->keeper = account(QStringLiteral("Thủ Kho"), 9);
+    db().query(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ($1, 'Thủ kho',"
+                              " '[\"kho\"]') RETURNING id"),
+               {w->a});
+    db().query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'Thủ kho')"
+                              " RETURNING id"),
+               {w->keeper.id, w->a});
     db().exec(QString::fromUtf8(kLaterTables));
     db().exec(QString::fromUtf8(kWalk));
     for (const QString &s : {w->a, w->b, w->c}) {
@@ -254,10 +297,7 @@ std::vector<StoreTable> storeTables() {
         db().scalar(QStringLiteral(
                         "SELECT coalesce(json_agg(json_build_object("
                         " 'name', c.relname, 'store', coalesce(o.store_col::text, ''),"
-                        " 'key', (SELECT coalesce(json_agg(a.attname ORDER BY k.i), '[]') FROM pg_index x"
-                        "         CROSS JOIN LATERAL generate_subscripts(x.indkey, 1) k(i)"
-                        "         JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = x.indkey[k.i]"
-                        "         WHERE x.indrelid = o.tbl AND x.indisprimary),"
+                        " 'key', rows_walk.primary_key(o.tbl),"
                         " 'refs', (SELECT coalesce(json_agg(json_build_object('parent', p.relname, 'cols', r.cols,"
                         "          'parent_cols', r.parent_cols)), '[]')"
                         "          FROM rows_walk.refs(o.tbl) r JOIN pg_class p ON p.oid = r.parent))"
@@ -279,16 +319,19 @@ std::vector<StoreTable> storeTables() {
 }
 
 Json seededRow(const QString &table, const QString &store, Seeded which) {
-    const QString text = db().scalar(QStringLiteral("SELECT s.row::text FROM rows_walk.seeded s"
-                                                    " WHERE s.tbl = ('public.' || $1)::regclass AND s.store = $2"
-                                                    " ORDER BY s.loose = $3 DESC LIMIT 1"),
-                                     {table, store, which == Seeded::Loose ? QStringLiteral("true") : QStringLiteral("false")});
+    const QString text =
+        db().scalar(QStringLiteral("SELECT s.row::text FROM rows_walk.seeded s"
+                                   " WHERE s.tbl = ('public.' || $1)::regclass AND s.store = $2"
+                                   " ORDER BY s.loose = $3 DESC LIMIT 1"),
+                    {table, store, which == Seeded::Loose ? QStringLiteral("true") : QStringLiteral("false")});
     return text.isEmpty() ? Json() : velico::parseJson(text.toUtf8());
 }
 
 testsupport::HttpResult rest(const QByteArray &method, const QString &pathAndQuery, const Person &who,
                              const QString &store, const Json &body, const QByteArray &prefer) {
-    testsupport::Headers headers{{"apikey", db().anonKey()}, {"Authorization", "Bearer " + who.token}, {"Prefer", prefer}};
+    testsupport::Headers headers{{"apikey", who.apiKey.isEmpty() ? db().anonKey() : who.apiKey},
+                                 {"Authorization", "Bearer " + who.token},
+                                 {"Prefer", prefer}};
     if (!store.isEmpty()) headers.append(qMakePair(QByteArray("x-store-id"), store.toUtf8()));
     QByteArray payload;
     if (!body.is_null()) {
@@ -299,7 +342,9 @@ testsupport::HttpResult rest(const QByteArray &method, const QString &pathAndQue
 }
 
 namespace {
-QString text(const Json &v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(velico::dumpJson(v)); }
+QString text(const Json &v) {
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(velico::dumpJson(v));
+}
 
 Json keyOf(const StoreTable &t, const Json &row) {
     Json key = Json::object();
@@ -311,15 +356,17 @@ Json keyOf(const StoreTable &t, const Json &row) {
 QString keyFilter(const StoreTable &t, const Json &row) {
     QStringList parts;
     for (const QString &k : t.key)
-        parts << k + QStringLiteral("=eq.") + QString::fromUtf8(testsupport::encodeValue(text(row.at(k.toStdString()))));
+        parts << k + QStringLiteral("=eq.") +
+                     QString::fromUtf8(testsupport::encodeValue(text(row.at(k.toStdString()))));
     return QLatin1Char('?') + parts.join(QLatin1Char('&'));
 }
 
 QString snapshot(const StoreTable &t, const Json &row) {
-    return db().scalar(QStringLiteral("SELECT coalesce((SELECT to_jsonb(x)::text FROM public.%1 x WHERE to_jsonb(x) @> $1::jsonb),"
-                                      " '') || ' / ' || (SELECT count(*) FROM public.%1)")
-                           .arg(t.name),
-                       {QString::fromUtf8(velico::dumpJson(keyOf(t, row)))});
+    return db().scalar(
+        QStringLiteral("SELECT coalesce((SELECT to_jsonb(x)::text FROM public.%1 x WHERE to_jsonb(x) @> $1::jsonb),"
+                       " '') || ' / ' || (SELECT count(*) FROM public.%1)")
+            .arg(t.name),
+        {QString::fromUtf8(velico::dumpJson(keyOf(t, row)))});
 }
 
 std::string messageOf(const testsupport::HttpResult &r) {

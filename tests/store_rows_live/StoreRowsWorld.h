@@ -16,13 +16,18 @@ namespace storerows {
 struct Person {
     QString id;
     QByteArray token;
+    QByteArray apiKey; // the anon key when empty
 };
+
+// The administrator: the service key as key and token.
+Person admin();
 
 struct World {
     QString a, b, c;
     Person owner;  // owns A and B
     Person waiter; // waiter in A, owns C
     Person staff;  // the member the seeded rows name (a waiter in all three)
+    Person keeper; // a member of A whose role ("Thủ kho") opens the stock only
     static const World &get();
 };
 

@@ -1,5 +1,5 @@
 // The cancellation and transfer dialogs, and the side panel's forced close, driven like a user from the floor on
-// the real back end.
+// the real back end; today's void figures on the home card and the report after them.
 #include "FloorScreenWorld.h"
 
 #include "core/providers/DashboardProviders.h"
@@ -12,6 +12,11 @@
 #include "modules/ban/screens/voids/ManagerApproval.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
+#include "modules/dashboard/screens/DashboardScreen.h"
+#include "modules/dashboard/widgets/DashboardCards.h"
+#include "modules/reports/screens/ReportRightPanel.h"
+#include "modules/reports/screens/ReportScreen.h"
+#include "modules/reports/voids/VoidAuditTab.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -109,6 +114,11 @@ protected:
     }
     QString status(const QString &session) {
         return scalar(QStringLiteral("SELECT status FROM public.ban_sessions WHERE id = $1"), {session});
+    }
+    // Today's void count as this device's cell holds it (-1 while it reads); the test keeps the cell listened to.
+    int voidCount() {
+        const auto v = env.container().read(app::todayVoidStatsProvider);
+        return v.hasValue() && !v.isLoading() ? v.value().count : -1;
     }
 
     QString zone;
@@ -239,16 +249,12 @@ TEST_F(VoidScreens, CancellingACookingTableTakesTheCommitment) {
 
 TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
     const QString session = tableWith(QStringLiteral("Bàn 4"), {{"Cơm", "1", "chua_gui"}});
-    // Today's "Huỷ Bàn / Huỷ Bill" as the home shows it: a dish voided earlier is not one of them.
+    // Today's void count as the home shows it: a dish voided earlier is one of them.
     scalar("INSERT INTO public.void_audit_logs (id, store_id, void_type, amount) VALUES"
            " (gen_random_uuid(), $1, 'void_item', 9000) RETURNING id::text",
            {store});
     platform::Subscription voids = env.container().listen(app::todayVoidStatsProvider, [](const auto &) {});
-    const auto voidCount = [&] {
-        const auto v = env.container().read(app::todayVoidStatsProvider);
-        return v.hasValue() && !v.isLoading() ? v.value().count : -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return voidCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; }));
     TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 4"), 1);
     sheet->cancelTable();
     ASSERT_TRUE(waitUntil([&] { return shown<platform::ui::AlertDialog>() != nullptr; }));
@@ -262,9 +268,90 @@ TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
     ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() == nullptr; }));
     EXPECT_EQ(scalar("SELECT status FROM public.ban_sessions WHERE id = $1", {session}), "cancelled");
     // Counted on this device at once, with no reload.
-    ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 2; }));
+    EXPECT_EQ(
+        env.container().read(app::todayVoidStatsProvider).value().amount,
+        9000 + scalar("SELECT amount::text FROM public.void_audit_logs WHERE reference_id = $1", {session}).toDouble());
+}
+
+// Today's void figures count every void record: a voided dish, a reduced one and the table's cancellation each
+// count on this device at once, and the home card, the report's side panel and the void tab's "Hôm nay" show one
+// number; another device of the store reads it too.
+TEST_F(VoidScreens, TodaysVoidFiguresCountEveryVoidRecord) {
+    tableWith(QStringLiteral("Bàn 5"), {{"Phở bò", "2", "dang_lam"}, {"Bún chả", "3", "da_gui"}});
+    platform::Subscription voids = env.container().listen(app::todayVoidStatsProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 0; }));
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 5"), 2);
+    const auto answer = [&](const QString &reason) {
+        if (!waitUntil([&] { return shown<ReasonDialog>() != nullptr; })) return false;
+        shown<ReasonDialog>()->choose(reason);
+        shown<ReasonDialog>()->confirmButton()->click();
+        return true;
+    };
+
+    sheet->removeRow(rowOf(sheet, QStringLiteral("Phở bò")));
+    ASSERT_TRUE(answer(QStringLiteral("Khách đổi ý")));
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; })) << "a voided dish";
+    sheet->stepQuantity(rowOf(sheet, QStringLiteral("Bún chả")), -1);
+    ASSERT_TRUE(answer(QStringLiteral("Hết món")));
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 2; })) << "a reduced dish";
+    sheet->cancelTable();
+    ASSERT_TRUE(waitUntil([&] { return shown<platform::ui::AlertDialog>() != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("Huỷ bàn")));
+    ASSERT_TRUE(answer(QStringLiteral("Mở nhầm bàn")));
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 3; })) << "the table's cancellation";
+    EXPECT_EQ(scalar("SELECT string_agg(void_type, ',' ORDER BY void_type) FROM public.void_audit_logs"
+                     " WHERE store_id = $1",
+                     {store}),
+              "cancel_table,void_item,void_item");
     EXPECT_EQ(env.container().read(app::todayVoidStatsProvider).value().amount,
-              scalar("SELECT amount::text FROM public.void_audit_logs WHERE reference_id = $1", {session}).toDouble());
+              scalar("SELECT sum(amount)::text FROM public.void_audit_logs WHERE store_id = $1", {store}).toDouble());
+
+    // The home card.
+    testsupport::NavigatorWindow home(QSize(420, 900));
+    home.nav->addRoute(QStringLiteral("/home"), [](const platform::ui::RouteSettings &) -> QWidget * {
+        return new app::dashboard::DashboardScreen;
+    });
+    home.nav->start(QStringLiteral("/home"));
+    home.show();
+    auto *dashboard = qobject_cast<app::dashboard::DashboardScreen *>(home.nav->currentRoute());
+    ASSERT_TRUE(dashboard);
+    EXPECT_TRUE(waitUntil([&] {
+        const app::dashboard::TodayStat *stat = dashboard->todayCard()->stat(QStringLiteral("Huỷ Bàn / Huỷ Bill"));
+        return stat && stat->value() == QStringLiteral("3 lượt");
+    }));
+    home.close();
+
+    // The report's side panel and its void tab on "Hôm nay".
+    testsupport::NavigatorWindow reports(QSize(1100, 900));
+    reports.nav->addRoute(QStringLiteral("/home"),
+                          [](const platform::ui::RouteSettings &) -> QWidget * { return new app::ReportScreen; });
+    reports.nav->start(QStringLiteral("/home"));
+    reports.show();
+    auto *report = qobject_cast<app::ReportScreen *>(reports.nav->currentRoute());
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(waitUntil([&] {
+        return report->rightPanel()->isVisible() &&
+               report->rightPanel()->rowTexts().contains(QStringLiteral("Hôm nay: 3 lượt"));
+    })) << report->rightPanel()->rowTexts().join(QStringLiteral(" | ")).toStdString();
+    report->selectTab(4);
+    auto *voidTab = qobject_cast<app::VoidAuditTab *>(report->page());
+    ASSERT_TRUE(voidTab);
+    EXPECT_TRUE(waitUntil([&] { return voidTab->state() == app::ReportTab::State::content; }));
+    EXPECT_EQ(voidTab->bannerCaption(), QStringLiteral("Tổng thất thoát do huỷ hôm nay"));
+    EXPECT_EQ(voidTab->bannerCount(), QStringLiteral("3 lượt huỷ"));
+
+    // Another device of the store reads the same figure.
+    query(QStringLiteral("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'Phục vụ')"
+                         " RETURNING id"),
+          {w.carol, store});
+    const std::unique_ptr<BackendClient> otherDevice = clientOf(w.carolToken, store);
+    const app::dashboard::DayBounds today = app::dashboard::todayBounds(QDateTime::currentDateTime());
+    const Json figures = runSync(callAs(otherDevice.get(), QStringLiteral("dashboard_void_stats"),
+                                        Json{{"p_store_id", store.toStdString()},
+                                             {"p_from", app::dashboard::isoBound(today.start).toStdString()},
+                                             {"p_to", app::dashboard::isoBound(today.end).toStdString()}}));
+    EXPECT_EQ(figures.value("count", 0), 3);
 }
 
 TEST_F(VoidScreens, AWaitersForcedCloseOfATableWithDishesAsksTheManagerAndCancelsTheTable) {
@@ -300,10 +387,6 @@ TEST_F(VoidScreens, AWaitersForcedCloseOfATableWithDishesAsksTheManagerAndCancel
         ~Reset() { app::SupabaseService::resetForTests(); }
     } reset;
     platform::Subscription voids = env.container().listen(app::todayVoidStatsProvider, [](const auto &) {});
-    const auto voidCount = [&] {
-        const auto v = env.container().read(app::todayVoidStatsProvider);
-        return v.hasValue() && !v.isLoading() ? v.value().count : -1;
-    };
     ASSERT_TRUE(waitUntil([&] { return voidCount() == 0; }));
 
     // Nothing on the table: it closes as it did, without a PIN or a record.
@@ -331,7 +414,7 @@ TEST_F(VoidScreens, AWaitersForcedCloseOfATableWithDishesAsksTheManagerAndCancel
     ASSERT_TRUE(
         waitUntil([&] { return card(QStringLiteral("Bàn 1")) && !card(QStringLiteral("Bàn 1"))->isOccupied(); }));
     ASSERT_TRUE(waitUntil([&] { return screen->rightPanel()->rows().isEmpty(); })) << "the panel's row leaves";
-    ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; })) << "today's \"Huỷ Bàn / Huỷ Bill\" on this device";
+    ASSERT_TRUE(waitUntil([&] { return voidCount() == 1; })) << "today's void count on this device";
     saveScreenshot(&window, "floor_force_close_done");
 
     // The kitchen: the soup's ticket leaves the board and its cancellation notice arrives.

@@ -6,9 +6,10 @@
 //   midnight (DashboardRepository::now) and when invalidated (after every sale:
 //   ProviderContainer::instance().invalidate(todayStatsProvider)). While it reads again it keeps the last value,
 //   except after a store switch. Kept for the run.
-// todayVoidStatsProvider: today's cancelled tables and bills ("Huỷ Bàn / Huỷ Bill"); read again whenever
-//   todayStatsProvider reads again and when invalidated (after a table cancellation). A failed read is the cell's
-//   error (screens keep showing the last count).
+// todayVoidStatsProvider: today's void records, every one ("Huỷ Bàn / Huỷ Bill": cancelled tables and bills, voided
+//   and reduced dishes); read again whenever todayStatsProvider reads again and when invalidated (after a table
+//   cancellation, a forced close, a voided or reduced dish). A failed read is the cell's error (screens keep
+//   showing the last count).
 #include "core/repositories/DashboardRepository.h"
 #include "platform/state/State.h"
 

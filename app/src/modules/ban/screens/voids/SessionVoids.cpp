@@ -56,6 +56,7 @@ QCoro::Task<> executeCancel(VoidContext context, ShownRow row, QString reason, T
         co_return;
     }
     ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
+    ProviderContainer::instance().invalidate(todayVoidStatsProvider);
     notice(context.sheet, QStringLiteral("❌ Đã huỷ ") + quoted(row.item.productName) + QStringLiteral(" — bếp đã được thông báo"),
            AppColors::tables::occupied, 2000);
 }
@@ -140,6 +141,7 @@ QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantit
         co_return;
     }
     ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
+    ProviderContainer::instance().invalidate(todayVoidStatsProvider);
     notice(context.sheet, decreaseDoneText(item.productName, item.quantity, newQuantity), AppColors::warmOrange, 3000);
 }
 
@@ -260,7 +262,7 @@ QCoro::Task<bool> cancelTable(VoidContext context, QList<BanSessionItemModel> it
         co_return false;
     }
     ProviderContainer::instance().invalidate(activeSessionsProvider);
-    // Today's "Huỷ Bàn / Huỷ Bill" on this device counts it at once, as a sale counts after a checkout.
+    // Today's void count on this device counts it at once, as it does a voided dish and a sale its figures.
     ProviderContainer::instance().invalidate(todayVoidStatsProvider);
     if (context.sheet) setCancelling(false);
     co_return true;
