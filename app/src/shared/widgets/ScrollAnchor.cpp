@@ -74,6 +74,12 @@ QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
     return below;
 }
 
+QScrollArea *ScrollAnchor::areaOf(QWidget *widget) {
+    for (QWidget *p = widget ? widget->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p)) return area;
+    return nullptr;
+}
+
 void ScrollAnchor::settle(QScrollArea *area) {
     QWidget *page = area ? area->widget() : nullptr;
     // A page out of view is laid out when it is shown, with every widget it has by then.

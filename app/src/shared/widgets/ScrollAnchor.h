@@ -29,6 +29,8 @@ public:
     static QString keyOf(const QWidget *item);
     // The item shown at `point` of the area's viewport, else the first one below it in view (none: nullptr).
     static QWidget *itemAt(QScrollArea *area, QPoint point);
+    // The nearest scroll area `widget` is shown in (a page that a host scrolls), or nullptr.
+    static QScrollArea *areaOf(QWidget *widget);
     // Lays out the area's page now: pending widgets shown, its layout activated, the scroll range updated.
     static void settle(QScrollArea *area);
 
