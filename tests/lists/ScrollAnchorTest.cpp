@@ -201,6 +201,19 @@ TEST(KeyedRows, KeepsTheRowOfEveryKeyAndChangesOnlyWhatChanged) {
         if (auto *label = qobject_cast<QLabel *>(column->itemAt(i)->widget())) order << label->text();
     EXPECT_EQ(order, (QStringList{"header", "e", "d", "a", "c"}));
     EXPECT_EQ(ScrollAnchor::keyOf(rows.row("e")), "e");
+
+    // A key listed twice gets two rows; listed once again, the second one goes.
+    QWidget *a = rows.row("a");
+    const QStringList twice{"a", "a"};
+    rows.setRows(
+        twice, [&](int i) { return rowOf(twice[i]); }, [](QWidget *, int) { return true; });
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_EQ(rows.at(0), a);
+    QWidget *second = rows.at(1);
+    rows.setRows(
+        {"a"}, [&](int) { return rowOf("a"); }, [](QWidget *, int) { return true; });
+    EXPECT_EQ(rows.rows(), QList<QWidget *>{a});
+    EXPECT_TRUE(second->property("discarded").toBool());
 }
 
 // A stock list whose first items are sold out and sorted in above the cards shown: every built card still shows

@@ -24,7 +24,13 @@ QWidget *KeyedRows::row(const QString &key) const {
 
 bool KeyedRows::setRows(const QStringList &keys, const Build &build, const Update &update) {
     QHash<QString, QWidget *> previous;
-    for (qsizetype i = 0; i < m_keys.size(); ++i) previous.insert(m_keys[i], m_rows[i]);
+    QList<QWidget *> gone; // rows of a key that was listed twice
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        if (previous.contains(m_keys[i]))
+            gone << m_rows[i];
+        else
+            previous.insert(m_keys[i], m_rows[i]);
+    }
     bool changed = false;
     QList<QWidget *> rows;
     rows.reserve(keys.size());
@@ -42,9 +48,10 @@ bool KeyedRows::setRows(const QStringList &keys, const Build &build, const Updat
         }
         rows << row;
     }
-    for (QWidget *gone : std::as_const(previous)) {
-        m_layout->removeWidget(gone);
-        discard(gone);
+    gone += previous.values();
+    for (QWidget *row : std::as_const(gone)) {
+        m_layout->removeWidget(row);
+        discard(row);
         changed = true;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {

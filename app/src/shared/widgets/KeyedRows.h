@@ -24,7 +24,8 @@ public:
 
     explicit KeyedRows(QBoxLayout *layout, int first = 0);
 
-    // True when a row was built, dropped or moved (a row updated in place is no change of the list).
+    // True when a row was built, dropped or moved (a row updated in place is no change of the list). A key listed
+    // twice gets a row for each.
     bool setRows(const QStringList &keys, const Build &build, const Update &update = {});
     // A row after the last one.
     void append(const QString &key, QWidget *row);
