@@ -170,26 +170,18 @@ KhoProDashboardScreen::KhoProDashboardScreen(QWidget *parent) : KhoProTabPage(pa
     col->addStretch(1);
 
     auto &c = ProviderContainer::instance();
-    // Each list's redraw keeps what is in view in its place.
-    c.watch(this, recipesProvider, [this](const auto &) {
-        ScrollAnchor keep(m_scroll);
-        renderKpis();
-        renderRecipes();
-    });
-    c.watch(this, todayProductionOrdersProvider, [this](const auto &) {
-        ScrollAnchor keep(m_scroll);
-        renderKpis();
-        renderToday();
-    });
-    c.watch(this, allStockProvider, [this](const auto &) {
-        ScrollAnchor keep(m_scroll);
-        renderKpis();
-        renderRestock();
-    });
-    c.watch(this, khoStatsProvider, [this](const auto &) {
-        ScrollAnchor keep(m_scroll);
-        renderKpis();
-    });
+    // Each redraw keeps what is in view in its place.
+    const auto keeping = [this](void (KhoProDashboardScreen::*list)()) {
+        return [this, list](const auto &) {
+            ScrollAnchor keep(m_scroll);
+            renderKpis();
+            if (list) (this->*list)();
+        };
+    };
+    c.watch(this, recipesProvider, keeping(&KhoProDashboardScreen::renderRecipes));
+    c.watch(this, todayProductionOrdersProvider, keeping(&KhoProDashboardScreen::renderToday));
+    c.watch(this, allStockProvider, keeping(&KhoProDashboardScreen::renderRestock));
+    c.watch(this, khoStatsProvider, keeping(nullptr));
     renderKpis();
     renderToday();
     renderRestock();
