@@ -1,5 +1,6 @@
 #include "shared/widgets/KeyedRows.h"
 
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QBoxLayout>
@@ -10,12 +11,6 @@
 namespace app {
 
 KeyedRows::KeyedRows(QBoxLayout *layout, int first) : m_layout(layout), m_first(first) {}
-
-void KeyedRows::discard(QWidget *row) {
-    row->setProperty("discarded", true);
-    row->hide();
-    row->deleteLater();
-}
 
 QWidget *KeyedRows::row(const QString &key) const {
     const qsizetype i = m_keys.indexOf(key);
@@ -38,7 +33,7 @@ bool KeyedRows::setRows(const QStringList &keys, const Build &build, const Updat
         QWidget *row = previous.take(keys[i]);
         if (row && update && !update(row, int(i))) {
             m_layout->removeWidget(row);
-            discard(row);
+            discardWidget(row);
             row = nullptr;
         }
         if (!row) {
@@ -51,7 +46,7 @@ bool KeyedRows::setRows(const QStringList &keys, const Build &build, const Updat
     gone += previous.values();
     for (QWidget *row : std::as_const(gone)) {
         m_layout->removeWidget(row);
-        discard(row);
+        discardWidget(row);
         changed = true;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -38,9 +38,6 @@ public:
     const QList<QWidget *> &rows() const { return m_rows; }
     const QStringList &keys() const { return m_keys; }
 
-    // Takes a row out of its layout for good: hidden, marked "discarded" (tests and anchors skip it), deleted later.
-    static void discard(QWidget *row);
-
 private:
     QBoxLayout *m_layout;
     int m_first;

@@ -15,7 +15,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
-#include "shared/widgets/KeyedRows.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
@@ -377,7 +377,7 @@ void FinanceScreen::renderList() {
         if (card && card->record().isAuto == record.isAuto) {
             card->setRecord(record, now);
         } else {
-            if (box) KeyedRows::discard(box);
+            if (box) discardWidget(box);
             std::function<void()> onDelete;
             if (!record.isAuto) {
                 const QString id = record.id;
@@ -396,7 +396,7 @@ void FinanceScreen::renderList() {
         m_cards.insert(record.id, box);
         ++position;
     }
-    for (Transition *gone : std::as_const(previous)) KeyedRows::discard(gone);
+    for (Transition *gone : std::as_const(previous)) discardWidget(gone);
     m_items->addSpacing(100);
     m_items->addStretch(1);
 }

@@ -31,7 +31,6 @@
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
-#include "shared/widgets/KeyedRows.h"
 #include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
@@ -492,7 +491,7 @@ void PosScreen::renderProducts(bool fromFeed) {
         if (fromFeed)
             kept.insert(card->product().id, card);
         else
-            KeyedRows::discard(card);
+            discardWidget(card);
     }
     const CartState state = ProviderContainer::instance().read(cartProvider);
     const auto addCard = [&](const ProductModel &p, int delayMs, int fadeMs) {
@@ -505,7 +504,7 @@ void PosScreen::renderProducts(bool fromFeed) {
             m_grid->addCard(card);
             return;
         }
-        if (card) KeyedRows::discard(card);
+        if (card) discardWidget(card);
         card = new ProductCard(p);
         ScrollAnchor::setKey(card, p.id);
         card->setCount(int(count));
@@ -532,7 +531,7 @@ void PosScreen::renderProducts(bool fromFeed) {
         int i = 0;
         for (const ProductModel &p : shown) addCard(p, 40 * i++, 250);
     }
-    for (ProductCard *gone : std::as_const(kept)) KeyedRows::discard(gone);
+    for (ProductCard *gone : std::as_const(kept)) discardWidget(gone);
     m_grid->relayout();
 }
 

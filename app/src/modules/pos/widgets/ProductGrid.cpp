@@ -3,7 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "modules/pos/PosText.h"
 #include "modules/pos/widgets/ProductCard.h"
-#include "shared/widgets/KeyedRows.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,12 +52,12 @@ void ProductGrid::addCard(ProductCard *card) {
 }
 
 void ProductGrid::clear() {
-    for (ProductCard *card : takeCards()) KeyedRows::discard(card);
+    for (ProductCard *card : takeCards()) discardWidget(card);
 }
 
 QList<ProductCard *> ProductGrid::takeCards() {
     for (const Item &item : std::as_const(m_items))
-        if (item.heading) KeyedRows::discard(item.widget);
+        if (item.heading) discardWidget(item.widget);
     const QList<ProductCard *> cards = m_cards;
     m_items.clear();
     m_cards.clear();
