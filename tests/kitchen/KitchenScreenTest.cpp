@@ -16,6 +16,7 @@
 #include "modules/bep/screens/KitchenScreen.h"
 #include "modules/bep/screens/StatsDrawer.h"
 #include "modules/bep/screens/TicketCard.h"
+#include "modules/bep/screens/TicketList.h"
 #include "modules/bep/screens/VoidNoticeBanner.h"
 #include "modules/bep/sound/KitchenSoundService.h"
 #include "platform/ui/Snack.h"
@@ -24,8 +25,10 @@
 #include <gtest/gtest.h>
 #include <velico/Channels.h>
 
+#include <QCursor>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 using namespace app;
@@ -290,6 +293,112 @@ TEST_F(KitchenPage, FiguresDrawer) {
     EXPECT_EQ(screen->drawer()->bar(), nullptr);
     EXPECT_EQ(completionPercent(999, 1000), 99);
 }
+
+// Every event the board has waiting, so that a check sees the board as it stays.
+void drain() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+TicketCard *cardAt(TicketList *list, QPoint point) {
+    for (QWidget *w = list->viewport()->childAt(point); w; w = w->parentWidget())
+        if (auto *card = qobject_cast<TicketCard *>(w)) return card;
+    return nullptr;
+}
+
+struct BusyCase {
+    int width;
+    QString status; // the column scrolled
+    int tab;        // the open tab of the narrow layout (-1: wide)
+};
+
+void PrintTo(const BusyCase &c, std::ostream *out) {
+    *out << c.status.toStdString() << " at " << c.width << " px, tab " << c.tab;
+}
+
+class KitchenBusyBoard : public KitchenPage, public ::testing::WithParamInterface<BusyCase> {
+protected:
+    // 20 tickets of one status, of one to three lines, sent 15 to 34 minutes ago.
+    QList<TicketWithItems> busy(const QString &status) {
+        QList<TicketWithItems> list;
+        for (int i = 0; i < 20; ++i) {
+            const QString id = QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0'));
+            QList<KitchenTicketItemModel> lines;
+            for (int l = 0; l <= i % 3; ++l) lines << item(id + QString::number(l), QStringLiteral("Món %1").arg(l));
+            list << ticket(id, status, now - (15 + i) * kMinute, lines, QStringLiteral("Bàn %1").arg(i));
+        }
+        return list;
+    }
+};
+
+// A cook scrolled down a busy column keeps the ticket under the finger where it is through a poll that changes
+// nothing, a new ticket after it and one before it, and the minute's check; the poll and the check make no widget,
+// and the narrow layout keeps its open tab.
+TEST_P(KitchenBusyBoard, TheTicketUnderTheFingerStaysThroughPollsNewTicketsAndTheMinutesCheck) {
+    const BusyCase c = GetParam();
+    open(c.width);
+    QList<TicketWithItems> list = busy(c.status);
+    list << ticket("other", c.status == cho ? lam : cho, now - kMinute);
+    push(list);
+    QTabWidget *tabs = screen->tabs();
+    if (c.tab >= 0) {
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(c.tab);
+    }
+    TicketList *column = screen->list(c.status);
+    ASSERT_NE(column, nullptr);
+    QScrollBar *bar = column->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 1000; }));
+    bar->setValue(bar->maximum() / 2);
+    drain();
+    const QPoint point(column->viewport()->width() / 2, column->viewport()->height() / 2);
+    QCursor::setPos(column->viewport()->mapToGlobal(point));
+    TicketCard *under = cardAt(column, point);
+    ASSERT_NE(under, nullptr);
+    const QString id = under->ticket().ticket.id;
+    const int top = under->mapTo(column->viewport(), QPoint(0, 0)).y();
+    auto expectInPlace = [&](const char *step) {
+        SCOPED_TRACE(step);
+        drain();
+        TicketCard *now = cardAt(column, point);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->ticket().ticket.id.toStdString(), id.toStdString());
+        EXPECT_EQ(now, under); // the same card, its buttons the same objects
+        EXPECT_EQ(now->mapTo(column->viewport(), QPoint(0, 0)).y(), top);
+        EXPECT_EQ(screen->tabs(), tabs);
+        if (tabs) EXPECT_EQ(tabs->currentIndex(), c.tab);
+    };
+    const QList<QWidget *> widgets = screen->findChildren<QWidget *>();
+
+    push(list);
+    expectInPlace("a poll with no change");
+    EXPECT_EQ(screen->findChildren<QWidget *>(), widgets);
+
+    list << ticket("late", c.status, now, {item("late1", "Gỏi")});
+    push(list);
+    expectInPlace("a new ticket after it");
+    list.prepend(ticket("early", c.status, now - 40 * kMinute, {item("early1", "Lẩu"), item("early2", "Cơm")}));
+    push(list);
+    expectInPlace("a new ticket before it");
+    EXPECT_EQ(screen->list(c.status)->cards().first()->ticket().ticket.id, "early");
+
+    const QList<QWidget *> beforeCheck = screen->findChildren<QWidget *>();
+    now += 10 * kMinute;
+    screen->checkOverdueNow();
+    expectInPlace("the minute's check");
+    EXPECT_EQ(screen->cardOf("t05")->badgeText(), "TRỄ 30P!");
+    EXPECT_EQ(screen->findChildren<QWidget *>(), beforeCheck);
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KitchenBusyBoard,
+                         ::testing::Values(BusyCase{1100, cho, -1}, BusyCase{599, lam, 1}, BusyCase{599, cho, 0}),
+                         [](const ::testing::TestParamInfo<BusyCase> &info) {
+                             return info.param.tab < 0 ? std::string("wide")
+                                                       : "narrowTab" + std::to_string(info.param.tab);
+                         });
 
 TEST_F(KitchenPage, NoteSheetAFailedSaveStaysOpen) {
     testsupport::NavigatorWindow window({600, 700});

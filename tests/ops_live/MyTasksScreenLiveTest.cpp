@@ -16,9 +16,12 @@
 #include "support/HttpRecorder.h"
 #include "support/QtPrinters.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace opslive;
@@ -459,4 +462,46 @@ TEST_F(MyTasks, TheCurrentShiftFollowsTheClockOnEveryViewAndAtEachShiftChange) {
     window->show();
     ASSERT_TRUE(waitUntil([&] { return shows("Ca sáng • 06:00 – 14:00", {}); }));
     ASSERT_TRUE(waitUntil([&] { return shows("Ca chiều • 14:00 – 22:00", {}); }, 10000));
+}
+
+// A long checklist changed by the member's other device (a task above done with a note): the task under the finger
+// stays where it is.
+TEST_F(MyTasks, ATaskDoneOnAnotherDeviceLeavesTheTaskUnderTheFingerInPlace) {
+    for (int i = 1; i <= 24; ++i)
+        addTemplate(QStringLiteral("Việc %1").arg(i, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("08:%1").arg(i, 2, 10, QLatin1Char('0')));
+    setNow(QTime(7, 0));
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 24; }));
+    QScrollArea *area = list->scrollArea();
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 600; }));
+    bar->setValue(bar->maximum() / 2);
+    const QPoint point(area->viewport()->width() / 2, area->viewport()->height() / 2);
+    const auto titleAt = [&]() -> QString {
+        for (QWidget *w = area->viewport()->childAt(point); w; w = w->parentWidget())
+            if (auto *card = qobject_cast<TaskCard *>(w)) return card->tmpl().title;
+        return {};
+    };
+    QCursor::setPos(area->viewport()->mapToGlobal(point));
+    const QString title = titleAt();
+    ASSERT_FALSE(title.isEmpty());
+    const int top = list->cardFor(title)->mapTo(area->viewport(), QPoint(0, 0)).y();
+
+    const QString log =
+        db().scalar(QStringLiteral("SELECT l.id FROM public.ops_daily_logs l JOIN public.ops_task_templates t"
+                                   " ON t.id = l.template_id WHERE t.title = 'Việc 02' AND t.store_id = $1"),
+                    {shop});
+    Json args = Json::object();
+    args["p_log_id"] = log.toStdString();
+    args["p_notes"] = "Đã lau cả bàn ngoài hiên, thay khăn mới, báo quản lý hết nước lau";
+    testsupport::runSync(w.binhTablet->rpc(QStringLiteral("complete_ops_task"), args).execute());
+    ASSERT_TRUE(waitUntil([&] {
+        TaskCard *done = list->cardFor(QStringLiteral("Việc 02"));
+        return done && done->isCompleted();
+    }));
+    EXPECT_EQ(titleAt().toStdString(), title.toStdString());
+    EXPECT_EQ(list->cardFor(title)->mapTo(area->viewport(), QPoint(0, 0)).y(), top);
+    QCursor::setPos(QPoint(-100, -100));
 }

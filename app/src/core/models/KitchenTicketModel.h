@@ -37,6 +37,7 @@ struct KitchenTicketModel {
     // Throws RowFormatError when `id` or `store_id` is missing or not text, or a column has the wrong kind.
     static KitchenTicketModel fromMap(const Json &row);
     KitchenTicketModel withStatus(QString newStatus) const;
+    bool operator==(const KitchenTicketModel &) const = default;
 };
 
 struct KitchenTicketItemModel {
@@ -53,11 +54,13 @@ struct KitchenTicketItemModel {
     bool done = false;
 
     static KitchenTicketItemModel fromMap(const Json &row);
+    bool operator==(const KitchenTicketItemModel &) const = default;
 };
 
 struct TicketWithItems {
     KitchenTicketModel ticket;
     QList<KitchenTicketItemModel> items;
+    bool operator==(const TicketWithItems &) const = default;
 };
 
 } // namespace app

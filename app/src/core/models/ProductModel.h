@@ -29,6 +29,7 @@ struct ProductModel {
     // Missing or null columns take the defaults above (an empty text stays empty). Throws RowFormatError when
     // `id` or `name` is not text or another column holds the wrong kind of value.
     static ProductModel fromMap(const Json &row);
+    bool operator==(const ProductModel &) const = default;
 };
 
 } // namespace app

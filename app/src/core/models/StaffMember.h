@@ -17,6 +17,8 @@ struct StaffMember {
     std::optional<QString> startDate;     // "yyyy-MM-dd"
     bool isOnShift = false;
     std::optional<QString> shiftConfigId;
+
+    bool operator==(const StaffMember &) const = default;
 };
 
 struct AddStaffResult {

@@ -146,6 +146,7 @@ void ChamCongScreen::resizeEvent(QResizeEvent *event) {
 void ChamCongScreen::updateWidth() { m_panel->setVisible(width() >= kWideFrom); }
 
 void ChamCongScreen::render() {
+    ScrollAnchor keep(ScrollAnchor::areaOf(this)); // the page host's scroll stays through the redraw
     m_redraw.run([this] { renderOnce(); });
 }
 

@@ -427,6 +427,7 @@ void ManagerView::pickMonth() {
 }
 
 void ManagerView::render() {
+    ScrollAnchor keep(ScrollAnchor::areaOf(this)); // the page host's scroll stays through the redraw
     m_redraw.run([this] { renderOnce(); });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/ui/PullToRefresh.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,7 @@ StaffCard::StaffCard(StaffMember member, RoleBadge badge, bool isManager, std::f
 QString StaffCard::shiftText() const { return m_shift->text(); }
 
 void StaffCard::setMember(const StaffMember &member, const RoleBadge &badge) {
+    if (member == m_member && badge == m_badge) return;
     m_member = member;
     m_badge = badge;
     refresh(true);
@@ -165,6 +167,7 @@ StaffListTab::StaffListTab(bool isManager, QWidget *parent) : StaffPage(parent),
     m_cardsLayout->setContentsMargins(16, 8, 16, 16); // the screen's floating button adds its room below
     m_cardsLayout->setSpacing(10);
     m_cardsLayout->addStretch(1);
+    m_cards = std::make_unique<KeyedRows>(m_cardsLayout);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StaffListTab::scrolled);
     m_pull = new platform::ui::PullToRefresh(m_scroll, [] { return reload(); });
     m_body->addWidget(m_scroll);
@@ -285,31 +288,26 @@ void StaffListTab::renderList(const QList<StaffMember> &members) {
         showEmpty(members.isEmpty());
         return;
     }
-    QHash<QString, QPointer<StaffCard>> kept;
-    m_order.clear();
-    while (m_cardsLayout->count() > 0) delete m_cardsLayout->takeAt(0);
-    for (const StaffMember &m : shown) {
-        const RoleBadge badge = memberBadge(m.role, m.isOwner, roles);
-        QPointer<StaffCard> card = m_cards.take(m.id);
-        if (card) {
-            card->setMember(m, badge);
-        } else {
-            card = new StaffCard(m, badge, m_isManager,
+    ScrollAnchor keep(m_scroll);
+    QStringList ids;
+    for (const StaffMember &m : shown) ids << m.id;
+    m_cards->setRows(
+        ids,
+        [&](int i) -> QWidget * {
+            const StaffMember &m = shown[i];
+            return new StaffCard(m, memberBadge(m.role, m.isOwner, roles), m_isManager,
                                  [] { ProviderContainer::instance().invalidate(_staffListProvider); });
-        }
-        m_cardsLayout->addWidget(card);
-        kept.insert(m.id, card);
-        m_order.append(card);
-    }
-    m_cardsLayout->addStretch(1);
-    discardCards(m_cards); // members no longer listed
-    m_cards = kept;
+        },
+        [&](QWidget *card, int i) {
+            const StaffMember &m = shown[i];
+            static_cast<StaffCard *>(card)->setMember(m, memberBadge(m.role, m.isOwner, roles));
+            return true;
+        });
     m_body->setCurrentIndex(kStaffList);
 }
 
 void StaffListTab::showEmpty(bool storeEmpty) {
-    discardCards(m_cards);
-    m_order.clear();
+    m_cards->setRows({}, {});
     m_emptyTitle->setText(storeEmpty ? QStringLiteral("Chưa có nhân viên nào")
                                      : QStringLiteral("Không tìm thấy kết quả"));
     m_emptyHint->setText(storeEmpty && m_isManager ? QStringLiteral("Nhấn + Thêm nhân viên để bắt đầu") : QString());
@@ -320,12 +318,13 @@ void StaffListTab::showEmpty(bool storeEmpty) {
 QList<StaffCard *> StaffListTab::cards() const {
     QList<StaffCard *> out;
     if (m_body->currentIndex() != kStaffList) return out;
-    for (const QPointer<StaffCard> &c : m_order)
-        if (c) out.append(c);
+    for (QWidget *card : m_cards->rows()) out.append(static_cast<StaffCard *>(card));
     return out;
 }
 
-StaffCard *StaffListTab::cardFor(const QString &memberId) const { return m_cards.value(memberId); }
+StaffCard *StaffListTab::cardFor(const QString &memberId) const {
+    return static_cast<StaffCard *>(m_cards->row(memberId));
+}
 
 QString StaffListTab::bodyState() const {
     static const QStringList names = {QStringLiteral("loading"), QStringLiteral("error"), QStringLiteral("list"),

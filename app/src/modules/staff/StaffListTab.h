@@ -1,12 +1,14 @@
 #pragma once
 // The first tab, "Nhân viên": search, role filter chips, the member cards (a tap opens the detail sheet), pull to
-// refresh, a refresh every 30 s and on every clock-in or clock-out the store's time clock announces.
+// refresh, a refresh every 30 s and on every clock-in or clock-out the store's time clock announces. A refresh
+// keeps each member's card (redrawn only when the member changed) and the card in view in its place.
 #include "core/models/StaffMember.h"
 #include "core/models/StoreRole.h"
 #include "modules/staff/RoleBadge.h"
 #include "modules/staff/StaffPage.h"
 #include "modules/staff/StaffWidgets.h"
 #include "platform/state/AsyncValue.h"
+#include "shared/widgets/KeyedRows.h"
 
 #include <QHash>
 #include <QPointer>
@@ -116,8 +118,7 @@ private:
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyHint = nullptr;
     platform::ui::PullToRefresh *m_pull = nullptr;
-    QHash<QString, QPointer<StaffCard>> m_cards;
-    QList<QPointer<StaffCard>> m_order;
+    std::unique_ptr<KeyedRows> m_cards;
 };
 
 } // namespace app::staff

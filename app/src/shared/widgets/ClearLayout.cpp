@@ -9,14 +9,18 @@ void clearLayout(QLayout *layout) {
     if (!layout) return;
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
-            w->setProperty("discarded", true);
-            w->hide();
-            w->deleteLater();
+            discardWidget(w);
         } else if (QLayout *inner = item->layout()) {
             clearLayout(inner);
         }
         delete item;
     }
+}
+
+void discardWidget(QWidget *widget) {
+    widget->setProperty("discarded", true);
+    widget->hide();
+    widget->deleteLater();
 }
 
 } // namespace app

@@ -1,8 +1,10 @@
 #include "shared/widgets/LazyCardList.h"
 
 #include "platform/ui/Motion.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -12,13 +14,20 @@ namespace app {
 
 using platform::ui::anim::Transition;
 
-LazyCardList::LazyCardList(LazyEntry entry, QWidget *parent) : QScrollArea(parent), m_entry(entry) {
+namespace {
+
+// A card moved this far below the built ones is built again when it comes into view rather than kept.
+constexpr int kKeptBelow = 20;
+
+} // namespace
+
+LazyCardList::LazyCardList(LazyEntry entry, QWidget *parent)
+    : QScrollArea(parent), m_entry(entry), m_page(new QWidget(this)), m_column(new QVBoxLayout(m_page)),
+      m_rows(m_column) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_page = new QWidget(this);
-    m_column = new QVBoxLayout(m_page);
     m_column->setContentsMargins(16, 12, 16, 80);
     m_column->setSpacing(10);
     m_column->addStretch(1);
@@ -38,25 +47,23 @@ void LazyCardList::setBottomRoom(int px) {
     m_column->setContentsMargins(m);
 }
 
-void LazyCardList::setItems(int count, Build build, Update update) {
-    m_count = std::max(0, count);
+void LazyCardList::setItems(const QStringList &keys, Build build, Update update) {
+    ScrollAnchor keep(this);
+    m_keys = keys;
     m_build = std::move(build);
     m_update = std::move(update);
-    while (m_cards.size() > m_count) {
-        QWidget *box = m_cards.takeLast();
-        m_column->removeWidget(box);
-        box->hide();
-        box->deleteLater();
+    // As many cards stay built as before, and more where a built card moved down a little (items came above it).
+    QHash<QString, int> places;
+    for (int i = 0; i < keys.size(); ++i) places.insert(keys[i], i);
+    const int built = m_rows.count();
+    int reach = std::min(int(keys.size()), built);
+    for (const QString &key : m_rows.keys()) {
+        const int place = places.value(key, -1);
+        if (place >= reach && place < built + kKeptBelow) reach = place + 1;
     }
-    for (int i = 0; i < m_cards.size(); ++i) {
-        auto *box = static_cast<Transition *>(m_cards[i]);
-        if (m_update && m_update(box->child(), i)) continue;
-        auto *fresh = new Transition(m_build(i), m_page);
-        m_column->replaceWidget(box, fresh);
-        box->hide();
-        box->deleteLater();
-        m_cards[i] = fresh;
-    }
+    m_rows.setRows(
+        keys.mid(0, reach), [this](int i) -> QWidget * { return new Transition(m_build(i), m_page); },
+        [this](QWidget *box, int i) { return m_update && m_update(static_cast<Transition *>(box)->child(), i); });
     placeFooter();
     buildAhead();
 }
@@ -81,12 +88,13 @@ void LazyCardList::setHeader(QWidget *header) {
     m_header = header;
     m_header->setParent(m_page);
     m_column->insertWidget(0, m_header);
+    m_rows.setFirst(1);
     buildAhead();
 }
 
 QWidget *LazyCardList::cardAt(int index) const {
-    if (index < 0 || index >= m_cards.size()) return nullptr;
-    return static_cast<Transition *>(m_cards[index])->child();
+    QWidget *box = m_rows.at(index);
+    return box ? static_cast<Transition *>(box)->child() : nullptr;
 }
 
 void LazyCardList::resizeEvent(QResizeEvent *event) {
@@ -112,8 +120,8 @@ void LazyCardList::placeFooter() {
     if (!m_footer) return;
     // After the last card, shown once every card is built.
     m_column->removeWidget(m_footer);
-    m_column->insertWidget(headerRows() + int(m_cards.size()), m_footer);
-    m_footer->setVisible(m_cards.size() == m_count);
+    m_column->insertWidget(headerRows() + m_rows.count(), m_footer);
+    m_footer->setVisible(m_rows.count() == count());
 }
 
 void LazyCardList::buildAhead() {
@@ -123,14 +131,13 @@ void LazyCardList::buildAhead() {
     const int reach = verticalScrollBar()->value() + 2 * std::max(viewport()->height(), 200);
     int bottom = m_column->contentsMargins().top();
     if (m_header) bottom += m_header->sizeHint().height() + m_column->spacing();
-    for (QWidget *box : std::as_const(m_cards)) bottom += box->sizeHint().height() + m_column->spacing();
+    for (QWidget *box : m_rows.rows()) bottom += box->sizeHint().height() + m_column->spacing();
     bool added = false;
-    while (m_cards.size() < m_count && bottom < reach) {
-        const int index = int(m_cards.size());
+    while (m_rows.count() < count() && bottom < reach) {
+        const int index = m_rows.count();
         auto *box = new Transition(m_build(index), m_page);
-        m_column->insertWidget(headerRows() + index, box);
+        m_rows.append(m_keys[index], box);
         box->fadeSlideIn(m_entry.from, m_entry.durationMs, QEasingCurve::OutCubic, m_entry.stepMs * index);
-        m_cards.append(box);
         bottom += box->sizeHint().height() + m_column->spacing();
         added = true;
     }

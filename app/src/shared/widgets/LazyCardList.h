@@ -1,15 +1,19 @@
 #pragma once
 // A scrolling column of cards built only as they come into view (one screen ahead), each coming in once with a
-// fade and a slide after a delay of its position times a step. New data updates the cards already built in place
-// (no second entry), drops the extra ones and builds the rest as the list scrolls. An optional header scrolls
-// above the first card (a search field, filter chips); an optional footer stands after the last card once every
-// card is built.
+// fade and a slide after a delay of its position times a step. Cards are kept by their item's key: new data puts
+// each built item's data into its own card (no second entry; a card whose key went is dropped, a new item gets a
+// card of its own, no card takes another item's data), and the item in view stays where it was (`ScrollAnchor`);
+// the rest is built as the list scrolls. An optional header scrolls above the first card (a search field, filter
+// chips); an optional footer stands after the last card once every card is built.
 //
 //   auto *list = new LazyCardList({.stepMs = 40, .durationMs = 200, .from = {0.05, 0}});
-//   list->setItems(items.size(), [&](int i) { return new Card(items[i]); },
+//   list->setItems(ids, [&](int i) { return new Card(items[i]); },
 //                  [&](QWidget *w, int i) { static_cast<Card *>(w)->setItem(items[i]); return true; });
+#include "shared/widgets/KeyedRows.h"
+
 #include <QPointF>
 #include <QScrollArea>
+#include <QStringList>
 #include <functional>
 
 class QVBoxLayout;
@@ -17,21 +21,22 @@ class QVBoxLayout;
 namespace app {
 
 struct LazyEntry {
-    int stepMs = 40;             // delay per position (no upper bound)
+    int stepMs = 40; // delay per position (no upper bound)
     int durationMs = 200;
-    QPointF from{0.05, 0};       // start offset as a share of the card's size
+    QPointF from{0.05, 0}; // start offset as a share of the card's size
 };
 
 class LazyCardList : public QScrollArea {
     Q_OBJECT
 public:
     using Build = std::function<QWidget *(int index)>;
-    // Puts the data of `index` into a built card; false: the card is built again.
+    // Puts the data of `index` into the card of its key; false (or no update): the card is built again.
     using Update = std::function<bool(QWidget *card, int index)>;
 
     explicit LazyCardList(LazyEntry entry = {}, QWidget *parent = nullptr);
 
-    void setItems(int count, Build build, Update update = {});
+    // The items by their keys (unique), in order.
+    void setItems(const QStringList &keys, Build build, Update update = {});
     // Owned from now on; none removes it.
     void setFooter(QWidget *footer);
     // Owned from now on, above the cards; set once.
@@ -40,8 +45,8 @@ public:
     // Room under the last element.
     void setBottomRoom(int px);
 
-    int count() const { return m_count; }
-    int builtCount() const { return int(m_cards.size()); }
+    int count() const { return int(m_keys.size()); }
+    int builtCount() const { return m_rows.count(); }
     QWidget *cardAt(int index) const;
     QWidget *footer() const { return m_footer; }
     QWidget *header() const { return m_header; }
@@ -58,10 +63,10 @@ private:
     LazyEntry m_entry;
     QWidget *m_page;
     QVBoxLayout *m_column;
-    QList<QWidget *> m_cards; // the Transition boxes, in order
+    KeyedRows m_rows; // the Transition boxes of the built cards
     QWidget *m_footer = nullptr;
     QWidget *m_header = nullptr;
-    int m_count = 0;
+    QStringList m_keys;
     Build m_build;
     Update m_update;
     bool m_building = false;

@@ -10,12 +10,14 @@
 #include "modules/bep/screens/ItemNoteSheet.h"
 #include "modules/bep/screens/StatsDrawer.h"
 #include "modules/bep/screens/TicketCard.h"
+#include "modules/bep/screens/TicketList.h"
 #include "modules/bep/screens/VoidNoticeBanner.h"
 #include "modules/bep/sound/KitchenSoundService.h"
 #include "modules/bill_printer/screens/BillPreviewScreen.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
@@ -48,6 +50,25 @@ const QList<StationChip> &stationChips() {
                                           {Station::kHot, QStringLiteral("🔥 Bếp nóng"), C::late},
                                           {Station::kDrinks, QStringLiteral("🥤 Bếp nước"), C::drinks}};
     return chips;
+}
+
+// The board's three groups: the column title and accent (wide), the tab label and empty texts (narrow).
+struct Group {
+    QString title;
+    QRgb accent;
+    QString tab;
+    QString emptyTab;
+};
+
+const std::array<Group, 3> &groupsShown() {
+    static const std::array<Group, 3> groups{Group{QStringLiteral("⏳ Chờ xử lý"), C::waiting,
+                                                   QStringLiteral("Chờ (%1)"), QStringLiteral("Không có phiếu chờ")},
+                                             Group{QStringLiteral("🔥 Đang làm"), C::cooking,
+                                                   QStringLiteral("Đang làm (%1)"),
+                                                   QStringLiteral("Chưa có phiếu đang làm")},
+                                             Group{QStringLiteral("✅ Hoàn thành"), C::done, QStringLiteral("Xong (%1)"),
+                                                   QStringLiteral("Chưa có phiếu hoàn thành")}};
+    return groups;
 }
 
 std::shared_ptr<KitchenRepository> repository() {
@@ -217,7 +238,9 @@ void KitchenScreen::checkOverdueNow() {
     const OverdueResult result = checkOverdue(list, clock()(), m_alarmed);
     if (result.alarm) KitchenSoundService::playAlarm();
     m_overdue = result.overdue;
-    render();
+    for (TicketList *list : m_lists)
+        if (list) list->setOverdue(m_overdue);
+    renderBar();
 }
 
 void KitchenScreen::resizeEvent(QResizeEvent *event) {
@@ -233,21 +256,8 @@ void KitchenScreen::resizeEvent(QResizeEvent *event) {
 void KitchenScreen::render() {
     if (m_rendering) return;
     m_rendering = true;
-    const bool muted = KitchenSoundService::muted();
-    m_mute->setText(muted ? QStringLiteral("🔇") : QStringLiteral("🔊"));
-    m_mute->setToolTip(muted ? QStringLiteral("Bật tiếng") : QStringLiteral("Tắt tiếng"));
-
+    renderBar();
     const QList<TicketWithItems> *list = m_tickets.valueOrNull();
-    const int waiting = list ? waitingTodayCount(*list, localMidnightMs(clock()())) : 0;
-    m_badge->setText(QStringLiteral("🔔 %1 chờ").arg(waiting));
-    m_badge->setVisible(list && waiting > 0);
-    if (m_highlight && waiting > 0) {
-        if (m_blink->state() != QAbstractAnimation::Running) m_blink->start();
-    } else {
-        m_blink->stop();
-        static_cast<QGraphicsOpacityEffect *>(m_badge->graphicsEffect())->setOpacity(1.0);
-    }
-
     if (!list && m_tickets.hasError()) {
         m_stateText->setText(QStringLiteral("Lỗi: ") + platform::errorText(m_tickets.error()));
         m_body->setCurrentWidget(m_stateText);
@@ -265,88 +275,61 @@ void KitchenScreen::render() {
     m_rendering = false;
 }
 
+void KitchenScreen::renderBar() {
+    const bool muted = KitchenSoundService::muted();
+    m_mute->setText(muted ? QStringLiteral("🔇") : QStringLiteral("🔊"));
+    m_mute->setToolTip(muted ? QStringLiteral("Bật tiếng") : QStringLiteral("Tắt tiếng"));
+    const QList<TicketWithItems> *list = m_tickets.valueOrNull();
+    const int waiting = list ? waitingTodayCount(*list, localMidnightMs(clock()())) : 0;
+    m_badge->setText(QStringLiteral("🔔 %1 chờ").arg(waiting));
+    m_badge->setVisible(list && waiting > 0);
+    if (m_highlight && waiting > 0) {
+        if (m_blink->state() != QAbstractAnimation::Running) m_blink->start();
+    } else if (m_blink->state() == QAbstractAnimation::Running) {
+        m_blink->stop();
+        static_cast<QGraphicsOpacityEffect *>(m_badge->graphicsEffect())->setOpacity(1.0);
+    }
+}
+
 void KitchenScreen::renderBoard(const QList<TicketWithItems> &list) {
     for (QPushButton *b : m_stationBar->findChildren<QPushButton *>()) {
         const QString code = b->objectName().mid(8);
         const QRgb colour = QRgb(b->property("colour").toUInt());
         const bool on = code == m_station;
-        b->setStyleSheet(QStringLiteral("QPushButton { min-height: 30px; border-radius: 15px; padding: 0 12px;"
-                                        " color: %1; background: %2; border: %3px solid %4; %5 }")
-                             .arg(css(on ? colour : C::dim), css(colour, on ? 0.2 : 0.05), on ? "2" : "1",
-                                  css(colour, on ? 1.0 : 0.3), on ? "font-weight: bold;" : ""));
+        restyle(b, QStringLiteral("QPushButton { min-height: 30px; border-radius: 15px; padding: 0 12px;"
+                                  " color: %1; background: %2; border: %3px solid %4; %5 }")
+                       .arg(css(on ? colour : C::dim), css(colour, on ? 0.2 : 0.05), on ? "2" : "1",
+                            css(colour, on ? 1.0 : 0.3), on ? "font-weight: bold;" : ""));
     }
     const QList<TicketWithItems> shown = filterByStation(m_opt.overlay(list), m_station);
     const BoardGroups groups = groupTickets(shown, m_station);
+    const std::array<const QList<TicketWithItems> *, 3> grouped{&groups.waiting, &groups.cooking, &groups.done};
 
-    int tab = m_tabs ? m_tabs->currentIndex() : 0;
+    if (!m_content || m_contentWide != m_wide) buildContent();
+    for (int g = 0; g < 3; ++g) {
+        const Group &group = groupsShown()[g];
+        const qsizetype count = grouped[g]->size();
+        if (m_heads[g]) {
+            m_heads[g]->setText(QStringLiteral("%1  (%2)").arg(group.title).arg(count));
+            const bool highlighted = g == 0 && m_highlight;
+            restyle(m_heads[g], QStringLiteral("color: %1; font-weight: bold; font-size: 15px; background: %2;"
+                                               " border-radius: 8px; padding: 4px 8px;")
+                                    .arg(css(group.accent), css(group.accent, highlighted ? 0.35 : 0.1)));
+        }
+        if (m_tabs && m_tabs->tabText(g) != group.tab.arg(count)) m_tabs->setTabText(g, group.tab.arg(count));
+        m_lists[g]->setTickets(*grouped[g], m_station, m_overdue);
+    }
+}
+
+void KitchenScreen::buildContent() {
     if (m_content) {
         m_boardLayout->removeWidget(m_content);
         m_content->hide();
         m_content->deleteLater();
     }
-    m_cards.clear();
     m_tabs = nullptr;
-    if (m_wide) {
-        m_content = new QWidget(m_board);
-        auto *row = new QHBoxLayout(m_content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(column(QStringLiteral("⏳ Chờ xử lý"), C::waiting, groups.waiting, QStringLiteral("Trống"),
-                              m_highlight),
-                       1);
-        row->addWidget(column(QStringLiteral("🔥 Đang làm"), C::cooking, groups.cooking, QStringLiteral("Trống"), false),
-                       1);
-        row->addWidget(column(QStringLiteral("✅ Hoàn thành"), C::done, groups.done, QStringLiteral("Trống"), false), 1);
-    } else {
-        m_tabs = new QTabWidget(m_board);
-        m_tabs->setObjectName(QStringLiteral("kitchenTabs"));
-        m_tabs->addTab(cardList(groups.waiting, QStringLiteral("Không có phiếu chờ")),
-                       QStringLiteral("Chờ (%1)").arg(groups.waiting.size()));
-        m_tabs->addTab(cardList(groups.cooking, QStringLiteral("Chưa có phiếu đang làm")),
-                       QStringLiteral("Đang làm (%1)").arg(groups.cooking.size()));
-        m_tabs->addTab(cardList(groups.done, QStringLiteral("Chưa có phiếu hoàn thành")),
-                       QStringLiteral("Xong (%1)").arg(groups.done.size()));
-        m_tabs->tabBar()->setTabTextColor(0, AppColors::color(C::waiting));
-        m_tabs->tabBar()->setTabTextColor(1, AppColors::color(C::cooking));
-        m_tabs->tabBar()->setTabTextColor(2, AppColors::color(C::done));
-        m_tabs->setCurrentIndex(tab);
-        m_content = m_tabs;
-    }
-    m_boardLayout->addWidget(m_content, 1);
-}
-
-QWidget *KitchenScreen::column(const QString &title, QRgb accent, const QList<TicketWithItems> &group,
-                               const QString &empty, bool highlighted) {
-    auto *box = new QFrame(m_board);
-    box->setObjectName(QStringLiteral("kanbanColumn"));
-    box->setStyleSheet(QStringLiteral("#kanbanColumn { background: %1; border-radius: 12px; }").arg(css(accent, 0.06)));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(6, 8, 6, 6);
-    auto *head = new QLabel(QStringLiteral("%1  (%2)").arg(title).arg(group.size()), box);
-    head->setObjectName(QStringLiteral("columnTitle"));
-    head->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 15px; background: %2;"
-                                       " border-radius: 8px; padding: 4px 8px;")
-                            .arg(css(accent), css(accent, highlighted ? 0.35 : 0.1)));
-    layout->addWidget(head);
-    layout->addWidget(cardList(group, empty), 1);
-    return box;
-}
-
-QWidget *KitchenScreen::cardList(const QList<TicketWithItems> &group, const QString &empty) {
-    auto *scroll = new QScrollArea(m_board);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *inner = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(2, 4, 2, 24);
-    layout->setSpacing(8);
-    if (group.isEmpty()) {
-        auto *label = new QLabel(empty, inner);
-        label->setObjectName(QStringLiteral("emptyGroup"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(css(C::dim)));
-        layout->addWidget(label);
-    }
+    m_heads = {};
+    m_contentWide = m_wide;
     CardHandlers handlers;
     QPointer<KitchenScreen> self(this);
     handlers.onAction = [self](const TicketWithItems &t, const QString &action) {
@@ -362,14 +345,37 @@ QWidget *KitchenScreen::cardList(const QList<TicketWithItems> &group, const QStr
         if (self) runPrint(self, t);
     };
     handlers.nowMs = [] { return clock()(); };
-    for (const TicketWithItems &t : group) {
-        auto *card = new TicketCard(t, effectiveStatus(t, m_station), m_overdue.contains(t.ticket.id), handlers, inner);
-        m_cards << card;
-        layout->addWidget(card);
+    if (m_wide) {
+        m_content = new QWidget(m_board);
+        auto *row = new QHBoxLayout(m_content);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (int g = 0; g < 3; ++g) {
+            const Group &group = groupsShown()[g];
+            auto *box = new QFrame(m_content);
+            box->setObjectName(QStringLiteral("kanbanColumn"));
+            box->setStyleSheet(
+                QStringLiteral("#kanbanColumn { background: %1; border-radius: 12px; }").arg(css(group.accent, 0.06)));
+            auto *layout = new QVBoxLayout(box);
+            layout->setContentsMargins(6, 8, 6, 6);
+            m_heads[g] = new QLabel(box);
+            m_heads[g]->setObjectName(QStringLiteral("columnTitle"));
+            layout->addWidget(m_heads[g]);
+            m_lists[g] = new TicketList(QStringLiteral("Trống"), handlers, box);
+            layout->addWidget(m_lists[g], 1);
+            row->addWidget(box, 1);
+        }
+    } else {
+        m_tabs = new QTabWidget(m_board);
+        m_tabs->setObjectName(QStringLiteral("kitchenTabs"));
+        for (int g = 0; g < 3; ++g) {
+            const Group &group = groupsShown()[g];
+            m_lists[g] = new TicketList(group.emptyTab, handlers, m_tabs);
+            m_tabs->addTab(m_lists[g], group.tab.arg(0));
+            m_tabs->tabBar()->setTabTextColor(g, AppColors::color(group.accent));
+        }
+        m_content = m_tabs;
     }
-    layout->addStretch();
-    scroll->setWidget(inner);
-    return scroll;
+    m_boardLayout->addWidget(m_content, 1);
 }
 
 void KitchenScreen::handleAction(const TicketWithItems &shown, const QString &action) {
@@ -499,15 +505,25 @@ QString KitchenScreen::bodyText() const {
 
 QList<TicketCard *> KitchenScreen::cards(const QString &group) const {
     QList<TicketCard *> out;
-    for (TicketCard *c : m_cards)
-        if (c->status() == group) out << c;
+    for (const TicketList *list : m_lists)
+        if (list)
+            for (TicketCard *c : list->cards())
+                if (c->status() == group) out << c;
     return out;
 }
 
 TicketCard *KitchenScreen::cardOf(const QString &ticketId) const {
-    for (TicketCard *c : m_cards)
-        if (c->ticket().ticket.id == ticketId) return c;
+    for (const TicketList *list : m_lists)
+        if (list)
+            for (TicketCard *c : list->cards())
+                if (c->ticket().ticket.id == ticketId) return c;
     return nullptr;
+}
+
+TicketList *KitchenScreen::list(const QString &group) const {
+    const QStringList groups{KitchenStatus::kWaiting, KitchenStatus::kCooking, KitchenStatus::kDone};
+    const qsizetype g = groups.indexOf(group);
+    return g < 0 ? nullptr : m_lists[g];
 }
 
 QPushButton *KitchenScreen::stationChip(const QString &code) const {

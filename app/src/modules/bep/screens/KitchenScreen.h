@@ -3,7 +3,9 @@
 // all stations or one; three columns from 600 px, else three tabs. A bell and a 5-s highlight for new waiting
 // tickets, an alarm once per ticket waiting 30 minutes (checked every 60 s, also when muted), and ticket actions
 // shown at once (optimistic) until the live list confirms them or 15 s pass; a failed write drops its
-// optimistic state at once and shows "Lỗi: …". The void banner shows in both layouts.
+// optimistic state at once and shows "Lỗi: …". The void banner shows in both layouts. A new list, an action or the
+// minute's check changes the board in place: the columns and tabs stay (with their scroll and the open tab), each
+// column keeps its unchanged cards, and the check changes only the overdue badges and the wait colours.
 #include "core/models/VoidNoticeModel.h"
 #include "modules/bep/rules/KitchenRules.h"
 #include "platform/state/AsyncValue.h"
@@ -11,6 +13,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <vector>
 #include <qcoro/qcorotask.h>
@@ -30,6 +33,7 @@ namespace app::bep {
 
 class StatsDrawer;
 class TicketCard;
+class TicketList;
 class VoidNoticeBanner;
 
 class KitchenScreen : public QFrame {
@@ -47,6 +51,7 @@ public:
     QString bodyText() const;                // the loading / error / empty view's text
     QList<TicketCard *> cards(const QString &group) const; // "cho", "dang_lam", "xong"
     TicketCard *cardOf(const QString &ticketId) const;
+    TicketList *list(const QString &group) const; // the scrolling column (or tab) of "cho", "dang_lam", "xong"
     QTabWidget *tabs() const { return m_tabs; }
     VoidNoticeBanner *voidBanner() const { return m_banner; }
     QLabel *waitingBadge() const { return m_badge; }
@@ -63,10 +68,10 @@ protected:
 private:
     void onTickets(const platform::state::AsyncValue<QList<TicketWithItems>> &value);
     void render();
+    void renderBar();
     void renderBoard(const QList<TicketWithItems> &list);
-    QWidget *column(const QString &title, QRgb accent, const QList<TicketWithItems> &group, const QString &empty,
-                    bool highlighted);
-    QWidget *cardList(const QList<TicketWithItems> &group, const QString &empty);
+    // The three columns (wide) or tabs (narrow), made again only when the layout changes.
+    void buildContent();
     void onNewTicket();
     void toggleDrawer();
     void toggleMute();
@@ -74,7 +79,7 @@ private:
     void scheduleUndo(std::function<void(OptimisticStates &)> undo);
     void print(const TicketWithItems &shown);
     static QCoro::Task<> runWrites(QPointer<KitchenScreen> screen, std::vector<QCoro::Task<>> writes,
-                                  std::function<void(OptimisticStates &)> undo, QString success);
+                                   std::function<void(OptimisticStates &)> undo, QString success);
     static QCoro::Task<> runPrint(QPointer<KitchenScreen> screen, TicketWithItems shown);
 
     platform::state::AsyncValue<QList<TicketWithItems>> m_tickets;
@@ -103,8 +108,10 @@ private:
     QWidget *m_stationBar;
     QWidget *m_content = nullptr;
     QTabWidget *m_tabs = nullptr;
+    std::array<TicketList *, 3> m_lists{};
+    std::array<QLabel *, 3> m_heads{}; // the column titles (wide)
+    bool m_contentWide = false;
     StatsDrawer *m_drawer = nullptr;
-    QList<TicketCard *> m_cards;
 };
 
 } // namespace app::bep

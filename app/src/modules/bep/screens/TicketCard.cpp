@@ -3,7 +3,9 @@
 #include "core/theme/AppColors.h"
 #include "core/utils/DecimalText.h"
 #include "modules/bep/rules/KitchenRules.h"
+#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -72,27 +74,67 @@ TicketCard::TicketCard(TicketWithItems shown, QString status, bool overdue, Card
       m_handlers(std::move(handlers)) {
     if (!m_handlers.nowMs) m_handlers.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     setObjectName(QStringLiteral("ticketCard"));
-    m_accent = accentFor(m_status, m_handlers.nowMs() - m_shown.ticket.sentAt);
-    setStyleSheet(QStringLiteral("#ticketCard { background: %1; border: 1px solid %2; border-left: 6px solid %3;"
-                                 " border-radius: 12px; } QLabel { color: %4; }")
-                      .arg(css(C::card), css(m_accent, m_status == KitchenStatus::kDone ? 0.2 : 0.45),
-                           css(m_accent), css(C::text)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 10, 10);
     column->setSpacing(6);
-    column->addWidget(buildHeader());
-    for (const KitchenTicketItemModel &item : m_shown.items) column->addWidget(buildLine(item));
-    column->addWidget(buildButtons());
-
     m_tick.setInterval(5000);
     connect(&m_tick, &QTimer::timeout, this, &TicketCard::refreshTimer);
     m_tick.start();
+    build();
+}
+
+void TicketCard::setTicket(const TicketWithItems &shown, const QString &status, bool overdue) {
+    if (shown == m_shown && status == m_status) {
+        setOverdue(overdue);
+        return;
+    }
+    m_shown = shown;
+    m_status = status;
+    m_overdue = overdue;
+    build();
+}
+
+void TicketCard::setOverdue(bool overdue) {
+    const QRgb accent = accentFor(m_status, m_handlers.nowMs() - m_shown.ticket.sentAt);
+    if (overdue == m_overdue && accent == m_accent) return;
+    m_overdue = overdue;
+    m_accent = accent;
+    applyColours();
+}
+
+void TicketCard::build() {
+    m_accent = accentFor(m_status, m_handlers.nowMs() - m_shown.ticket.sentAt);
+    m_quantities.clear();
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    clearLayout(column);
+    column->addWidget(buildHeader());
+    for (const KitchenTicketItemModel &item : m_shown.items) column->addWidget(buildLine(item));
+    column->addWidget(buildButtons());
+    applyColours();
     refreshTimer();
+}
+
+void TicketCard::applyColours() {
+    restyle(this, QStringLiteral("#ticketCard { background: %1; border: 1px solid %2; border-left: 6px solid %3;"
+                                 " border-radius: 12px; } QLabel { color: %4; }")
+                      .arg(css(C::card), css(m_accent, m_status == KitchenStatus::kDone ? 0.2 : 0.45), css(m_accent),
+                           css(C::text)));
+    restyle(m_header, QStringLiteral("background: %1; border-radius: 8px;").arg(css(m_accent, 0.08)));
+    for (QLabel *qty : std::as_const(m_quantities))
+        restyle(qty, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 5px;"
+                                    " font-weight: bold;")
+                         .arg(css(m_accent), css(m_accent, 0.15)));
+    m_badge->setText(statusBadgeText(m_status, m_overdue));
+    const QRgb badgeColour = m_overdue ? C::waiting : m_status == KitchenStatus::kWaiting ? C::late : C::cooking;
+    restyle(m_badge, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;"
+                                    " font-weight: bold; font-size: 11px;")
+                         .arg(css(badgeColour), css(badgeColour, 0.15)));
+    m_badge->setVisible(!m_badge->text().isEmpty());
 }
 
 QWidget *TicketCard::buildHeader() {
     auto *header = new QWidget(this);
-    header->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(css(m_accent, 0.08)));
+    m_header = header;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(6, 4, 4, 4);
     auto *left = new QVBoxLayout;
@@ -117,13 +159,8 @@ QWidget *TicketCard::buildHeader() {
     row->addWidget(round);
 
     auto *right = new QVBoxLayout;
-    m_badge = new QLabel(statusBadgeText(m_status, m_overdue), header);
+    m_badge = new QLabel(header);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
-    const QRgb badgeColour = m_overdue ? C::waiting : m_status == KitchenStatus::kWaiting ? C::late : C::cooking;
-    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;"
-                                          " font-weight: bold; font-size: 11px;")
-                               .arg(css(badgeColour), css(badgeColour, 0.15)));
-    m_badge->setVisible(!m_badge->text().isEmpty());
     right->addWidget(m_badge, 0, Qt::AlignRight);
     m_timer = new QLabel(header);
     m_timer->setObjectName(QStringLiteral("waitTimer"));
@@ -160,9 +197,7 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
     row->addWidget(check, 0, Qt::AlignTop);
 
     auto *qty = new QLabel(QStringLiteral("x%1").arg(qint64(item.quantity)), line);
-    qty->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 5px;"
-                                      " font-weight: bold;")
-                           .arg(css(m_accent), css(m_accent, 0.15)));
+    m_quantities << qty;
     row->addWidget(qty, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -245,36 +280,48 @@ void TicketCard::refreshTimer() {
     const QRgb colour = timerColorFor(m_status, elapsed);
     const qint64 minutes = elapsed / 60000;
     m_timer->setText(QStringLiteral("⏱ ") + bep::waitText(elapsed));
-    m_timer->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px; %3")
-                               .arg(css(colour), css(colour, minutes >= 10 ? 0.18 : 0.10),
-                                    minutes >= 20 ? QStringLiteral("border: 1px solid %1;").arg(css(colour, 0.5))
-                                                  : QString()));
+    restyle(m_timer,
+            QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px; %3")
+                .arg(css(colour), css(colour, minutes >= 10 ? 0.18 : 0.10),
+                     minutes >= 20 ? QStringLiteral("border: 1px solid %1;").arg(css(colour, 0.5)) : QString()));
 }
 
-QString TicketCard::badgeText() const { return m_badge->isVisibleTo(this) ? m_badge->text() : QString(); }
+template <typename T>
+QList<T *> TicketCard::current(const QString &name) const {
+    QList<T *> out;
+    for (T *w : findChildren<T *>(name)) {
+        bool dropped = false;
+        for (const QWidget *p = w; p && p != this && !dropped; p = p->parentWidget())
+            dropped = p->property("discarded").toBool();
+        if (!dropped) out << w;
+    }
+    return out;
+}
+
+QString TicketCard::badgeText() const { return m_badge->text(); }
 QString TicketCard::waitText() const { return m_timer->text().mid(2); }
 
 QStringList TicketCard::buttonTexts() const {
     QStringList texts;
-    for (QPushButton *b : findChildren<QPushButton *>())
+    for (QPushButton *b : current<QPushButton>())
         if (b->objectName().isEmpty()) texts << b->text();
     return texts;
 }
 
 QStringList TicketCard::chipTexts() const {
     QStringList texts;
-    for (QLabel *l : findChildren<QLabel *>(QStringLiteral("chip"))) texts << l->text();
+    for (QLabel *l : current<QLabel>(QStringLiteral("chip"))) texts << l->text();
     return texts;
 }
 
 QPushButton *TicketCard::button(const QString &text) const {
-    for (QPushButton *b : findChildren<QPushButton *>())
+    for (QPushButton *b : current<QPushButton>())
         if (b->text().contains(text)) return b;
     return nullptr;
 }
 
-QList<QPushButton *> TicketCard::checkMarks() const { return findChildren<QPushButton *>(QStringLiteral("checkMark")); }
-QList<QPushButton *> TicketCard::noteButtons() const { return findChildren<QPushButton *>(QStringLiteral("editNote")); }
+QList<QPushButton *> TicketCard::checkMarks() const { return current<QPushButton>(QStringLiteral("checkMark")); }
+QList<QPushButton *> TicketCard::noteButtons() const { return current<QPushButton>(QStringLiteral("editNote")); }
 
 } // namespace app::bep
 

@@ -15,6 +15,8 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -341,7 +343,8 @@ void FinanceScreen::renderList() {
     m_listStack->setCurrentIndex(page);
     if (page != 3) return;
 
-    // Cards are kept by record id; day headers are made anew.
+    // Cards are kept by record id; day headers are made anew; the record in view keeps its place.
+    ScrollAnchor keep(m_listScroll);
     while (QLayoutItem *item = m_items->takeAt(0)) {
         if (QWidget *w = item->widget(); w && w->property("dayHeader").toBool()) {
             w->hide();
@@ -374,7 +377,7 @@ void FinanceScreen::renderList() {
         if (card && card->record().isAuto == record.isAuto) {
             card->setRecord(record, now);
         } else {
-            if (box) box->deleteLater();
+            if (box) discardWidget(box);
             std::function<void()> onDelete;
             if (!record.isAuto) {
                 const QString id = record.id;
@@ -386,13 +389,14 @@ void FinanceScreen::renderList() {
             }
             card = new TransactionCard(record, onDelete);
             box = new Transition(card, m_listPage);
+            ScrollAnchor::setKey(box, record.id);
             if (animate) box->fadeSlideIn({0, 0.04}, 200, QEasingCurve::OutCubic, 25 * position);
         }
         m_items->addWidget(box);
         m_cards.insert(record.id, box);
         ++position;
     }
-    for (Transition *gone : std::as_const(previous)) gone->deleteLater();
+    for (Transition *gone : std::as_const(previous)) discardWidget(gone);
     m_items->addSpacing(100);
     m_items->addStretch(1);
 }

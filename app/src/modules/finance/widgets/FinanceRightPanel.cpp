@@ -8,6 +8,7 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,6 +109,7 @@ FinanceRightPanel::FinanceRightPanel(QWidget *parent) : QFrame(parent) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The panel only scrolls down: its rows fit its width (descriptions give way, amounts stay whole).
@@ -133,6 +135,7 @@ FinanceRightPanel::FinanceRightPanel(QWidget *parent) : QFrame(parent) {
 }
 
 void FinanceRightPanel::renderToday() {
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_today);
     QWidget *host = m_today->parentWidget();
     const AsyncValue<FinanceStats> stats = ProviderContainer::instance().read(todayFinanceStatsProvider);
@@ -158,6 +161,7 @@ void FinanceRightPanel::renderToday() {
 }
 
 void FinanceRightPanel::renderRecent() {
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_recent);
     QWidget *host = m_recent->parentWidget();
     const AsyncValue<QList<FinanceRecordModel>> records = ProviderContainer::instance().read(filteredRecordsProvider);

@@ -4,6 +4,7 @@
 // todayFinanceStatsProvider and filteredRecordsProvider itself.
 #include <QFrame>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app::cashbook {
@@ -18,6 +19,7 @@ private:
     void renderToday();
     void renderRecent();
 
+    QScrollArea *m_scroll;
     QVBoxLayout *m_today;
     QVBoxLayout *m_recent;
 };

@@ -333,7 +333,7 @@ void ReceiptListTab::render() {
     }
     m_shown = kho::filterReceipts(m_all, m_view, m_supplier, now());
     if (m_shown.isEmpty()) {
-        m_list->setItems(0, {});
+        m_list->setItems({}, {});
         m_emptyIcon->setPixmap(AppIcons::pixmap(cancelledView ? QStringLiteral("cancel") : QStringLiteral("receipt"),
                                                 AppColors::color(AppColors::line), 56));
         if (cancelledView) {
@@ -352,14 +352,19 @@ void ReceiptListTab::render() {
     }
     m_pages->setCurrentIndex(3);
     QPointer<ReceiptListTab> self(this);
-    m_list->setItems(int(m_shown.size()), [self](int i) -> QWidget * {
-        auto *card = new PoCard(self->m_shown[i]);
-        const PurchaseOrderModel note = self->m_shown[i];
-        card->onTap = [self, note] {
-            if (self) self->openDetail(note);
-        };
-        return card;
-    });
+    QStringList ids;
+    for (const PurchaseOrderModel &note : std::as_const(m_shown)) ids << note.id;
+    m_list->setItems(
+        ids,
+        [self](int i) -> QWidget * {
+            auto *card = new PoCard(self->m_shown[i]);
+            const PurchaseOrderModel note = self->m_shown[i];
+            card->onTap = [self, note] {
+                if (self) self->openDetail(note);
+            };
+            return card;
+        },
+        [self](QWidget *card, int i) { return static_cast<PoCard *>(card)->note() == self->m_shown[i]; });
 }
 
 QString ReceiptListTab::state() const {

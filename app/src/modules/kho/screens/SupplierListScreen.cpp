@@ -16,6 +16,7 @@
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -285,6 +286,7 @@ void SupplierListScreen::render() {
     const AsyncValue<QList<SupplierModel>> value = ProviderContainer::instance().read(suppliersProvider);
     // A reload keeps the list on show until the new one arrives.
     if (value.isLoading() && value.hasValue()) return;
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_list);
     const QList<SupplierModel> *list = value.hasError() ? nullptr : value.valueOrNull();
     m_count->setText(list ? kho::supplierCountText(list->size()) : QString());
@@ -298,6 +300,7 @@ void SupplierListScreen::render() {
     } else {
         for (const SupplierModel &s : *list) {
             auto *card = new SupplierCard(s, m_listBody);
+            ScrollAnchor::setKey(card, s.id);
             card->onEdit = [this, s] { openForm(s); };
             card->onDelete = [this, s] { confirmDelete(s); };
             m_list->addWidget(card);

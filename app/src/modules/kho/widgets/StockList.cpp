@@ -87,13 +87,15 @@ void StockList::render() {
     const bool searching = !m_query.trimmed().isEmpty();
     m_notFound->setVisible(m_shown.isEmpty() && searching);
     if (m_shown.isEmpty() && !searching && !m_hasFooter) {
-        m_list->setItems(0, {});
+        m_list->setItems({}, {});
         setCurrentIndex(2);
         return;
     }
     setCurrentIndex(3);
+    QStringList ids;
+    for (const StockItem &item : std::as_const(m_shown)) ids << item.id;
     m_list->setItems(
-        int(m_shown.size()), [this](int i) { return new StockCard(m_shown[i], m_actions); },
+        ids, [this](int i) { return new StockCard(m_shown[i], m_actions); },
         [this](QWidget *card, int i) {
             static_cast<StockCard *>(card)->setItem(m_shown[i]);
             return true;

@@ -67,9 +67,12 @@ void IngredientListScreen::render() {
     const QList<StockItem> *all = m_stack->take(value);
     if (!all) return;
     m_shown = listedIngredients(*all, m_search->text());
-    // Cards are made anew: an item's status and border are fixed at construction.
-    m_list->setItems(int(m_shown.size()), [this](int i) { return new IngredientCard(m_shown[i]); },
-                     [](QWidget *, int) { return false; });
+    // A changed item's card is made anew: its status and border are fixed at construction.
+    QStringList ids;
+    for (const StockItem &item : std::as_const(m_shown)) ids << item.id;
+    m_list->setItems(
+        ids, [this](int i) { return new IngredientCard(m_shown[i]); },
+        [this](QWidget *card, int i) { return static_cast<IngredientCard *>(card)->item() == m_shown[i]; });
 }
 
 QString IngredientListScreen::state() const { return m_stack->state(); }

@@ -18,6 +18,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +119,7 @@ KhoProDashboardScreen::KhoProDashboardScreen(QWidget *parent) : KhoProTabPage(pa
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -168,10 +170,18 @@ KhoProDashboardScreen::KhoProDashboardScreen(QWidget *parent) : KhoProTabPage(pa
     col->addStretch(1);
 
     auto &c = ProviderContainer::instance();
-    c.watch(this, recipesProvider, [this](const auto &) { renderKpis(); renderRecipes(); });
-    c.watch(this, todayProductionOrdersProvider, [this](const auto &) { renderKpis(); renderToday(); });
-    c.watch(this, allStockProvider, [this](const auto &) { renderKpis(); renderRestock(); });
-    c.watch(this, khoStatsProvider, [this](const auto &) { renderKpis(); });
+    // Each redraw keeps what is in view in its place.
+    const auto keeping = [this](void (KhoProDashboardScreen::*list)()) {
+        return [this, list](const auto &) {
+            ScrollAnchor keep(m_scroll);
+            renderKpis();
+            if (list) (this->*list)();
+        };
+    };
+    c.watch(this, recipesProvider, keeping(&KhoProDashboardScreen::renderRecipes));
+    c.watch(this, todayProductionOrdersProvider, keeping(&KhoProDashboardScreen::renderToday));
+    c.watch(this, allStockProvider, keeping(&KhoProDashboardScreen::renderRestock));
+    c.watch(this, khoStatsProvider, keeping(nullptr));
     renderKpis();
     renderToday();
     renderRestock();

@@ -8,6 +8,7 @@
 #include <QList>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -51,6 +52,7 @@ private:
     QList<QLabel *> m_kpiValues;
     QLabel *m_todaySub = nullptr;
     khopro::LoadStack *m_todayStack = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_todayList = nullptr;
     QWidget *m_restock = nullptr;
     QLabel *m_restockTitle = nullptr;

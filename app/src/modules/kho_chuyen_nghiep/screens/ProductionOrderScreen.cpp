@@ -165,8 +165,10 @@ void ProductionOrderScreen::render() {
     m_empty->setVisible(m_shown.isEmpty());
     const bool recipesLoaded = ProviderContainer::instance().read(recipesProvider).valueOrNull() != nullptr;
     QPointer<ProductionOrderScreen> self(this);
+    QStringList ids;
+    for (const ProductionOrderModel &o : std::as_const(m_shown)) ids << o.id;
     m_list->setItems(
-        int(m_shown.size()),
+        ids,
         [self, recipesLoaded](int i) -> QWidget * {
             if (!recipesLoaded) return new QWidget; // rows stay empty until the recipes are in
             const ProductionOrderModel order = self->m_shown[i];
@@ -176,7 +178,13 @@ void ProductionOrderScreen::render() {
                  .complete = [self, order] { if (self) self->updateStatus(order, QStringLiteral("done")); },
                  .cancel = [self, order] { if (self) self->cancelOrder(order); }});
         },
-        [](QWidget *, int) { return false; });
+        [self, recipesLoaded](QWidget *card, int i) {
+            // A card shows what it was made with; another order, recipe or busy state makes it anew.
+            const auto *shown = qobject_cast<ProductionCard *>(card);
+            const ProductionOrderModel &order = self->m_shown[i];
+            return recipesLoaded && shown &&
+                   shown->shows(order, self->recipeOf(order), self->m_busy.contains(order.id));
+        });
 }
 
 QString ProductionOrderScreen::state() const { return m_stack->state(); }

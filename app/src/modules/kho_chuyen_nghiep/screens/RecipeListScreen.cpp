@@ -132,8 +132,10 @@ void RecipeListScreen::render() {
     if (!all) return;
     m_shown = filteredRecipes(*all, m_search->text(), m_category);
     m_empty->setVisible(m_shown.isEmpty());
+    QStringList ids;
+    for (const RecipeModel &recipe : std::as_const(m_shown)) ids << recipe.id;
     m_list->setItems(
-        int(m_shown.size()),
+        ids,
         [this](int i) {
             const RecipeModel recipe = m_shown[i];
             const double price = priceOf(recipe);
@@ -143,7 +145,10 @@ void RecipeListScreen::render() {
                                    .edit = [self, recipe] { if (self) self->openForm(recipe); },
                                    .remove = [self, recipe] { if (self) self->deleteRecipe(recipe); }});
         },
-        [](QWidget *, int) { return false; });
+        [this](QWidget *card, int i) {
+            const auto *shown = static_cast<RecipeCard *>(card);
+            return shown->recipe() == m_shown[i] && shown->sellPrice() == priceOf(m_shown[i]);
+        });
 }
 
 QString RecipeListScreen::state() const { return m_stack->state(); }

@@ -11,7 +11,7 @@
 
 namespace app::khopro {
 
-IngredientCard::IngredientCard(const StockItem &item, QWidget *parent) : QFrame(parent) {
+IngredientCard::IngredientCard(const StockItem &item, QWidget *parent) : QFrame(parent), m_item(item) {
     setObjectName(QStringLiteral("ingredientCard"));
     const IngredientStatus status = ingredientStatus(item.stockQty, item.minStock);
     const QRgb statusRgb = statusColor(status);

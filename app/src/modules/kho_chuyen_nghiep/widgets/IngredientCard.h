@@ -13,11 +13,13 @@ class IngredientCard : public QFrame {
     Q_OBJECT
 public:
     explicit IngredientCard(const StockItem &item, QWidget *parent = nullptr);
+    const StockItem &item() const { return m_item; }
     QString statusText() const;
     QString stockText() const;
     bool borderMarked() const { return m_marked; }
 
 private:
+    StockItem m_item;
     QLabel *m_status = nullptr;
     QLabel *m_stock = nullptr;
     bool m_marked = false;

@@ -37,7 +37,7 @@ QPushButton *actionButton(const QString &text, const QString &icon, QRgb fg, QRg
 
 ProductionCard::ProductionCard(const ProductionOrderModel &order, const std::optional<RecipeModel> &recipe, bool busy,
                                Actions actions, QWidget *parent)
-    : QFrame(parent) {
+    : QFrame(parent), m_order(order), m_recipe(recipe), m_busy(busy) {
     setObjectName(QStringLiteral("productionCard"));
     setAttribute(Qt::WA_StyledBackground);
     const StatusLook look = statusLook(order.status);

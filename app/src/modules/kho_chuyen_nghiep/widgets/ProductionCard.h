@@ -22,10 +22,17 @@ public:
     ProductionCard(const ProductionOrderModel &order, const std::optional<RecipeModel> &recipe, bool busy,
                    Actions actions, QWidget *parent = nullptr);
 
+    // Whether the card was made for these.
+    bool shows(const ProductionOrderModel &order, const std::optional<RecipeModel> &recipe, bool busy) const {
+        return order == m_order && recipe == m_recipe && busy == m_busy;
+    }
     QString detailText() const;
     QString badgeText() const;
 
 private:
+    ProductionOrderModel m_order;
+    std::optional<RecipeModel> m_recipe;
+    bool m_busy;
     QString m_detail;
     QString m_badge;
 };

@@ -37,7 +37,7 @@ QWidget *figure(const QString &label, const QString &value, QRgb color, QWidget 
 } // namespace
 
 RecipeCard::RecipeCard(const RecipeModel &recipe, double sellPrice, RecipeCardActions actions, QWidget *parent)
-    : QFrame(parent), m_recipe(recipe), m_actions(std::move(actions)) {
+    : QFrame(parent), m_recipe(recipe), m_sellPrice(sellPrice), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("recipeCard"));
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("#recipeCard { background: %1; border: 1px solid %2; border-radius: 16px; }")

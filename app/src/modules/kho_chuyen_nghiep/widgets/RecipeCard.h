@@ -22,6 +22,7 @@ class RecipeCard : public QFrame {
 public:
     RecipeCard(const RecipeModel &recipe, double sellPrice, RecipeCardActions actions, QWidget *parent = nullptr);
     const RecipeModel &recipe() const { return m_recipe; }
+    double sellPrice() const { return m_sellPrice; }
     QPushButton *menuButton() const { return m_menu; }
 
 protected:
@@ -29,6 +30,7 @@ protected:
 
 private:
     RecipeModel m_recipe;
+    double m_sellPrice;
     RecipeCardActions m_actions;
     QPushButton *m_menu;
 };

@@ -31,6 +31,7 @@
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
@@ -274,7 +275,7 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     auto &c = ProviderContainer::instance();
     c.watch(this, posProductsProvider, [this](const platform::state::AsyncValue<QList<ProductModel>> &v) {
         m_products = v;
-        renderProducts();
+        renderProducts(true);
     });
     c.watch(this, cartProvider, [this](const CartState &state) { renderCart(state); });
     applyLayout();
@@ -425,11 +426,12 @@ QWidget *PosScreen::emptyState(const QString &search) {
     return m_empty;
 }
 
-void PosScreen::renderProducts() {
+void PosScreen::renderProducts(bool fromFeed) {
     m_clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("  ·  ") +
                      QDateTime::currentDateTime().toString(QStringLiteral("d/M/yyyy")));
     const QList<ProductModel> *all = m_products.valueOrNull();
     if (!all) {
+        m_drawn.clear();
         if (m_products.hasError()) {
             m_failure->setText(QStringLiteral("Lỗi: ") + platform::errorText(m_products.error()));
             m_productFaces->setCurrentIndex(kFailed);
@@ -446,16 +448,22 @@ void PosScreen::renderProducts() {
         const QString c = p.category.value_or(QString());
         if (!c.isEmpty() && !categories.contains(c)) categories << c;
     }
-    clearLayout(m_chipRow);
-    for (const QString &c : QStringList{QStringLiteral("Tất cả")} + categories) {
-        auto *pill =
-            chip(c, c == QStringLiteral("Tất cả") ? AppColors::color(P::accent) : categoryStyle(c).color, m_chips);
-        pill->setObjectName(QStringLiteral("categoryFilter"));
-        pill->setSelected(c == m_category);
-        pill->onTap = [this, c] { selectCategory(c); };
-        m_chipRow->addWidget(pill);
+    const QStringList labels = QStringList{QStringLiteral("Tất cả")} + categories;
+    if (labels != m_chipLabels) {
+        m_chipLabels = labels;
+        m_pills.clear();
+        clearLayout(m_chipRow);
+        for (const QString &c : labels) {
+            auto *pill =
+                chip(c, c == QStringLiteral("Tất cả") ? AppColors::color(P::accent) : categoryStyle(c).color, m_chips);
+            pill->setObjectName(QStringLiteral("categoryFilter"));
+            pill->onTap = [this, c] { selectCategory(c); };
+            m_chipRow->addWidget(pill);
+            m_pills << pill;
+        }
+        m_chipRow->addStretch(1);
     }
-    m_chipRow->addStretch(1);
+    for (int i = 0; i < m_pills.size(); ++i) m_pills[i]->setSelected(labels[i] == m_category);
 
     QList<ProductModel> shown;
     for (const ProductModel &p : *all) {
@@ -464,19 +472,41 @@ void PosScreen::renderProducts() {
         const bool inChip = m_category == QStringLiteral("Tất cả") || p.category.value_or(QString()) == m_category;
         if (matches && inChip) shown << p;
     }
-    m_grid->clear();
     auto *bodies = static_cast<QStackedWidget *>(m_gridScroll->parentWidget());
     if (shown.isEmpty()) {
+        m_grid->clear();
+        m_drawn.clear();
         bodies->setCurrentWidget(emptyState(m_searchText));
         return;
     }
     bodies->setCurrentWidget(m_gridScroll);
+    // A new list that changes nothing shown here (a sale of another device moved the stock of other products)
+    // draws nothing; one that does keeps the cards of unchanged products and the product in view in its place.
+    if (fromFeed && shown == m_drawn && m_category == m_drawnCategory) return;
+    m_drawn = shown;
+    m_drawnCategory = m_category;
+    ScrollAnchor keep(m_gridScroll);
+    QHash<QString, ProductCard *> kept;
+    for (ProductCard *card : m_grid->takeCards()) {
+        if (fromFeed)
+            kept.insert(card->product().id, card);
+        else
+            discardWidget(card);
+    }
     const CartState state = ProviderContainer::instance().read(cartProvider);
     const auto addCard = [&](const ProductModel &p, int delayMs, int fadeMs) {
-        auto *card = new ProductCard(p);
         double count = 0;
         for (const CartLine &l : state.lines)
             if (l.productId == p.id) count += std::trunc(l.quantity);
+        ProductCard *card = kept.take(p.id);
+        if (card && card->product() == p) {
+            card->setCount(int(count));
+            m_grid->addCard(card);
+            return;
+        }
+        if (card) discardWidget(card);
+        card = new ProductCard(p);
+        ScrollAnchor::setKey(card, p.id);
         card->setCount(int(count));
         card->onTap = [this, p](QPoint at) { _addToCart(p, at); };
         card->onLongPress = [this] { openAddItems(); };
@@ -501,6 +531,7 @@ void PosScreen::renderProducts() {
         int i = 0;
         for (const ProductModel &p : shown) addCard(p, 40 * i++, 250);
     }
+    for (ProductCard *gone : std::as_const(kept)) discardWidget(gone);
     m_grid->relayout();
 }
 

@@ -18,6 +18,10 @@ class QStackedWidget;
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace app::cashbook {
+class ChoicePill;
+}
+
 namespace app::pos {
 
 class CartPanel;
@@ -62,7 +66,9 @@ protected:
 private:
     QWidget *buildTopBar();
     QWidget *buildSearchBar();
-    void renderProducts();
+    // `fromFeed`: a new product list, drawn into the cards it keeps (an unchanged list draws nothing); else the
+    // person's search or category, drawn anew with the cards' entry.
+    void renderProducts(bool fromFeed = false);
     void renderCart(const CartState &cart);
     void applyLayout();
     void placeCartBar();
@@ -90,6 +96,10 @@ private:
     QLabel *m_failure;
     QWidget *m_chips;
     QHBoxLayout *m_chipRow;
+    QStringList m_chipLabels;
+    QList<cashbook::ChoicePill *> m_pills;
+    QList<ProductModel> m_drawn; // the products the grid shows, in order
+    QString m_drawnCategory;
     QScrollArea *m_gridScroll;
     ProductGrid *m_grid;
     QWidget *m_empty;

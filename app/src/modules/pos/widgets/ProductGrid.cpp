@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "modules/pos/PosText.h"
 #include "modules/pos/widgets/ProductCard.h"
+#include "shared/widgets/ClearLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ void ProductGrid::addHeading(const QString &category, int count) {
 }
 
 void ProductGrid::addCard(ProductCard *card) {
-    card->setParent(this);
+    if (card->parentWidget() != this) card->setParent(this);
     card->show();
     m_items.push_back({card, false});
     m_cards << card;
@@ -51,14 +52,17 @@ void ProductGrid::addCard(ProductCard *card) {
 }
 
 void ProductGrid::clear() {
-    for (const Item &item : m_items) {
-        item.widget->hide();
-        item.widget->setProperty("discarded", true);
-        item.widget->deleteLater();
-    }
+    for (ProductCard *card : takeCards()) discardWidget(card);
+}
+
+QList<ProductCard *> ProductGrid::takeCards() {
+    for (const Item &item : std::as_const(m_items))
+        if (item.heading) discardWidget(item.widget);
+    const QList<ProductCard *> cards = m_cards;
     m_items.clear();
     m_cards.clear();
     updateGeometry();
+    return cards;
 }
 
 void ProductGrid::relayout() {

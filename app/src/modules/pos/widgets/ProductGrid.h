@@ -22,6 +22,8 @@ public:
     void addCard(ProductCard *card);
     // Removes every heading and card.
     void clear();
+    // Removes every heading and card, and hands the cards over (the caller adds them again or discards them).
+    QList<ProductCard *> takeCards();
     // Places the headings and cards (after adding them).
     void relayout();
 

@@ -302,8 +302,9 @@ void LogViewerScreen::showResult() {
         return;
     }
     const QList<Json> rows = m_entries;
-    m_list->setItems(int(rows.size()), [rows](int i) { return static_cast<QWidget *>(new EntryCard(rows[i])); },
-                     [](QWidget *, int) { return false; });
+    QStringList ids;
+    for (const Json &row : rows) ids << QString::fromStdString(row.value("id", Json()).dump());
+    m_list->setItems(ids, [rows](int i) { return static_cast<QWidget *>(new EntryCard(rows[i])); });
     m_result->setCurrentIndex(2);
 }
 

@@ -10,8 +10,8 @@
 #include "platform/state/State.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/widgets/CentredStates.h"
-#include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -136,6 +136,10 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
                                         });
 }
 
+bool ActiveTableRow::shows(const BanTableModel &table, const BanSessionModel &session, const BanZoneModel &zone) const {
+    return table.toMap() == m_table.toMap() && session == m_session && zone.toMap() == m_zone.toMap();
+}
+
 bool ActiveTableRow::warns() const {
     return elapsedWarns(elapsedMinutes(m_session.openedAt, floorClock()()));
 }
@@ -186,19 +190,56 @@ BanRightPanel::BanRightPanel(QWidget *parent) : QFrame(parent) {
                       .arg(AppColors::css(AppColors::sidePanel), AppColors::css(AppColors::line)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("banRightContent"));
     content->setStyleSheet(QStringLiteral("#banRightContent { background: transparent; }"));
-    m_body = new QVBoxLayout(content);
-    m_body->setContentsMargins(16, 16, 16, 80);
-    m_body->setSpacing(14);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(16, 16, 16, 80);
+    body->setSpacing(14);
+
+    m_progress = centredProgress(content);
+    body->addWidget(m_progress);
+    QVBoxLayout *figures = nullptr;
+    m_overview = rightCard(QStringLiteral("Tổng quan"), QStringLiteral("bar_chart"), figures, content);
+    body->addWidget(m_overview);
+    struct Figure {
+        const char *label;
+        QRgb color;
+    };
+    const Figure rows[] = {{"Trống", AppColors::tables::panelFree},
+                           {"Đang phục vụ", AppColors::tables::panelServing},
+                           {"Tổng", AppColors::deepNavy},
+                           {"Số khách", AppColors::tables::panelGuests}};
+    bool firstRow = true;
+    for (const Figure &r : rows) {
+        if (!firstRow) figures->addWidget(rule(content));
+        firstRow = false;
+        auto *line = new QHBoxLayout;
+        auto *mark = new QWidget(content);
+        mark->setFixedSize(8, 8);
+        mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppColors::css(r.color)));
+        line->addWidget(mark);
+        line->addWidget(label(QString::fromUtf8(r.label), 13, 500, AppColors::ink, content), 1);
+        QLabel *value = label(QString(), 14, 800, r.color, content);
+        line->addWidget(value);
+        m_values << value;
+        figures->addLayout(line);
+    }
+    QVBoxLayout *serving = nullptr;
+    m_serving = rightCard(QStringLiteral("Đang phục vụ"), QStringLiteral("people"), serving, content);
+    body->addWidget(m_serving);
+    m_none = label(QStringLiteral("Chưa có bàn nào có khách"), 13, 400, AppColors::mutedGrey, content);
+    m_none->setAlignment(Qt::AlignCenter);
+    serving->addWidget(m_none);
+    m_rows = std::make_unique<KeyedRows>(serving, 1);
+    body->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
     auto &c = ProviderContainer::instance();
     c.listen(this, allBanTablesProvider, [this](const auto &) { render(); });
     c.listen(this, activeSessionsProvider, [this](const auto &) { render(); });
@@ -212,11 +253,17 @@ void BanRightPanel::setZones(const QList<BanZoneModel> &zones) {
 
 QStringList BanRightPanel::figures() const {
     QStringList out;
+    if (m_overview->isHidden()) return out;
     for (const QLabel *l : m_values) out << l->text();
     return out;
 }
 
-QList<ActiveTableRow *> BanRightPanel::rows() const { return findChildren<ActiveTableRow *>(); }
+QList<ActiveTableRow *> BanRightPanel::rows() const {
+    QList<ActiveTableRow *> out;
+    if (m_serving->isHidden()) return out;
+    for (QWidget *row : m_rows->rows()) out << static_cast<ActiveTableRow *>(row);
+    return out;
+}
 
 void BanRightPanel::render() {
     auto &c = ProviderContainer::instance();
@@ -228,54 +275,33 @@ void BanRightPanel::render() {
                             : floorSignature(tables.value(), sessions.value(), m_zones);
     if (signature == m_signature) return;
     m_signature = signature;
-    clearLayout(m_body);
-    m_values.clear();
-    if (tables.hasError() || sessions.hasError()) return;
-    if (!tables.hasValue() || !sessions.hasValue()) {
-        m_body->addWidget(centredProgress(this));
-        return;
-    }
+    ScrollAnchor keep(m_scroll);
+    const bool failed = tables.hasError() || sessions.hasError();
+    const bool loaded = !failed && tables.hasValue() && sessions.hasValue();
+    m_progress->setVisible(!failed && !loaded);
+    m_overview->setVisible(loaded);
+    m_serving->setVisible(loaded);
+    if (!loaded) return;
     const PanelFigures f = panelFigures(tables.value(), sessions.value(), m_zones);
-    QVBoxLayout *content = nullptr;
-    QWidget *owner = m_body->parentWidget();
-    m_body->addWidget(rightCard(QStringLiteral("Tổng quan"), QStringLiteral("bar_chart"), content, owner));
-    struct Figure {
-        const char *label;
-        QString value;
-        QRgb color;
-    };
-    const Figure rows[] = {
-        {"Trống", QString::number(f.free) + QStringLiteral(" bàn"), AppColors::tables::panelFree},
-        {"Đang phục vụ", QString::number(f.serving) + QStringLiteral(" bàn"), AppColors::tables::panelServing},
-        {"Tổng", QString::number(f.total) + QStringLiteral(" bàn"), AppColors::deepNavy},
-        {"Số khách", QString::number(f.guests) + QStringLiteral(" người"), AppColors::tables::panelGuests}};
-    bool firstRow = true;
-    for (const Figure &r : rows) {
-        if (!firstRow) content->addWidget(rule(owner));
-        firstRow = false;
-        auto *line = new QHBoxLayout;
-        auto *mark = new QWidget(owner);
-        mark->setFixedSize(8, 8);
-        mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppColors::css(r.color)));
-        line->addWidget(mark);
-        line->addWidget(label(QString::fromUtf8(r.label), 13, 500, AppColors::ink, owner), 1);
-        QLabel *value = label(r.value, 14, 800, r.color, owner);
-        line->addWidget(value);
-        m_values << value;
-        content->addLayout(line);
-    }
-    QVBoxLayout *serving = nullptr;
-    m_body->addWidget(rightCard(QStringLiteral("Đang phục vụ"), QStringLiteral("people"), serving, owner));
-    if (f.servingTables.isEmpty()) {
-        QLabel *none = label(QStringLiteral("Chưa có bàn nào có khách"), 13, 400, AppColors::mutedGrey, owner);
-        none->setAlignment(Qt::AlignCenter);
-        serving->addWidget(none);
-    }
-    for (const BanTableModel &t : f.servingTables) {
-        const BanZoneModel zone = zoneForTable(t, m_zones);
-        serving->addWidget(new ActiveTableRow(t, sessions.value().value(t.id), zone, owner));
-    }
-    m_body->addStretch(1);
+    const QString values[] = {
+        QString::number(f.free) + QStringLiteral(" bàn"), QString::number(f.serving) + QStringLiteral(" bàn"),
+        QString::number(f.total) + QStringLiteral(" bàn"), QString::number(f.guests) + QStringLiteral(" người")};
+    for (int i = 0; i < 4; ++i) m_values[i]->setText(values[i]);
+    m_none->setVisible(f.servingTables.isEmpty());
+    QStringList ids;
+    for (const BanTableModel &t : f.servingTables) ids << t.id;
+    const OpenSessions open = sessions.value();
+    const auto zoneOf = [this](const BanTableModel &t) { return zoneForTable(t, m_zones); };
+    m_rows->setRows(
+        ids,
+        [&](int i) -> QWidget * {
+            const BanTableModel &t = f.servingTables[i];
+            return new ActiveTableRow(t, open.value(t.id), zoneOf(t), m_serving);
+        },
+        [&](QWidget *row, int i) {
+            const BanTableModel &t = f.servingTables[i];
+            return static_cast<ActiveTableRow *>(row)->shows(t, open.value(t.id), zoneOf(t));
+        });
 }
 
 } // namespace app::ban

@@ -1,11 +1,14 @@
 #pragma once
 // `_BanRightPanel`: beside the floor on wide layouts, "Tổng quan" (free, serving, all tables, guests) and
 // "Đang phục vụ" with one `_ActiveTableRow` per served table (time, guests, dishes, amount, staff, forced close),
-// both over the tables the floor draws (the counter's takeaway table is in neither).
+// both over the tables the floor draws (the counter's takeaway table is in neither). A change of the floor's lists
+// changes the panel in place: the figures' texts, and only the rows of tables that began or ended serving (or
+// whose table, zone or session changed); the row in view keeps its place.
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
 #include "modules/ban/models/BanZoneModel.h"
 #include "modules/ban/rules/FloorRules.h"
+#include "shared/widgets/KeyedRows.h"
 
 #include <QFrame>
 #include <functional>
@@ -13,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -27,6 +31,8 @@ public:
     ActiveTableRow(const BanTableModel &table, const BanSessionModel &session, const BanZoneModel &zone,
                    QWidget *parent = nullptr);
     const BanTableModel &table() const { return m_table; }
+    // Whether the row was made for these.
+    bool shows(const BanTableModel &table, const BanSessionModel &session, const BanZoneModel &zone) const;
     // The texts as shown: name, time, zone, badge, amount ("" when none), staff line ("" when none).
     QStringList texts() const;
     bool warns() const;
@@ -60,7 +66,12 @@ private:
     void render();
     QList<BanZoneModel> m_zones;
     QString m_signature;
-    QVBoxLayout *m_body;
+    QScrollArea *m_scroll;
+    QWidget *m_progress;
+    QWidget *m_overview;
+    QWidget *m_serving;
+    QLabel *m_none; // "Chưa có bàn nào có khách"
+    std::unique_ptr<KeyedRows> m_rows;
     QList<QLabel *> m_values;
 };
 

@@ -27,6 +27,7 @@
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -361,7 +362,9 @@ void BanScreen::renderGrid() {
     if (signature == m_gridSignature && m_gridHost) return;
     m_gridSignature = signature;
 
-    // Cards whose session is the same keep following their items through the rebuild.
+    // Cards whose session is the same keep following their items through the rebuild; the table in view keeps its
+    // place in the new grid.
+    ScrollAnchor keep(m_scroll);
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("floorGrid"));
     auto *col = new QVBoxLayout(host);
@@ -387,6 +390,7 @@ void BanScreen::renderGrid() {
                 card->setSession(session);
             } else {
                 card = new TableCard(t, session, zone, m_cardSize);
+                ScrollAnchor::setKey(card, t.id);
             }
             card->onTap = [this, t, session, zone] {
                 if (session) manageSession(t, *session, zone);

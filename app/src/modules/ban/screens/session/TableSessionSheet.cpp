@@ -22,6 +22,7 @@
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -126,6 +127,7 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     col->addWidget(rule);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -225,6 +227,7 @@ void TableSessionSheet::render(const QList<BanSessionItemModel> *items, bool fai
     for (auto it = m_noteFields.cbegin(); it != m_noteFields.cend(); ++it)
         if (m_focusedRow.isEmpty() && it.value() && it.value()->hasFocus()) m_focusedRow = it.key();
     const QString focusedRow = m_focusedRow;
+    ScrollAnchor keep(m_scroll); // the line in view keeps its place when another device adds or sends lines
     clearLayout(m_list);
     m_noteFields.clear();
     m_emptyShown = m_items.isEmpty();
@@ -283,6 +286,7 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     const QString rowId = row.storedIds.first();
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("sessionRow"));
+    ScrollAnchor::setKey(card, rowId);
     card->setProperty("rowId", rowId);
     card->setStyleSheet(QStringLiteral("#sessionRow { background: white; border: %1px solid %2; border-radius: 12px; }")
                             .arg(sent ? QStringLiteral("1") : QStringLiteral("1.5"),

@@ -21,6 +21,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app::ban {
@@ -84,6 +85,7 @@ private:
     QSet<QString> m_overtakenNotes;        // rows sent while their note field was on the sheet
     QHash<QString, QPointer<QLineEdit>> m_noteFields;
     QVBoxLayout *m_list;
+    QScrollArea *m_scroll;
     QLabel *m_totalLabel;
     SendKitchenButton *m_send;
     QPushButton *m_pay;

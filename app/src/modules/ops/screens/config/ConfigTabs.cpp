@@ -13,6 +13,7 @@
 #include "shared/widgets/BusyButton.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -125,7 +126,8 @@ TemplatesPage::TemplatesPage(OpsConfigScreen *screen, const QString &name, QWidg
     setObjectName(name);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scrollPage(m_column, this));
+    m_scroll = scrollPage(m_column, this);
+    root->addWidget(m_scroll);
 }
 
 void TemplatesPage::start() {
@@ -147,6 +149,7 @@ void TemplatesPage::render() {
     const AsyncValue<QList<OpsTaskTemplateModel>> templates = c.read(opsTemplatesProvider);
     const AsyncValue<QList<OpsRoleModel>> roles = c.read(opsStoreRolesProvider);
     if (roles.hasValue()) m_lastRoles = roles.value();
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_column);
     templates.when(
         [&](const QList<OpsTaskTemplateModel> &list) {
@@ -267,6 +270,7 @@ void TemplateListTab::renderTemplates(const QList<OpsTaskTemplateModel> &templat
             });
             row->addWidget(edit, 0, Qt::AlignVCenter);
             row->addWidget(remove, 0, Qt::AlignVCenter);
+            ScrollAnchor::setKey(card, t.id);
             m_column->addWidget(card);
         }
     }
@@ -330,6 +334,7 @@ void PermissionTab::renderTemplates(const QList<OpsTaskTemplateModel> &templates
         card->onTap = [this, t] {
             if (m_screen) m_screen->_openForm(t);
         };
+        ScrollAnchor::setKey(card, t.id);
         m_column->addWidget(card);
     };
 

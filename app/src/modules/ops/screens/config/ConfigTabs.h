@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -38,6 +39,7 @@ protected:
 
     QPointer<OpsConfigScreen> m_screen;
     QVBoxLayout *m_column = nullptr;
+    QScrollArea *m_scroll = nullptr;
 
 private:
     void render();

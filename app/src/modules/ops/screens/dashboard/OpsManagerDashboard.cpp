@@ -9,6 +9,7 @@
 #include "modules/ops/widgets/SummaryCard.h"
 #include "platform/state/State.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -77,7 +78,8 @@ OpsManagerDashboard::OpsManagerDashboard(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("opsManagerDashboard"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scrollPage(m_column, this));
+    m_scroll = scrollPage(m_column, this);
+    root->addWidget(m_scroll);
     auto &c = ProviderContainer::instance();
     const auto redraw = [this](const auto &) { render(); };
     c.listen(this, opsLiveTodayLogsProvider, redraw);
@@ -89,6 +91,7 @@ OpsManagerDashboard::OpsManagerDashboard(QWidget *parent) : QWidget(parent) {
 void OpsManagerDashboard::render() {
     auto &c = ProviderContainer::instance();
     const AsyncValue<QList<OpsDailyLogModel>> logs = c.read(opsLiveTodayLogsProvider);
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_column);
     if (logs.isLoading() && !logs.hasValue()) {
         m_state = QStringLiteral("loading");
@@ -181,6 +184,7 @@ void OpsManagerDashboard::toggleSlot(const QString &label) {
 QWidget *OpsManagerDashboard::roleCard(const OpsRoleGroup &group) {
     const bool open = m_openRoles.contains(group.key);
     auto *card = tapCard(QStringLiteral("roleCard"), this);
+    ScrollAnchor::setKey(card, QStringLiteral("role:") + group.key);
     card->setProperty("groupLabel", group.label);
     card->setProperty("groupKey", group.key);
     card->onTap = [this, key = group.key] { toggleRole(key); };
@@ -227,6 +231,7 @@ QWidget *OpsManagerDashboard::roleCard(const OpsRoleGroup &group) {
 QWidget *OpsManagerDashboard::slotCard(const OpsTimeSlot &slot) {
     const bool open = m_openSlots.contains(slot.label);
     auto *card = tapCard(QStringLiteral("slotCard"), this);
+    ScrollAnchor::setKey(card, QStringLiteral("slot:") + slot.label);
     card->setProperty("slotLabel", slot.label);
     card->onTap = [this, label = slot.label] { toggleSlot(label); };
     auto *col = new QVBoxLayout(card);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app::ops {
@@ -36,6 +37,7 @@ private:
     QString m_state;
     OpsDashboardData m_data;
     QVBoxLayout *m_column = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QSet<QString> m_openRoles;
     QSet<QString> m_openSlots;
 };

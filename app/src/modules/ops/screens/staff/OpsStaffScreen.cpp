@@ -20,10 +20,10 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ReturnWatch.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
@@ -145,7 +145,7 @@ void OpsStaffScreen::render() {
     if (m_drawn && *m_drawn == view) return;
     m_drawn = view;
     m_state = view.state;
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_column);
     if (view.state == QLatin1String("error")) {
         m_column->addWidget(centredText(QStringLiteral("opsStaffError"), view.error, this), 1);
@@ -153,8 +153,6 @@ void OpsStaffScreen::render() {
         m_column->addWidget(centredProgress(this), 1);
     } else {
         draw(view);
-        QTimer::singleShot(0, m_scroll,
-                           [scroll = m_scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
     }
 }
 
@@ -204,6 +202,7 @@ void OpsStaffScreen::draw(const StaffListView &view) {
             state.overdue = view.overdue.contains(log.id);
             state.busy = view.busy.contains(log.id);
             auto *card = new TaskCard(log, tmpl, state, this);
+            ScrollAnchor::setKey(card, log.id);
             card->onComplete = [this, log, tmpl] { _complete(log, tmpl); };
             card->onLongPress = [this, log] { _completeWithNote(log); };
             card->onToggle = [this, id = log.id](bool expanded) {

@@ -1,0 +1,70 @@
+#include "modules/bep/screens/TicketList.h"
+
+#include "core/theme/AppColors.h"
+#include "modules/bep/rules/KitchenRules.h"
+#include "shared/widgets/ScrollAnchor.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace app::bep {
+
+namespace {
+
+QVBoxLayout *cardColumn(QScrollArea *scroll) {
+    auto *inner = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(2, 4, 2, 24);
+    layout->setSpacing(8);
+    return layout;
+}
+
+} // namespace
+
+TicketList::TicketList(const QString &empty, CardHandlers handlers, QWidget *parent)
+    : QScrollArea(parent), m_handlers(std::move(handlers)), m_rows(cardColumn(this), 1) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QWidget *inner = m_rows.layout()->parentWidget();
+    m_empty = new QLabel(empty, inner);
+    m_empty->setObjectName(QStringLiteral("emptyGroup"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::kitchenBoard::dim)));
+    m_rows.layout()->addWidget(m_empty);
+    m_rows.layout()->addStretch();
+    setWidget(inner);
+}
+
+void TicketList::setTickets(const QList<TicketWithItems> &group, const QString &station, const QSet<QString> &overdue) {
+    ScrollAnchor keep(this);
+    m_empty->setVisible(group.isEmpty());
+    QStringList ids;
+    for (const TicketWithItems &t : group) ids << t.ticket.id;
+    m_rows.setRows(
+        ids,
+        [&](int i) -> QWidget * {
+            const TicketWithItems &t = group[i];
+            return new TicketCard(t, effectiveStatus(t, station), overdue.contains(t.ticket.id), m_handlers, widget());
+        },
+        [&](QWidget *row, int i) {
+            const TicketWithItems &t = group[i];
+            static_cast<TicketCard *>(row)->setTicket(t, effectiveStatus(t, station), overdue.contains(t.ticket.id));
+            return true;
+        });
+}
+
+void TicketList::setOverdue(const QSet<QString> &overdue) {
+    ScrollAnchor keep(this);
+    for (TicketCard *card : cards()) card->setOverdue(overdue.contains(card->ticket().ticket.id));
+}
+
+QList<TicketCard *> TicketList::cards() const {
+    QList<TicketCard *> out;
+    for (QWidget *row : m_rows.rows()) out << static_cast<TicketCard *>(row);
+    return out;
+}
+
+} // namespace app::bep
+
+#include "moc_TicketList.cpp"

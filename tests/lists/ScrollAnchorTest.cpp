@@ -1,0 +1,265 @@
+// Lists that a feed redraws: the row under the pointer (else the first in view) keeps its place through every
+// kind of redraw the pages use, keyed rows keep their widgets, and the lazy card list keeps each card on its item.
+#include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/KeyedRows.h"
+#include "shared/widgets/LazyCardList.h"
+#include "shared/widgets/ScrollAnchor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace app;
+
+namespace {
+
+// Every event waiting, so that a check sees the list as it stays.
+void drain() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+QStringList keysOf(int from, int to) {
+    QStringList keys;
+    for (int i = from; i < to; ++i) keys << QStringLiteral("r%1").arg(i);
+    return keys;
+}
+
+// Rows of four heights, their key as their text.
+QLabel *rowOf(const QString &key) {
+    auto *row = new QLabel(key);
+    row->setFixedHeight(30 + int(qHash(key) % 4) * 12);
+    return row;
+}
+
+// The keyed row shown at `point` of the viewport.
+QString keyAt(QScrollArea *area, QPoint point) {
+    for (QWidget *w = area->viewport()->childAt(point); w; w = w->parentWidget())
+        if (!ScrollAnchor::keyOf(w).isEmpty()) return ScrollAnchor::keyOf(w);
+    return {};
+}
+
+int topOf(QScrollArea *area, const QString &key) {
+    for (QWidget *w : area->widget()->findChildren<QWidget *>())
+        if (ScrollAnchor::keyOf(w) == key && !w->property("discarded").toBool())
+            return w->mapTo(area->viewport(), QPoint(0, 0)).y();
+    return INT_MIN;
+}
+
+// A page of keyed rows over a stretch in a shown scroll area.
+struct List {
+    QScrollArea area;
+    QVBoxLayout *column = nullptr;
+    std::unique_ptr<KeyedRows> rows;
+
+    List() {
+        area.setWidgetResizable(true);
+        area.setWidget(page());
+        area.resize(300, 400);
+        area.show();
+    }
+    QWidget *page() {
+        auto *page = new QWidget;
+        column = new QVBoxLayout(page);
+        column->addStretch(1);
+        rows = std::make_unique<KeyedRows>(column);
+        return page;
+    }
+    void setKeys(const QStringList &keys) {
+        rows->setRows(keys, [&](int i) { return rowOf(keys[i]); });
+    }
+};
+
+// How a page redraws its list.
+enum class Redraw { KeyedRows, EveryRowAnew, NewPage };
+
+struct AnchorCase {
+    const char *name;
+    Redraw redraw;
+    QStringList after; // the keys after the redraw
+    bool pointer;      // the pointer over the list (else the first row in view is kept)
+};
+
+void PrintTo(const AnchorCase &c, std::ostream *out) { *out << c.name; }
+
+class AnchorOnRedraw : public ::testing::TestWithParam<AnchorCase> {};
+
+TEST_P(AnchorOnRedraw, TheRowInViewStaysWhereItWas) {
+    const AnchorCase c = GetParam();
+    List list;
+    list.setKeys(keysOf(0, 40));
+    drain();
+    QScrollBar *bar = list.area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 800);
+    bar->setValue(700);
+    const QPoint point = c.pointer ? QPoint(150, 230) : QPoint(150, 0);
+    QCursor::setPos(c.pointer ? list.area.viewport()->mapToGlobal(point) : QPoint(-100, -100));
+    const QString key =
+        c.pointer ? keyAt(&list.area, point) : ScrollAnchor::keyOf(ScrollAnchor::itemAt(&list.area, {}));
+    ASSERT_FALSE(key.isEmpty());
+    const int top = topOf(&list.area, key);
+    {
+        ScrollAnchor keep(&list.area);
+        EXPECT_EQ(keep.key(), key);
+        switch (c.redraw) {
+        case Redraw::KeyedRows:
+            list.setKeys(c.after);
+            break;
+        case Redraw::EveryRowAnew:
+            clearLayout(list.column);
+            for (const QString &k : c.after) {
+                QLabel *row = rowOf(k);
+                ScrollAnchor::setKey(row, k);
+                list.column->addWidget(row);
+            }
+            list.column->addStretch(1);
+            break;
+        case Redraw::NewPage: {
+            QWidget *old = list.area.takeWidget();
+            list.area.setWidget(list.page());
+            old->deleteLater();
+            list.setKeys(c.after);
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(topOf(&list.area, key), top) << "as the redraw ends";
+    drain();
+    EXPECT_EQ(topOf(&list.area, key), top) << "once the events are handled";
+    if (c.pointer) EXPECT_EQ(keyAt(&list.area, point).toStdString(), key.toStdString());
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+const QStringList kAbove = QStringList{QStringLiteral("n1"), QStringLiteral("n2")} + keysOf(0, 40);
+const QStringList kFewerAbove = keysOf(3, 40);
+
+INSTANTIATE_TEST_SUITE_P(
+    Redraws, AnchorOnRedraw,
+    ::testing::Values(AnchorCase{"keyedRowsAddedAboveUnderThePointer", Redraw::KeyedRows, kAbove, true},
+                      AnchorCase{"keyedRowsAddedAboveFirstInView", Redraw::KeyedRows, kAbove, false},
+                      AnchorCase{"keyedRowsRemovedAbove", Redraw::KeyedRows, kFewerAbove, true},
+                      AnchorCase{"everyRowAnewAddedAbove", Redraw::EveryRowAnew, kAbove, true},
+                      AnchorCase{"newPageAddedAbove", Redraw::NewPage, kAbove, true}),
+    [](const ::testing::TestParamInfo<AnchorCase> &info) { return std::string(info.param.name); });
+
+TEST(ScrollAnchor, WhenTheRowInViewIsGoneTheScrollValueStays) {
+    List list;
+    list.setKeys(keysOf(0, 40));
+    drain();
+    list.area.verticalScrollBar()->setValue(700);
+    QCursor::setPos(QPoint(-100, -100));
+    QStringList after = keysOf(0, 40);
+    {
+        ScrollAnchor keep(&list.area);
+        after.removeOne(keep.key());
+        after.prepend(QStringLiteral("n1"));
+        list.setKeys(after);
+    }
+    drain();
+    EXPECT_EQ(list.area.verticalScrollBar()->value(), 700);
+}
+
+TEST(KeyedRows, KeepsTheRowOfEveryKeyAndChangesOnlyWhatChanged) {
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    column->addWidget(new QLabel(QStringLiteral("header")));
+    column->addStretch(1);
+    KeyedRows rows(column, 1);
+    QStringList updated;
+    const auto update = [&](const QStringList &keys) {
+        return [&updated, keys](QWidget *, int i) {
+            updated << keys[i];
+            return keys[i] != QStringLiteral("c"); // "c" is made anew
+        };
+    };
+    const QStringList first{"a", "b", "c", "d"};
+    EXPECT_TRUE(rows.setRows(first, [&](int i) { return rowOf(first[i]); }));
+    const QList<QWidget *> before = rows.rows();
+    EXPECT_FALSE(rows.setRows(
+        first, [&](int i) { return rowOf(first[i]); }, [](QWidget *, int) { return true; }));
+    EXPECT_EQ(rows.rows(), before) << "the same list keeps every row";
+
+    const QStringList next{"e", "d", "a", "c"}; // new, moved, kept, made anew; "b" gone
+    EXPECT_TRUE(rows.setRows(
+        next, [&](int i) { return rowOf(next[i]); }, update(next)));
+    EXPECT_EQ(updated, (QStringList{"d", "a", "c"}));
+    EXPECT_EQ(rows.row("d"), before[3]);
+    EXPECT_EQ(rows.row("a"), before[0]);
+    EXPECT_NE(rows.row("c"), before[2]);
+    EXPECT_TRUE(before[1]->property("discarded").toBool());
+    EXPECT_TRUE(before[2]->property("discarded").toBool());
+    QStringList order;
+    for (int i = 0; i < column->count(); ++i)
+        if (auto *label = qobject_cast<QLabel *>(column->itemAt(i)->widget())) order << label->text();
+    EXPECT_EQ(order, (QStringList{"header", "e", "d", "a", "c"}));
+    EXPECT_EQ(ScrollAnchor::keyOf(rows.row("e")), "e");
+
+    // A key listed twice gets two rows; listed once again, the second one goes.
+    QWidget *a = rows.row("a");
+    const QStringList twice{"a", "a"};
+    rows.setRows(
+        twice, [&](int i) { return rowOf(twice[i]); }, [](QWidget *, int) { return true; });
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_EQ(rows.at(0), a);
+    QWidget *second = rows.at(1);
+    rows.setRows(
+        {"a"}, [&](int) { return rowOf("a"); }, [](QWidget *, int) { return true; });
+    EXPECT_EQ(rows.rows(), QList<QWidget *>{a});
+    EXPECT_TRUE(second->property("discarded").toBool());
+}
+
+// A stock list whose first items are sold out and sorted in above the cards shown: every built card still shows
+// its own item (none takes its neighbour's data), and the card under the pointer is the same card, in place.
+TEST(LazyCardList, CardsFollowTheirItemsAndTheItemInViewStays) {
+    LazyCardList list({.stepMs = 0, .durationMs = 0});
+    list.resize(300, 400);
+    list.show();
+    QStringList keys = keysOf(0, 60);
+    int built = 0;
+    const auto setKeys = [&] {
+        list.setItems(
+            keys,
+            [&](int i) {
+                ++built;
+                return rowOf(keys[i]);
+            },
+            [&](QWidget *card, int i) {
+                static_cast<QLabel *>(card)->setText(keys[i]);
+                return true;
+            });
+    };
+    setKeys();
+    drain();
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    drain();
+    QPoint point(150, 200);
+    while (point.y() < 260 && !qobject_cast<QLabel *>(list.viewport()->childAt(point))) point.ry() += 4; // not a gap
+    QCursor::setPos(list.viewport()->mapToGlobal(point));
+    QWidget *under = list.viewport()->childAt(point);
+    ASSERT_NE(qobject_cast<QLabel *>(under), nullptr);
+    const QString key = static_cast<QLabel *>(under)->text();
+    const int top = under->mapTo(list.viewport(), QPoint(0, 0)).y();
+    const int builtBefore = built;
+
+    keys.prepend(QStringLiteral("n2"));
+    keys.prepend(QStringLiteral("n1"));
+    setKeys();
+    drain();
+    EXPECT_EQ(list.viewport()->childAt(point), under);
+    EXPECT_EQ(under->mapTo(list.viewport(), QPoint(0, 0)).y(), top);
+    EXPECT_EQ(static_cast<QLabel *>(under)->text(), key);
+    EXPECT_EQ(built, builtBefore + 2) << "only the new items get cards";
+    for (int i = 0; i < list.builtCount(); ++i) EXPECT_EQ(static_cast<QLabel *>(list.cardAt(i))->text(), keys[i]);
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+} // namespace
