@@ -35,6 +35,18 @@ endif()
 set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1 -gz")
 add_link_options("$<$<CONFIG:Debug>:-gz>")
 
+# Sanitizers for hunting memory faults and undefined behaviour: -DVELICO_SANITIZE=address,undefined (a build folder
+# of its own; see docs/DEVELOPING.md). Every target, the back end and the host included, is built with them; an
+# undefined-behaviour report stops the program like a memory fault does.
+set(VELICO_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined (empty: none)")
+if(VELICO_SANITIZE)
+  add_compile_options(-fsanitize=${VELICO_SANITIZE} -fno-omit-frame-pointer)
+  if(VELICO_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+  add_link_options(-fsanitize=${VELICO_SANITIZE})
+endif()
+
 # lld links a test program in about a seventh of the time GNU ld takes (scripts/setup installs it).
 find_program(VELICO_LLD ld.lld)
 if(VELICO_LLD)

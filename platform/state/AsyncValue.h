@@ -51,13 +51,21 @@ public:
     bool hasValue() const { return m_value.has_value(); }
     bool hasError() const { return m_error != nullptr; }
 
-    // The value; rethrows the error, or throws std::logic_error while loading without a value.
-    const T &value() const {
+    // The value; rethrows the error, or throws std::logic_error while loading without a value. Of a temporary
+    // (`container.read(cell).value()`) it is a copy, so no reference outlives the statement.
+    const T &value() const & {
         if (m_value) return *m_value;
         if (m_error) std::rethrow_exception(m_error);
         throw std::logic_error("AsyncValue: no value yet");
     }
-    const T *valueOrNull() const { return m_value ? &*m_value : nullptr; }
+    T value() && {
+        if (m_value) return std::move(*m_value);
+        if (m_error) std::rethrow_exception(m_error);
+        throw std::logic_error("AsyncValue: no value yet");
+    }
+    // A pointer into the value: only of a value that outlives the call (a temporary's would dangle).
+    const T *valueOrNull() const & { return m_value ? &*m_value : nullptr; }
+    const T *valueOrNull() && = delete;
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
     std::exception_ptr error() const { return m_error; }
     // The error as the screens show it (after "Lỗi: ").

@@ -25,21 +25,25 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area, std::function<QCoro::Tas
 
 PullToRefresh::~PullToRefresh() { qApp->removeEventFilter(this); }
 
+QAbstractScrollArea *PullToRefresh::area() const { return qobject_cast<QAbstractScrollArea *>(m_area.data()); }
+
 bool PullToRefresh::atTop() const {
-    return m_area && m_area->verticalScrollBar()->value() <= m_area->verticalScrollBar()->minimum();
+    const QAbstractScrollArea *list = area();
+    return list && list->verticalScrollBar()->value() <= list->verticalScrollBar()->minimum();
 }
 
 bool PullToRefresh::inside(QObject *watched) const {
     auto *w = qobject_cast<QWidget *>(watched);
-    return w && m_area && (w == m_area->viewport() || m_area->viewport()->isAncestorOf(w));
+    const QAbstractScrollArea *list = area();
+    return w && list && (w == list->viewport() || list->viewport()->isAncestorOf(w));
 }
 
 void PullToRefresh::placeStrip() {
-    if (m_area) m_strip->setGeometry(0, 0, m_area->width(), m_strip->height());
+    if (const QAbstractScrollArea *list = area()) m_strip->setGeometry(0, 0, list->width(), m_strip->height());
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_area && event->type() == QEvent::Resize) placeStrip();
+    if (event->type() == QEvent::Resize && watched == m_area.data()) placeStrip();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);

@@ -33,11 +33,14 @@ protected:
 
 private:
     static QCoro::Task<> run(QPointer<PullToRefresh> self, std::function<QCoro::Task<>()> onRefresh);
+    // The list, or null once it is gone or being destroyed (the filter on the application sees events during its
+    // destruction, when it is no longer a scroll area).
+    QAbstractScrollArea *area() const;
     bool atTop() const;
     bool inside(QObject *watched) const;
     void placeStrip();
 
-    QPointer<QAbstractScrollArea> m_area;
+    QPointer<QObject> m_area;
     std::function<QCoro::Task<>()> m_onRefresh;
     QProgressBar *m_strip = nullptr;
     bool m_refreshing = false;

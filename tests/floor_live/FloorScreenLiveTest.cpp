@@ -73,14 +73,15 @@ TEST_F(FloorLayout, BreakpointsFiltersSizesAndThePanel) {
         QString filter;
         QStringList names;
     };
-    const Case filters[] = {{TableFilter::kOccupied, {"A2"}}, {TableFilter::kEmpty, {"A1", "B1"}},
-                            {TableFilter::kAll, {"A1", "A2", "B1"}}};
+    const Case filters[] = {
+        {TableFilter::kOccupied, {"A2"}}, {TableFilter::kEmpty, {"A1", "B1"}}, {TableFilter::kAll, {"A1", "A2", "B1"}}};
     for (const Case &c : filters) {
         screen->setTableFilter(c.filter);
         EXPECT_EQ(cardNames(), c.names) << c.filter.toStdString();
         saveScreenshot(&window, "floor_filter_" + c.filter);
     }
-    const std::pair<QString, int> sizes[] = {{TableCardSize::kLarge, 3}, {TableCardSize::kSmall, 5}, {TableCardSize::kMedium, 4}};
+    const std::pair<QString, int> sizes[] = {
+        {TableCardSize::kLarge, 3}, {TableCardSize::kSmall, 5}, {TableCardSize::kMedium, 4}};
     for (const auto &[size, columns] : sizes) {
         screen->setCardSize(size);
         EXPECT_EQ(screen->gridColumns(), columns);
@@ -157,11 +158,12 @@ TEST_F(FloorLayout, TheReadyNoticeForAJustFinishedTicketOnly) {
     seedFloor();
     const QString session = scalar("SELECT id FROM public.ban_sessions WHERE table_id = $1", {a2});
     auto ticket = [&](const QString &label, int secondsAgo, int round) {
-        const QString id = scalar(
-            QStringLiteral("INSERT INTO public.kitchen_tickets (store_id, session_id, table_label, round, status, sent_at,"
-                           " done_at) VALUES ($1, $2, $3, $4::integer, 'xong', now() - interval '5 minutes',"
-                           " now() - make_interval(secs => $5::integer)) RETURNING id"),
-            {store, session, label, QString::number(round), QString::number(secondsAgo)});
+        const QString id =
+            scalar(QStringLiteral(
+                       "INSERT INTO public.kitchen_tickets (store_id, session_id, table_label, round, status, sent_at,"
+                       " done_at) VALUES ($1, $2, $3, $4::integer, 'xong', now() - interval '5 minutes',"
+                       " now() - make_interval(secs => $5::integer)) RETURNING id"),
+                   {store, session, label, QString::number(round), QString::number(secondsAgo)});
         query(QStringLiteral("INSERT INTO public.kitchen_ticket_items (store_id, ticket_id, name, product_name)"
                              " VALUES ($1, $2, 'Phở', 'Phở') RETURNING id"),
               {store, id});
@@ -169,17 +171,13 @@ TEST_F(FloorLayout, TheReadyNoticeForAJustFinishedTicketOnly) {
     ticket(QString::fromUtf8("Bàn cũ"), 120, 1);
     open({420, 800});
     ASSERT_TRUE(waitUntil([&] { return env.loaded(app::kitchenTicketsProvider); }));
-    ASSERT_TRUE(waitUntil([&] {
-        const auto *t = env.container().read(app::kitchenTicketsProvider).valueOrNull();
-        return t && !t->isEmpty();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return !env.container().read(app::kitchenTicketsProvider).valueOr({}).isEmpty(); }));
     QTest::qWait(200); // several scans: a ticket done two minutes before it was first seen stays silent
     EXPECT_FALSE(platform::ui::Snack::currentText(screen).contains(QString::fromUtf8("Bàn cũ")));
 
     ticket("A2", 20, 2);
-    ASSERT_TRUE(waitUntil([&] {
-        return platform::ui::Snack::currentText(screen) == QString::fromUtf8("A2: Món ăn đã sẵn sàng!");
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return platform::ui::Snack::currentText(screen) == QString::fromUtf8("A2: Món ăn đã sẵn sàng!"); }));
     saveScreenshot(&window, "floor_ready_notice");
     app::KitchenReadyOptions::defaults().scanMs = 3000;
 }

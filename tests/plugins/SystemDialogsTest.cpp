@@ -31,9 +31,9 @@ using testsupport::waitUntil;
 
 namespace {
 
-// The visible dialog of type D, once it is shown.
+// The visible dialog of type D, once it is shown (null once the dialog is deleted).
 template <typename D>
-D *shownDialog() {
+QPointer<D> shownDialog() {
     D *found = nullptr;
     waitUntil([&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -129,7 +129,8 @@ TEST_F(SystemDialogs, OpenSaveAndFolderDialogsAnswerAChoiceAndACancel) {
         std::function<QCoro::Task<QStringList>()> show;
         QString typed;
     } cases[] = {
-        {"open", [&] { return dialogs.open(QStringLiteral("Chọn ảnh"), f, {QStringLiteral("Ảnh (*.png *.jpg)")}, false); },
+        {"open",
+         [&] { return dialogs.open(QStringLiteral("Chọn ảnh"), f, {QStringLiteral("Ảnh (*.png *.jpg)")}, false); },
          photo},
         {"save", [&] { return asList(dialogs.save(QStringLiteral("Lưu"), f + QStringLiteral("/bao_cao.csv"), {})); },
          f + QStringLiteral("/moi.csv")},
@@ -141,12 +142,12 @@ TEST_F(SystemDialogs, OpenSaveAndFolderDialogsAnswerAChoiceAndACancel) {
             SCOPED_TRACE(std::string(c.name) + (cancel ? " cancelled" : " chosen"));
             auto out = std::make_shared<std::optional<QStringList>>();
             QCoro::Task<> waiting = keepAnswer(c.show(), out);
-            QFileDialog *dialog = shownDialog<QFileDialog>();
+            QPointer<QFileDialog> dialog = shownDialog<QFileDialog>();
             ASSERT_TRUE(dialog);
             answer(dialog, cancel ? std::nullopt : std::optional<QString>(c.typed));
             ASSERT_TRUE(waitUntil([&] { return out->has_value(); }));
             EXPECT_EQ(**out, cancel ? QStringList() : QStringList{c.typed});
-            EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+            EXPECT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
         }
     }
 }
@@ -160,7 +161,7 @@ TEST_F(SystemDialogs, ThePrintDialogAnswersPrintAndCancel) {
         printer.setOutputFileName(dir() + (print ? QStringLiteral("/in.pdf") : QStringLiteral("/huy.pdf")));
         auto out = std::make_shared<std::optional<bool>>();
         QCoro::Task<> waiting = keepAnswer(show(&printer), out);
-        QPrintDialog *dialog = shownDialog<QPrintDialog>();
+        QPointer<QPrintDialog> dialog = shownDialog<QPrintDialog>();
         ASSERT_TRUE(dialog);
         if (print)
             dialog->accept();
@@ -185,7 +186,7 @@ TEST_F(SystemDialogs, TheClockInPhotoIsThePickedFile) {
         options.waitMs = 60000;
         auto out = std::make_shared<std::optional<std::optional<QString>>>();
         QCoro::Task<> waiting = keepAnswer(app::capturePhoto(options), out);
-        QFileDialog *dialog = shownDialog<QFileDialog>();
+        QPointer<QFileDialog> dialog = shownDialog<QFileDialog>();
         ASSERT_TRUE(dialog);
         answer(dialog, cancel ? std::nullopt : std::optional<QString>(photo));
         ASSERT_TRUE(waitUntil([&] { return out->has_value(); }));
@@ -209,14 +210,15 @@ TEST_F(SystemDialogs, ABackupExportIsSavedWhereChosenAndACancelEndsTheSpinner) {
     app::settings::BackupScreen screen;
     screen.resize(420, 800);
     screen.show();
-    app::backup::BackupTarget target{QStringLiteral("thu"), QStringLiteral("Thử"), QString(), QStringLiteral("download"),
-                                     [](QString) -> QCoro::Task<QString> { co_return QStringLiteral("\"A\"\n\"1\"\n"); }};
+    app::backup::BackupTarget target{
+        QStringLiteral("thu"), QStringLiteral("Thử"), QString(), QStringLiteral("download"),
+        [](QString) -> QCoro::Task<QString> { co_return QStringLiteral("\"A\"\n\"1\"\n"); }};
     const QString chosen = folder() + QStringLiteral("/sao_luu.csv");
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "chosen");
         auto out = std::make_shared<std::optional<bool>>();
         QCoro::Task<> waiting = keepAnswer(app::settings::BackupScreen::_export(&screen, target), out);
-        QFileDialog *dialog = shownDialog<QFileDialog>();
+        QPointer<QFileDialog> dialog = shownDialog<QFileDialog>();
         ASSERT_TRUE(dialog);
         EXPECT_TRUE(screen.isExporting(QStringLiteral("thu")));
         answer(dialog, cancel ? std::nullopt : std::optional<QString>(chosen));

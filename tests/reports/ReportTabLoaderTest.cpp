@@ -8,16 +8,27 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
 
 using namespace app;
 using testsupport::waitUntil;
 
 namespace {
 
+// Resumes when the gate times out (a plain connection: awaiting the signal itself binds its private argument).
+struct GateOpens {
+    QTimer *gate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        QObject::connect(
+            gate, &QTimer::timeout, gate, [waiting] { waiting.resume(); }, Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 // A read that answers `value` (or fails with `error`) once its gate opens.
 QCoro::Task<QString> gatedRead(std::shared_ptr<QTimer> gate, QString value, QString error) {
-    co_await qCoro(gate.get(), &QTimer::timeout);
+    co_await GateOpens{gate.get()};
     if (!error.isEmpty()) throw platform::AppError(error);
     co_return value;
 }

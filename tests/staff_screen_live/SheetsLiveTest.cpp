@@ -23,11 +23,12 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return (s = sheet<AddStaffSheet>()) != nullptr; }));
         return s;
     }
-    // Submits `phone` and waits for the sheet to settle.
-    void submit(AddStaffSheet *s, const QString &phone) {
+    // Submits `phone` and waits for the sheet to settle (a member added closes and deletes it).
+    void submit(AddStaffSheet *sheet, const QString &phone) {
+        QPointer<AddStaffSheet> s(sheet);
         s->phoneField()->setText(phone);
         click(s->findChild<QPushButton *>(QStringLiteral("addStaffSubmit")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->isBusy(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s || !s->isBusy(); }));
     }
     StaffDetailSheet *openDetail(const QString &memberId) {
         app::staff::StaffCard *card = nullptr;
@@ -228,9 +229,11 @@ TEST_F(Sheets, DetailSheetForAManager) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return d->findChild<QComboBox *>(QStringLiteral("roleCombo")); }));
     auto *combo = d->findChild<QComboBox *>(QStringLiteral("roleCombo"));
     QStringList entries;
-    for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString();
-    EXPECT_EQ(entries, QString::fromUtf8("Phục vụ=waiter,Thu ngân=Thu ngân,Nhân viên=Nhân viên,Bếp=Bếp")
-                           .split(QLatin1Char(',')));
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString();
+    EXPECT_EQ(
+        entries,
+        QString::fromUtf8("Phục vụ=waiter,Thu ngân=Thu ngân,Nhân viên=Nhân viên,Bếp=Bếp").split(QLatin1Char(',')));
     EXPECT_EQ(combo->currentText(), QString::fromUtf8("Phục vụ"));
     EXPECT_EQ(d->role(), QStringLiteral("waiter"));
     platform::ui::Snack::hide(window);

@@ -52,7 +52,8 @@ TEST_F(ShiftListTest, WithoutAStoreTheListIsEmptyAndSaysSo) {
     const ShiftHistory none = testsupport::runSync(loadMyShifts(session(QString(), std::nullopt)));
     EXPECT_TRUE(none.shifts.isEmpty());
     EXPECT_TRUE(server.requests.isEmpty());
-    EXPECT_EQ(log.count(QStringLiteral("[ChamCong] ⚠️ storeId=null | userId=user-1 | role=null | isOwner=false")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("[ChamCong] ⚠️ storeId=null | userId=user-1 | role=null | isOwner=false")),
+              1);
 }
 
 TEST_F(ShiftListTest, AListBelongsToTheSessionItWasReadFor) {
@@ -62,8 +63,9 @@ TEST_F(ShiftListTest, AListBelongsToTheSessionItWasReadFor) {
     const auto value = platform::state::AsyncValue<ShiftHistory>::data(history);
     EXPECT_NE(shiftsOf(value, session(QStringLiteral("waiter"))), nullptr);
     EXPECT_EQ(shiftsOf(value, session(QStringLiteral("waiter"), QStringLiteral("store-2"))), nullptr);
-    EXPECT_EQ(shiftsOf(value, session(QStringLiteral("manager"))), nullptr);  // the manager's list is another
+    EXPECT_EQ(shiftsOf(value, session(QStringLiteral("manager"))), nullptr); // the manager's list is another
     EXPECT_EQ(shiftsOf(value, std::nullopt), nullptr);
     // While it reads again, the old list stays.
-    EXPECT_NE(shiftsOf(platform::state::AsyncValue<ShiftHistory>::reloading(value), session(QStringLiteral("waiter"))), nullptr);
+    const auto reloading = platform::state::AsyncValue<ShiftHistory>::reloading(value);
+    EXPECT_NE(shiftsOf(reloading, session(QStringLiteral("waiter"))), nullptr);
 }

@@ -62,8 +62,7 @@ const StreamProvider<KitchenReadyNotice> kitchenReadyStreamProvider(
             timer->setInterval(KitchenReadyOptions::defaults().scanMs);
             QObject::connect(timer, &QTimer::timeout, [ref, sink, scanner, sequence] {
                 if (!ref.mounted()) return;
-                Tickets tickets;
-                if (const Tickets *latest = ref.read(kitchenTicketsProvider).valueOrNull()) tickets = *latest;
+                const Tickets tickets = ref.read(kitchenTicketsProvider).valueOr({});
                 for (const QString &label : scanner->scan(tickets, nowMs())) {
                     if (sink.isCancelled()) return;
                     sink.add(KitchenReadyNotice{label, ++*sequence});

@@ -14,7 +14,7 @@ namespace app {
 // A shift list and whose it is, so a list read for another member, store or view is never shown as this one's
 // while the cell reads again.
 struct ShiftHistory {
-    QString owner;  // historyOwner() of the session it was read for
+    QString owner; // historyOwner() of the session it was read for
     QList<ShiftRecord> shifts;
 };
 
@@ -22,6 +22,9 @@ QString historyOwner(const std::optional<SessionData> &session);
 // The list of `value` when it belongs to `session` (also while it reloads, or after a failed reload), else null.
 const QList<ShiftRecord> *shiftsOf(const platform::state::AsyncValue<ShiftHistory> &value,
                                    const std::optional<SessionData> &session);
+// Of a temporary the pointer would dangle: keep the value first.
+const QList<ShiftRecord> *shiftsOf(platform::state::AsyncValue<ShiftHistory> &&value,
+                                   const std::optional<SessionData> &session) = delete;
 
 inline constexpr int kManagerShiftLimit = 300;
 inline constexpr int kMemberShiftLimit = 30;

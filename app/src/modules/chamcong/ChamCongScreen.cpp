@@ -69,9 +69,10 @@ ChamCongScreen::ChamCongScreen(QWidget *parent) : QWidget(parent) {
     m_avatar->setObjectName(QStringLiteral("chamCongAvatar"));
     m_avatar->setFixedSize(40, 40);
     m_avatar->setAlignment(Qt::AlignCenter);
-    m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 17px;"
-                                           " font-weight: 700; }")
-                                .arg(css(white, 0.2)));
+    m_avatar->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 17px;"
+                       " font-weight: 700; }")
+            .arg(css(white, 0.2)));
     barRow->addWidget(m_avatar);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -253,8 +254,10 @@ void ChamCongScreen::renderClock() {
             if (!self) return;
             const AsyncValue<OpenShift> v = ProviderContainer::instance().read(openShiftCCProvider);
             std::optional<Json> shift;
-            if (v.hasValue() && !v.isLoading()) shift = v.value();
-            else if (self->m_lastOpenShift) shift = *self->m_lastOpenShift;
+            if (v.hasValue() && !v.isLoading())
+                shift = v.value();
+            else if (self->m_lastOpenShift)
+                shift = *self->m_lastOpenShift;
             self->_handleClockAction(shift);
         };
         host->addWidget(m_clock);
@@ -277,7 +280,8 @@ void ChamCongScreen::renderHistory() {
     m_historyCount->setText(shifts ? QString::number(shifts->size()) + QStringLiteral(" ca") : QString());
     if (!shifts) {
         if (value.hasError() && !value.isLoading()) {
-            QLabel *error = textLabel(QStringLiteral("Lỗi: ") + value.errorText(), 14, timeClock::close, false, m_column);
+            QLabel *error =
+                textLabel(QStringLiteral("Lỗi: ") + value.errorText(), 14, timeClock::close, false, m_column);
             error->setObjectName(QStringLiteral("historyError"));
             error->setWordWrap(true);
             m_history->addWidget(error);
@@ -312,7 +316,8 @@ void ChamCongScreen::renderHistory() {
 void ChamCongScreen::renderFigures() {
     auto &c = ProviderContainer::instance();
     const std::optional<SessionData> session = c.read(sessionProvider);
-    const QList<ShiftRecord> *shifts = shiftsOf(c.read(_myShiftsProvider), session);
+    const auto history = c.read(_myShiftsProvider);
+    const QList<ShiftRecord> *shifts = shiftsOf(history, session);
     const QList<ShiftRecord> list = shifts ? *shifts : QList<ShiftRecord>{};
     const QDateTime now = ClockActions::now();
     m_panel->setShifts(list, now);
@@ -357,8 +362,9 @@ QCoro::Task<> ChamCongScreen::runClockAction(QPointer<ChamCongScreen> self, std:
         if (self) self->setBusy(false);
         co_return;
     }
-    const QString shiftId =
-        openShift->value("id", Json()).is_string() ? QString::fromStdString((*openShift)["id"].get<std::string>()) : QString();
+    const QString shiftId = openShift->value("id", Json()).is_string()
+                                ? QString::fromStdString((*openShift)["id"].get<std::string>())
+                                : QString();
     // The question comes first; the page is busy only once the member said yes.
     self->m_asking = true;
     const bool yes = co_await ClockActions::confirmClockOut(QPointer<QWidget>(self.data()));

@@ -38,18 +38,16 @@ struct FilterChip {
 
 const QList<FilterChip> &filterChips() {
     static const QList<FilterChip> chips{{QStringLiteral("Tất cả"), std::nullopt},
-                                        {QStringLiteral("Chờ"), QStringLiteral("pending")},
-                                        {QStringLiteral("Đang làm"), QStringLiteral("in_progress")},
-                                        {QStringLiteral("Hoàn thành"), QStringLiteral("done")},
-                                        {QStringLiteral("Đã hủy"), QStringLiteral("cancelled")}};
+                                         {QStringLiteral("Chờ"), QStringLiteral("pending")},
+                                         {QStringLiteral("Đang làm"), QStringLiteral("in_progress")},
+                                         {QStringLiteral("Hoàn thành"), QStringLiteral("done")},
+                                         {QStringLiteral("Đã hủy"), QStringLiteral("cancelled")}};
     return chips;
 }
 
-
 } // namespace
 
-ProductionOrderScreen::ProductionOrderScreen(QWidget *parent)
-    : KhoProTabPage(parent), m_day(KhoProClock::now()) {
+ProductionOrderScreen::ProductionOrderScreen(QWidget *parent) : KhoProTabPage(parent), m_day(KhoProClock::now()) {
     setObjectName(QStringLiteral("productionOrderScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#productionOrderScreen { background: %1; }").arg(AppColors::css(palette::page)));
@@ -163,7 +161,7 @@ void ProductionOrderScreen::render() {
         if (!m_filter || o.status == *m_filter) m_shown << o;
     m_emptyText->setText(emptyOrdersText(m_filter, m_day.date()));
     m_empty->setVisible(m_shown.isEmpty());
-    const bool recipesLoaded = ProviderContainer::instance().read(recipesProvider).valueOrNull() != nullptr;
+    const bool recipesLoaded = ProviderContainer::instance().read(recipesProvider).hasValue();
     QPointer<ProductionOrderScreen> self(this);
     QStringList ids;
     for (const ProductionOrderModel &o : std::as_const(m_shown)) ids << o.id;
@@ -172,11 +170,19 @@ void ProductionOrderScreen::render() {
         [self, recipesLoaded](int i) -> QWidget * {
             if (!recipesLoaded) return new QWidget; // rows stay empty until the recipes are in
             const ProductionOrderModel order = self->m_shown[i];
-            return new ProductionCard(
-                order, self->recipeOf(order), self->m_busy.contains(order.id),
-                {.start = [self, order] { if (self) self->updateStatus(order, QStringLiteral("in_progress")); },
-                 .complete = [self, order] { if (self) self->updateStatus(order, QStringLiteral("done")); },
-                 .cancel = [self, order] { if (self) self->cancelOrder(order); }});
+            return new ProductionCard(order, self->recipeOf(order), self->m_busy.contains(order.id),
+                                      {.start =
+                                           [self, order] {
+                                               if (self) self->updateStatus(order, QStringLiteral("in_progress"));
+                                           },
+                                       .complete =
+                                           [self, order] {
+                                               if (self) self->updateStatus(order, QStringLiteral("done"));
+                                           },
+                                       .cancel =
+                                           [self, order] {
+                                               if (self) self->cancelOrder(order);
+                                           }});
         },
         [self, recipesLoaded](QWidget *card, int i) {
             // A card shows what it was made with; another order, recipe or busy state makes it anew.
@@ -192,8 +198,10 @@ QString ProductionOrderScreen::errorText() const { return m_stack->errorText(); 
 QString ProductionOrderScreen::emptyText() const { return m_empty->isHidden() ? QString() : m_emptyText->text(); }
 
 void ProductionOrderScreen::setBusy(const QString &orderId, bool busy) {
-    if (busy) m_busy.insert(orderId);
-    else m_busy.remove(orderId);
+    if (busy)
+        m_busy.insert(orderId);
+    else
+        m_busy.remove(orderId);
     render();
 }
 
@@ -248,7 +256,8 @@ QCoro::Task<> ProductionOrderScreen::runUpdate(QPointer<ProductionOrderScreen> s
     if (wrote) self->refreshOrders();
 }
 
-QCoro::Task<bool> ProductionOrderScreen::askShortage(QPointer<ProductionOrderScreen> self, QList<StockWarning> warnings) {
+QCoro::Task<bool> ProductionOrderScreen::askShortage(QPointer<ProductionOrderScreen> self,
+                                                     QList<StockWarning> warnings) {
     auto *dialog = new platform::ui::AlertDialog(QStringLiteral("⚠️ Thiếu nguyên liệu"));
     dialog->setObjectName(QStringLiteral("productionShortageDialog"));
     auto *content = new QWidget;
@@ -280,9 +289,8 @@ QCoro::Task<> ProductionOrderScreen::runCancel(QPointer<ProductionOrderScreen> s
     const QString title = QStringLiteral("Hủy lệnh sản xuất?");
     const QString message =
         QStringLiteral("Lệnh \"%1\" sẽ được đánh dấu Đã hủy.\nKho không bị thay đổi.").arg(order.recipeName);
-    const bool yes = co_await platform::ui::confirm(
-        self, title, message, QStringLiteral("Hủy lệnh"),
-        {.destructive = true, .cancelLabel = QStringLiteral("Không")});
+    const bool yes = co_await platform::ui::confirm(self, title, message, QStringLiteral("Hủy lệnh"),
+                                                    {.destructive = true, .cancelLabel = QStringLiteral("Không")});
     if (!self) co_return;
     if (!yes) {
         self->setBusy(order.id, false);
