@@ -20,7 +20,10 @@ BackendClient::BackendClient(const QUrl &projectUrl, const QString &anonKey)
     m_core->realtime = m_realtime.get();
 }
 
-BackendClient::~BackendClient() { m_core->realtime = nullptr; }
+BackendClient::~BackendClient() {
+    m_core->realtime = nullptr;
+    m_core->releaseNetwork();
+}
 
 BackendClient &BackendClient::initialize() {
     return initialize(QUrl(platform::BuildSettings::backendUrl()), platform::BuildSettings::backendAnonKey());
@@ -62,7 +65,9 @@ std::shared_ptr<RealtimeChannel> BackendClient::channel(const QString &name, Cha
     return m_realtime->channel(name, std::move(options));
 }
 
-void BackendClient::setHeader(const QByteArray &name, const QByteArray &value) { m_core->setDefaultHeader(name, value); }
+void BackendClient::setHeader(const QByteArray &name, const QByteArray &value) {
+    m_core->setDefaultHeader(name, value);
+}
 void BackendClient::removeHeader(const QByteArray &name) { m_core->removeDefaultHeader(name); }
 HeaderList BackendClient::headers() const { return m_core->defaultHeaders(); }
 

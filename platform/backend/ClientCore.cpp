@@ -18,7 +18,7 @@ ClientCore::ClientCore(QUrl baseUrl, QString anonKey) : m_baseUrl(std::move(base
     m_headers.append({"Authorization", "Bearer " + m_anonKey.toUtf8()});
 }
 
-ClientCore::~ClientCore() = default;
+ClientCore::~ClientCore() { releaseNetwork(); }
 
 QUrl ClientCore::url(const QString &path) const {
     QUrl u = m_baseUrl;
@@ -49,9 +49,11 @@ void ClientCore::reportAuthRejection(const HttpRequest &request, const HttpRespo
 }
 
 QNetworkAccessManager *ClientCore::network() {
-    if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
-    return m_network.get();
+    if (!m_network) m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    return m_network.data();
 }
+
+void ClientCore::releaseNetwork() { delete m_network.data(); }
 
 QCoro::Task<HttpResponse> ClientCore::send(std::shared_ptr<ClientCore> core, HttpRequest request) {
     QNetworkRequest req(request.url);

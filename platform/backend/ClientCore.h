@@ -41,7 +41,12 @@ public:
     int requestTimeoutMs() const { return m_timeoutMs; }
     void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
 
+    // The HTTP stack, made at the first request. It runs a thread of its own, which must end before the
+    // application object does: it belongs to the application and goes with it, with its client
+    // (`releaseNetwork`) or with this core, whichever comes first. Requests in flight then end unanswered (their
+    // waits never resume), also those that keep this core alive.
     QNetworkAccessManager *network();
+    void releaseNetwork();
 
     QPointer<RealtimeClient> realtime;
 
@@ -61,7 +66,7 @@ private:
     QString m_accessToken;
     HeaderList m_headers;
     int m_timeoutMs = 30000;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkAccessManager> m_network;
 };
 
 } // namespace detail
