@@ -5,6 +5,8 @@
 
 #include "platform/backend/BackendClient.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -62,7 +64,8 @@ TEST_F(Rest, ReadingEveryRowGoesPageByPage) {
         for (int i = offset; i < std::min<int>(int(table.size()), offset + limit); ++i) page.push_back(table[i]);
         return FakeReply::json(200, page);
     };
-    const QList<Json> all = runSync(sb.from("stock_movements").eq("store_id", "s1").order("created_at").executeAll({"id"}, 2));
+    const QList<Json> all =
+        runSync(sb.from("stock_movements").eq("store_id", "s1").order("created_at").executeAll({"id"}, 2));
     ASSERT_EQ(all.size(), 5);
     EXPECT_EQ(all.last()["id"], 5);
     ASSERT_EQ(server.requests.size(), 3);
@@ -85,10 +88,11 @@ TEST_F(Rest, SingleAndMaybeSingle) {
     server.onHttp = [&rows](const FakeRequest &r) {
         if (r.header("Accept") == "application/vnd.pgrst.object+json") {
             if (rows.size() == 1) return FakeReply::json(200, rows[0]);
-            return FakeReply::json(406, {{"code", "PGRST116"},
-                                         {"message", "Cannot coerce the result to a single JSON object"},
-                                         {"details", QStringLiteral("The result contains %1 rows").arg(rows.size()).toStdString()},
-                                         {"hint", nullptr}});
+            return FakeReply::json(
+                406, {{"code", "PGRST116"},
+                      {"message", "Cannot coerce the result to a single JSON object"},
+                      {"details", QStringLiteral("The result contains %1 rows").arg(rows.size()).toStdString()},
+                      {"hint", nullptr}});
         }
         return FakeReply::json(200, rows);
     };
@@ -122,7 +126,8 @@ TEST_F(Rest, EmptyAnswersErrorsAndFunctions) {
             return FakeReply::json(401, {{"code", "PGRST301"}, {"message", "Expected 3 parts in JWT; got 1"}},
                                    {{"WWW-Authenticate", "Bearer error=\"invalid_token\""}});
         if (r.method == "POST")
-            return FakeReply::json(409, {{"code", "23505"}, {"message", "duplicate key"}, {"details", "Key (id)"}, {"hint", nullptr}});
+            return FakeReply::json(
+                409, {{"code", "23505"}, {"message", "duplicate key"}, {"details", "Key (id)"}, {"hint", nullptr}});
         return FakeReply{204, {}, {}, false};
     };
     EXPECT_EQ(runSync(sb.rpc("next_number", {{"p_store_id", "s"}}).execute()), Json(42));
@@ -176,13 +181,42 @@ TEST_F(Rest, NoAnswerIsANetworkError) {
     }
 }
 
+// The HTTP stack's threads (the toolkit names them "QNetworkAccessM…"), counted from the system's list.
+int httpThreads() {
+    int n = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM")) ++n;
+    }
+    return n;
+}
+
+// A request nobody answers keeps its wait, and the client's core, alive; the HTTP stack and its thread still end
+// with the client (a thread left running when the program ends crashed it on its way out).
+TEST_F(Rest, AClientGoneWithARequestInFlightLeavesNoHttpThread) {
+    const int before = httpThreads();
+    server.onHttp = [](const FakeRequest &) {
+        FakeReply r = FakeReply::json(200, Json::array());
+        r.hold = true;
+        return r;
+    };
+    {
+        BackendClient client(server.url(), QStringLiteral("anon"));
+        QCoro::Task<Json> pending = client.from("orders").execute();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.requests.size() == 1; }));
+        EXPECT_EQ(httpThreads(), before + 1);
+    }
+    EXPECT_EQ(httpThreads(), before);
+}
+
 TEST_F(Rest, StorageRequestsAndAnswers) {
     server.onHttp = [](const FakeRequest &r) {
         if (r.path == QLatin1String("/storage/v1/object/list/staff-photos"))
             return FakeReply::json(200, Json::array({{{"name", "2025-01-01_a.jpg"}, {"id", "x"}}}));
         if (r.method == "DELETE") return FakeReply::json(200, Json::array({{{"name", "a/b.png"}}}));
         if (r.path.endsWith("/exists.png"))
-            return FakeReply::json(400, {{"statusCode", "409"}, {"error", "Duplicate"}, {"message", "The resource already exists"}});
+            return FakeReply::json(
+                400, {{"statusCode", "409"}, {"error", "Duplicate"}, {"message", "The resource already exists"}});
         return FakeReply::json(200, {{"Id", "uuid"}, {"Key", "product-images/a b/c.png"}});
     };
     auto bucket = sb.storage().from("product-images");
@@ -209,8 +243,10 @@ TEST_F(Rest, StorageRequestsAndAnswers) {
 
     const Json listed = runSync(sb.storage().from("staff-photos").list("staff-photos/s1/", {.limit = 100}));
     EXPECT_EQ(listed.size(), 1u);
-    EXPECT_EQ(server.requests.back().json(),
-              Json({{"prefix", "staff-photos/s1"}, {"limit", 100}, {"offset", 0}, {"sortBy", {{"column", "name"}, {"order", "asc"}}}}));
+    EXPECT_EQ(server.requests.back().json(), Json({{"prefix", "staff-photos/s1"},
+                                                   {"limit", 100},
+                                                   {"offset", 0},
+                                                   {"sortBy", {{"column", "name"}, {"order", "asc"}}}}));
 
     EXPECT_EQ(runSync(bucket.remove({"a/b.png", "missing.png"})).size(), 1u);
     EXPECT_EQ(server.requests.back().json(), Json({{"prefixes", {"a/b.png", "missing.png"}}}));
@@ -223,7 +259,8 @@ TEST_F(Rest, StorageRequestsAndAnswers) {
     EXPECT_EQ(server.requests.size(), sent);
 
     EXPECT_EQ(bucket.getPublicUrl("ops_proofs/s1/2025-01-01/a b+c.jpg"),
-              server.url().toString() + "/storage/v1/object/public/product-images/ops_proofs/s1/2025-01-01/a%20b%2Bc.jpg");
+              server.url().toString() +
+                  "/storage/v1/object/public/product-images/ops_proofs/s1/2025-01-01/a%20b%2Bc.jpg");
 }
 
 } // namespace
