@@ -1,6 +1,7 @@
 #include "platform/backend/ClientCore.h"
 
 #include "platform/backend/BackendError.h"
+#include "platform/services/HttpStack.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,7 +50,7 @@ void ClientCore::reportAuthRejection(const HttpRequest &request, const HttpRespo
 }
 
 QNetworkAccessManager *ClientCore::network() {
-    if (!m_network) m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!m_network) m_network = platform::newHttpStack();
     return m_network.data();
 }
 

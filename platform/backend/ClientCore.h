@@ -41,10 +41,9 @@ public:
     int requestTimeoutMs() const { return m_timeoutMs; }
     void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
 
-    // The HTTP stack, made at the first request. It runs a thread of its own, which must end before the
-    // application object does: it belongs to the application and goes with it, with its client
-    // (`releaseNetwork`) or with this core, whichever comes first. Requests in flight then end unanswered (their
-    // waits never resume), also those that keep this core alive.
+    // The HTTP stack, made at the first request (see HttpStack.h). It goes with its client (`releaseNetwork`), with
+    // this core or before the application object, whichever comes first; requests in flight then end unanswered
+    // (their waits never resume), also those that keep this core alive.
     QNetworkAccessManager *network();
     void releaseNetwork();
 

@@ -3,6 +3,7 @@
 #include "platform/async/Completer.h"
 #include "platform/config/BuildSettings.h"
 #include "platform/errors/AppError.h"
+#include "platform/services/HttpStack.h"
 
 #include <velico/Paths.h>
 
@@ -50,10 +51,14 @@ QList<PdfFont> PdfFontService::all() {
 
 QString PdfFontService::fileName(PdfFont font) {
     switch (font) {
-    case PdfFont::NotoSansRegular: return QStringLiteral("NotoSans-Regular.ttf");
-    case PdfFont::NotoSansBold: return QStringLiteral("NotoSans-Bold.ttf");
-    case PdfFont::RobotoRegular: return QStringLiteral("Roboto-Regular.ttf");
-    case PdfFont::RobotoBold: return QStringLiteral("Roboto-Bold.ttf");
+    case PdfFont::NotoSansRegular:
+        return QStringLiteral("NotoSans-Regular.ttf");
+    case PdfFont::NotoSansBold:
+        return QStringLiteral("NotoSans-Bold.ttf");
+    case PdfFont::RobotoRegular:
+        return QStringLiteral("Roboto-Regular.ttf");
+    case PdfFont::RobotoBold:
+        return QStringLiteral("Roboto-Bold.ttf");
     }
     return {};
 }
@@ -169,8 +174,7 @@ QCoro::Task<QByteArray> PdfFontService::download(QString url) {
     const QUrl target(url);
     if (!target.isValid() || !(target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http")))
         co_return QByteArray();
-    // Owned by the application object, so it goes before the application does.
-    if (!m_network) m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!m_network) m_network = platform::newHttpStack();
     QNetworkRequest request(target);
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

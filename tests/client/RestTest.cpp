@@ -2,11 +2,10 @@
 #include "Printers.h"
 #include "FakeBackend.h"
 #include "support/Async.h"
+#include "support/Threads.h"
 
 #include "platform/backend/BackendClient.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -181,15 +180,7 @@ TEST_F(Rest, NoAnswerIsANetworkError) {
     }
 }
 
-// The HTTP stack's threads (the toolkit names them "QNetworkAccessM…"), counted from the system's list.
-int httpThreads() {
-    int n = 0;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM")) ++n;
-    }
-    return n;
-}
+int httpThreads() { return testsupport::threadsNamed(testsupport::kHttpThreadName); }
 
 // A request nobody answers keeps its wait, and the client's core, alive; the HTTP stack and its thread still end
 // with the client (a thread left running when the program ends crashed it on its way out).

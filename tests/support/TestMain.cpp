@@ -1,10 +1,12 @@
 // gtest main with the application object every widget and timer needs.
 #include <gtest/gtest.h>
 #include "core/modules/ModuleRegistry.h"
+#include "support/Threads.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cstdio>
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,10 +17,20 @@ int main(int argc, char **argv) {
     // And its own settings of the toolkit (the file dialog keeps its columns and folders there): nothing carries
     // over from another program or an earlier run.
     qputenv("XDG_CONFIG_HOME", dataDir.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velico_pos_tests"));
-    QApplication::setOrganizationName(QStringLiteral("Velico"));
-    app::registerAllModules();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("velico_pos_tests"));
+        QApplication::setOrganizationName(QStringLiteral("Velico"));
+        app::registerAllModules();
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    // An HTTP stack nobody deleted keeps its thread running after the application object is gone; it races the
+    // program's exit and now and then crashes it there.
+    if (const int left = testsupport::threadsNamedLeft(testsupport::kHttpThreadName)) {
+        std::fprintf(stderr, "%d HTTP thread(s) still running after the application ended\n", left);
+        return 1;
+    }
+    return result;
 }

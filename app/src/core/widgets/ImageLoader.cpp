@@ -2,6 +2,7 @@
 
 #include "platform/async/Completer.h"
 #include "platform/errors/AppError.h"
+#include "platform/services/HttpStack.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -57,7 +58,7 @@ bool isWebAddress(const QUrl &url) {
 
 QNetworkAccessManager *ImageLoader::network() {
     static QPointer<QNetworkAccessManager> nam;
-    if (!nam) nam = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!nam) nam = platform::newHttpStack();
     return nam;
 }
 
@@ -70,8 +71,10 @@ QCoro::Task<HttpBytes> fetchBytes(QUrl url, int timeoutMs, QList<QPair<QByteArra
     auto state = std::make_shared<Fetch>();
     QNetworkReply *reply = ImageLoader::network()->get(request);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
-        if (isWebAddress(to)) emit reply->redirectAllowed();
-        else reply->abort();
+        if (isWebAddress(to))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBytes] {
         state->body += reply->read(maxBytes + 1 - state->body.size());
@@ -89,8 +92,8 @@ QCoro::Task<HttpBytes> fetchBytes(QUrl url, int timeoutMs, QList<QPair<QByteArra
             return;
         }
         if (state->timedOut) {
-            state->done.completeError(std::make_exception_ptr(platform::AppError(
-                QStringLiteral("Hết thời gian chờ (%1 giây)").arg((timeoutMs + 999) / 1000))));
+            state->done.completeError(std::make_exception_ptr(
+                platform::AppError(QStringLiteral("Hết thời gian chờ (%1 giây)").arg((timeoutMs + 999) / 1000))));
             return;
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -2,6 +2,7 @@
 
 #include "core/services/photos/drive/DriveError.h"
 #include "platform/config/BuildSettings.h"
+#include "platform/services/HttpStack.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -63,10 +64,9 @@ bool isLoopback(const QString &host) {
 
 } // namespace
 
-DriveClient::DriveClient(ServiceAccountKey key)
-    : m_key(std::move(key)), m_network(std::make_unique<QNetworkAccessManager>()) {}
+DriveClient::DriveClient(ServiceAccountKey key) : m_key(std::move(key)), m_network(platform::newHttpStack()) {}
 
-DriveClient::~DriveClient() = default;
+DriveClient::~DriveClient() { delete m_network.data(); }
 
 QString DriveClient::literal(const QString &text) {
     QString out;
@@ -96,8 +96,8 @@ QUrl DriveClient::checkedUrl(const QString &address) {
     throw DriveError(0, QStringLiteral("Địa chỉ Drive không được phép: ") + url.toDisplayString(QUrl::RemoveQuery));
 }
 
-QCoro::Task<DriveClient::Reply> DriveClient::send(QByteArray method, QUrl url, QByteArray contentType,
-                                                  QByteArray body, bool authorised) {
+QCoro::Task<DriveClient::Reply> DriveClient::send(QByteArray method, QUrl url, QByteArray contentType, QByteArray body,
+                                                  bool authorised) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
@@ -125,19 +125,21 @@ QCoro::Task<DriveClient::Reply> DriveClient::send(QByteArray method, QUrl url, Q
 QCoro::Task<DriveClient::Reply> DriveClient::sendChecked(QByteArray method, QUrl url, QByteArray contentType,
                                                          QByteArray body) {
     Reply reply = co_await send(method, url, contentType, body, true);
-    if (reply.status < 200 || reply.status >= 300) throw DriveError(reply.status, failureText(reply.status, reply.body));
+    if (reply.status < 200 || reply.status >= 300)
+        throw DriveError(reply.status, failureText(reply.status, reply.body));
     co_return reply;
 }
 
 QCoro::Task<QString> DriveClient::accessToken() {
-    if (!m_token.isEmpty()) co_return QString(m_token);  // a copy: co_return would move from the member
+    if (!m_token.isEmpty()) co_return QString(m_token); // a copy: co_return would move from the member
     const QString tokenUrl = tokenUrlFor(m_key);
     const QUrl url = checkedUrl(tokenUrl);
     const QByteArray assertion = signedAssertion(m_key, scope(), tokenUrl, QDateTime::currentDateTimeUtc());
     const QByteArray form = "grant_type=" + encoded(QStringLiteral("urn:ietf:params:oauth:grant-type:jwt-bearer")) +
                             "&assertion=" + assertion;
     const Reply reply = co_await send("POST", url, "application/x-www-form-urlencoded", form, false);
-    if (reply.status < 200 || reply.status >= 300) throw DriveError(reply.status, failureText(reply.status, reply.body));
+    if (reply.status < 200 || reply.status >= 300)
+        throw DriveError(reply.status, failureText(reply.status, reply.body));
     const QString token = textOf(parsed(reply.body), "access_token");
     if (token.isEmpty()) throw DriveError(reply.status, QStringLiteral("Drive: không nhận được access token"));
     m_token = token;
@@ -146,8 +148,8 @@ QCoro::Task<QString> DriveClient::accessToken() {
 
 QCoro::Task<QList<DriveFolder>> DriveClient::findFolders(QString query, QString fields) {
     const QUrl url = apiUrl(QStringLiteral("/drive/v3/files"), {{QStringLiteral("q"), query},
-                                                                 {QStringLiteral("spaces"), QStringLiteral("drive")},
-                                                                 {QStringLiteral("fields"), fields}});
+                                                                {QStringLiteral("spaces"), QStringLiteral("drive")},
+                                                                {QStringLiteral("fields"), fields}});
     const Reply reply = co_await sendChecked("GET", url, {}, {});
     const Json body = parsed(reply.body);
     QList<DriveFolder> out;

@@ -14,6 +14,7 @@
 #include "core/services/photos/drive/ServiceAccountKey.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <memory>
@@ -60,7 +61,7 @@ public:
     // Throws DriveError unless the address is https, or http to a loopback host.
     static QUrl checkedUrl(const QString &address);
 
-    int timeoutMs = 30000;  // each request
+    int timeoutMs = 30000; // each request
 
 private:
     struct Reply {
@@ -73,7 +74,7 @@ private:
 
     ServiceAccountKey m_key;
     QString m_token;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkAccessManager> m_network; // see HttpStack.h
 };
 
 } // namespace app
