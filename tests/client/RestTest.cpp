@@ -180,12 +180,11 @@ TEST_F(Rest, NoAnswerIsANetworkError) {
     }
 }
 
-int httpThreads() { return testsupport::threadsNamed(testsupport::kHttpThreadName); }
-
 // A request nobody answers keeps its wait, and the client's core, alive; the HTTP stack and its thread still end
 // with the client (a thread left running when the program ends crashed it on its way out).
 TEST_F(Rest, AClientGoneWithARequestInFlightLeavesNoHttpThread) {
-    const int before = httpThreads();
+    using testsupport::kHttpThreadName;
+    const int before = testsupport::threadsNamedLeft(kHttpThreadName); // earlier tests' stacks have ended
     server.onHttp = [](const FakeRequest &) {
         FakeReply r = FakeReply::json(200, Json::array());
         r.hold = true;
@@ -195,9 +194,9 @@ TEST_F(Rest, AClientGoneWithARequestInFlightLeavesNoHttpThread) {
         BackendClient client(server.url(), QStringLiteral("anon"));
         QCoro::Task<Json> pending = client.from("orders").execute();
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.requests.size() == 1; }));
-        EXPECT_EQ(httpThreads(), before + 1);
+        EXPECT_EQ(testsupport::threadsNamed(kHttpThreadName), before + 1);
     }
-    EXPECT_EQ(httpThreads(), before);
+    EXPECT_EQ(testsupport::threadsNamedLeft(kHttpThreadName), before);
 }
 
 TEST_F(Rest, StorageRequestsAndAnswers) {

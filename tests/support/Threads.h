@@ -9,8 +9,8 @@ inline const QString kHttpThreadName = QStringLiteral("QNetworkAccessM");
 
 // How many threads run under names starting with `prefix`.
 int threadsNamed(const QString &prefix);
-// The same once those ending have ended (a thread told to stop is listed for a moment after it said so), waiting
-// at most ten seconds.
+// The same once those ending have ended (a thread told to stop is listed for a moment after it said so): waits
+// until none is left, at most ten seconds.
 int threadsNamedLeft(const QString &prefix);
 
 } // namespace testsupport
