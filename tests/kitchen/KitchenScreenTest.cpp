@@ -8,6 +8,7 @@
 #include "support/Async.h"
 #include "support/LogCapture.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 
 #include "plugins/AudioPlugin.h"
 
@@ -20,6 +21,7 @@
 #include "modules/bep/screens/VoidNoticeBanner.h"
 #include "modules/bep/sound/KitchenSoundService.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <engine/PluginRegistry.h>
 #include <gtest/gtest.h>
@@ -100,6 +102,7 @@ protected:
         KitchenScreen::clock() = [] { return QDateTime::currentMSecsSinceEpoch(); };
         KitchenScreen::highlightMs() = 5000;
         KitchenScreen::undoMs() = 15000;
+        TicketCard::tickMs() = 5000;
         KitchenSoundService::setMuted(false);
     }
 
@@ -338,6 +341,7 @@ protected:
 // and the narrow layout keeps its open tab.
 TEST_P(KitchenBusyBoard, TheTicketUnderTheFingerStaysThroughPollsNewTicketsAndTheMinutesCheck) {
     const BusyCase c = GetParam();
+    TicketCard::tickMs() = 20;
     open(c.width);
     QList<TicketWithItems> list = busy(c.status);
     list << ticket("other", c.status == cho ? lam : cho, now - kMinute);
@@ -369,6 +373,10 @@ TEST_P(KitchenBusyBoard, TheTicketUnderTheFingerStaysThroughPollsNewTicketsAndTh
         EXPECT_EQ(now->mapTo(column->viewport(), QPoint(0, 0)).y(), top);
         EXPECT_EQ(screen->tabs(), tabs);
         if (tabs) EXPECT_EQ(tabs->currentIndex(), c.tab);
+        // A tap there lands on that card, nothing lies over it.
+        QWidget *hit = screen->childAt(column->viewport()->mapTo(screen.get(), point));
+        while (hit && hit != under) hit = hit->parentWidget();
+        EXPECT_EQ(hit, under);
     };
     const QList<QWidget *> widgets = screen->findChildren<QWidget *>();
 
@@ -383,6 +391,29 @@ TEST_P(KitchenBusyBoard, TheTicketUnderTheFingerStaysThroughPollsNewTicketsAndTh
     push(list);
     expectInPlace("a new ticket before it");
     EXPECT_EQ(screen->list(c.status)->cards().first()->ticket().ticket.id, "early");
+
+    // The tickets above it turn 20 minutes old: their timers turn red, nothing grows.
+    now += 3 * kMinute;
+    ASSERT_TRUE(waitUntil([&] { return screen->cardOf("t02")->waitText() == "20 phút"; }));
+    expectInPlace("cards above it crossing 20 minutes");
+
+    // A void notice floats over the board for its 30 s and goes.
+    m_feeds.notices->add({notice("n1", "Phở"), notice("n2", "Bún")});
+    ASSERT_TRUE(waitUntil([&] { return screen->voidBanner()->isVisible(); }));
+    expectInPlace("the void notice shows");
+    screen->voidBanner()->acknowledgeButton()->click();
+    ASSERT_FALSE(screen->voidBanner()->isVisible());
+    expectInPlace("the void notice goes");
+
+    if (tabs) { // a round sorted above it comes while another tab is open
+        tabs->setCurrentIndex(c.tab == 0 ? 1 : 0);
+        drain();
+        list.prepend(ticket("earlier", c.status, now - 50 * kMinute, {item("earlier1", "Nem")}));
+        push(list);
+        drain();
+        tabs->setCurrentIndex(c.tab);
+        expectInPlace("a new ticket before it while its tab was not open");
+    }
 
     const QList<QWidget *> beforeCheck = screen->findChildren<QWidget *>();
     now += 10 * kMinute;
@@ -399,6 +430,80 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KitchenBusyBoard,
                              return info.param.tab < 0 ? std::string("wide")
                                                        : "narrowTab" + std::to_string(info.param.tab);
                          });
+
+// Ten tickets of a busy evening over the three groups: tables up to "Bàn 12" and one with a long name in zones, a
+// takeaway, later rounds, options, notes, one overdue.
+QList<TicketWithItems> evening(qint64 now) {
+    const auto at = [now](int minutes) { return now - minutes * kMinute; };
+    QList<TicketWithItems> list;
+    const auto add = [&](QString id, QString status, int minutes, QString table, QString zone, int round,
+                         QList<KitchenTicketItemModel> items) {
+        TicketWithItems t = ticket(std::move(id), std::move(status), at(minutes), std::move(items), std::move(table));
+        t.ticket.zoneLabel = std::move(zone);
+        t.ticket.round = round;
+        list << t;
+    };
+    const QString inside = QStringLiteral("Trong nhà"), garden = QStringLiteral("Sân vườn");
+    KitchenTicketItemModel pho = item("k1a", "Phở bò tái nạm gầu");
+    pho.kitchenNote = QStringLiteral(R"([{"type":"topping","name":"Trứng chần","qty":2},{"name":"Không hành"}])");
+    pho.freeNote = QStringLiteral("ít bánh, nhiều rau thơm");
+    add("k1", cho, 2, "Bàn 1", inside, 1, {pho, item("k1b", "Cà phê sữa đá")});
+    add("k2", cho, 7, "Bàn 2", inside, 2, {item("k2a", "Bún chả Hà Nội")});
+    add("k3", cho, 22, "Bàn 12", garden, 3, {item("k3a", "Cơm rang dưa bò"), item("k3b", "Trà chanh")});
+    add("k4", cho, 35, "Mang di", "Mang đi", 1, {item("k4a", "Bánh mì chảo")});
+    KitchenTicketItemModel tea = item("k5a", "Trà đào cam sả");
+    tea.kitchenNote = QStringLiteral("ít đá, thêm đào");
+    add("k5", lam, 12, "Bàn 5", inside, 1, {tea, item("k5b", "Nem rán", {}, true)});
+    add("k6", lam, 25, "Bàn 11", garden, 2, {item("k6a", "Lẩu thái hải sản")});
+    add("k10", lam, 9, "Bàn dài gia đình mười hai người", "Sân vườn tầng trệt phía sau", 2,
+        {item("k10a", "Cá kho tộ")});
+    add("k7", lam, 4, "Bàn 8", inside, 1, {item("k7a", "Gỏi cuốn tôm thịt")});
+    add("k8", xong, 40, "Bàn 3", garden, 1, {item("k8a", "Chả cá Lã Vọng", {}, true)});
+    add("k9", xong, 55, "Bàn 10", inside, 4, {item("k9a", "Sinh tố bơ", {}, true)});
+    return list;
+}
+
+// The table's name as the cook reads it: whole, never "Bàn …".
+QString cutName(const TicketCard *card) {
+    const auto *label = card->findChild<QLabel *>(QStringLiteral("tableLabel"));
+    if (!label) return QStringLiteral("no table label");
+    if (const auto *elided = qobject_cast<const ElidedLabel *>(label); elided && elided->shownText() != label->text())
+        return label->text() + QStringLiteral(" shown as ") + elided->shownText();
+    return {};
+}
+
+// From a 500-px window to a wide screen, every card of both layouts reads whole: the table's name, the round, the
+// timer and the buttons, with no sideways scrolling.
+TEST_F(KitchenPage, EveryCardReadsWholeAtEveryWidth) {
+    open(1920);
+    push(evening(now));
+    screen->checkOverdueNow();
+    ASSERT_EQ(screen->cardOf("k4")->badgeText(), "TRỄ 30P!");
+    QList<int> widths{599, 600, 960, 1024};
+    for (int w = 500; w <= 1920; w += 40) widths << w;
+    std::sort(widths.begin(), widths.end());
+    QStringList failures;
+    for (const int width : widths) {
+        screen->resize(width, 760);
+        drain();
+        const int tabs = screen->tabs() ? 3 : 1;
+        for (int tab = 0; tab < tabs; ++tab) {
+            if (screen->tabs()) screen->tabs()->setCurrentIndex(tab);
+            drain();
+            const QString where = QStringLiteral("%1 px%2: ").arg(width).arg(
+                screen->tabs() ? QStringLiteral(", tab ") + screen->tabs()->tabText(tab) : QString());
+            for (const testsupport::FitProblem &p : testsupport::textFitProblems(screen.get()))
+                failures << where + p.toString();
+            for (const QString &group : {cho, lam, xong})
+                for (const TicketCard *card : screen->cards(group))
+                    if (card->isVisible() && !cutName(card).isEmpty()) failures << where + cutName(card);
+        }
+        if (width == 960 || width == 600 || width == 500)
+            testsupport::saveScreenshot(screen.get(), QStringLiteral("kitchen_sweep_%1").arg(width));
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(KitchenPage, NoteSheetAFailedSaveStaysOpen) {
     testsupport::NavigatorWindow window({600, 700});

@@ -1,5 +1,7 @@
 #include "support/TextFit.h"
 
+#include "shared/widgets/ElidedLabel.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -149,10 +151,33 @@ private:
         checkClipped(w, text);
     }
 
+    // The card a name belongs to: the nearest ancestor marked "card" or kept by key in a list, else its parent.
+    static QWidget *cardOf(QWidget *w) {
+        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+            if (a->property("card").toBool() || a->property("anchorKey").isValid()) return a;
+        return w->parentWidget();
+    }
+
+    // A name that tells a table, a product or a member apart (property "identifies") may be cut only when it is
+    // wider than its whole card: while the card could give it the room of what stands beside it, it is a cut text.
+    void checkName(QLabel *label, const QString &text) {
+        auto *elided = qobject_cast<app::ElidedLabel *>(label);
+        if (!elided || !label->property("identifies").toBool() || elided->shownText() == label->text()) return;
+        QWidget *card = cardOf(label);
+        if (!card) return;
+        const int offset = qMax(0, label->mapTo(card, QPoint(0, 0)).x());
+        const int room = card->width() - 2 * offset;
+        const int need = label->fontMetrics().horizontalAdvance(label->text());
+        if (need <= room)
+            add(FitProblem::Wider, label, text, QSize(need, label->height()), label->contentsRect().size(),
+                QStringLiteral("(a name cut while its card %1 has %2 px for it)").arg(widgetPath(card, m_root)).arg(room));
+    }
+
     void checkLabel(QLabel *label) {
         if (label->text().isEmpty() || !label->pixmap().isNull() || label->movie()) return;
         const QString text = plain(label->text(), label->textFormat());
         if (text.trimmed().isEmpty()) return;
+        checkName(label, text);
         const bool elides = elidesOnPurpose(label);
         if (label->wordWrap()) {
             // Wrapped: its longest word must fit the width, its lines the height.

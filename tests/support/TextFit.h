@@ -7,7 +7,9 @@
 //   EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
 //
 // A text that elides on purpose is not a problem: an `app::ElidedLabel`, or a widget with the property "elides" set
-// to true (a widget that paints its text cut to its width). Tabs keep their labels whatever their bar's elide mode.
+// to true (a widget that paints its text cut to its width). A name that tells something apart (an `ElidedLabel` with
+// the property "identifies": a table, a product, a member) is cut when it elides while its card — the nearest
+// ancestor with the property "card", or kept by key in a list — is wide enough to show it whole. Tabs keep their labels whatever their bar's elide mode.
 // A list (a scroll area that scrolls down) never scrolls sideways unless it says so with the property
 // "scrollsSideways" (a wide table).
 #include <QList>

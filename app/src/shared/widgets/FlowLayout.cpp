@@ -43,6 +43,7 @@ int FlowLayout::place(const QRect &rect, bool apply) const {
         // An item wider than a whole line takes the line (down to its own minimum).
         QSize hint = item->sizeHint();
         hint.setWidth(std::max(std::min(hint.width(), area.width()), item->minimumSize().width()));
+        if (item->hasHeightForWidth()) hint.setHeight(item->heightForWidth(hint.width())); // a wrapped label's lines
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();
             y += lineHeight + m_vSpacing;

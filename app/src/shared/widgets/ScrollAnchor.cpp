@@ -48,6 +48,37 @@ void showPending(QWidget *root) {
 
 int topIn(const QWidget *item, const QWidget *page) { return item->mapTo(page, QPoint(0, 0)).y(); }
 
+// The place of a list redrawn while out of view, put back when the list is shown: a hidden page is not laid out,
+// and what a redraw added to it has no place yet.
+class PendingPlace : public QObject {
+public:
+    PendingPlace(QScrollArea *area, QString key, int offset, int value)
+        : QObject(area), key(std::move(key)), offset(offset), value(value) {
+        setObjectName(QString::fromLatin1(kPendingName));
+        area->installEventFilter(this);
+    }
+    static PendingPlace *of(const QScrollArea *area) {
+        return area->findChild<PendingPlace *>(QString::fromLatin1(kPendingName), Qt::FindDirectChildrenOnly);
+    }
+
+    const QString key;
+    const int offset;
+    const int value;
+    static constexpr const char *kPendingName = "scrollAnchorPending";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *area = static_cast<QScrollArea *>(parent());
+        if (watched == area && event->type() == QEvent::Show && area->widget() && area->widget()->isVisible()) {
+            area->removeEventFilter(this);
+            setParent(nullptr);
+            ScrollAnchor::restore(area, key, offset, value);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void ScrollAnchor::setKey(QWidget *item, const QString &key) { item->setProperty(kKeyProperty, key); }
@@ -64,6 +95,7 @@ QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
     QWidget *below = nullptr;
     int belowTop = INT_MAX;
     for (QWidget *item : std::as_const(items)) {
+        if (item->isHidden()) continue; // never shown yet: no place of its own
         const QRect box(item->mapTo(page, QPoint(0, 0)), item->size());
         if (box.contains(at)) return item;
         if (box.bottom() >= at.y() && box.top() < viewBottom && box.top() < belowTop) {
@@ -92,6 +124,12 @@ void ScrollAnchor::settle(QScrollArea *area) {
 
 ScrollAnchor::ScrollAnchor(QScrollArea *area) : m_area(area) {
     if (!area || !area->widget()) return;
+    if (const PendingPlace *pending = PendingPlace::of(area)) { // redrawn again while out of view
+        m_key = pending->key;
+        m_offset = pending->offset;
+        m_value = pending->value;
+        return;
+    }
     m_value = area->verticalScrollBar()->value();
     QWidget *view = area->viewport();
     QPoint point = view->mapFromGlobal(QCursor::pos());
@@ -104,19 +142,28 @@ ScrollAnchor::ScrollAnchor(QScrollArea *area) : m_area(area) {
 
 ScrollAnchor::~ScrollAnchor() {
     if (!m_area) return;
-    settle(m_area);
     QWidget *page = m_area->widget();
-    int target = m_value;
-    if (page && !m_key.isEmpty()) {
+    if (page && !page->isVisible()) {
+        if (!PendingPlace::of(m_area)) new PendingPlace(m_area, m_key, m_offset, m_value);
+        return;
+    }
+    restore(m_area, m_key, m_offset, m_value);
+}
+
+void ScrollAnchor::restore(QScrollArea *area, const QString &key, int offset, int value) {
+    settle(area);
+    QWidget *page = area->widget();
+    int target = value;
+    if (page && !key.isEmpty()) {
         QList<QWidget *> items;
         collect(page, items);
         for (QWidget *item : std::as_const(items))
-            if (keyOf(item) == m_key) {
-                target = topIn(item, page) - m_offset;
+            if (keyOf(item) == key) {
+                target = topIn(item, page) - offset;
                 break;
             }
     }
-    m_area->verticalScrollBar()->setValue(target);
+    area->verticalScrollBar()->setValue(target);
 }
 
 } // namespace app

@@ -9,6 +9,8 @@
 // The page is laid out at once rather than from the event loop: widgets the redraw added to a shown page are shown
 // now (Qt shows them later, after a layout pass without them that shrinks the page and clamps the scroll value),
 // the page's layout is activated and the scroll range follows it. The page may be another widget after the redraw.
+// A list redrawn while out of view (a tab not open, a page of the shell not shown) gets its place back when it is
+// shown again, from what it showed when last in view.
 #include <QPointer>
 #include <QString>
 
@@ -33,6 +35,8 @@ public:
     static QScrollArea *areaOf(QWidget *widget);
     // Lays out the area's page now: pending widgets shown, its layout activated, the scroll range updated.
     static void settle(QScrollArea *area);
+    // Lays the page out and scrolls the item of `key` to `offset` in the view (no such item: to `value`).
+    static void restore(QScrollArea *area, const QString &key, int offset, int value);
 
     // What was captured (empty key: no item).
     QString key() const { return m_key; }

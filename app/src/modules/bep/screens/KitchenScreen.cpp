@@ -170,9 +170,10 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
     m_body->addWidget(m_stateText);
     m_board = new QWidget(m_body);
     m_boardLayout = new QVBoxLayout(m_board);
-    m_boardLayout->setContentsMargins(10, 8, 10, 8);
+    m_boardLayout->setContentsMargins(6, 6, 6, 6);
+    // The void notice floats over the top of the lists: its coming and going moves no card.
     m_banner = new VoidNoticeBanner(m_board);
-    m_boardLayout->addWidget(m_banner);
+    m_banner->installEventFilter(this);
     m_stationBar = new QWidget(m_board);
     auto *chips = new QHBoxLayout(m_stationBar);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -349,6 +350,7 @@ void KitchenScreen::buildContent() {
         m_content = new QWidget(m_board);
         auto *row = new QHBoxLayout(m_content);
         row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
         for (int g = 0; g < 3; ++g) {
             const Group &group = groupsShown()[g];
             auto *box = new QFrame(m_content);
@@ -356,7 +358,7 @@ void KitchenScreen::buildContent() {
             box->setStyleSheet(
                 QStringLiteral("#kanbanColumn { background: %1; border-radius: 12px; }").arg(css(group.accent, 0.06)));
             auto *layout = new QVBoxLayout(box);
-            layout->setContentsMargins(6, 8, 6, 6);
+            layout->setContentsMargins(4, 6, 2, 4);
             m_heads[g] = new QLabel(box);
             m_heads[g]->setObjectName(QStringLiteral("columnTitle"));
             layout->addWidget(m_heads[g]);
@@ -367,6 +369,7 @@ void KitchenScreen::buildContent() {
     } else {
         m_tabs = new QTabWidget(m_board);
         m_tabs->setObjectName(QStringLiteral("kitchenTabs"));
+        m_tabs->setStyleSheet(QStringLiteral("#kitchenTabs::pane { border: none; background: transparent; }"));
         for (int g = 0; g < 3; ++g) {
             const Group &group = groupsShown()[g];
             m_lists[g] = new TicketList(group.emptyTab, handlers, m_tabs);
@@ -376,6 +379,29 @@ void KitchenScreen::buildContent() {
         m_content = m_tabs;
     }
     m_boardLayout->addWidget(m_content, 1);
+    m_content->installEventFilter(this);
+    for (TicketList *list : m_lists) list->installEventFilter(this);
+    placeBanner();
+}
+
+bool KitchenScreen::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if ((watched == m_banner && (type == QEvent::LayoutRequest || type == QEvent::Show)) ||
+        (watched != m_banner && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show)))
+        placeBanner();
+    return QFrame::eventFilter(watched, event);
+}
+
+void KitchenScreen::placeBanner() {
+    if (!m_content || m_banner->isHidden()) return;
+    // Over the lists, below the column titles or the tab bar.
+    const TicketList *list = m_tabs ? static_cast<TicketList *>(m_tabs->currentWidget()) : m_lists[0];
+    const int top = list ? list->mapTo(m_board, QPoint(0, 0)).y() : m_content->y();
+    const QRect area = m_content->geometry().adjusted(6, 0, -6, 0);
+    const int height = m_banner->hasHeightForWidth() ? m_banner->heightForWidth(area.width())
+                                                     : m_banner->sizeHint().height();
+    m_banner->setGeometry(area.x(), top + 4, area.width(), height);
+    m_banner->raise();
 }
 
 void KitchenScreen::handleAction(const TicketWithItems &shown, const QString &action) {

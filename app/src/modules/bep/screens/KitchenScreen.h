@@ -3,7 +3,8 @@
 // all stations or one; three columns from 600 px, else three tabs. A bell and a 5-s highlight for new waiting
 // tickets, an alarm once per ticket waiting 30 minutes (checked every 60 s, also when muted), and ticket actions
 // shown at once (optimistic) until the live list confirms them or 15 s pass; a failed write drops its
-// optimistic state at once and shows "Lỗi: …". The void banner shows in both layouts. A new list, an action or the
+// optimistic state at once and shows "Lỗi: …". The void banner shows in both layouts, floating over the top of the
+// lists so that its coming and going moves no card. A new list, an action or the
 // minute's check changes the board in place: the columns and tabs stay (with their scroll and the open tab), each
 // column keeps its unchanged cards, and the check changes only the overdue badges and the wait colours.
 #include "core/models/VoidNoticeModel.h"
@@ -64,6 +65,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onTickets(const platform::state::AsyncValue<QList<TicketWithItems>> &value);
@@ -72,6 +74,7 @@ private:
     void renderBoard(const QList<TicketWithItems> &list);
     // The three columns (wide) or tabs (narrow), made again only when the layout changes.
     void buildContent();
+    void placeBanner();
     void onNewTicket();
     void toggleDrawer();
     void toggleMute();

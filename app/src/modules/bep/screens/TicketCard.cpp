@@ -4,7 +4,8 @@
 #include "core/utils/DecimalText.h"
 #include "modules/bep/rules/KitchenRules.h"
 #include "shared/widgets/ClearLayout.h"
-#include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/Restyle.h"
 
 #include <QDateTime>
@@ -36,7 +37,7 @@ QPushButton *actionButton(const QString &text, QRgb colour, bool filled, QWidget
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; border-radius: 10px; font-weight: bold;"
-                                    " color: %1; background: %2; border: 1px solid %3; padding: 0 10px; }")
+                                    " color: %1; background: %2; border: 1px solid %3; padding: 0 6px; }")
                          .arg(filled ? css(C::page) : css(colour), filled ? css(colour) : css(colour, 0.08),
                               css(colour, filled ? 1.0 : 0.6)));
     return b;
@@ -69,15 +70,20 @@ QString statusBadgeText(const QString &status, bool overdue) {
     return status == KitchenStatus::kWaiting ? QStringLiteral("MỚI") : QStringLiteral("LÀM");
 }
 
+int &TicketCard::tickMs() {
+    static int ms = 5000;
+    return ms;
+}
+
 TicketCard::TicketCard(TicketWithItems shown, QString status, bool overdue, CardHandlers handlers, QWidget *parent)
     : QFrame(parent), m_shown(std::move(shown)), m_status(std::move(status)), m_overdue(overdue),
       m_handlers(std::move(handlers)) {
     if (!m_handlers.nowMs) m_handlers.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     setObjectName(QStringLiteral("ticketCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 10, 10);
+    column->setContentsMargins(10, 8, 8, 8);
     column->setSpacing(6);
-    m_tick.setInterval(5000);
+    m_tick.setInterval(tickMs());
     connect(&m_tick, &QTimer::timeout, this, &TicketCard::refreshTimer);
     m_tick.start();
     build();
@@ -119,7 +125,8 @@ void TicketCard::applyColours() {
                                  " border-radius: 12px; } QLabel { color: %4; }")
                       .arg(css(C::card), css(m_accent, m_status == KitchenStatus::kDone ? 0.2 : 0.45), css(m_accent),
                            css(C::text)));
-    restyle(m_header, QStringLiteral("background: %1; border-radius: 8px;").arg(css(m_accent, 0.08)));
+    // By name: a bare declaration would reach every label of the header and draw each as a box.
+    restyle(m_header, QStringLiteral("#cardHeader { background: %1; border-radius: 8px; }").arg(css(m_accent, 0.08)));
     for (QLabel *qty : std::as_const(m_quantities))
         restyle(qty, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 5px;"
                                     " font-weight: bold;")
@@ -133,44 +140,61 @@ void TicketCard::applyColours() {
 }
 
 QWidget *TicketCard::buildHeader() {
-    auto *header = new QWidget(this);
+    auto *header = new ReflowBox(this, 6, 4);
+    header->setObjectName(QStringLiteral("cardHeader"));
+    header->setContentsMargins(6, 4, 6, 4);
     m_header = header;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(6, 4, 4, 4);
-    auto *left = new QVBoxLayout;
+    // The zone and the table's name wrap rather than cut: the round, the timer and the print button move below
+    // them first when the card is narrow.
     const QString zone = m_shown.ticket.zoneLabel.value_or(m_shown.ticket.zoneId.value_or(QString()));
-    // Zone and table names elide: the round, the timer and the print button keep their room in a narrow column.
+    QList<QWidget *> names;
     if (!zone.isEmpty()) {
-        auto *z = new ElidedLabel(zone.toUpper(), header);
+        auto *z = new QLabel(zone.toUpper(), header);
+        z->setObjectName(QStringLiteral("zoneLabel"));
+        z->setWordWrap(true);
         z->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(css(C::dim)));
-        left->addWidget(z);
+        names << z;
     }
-    auto *table = new ElidedLabel(m_shown.ticket.tableLabel.value_or(QStringLiteral("Bàn")), header);
+    auto *table = new QLabel(m_shown.ticket.tableLabel.value_or(QStringLiteral("Bàn")), header);
     table->setObjectName(QStringLiteral("tableLabel"));
+    table->setProperty("identifies", true);
+    table->setWordWrap(true);
     table->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    left->addWidget(table);
-    row->addLayout(left, 1);
+    names << table;
 
     const auto open = std::count_if(m_shown.items.begin(), m_shown.items.end(),
                                     [](const KitchenTicketItemModel &i) { return !i.done; });
     auto *round = new QLabel(QStringLiteral("Đợt %1\n%2 món").arg(m_shown.ticket.round).arg(open), header);
     round->setObjectName(QStringLiteral("roundChip"));
     round->setAlignment(Qt::AlignCenter);
-    row->addWidget(round);
-
-    auto *right = new QVBoxLayout;
+    round->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;"
+                                        " font-size: 12px;")
+                             .arg(css(C::text), css(C::text, 0.06)));
     m_badge = new QLabel(header);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
-    right->addWidget(m_badge, 0, Qt::AlignRight);
     m_timer = new QLabel(header);
     m_timer->setObjectName(QStringLiteral("waitTimer"));
-    right->addWidget(m_timer, 0, Qt::AlignRight);
     auto *print = actionButton(QStringLiteral("🖨 In phiếu"), C::late, false, header);
     connect(print, &QPushButton::clicked, this, [this] {
         if (m_handlers.onPrint) m_handlers.onPrint(m_shown);
     });
-    right->addWidget(print, 0, Qt::AlignRight);
-    row->addLayout(right);
+
+    using Cell = ReflowBox::Cell;
+    const Cell name{names, 1}; // no alignment: a wrapped label takes the whole width its height is worked out for
+    const Cell gap{{}, 1};
+    header->setArrangements({
+        // One row: the name, the round, then the badge, the timer and the print button stacked at the right.
+        {{name, Cell{{round}, 0, Qt::AlignVCenter}, Cell{{m_badge, m_timer, print}, 0, Qt::AlignRight}}},
+        // The name with its badge, then the round, the timer and the print button.
+        {{name, Cell{{m_badge}, 0, Qt::AlignRight | Qt::AlignTop}},
+         {Cell{{round}}, Cell{{m_timer}, 0, Qt::AlignVCenter}, gap, Cell{{print}, 0, Qt::AlignRight}}},
+        // The print button on a line of its own.
+        {{name, Cell{{m_badge}, 0, Qt::AlignRight | Qt::AlignTop}},
+         {Cell{{round}}, Cell{{m_timer}, 0, Qt::AlignVCenter}, gap},
+         {Cell{{print}, 1}}},
+        // One thing a line.
+        {{name}, {Cell{{m_badge}}, gap}, {Cell{{round}}, gap}, {Cell{{m_timer}}, gap}, {Cell{{print}, 1}}},
+    });
     return header;
 }
 
@@ -180,13 +204,14 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
     line->setObjectName(QStringLiteral("itemLine"));
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(5);
     auto *check = new QPushButton(item.done ? QStringLiteral("✓") : QString(), line);
     check->setObjectName(QStringLiteral("checkMark"));
     check->setCheckable(false);
-    check->setFixedSize(26, 26);
-    // A 26-px circle: the box of the style sheet's minimum (22 + border) is the fixed size.
-    check->setStyleSheet(QStringLiteral("QPushButton { min-height: 22px; min-width: 22px; padding: 0;"
-                                        " border-radius: 13px; color: %1;"
+    check->setFixedSize(24, 24);
+    // A 24-px circle: the box of the style sheet's minimum (20 + border) is the fixed size.
+    check->setStyleSheet(QStringLiteral("QPushButton { min-height: 20px; min-width: 20px; padding: 0;"
+                                        " border-radius: 12px; color: %1;"
                                         " background: %2; border: 2px solid %3; font-weight: bold; }")
                              .arg(css(C::text), item.done ? css(C::done) : QStringLiteral("transparent"),
                                   item.done ? css(C::done) : css(C::cardLine)));
@@ -207,8 +232,7 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
     name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(css(item.done ? C::dim : C::text)));
     texts->addWidget(name);
     const LineChips chips = lineChips(item);
-    auto *chipRow = new QHBoxLayout;
-    chipRow->setSpacing(4);
+    auto *chipRow = new FlowLayout(nullptr, 4, 4);
     for (const QString &m : chips.modifiers) {
         const bool topping = m.contains(QStringLiteral(" x"));
         chipRow->addWidget(chip(m, topping ? C::late : C::option, true, line));
@@ -218,8 +242,10 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
     if (chips.kitchenNote) chipRow->addWidget(chip(QStringLiteral("👨‍🍳 ") + *chips.kitchenNote, C::kitchenNote, false, line));
     if (chips.modifiers.isEmpty() && item.note && !item.note->isEmpty())
         chipRow->addWidget(chip(QStringLiteral("📝 ") + *item.note, C::cooking, false, line));
-    chipRow->addStretch();
-    texts->addLayout(chipRow);
+    if (chipRow->count() > 0)
+        texts->addLayout(chipRow);
+    else
+        delete chipRow;
     row->addLayout(texts, 1);
 
     if (!cardDone) {
@@ -228,7 +254,7 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
         edit->setToolTip(QStringLiteral("Ghi chú bếp"));
         edit->setFlat(true);
         edit->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; color: %1; background: transparent;"
-                                           " border: none; padding: 0 6px; }")
+                                           " border: none; padding: 0 2px; }")
                                 .arg(css(C::dim)));
         connect(edit, &QPushButton::clicked, this, [this, item] {
             if (m_handlers.onEditNote) m_handlers.onEditNote(item);
@@ -264,13 +290,14 @@ QWidget *TicketCard::buildButtons() {
         connect(print, &QPushButton::clicked, this, [this] {
             if (m_handlers.onPrint) m_handlers.onPrint(m_shown);
         });
-        // Two lines, so the three keep their labels in a narrow column.
-        auto *grid = new QGridLayout;
-        grid->setSpacing(6);
-        grid->addWidget(reopen, 0, 0);
-        grid->addWidget(print, 0, 1);
-        grid->addWidget(archive, 1, 0, 1, 2);
-        row->addLayout(grid, 1);
+        // One row when the three fit, else two, else one a line.
+        auto *reflow = new ReflowBox(box, 6, 6);
+        for (QPushButton *b : {reopen, archive, print}) b->setParent(reflow);
+        using Cell = ReflowBox::Cell;
+        reflow->setArrangements({{{Cell{{reopen}}, Cell{{archive}, 1}, Cell{{print}}}},
+                                 {{Cell{{reopen}, 1}, Cell{{print}, 1}}, {Cell{{archive}, 1}}},
+                                 {{Cell{{reopen}, 1}}, {Cell{{print}, 1}}, {Cell{{archive}, 1}}}});
+        row->addWidget(reflow, 1);
     }
     return box;
 }
@@ -280,10 +307,11 @@ void TicketCard::refreshTimer() {
     const QRgb colour = timerColorFor(m_status, elapsed);
     const qint64 minutes = elapsed / 60000;
     m_timer->setText(QStringLiteral("⏱ ") + bep::waitText(elapsed));
-    restyle(m_timer,
-            QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px; %3")
-                .arg(css(colour), css(colour, minutes >= 10 ? 0.18 : 0.10),
-                     minutes >= 20 ? QStringLiteral("border: 1px solid %1;").arg(css(colour, 0.5)) : QString()));
+    // The border is always there (clear below 20 minutes), so the card keeps its height when it turns late.
+    restyle(m_timer, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;"
+                                    " border: 1px solid %3;")
+                         .arg(css(colour), css(colour, minutes >= 10 ? 0.18 : 0.10),
+                              minutes >= 20 ? css(colour, 0.5) : QStringLiteral("transparent")));
 }
 
 template <typename T>

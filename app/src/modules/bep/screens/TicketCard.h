@@ -39,6 +39,8 @@ public:
     // The overdue badge and the colours of the wait (the minute's check).
     void setOverdue(bool overdue);
 
+    static int &tickMs(); // how often the wait timer redraws: 5 s
+
     const TicketWithItems &ticket() const { return m_shown; }
     QString status() const { return m_status; }
     QString badgeText() const;

@@ -14,7 +14,7 @@ namespace {
 QVBoxLayout *cardColumn(QScrollArea *scroll) {
     auto *inner = new QWidget(scroll);
     auto *layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(2, 4, 2, 24);
+    layout->setContentsMargins(0, 4, 4, 24);
     layout->setSpacing(8);
     return layout;
 }
@@ -25,8 +25,19 @@ TicketList::TicketList(const QString &empty, CardHandlers handlers, QWidget *par
     : QScrollArea(parent), m_handlers(std::move(handlers)), m_rows(cardColumn(this), 1) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The bar is always there, thin, so a card's width never depends on whether the column scrolls.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } #ticketListPage { background: transparent; }"
+                                 " QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                                 " QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                                 " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                 " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                                 " { background: transparent; }")
+                      .arg(AppColors::css(AppColors::kitchenBoard::text, 0.22)));
+    viewport()->setAutoFillBackground(false);
     QWidget *inner = m_rows.layout()->parentWidget();
+    inner->setObjectName(QStringLiteral("ticketListPage"));
     m_empty = new QLabel(empty, inner);
     m_empty->setObjectName(QStringLiteral("emptyGroup"));
     m_empty->setAlignment(Qt::AlignCenter);

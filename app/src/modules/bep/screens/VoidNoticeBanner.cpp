@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "shared/widgets/ClearLayout.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,15 +24,22 @@ VoidNoticeBanner::VoidNoticeBanner(QWidget *parent) : QFrame(parent) {
     setStyleSheet(QStringLiteral("#voidBanner { background: %1; border: 1px solid %2; border-radius: 10px; }"
                                  " QLabel { color: %3; }")
                       .arg(css(C::voidBanner), css(C::waiting), css(C::text)));
+    auto *glow = new QGraphicsDropShadowEffect(this); // it floats over the board
+    glow->setBlurRadius(24);
+    glow->setOffset(0, 4);
+    glow->setColor(AppColors::color(C::waiting));
+    setGraphicsEffect(glow);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 8);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("⚠️ THÔNG BÁO SỬA ĐƠN"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    title->setWordWrap(true);
     header->addWidget(title, 1);
     m_ack = new QPushButton(QStringLiteral("Đã hiểu ✓"), this);
     m_ack->setFlat(true);
-    m_ack->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; color: %1; border: none; font-weight: bold; }")
+    m_ack->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; color: %1; background: transparent; border: none;"
+                                        " padding: 0 6px; font-weight: bold; }")
                              .arg(css(C::done)));
     connect(m_ack, &QPushButton::clicked, this, [this] {
         for (const VoidNoticeModel &n : m_notices) m_dismissed.insert(n.id);
@@ -69,12 +77,14 @@ void VoidNoticeBanner::render() {
         const VoidNoticeModel &n = visible[i];
         auto *label = new QLabel(n.shortLabel(), this);
         label->setObjectName(QStringLiteral("noticeLine"));
+        label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("font-weight: bold;"));
         m_lines->addWidget(label);
         QString detail = n.tableLabel + QStringLiteral("  [") + n.reason + QStringLiteral("]");
         if (!n.staffName.isEmpty()) detail += QStringLiteral(" — ") + n.staffName;
         auto *sub = new QLabel(detail, this);
         sub->setObjectName(QStringLiteral("noticeLine"));
+        sub->setWordWrap(true);
         sub->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(css(C::dim)));
         m_lines->addWidget(sub);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// `_VoidNoticeBanner`: dishes cancelled or changed at the tables, above the board: up to three notices,
+// `_VoidNoticeBanner`: dishes cancelled or changed at the tables, floating over the board: up to three notices,
 // "+N thông báo khác", "Đã hiểu ✓" hides all shown; they also hide 30 s after the last change of their number.
 #include "core/models/VoidNoticeModel.h"
 
