@@ -48,19 +48,11 @@ void showPending(QWidget *root) {
 
 int topIn(const QWidget *item, const QWidget *page) { return item->mapTo(page, QPoint(0, 0)).y(); }
 
-} // namespace
-
-void ScrollAnchor::setKey(QWidget *item, const QString &key) { item->setProperty(kKeyProperty, key); }
-
-QString ScrollAnchor::keyOf(const QWidget *item) { return item ? item->property(kKeyProperty).toString() : QString(); }
-
-QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
-    QWidget *page = area ? area->widget() : nullptr;
-    if (!page) return nullptr;
-    const QPoint at = page->mapFrom(area->viewport(), point);
-    const int viewBottom = page->mapFrom(area->viewport(), QPoint(0, area->viewport()->height())).y();
+// Of the keyed items under `root`, the one at `at` (page coordinates), else the first one below it that starts
+// above `viewBottom`.
+QWidget *pick(const QWidget *root, const QWidget *page, QPoint at, int viewBottom) {
     QList<QWidget *> items;
-    collect(page, items);
+    collect(root, items);
     QWidget *below = nullptr;
     int belowTop = INT_MAX;
     for (QWidget *item : std::as_const(items)) {
@@ -72,6 +64,29 @@ QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
         }
     }
     return below;
+}
+
+// The item at `point` of the area's viewport (else the first below it in view), then the one of its own items
+// there, and so on.
+QList<QWidget *> pathAt(QScrollArea *area, QPoint point) {
+    QList<QWidget *> path;
+    QWidget *page = area ? area->widget() : nullptr;
+    if (!page) return path;
+    const QPoint at = page->mapFrom(area->viewport(), point);
+    const int viewBottom = page->mapFrom(area->viewport(), QPoint(0, area->viewport()->height())).y();
+    for (QWidget *item = pick(page, page, at, viewBottom); item; item = pick(item, page, at, viewBottom)) path << item;
+    return path;
+}
+
+} // namespace
+
+void ScrollAnchor::setKey(QWidget *item, const QString &key) { item->setProperty(kKeyProperty, key); }
+
+QString ScrollAnchor::keyOf(const QWidget *item) { return item ? item->property(kKeyProperty).toString() : QString(); }
+
+QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
+    const QList<QWidget *> path = pathAt(area, point);
+    return path.isEmpty() ? nullptr : path.last();
 }
 
 QScrollArea *ScrollAnchor::areaOf(QWidget *widget) {
@@ -96,10 +111,8 @@ ScrollAnchor::ScrollAnchor(QScrollArea *area) : m_area(area) {
     QWidget *view = area->viewport();
     QPoint point = view->mapFromGlobal(QCursor::pos());
     if (!view->isVisible() || !view->rect().contains(point)) point = QPoint(0, 0);
-    if (QWidget *item = itemAt(area, point)) {
-        m_key = keyOf(item);
-        m_offset = topIn(item, area->widget()) - m_value;
-    }
+    for (QWidget *item : pathAt(area, point)) m_path.append({keyOf(item), topIn(item, area->widget()) - m_value});
+    if (!m_path.isEmpty()) m_key = m_path.last().key;
 }
 
 ScrollAnchor::~ScrollAnchor() {
@@ -107,12 +120,17 @@ ScrollAnchor::~ScrollAnchor() {
     settle(m_area);
     QWidget *page = m_area->widget();
     int target = m_value;
-    if (page && !m_key.isEmpty()) {
+    // The innermost item found again by its keys decides; an outer one stands in for an inner one that went.
+    const QWidget *root = page;
+    for (const Level &level : std::as_const(m_path)) {
+        if (!root) break;
         QList<QWidget *> items;
-        collect(page, items);
+        collect(root, items);
+        root = nullptr;
         for (QWidget *item : std::as_const(items))
-            if (keyOf(item) == m_key) {
-                target = topIn(item, page) - m_offset;
+            if (keyOf(item) == level.key) {
+                target = topIn(item, page) - level.offset;
+                root = item;
                 break;
             }
     }
