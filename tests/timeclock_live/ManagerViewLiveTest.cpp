@@ -1,5 +1,5 @@
 // The manager's attendance view: periods, yesterday's open shift, groups, a clock-in elsewhere, and the row under
-// the pointer kept in place while others clock in and out.
+// the pointer kept in place while others clock in and out (and in a member's own history).
 #include "TimeClockFixture.h"
 
 #include "core/utils/CompactMoney.h"
@@ -282,3 +282,21 @@ INSTANTIATE_TEST_SUITE_P(Pointer, ManagerViewAnchor,
                          ::testing::Values(AnchorCase{"onAMembersGroup", QStringLiteral("group:Nam"), false},
                                            AnchorCase{"onAShiftOfAnOpenedGroup", QStringLiteral("shift:minh5"), true}),
                          [](const ::testing::TestParamInfo<AnchorCase> &info) { return std::string(info.param.name); });
+
+// A member's own history keeps the shift under the pointer where it is when a new shift comes first (the list read
+// again after a clock road).
+TEST_F(RowAnchorTest, AMembersOwnHistoryKeepsTheShiftUnderThePointer) {
+    QStringList ids;
+    for (int i = 0; i < 12; ++i) ids << seedAt(lan, noon.addDays(-i - 1), 480);
+    signInMember();
+    open();
+    ASSERT_TRUE(shows(QStringLiteral("historyCount"), QStringLiteral("12 ca")));
+    drain();
+    Pinned pinned;
+    ASSERT_NO_FATAL_FAILURE(pin(shiftRow(ids[6]), &pinned));
+
+    seedAt(lan, noon.addSecs(-3600), 30);
+    ASSERT_NO_FATAL_FAILURE(readAgain(13));
+    EXPECT_EQ(text(QStringLiteral("historyCount")), QStringLiteral("13 ca"));
+    expectInPlace(pinned, "a new shift first");
+}
