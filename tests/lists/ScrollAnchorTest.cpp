@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QCursor>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -47,10 +50,16 @@ QString keyAt(QScrollArea *area, QPoint point) {
     return {};
 }
 
+// Discarded, or in a discarded widget.
+bool discarded(const QWidget *w) {
+    for (; w; w = w->parentWidget())
+        if (w->property("discarded").toBool()) return true;
+    return false;
+}
+
 int topOf(QScrollArea *area, const QString &key) {
     for (QWidget *w : area->widget()->findChildren<QWidget *>())
-        if (ScrollAnchor::keyOf(w) == key && !w->property("discarded").toBool())
-            return w->mapTo(area->viewport(), QPoint(0, 0)).y();
+        if (ScrollAnchor::keyOf(w) == key && !discarded(w)) return w->mapTo(area->viewport(), QPoint(0, 0)).y();
     return INT_MIN;
 }
 
@@ -166,6 +175,122 @@ TEST(ScrollAnchor, WhenTheRowInViewIsGoneTheScrollValueStays) {
     drain();
     EXPECT_EQ(list.area.verticalScrollBar()->value(), 700);
 }
+
+// Groups of keyed rows, each group keyed too (a header over its rows), as a list of members and their shifts.
+using GroupKeys = QList<QPair<QString, QStringList>>;
+
+GroupKeys groupsOf(int count) {
+    GroupKeys groups;
+    for (int g = 0; g < count; ++g) {
+        const QString group = QStringLiteral("g%1").arg(g);
+        QStringList rows;
+        for (int r = 0; r < 6; ++r) rows << group + QStringLiteral("r%1").arg(r);
+        groups.append({group, rows});
+    }
+    return groups;
+}
+
+struct GroupedList {
+    QScrollArea area;
+    std::unique_ptr<KeyedRows> groups;
+    std::map<QString, std::unique_ptr<KeyedRows>> rows; // of each group, after its header
+
+    GroupedList() {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addStretch(1);
+        groups = std::make_unique<KeyedRows>(column);
+        area.setWidgetResizable(true);
+        area.setWidget(page);
+        area.resize(300, 400);
+        area.show();
+    }
+    // The groups of `rebuilt` are built anew, the others keep their widget and rows by key.
+    void set(const GroupKeys &keys, const QStringList &rebuilt = {}) {
+        QStringList groupKeys;
+        for (const auto &g : keys) groupKeys << g.first;
+        const auto fill = [&](int i) {
+            const QStringList &inner = keys[i].second;
+            rows[keys[i].first]->setRows(inner, [&](int j) { return rowOf(inner[j]); });
+        };
+        groups->setRows(
+            groupKeys,
+            [&](int i) {
+                auto *group = new QFrame;
+                auto *column = new QVBoxLayout(group);
+                column->addWidget(rowOf(QStringLiteral("header ") + keys[i].first));
+                rows[keys[i].first] = std::make_unique<KeyedRows>(column, 1);
+                fill(i);
+                return group;
+            },
+            [&](QWidget *, int i) {
+                if (rebuilt.contains(keys[i].first)) return false;
+                fill(i);
+                return true;
+            });
+    }
+};
+
+struct NestedCase {
+    const char *name;
+    GroupKeys after;
+    QStringList rebuilt;
+    QString kept; // the item that keeps its place: the row under the pointer, else its group
+};
+
+void PrintTo(const NestedCase &c, std::ostream *out) { *out << c.name; }
+
+class AnchorInGroups : public ::testing::TestWithParam<NestedCase> {};
+
+// The pointer on row "g3r3" of the expanded group "g3": the row keeps its place when rows come above it in its own
+// group, also when the group is built anew; when the row is gone, its group keeps its place.
+TEST_P(AnchorInGroups, TheRowUnderThePointerStaysElseItsGroup) {
+    const NestedCase c = GetParam();
+    GroupedList list;
+    list.set(groupsOf(6));
+    drain();
+    QScrollBar *bar = list.area.verticalScrollBar();
+    const QPoint point(150, 200);
+    bar->setValue(topOf(&list.area, QStringLiteral("g3r3")) + bar->value() - point.y() + 10);
+    drain();
+    QCursor::setPos(list.area.viewport()->mapToGlobal(point));
+    ASSERT_EQ(keyAt(&list.area, point), QStringLiteral("g3r3"));
+    EXPECT_EQ(ScrollAnchor::keyOf(ScrollAnchor::itemAt(&list.area, point)).toStdString(), "g3r3");
+    const int top = topOf(&list.area, c.kept);
+    {
+        ScrollAnchor keep(&list.area);
+        EXPECT_EQ(keep.key().toStdString(), "g3r3");
+        list.set(c.after, c.rebuilt);
+    }
+    drain();
+    EXPECT_EQ(topOf(&list.area, c.kept), top);
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+// A row before "g3r3" in its group and one in the group before; `newGroup`: a group of one row first.
+GroupKeys withRowsAbove(GroupKeys groups, const QString &newGroup = {}) {
+    groups[3].second.prepend(QStringLiteral("g3n1"));
+    groups[2].second.prepend(QStringLiteral("g2n1"));
+    if (!newGroup.isEmpty()) groups.prepend({newGroup, {newGroup + QStringLiteral("r0")}});
+    return groups;
+}
+
+// "g3r3" gone, a row in the group before.
+GroupKeys withoutTheRow(GroupKeys groups) {
+    groups[3].second.removeOne(QStringLiteral("g3r3"));
+    groups[2].second.prepend(QStringLiteral("g2n1"));
+    return groups;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redraws, AnchorInGroups,
+    ::testing::Values(NestedCase{"rowsAddedAboveInItsGroup", withRowsAbove(groupsOf(6)), {}, QStringLiteral("g3r3")},
+                      NestedCase{"itsGroupBuiltAnewBelowANewGroup",
+                                 withRowsAbove(groupsOf(6), QStringLiteral("n")),
+                                 {QStringLiteral("g3")},
+                                 QStringLiteral("g3r3")},
+                      NestedCase{"theRowGoneItsGroupStays", withoutTheRow(groupsOf(6)), {}, QStringLiteral("g3")}),
+    [](const ::testing::TestParamInfo<NestedCase> &info) { return std::string(info.param.name); });
 
 TEST(KeyedRows, KeepsTheRowOfEveryKeyAndChangesOnlyWhatChanged) {
     QWidget page;

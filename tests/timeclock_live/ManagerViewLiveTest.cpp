@@ -1,8 +1,16 @@
-// The manager's attendance view: periods, yesterday's open shift, groups, and a clock-in elsewhere.
+// The manager's attendance view: periods, yesterday's open shift, groups, a clock-in elsewhere, and the row under
+// the pointer kept in place while others clock in and out (and in a member's own history).
 #include "TimeClockFixture.h"
 
 #include "core/utils/CompactMoney.h"
 #include "modules/chamcong/ManagerView.h"
+#include "modules/chamcong/ShiftWidgets.h"
+#include "shared/widgets/ScrollAnchor.h"
+#include "support/LogCapture.h"
+
+#include <QCursor>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace timeclocktest;
 using app::chamcong::ManagerView;
@@ -109,4 +117,186 @@ TEST_F(ManagerViewTest, AFailedLoadOffersARetry) {
     EXPECT_TRUE(text(QStringLiteral("managerErrorText")).startsWith(QStringLiteral("Lỗi tải dữ liệu:\n")));
     click(find<QPushButton>(QStringLiteral("retryShifts")));
     EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("historySection")) != nullptr; }));
+}
+
+// Every event waiting, so that a check sees the view as it stays.
+void drain() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The row under the pointer through redraws of the page: its identity ("shift:<id>" or "group:<name>"), widget and
+// height in the view.
+struct Pinned {
+    QScrollArea *area = nullptr;
+    QPoint point;
+    QString identity;
+    QWidget *row = nullptr;
+    int top = 0;
+};
+
+class RowAnchorTest : public ManagerViewTest {
+protected:
+    // Wednesday noon of a fixed week: the week's shifts do not depend on the day the test runs.
+    const QDateTime noon{QDate(2026, 3, 11), QTime(12, 0)};
+
+    void SetUp() override {
+        ManagerViewTest::SetUp();
+        app::chamcong::ClockActions::setClockForTests([this] { return noon; });
+    }
+    void TearDown() override {
+        QCursor::setPos(QPoint(-100, -100));
+        ManagerViewTest::TearDown();
+    }
+    QString seedAt(const livetest::Account &who, const QDateTime &in, std::optional<int> minutes) {
+        const QString out = minutes ? in.addSecs(*minutes * 60).toUTC().toString(Qt::ISODate) : QString();
+        const Json rows = be->query(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in, "
+                                                   "clock_out) VALUES ($1, $2, $3::timestamptz, $4::timestamptz) "
+                                                   "RETURNING id"),
+                                    {who.id, storeId, in.toUTC().toString(Qt::ISODate), out});
+        return QString::fromStdString(rows[0]["id"].get<std::string>());
+    }
+    static QWidget *rowAt(QScrollArea *area, QPoint point, QString *identity) {
+        for (QWidget *w = area->viewport()->childAt(point); w; w = w->parentWidget()) {
+            if (auto *row = qobject_cast<app::chamcong::ShiftRow *>(w)) {
+                *identity = QStringLiteral("shift:") + row->shift().id;
+                return row;
+            }
+            if (auto *group = qobject_cast<app::chamcong::EmployeeGroup *>(w)) {
+                auto *name = group->findChild<QLabel *>(QStringLiteral("groupName"));
+                *identity = QStringLiteral("group:") + (name ? name->text() : QString());
+                return group;
+            }
+        }
+        return nullptr;
+    }
+    QWidget *groupOf(const QString &name) const {
+        for (auto *group : window->findChildren<app::chamcong::EmployeeGroup *>())
+            if (live(group) && group->findChild<QLabel *>(QStringLiteral("groupName"))->text() == name) return group;
+        return nullptr;
+    }
+    QWidget *shiftRow(const QString &id) const {
+        for (auto *row : window->findChildren<app::chamcong::ShiftRow *>())
+            if (live(row) && row->shift().id == id) return row;
+        return nullptr;
+    }
+    // Scrolls the page so `target` is in the middle of the view, and puts the pointer on it.
+    void pin(QWidget *target, Pinned *pinned) {
+        ASSERT_TRUE(target);
+        QScrollArea *area = app::ScrollAnchor::areaOf(target);
+        ASSERT_TRUE(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setValue(target->mapTo(area->widget(), QPoint(0, 0)).y() - area->viewport()->height() / 2);
+        drain();
+        ASSERT_GT(bar->value(), 0);
+        pinned->area = area;
+        pinned->point =
+            target->mapTo(area->viewport(), QPoint(target->width() / 2, std::min(target->height() / 2, 30)));
+        QCursor::setPos(area->viewport()->mapToGlobal(pinned->point));
+        pinned->row = rowAt(area, pinned->point, &pinned->identity);
+        ASSERT_EQ(pinned->row, target);
+        pinned->top = target->mapTo(area->viewport(), QPoint(0, 0)).y();
+    }
+    // The same row under the pointer, at the same height, the same widget (kept, not built again).
+    void expectInPlace(const Pinned &pinned, const char *step) {
+        SCOPED_TRACE(step);
+        drain();
+        QString identity;
+        QWidget *row = rowAt(pinned.area, pinned.point, &identity);
+        EXPECT_EQ(identity.toStdString(), pinned.identity.toStdString());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->mapTo(pinned.area->viewport(), QPoint(0, 0)).y(), pinned.top);
+        EXPECT_EQ(row, pinned.row);
+    }
+    // The list read again, as its refresh and the clock roads do.
+    void readAgain(int count) {
+        testsupport::LogCapture log;
+        auto &c = platform::state::ProviderContainer::instance();
+        c.invalidate(app::_myShiftsProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            return log.count(QStringLiteral("[ChamCong] getShifts ← %1 ca").arg(count)) == 1 &&
+                   !c.read(app::_myShiftsProvider).isLoading();
+        }));
+    }
+};
+
+// Where the pointer rests (a member's closed group, or a shift row of an opened group) and who clocks in and out.
+struct AnchorCase {
+    const char *name;
+    QString under;   // "group:" + a name, or "shift:" + the seeded shift's key
+    bool minhClocks; // Minh Tú, whose opened group gets the new shift first; else Lan Anh, who has no shift yet
+};
+
+void PrintTo(const AnchorCase &c, std::ostream *out) { *out << c.name; }
+
+class ManagerViewAnchor : public RowAnchorTest, public ::testing::WithParamInterface<AnchorCase> {};
+
+// The manager scrolled down this week's history keeps the row under the pointer where it is while the list is read
+// again (every widget kept), a member clocks in on another device ("Đang làm ca" comes above it) and out again (the
+// section goes; the shift comes first in the member's group, a new group first for Lan Anh).
+TEST_P(ManagerViewAnchor, TheRowUnderThePointerStaysWhileAMemberClocksInAndOut) {
+    const AnchorCase c = GetParam();
+    const livetest::Account minh = member(QStringLiteral("Minh Tú"), QStringLiteral("cashier"));
+    const livetest::Account hoa = member(QStringLiteral("Hoa"), QStringLiteral("waiter"));
+    const livetest::Account nam = member(QStringLiteral("Nam"), QStringLiteral("waiter"));
+    QHash<QString, QString> shiftIds;
+    for (int i = 0; i < 8; ++i) // Wednesday morning
+        shiftIds.insert(QStringLiteral("minh%1").arg(i), seedAt(minh, noon.addSecs(-3600 * (i + 1)), 40));
+    seedAt(hoa, noon.addDays(-1), 240); // Tuesday
+    seedAt(nam, noon.addDays(-2), 240); // Monday
+    signInOwner();
+    auto *screen = open();
+    ManagerView *mv = view(screen);
+    ASSERT_TRUE(mv);
+    click(find<QPushButton>(QStringLiteral("period1")));
+    ASSERT_TRUE(shows(QStringLiteral("historySectionCount"), QStringLiteral("10 ca")));
+    QWidget *minhGroup = groupOf(QStringLiteral("Minh Tú"));
+    ASSERT_TRUE(minhGroup);
+    click(minhGroup->findChild<QPushButton *>(QStringLiteral("groupHeader")));
+    drain();
+    const QString under = c.under.section(QLatin1Char(':'), 1);
+    QWidget *target = c.under.startsWith(QStringLiteral("group:")) ? groupOf(under) : shiftRow(shiftIds.value(under));
+    Pinned pinned;
+    ASSERT_NO_FATAL_FAILURE(pin(target, &pinned));
+
+    const QList<QWidget *> widgets = mv->findChildren<QWidget *>();
+    ASSERT_NO_FATAL_FAILURE(readAgain(10));
+    expectInPlace(pinned, "the list read again");
+    EXPECT_EQ(mv->findChildren<QWidget *>(), widgets) << "a reading that changes nothing keeps every widget";
+
+    ASSERT_TRUE(waitUntil([&] { return mv->feedReady(); }));
+    const QString shift = seedAt(c.minhClocks ? minh : lan, noon.addSecs(-300), std::nullopt);
+    ASSERT_TRUE(shows(QStringLiteral("openSectionCount"), QStringLiteral("1 người")));
+    expectInPlace(pinned, "a member clocked in: \"Đang làm ca\" above");
+
+    be->query(QStringLiteral("UPDATE public.staff_shifts SET clock_out = $2::timestamptz WHERE id = $1 RETURNING id"),
+              {shift, noon.addSecs(-60).toUTC().toString(Qt::ISODate)});
+    ASSERT_TRUE(shows(QStringLiteral("historySectionCount"), QStringLiteral("11 ca")));
+    EXPECT_FALSE(find(QStringLiteral("openSection")));
+    expectInPlace(pinned, "the member clocked out: the section gone, the shift first in the history");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, ManagerViewAnchor,
+                         ::testing::Values(AnchorCase{"onAMembersGroup", QStringLiteral("group:Nam"), false},
+                                           AnchorCase{"onAShiftOfAnOpenedGroup", QStringLiteral("shift:minh5"), true}),
+                         [](const ::testing::TestParamInfo<AnchorCase> &info) { return std::string(info.param.name); });
+
+// A member's own history keeps the shift under the pointer where it is when a new shift comes first (the list read
+// again after a clock road).
+TEST_F(RowAnchorTest, AMembersOwnHistoryKeepsTheShiftUnderThePointer) {
+    QStringList ids;
+    for (int i = 0; i < 12; ++i) ids << seedAt(lan, noon.addDays(-i - 1), 480);
+    signInMember();
+    open();
+    ASSERT_TRUE(shows(QStringLiteral("historyCount"), QStringLiteral("12 ca")));
+    drain();
+    Pinned pinned;
+    ASSERT_NO_FATAL_FAILURE(pin(shiftRow(ids[6]), &pinned));
+
+    seedAt(lan, noon.addSecs(-3600), 30);
+    ASSERT_NO_FATAL_FAILURE(readAgain(13));
+    EXPECT_EQ(text(QStringLiteral("historyCount")), QStringLiteral("13 ca"));
+    expectInPlace(pinned, "a new shift first");
 }

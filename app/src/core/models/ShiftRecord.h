@@ -28,6 +28,8 @@ struct ShiftRecord {
     // "45p" under one hour, else "8h05".
     QString durationStr(const QDateTime &now = QDateTime::currentDateTime()) const;
     static QString durationText(qint64 seconds);
+
+    bool operator==(const ShiftRecord &) const = default;
 };
 
 } // namespace app

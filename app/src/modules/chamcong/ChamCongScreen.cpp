@@ -147,7 +147,9 @@ void ChamCongScreen::resizeEvent(QResizeEvent *event) {
 void ChamCongScreen::updateWidth() { m_panel->setVisible(width() >= kWideFrom); }
 
 void ChamCongScreen::render() {
-    ScrollAnchor keep(ScrollAnchor::areaOf(this)); // the page host's scroll stays through the redraw
+    // The row in view keeps its place in the column (put back first), and the page host's scroll stays.
+    ScrollAnchor keepHost(ScrollAnchor::areaOf(this));
+    ScrollAnchor keep(m_scroll);
     m_redraw.run([this] { renderOnce(); });
 }
 
@@ -182,6 +184,7 @@ void ChamCongScreen::rebuildBody(const std::optional<SessionData> &session) {
     m_stats = nullptr;
     m_historyCount = nullptr;
     m_history = nullptr;
+    m_historyRows.reset();
     m_manager = nullptr;
     m_lastOpenShift.reset();
 
@@ -200,25 +203,32 @@ void ChamCongScreen::rebuildBody(const std::optional<SessionData> &session) {
         return;
     }
 
+    // The clock, the figures, the heading and each shift carry keys: the one under the pointer keeps its place.
     m_clockHost = new QWidget(m_column);
+    ScrollAnchor::setKey(m_clockHost, QStringLiteral("clock"));
     auto *clockCol = new QVBoxLayout(m_clockHost);
     clockCol->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->addWidget(m_clockHost);
 
     m_stats = new StatsRow(m_column);
+    ScrollAnchor::setKey(m_stats, QStringLiteral("stats"));
     m_stats->hide();
     m_columnLayout->addWidget(m_stats);
 
-    auto *heading = new QHBoxLayout;
-    heading->addWidget(textLabel(QStringLiteral("Lịch sử ca"), 16, deepNavy, true, m_column), 1);
-    m_historyCount = textLabel(QString(), 13, timeClock::subtle, true, m_column);
+    auto *heading = new QWidget(m_column);
+    ScrollAnchor::setKey(heading, QStringLiteral("heading"));
+    auto *headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->addWidget(textLabel(QStringLiteral("Lịch sử ca"), 16, deepNavy, true, heading), 1);
+    m_historyCount = textLabel(QString(), 13, timeClock::subtle, true, heading);
     m_historyCount->setObjectName(QStringLiteral("historyCount"));
-    heading->addWidget(m_historyCount);
-    m_columnLayout->addLayout(heading);
+    headingRow->addWidget(m_historyCount);
+    m_columnLayout->addWidget(heading);
 
     m_history = new QVBoxLayout;
     m_history->setSpacing(8);
     m_columnLayout->addLayout(m_history);
+    m_historyRows = std::make_unique<KeyedRows>(m_history);
     m_columnLayout->addStretch(1);
 }
 
@@ -275,25 +285,40 @@ void ChamCongScreen::renderHistory() {
     const std::optional<SessionData> session = c.read(sessionProvider);
     const AsyncValue<ShiftHistory> value = c.read(_myShiftsProvider);
     const QList<ShiftRecord> *shifts = shiftsOf(value, session);
-    clearLayout(m_history);
     m_stats->setVisible(shifts != nullptr);
     m_historyCount->setText(shifts ? QString::number(shifts->size()) + QStringLiteral(" ca") : QString());
+    const auto keep = [](QWidget *, int) { return true; };
     if (!shifts) {
         if (value.hasError() && !value.isLoading()) {
-            QLabel *error =
-                textLabel(QStringLiteral("Lỗi: ") + value.errorText(), 14, timeClock::close, false, m_column);
-            error->setObjectName(QStringLiteral("historyError"));
-            error->setWordWrap(true);
-            m_history->addWidget(error);
+            const QString text = QStringLiteral("Lỗi: ") + value.errorText();
+            m_historyRows->setRows(
+                {QStringLiteral("error")},
+                [&](int) {
+                    QLabel *error = textLabel(text, 14, timeClock::close, false, m_column);
+                    error->setObjectName(QStringLiteral("historyError"));
+                    error->setWordWrap(true);
+                    return error;
+                },
+                [&](QWidget *error, int) {
+                    static_cast<QLabel *>(error)->setText(text);
+                    return true;
+                });
         } else {
-            auto *ring = new BusyRing(AppColors::color(deepNavy), 28, m_column);
-            ring->setObjectName(QStringLiteral("historyLoading"));
-            m_history->addWidget(ring, 0, Qt::AlignHCenter);
+            m_historyRows->setRows(
+                {QStringLiteral("loading")},
+                [&](int) {
+                    auto *ring = new BusyRing(AppColors::color(deepNavy), 28, m_column);
+                    ring->setObjectName(QStringLiteral("historyLoading"));
+                    return ring;
+                },
+                keep);
+            m_history->setAlignment(m_historyRows->at(0), Qt::AlignHCenter);
         }
         return;
     }
     if (shifts->isEmpty()) {
-        m_history->addWidget(new EmptyShifts(QString(), m_column));
+        m_historyRows->setRows(
+            {QStringLiteral("empty")}, [&](int) { return new EmptyShifts(QString(), m_column); }, keep);
         return;
     }
     // The badges read the store's point once the first row is drawn, and hold it while the page lives.
@@ -305,12 +330,24 @@ void ChamCongScreen::renderHistory() {
     std::optional<StoreLocation> point;
     if (location.hasValue() && !location.isLoading()) point = location.value();
     const QDateTime now = ClockActions::now();
-    for (const ShiftRecord &s : *shifts) {
-        auto *row = new ShiftRow(s, ShiftRow::Kind::Full, false, m_column);
-        row->setStoreLocation(point);
-        row->refresh(now);
-        m_history->addWidget(row);
-    }
+    // A shift's row stays while its shift is unchanged.
+    QStringList keys;
+    for (const ShiftRecord &s : *shifts) keys << QStringLiteral("shift:") + s.id;
+    m_historyRows->setRows(
+        keys,
+        [&](int i) {
+            auto *row = new ShiftRow((*shifts)[i], ShiftRow::Kind::Full, false, m_column);
+            row->setStoreLocation(point);
+            row->refresh(now);
+            return row;
+        },
+        [&](QWidget *w, int i) {
+            auto *row = static_cast<ShiftRow *>(w);
+            if (row->shift() != (*shifts)[i]) return false;
+            row->setStoreLocation(point);
+            row->refresh(now);
+            return true;
+        });
 }
 
 void ChamCongScreen::renderFigures() {

@@ -10,11 +10,13 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -79,7 +81,7 @@ private:
     QVBoxLayout *m_columnLayout = nullptr;
     ChamCongRightPanel *m_panel = nullptr;
     QWidget *m_signedOut = nullptr;
-    QWidget *m_scroll = nullptr;
+    QScrollArea *m_scroll = nullptr;
 
     // member body
     QWidget *m_clockHost = nullptr;
@@ -87,6 +89,7 @@ private:
     StatsRow *m_stats = nullptr;
     QLabel *m_historyCount = nullptr;
     QVBoxLayout *m_history = nullptr;
+    std::unique_ptr<KeyedRows> m_historyRows; // the shifts' rows, kept by key
     // manager body
     ManagerView *m_manager = nullptr;
 };

@@ -47,6 +47,38 @@ QWidget *sectionHeader(const QString &icon, QRgb color, const QString &title, co
     return box;
 }
 
+// A header's count, updated in place.
+void setHeaderCount(QWidget *header, const QString &count) {
+    if (auto *label = header->findChild<QLabel *>(header->objectName() + QStringLiteral("Count")))
+        label->setText(count);
+}
+
+QWidget *errorBox() {
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("managerError"));
+    auto *col = new QVBoxLayout(box);
+    col->addWidget(iconLabel(QStringLiteral("error"), timeClock::close, 40, box), 0, Qt::AlignHCenter);
+    QLabel *text = textLabel(QString(), 14, deepNavy, false, box);
+    text->setObjectName(QStringLiteral("managerErrorText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    col->addWidget(text);
+    auto *retry = new QPushButton(QStringLiteral("Thử lại"), box);
+    retry->setObjectName(QStringLiteral("retryShifts"));
+    retry->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::color(white), 16));
+    QObject::connect(retry, &QPushButton::clicked, box,
+                     [] { ProviderContainer::instance().invalidate(_myShiftsProvider); });
+    col->addWidget(retry, 0, Qt::AlignHCenter);
+    return box;
+}
+
+// One row of the sections: its key, how it is built, and how a kept row takes the new data (false: built again).
+struct SectionRow {
+    QString key;
+    std::function<QWidget *()> build;
+    std::function<bool(QWidget *)> update;
+};
+
 QLabel *figure(QHBoxLayout *row, const QString &icon, const QString &name, QLabel **caption, QWidget *parent,
                bool divider) {
     if (divider) {
@@ -195,6 +227,7 @@ EmployeeGroup::EmployeeGroup(const EmployeeGroupData &group, const QDateTime &no
     header->setFlat(true);
     header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"));
     header->setMinimumHeight(48);
+    ScrollAnchor::setKey(header, QStringLiteral("header"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     const QString initial = group.name.isEmpty() ? QStringLiteral("?") : group.name.left(1).toUpper();
@@ -208,10 +241,10 @@ EmployeeGroup::EmployeeGroup(const EmployeeGroupData &group, const QDateTime &no
     names->setSpacing(1);
     QLabel *name = textLabel(group.name, 14, deepNavy, true, header);
     name->setObjectName(QStringLiteral("groupName"));
-    QLabel *summary = textLabel(groupSummary(group, now), 12, timeClock::subtle, false, header);
-    summary->setObjectName(QStringLiteral("groupSummary"));
+    m_summary = textLabel(QString(), 12, timeClock::subtle, false, header);
+    m_summary->setObjectName(QStringLiteral("groupSummary"));
     names->addWidget(name);
-    names->addWidget(summary);
+    names->addWidget(m_summary);
     row->addLayout(names, 1);
     m_chevron = new QLabel(header);
     row->addWidget(m_chevron);
@@ -222,11 +255,8 @@ EmployeeGroup::EmployeeGroup(const EmployeeGroupData &group, const QDateTime &no
     bodyCol->setContentsMargins(0, 0, 0, 0);
     bodyCol->setSpacing(2);
     bodyCol->addWidget(AppTheme::makeDivider(m_body));
-    for (const ShiftRecord &s : group.shifts) {
-        auto *shiftRow = new ShiftRow(s, ShiftRow::Kind::Compact, false, m_body);
-        shiftRow->refresh(now);
-        bodyCol->addWidget(shiftRow);
-    }
+    m_rows = std::make_unique<KeyedRows>(bodyCol, 1);
+    setGroup(group, now);
     col->addWidget(m_body);
     connect(header, &QPushButton::clicked, this, [this] {
         setExpanded(!m_expanded);
@@ -248,7 +278,35 @@ void EmployeeGroup::setExpanded(bool expanded) {
                              .transformed(turn, Qt::SmoothTransformation));
 }
 
-QList<ShiftRow *> EmployeeGroup::rows() const { return m_body->findChildren<ShiftRow *>(); }
+void EmployeeGroup::setGroup(const EmployeeGroupData &group, const QDateTime &now) {
+    m_group = group;
+    m_summary->setText(groupSummary(group, now));
+    QStringList keys;
+    for (const ShiftRecord &s : group.shifts) keys << QStringLiteral("closed:") + s.id;
+    m_rows->setRows(
+        keys,
+        [&](int i) {
+            auto *row = new ShiftRow(group.shifts[i], ShiftRow::Kind::Compact, false, m_body);
+            row->refresh(now);
+            return row;
+        },
+        [&](QWidget *w, int i) {
+            auto *row = static_cast<ShiftRow *>(w);
+            if (row->shift() != group.shifts[i]) return false;
+            row->refresh(now);
+            return true;
+        });
+}
+
+QList<ShiftRow *> EmployeeGroup::rows() const {
+    QList<ShiftRow *> rows;
+    for (QWidget *row : m_rows->rows()) rows << static_cast<ShiftRow *>(row);
+    return rows;
+}
+
+void EmployeeGroup::setStoreLocation(const std::optional<StoreLocation> &location) {
+    for (ShiftRow *row : rows()) row->setStoreLocation(location);
+}
 
 // ------------------------------------------------------------------------------------------------ the view
 
@@ -320,12 +378,14 @@ ManagerView::ManagerView(QWidget *parent) : QWidget(parent) {
     m_monthBar->onPick = [this] { pickMonth(); };
     headCol->addWidget(m_weekBar);
     headCol->addWidget(m_monthBar);
+    ScrollAnchor::setKey(m_head, QStringLiteral("head"));
     col->addWidget(m_head);
 
     auto *sections = new QWidget(this);
     m_sections = new QVBoxLayout(sections);
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(8);
+    m_rows = std::make_unique<KeyedRows>(m_sections);
     col->addWidget(sections);
 
     auto &c = ProviderContainer::instance();
@@ -437,30 +497,33 @@ void ManagerView::renderOnce() {
     const AsyncValue<ShiftHistory> value = c.read(_myShiftsProvider);
     const QList<ShiftRecord> *shifts = shiftsOf(value, session);
     const QDateTime now = ClockActions::now();
-    clearLayout(m_sections);
 
     if (!shifts) {
         m_head->hide();
         if (value.hasError() && !value.isLoading()) {
-            auto *box = new QWidget;
-            box->setObjectName(QStringLiteral("managerError"));
-            auto *col = new QVBoxLayout(box);
-            col->addWidget(iconLabel(QStringLiteral("error"), timeClock::close, 40, box), 0, Qt::AlignHCenter);
-            QLabel *text = textLabel(QStringLiteral("Lỗi tải dữ liệu:\n") + value.errorText(), 14, deepNavy, false, box);
-            text->setObjectName(QStringLiteral("managerErrorText"));
-            text->setAlignment(Qt::AlignCenter);
-            text->setWordWrap(true);
-            col->addWidget(text);
-            auto *retry = new QPushButton(QStringLiteral("Thử lại"), box);
-            retry->setObjectName(QStringLiteral("retryShifts"));
-            retry->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::color(white), 16));
-            connect(retry, &QPushButton::clicked, this, [] { ProviderContainer::instance().invalidate(_myShiftsProvider); });
-            col->addWidget(retry, 0, Qt::AlignHCenter);
-            m_sections->addWidget(box);
+            const QString text = QStringLiteral("Lỗi tải dữ liệu:\n") + value.errorText();
+            const auto setText = [&](QWidget *box) {
+                box->findChild<QLabel *>(QStringLiteral("managerErrorText"))->setText(text);
+                return true;
+            };
+            m_rows->setRows(
+                {QStringLiteral("error")},
+                [&](int) {
+                    QWidget *box = errorBox();
+                    setText(box);
+                    return box;
+                },
+                [&](QWidget *box, int) { return setText(box); });
         } else {
-            auto *ring = new BusyRing(AppColors::color(deepNavy), 32);
-            ring->setObjectName(QStringLiteral("managerLoading"));
-            m_sections->addWidget(ring, 0, Qt::AlignHCenter);
+            m_rows->setRows(
+                {QStringLiteral("loading")},
+                [](int) -> QWidget * {
+                    auto *ring = new BusyRing(AppColors::color(deepNavy), 32);
+                    ring->setObjectName(QStringLiteral("managerLoading"));
+                    return ring;
+                },
+                [](QWidget *, int) { return true; });
+            m_sections->setAlignment(m_rows->at(0), Qt::AlignHCenter);
         }
         return;
     }
@@ -497,35 +560,75 @@ void ManagerView::renderOnce() {
     std::optional<StoreLocation> point;
     if (location.hasValue() && !location.isLoading()) point = location.value();
 
+    // Rows are kept by key: a section's header, an open shift ("open:" + id, built again when it changed), a
+    // member's closed shifts ("group:" + name, its rows kept by shift).
+    QList<SectionRow> rows;
     if (!open.isEmpty()) {
-        m_sections->addWidget(sectionHeader(QStringLiteral("radio"), timeClock::open, QStringLiteral("Đang làm ca"),
-                                            QString::number(open.size()) + QStringLiteral(" người"),
-                                            QStringLiteral("openSection"), nullptr));
-        for (const ShiftRecord &s : open) {
-            auto *row = new ShiftRow(s, ShiftRow::Kind::Full, true);
-            row->setStoreLocation(point);
-            row->refresh(now);
-            m_sections->addWidget(row);
-        }
+        const QString count = QString::number(open.size()) + QStringLiteral(" người");
+        rows.append({QStringLiteral("section:open"),
+                     [count] {
+                         return sectionHeader(QStringLiteral("radio"), timeClock::open, QStringLiteral("Đang làm ca"),
+                                              count, QStringLiteral("openSection"), nullptr);
+                     },
+                     [count](QWidget *header) {
+                         setHeaderCount(header, count);
+                         return true;
+                     }});
+        for (const ShiftRecord &s : open)
+            rows.append({QStringLiteral("open:") + s.id,
+                         [s, point, now] {
+                             auto *row = new ShiftRow(s, ShiftRow::Kind::Full, true);
+                             row->setStoreLocation(point);
+                             row->refresh(now);
+                             return row;
+                         },
+                         [s, point, now](QWidget *w) {
+                             auto *row = static_cast<ShiftRow *>(w);
+                             if (row->shift() != s) return false;
+                             row->setStoreLocation(point);
+                             row->refresh(now);
+                             return true;
+                         }});
     }
-    m_sections->addWidget(sectionHeader(QStringLiteral("history"), deepNavy, QStringLiteral("Lịch sử ca"),
-                                        QString::number(closedCount) + QStringLiteral(" ca"),
-                                        QStringLiteral("historySection"), nullptr));
+    const QString closed = QString::number(closedCount) + QStringLiteral(" ca");
+    rows.append({QStringLiteral("section:history"),
+                 [closed] {
+                     return sectionHeader(QStringLiteral("history"), deepNavy, QStringLiteral("Lịch sử ca"), closed,
+                                          QStringLiteral("historySection"), nullptr);
+                 },
+                 [closed](QWidget *header) {
+                     setHeaderCount(header, closed);
+                     return true;
+                 }});
     const QList<EmployeeGroupData> groups = groupClosed(filtered);
     if (groups.isEmpty()) {
-        m_sections->addWidget(new EmptyShifts(emptyText(m_choice.period)));
-        return;
+        const QString text = emptyText(m_choice.period);
+        rows.append({QStringLiteral("empty:") + text, [text] { return new EmptyShifts(text); },
+                     [](QWidget *) { return true; }});
     }
-    for (const EmployeeGroupData &g : groups) {
-        auto *group = new EmployeeGroup(g, now, m_expanded.value(g.name, false));
-        const QString name = g.name;
-        QPointer<ManagerView> self(this);
-        group->onToggled = [self, name](bool expanded) {
-            if (self) self->m_expanded.insert(name, expanded);
-        };
-        for (ShiftRow *row : group->rows()) row->setStoreLocation(point);
-        m_sections->addWidget(group);
-    }
+    QPointer<ManagerView> self(this);
+    for (const EmployeeGroupData &g : groups)
+        rows.append({QStringLiteral("group:") + g.name,
+                     [self, g, point, now] {
+                         auto *group = new EmployeeGroup(g, now, self->m_expanded.value(g.name, false));
+                         const QString name = g.name;
+                         group->onToggled = [self, name](bool expanded) {
+                             if (self) self->m_expanded.insert(name, expanded);
+                         };
+                         group->setStoreLocation(point);
+                         return group;
+                     },
+                     [g, point, now](QWidget *w) {
+                         auto *group = static_cast<EmployeeGroup *>(w);
+                         group->setGroup(g, now);
+                         group->setStoreLocation(point);
+                         return true;
+                     }});
+
+    QStringList keys;
+    for (const SectionRow &row : std::as_const(rows)) keys << row.key;
+    m_rows->setRows(
+        keys, [&](int i) { return rows[i].build(); }, [&](QWidget *row, int i) { return rows[i].update(row); });
 }
 
 } // namespace app::chamcong

@@ -2,7 +2,8 @@
 // The manager's attendance view (_ManagerView): who is working now, and the store's shifts of today, a chosen
 // week or a chosen month with figures and the closed shifts grouped by member. The list is the manager's value
 // of _myShiftsProvider (the store's 300 newest shifts), filtered here; the change feed "mgr_shifts_" + store
-// reads it again, a 60-s timer only redraws.
+// reads it again, a 60-s timer only redraws. Rows keep their widgets by key through a redraw, and the row under the
+// pointer (else the first in view) keeps its place in the page.
 #include "modules/chamcong/ChamCongProviders.h"
 #include "modules/chamcong/ViewHelpers.h"
 #include "modules/chamcong/ChamCongRules.h"
@@ -69,17 +70,25 @@ private:
 };
 
 // One member's closed shifts: a header (initial, name, "n ca · total làm việc", chevron) that toggles the rows.
+// The header and the rows carry keys for the page's scroll anchor; the rows are kept by shift.
 class EmployeeGroup : public QFrame {
     Q_OBJECT
 public:
     EmployeeGroup(const EmployeeGroupData &group, const QDateTime &now, bool expanded, QWidget *parent = nullptr);
+    const EmployeeGroupData &group() const { return m_group; }
+    // The member's shifts now (the same name): the summary and the rows follow, unchanged rows stay.
+    void setGroup(const EmployeeGroupData &group, const QDateTime &now);
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     QList<ShiftRow *> rows() const;
+    void setStoreLocation(const std::optional<StoreLocation> &location);
     std::function<void(bool)> onToggled;
 
 private:
+    EmployeeGroupData m_group;
+    QLabel *m_summary;
     QWidget *m_body;
+    std::unique_ptr<KeyedRows> m_rows;
     QLabel *m_chevron;
     bool m_expanded = false;
 };
@@ -122,6 +131,7 @@ private:
     NavBar *m_monthBar = nullptr;
     QWidget *m_head = nullptr;
     QHash<QString, bool> m_expanded;  // by group name
+    std::unique_ptr<KeyedRows> m_rows; // the sections' headers and rows, kept by key through redraws
     std::shared_ptr<platform::backend::RealtimeChannel> m_feed;
     QTimer *m_redrawTimer = nullptr;
     bool m_feedReady = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the time clock's views.
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/KeyedRows.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <functional>

@@ -48,50 +48,11 @@ void showPending(QWidget *root) {
 
 int topIn(const QWidget *item, const QWidget *page) { return item->mapTo(page, QPoint(0, 0)).y(); }
 
-// The place of a list redrawn while out of view, put back when the list is shown: a hidden page is not laid out,
-// and what a redraw added to it has no place yet.
-class PendingPlace : public QObject {
-public:
-    PendingPlace(QScrollArea *area, QString key, int offset, int value)
-        : QObject(area), key(std::move(key)), offset(offset), value(value) {
-        setObjectName(QString::fromLatin1(kPendingName));
-        area->installEventFilter(this);
-    }
-    static PendingPlace *of(const QScrollArea *area) {
-        return area->findChild<PendingPlace *>(QString::fromLatin1(kPendingName), Qt::FindDirectChildrenOnly);
-    }
-
-    const QString key;
-    const int offset;
-    const int value;
-    static constexpr const char *kPendingName = "scrollAnchorPending";
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        auto *area = static_cast<QScrollArea *>(parent());
-        if (watched == area && event->type() == QEvent::Show && area->widget() && area->widget()->isVisible()) {
-            area->removeEventFilter(this);
-            setParent(nullptr);
-            ScrollAnchor::restore(area, key, offset, value);
-            deleteLater();
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void ScrollAnchor::setKey(QWidget *item, const QString &key) { item->setProperty(kKeyProperty, key); }
-
-QString ScrollAnchor::keyOf(const QWidget *item) { return item ? item->property(kKeyProperty).toString() : QString(); }
-
-QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
-    QWidget *page = area ? area->widget() : nullptr;
-    if (!page) return nullptr;
-    const QPoint at = page->mapFrom(area->viewport(), point);
-    const int viewBottom = page->mapFrom(area->viewport(), QPoint(0, area->viewport()->height())).y();
+// Of the keyed items under `root`, the one at `at` (page coordinates), else the first one below it that starts
+// above `viewBottom`.
+QWidget *pick(const QWidget *root, const QWidget *page, QPoint at, int viewBottom) {
     QList<QWidget *> items;
-    collect(page, items);
+    collect(root, items);
     QWidget *below = nullptr;
     int belowTop = INT_MAX;
     for (QWidget *item : std::as_const(items)) {
@@ -104,6 +65,61 @@ QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
         }
     }
     return below;
+}
+
+// The item at `point` of the area's viewport (else the first below it in view), then the one of its own items
+// there, and so on.
+QList<QWidget *> pathAt(QScrollArea *area, QPoint point) {
+    QList<QWidget *> path;
+    QWidget *page = area ? area->widget() : nullptr;
+    if (!page) return path;
+    const QPoint at = page->mapFrom(area->viewport(), point);
+    const int viewBottom = page->mapFrom(area->viewport(), QPoint(0, area->viewport()->height())).y();
+    for (QWidget *item = pick(page, page, at, viewBottom); item; item = pick(item, page, at, viewBottom)) path << item;
+    return path;
+}
+
+// The place of a list redrawn while out of view, put back when the list is shown: a hidden page is not laid out,
+// and what a redraw added to it has no place yet.
+class PendingPlace : public QObject {
+public:
+    PendingPlace(QScrollArea *area, QList<ScrollAnchor::Level> path, int value)
+        : QObject(area), path(std::move(path)), value(value) {
+        setObjectName(QString::fromLatin1(kName));
+        area->installEventFilter(this);
+    }
+    static PendingPlace *of(const QScrollArea *area) {
+        return area->findChild<PendingPlace *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly);
+    }
+
+    const QList<ScrollAnchor::Level> path;
+    const int value;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *area = static_cast<QScrollArea *>(parent());
+        if (watched == area && event->type() == QEvent::Show && area->widget() && area->widget()->isVisible()) {
+            area->removeEventFilter(this);
+            setParent(nullptr);
+            ScrollAnchor::restore(area, path, value);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *kName = "scrollAnchorPending";
+};
+
+} // namespace
+
+void ScrollAnchor::setKey(QWidget *item, const QString &key) { item->setProperty(kKeyProperty, key); }
+
+QString ScrollAnchor::keyOf(const QWidget *item) { return item ? item->property(kKeyProperty).toString() : QString(); }
+
+QWidget *ScrollAnchor::itemAt(QScrollArea *area, QPoint point) {
+    const QList<QWidget *> path = pathAt(area, point);
+    return path.isEmpty() ? nullptr : path.last();
 }
 
 QScrollArea *ScrollAnchor::areaOf(QWidget *widget) {
@@ -125,41 +141,44 @@ void ScrollAnchor::settle(QScrollArea *area) {
 ScrollAnchor::ScrollAnchor(QScrollArea *area) : m_area(area) {
     if (!area || !area->widget()) return;
     if (const PendingPlace *pending = PendingPlace::of(area)) { // redrawn again while out of view
-        m_key = pending->key;
-        m_offset = pending->offset;
+        m_path = pending->path;
         m_value = pending->value;
+        if (!m_path.isEmpty()) m_key = m_path.last().key;
         return;
     }
     m_value = area->verticalScrollBar()->value();
     QWidget *view = area->viewport();
     QPoint point = view->mapFromGlobal(QCursor::pos());
     if (!view->isVisible() || !view->rect().contains(point)) point = QPoint(0, 0);
-    if (QWidget *item = itemAt(area, point)) {
-        m_key = keyOf(item);
-        m_offset = topIn(item, area->widget()) - m_value;
-    }
+    for (QWidget *item : pathAt(area, point)) m_path.append({keyOf(item), topIn(item, area->widget()) - m_value});
+    if (!m_path.isEmpty()) m_key = m_path.last().key;
 }
 
 ScrollAnchor::~ScrollAnchor() {
     if (!m_area) return;
     QWidget *page = m_area->widget();
     if (page && !page->isVisible()) {
-        if (!PendingPlace::of(m_area)) new PendingPlace(m_area, m_key, m_offset, m_value);
+        if (!PendingPlace::of(m_area)) new PendingPlace(m_area, m_path, m_value);
         return;
     }
-    restore(m_area, m_key, m_offset, m_value);
+    restore(m_area, m_path, m_value);
 }
 
-void ScrollAnchor::restore(QScrollArea *area, const QString &key, int offset, int value) {
+void ScrollAnchor::restore(QScrollArea *area, const QList<Level> &path, int value) {
     settle(area);
     QWidget *page = area->widget();
     int target = value;
-    if (page && !key.isEmpty()) {
+    // The innermost item found again by its keys decides; an outer one stands in for an inner one that went.
+    const QWidget *root = page;
+    for (const Level &level : path) {
+        if (!root) break;
         QList<QWidget *> items;
-        collect(page, items);
+        collect(root, items);
+        root = nullptr;
         for (QWidget *item : std::as_const(items))
-            if (keyOf(item) == key) {
-                target = topIn(item, page) - offset;
+            if (keyOf(item) == level.key) {
+                target = topIn(item, page) - level.offset;
+                root = item;
                 break;
             }
     }
