@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app::ban {
 
@@ -140,21 +142,27 @@ bool ActiveTableRow::shows(const BanTableModel &table, const BanSessionModel &se
     return table.toMap() == m_table.toMap() && session == m_session && zone.toMap() == m_zone.toMap();
 }
 
-bool ActiveTableRow::warns() const {
-    return elapsedWarns(elapsedMinutes(m_session.openedAt, floorClock()()));
-}
+bool ActiveTableRow::warns() const { return !m_warn->isHidden(); }
 
 QString ActiveTableRow::elapsedStr() const {
     return elapsedText(elapsedMinutes(m_session.openedAt, floorClock()()), false);
 }
 
-void ActiveTableRow::render() {
-    const qint64 minutes = elapsedMinutes(m_session.openedAt, floorClock()());
+void ActiveTableRow::renderTime(qint64 nowMs) {
+    const qint64 minutes = elapsedMinutes(m_session.openedAt, nowMs);
+    if (m_shownMinutes == minutes) return;
+    m_shownMinutes = minutes;
     const bool warn = elapsedWarns(minutes);
     m_warn->setVisible(warn);
     m_time->setText(elapsedText(minutes));
     m_time->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
                               .arg(AppColors::css(warn ? AppColors::red : AppColors::mutedGrey)));
+}
+
+qint64 ActiveTableRow::msToNextMinute(qint64 nowMs) const { return msUntilElapsedChanges(m_session.openedAt, nowMs); }
+
+void ActiveTableRow::render() {
+    renderTime(floorClock()());
     m_badge->setText(QString::number(m_session.guestCount) + QStringLiteral(" khách • ") +
                      QString::number(m_figures.dishes) + QStringLiteral(" món"));
     m_amount->setText(m_figures.amount > 0 ? fmtVnd(m_figures.amount) : QString());
@@ -240,6 +248,10 @@ BanRightPanel::BanRightPanel(QWidget *parent) : QFrame(parent) {
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
+    m_tick = new QTimer(this);
+    m_tick->setSingleShot(true);
+    m_tick->setTimerType(Qt::PreciseTimer);
+    connect(m_tick, &QTimer::timeout, this, &BanRightPanel::refreshTimes);
     auto &c = ProviderContainer::instance();
     c.listen(this, allBanTablesProvider, [this](const auto &) { render(); });
     c.listen(this, activeSessionsProvider, [this](const auto &) { render(); });
@@ -256,6 +268,33 @@ QStringList BanRightPanel::figures() const {
     if (m_overview->isHidden()) return out;
     for (const QLabel *l : m_values) out << l->text();
     return out;
+}
+
+bool BanRightPanel::ticking() const { return m_tick->isActive(); }
+
+void BanRightPanel::refreshTimes() {
+    const qint64 now = floorClock()();
+    for (ActiveTableRow *row : rows()) row->renderTime(now);
+    scheduleTick(now);
+}
+
+void BanRightPanel::scheduleTick(qint64 nowMs) {
+    m_tick->stop();
+    const QList<ActiveTableRow *> list = rows();
+    if (!isVisible() || list.isEmpty()) return;
+    qint64 wait = 60000; // a clock set back is followed within a minute
+    for (const ActiveTableRow *row : list) wait = std::min(wait, row->msToNextMinute(nowMs));
+    m_tick->start(int(std::max<qint64>(wait, 1)));
+}
+
+void BanRightPanel::showEvent(QShowEvent *event) {
+    QFrame::showEvent(event);
+    refreshTimes();
+}
+
+void BanRightPanel::hideEvent(QHideEvent *event) {
+    QFrame::hideEvent(event);
+    m_tick->stop();
 }
 
 QList<ActiveTableRow *> BanRightPanel::rows() const {
@@ -302,6 +341,7 @@ void BanRightPanel::render() {
             const BanTableModel &t = f.servingTables[i];
             return static_cast<ActiveTableRow *>(row)->shows(t, open.value(t.id), zoneOf(t));
         });
+    scheduleTick(floorClock()());
 }
 
 } // namespace app::ban
