@@ -10,6 +10,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ClockTicker.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/ScrollAnchor.h"
 
@@ -18,10 +19,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace app::ban {
 
@@ -248,10 +249,8 @@ BanRightPanel::BanRightPanel(QWidget *parent) : QFrame(parent) {
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
-    m_tick = new QTimer(this);
-    m_tick->setSingleShot(true);
-    m_tick->setTimerType(Qt::PreciseTimer);
-    connect(m_tick, &QTimer::timeout, this, &BanRightPanel::refreshTimes);
+    m_ticker = new ClockTicker(
+        this, [this] { return msToNextMinute(); }, [this] { renderTimes(); });
     auto &c = ProviderContainer::instance();
     c.listen(this, allBanTablesProvider, [this](const auto &) { render(); });
     c.listen(this, activeSessionsProvider, [this](const auto &) { render(); });
@@ -270,31 +269,20 @@ QStringList BanRightPanel::figures() const {
     return out;
 }
 
-bool BanRightPanel::ticking() const { return m_tick->isActive(); }
+bool BanRightPanel::ticking() const { return m_ticker->isActive(); }
 
-void BanRightPanel::refreshTimes() {
+void BanRightPanel::renderTimes() {
     const qint64 now = floorClock()();
     for (ActiveTableRow *row : rows()) row->renderTime(now);
-    scheduleTick(now);
 }
 
-void BanRightPanel::scheduleTick(qint64 nowMs) {
-    m_tick->stop();
+std::optional<qint64> BanRightPanel::msToNextMinute() const {
     const QList<ActiveTableRow *> list = rows();
-    if (!isVisible() || list.isEmpty()) return;
-    qint64 wait = 60000; // a clock set back is followed within a minute
-    for (const ActiveTableRow *row : list) wait = std::min(wait, row->msToNextMinute(nowMs));
-    m_tick->start(int(std::max<qint64>(wait, 1)));
-}
-
-void BanRightPanel::showEvent(QShowEvent *event) {
-    QFrame::showEvent(event);
-    refreshTimes();
-}
-
-void BanRightPanel::hideEvent(QHideEvent *event) {
-    QFrame::hideEvent(event);
-    m_tick->stop();
+    if (list.isEmpty()) return std::nullopt;
+    const qint64 now = floorClock()();
+    qint64 wait = std::numeric_limits<qint64>::max();
+    for (const ActiveTableRow *row : list) wait = std::min(wait, row->msToNextMinute(now));
+    return wait;
 }
 
 QList<ActiveTableRow *> BanRightPanel::rows() const {
@@ -341,7 +329,7 @@ void BanRightPanel::render() {
             const BanTableModel &t = f.servingTables[i];
             return static_cast<ActiveTableRow *>(row)->shows(t, open.value(t.id), zoneOf(t));
         });
-    scheduleTick(floorClock()());
+    m_ticker->reschedule();
 }
 
 } // namespace app::ban

@@ -19,9 +19,12 @@
 
 class QLabel;
 class QScrollArea;
-class QTimer;
 class QToolButton;
 class QVBoxLayout;
+
+namespace app {
+class ClockTicker;
+}
 
 namespace app::ban {
 
@@ -70,18 +73,13 @@ public:
     // "Trống", "Đang phục vụ", "Tổng", "Số khách" values as shown (empty while loading or after a failure).
     QStringList figures() const;
     QList<ActiveTableRow *> rows() const;
-    // The tick: the rows' times to the clock now, then the next tick.
-    void refreshTimes();
-    // Whether the next tick is set (only while the panel is shown with rows).
+    // Whether the next tick of the times is set (only while the panel is shown with rows).
     bool ticking() const;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void render();
-    void scheduleTick(qint64 nowMs);
+    void renderTimes();
+    std::optional<qint64> msToNextMinute() const;
     QList<BanZoneModel> m_zones;
     QString m_signature;
     QScrollArea *m_scroll;
@@ -91,7 +89,7 @@ private:
     QLabel *m_none; // "Chưa có bàn nào có khách"
     std::unique_ptr<KeyedRows> m_rows;
     QList<QLabel *> m_values;
-    QTimer *m_tick;
+    ClockTicker *m_ticker;
 };
 
 } // namespace app::ban
