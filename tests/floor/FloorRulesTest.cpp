@@ -176,3 +176,18 @@ TEST(ElapsedRules, RowTextDialogTextAndWarning) {
     EXPECT_EQ(elapsedMinutes(10 * 60000, 5 * 60000), -5) << "an opening ahead of the clock";
     EXPECT_TRUE(elapsedWarns(elapsedMinutes(0, 1765000000000))) << "a missing opening counts from 1970";
 }
+
+// The panel's next tick: the shown minute holds until then and changes exactly then, also ahead of the clock.
+TEST(ElapsedRules, NextChangeIsWhenTheMinuteChanges) {
+    const qint64 opened = 1765000000000;
+    const qint64 offsets[] = {0,      1,      59999,  60000,  13 * 60000 + 1000, -1,
+                              -30000, -59999, -60000, -60001, -5 * 60000,        -5 * 60000 + 1};
+    for (qint64 offset : offsets) {
+        const qint64 now = opened + offset;
+        const qint64 wait = msUntilElapsedChanges(opened, now);
+        EXPECT_GE(wait, 1) << offset;
+        EXPECT_EQ(elapsedMinutes(opened, now + wait - 1), elapsedMinutes(opened, now)) << offset;
+        EXPECT_NE(elapsedMinutes(opened, now + wait), elapsedMinutes(opened, now)) << offset;
+    }
+    EXPECT_EQ(msUntilElapsedChanges(opened, opened + 13 * 60000 + 1000), 59000);
+}

@@ -176,3 +176,29 @@ TEST_F(ManagerViews, TheReportRanksColoursAndStepsThroughTheDays) {
     EXPECT_FALSE(find(QStringLiteral("alertRow")));
     EXPECT_TRUE(find(QStringLiteral("miniStat"))); // "2 chưa làm" stays on the card
 }
+
+// The report of today left open past midnight: the same day with its data, no longer "Hôm nay" nor with the
+// pending section of today.
+TEST_F(ManagerViews, TheReportOfTodayTurnsToItsDateAtMidnight) {
+    const QDate first(2025, 3, 1);
+    const auto now = std::make_shared<QDateTime>(first, QTime(23, 59, 59, 990));
+    OpsClock::setClockForTests([now] { return *now; });
+    addLogs(addTemplate(QStringLiteral("Đổ rác")), first, QStringLiteral("Dũng"), 0, 1);
+    signInLan();
+    auto *report = open<OpsReportScreen>(420, 1000);
+    ASSERT_TRUE(report);
+    const auto alerts = [&] {
+        QStringList out;
+        for (QWidget *row : window->findChildren<QWidget *>(QStringLiteral("alertRow")))
+            if (!row->isHidden()) out << row->property("staffName").toString();
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return report->bodyState() == "report" && alerts() == QStringList{"Dũng"}; }));
+    EXPECT_EQ(report->title(), "Hôm nay");
+
+    *now = QDateTime(first.addDays(1), QTime(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return report->title() == "Th 7, 01/03/2025"; })) << report->title().toStdString();
+    EXPECT_EQ(report->_dateStr(), "2025-03-01");
+    EXPECT_EQ(report->bodyState(), "report");
+    EXPECT_EQ(alerts(), QStringList());
+}

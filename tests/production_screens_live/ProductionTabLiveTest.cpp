@@ -273,6 +273,19 @@ TEST_F(ProductionTabLive, TheHubTabStartsOnTodayAgain) {
     EXPECT_TRUE(tab->dayLabel()->text().startsWith(QString::fromUtf8("Hôm nay, ")));
 }
 
+// Left open past midnight: the same day, no longer "Hôm nay".
+TEST_F(ProductionTabLive, TheDayStopsBeingTodayAtMidnight) {
+    const auto now = std::make_shared<QDateTime>(QDate(2025, 3, 5), QTime(23, 59, 59, 990));
+    KhoProClock::setClockForTests([now] { return *now; });
+    auto *tab = openTab();
+    EXPECT_EQ(tab->dayLabel()->text(), QString::fromUtf8("Hôm nay, 5/3/2025"));
+
+    *now = QDateTime(QDate(2025, 3, 6), QTime(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return tab->dayLabel()->text() == "5/3/2025"; }))
+        << tab->dayLabel()->text().toStdString();
+    EXPECT_EQ(tab->day().date(), QDate(2025, 3, 5));
+}
+
 } // namespace
 
 TEST_F(ProductionTabLive, AnOrderWhoseAnswerWasLostIsWrittenOnceAndAnEditedRetrySaysWhatWasStored) {

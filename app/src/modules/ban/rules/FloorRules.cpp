@@ -139,6 +139,14 @@ QString floorSignature(const QList<BanTableModel> &tables, const OpenSessions &s
 
 qint64 elapsedMinutes(qint64 openedAtMs, qint64 nowMs) { return (nowMs - openedAtMs) / 60000; }
 
+qint64 msUntilElapsedChanges(qint64 openedAtMs, qint64 nowMs) {
+    const qint64 since = nowMs - openedAtMs;
+    if (since >= 0) return 60000 - since % 60000;
+    // Ahead of the clock the minutes go toward zero, and 0 lasts from -59999 to 59999 ms.
+    if (since > -60000) return 60000 - since;
+    return -since % 60000 + 1;
+}
+
 QString elapsedText(qint64 minutes, bool padMinutes) {
     if (minutes < 60) return QString::number(minutes) + QLatin1Char('p');
     const qint64 rest = minutes % 60;

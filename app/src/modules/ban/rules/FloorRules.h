@@ -96,6 +96,9 @@ QString floorSignature(const QList<BanTableModel> &tables, const OpenSessions &s
 
 // Whole minutes from `openedAtMs` to `nowMs` (toward zero; negative for an opening ahead of the clock).
 qint64 elapsedMinutes(qint64 openedAtMs, qint64 nowMs);
+// Milliseconds from `nowMs` until `elapsedMinutes` gives another value (at most 60000, or 120000 just ahead of
+// the clock).
+qint64 msUntilElapsedChanges(qint64 openedAtMs, qint64 nowMs);
 // "45p", "1h05p" (the row) and "45p", "1h5p" (the close dialog).
 QString elapsedText(qint64 minutes, bool padMinutes = true);
 // Above 180 minutes the row warns.

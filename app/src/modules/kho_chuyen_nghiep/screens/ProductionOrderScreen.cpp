@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ClockTicker.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
 
@@ -127,14 +128,19 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent) : KhoProTabPage(pa
     c.watch(this, productionOrdersByDateProvider, [this](const auto &) { render(); });
     c.watch(this, recipesProvider, [this](const auto &) { render(); });
     setDay(m_day);
+    new ClockTicker(
+        this, [] { return std::optional<qint64>(ClockTicker::msToNextDay(KhoProClock::now())); },
+        [this] { renderDay(); });
 }
 
 void ProductionOrderScreen::setDay(const QDateTime &day) {
     m_day = day;
-    m_dayLabel->setText(headerDayText(day.date(), KhoProClock::today()));
+    renderDay();
     ProviderContainer::instance().set(productionSelectedDateProvider, day);
     render();
 }
+
+void ProductionOrderScreen::renderDay() { m_dayLabel->setText(headerDayText(m_day.date(), KhoProClock::today())); }
 
 void ProductionOrderScreen::selectFilter(int index) {
     m_filter = filterChips().value(index).status;

@@ -10,6 +10,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/widgets/CentredStates.h"
+#include "shared/widgets/ClockTicker.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/ScrollAnchor.h"
 
@@ -20,6 +21,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace app::ban {
 
@@ -140,21 +143,27 @@ bool ActiveTableRow::shows(const BanTableModel &table, const BanSessionModel &se
     return table.toMap() == m_table.toMap() && session == m_session && zone.toMap() == m_zone.toMap();
 }
 
-bool ActiveTableRow::warns() const {
-    return elapsedWarns(elapsedMinutes(m_session.openedAt, floorClock()()));
-}
+bool ActiveTableRow::warns() const { return !m_warn->isHidden(); }
 
 QString ActiveTableRow::elapsedStr() const {
     return elapsedText(elapsedMinutes(m_session.openedAt, floorClock()()), false);
 }
 
-void ActiveTableRow::render() {
-    const qint64 minutes = elapsedMinutes(m_session.openedAt, floorClock()());
+void ActiveTableRow::renderTime(qint64 nowMs) {
+    const qint64 minutes = elapsedMinutes(m_session.openedAt, nowMs);
+    if (m_shownMinutes == minutes) return;
+    m_shownMinutes = minutes;
     const bool warn = elapsedWarns(minutes);
     m_warn->setVisible(warn);
     m_time->setText(elapsedText(minutes));
     m_time->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
                               .arg(AppColors::css(warn ? AppColors::red : AppColors::mutedGrey)));
+}
+
+qint64 ActiveTableRow::msToNextMinute(qint64 nowMs) const { return msUntilElapsedChanges(m_session.openedAt, nowMs); }
+
+void ActiveTableRow::render() {
+    renderTime(floorClock()());
     m_badge->setText(QString::number(m_session.guestCount) + QStringLiteral(" khách • ") +
                      QString::number(m_figures.dishes) + QStringLiteral(" món"));
     m_amount->setText(m_figures.amount > 0 ? fmtVnd(m_figures.amount) : QString());
@@ -240,6 +249,8 @@ BanRightPanel::BanRightPanel(QWidget *parent) : QFrame(parent) {
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
+    m_ticker = new ClockTicker(
+        this, [this] { return msToNextMinute(); }, [this] { renderTimes(); });
     auto &c = ProviderContainer::instance();
     c.listen(this, allBanTablesProvider, [this](const auto &) { render(); });
     c.listen(this, activeSessionsProvider, [this](const auto &) { render(); });
@@ -256,6 +267,22 @@ QStringList BanRightPanel::figures() const {
     if (m_overview->isHidden()) return out;
     for (const QLabel *l : m_values) out << l->text();
     return out;
+}
+
+bool BanRightPanel::ticking() const { return m_ticker->isActive(); }
+
+void BanRightPanel::renderTimes() {
+    const qint64 now = floorClock()();
+    for (ActiveTableRow *row : rows()) row->renderTime(now);
+}
+
+std::optional<qint64> BanRightPanel::msToNextMinute() const {
+    const QList<ActiveTableRow *> list = rows();
+    if (list.isEmpty()) return std::nullopt;
+    const qint64 now = floorClock()();
+    qint64 wait = std::numeric_limits<qint64>::max();
+    for (const ActiveTableRow *row : list) wait = std::min(wait, row->msToNextMinute(now));
+    return wait;
 }
 
 QList<ActiveTableRow *> BanRightPanel::rows() const {
@@ -302,6 +329,7 @@ void BanRightPanel::render() {
             const BanTableModel &t = f.servingTables[i];
             return static_cast<ActiveTableRow *>(row)->shows(t, open.value(t.id), zoneOf(t));
         });
+    m_ticker->reschedule();
 }
 
 } // namespace app::ban

@@ -3,7 +3,8 @@
 // "Đang phục vụ" with one `_ActiveTableRow` per served table (time, guests, dishes, amount, staff, forced close),
 // both over the tables the floor draws (the counter's takeaway table is in neither). A change of the floor's lists
 // changes the panel in place: the figures' texts, and only the rows of tables that began or ended serving (or
-// whose table, zone or session changed); the row in view keeps its place.
+// whose table, zone or session changed); the row in view keeps its place. While the panel is shown, the rows' times
+// follow `floorClock()`: a timer set to the next change of a shown minute redraws only the times.
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
 #include "modules/ban/models/BanZoneModel.h"
@@ -13,12 +14,17 @@
 #include <QFrame>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+namespace app {
+class ClockTicker;
+}
 
 namespace app::ban {
 
@@ -35,7 +41,12 @@ public:
     bool shows(const BanTableModel &table, const BanSessionModel &session, const BanZoneModel &zone) const;
     // The texts as shown: name, time, zone, badge, amount ("" when none), staff line ("" when none).
     QStringList texts() const;
+    // The warning as shown (icon and red time).
     bool warns() const;
+    // The time, its colour and the warning for the clock at `nowMs` (only a change of minute touches them).
+    void renderTime(qint64 nowMs);
+    // Milliseconds from `nowMs` until the shown minute changes.
+    qint64 msToNextMinute(qint64 nowMs) const;
     QToolButton *closeButton() const { return m_close; }
     // `_elapsedStr`: "1h5p".
     QString elapsedStr() const;
@@ -48,6 +59,7 @@ private:
     BanSessionModel m_session;
     BanZoneModel m_zone;
     SessionFigures m_figures;
+    std::optional<qint64> m_shownMinutes;
     QLabel *m_name, *m_time, *m_warn, *m_zoneName, *m_badge, *m_amount, *m_staff;
     QToolButton *m_close;
 };
@@ -61,9 +73,13 @@ public:
     // "Trống", "Đang phục vụ", "Tổng", "Số khách" values as shown (empty while loading or after a failure).
     QStringList figures() const;
     QList<ActiveTableRow *> rows() const;
+    // Whether the next tick of the times is set (only while the panel is shown with rows).
+    bool ticking() const;
 
 private:
     void render();
+    void renderTimes();
+    std::optional<qint64> msToNextMinute() const;
     QList<BanZoneModel> m_zones;
     QString m_signature;
     QScrollArea *m_scroll;
@@ -73,6 +89,7 @@ private:
     QLabel *m_none; // "Chưa có bàn nào có khách"
     std::unique_ptr<KeyedRows> m_rows;
     QList<QLabel *> m_values;
+    ClockTicker *m_ticker;
 };
 
 } // namespace app::ban

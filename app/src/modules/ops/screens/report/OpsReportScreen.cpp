@@ -11,6 +11,7 @@
 #include "modules/ops/widgets/SummaryCard.h"
 #include "platform/state/State.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ClockTicker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,6 +109,9 @@ OpsReportScreen::OpsReportScreen(QWidget *parent) : QWidget(parent), m_selected(
     root->addWidget(bar);
     root->addWidget(scrollPage(m_column, this), 1);
     follow();
+    new ClockTicker(
+        this, [] { return std::optional<qint64>(ClockTicker::msToNextDay(OpsClock::now())); },
+        [this] { onDayChange(); });
 }
 
 QString OpsReportScreen::_dateStr() const { return OpsClock::dateText(m_selected.date()); }
@@ -134,8 +138,13 @@ void OpsReportScreen::follow() {
     render();
 }
 
+void OpsReportScreen::onDayChange() {
+    if (_isToday() != m_drawnToday) render();
+}
+
 void OpsReportScreen::render() {
-    if (_isToday()) {
+    m_drawnToday = _isToday();
+    if (m_drawnToday) {
         m_title->setText(QStringLiteral("Hôm nay"));
         m_subtitle->hide();
     } else {

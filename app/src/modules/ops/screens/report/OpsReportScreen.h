@@ -2,7 +2,8 @@
 // The "Báo Cáo" tab of the manager's view: the checklist result of one day for the whole store, read once per
 // showing of the day (`opsReportProvider`). A date bar steps one calendar day back without a limit and forward
 // once past today. Sections: the overview, the staff with pending tasks (today only), one card per staff member
-// ranked by completion, one row per role.
+// ranked by completion, one row per role. Left open past midnight, the day it shows is no longer "Hôm nay": the
+// title becomes its date and the today-only section goes.
 #include "modules/ops/models/OpsReportData.h"
 #include "platform/async/Stream.h"
 
@@ -35,12 +36,15 @@ public:
 private:
     void follow();
     void render();
+    // At midnight (while shown): drawn again when the selected day stopped or started being today.
+    void onDayChange();
     void renderReport(const OpsReportData &report);
     QWidget *staffCard(const OpsStaffReport &staff);
     QWidget *roleRow(const OpsRoleReport &role);
 
     QDateTime m_selected;
     QString m_state;
+    bool m_drawnToday = false;
     platform::Subscription m_report;
     QPushButton *m_prev = nullptr;
     QPushButton *m_next = nullptr;
