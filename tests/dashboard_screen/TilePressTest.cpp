@@ -125,21 +125,21 @@ protected:
 } // namespace
 
 TEST_F(TilePress, AQuickClickLeavesTheTileWholeWhenTheHomeShowsAgain) {
-    openShell();
+    ASSERT_NO_FATAL_FAILURE(openShell());
     platform::ui::Motion::setInstant(false);
     // Press and release at once, before the press's shrink has run.
     for (int round = 1; round <= 3; ++round) {
         ModuleTile *table = tile(QStringLiteral("table"));
         ASSERT_TRUE(table);
         QTest::mouseClick(table, Qt::LeftButton, {}, table->rect().center());
-        leaveAndComeBack();
+        ASSERT_NO_FATAL_FAILURE(leaveAndComeBack());
         expectWhole("quick", round);
     }
     testsupport::saveScreenshot(root, QStringLiteral("dashboard_tiles_after_clicks"));
 }
 
 TEST_F(TilePress, AHeldClickLeavesTheTileWholeWhenTheHomeShowsAgain) {
-    openShell();
+    ASSERT_NO_FATAL_FAILURE(openShell());
     platform::ui::Motion::setInstant(false);
     // Held until the tile has shrunk; the page it opens hides it while it grows back.
     for (int round = 1; round <= 3; ++round) {
@@ -150,7 +150,7 @@ TEST_F(TilePress, AHeldClickLeavesTheTileWholeWhenTheHomeShowsAgain) {
         ASSERT_TRUE(waitUntil([&] { return table->pressScale() < 0.85; })) << "the press never shrank the tile";
         EXPECT_LT(paintedBox(table).width(), paintedBox(tile(QStringLiteral("pos"))).width());
         QTest::mouseRelease(table, Qt::LeftButton, {}, centre);
-        leaveAndComeBack();
+        ASSERT_NO_FATAL_FAILURE(leaveAndComeBack());
         expectWhole("held", round);
     }
 }
