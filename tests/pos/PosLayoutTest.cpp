@@ -9,6 +9,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "support/TextFit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -170,4 +171,111 @@ TEST_F(CounterLayout, TheNoteSheetsChipsStandWholeAboveTheField) {
         ASSERT_TRUE(closed<PosNoteSheet>());
         window.nav->pop();
     }
+}
+
+namespace {
+
+// What the product list shows, as a test plays it: the products, a read that never answers, or a failure.
+enum class Feed { List, Loading, Failed };
+Feed &feed() {
+    static Feed f = Feed::List;
+    return f;
+}
+const platform::state::StreamProvider<QList<ProductModel>> playedProducts([](platform::state::Ref ref) {
+    ref.dropPreviousValue();
+    using S = platform::Stream<QList<ProductModel>>;
+    switch (feed()) {
+    case Feed::Loading:
+        return S([](platform::StreamSink<QList<ProductModel>>) {});
+    case Feed::Failed:
+        return S([](platform::StreamSink<QList<ProductModel>> sink) {
+            sink.addError(std::make_exception_ptr(platform::AppError(QStringLiteral("Mất kết nối"))));
+        });
+    case Feed::List:
+        break;
+    }
+    return S::single(data().products);
+});
+
+bool loadingShown(QWidget *screen) {
+    for (QWidget *w : screen->findChildren<QWidget *>())
+        if (w->inherits("app::BusyRing") && w->isVisible()) return true;
+    return false;
+}
+
+// Layouts asked for by what just changed are done.
+void settleLayouts() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+TEST_F(CounterLayout, TheCategoryChipsKeepTheirRowWhateverTheListShows) {
+    env.container().overrideWith(app::allProductsProvider, playedProducts);
+    const QStringList labels = {QString::fromUtf8("Tất cả"), QString::fromUtf8("Đồ ăn"), QString::fromUtf8("Đồ uống")};
+    for (const QSize size : kWindows) {
+        SCOPED_TRACE(sizeText(size).toStdString());
+        feed() = Feed::List;
+        env.container().invalidate(app::allProductsProvider);
+        PosScreen *screen = open(size);
+        QWidget *row = screen->chipRow();
+        settleLayouts();
+        const int height = row->height();
+        ASSERT_EQ(screen->chipLabels(), labels);
+        const auto expectWholeRow = [&](const char *when) {
+            SCOPED_TRACE(when);
+            settleLayouts();
+            EXPECT_TRUE(row->isVisible());
+            EXPECT_EQ(row->height(), height);
+            EXPECT_EQ(screen->chipLabels(), labels);
+            const auto problems = testsupport::textFitProblems(row);
+            EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+            for (auto *pill : row->findChildren<QWidget *>(QStringLiteral("categoryFilter"))) {
+                if (pill->property("discarded").toBool()) continue;
+                EXPECT_GE(pill->height(), pill->sizeHint().height()) << pill->property("text").toString().toStdString();
+            }
+        };
+
+        screen->searchField()->setText(QStringLiteral("khong co mon nay"));
+        ASSERT_FALSE(screen->emptyText().isEmpty());
+        expectWholeRow("no match");
+        shot(QStringLiteral("pos_no_match_") + sizeText(size));
+        screen->searchField()->clear();
+
+        auto *failure = screen->findChild<QLabel *>(QStringLiteral("productsFailure"));
+        feed() = Feed::Failed;
+        env.container().invalidate(app::allProductsProvider);
+        ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
+        expectWholeRow("failed");
+
+        feed() = Feed::Loading;
+        env.container().invalidate(app::allProductsProvider);
+        ASSERT_TRUE(waitUntil([&] { return loadingShown(screen); }));
+        expectWholeRow("loading");
+        window.nav->pop();
+    }
+}
+
+TEST_F(CounterLayout, TheChipRowStandsAtItsHeightBeforeTheFirstList) {
+    env.container().overrideWith(app::allProductsProvider, playedProducts);
+    feed() = Feed::Loading;
+    window.resize(kWindows[0]);
+    auto *screen = new PosScreen;
+    window.nav->push(screen);
+    ASSERT_TRUE(waitUntil([&] { return loadingShown(screen); }));
+    settleLayouts();
+    QWidget *row = screen->chipRow();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(screen->chipLabels(), QStringList{QString::fromUtf8("Tất cả")});
+    const int height = row->height();
+
+    feed() = Feed::List;
+    env.container().invalidate(app::allProductsProvider);
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == data().products.size(); }));
+    settleLayouts();
+    EXPECT_EQ(screen->chipLabels().size(), 3);
+    EXPECT_EQ(row->height(), height);
 }

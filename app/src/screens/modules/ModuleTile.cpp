@@ -77,9 +77,14 @@ QColor ModuleTile::darken(const QColor &c) {
 
 ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget *parent)
     : QWidget(parent), m_data(std::move(data)), m_editing(false), m_isEven(isEven),
-      m_ripple(new platform::ui::Ripple(this)) {
+      m_ripple(new platform::ui::Ripple(this)), m_scaleMotion(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("moduleTile_") + m_data.key);
     setMinimumSize(120, 110);
+    m_scaleMotion->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_scaleMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_scale = v.toReal();
+        update();
+    });
     auto *badge = new RemoveBadge(this);
     badge->onTap = [this] { emit removeRequested(); };
     badge->hide();
@@ -105,7 +110,7 @@ void ModuleTile::setEditing(bool editing) {
     m_editing = editing;
     m_badge->setVisible(editing);
     if (editing) {
-        m_pressed = false;
+        endPress();
         static_cast<RemoveBadge *>(m_badge)->popIn();
         startJiggle();
     } else {
@@ -161,22 +166,27 @@ void ModuleTile::stopJiggle() {
     settle->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// One run at a time, from where the tile is now: a release that comes before the press's shrink has drawn a frame
+// turns it back rather than running beside it.
 void ModuleTile::animateScale(qreal to, int ms) {
-    if (platform::ui::Motion::instant()) {
+    m_scaleMotion->stop();
+    if (platform::ui::Motion::instant() || !isVisible() || qFuzzyCompare(m_scale, to)) {
         m_scale = to;
         update();
         return;
     }
-    auto *a = new QVariantAnimation(this);
-    a->setStartValue(m_scale);
-    a->setEndValue(to);
-    a->setDuration(ms);
-    a->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_scale = v.toReal();
-        update();
-    });
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    m_scaleMotion->setStartValue(m_scale);
+    m_scaleMotion->setEndValue(to);
+    m_scaleMotion->setDuration(ms);
+    m_scaleMotion->start();
+}
+
+void ModuleTile::endPress() {
+    m_pressActive = false;
+    m_pressed = false;
+    m_scaleMotion->stop();
+    m_scale = 1.0;
+    update();
 }
 
 void ModuleTile::mousePressEvent(QMouseEvent *e) {
@@ -218,6 +228,11 @@ void ModuleTile::mouseReleaseEvent(QMouseEvent *e) {
     QTimer::singleShot(tapDelayMs(), this, [self] {
         if (self && !self->m_editing) emit self->tapped();
     });
+}
+
+void ModuleTile::hideEvent(QHideEvent *) {
+    // The page a tap opened covers the home before the tile has grown back: it is whole when the home shows again.
+    endPress();
 }
 
 void ModuleTile::resizeEvent(QResizeEvent *) {

@@ -1,6 +1,8 @@
 #pragma once
 // The dashboard's coloured module tile and the add tile. A tap runs onTap 160 ms after the finger lifts; in edit
-// mode the tile rocks (even and odd positions half a cycle apart), ignores taps and shows a remove badge.
+// mode the tile rocks (even and odd positions half a cycle apart), ignores taps and shows a remove badge. A press
+// shrinks the tile to 84 % (100 ms) and the release grows it back (300 ms) from wherever it is; a hidden tile (the
+// page its tap opened covers the home) is whole at once.
 #include "core/modules/ModuleConfig.h"
 
 #include <QPointF>
@@ -53,12 +55,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void hideEvent(QHideEvent *) override;
 
 private:
     void startJiggle();
     void stopJiggle();
     void setJiggle(qreal v);
     void animateScale(qreal to, int ms);
+    // Drops a press in progress: full size, no flash.
+    void endPress();
     QRectF tileRect() const;
 
     ModuleTileData m_data;
@@ -71,6 +76,7 @@ private:
     bool m_pressActive = false;
     QVariantAnimation *m_jiggle = nullptr;
     platform::ui::Ripple *m_ripple;
+    QVariantAnimation *m_scaleMotion;
     QWidget *m_badge = nullptr;
 };
 

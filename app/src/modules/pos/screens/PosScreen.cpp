@@ -211,6 +211,16 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     auto *area = new QVBoxLayout(m_productArea);
     area->setContentsMargins(12, 4, 12, 0);
     area->setSpacing(8);
+    // The category chips scroll sideways when they do not fit. They stand above the list's faces, so a search
+    // without a match, a read or a failure never takes their row; "Tất cả" holds it before the first list.
+    auto *chipScroll = new ChipStrip(m_productArea);
+    m_chipStrip = chipScroll;
+    m_chips = chipScroll->widget();
+    m_chipRow = chipScroll->row();
+    m_chipRow->setContentsMargins(0, 2, 0, 2);
+    m_chipRow->setSpacing(8);
+    area->addWidget(chipScroll);
+    renderChips({QStringLiteral("Tất cả")});
     m_productFaces = new QStackedWidget(m_productArea);
     auto *loading = new QWidget(m_productFaces);
     auto *lcol = new QVBoxLayout(loading);
@@ -225,13 +235,6 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     auto *listCol = new QVBoxLayout(list);
     listCol->setContentsMargins(0, 0, 0, 0);
     listCol->setSpacing(8);
-    // The category chips scroll sideways when they do not fit.
-    auto *chipScroll = new ChipStrip(list);
-    m_chips = chipScroll->widget();
-    m_chipRow = chipScroll->row();
-    m_chipRow->setContentsMargins(0, 2, 0, 2);
-    m_chipRow->setSpacing(8);
-    listCol->addWidget(chipScroll);
     auto *bodies = new QStackedWidget(list);
     m_gridScroll = new QScrollArea(bodies);
     m_gridScroll->setObjectName(QStringLiteral("gridScroll"));
@@ -426,6 +429,24 @@ QWidget *PosScreen::emptyState(const QString &search) {
     return m_empty;
 }
 
+void PosScreen::renderChips(const QStringList &labels) {
+    if (labels != m_chipLabels) {
+        m_chipLabels = labels;
+        m_pills.clear();
+        clearLayout(m_chipRow);
+        for (const QString &c : labels) {
+            auto *pill =
+                chip(c, c == QStringLiteral("Tất cả") ? AppColors::color(P::accent) : categoryStyle(c).color, m_chips);
+            pill->setObjectName(QStringLiteral("categoryFilter"));
+            pill->onTap = [this, c] { selectCategory(c); };
+            m_chipRow->addWidget(pill);
+            m_pills << pill;
+        }
+        m_chipRow->addStretch(1);
+    }
+    for (int i = 0; i < m_pills.size(); ++i) m_pills[i]->setSelected(labels[i] == m_category);
+}
+
 void PosScreen::renderProducts(bool fromFeed) {
     m_clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("  ·  ") +
                      QDateTime::currentDateTime().toString(QStringLiteral("d/M/yyyy")));
@@ -448,22 +469,7 @@ void PosScreen::renderProducts(bool fromFeed) {
         const QString c = p.category.value_or(QString());
         if (!c.isEmpty() && !categories.contains(c)) categories << c;
     }
-    const QStringList labels = QStringList{QStringLiteral("Tất cả")} + categories;
-    if (labels != m_chipLabels) {
-        m_chipLabels = labels;
-        m_pills.clear();
-        clearLayout(m_chipRow);
-        for (const QString &c : labels) {
-            auto *pill =
-                chip(c, c == QStringLiteral("Tất cả") ? AppColors::color(P::accent) : categoryStyle(c).color, m_chips);
-            pill->setObjectName(QStringLiteral("categoryFilter"));
-            pill->onTap = [this, c] { selectCategory(c); };
-            m_chipRow->addWidget(pill);
-            m_pills << pill;
-        }
-        m_chipRow->addStretch(1);
-    }
-    for (int i = 0; i < m_pills.size(); ++i) m_pills[i]->setSelected(labels[i] == m_category);
+    renderChips(QStringList{QStringLiteral("Tất cả")} + categories);
 
     QList<ProductModel> shown;
     for (const ProductModel &p : *all) {

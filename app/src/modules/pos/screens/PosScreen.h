@@ -41,6 +41,8 @@ public:
     QString selectedCategory() const { return m_category; }
     void selectCategory(const QString &category);
     QStringList chipLabels() const;
+    // The category chips' row, above whatever the product list shows.
+    QWidget *chipRow() const { return m_chipStrip; }
     QList<ProductCard *> cards() const;
     ProductGrid *grid() const { return m_grid; }
     QWidget *cartButton() const { return m_cartButton; }
@@ -69,6 +71,7 @@ private:
     // `fromFeed`: a new product list, drawn into the cards it keeps (an unchanged list draws nothing); else the
     // person's search or category, drawn anew with the cards' entry.
     void renderProducts(bool fromFeed = false);
+    void renderChips(const QStringList &labels);
     void renderCart(const CartState &cart);
     void applyLayout();
     void placeCartBar();
@@ -94,6 +97,7 @@ private:
     QWidget *m_productArea;
     QStackedWidget *m_productFaces;
     QLabel *m_failure;
+    QWidget *m_chipStrip;
     QWidget *m_chips;
     QHBoxLayout *m_chipRow;
     QStringList m_chipLabels;
