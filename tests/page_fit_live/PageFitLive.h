@@ -107,7 +107,8 @@ protected:
     // The window's problems. A shell page takes the width the
     // shell gives it, and from 1024 px up its height too (a narrow window scrolls a page that is taller).
     QList<FitProblem> scan() {
-        QList<FitProblem> all = testsupport::textFitProblems(window);
+        QList<FitProblem> all = everyChoice ? testsupport::textFitProblemsShowingEveryChoice(window)
+                                            : testsupport::textFitProblems(window);
         if (shellPage && shellPage->isVisible()) {
             QSize room = shellPage->parentWidget()->size();
             if (window->width() < 1024) room.setHeight(QWIDGETSIZE_MAX);
@@ -201,6 +202,7 @@ protected:
     QPointer<QWidget> shellPage; // the shell's page being gone through
     QStringList visiting;        // the object names of the tab bars being gone through
     QStringList failures;
+    bool everyChoice = false; // rows of fixed choices may not hide any (textFitProblemsShowingEveryChoice)
 };
 
 } // namespace pagefit

@@ -20,6 +20,7 @@ QList<int> sweptWidths() {
 } // namespace
 
 TEST_F(PageFitLive, TheWorkingPagesReadWholeAtEveryWidth) {
+    everyChoice = true;
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));

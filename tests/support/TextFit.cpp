@@ -86,7 +86,7 @@ bool isScrollViewport(const QWidget *w) {
 
 class Scanner {
 public:
-    explicit Scanner(QWidget *root) : m_root(root) {}
+    explicit Scanner(QWidget *root, bool everyChoice = false) : m_root(root), m_everyChoice(everyChoice) {}
 
     std::optional<FitProblem> overflow(QWidget *page, QSize room) {
         const QSize min = layoutMinimum(page);
@@ -281,6 +281,11 @@ private:
                 widgetPath(area, m_root) + QStringLiteral(", a row that scrolls sideways; ") +
                     minimumCause(content, false));
         if (content->width() <= view.width() + kSlack) return;
+        if (m_everyChoice && area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+            !area->property("scrollsSideways").toBool())
+            add(FitProblem::Clipped, content, QString(), QSize(content->width(), view.height()), view,
+                widgetPath(area, m_root) + QStringLiteral(", a row of choices that hides some of them; ") +
+                    minimumCause(content, true));
         const bool list =
             area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !area->property("scrollsSideways").toBool();
         const bool noBar =
@@ -382,6 +387,7 @@ private:
     }
 
     QWidget *m_root;
+    bool m_everyChoice;
     QList<FitProblem> m_problems;
     QSet<const QWidget *> m_squeezed;
 };
@@ -391,6 +397,11 @@ private:
 QList<FitProblem> textFitProblems(QWidget *root) {
     if (!root || !root->isVisible()) return {};
     return Scanner(root).run();
+}
+
+QList<FitProblem> textFitProblemsShowingEveryChoice(QWidget *root) {
+    if (!root || !root->isVisible()) return {};
+    return Scanner(root, true).run();
 }
 
 std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root) {

@@ -38,6 +38,10 @@ struct FitProblem {
 // Every problem among the visible widgets below `root` (root included).
 QList<FitProblem> textFitProblems(QWidget *root);
 
+// Stricter: also a row that scrolls sideways and hides some of its content, unless it holds the data's own items
+// (zones, categories: the property "scrollsSideways"); a row of fixed choices (filters) shows them all.
+QList<FitProblem> textFitProblemsShowingEveryChoice(QWidget *root);
+
 // `page` asks for more room than `room` (a window's place for its pages, which scrolls what does not fit): what
 // makes it so. None when it fits.
 std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root);
