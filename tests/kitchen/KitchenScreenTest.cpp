@@ -28,6 +28,7 @@
 #include <velico/Channels.h>
 
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -473,7 +474,8 @@ QString cutName(const TicketCard *card) {
 }
 
 // From a 500-px window to a wide screen, every card of both layouts reads whole: the table's name, the round, the
-// timer and the buttons, with no sideways scrolling.
+// timer and the buttons, with no sideways scrolling; also beside the shell's side bar, which leaves the three
+// columns of a 600-px window 90 px less.
 TEST_F(KitchenPage, EveryCardReadsWholeAtEveryWidth) {
     open(1920);
     push(evening(now));
@@ -483,23 +485,38 @@ TEST_F(KitchenPage, EveryCardReadsWholeAtEveryWidth) {
     for (int w = 500; w <= 1920; w += 40) widths << w;
     std::sort(widths.begin(), widths.end());
     QStringList failures;
-    for (const int width : widths) {
-        screen->resize(width, 760);
-        drain();
-        const int tabs = screen->tabs() ? 3 : 1;
-        for (int tab = 0; tab < tabs; ++tab) {
-            if (screen->tabs()) screen->tabs()->setCurrentIndex(tab);
+    for (const int rail : {0, 90}) {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *bar = new QWidget(&window);
+        bar->setFixedWidth(rail);
+        row->addWidget(bar);
+        row->addWidget(screen.get());
+        window.show();
+        for (const int width : widths) {
+            window.resize(width, 760);
             drain();
-            const QString where = QStringLiteral("%1 px%2: ").arg(width).arg(
-                screen->tabs() ? QStringLiteral(", tab ") + screen->tabs()->tabText(tab) : QString());
-            for (const testsupport::FitProblem &p : testsupport::textFitProblems(screen.get()))
-                failures << where + p.toString();
-            for (const QString &group : {cho, lam, xong})
-                for (const TicketCard *card : screen->cards(group))
-                    if (card->isVisible() && !cutName(card).isEmpty()) failures << where + cutName(card);
+            const int tabs = screen->tabs() ? 3 : 1;
+            for (int tab = 0; tab < tabs; ++tab) {
+                if (screen->tabs()) screen->tabs()->setCurrentIndex(tab);
+                drain();
+                const QString where = QStringLiteral("%1 px%2%3: ")
+                                          .arg(width)
+                                          .arg(rail ? QStringLiteral(" beside a bar") : QString())
+                                          .arg(screen->tabs() ? QStringLiteral(", tab ") + screen->tabs()->tabText(tab)
+                                                              : QString());
+                for (const testsupport::FitProblem &p : testsupport::textFitProblems(&window))
+                    failures << where + p.toString();
+                for (const QString &group : {cho, lam, xong})
+                    for (const TicketCard *card : screen->cards(group))
+                        if (card->isVisible() && !cutName(card).isEmpty()) failures << where + cutName(card);
+            }
+            if (width == 960 || width == 600 || width == 500)
+                testsupport::saveScreenshot(&window, QStringLiteral("kitchen_sweep_%1_%2").arg(width).arg(rail));
         }
-        if (width == 960 || width == 600 || width == 500)
-            testsupport::saveScreenshot(screen.get(), QStringLiteral("kitchen_sweep_%1").arg(width));
+        screen->setParent(nullptr);
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();

@@ -33,13 +33,15 @@ QLabel *chip(const QString &text, QRgb colour, bool bold, QWidget *parent) {
     return label;
 }
 
-QPushButton *actionButton(const QString &text, QRgb colour, bool filled, QWidget *parent) {
+// A compact card (a narrow column) takes a smaller type for its buttons.
+QPushButton *actionButton(const QString &text, QRgb colour, bool filled, bool compact, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; border-radius: 10px; font-weight: bold;"
-                                    " color: %1; background: %2; border: 1px solid %3; padding: 0 6px; }")
+                                    " color: %1; background: %2; border: 1px solid %3; padding: 0 %4px; %5 }")
                          .arg(filled ? css(C::page) : css(colour), filled ? css(colour) : css(colour, 0.08),
-                              css(colour, filled ? 1.0 : 0.6)));
+                              css(colour, filled ? 1.0 : 0.6), compact ? QStringLiteral("4") : QStringLiteral("6"),
+                              compact ? QStringLiteral("font-size: 13px;") : QString()));
     return b;
 }
 
@@ -75,13 +77,14 @@ int &TicketCard::tickMs() {
     return ms;
 }
 
-TicketCard::TicketCard(TicketWithItems shown, QString status, bool overdue, CardHandlers handlers, QWidget *parent)
+TicketCard::TicketCard(TicketWithItems shown, QString status, bool overdue, CardHandlers handlers, bool compact,
+                       QWidget *parent)
     : QFrame(parent), m_shown(std::move(shown)), m_status(std::move(status)), m_overdue(overdue),
-      m_handlers(std::move(handlers)) {
+      m_compact(compact), m_handlers(std::move(handlers)) {
     if (!m_handlers.nowMs) m_handlers.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     setObjectName(QStringLiteral("ticketCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 8, 8, 8);
+    column->setContentsMargins(8, 8, 6, 8);
     column->setSpacing(6);
     m_tick.setInterval(tickMs());
     connect(&m_tick, &QTimer::timeout, this, &TicketCard::refreshTimer);
@@ -97,6 +100,12 @@ void TicketCard::setTicket(const TicketWithItems &shown, const QString &status, 
     m_shown = shown;
     m_status = status;
     m_overdue = overdue;
+    build();
+}
+
+void TicketCard::setCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
     build();
 }
 
@@ -174,7 +183,7 @@ QWidget *TicketCard::buildHeader() {
     m_badge->setObjectName(QStringLiteral("statusBadge"));
     m_timer = new QLabel(header);
     m_timer->setObjectName(QStringLiteral("waitTimer"));
-    auto *print = actionButton(QStringLiteral("🖨 In phiếu"), C::late, false, header);
+    auto *print = actionButton(QStringLiteral("🖨 In phiếu"), C::late, false, m_compact, header);
     connect(print, &QPushButton::clicked, this, [this] {
         if (m_handlers.onPrint) m_handlers.onPrint(m_shown);
     });
@@ -191,6 +200,11 @@ QWidget *TicketCard::buildHeader() {
         // The print button on a line of its own.
         {{name, Cell{{m_badge}, 0, Qt::AlignRight | Qt::AlignTop}},
          {Cell{{round}}, Cell{{m_timer}, 0, Qt::AlignVCenter}, gap},
+         {Cell{{print}, 1}}},
+        // The round and the timer on lines of their own.
+        {{name, Cell{{m_badge}, 0, Qt::AlignRight | Qt::AlignTop}},
+         {Cell{{round}}, gap},
+         {Cell{{m_timer}}, gap},
          {Cell{{print}, 1}}},
         // One thing a line.
         {{name}, {Cell{{m_badge}}, gap}, {Cell{{round}}, gap}, {Cell{{m_timer}}, gap}, {Cell{{print}, 1}}},
@@ -219,11 +233,20 @@ QWidget *TicketCard::buildLine(const KitchenTicketItemModel &item) {
     connect(check, &QPushButton::clicked, this, [this, item, ticketId, cardDone] {
         if (m_handlers.onToggle) m_handlers.onToggle(item, ticketId, !cardDone);
     });
-    row->addWidget(check, 0, Qt::AlignTop);
-
     auto *qty = new QLabel(QStringLiteral("x%1").arg(qint64(item.quantity)), line);
+    qty->setAlignment(Qt::AlignCenter);
     m_quantities << qty;
-    row->addWidget(qty, 0, Qt::AlignTop);
+    if (m_compact) { // the quantity under the check mark leaves the name its room
+        auto *left = new QVBoxLayout;
+        left->setSpacing(2);
+        left->addWidget(check, 0, Qt::AlignHCenter);
+        left->addWidget(qty, 0, Qt::AlignHCenter);
+        left->addStretch();
+        row->addLayout(left);
+    } else {
+        row->addWidget(check, 0, Qt::AlignTop);
+        row->addWidget(qty, 0, Qt::AlignTop);
+    }
 
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(item.productName, line);
@@ -274,19 +297,19 @@ QWidget *TicketCard::buildButtons() {
         };
     };
     if (m_status == KitchenStatus::kWaiting) {
-        auto *b = actionButton(QStringLiteral("▶ Bắt đầu làm"), C::cooking, true, box);
+        auto *b = actionButton(QStringLiteral("▶ Bắt đầu làm"), C::cooking, true, m_compact, box);
         connect(b, &QPushButton::clicked, this, act(QStringLiteral("start")));
         row->addWidget(b);
     } else if (m_status == KitchenStatus::kCooking) {
-        auto *b = actionButton(QStringLiteral("✓ Xong"), C::done, true, box);
+        auto *b = actionButton(QStringLiteral("✓ Xong"), C::done, true, m_compact, box);
         connect(b, &QPushButton::clicked, this, act(QStringLiteral("done")));
         row->addWidget(b);
     } else {
-        auto *reopen = actionButton(QStringLiteral("↩ Mở lại"), C::cooking, false, box);
+        auto *reopen = actionButton(QStringLiteral("↩ Mở lại"), C::cooking, false, m_compact, box);
         connect(reopen, &QPushButton::clicked, this, act(QStringLiteral("reopen")));
-        auto *archive = actionButton(QStringLiteral("🧹 Dọn phiếu"), C::dim, false, box);
+        auto *archive = actionButton(QStringLiteral("🧹 Dọn phiếu"), C::dim, false, m_compact, box);
         connect(archive, &QPushButton::clicked, this, act(QStringLiteral("archive")));
-        auto *print = actionButton(QStringLiteral("🖨 In"), C::late, false, box);
+        auto *print = actionButton(QStringLiteral("🖨 In"), C::late, false, m_compact, box);
         connect(print, &QPushButton::clicked, this, [this] {
             if (m_handlers.onPrint) m_handlers.onPrint(m_shown);
         });

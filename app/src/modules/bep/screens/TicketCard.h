@@ -32,12 +32,16 @@ QString statusBadgeText(const QString &status, bool overdue);
 class TicketCard : public QFrame {
     Q_OBJECT
 public:
-    TicketCard(TicketWithItems shown, QString status, bool overdue, CardHandlers handlers, QWidget *parent = nullptr);
+    TicketCard(TicketWithItems shown, QString status, bool overdue, CardHandlers handlers, bool compact = false,
+               QWidget *parent = nullptr);
 
     // The ticket as shown now; its lines and buttons are made again only when the ticket or its status changed.
     void setTicket(const TicketWithItems &shown, const QString &status, bool overdue);
     // The overdue badge and the colours of the wait (the minute's check).
     void setOverdue(bool overdue);
+    // A card in a narrow column: smaller type on its buttons, the quantity under the check mark.
+    void setCompact(bool compact);
+    bool compact() const { return m_compact; }
 
     static int &tickMs(); // how often the wait timer redraws: 5 s
 
@@ -66,6 +70,7 @@ private:
     TicketWithItems m_shown;
     QString m_status;
     bool m_overdue;
+    bool m_compact;
     CardHandlers m_handlers;
     QRgb m_accent = 0;
     QWidget *m_header = nullptr;

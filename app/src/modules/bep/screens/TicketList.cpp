@@ -56,7 +56,8 @@ void TicketList::setTickets(const QList<TicketWithItems> &group, const QString &
         ids,
         [&](int i) -> QWidget * {
             const TicketWithItems &t = group[i];
-            return new TicketCard(t, effectiveStatus(t, station), overdue.contains(t.ticket.id), m_handlers, widget());
+            return new TicketCard(t, effectiveStatus(t, station), overdue.contains(t.ticket.id), m_handlers, m_compact,
+                                  widget());
         },
         [&](QWidget *row, int i) {
             const TicketWithItems &t = group[i];
@@ -68,6 +69,15 @@ void TicketList::setTickets(const QList<TicketWithItems> &group, const QString &
 void TicketList::setOverdue(const QSet<QString> &overdue) {
     ScrollAnchor keep(this);
     for (TicketCard *card : cards()) card->setOverdue(overdue.contains(card->ticket().ticket.id));
+}
+
+void TicketList::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    // Decided by the room the column gives, not by the cards' own width (which their content keeps up).
+    const bool compact = viewport()->width() < kCompactBelow;
+    if (compact == m_compact) return;
+    m_compact = compact;
+    for (TicketCard *card : cards()) card->setCompact(compact);
 }
 
 QList<TicketCard *> TicketList::cards() const {

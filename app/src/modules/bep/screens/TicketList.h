@@ -22,11 +22,17 @@ public:
     // Only the overdue badges and the wait colours.
     void setOverdue(const QSet<QString> &overdue);
     QList<TicketCard *> cards() const;
+    // Below this width of the column the cards are compact.
+    static constexpr int kCompactBelow = 185;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     CardHandlers m_handlers;
     QLabel *m_empty;
     KeyedRows m_rows;
+    bool m_compact = false;
 };
 
 } // namespace app::bep
