@@ -176,6 +176,31 @@ TEST(ScrollAnchor, WhenTheRowInViewIsGoneTheScrollValueStays) {
     EXPECT_EQ(list.area.verticalScrollBar()->value(), 700);
 }
 
+// A list redrawn while out of view (a tab not open) finds its row again when it is shown: twice redrawn there, a
+// row added above each time.
+TEST(ScrollAnchor, AListRedrawnOutOfViewKeepsItsPlaceWhenShownAgain) {
+    List list;
+    list.setKeys(keysOf(0, 40));
+    drain();
+    list.area.verticalScrollBar()->setValue(700);
+    QCursor::setPos(QPoint(-100, -100));
+    const QString key = ScrollAnchor::keyOf(ScrollAnchor::itemAt(&list.area, {}));
+    const int top = topOf(&list.area, key);
+    list.area.hide();
+    QStringList keys = keysOf(0, 40);
+    for (const QString &added : {QStringLiteral("n1"), QStringLiteral("n2")}) {
+        ScrollAnchor keep(&list.area);
+        EXPECT_EQ(keep.key(), key);
+        keys.prepend(added);
+        list.setKeys(keys);
+    }
+    drain();
+    list.area.show();
+    EXPECT_EQ(topOf(&list.area, key), top) << "as it is shown";
+    drain();
+    EXPECT_EQ(topOf(&list.area, key), top) << "once the events are handled";
+}
+
 // Groups of keyed rows, each group keyed too (a header over its rows), as a list of members and their shifts.
 using GroupKeys = QList<QPair<QString, QStringList>>;
 
