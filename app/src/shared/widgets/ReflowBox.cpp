@@ -44,7 +44,7 @@ int ReflowBox::need(const QWidget *widget) {
         const QMargins m = label->contentsMargins();
         return widest + m.left() + m.right() + 2 * label->margin() + 2; // a wrap may come a pixel early
     }
-    return widget->sizeHint().width();
+    return qMax(widget->sizeHint().width(), widget->minimumWidth());
 }
 
 int ReflowBox::rowNeed(const Row &row, bool minimum) const {

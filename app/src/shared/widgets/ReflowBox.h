@@ -33,7 +33,7 @@ public:
     // The widgets must be children of the box. The arrangement in use is chosen again at every width.
     void setArrangements(QList<Arrangement> arrangements);
     int current() const { return m_current; }
-    // What a widget needs across (default: a wrapped label's whole text, else its size hint).
+    // What a widget needs across: a wrapped label its whole text, else its size hint (or set minimum width).
     static int need(const QWidget *widget);
 
     QSize minimumSizeHint() const override;

@@ -335,6 +335,13 @@ void TicketCard::refreshTimer() {
                                     " border: 1px solid %3;")
                          .arg(css(colour), css(colour, minutes >= 10 ? 0.18 : 0.10),
                               minutes >= 20 ? css(colour, 0.5) : QStringLiteral("transparent")));
+    // As wide as two-digit minutes from the start, so a minute passing never moves the header's parts about.
+    if (m_timer->minimumWidth() == 0) {
+        const QString text = m_timer->text();
+        m_timer->setText(QStringLiteral("⏱ 88 phút"));
+        m_timer->setMinimumWidth(m_timer->sizeHint().width());
+        m_timer->setText(text);
+    }
 }
 
 template <typename T>
