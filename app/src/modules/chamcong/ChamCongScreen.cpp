@@ -18,6 +18,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/Pickers.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,7 +102,7 @@ ChamCongScreen::ChamCongScreen(QWidget *parent) : QWidget(parent) {
     scroll->setObjectName(QStringLiteral("chamCongScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     m_column = new QWidget(scroll);
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(16, 16, 16, 24);

@@ -4,6 +4,7 @@
 #include "core/theme/AppEmoji.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/ChipStrip.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -84,7 +85,7 @@ QWidget *chipStrip(const QString &name, int height, QHBoxLayout *&row, QWidget *
     auto *strip = new ChipStrip(parent);
     strip->setObjectName(name);
     strip->setMinimumHeight(height);
-    strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    strip->setStyleSheet(clearScrollAreaStyle());
     row = strip->row();
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "shared/widgets/LazyCardList.h"
 
 #include "platform/ui/Motion.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ LazyCardList::LazyCardList(LazyEntry entry, QWidget *parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleSheet(clearScrollAreaStyle());
     m_column->setContentsMargins(16, 12, 16, 80);
     m_column->setSpacing(10);
     m_column->addStretch(1);

@@ -15,6 +15,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QDebug>
@@ -140,7 +141,7 @@ ModifierManagerSheet::ModifierManagerSheet(ProductModel product, QWidget *parent
     auto *scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *page = new QWidget(scroll);
     m_list = new QVBoxLayout(page);
     m_list->setContentsMargins(16, 8, 16, 8);

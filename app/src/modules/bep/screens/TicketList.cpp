@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 #include "modules/bep/rules/KitchenRules.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QLabel>
@@ -28,8 +29,8 @@ TicketList::TicketList(const QString &empty, CardHandlers handlers, QWidget *par
     // The bar is always there, thin, so a card's width never depends on whether the column scrolls.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } #ticketListPage { background: transparent; }"
-                                 " QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+    setStyleSheet(clearScrollAreaStyle() +
+                  QStringLiteral(" QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
                                  " QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
                                  " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                                  " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"

@@ -6,6 +6,7 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/NetworkImage.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QGridLayout>
@@ -58,7 +59,7 @@ DishImagePicker::DishImagePicker(QList<DishImageResult> results, const DishImage
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *page = new QWidget(scroll);
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ void MovementSheetFrame::addList() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *page = new QWidget(scroll);
     m_rows = new QVBoxLayout(page);
     m_rows->setContentsMargins(16, 16, 16, 16);

@@ -25,6 +25,7 @@
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ PhieuNhapHangScreen::PhieuNhapHangScreen(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *body = new QWidget(scroll);
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(16, 16, 16, 16);

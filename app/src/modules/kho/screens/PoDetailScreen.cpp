@@ -20,6 +20,7 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,7 +162,7 @@ PoDetailScreen::PoDetailScreen(PurchaseOrderModel po, QWidget *parent) : QWidget
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     m_body = new QWidget(scroll);
     m_content = new QVBoxLayout(m_body);
     m_content->setContentsMargins(16, 16, 16, 24);

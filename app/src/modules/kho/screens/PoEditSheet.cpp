@@ -17,6 +17,7 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +105,7 @@ PoEditSheet::PoEditSheet(PoDetailScreen *detail, QList<SupplierModel> suppliers,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *body = new QWidget(scroll);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(20, 4, 20, 24);

@@ -18,6 +18,7 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QDebug>
 #include <QFile>
@@ -112,7 +113,7 @@ ProductEditorSheet::ProductEditorSheet(std::optional<StockItem> product, QWidget
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *body = new QWidget(scroll);
     auto *form = new QVBoxLayout(body);
     form->setContentsMargins(0, 0, 4, 0);

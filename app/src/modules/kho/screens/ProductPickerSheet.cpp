@@ -8,6 +8,7 @@
 #include "modules/kho/rules/PurchaseEntryRules.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -103,7 +104,7 @@ ProductPickerSheet::ProductPickerSheet(QList<StockItem> products, QSet<QString> 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     m_list = new QWidget(scroll);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 16);

@@ -13,6 +13,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedComboBox.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -86,7 +87,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     m_body = scroll;
     auto *body = new QWidget(scroll);
     auto *form = new QVBoxLayout(body);

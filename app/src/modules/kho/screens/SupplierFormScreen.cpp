@@ -14,6 +14,7 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +105,7 @@ SupplierFormScreen::SupplierFormScreen(std::optional<SupplierModel> supplier, QW
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *body = new QWidget(scroll);
     auto *form = new QVBoxLayout(body);
     form->setContentsMargins(16, 12, 16, 24);

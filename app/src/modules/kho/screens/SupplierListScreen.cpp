@@ -16,6 +16,7 @@
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
@@ -217,7 +218,7 @@ SupplierListScreen::SupplierListScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(clearScrollAreaStyle());
     m_listBody = new QWidget(m_scroll);
     m_list = new QVBoxLayout(m_listBody);
     m_list->setContentsMargins(16, 16, 16, 16); // the floating button adds its room below

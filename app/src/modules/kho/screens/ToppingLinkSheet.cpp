@@ -8,6 +8,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QCheckBox>
@@ -95,7 +96,7 @@ ToppingLinkSheet::ToppingLinkSheet(StockItem product, QWidget *parent) : QFrame(
     auto *scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *page = new QWidget(scroll);
     m_rows = new QVBoxLayout(page);
     m_rows->setContentsMargins(0, 0, 0, 0);

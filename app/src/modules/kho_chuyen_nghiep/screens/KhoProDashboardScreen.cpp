@@ -18,6 +18,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
@@ -123,8 +124,7 @@ KhoProDashboardScreen::KhoProDashboardScreen(QWidget *parent) : KhoProTabPage(pa
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-                              .arg(AppColors::css(palette::page)));
+    scroll->setStyleSheet(clearScrollAreaStyle(AppColors::css(palette::page)));
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &KhoProTabPage::scrolled);
     root->addWidget(scroll);
     auto *body = new QWidget;

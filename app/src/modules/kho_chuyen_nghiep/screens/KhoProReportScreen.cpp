@@ -12,6 +12,7 @@
 #include "platform/ui/Pickers.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -201,7 +202,7 @@ ReportPane::ReportPane(Query query, const QString &name, QWidget *parent) : QWid
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     m_content = new QWidget;
     auto *outer = new QVBoxLayout(m_content);
     outer->setContentsMargins(16, 12, 16, 16);

@@ -8,6 +8,7 @@
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ QWidget *chipScroller(QWidget *row, QWidget *parent) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(40);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     scroll->setWidget(row);
     return scroll;
 }

@@ -14,6 +14,7 @@
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -191,7 +192,7 @@ DiscountManagementScreen::DiscountManagementScreen(QWidget *parent) : QFrame(par
     auto *scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *inner = new QWidget(scroll);
     m_list = new QVBoxLayout(inner);
     m_list->setContentsMargins(16, 16, 16, 16); // the floating button adds its room below

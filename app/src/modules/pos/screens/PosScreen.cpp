@@ -1,6 +1,7 @@
 #include "modules/pos/screens/PosScreen.h"
 
 #include "modules/pos/kitchen/PosKitchenSend.h"
+#include "shared/widgets/Restyle.h"
 
 #include "core/permissions/PermissionGuard.h"
 #include "core/providers/AppProviders.h"
@@ -242,7 +243,7 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     m_gridScroll->setFrameShape(QFrame::NoFrame);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_gridScroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        clearScrollAreaStyle());
     auto *gridHolder = new QWidget(m_gridScroll);
     auto *holderCol = new QVBoxLayout(gridHolder);
     holderCol->setContentsMargins(0, 0, 0, 12);

@@ -10,6 +10,7 @@
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,7 +190,7 @@ RecentOrdersSheet::RecentOrdersSheet(QWidget *parent) : QFrame(parent) {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(clearScrollAreaStyle());
     auto *body = new QWidget(scroll);
     m_list = new QVBoxLayout(body);
     m_list->setContentsMargins(0, 0, 0, 0);
