@@ -7,10 +7,12 @@
 #include "modules/ban/screens/floor/BanRightPanel.h"
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace floorlive;
 using app::ban::BanScreen;
@@ -158,6 +160,38 @@ TEST_F(FloorLayout, TheFilterRowShowsEveryChoiceAtEveryWidth) {
         saveScreenshot(&window, QStringLiteral("floor_filters_%1").arg(width));
     }
     EXPECT_EQ(seen, (QSet<int>{1, 2, 3})) << "the widths go through the three arrangements";
+}
+
+// A served table's name in the side panel is whole whenever its row is wide enough: the time and the close button
+// move under a name that does not fit beside them; only a name wider than the row is cut.
+TEST_F(FloorLayout, APanelRowShowsTheWholeNameItHasRoomFor) {
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"), 1);
+    const QString shortName = "A1", longerName = QString::fromUtf8("Bàn tròn cạnh cửa sổ lớn"),
+                  longest = QString::fromUtf8("Bàn dài gia đình mười hai người cạnh cửa sổ");
+    for (const QString &name : {shortName, longerName, longest}) openSession(seedTable(store, zone, name), 2);
+    open({1100, 800});
+    ASSERT_TRUE(waitUntil([&] { return screen->rightPanel() && screen->rightPanel()->rows().size() == 3; }));
+    for (app::ban::ActiveTableRow *row : screen->rightPanel()->rows()) {
+        auto *name = row->findChild<app::ElidedLabel *>("activeTableName");
+        ASSERT_TRUE(name);
+        const QString text = name->text();
+        const int need = name->fontMetrics().horizontalAdvance(text);
+        const auto beside = [&] {
+            const int nameMiddle = name->mapTo(row, name->rect().center()).y();
+            return std::abs(row->closeButton()->mapTo(row, row->closeButton()->rect().center()).y() - nameMiddle) <= 4;
+        };
+        // The name's room: the row less the dot's place on either side.
+        const int room = row->width() - 2 * name->mapTo(row, QPoint(0, 0)).x();
+        EXPECT_TRUE(waitUntil([&] { return text == longest ? !beside() : name->shownText() == text; }))
+            << text.toStdString() << ": shows \"" << name->shownText().toStdString() << "\" (needs " << need << ", has "
+            << name->width() << " of " << room << ")";
+        if (text == shortName) EXPECT_TRUE(beside()) << "a short name keeps the time and the button beside it";
+        if (text == longerName) EXPECT_LE(need, room) << "the name this case is about fits the row";
+        if (text == longest) EXPECT_GT(need, room) << "the name this case is about is wider than the row";
+        QToolButton *close = row->closeButton();
+        EXPECT_TRUE(row->rect().contains(QRect(close->mapTo(row, QPoint(0, 0)), close->size()))) << text.toStdString();
+    }
+    saveScreenshot(&window, "floor_panel_names");
 }
 
 TEST_F(FloorLayout, ZoneTabsEmptyStatesAndAnIndexPastTheEnd) {
