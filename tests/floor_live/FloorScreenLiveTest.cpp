@@ -7,9 +7,12 @@
 #include "modules/ban/screens/floor/BanRightPanel.h"
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace floorlive;
 using app::ban::BanScreen;
@@ -98,6 +101,97 @@ TEST_F(FloorLayout, BreakpointsFiltersSizesAndThePanel) {
     EXPECT_EQ(busy->lines().mid(0, 3),
               (QStringList{QString::fromUtf8("● Có khách"), "A2", QString::fromUtf8("2 khách • 0 món")}));
     EXPECT_EQ(card("A1")->lines(), (QStringList{QString::fromUtf8("○ Trống"), "A1", QString::fromUtf8("4 chỗ")}));
+}
+
+// The statuses and the sizes are all in view at every width: one line when they fit across the row, else the sizes
+// on a line of their own under the statuses, else with "Bàn trống" beside them (the panel takes 280 of a body over
+// 700).
+TEST_F(FloorLayout, TheFilterRowShowsEveryChoiceAtEveryWidth) {
+    seedFloor();
+    open({1100, 800});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 3; }));
+    const QStringList statuses{"tableFilter_all", "tableFilter_occupied", "tableFilter_empty"};
+    const QStringList sizes{"cardSize_to", "cardSize_vua", "cardSize_nho"};
+    QWidget *row = screen->findChild<QWidget *>("filterRow");
+    ASSERT_TRUE(row);
+    const auto button = [&](const QString &name) { return screen->findChild<QPushButton *>(name); };
+    // What a line of the row needs across: its margins, the buttons and the gaps between them (8 px).
+    const auto across = [&](const QStringList &names) {
+        int width = 24 + 8 * (int(names.size()) - 1);
+        for (const QString &name : names) width += button(name)->sizeHint().width();
+        return width;
+    };
+    const int oneLine = across(statuses + sizes) - 8 * 2; // the sizes are one group: 8 px between them too
+    const int statusesLine = across(statuses);
+    // A line's chips and size buttons differ in height: two buttons are on one line when their middles are.
+    const auto middle = [&](const QString &name) {
+        QPushButton *b = button(name);
+        return b->mapTo(screen, b->rect().center()).y();
+    };
+    const auto together = [&](const QString &a, const QString &b) { return std::abs(middle(a) - middle(b)) <= 4; };
+    const auto whole = [&](const QString &name) {
+        QPushButton *b = button(name);
+        return b->isVisible() && b->visibleRegion().boundingRect() == b->rect() &&
+               screen->rect().contains(QRect(b->mapTo(screen, QPoint(0, 0)), b->size()));
+    };
+    const auto lineCount = [&] {
+        QStringList firsts; // the first button of each line
+        for (const QString &name : statuses + sizes)
+            if (std::none_of(firsts.begin(), firsts.end(), [&](const QString &first) { return together(first, name); }))
+                firsts << name;
+        return firsts.size();
+    };
+    QSet<int> seen; // lines, and 3 for "Bàn trống" beside the sizes
+    for (const int width : {340, 380, 420, 500, 600, 700, 740, 820, 960, 1100, 1280}) {
+        window.resize(width, 800);
+        const auto arranged = [&] {
+            const int lines = row->width() >= oneLine ? 1 : 2;
+            const bool beside = row->width() < statusesLine;
+            return screen->width() == width && lineCount() == lines &&
+                   together("tableFilter_empty", "cardSize_nho") == (lines == 1 || beside) &&
+                   std::all_of(sizes.begin(), sizes.end(), whole);
+        };
+        EXPECT_TRUE(waitUntil(arranged)) << width << ": the row " << row->width() << " px, one line needs " << oneLine
+                                         << ", the statuses " << statusesLine;
+        for (const QString &name : statuses + sizes) EXPECT_TRUE(whole(name)) << width << " " << name.toStdString();
+        EXPECT_TRUE(together("tableFilter_all", "tableFilter_occupied")) << width;
+        EXPECT_TRUE(together("cardSize_to", "cardSize_nho")) << width;
+        seen << (row->width() >= oneLine ? 1 : row->width() >= statusesLine ? 2 : 3);
+        saveScreenshot(&window, QStringLiteral("floor_filters_%1").arg(width));
+    }
+    EXPECT_EQ(seen, (QSet<int>{1, 2, 3})) << "the widths go through the three arrangements";
+}
+
+// A served table's name in the side panel is whole whenever its row is wide enough: the time and the close button
+// move under a name that does not fit beside them; only a name wider than the row is cut.
+TEST_F(FloorLayout, APanelRowShowsTheWholeNameItHasRoomFor) {
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"), 1);
+    const QString shortName = "A1", longerName = QString::fromUtf8("Bàn tròn cạnh cửa sổ lớn"),
+                  longest = QString::fromUtf8("Bàn dài gia đình mười hai người cạnh cửa sổ");
+    for (const QString &name : {shortName, longerName, longest}) openSession(seedTable(store, zone, name), 2);
+    open({1100, 800});
+    ASSERT_TRUE(waitUntil([&] { return screen->rightPanel() && screen->rightPanel()->rows().size() == 3; }));
+    for (app::ban::ActiveTableRow *row : screen->rightPanel()->rows()) {
+        auto *name = row->findChild<app::ElidedLabel *>("activeTableName");
+        ASSERT_TRUE(name);
+        const QString text = name->text();
+        const int need = name->fontMetrics().horizontalAdvance(text);
+        const auto beside = [&] {
+            const int nameMiddle = name->mapTo(row, name->rect().center()).y();
+            return std::abs(row->closeButton()->mapTo(row, row->closeButton()->rect().center()).y() - nameMiddle) <= 4;
+        };
+        // The name's room: the row less the dot's place on either side.
+        const int room = row->width() - 2 * name->mapTo(row, QPoint(0, 0)).x();
+        EXPECT_TRUE(waitUntil([&] { return text == longest ? !beside() : name->shownText() == text; }))
+            << text.toStdString() << ": shows \"" << name->shownText().toStdString() << "\" (needs " << need << ", has "
+            << name->width() << " of " << room << ")";
+        if (text == shortName) EXPECT_TRUE(beside()) << "a short name keeps the time and the button beside it";
+        if (text == longerName) EXPECT_LE(need, room) << "the name this case is about fits the row";
+        if (text == longest) EXPECT_GT(need, room) << "the name this case is about is wider than the row";
+        QToolButton *close = row->closeButton();
+        EXPECT_TRUE(row->rect().contains(QRect(close->mapTo(row, QPoint(0, 0)), close->size()))) << text.toStdString();
+    }
+    saveScreenshot(&window, "floor_panel_names");
 }
 
 TEST_F(FloorLayout, ZoneTabsEmptyStatesAndAnIndexPastTheEnd) {

@@ -12,6 +12,7 @@
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClockTicker.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QDateTime>
@@ -86,28 +87,32 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 4, 0, 0);
     col->setSpacing(4);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(6);
-    auto *dot = new QWidget(this);
+    // The table's name takes the first line whole: the time and the close button stand beside it while it fits,
+    // else they move to the line below.
+    auto *first = new ReflowBox(this, 6, 4);
+    first->setObjectName(QStringLiteral("activeTableHead"));
+    auto *dot = new QWidget(first);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(AppColors::css(zoneColor(zone))));
-    first->addWidget(dot);
-    m_name = label(table.name, 14, 700, AppColors::deepNavy, this, true);
-    first->addWidget(m_name, 1);
-    m_warn = new QLabel(this);
+    m_name = label(table.name, 14, 700, AppColors::deepNavy, first, true);
+    m_name->setObjectName(QStringLiteral("activeTableName"));
+    m_name->setProperty("identifies", true);
+    m_warn = new QLabel(first);
     m_warn->setPixmap(AppIcons::pixmap(QStringLiteral("warning"), AppColors::color(AppColors::red), 14));
-    first->addWidget(m_warn);
-    m_time = new QLabel(this);
-    first->addWidget(m_time);
-    m_close = new QToolButton(this);
+    m_time = new QLabel(first);
+    m_close = new QToolButton(first);
     m_close->setObjectName(QStringLiteral("forceCloseButton"));
     m_close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::red), 14));
     m_close->setFixedSize(24, 24);
     m_close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
                                .arg(AppColors::css(AppColors::tables::closeTint)));
     connect(m_close, &QToolButton::clicked, this, [this] { confirmClose(); });
-    first->addWidget(m_close);
-    col->addLayout(first);
+    using Cell = ReflowBox::Cell;
+    const Cell stretch{{}, 1};
+    first->setArrangements(
+        {{{Cell{{dot}}, Cell{{m_name}, 1}, Cell{{m_warn}}, Cell{{m_time}}, Cell{{m_close}}}},
+         {{Cell{{dot}}, Cell{{m_name}, 1}}, {stretch, Cell{{m_warn}}, Cell{{m_time}}, Cell{{m_close}}}}});
+    col->addWidget(first);
 
     // The zone and the amount, then the guests and dishes with the staff: the amount (up to 1.234.567.890 đ) and
     // the count stay whole in the narrow panel, the names elide.

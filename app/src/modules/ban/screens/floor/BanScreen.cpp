@@ -25,8 +25,8 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/CentredStates.h"
-#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
@@ -227,14 +227,12 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
 }
 
 QWidget *BanScreen::buildFilterRow() {
-    auto *scroll = new ChipStrip(m_gridArea);
-    scroll->setMinimumHeight(52);
-    QWidget *row = scroll->widget();
+    // Every choice stays in view: the sizes stand at the right of the statuses, then under them, and the last
+    // status joins the sizes' line when the statuses alone do not fit across.
+    auto *row = new ReflowBox(m_gridArea, 8, 8);
     row->setObjectName(QStringLiteral("filterRow"));
-    row->setStyleSheet(QStringLiteral("#filterRow { background: transparent; }"));
-    QHBoxLayout *h = scroll->row();
-    h->setContentsMargins(12, 6, 12, 6);
-    h->setSpacing(8);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     struct Chip {
         QString label;
         QString filter;
@@ -253,14 +251,17 @@ QWidget *BanScreen::buildFilterRow() {
         const QString filter = chip.filter;
         connect(b, &QPushButton::clicked, this, [this, filter] { setTableFilter(filter); });
         m_filterChips << b;
-        h->addWidget(b);
     }
-    h->addSpacing(12);
+    auto *sizeGroup = new QWidget(row);
+    sizeGroup->setObjectName(QStringLiteral("cardSizes"));
+    auto *h = new QHBoxLayout(sizeGroup);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
     const std::pair<QString, QString> sizes[] = {{TableCardSize::kLarge, QStringLiteral("To")},
                                                  {TableCardSize::kMedium, QStringLiteral("Vừa")},
                                                  {TableCardSize::kSmall, QStringLiteral("Nhỏ")}};
     for (const auto &[size, label] : sizes) {
-        auto *b = new QPushButton(label, row);
+        auto *b = new QPushButton(label, sizeGroup);
         b->setObjectName(QStringLiteral("cardSize_") + size);
         b->setProperty("size", size);
         b->setCursor(Qt::PointingHandCursor);
@@ -269,8 +270,13 @@ QWidget *BanScreen::buildFilterRow() {
         m_sizeButtons << b;
         h->addWidget(b);
     }
-    h->addStretch(1);
-    return scroll;
+    using Cell = ReflowBox::Cell;
+    const Cell stretch{{}, 1};
+    const Cell all{{m_filterChips[0]}}, occupied{{m_filterChips[1]}}, empty{{m_filterChips[2]}}, sized{{sizeGroup}};
+    row->setArrangements({{{all, occupied, empty, stretch, sized}},
+                          {{all, occupied, empty, stretch}, {stretch, sized}},
+                          {{all, occupied, stretch}, {empty, stretch, sized}}});
+    return row;
 }
 
 void BanScreen::selectZone(int index) {

@@ -107,6 +107,7 @@ ZoneTabBar::ZoneTabBar(QWidget *parent) : QWidget(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new ChipStrip(this);
     scroll->setMinimumHeight(56);
+    scroll->setProperty("scrollsSideways", true); // the store's own zones, as many as it has
     QWidget *strip = scroll->widget();
     strip->setObjectName(QStringLiteral("zoneStrip"));
     strip->setStyleSheet(QStringLiteral("#zoneStrip { background: transparent; }"));
@@ -230,10 +231,82 @@ QStringList TableCard::lines() const {
     return out;
 }
 
+TableCard::Layout TableCard::layOut() const {
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QStringList texts = lines();
+    Layout out;
+    // The size's scale, smaller on a card too short for the badge's row and the name under it.
+    const auto headHeight = [](qreal s) {
+        return 24 * s + qRound(20 * s) + 6 * s + QFontMetricsF(fontOf(17 * s, QFont::Black)).height();
+    };
+    qreal s = sizeScale(m_size);
+    while (s > 0.5 && headHeight(s) > box.height() + 2) s -= 0.02;
+    out.scale = s;
+    const qreal pad = 12 * s;
+    const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
+    out.iconSize = qRound(20 * s);
+    const QRectF badgeRow(inner.left(), inner.top(), inner.width(), out.iconSize);
+    out.lines << Line{texts[0], badgeRow, 11 * s, QFont::Bold, Line::Badge};
+    // The zone's icon only where the badge leaves it room.
+    out.icon =
+        out.iconSize + 4 * s + QFontMetricsF(fontOf(11 * s, QFont::Bold)).horizontalAdvance(texts[0]) <= inner.width();
+
+    // The lines under the badge, top to bottom while they fit; each cut to the card's width.
+    const auto place = [&](const QList<Line> &wanted) {
+        QList<Line> placed;
+        qreal y = inner.top() + out.iconSize + 6 * s;
+        for (Line line : wanted) {
+            const QFontMetricsF fm(fontOf(line.px, line.weight));
+            if (y + fm.height() > inner.bottom() + 2) break;
+            line.text = fm.elidedText(line.text, Qt::ElideRight, inner.width());
+            line.box = QRectF(inner.left(), y, inner.width(), fm.height());
+            placed << line;
+            y += fm.height() + 2 * s;
+        }
+        return placed;
+    };
+    QList<Line> others{{texts[2], {}, 12 * s, QFont::Medium, Line::Detail}};
+    for (int i = 3; i < texts.size(); ++i) {
+        if (texts[i].startsWith(QStringLiteral("NV: ")))
+            others << Line{texts[i], {}, 11 * s, QFont::Normal, Line::Staff};
+        else
+            others << Line{texts[i], {}, 14 * s, QFont::ExtraBold, Line::Amount};
+    }
+    const Line name{texts[1], {}, 17 * s, QFont::Black, Line::Name};
+    QList<Line> oneLine = place(QList<Line>{name} + others);
+    // A name wider than the card goes on to a second line when that leaves every other line in view.
+    const QFontMetricsF nameMetrics(fontOf(name.px, name.weight));
+    if (nameMetrics.horizontalAdvance(name.text) > inner.width()) {
+        const QStringList words = name.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int fit = 0;
+        while (fit < words.size() &&
+               nameMetrics.horizontalAdvance(words.mid(0, fit + 1).join(QLatin1Char(' '))) <= inner.width())
+            ++fit;
+        if (fit > 0 && fit < words.size()) {
+            Line first = name, second = name;
+            first.text = words.mid(0, fit).join(QLatin1Char(' '));
+            second.text = words.mid(fit).join(QLatin1Char(' '));
+            const QList<Line> twoLines = place(QList<Line>{first, second} + others);
+            if (twoLines.size() == oneLine.size() + 1) oneLine = twoLines;
+        }
+    }
+    out.lines += oneLine;
+    return out;
+}
+
+QStringList TableCard::paintedLines() const {
+    QStringList out;
+    for (const Line &line : layOut().lines) out << line.text;
+    return out;
+}
+
+bool TableCard::paintsZoneIcon() const { return layOut().icon; }
+
 void TableCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = sizeScale(m_size);
+    const Layout layout = layOut();
+    const qreal s = layout.scale;
     const QColor zone = zoneColor(m_zone);
     const QColor white = AppColors::color(AppColors::white);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -243,33 +316,18 @@ void TableCard::paintEvent(QPaintEvent *) {
     p.setBrush(mix(white, zone, m_share));
     p.drawRoundedRect(box, 14 * s, 14 * s);
 
-    const qreal pad = 12 * s;
-    const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
-    const int iconSize = qRound(20 * s);
-    p.drawPixmap(QPointF(inner.left(), inner.top()), zoneIconPixmap(m_zone.iconCode, mix(zone, white, m_share),
-                                                                    iconSize));
-    const QStringList texts = lines();
-    p.setFont(fontOf(11 * s, QFont::Bold));
-    p.setPen(m_session ? white : AppColors::color(AppColors::tables::free));
-    p.drawText(QRectF(inner.left(), inner.top(), inner.width(), iconSize), Qt::AlignRight | Qt::AlignVCenter,
-               texts[0]);
-
-    qreal y = inner.top() + iconSize + 6 * s;
-    auto line = [&](const QString &text, qreal px, int weight, const QColor &color) {
-        const QFont f = fontOf(px, weight);
-        const QFontMetricsF fm(f);
-        if (y + fm.height() > inner.bottom() + 2) return;
-        p.setFont(f);
+    const QPointF corner = box.topLeft() + QPointF(12 * s, 12 * s);
+    if (layout.icon) p.drawPixmap(corner, zoneIconPixmap(m_zone.iconCode, mix(zone, white, m_share), layout.iconSize));
+    for (const Line &line : layout.lines) {
+        QColor color = white;
+        if (line.kind == Line::Badge && !m_session) color = AppColors::color(AppColors::tables::free);
+        if (line.kind == Line::Name) color = mix(AppColors::color(AppColors::deepNavy), white, m_share);
+        if (line.kind == Line::Detail) color = mix(AppColors::color(AppColors::tables::mutedNavy), white, m_share);
+        p.setFont(fontOf(line.px, line.weight));
         p.setPen(color);
-        p.drawText(QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(text, Qt::ElideRight, inner.width()));
-        y += fm.height() + 2 * s;
-    };
-    line(texts[1], 17 * s, QFont::Black, mix(AppColors::color(AppColors::deepNavy), white, m_share));
-    line(texts[2], 12 * s, QFont::Medium, mix(AppColors::color(AppColors::tables::mutedNavy), white, m_share));
-    for (int i = 3; i < texts.size(); ++i) {
-        const bool amount = texts[i].startsWith(QStringLiteral("NV: ")) == false;
-        line(texts[i], amount ? 14 * s : 11 * s, amount ? QFont::ExtraBold : QFont::Normal, white);
+        const int align =
+            line.kind == Line::Badge ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+        p.drawText(line.box, align, line.text);
     }
 }
 

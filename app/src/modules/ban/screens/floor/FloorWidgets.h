@@ -7,6 +7,7 @@
 #include "modules/ban/rules/FloorRules.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -98,6 +99,11 @@ public:
     QString size() const { return m_size; }
     // The texts as drawn, top to bottom (badge, name, second line, staff line, amount).
     QStringList lines() const;
+    // The texts as painted at the card's size, top to bottom: the badge, the name (on two lines when it is wider
+    // than the card and the second line hides no other line; else cut), then the other lines while they fit.
+    QStringList paintedLines() const;
+    // Whether the zone's icon is painted (not where the badge would cover it).
+    bool paintsZoneIcon() const;
     // The current share of the occupied look (0…1; it moves over 300 ms when the state changes).
     qreal occupiedShare() const { return m_share; }
     // A new state for the same table (the colours change over 300 ms).
@@ -107,6 +113,22 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Line {
+        enum Kind { Badge, Name, Detail, Staff, Amount };
+        QString text;
+        QRectF box;
+        qreal px;
+        int weight;
+        Kind kind;
+    };
+    struct Layout {
+        qreal scale = 1;
+        int iconSize = 20;
+        bool icon = true;
+        QList<Line> lines;
+    };
+    // Where each text goes at the card's size. The card shrinks its scale until the badge's row and the name fit.
+    Layout layOut() const;
     void followItems();
     BanTableModel m_table;
     std::optional<BanSessionModel> m_session;
