@@ -10,7 +10,9 @@
 #include "screens/modules/ModulePickerScreen.h"
 #include "screens/modules/ModuleTile.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -222,6 +224,43 @@ TEST_F(Guard, ModuleTilesTapRockAndRemove) {
     EXPECT_FALSE(ModuleTile::largeFor(449));
     EXPECT_TRUE(ModuleTile::largeFor(450));
     ModuleTile::tapDelayMs() = 160;
+}
+
+// Every module's title reads whole on the tiles the home makes at the edges of its grids: a phone's two columns,
+// a tile at its minimum, the three columns of a 600-px window and the narrow tiles beside the side panel.
+TEST_F(Guard, EveryModuleTitleIsWholeOnTheSmallestTiles) {
+    const struct {
+        int window;
+        QSize tile;
+    } cases[] = {{360, {158, 137}}, {449, {120, 110}}, {600, {147, 95}}, {1024, {190, 123}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget host;
+        const QList<ModuleTileData> &modules = moduleTileRegistry();
+        host.resize(c.window, c.tile.height() * int(modules.size()));
+        QList<ModuleTile *> tiles;
+        for (const ModuleTileData &data : modules) {
+            auto *tile = new ModuleTile(data, false, true, &host);
+            tile->setGeometry(QRect(QPoint(0, c.tile.height() * int(tiles.size())), c.tile));
+            tiles << tile;
+        }
+        host.show();
+        for (ModuleTile *tile : tiles) {
+            SCOPED_TRACE(tile->data().title.toStdString());
+            const QLabel *title = tile->titleLabel();
+            EXPECT_TRUE(title->isVisible());
+            EXPECT_EQ(title->text(), tile->data().title);
+            EXPECT_TRUE(title->property("identifies").toBool());
+            // Inside the coloured shape's padding, above the subtitle when it shows.
+            const ModuleTile::TitleLayout &layout = tile->titleLayout();
+            EXPECT_TRUE(layout.content.contains(title->geometry())) << layout.content.top() << " " << title->y();
+            if (layout.subtitle) EXPECT_LT(title->geometry().bottom(), layout.subtitleBox.top());
+        }
+        // Each title's longest word fits its line and its lines fit its box.
+        const auto problems = testsupport::textFitProblems(&host);
+        EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+        testsupport::saveScreenshot(&host, QStringLiteral("module_tile_titles_%1").arg(c.window));
+    }
 }
 
 TEST(SharedCells, SellableProducts) {

@@ -13,7 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QFontMetricsF>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -63,6 +64,51 @@ int &ModuleTile::tapDelayMs() {
     return ms;
 }
 
+ModuleTile::TitleLayout ModuleTile::titleLayoutFor(const QString &title, const QFont &base, const QRect &shape,
+                                                   bool large) {
+    const int titlePx = large ? 22 : 18, subtitlePx = large ? 13 : 12, smallestPx = 13;
+    // The size's padding, less on a tile too small for it.
+    const int padX = qBound(12, shape.width() / 10, large ? 20 : 14);
+    const int padTop = qBound(10, shape.height() / 7, large ? 20 : 14);
+    const int padBottom = qBound(8, shape.height() / 9, large ? 16 : 12);
+    TitleLayout out;
+    out.content = shape.adjusted(padX, padTop, -padX, -padBottom);
+    QFont sub = base;
+    sub.setPixelSize(subtitlePx);
+    sub.setBold(true);
+    const int subtitleH = QFontMetrics(sub).height();
+    out.subtitleBox = QRect(out.content.left(), out.content.bottom() - subtitleH + 1, out.content.width(), subtitleH);
+    QFont f = base;
+    f.setWeight(QFont::Black);
+    const auto box = [&](int px) {
+        f.setPixelSize(px);
+        const QFontMetrics fm(f);
+        // As a word-wrapped label measures it: a word wider than the line makes the box wider.
+        return std::pair{
+            fm.boundingRect(QRect(0, 0, out.content.width(), 100000), Qt::AlignLeft | Qt::TextWordWrap, title),
+            fm.lineSpacing()};
+    };
+    const auto place = [&](int px, const QRect &text, bool subtitle) {
+        out.titlePx = px;
+        out.subtitle = subtitle;
+        const int bottom = subtitle ? out.subtitleBox.top() - 4 : out.content.bottom() + 1;
+        out.title = QRect(out.content.left(), bottom - text.height(), out.content.width(), text.height());
+    };
+    // The largest font that keeps the subtitle with at most two lines of title, else at most three lines alone.
+    for (const auto &[subtitle, lines] : {std::pair{true, 2}, std::pair{false, 3}}) {
+        const int room = out.content.height() - (subtitle ? subtitleH + 4 : 0);
+        for (int px = titlePx; px >= smallestPx; --px) {
+            const auto [text, lineSpacing] = box(px);
+            if (text.width() <= out.content.width() && text.height() <= room && text.height() <= lines * lineSpacing) {
+                place(px, text, subtitle);
+                return out;
+            }
+        }
+    }
+    place(smallestPx, box(smallestPx).first, false);
+    return out;
+}
+
 QColor ModuleTile::lighten(const QColor &c) {
     float h, s, l, a;
     c.getHslF(&h, &s, &l, &a);
@@ -83,8 +129,16 @@ ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget
     m_scaleMotion->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_scaleMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_scale = v.toReal();
+        syncTitleShown();
         update();
     });
+    m_title = new QLabel(m_data.title, this);
+    m_title->setObjectName(QStringLiteral("tileTitle"));
+    m_title->setProperty("identifies", true);
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(AppColors::white)));
     auto *badge = new RemoveBadge(this);
     badge->onTap = [this] { emit removeRequested(); };
     badge->hide();
@@ -98,6 +152,20 @@ QRectF ModuleTile::tileRect() const {
     return QRectF(0, kBadgeOverlap, width() - kBadgeOverlap, height() - kBadgeOverlap);
 }
 
+QRectF ModuleTile::shapeRect() const { return tileRect().adjusted(4, 2, -4, -10); }
+
+void ModuleTile::layoutTitle() {
+    m_layoutLarge = largeFor(Responsive::windowWidth(this));
+    m_layout = titleLayoutFor(m_data.title, font(), shapeRect().toRect(), m_layoutLarge);
+    QFont f = font();
+    f.setPixelSize(m_layout.titlePx);
+    f.setWeight(QFont::Black);
+    m_title->setFont(f);
+    m_title->setGeometry(m_layout.title);
+}
+
+void ModuleTile::syncTitleShown() { m_title->setVisible(!m_editing && qFuzzyCompare(m_scale, 1.0)); }
+
 qreal ModuleTile::rotation() const { return 0.048 * qSin(2 * M_PI * m_jiggleValue); }
 
 void ModuleTile::setJiggle(qreal v) {
@@ -109,6 +177,7 @@ void ModuleTile::setEditing(bool editing) {
     if (editing == m_editing) return;
     m_editing = editing;
     m_badge->setVisible(editing);
+    syncTitleShown();
     if (editing) {
         endPress();
         static_cast<RemoveBadge *>(m_badge)->popIn();
@@ -172,6 +241,7 @@ void ModuleTile::animateScale(qreal to, int ms) {
     m_scaleMotion->stop();
     if (platform::ui::Motion::instant() || !isVisible() || qFuzzyCompare(m_scale, to)) {
         m_scale = to;
+        syncTitleShown();
         update();
         return;
     }
@@ -186,6 +256,7 @@ void ModuleTile::endPress() {
     m_pressed = false;
     m_scaleMotion->stop();
     m_scale = 1.0;
+    syncTitleShown();
     update();
 }
 
@@ -235,8 +306,13 @@ void ModuleTile::hideEvent(QHideEvent *) {
     endPress();
 }
 
+void ModuleTile::showEvent(QShowEvent *) {
+    if (largeFor(Responsive::windowWidth(this)) != m_layoutLarge) layoutTitle();
+}
+
 void ModuleTile::resizeEvent(QResizeEvent *) {
     m_badge->move(width() - m_badge->width(), 0);
+    layoutTitle();
 }
 
 void ModuleTile::paintEvent(QPaintEvent *) {
@@ -254,7 +330,7 @@ void ModuleTile::paintEvent(QPaintEvent *) {
 
     const QColor base = m_data.qcolor();
     QPainterPath shape;
-    shape.addRoundedRect(box.adjusted(4, 2, -4, -10), 26, 26);
+    shape.addRoundedRect(shapeRect(), 26, 26);
     QColor shadow = base;
     shadow.setAlphaF(0.42);
     platform::ui::paintShadow(p, shape, shadow, QPointF(0, 7), 18, -4);
@@ -271,24 +347,11 @@ void ModuleTile::paintEvent(QPaintEvent *) {
     p.drawEllipse(QPointF(inner.right() - 10, inner.top() + 12), inner.width() * 0.35, inner.width() * 0.35);
     p.drawEllipse(QPointF(inner.right() - 30, inner.bottom() + 10), inner.width() * 0.25, inner.width() * 0.25);
 
-    const bool large = largeFor(Responsive::windowWidth(this));
-    const qreal square = large ? 62 : 48, icon = large ? 36 : 26, title = large ? 22 : 18, subtitle = large ? 13.5 : 12;
-    const qreal corner = large ? 18 : 14;
-    const QMarginsF pad = large ? QMarginsF(20, 20, 20, 16) : QMarginsF(14, 14, 14, 12);
-    const QRectF content = inner.marginsRemoved(pad);
-    QFont f = font();
-    f.setPixelSize(int(subtitle));
-    f.setBold(true);
-    const qreal subH = QFontMetricsF(f).height();
-    const QRectF subBox(content.left(), content.bottom() - subH, content.width(), subH);
-    QFont titleFont = f;
-    titleFont.setPixelSize(int(title));
-    titleFont.setWeight(QFont::Black);
-    const qreal titleH = QFontMetricsF(titleFont).height();
-    const QRectF titleBox(content.left(), subBox.top() - 4 - titleH, content.width(), titleH);
-
-    // A short tile (a wide grid's) shrinks the icon's square to the room above the title, never over it.
-    const qreal side = std::min(square, titleBox.top() - 6 - content.top());
+    const bool large = m_layoutLarge;
+    const qreal square = large ? 62 : 48, icon = large ? 36 : 26, corner = large ? 18 : 14;
+    const QRectF content = m_layout.content;
+    // A short tile shrinks the icon's square to the room above the title, never over it.
+    const qreal side = std::min(square, m_layout.title.top() - 6 - content.top());
     if (side >= 24) {
         const QRectF sq(content.topLeft(), QSizeF(side, side));
         const qreal glyph = icon * side / square;
@@ -298,16 +361,22 @@ void ModuleTile::paintEvent(QPaintEvent *) {
         p.drawPixmap(QPointF(sq.center().x() - glyph / 2, sq.center().y() - glyph / 2),
                      AppIcons::pixmap(m_data.icon, Qt::white, int(glyph), devicePixelRatioF()));
     }
-    p.setFont(f);
-    QColor sub = Qt::white;
-    sub.setAlphaF(0.85);
-    p.setPen(sub);
-    p.drawText(subBox, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(m_data.subtitle, Qt::ElideRight, int(subBox.width())));
-    p.setFont(titleFont);
-    p.setPen(Qt::white);
-    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(m_data.title, Qt::ElideRight, int(titleBox.width())));
+    if (m_layout.subtitle) {
+        QFont f = font();
+        f.setPixelSize(large ? 13 : 12);
+        f.setBold(true);
+        p.setFont(f);
+        QColor sub = Qt::white;
+        sub.setAlphaF(0.85);
+        p.setPen(sub);
+        p.drawText(m_layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(m_data.subtitle, Qt::ElideRight, m_layout.subtitleBox.width()));
+    }
+    if (m_title->isHidden()) {
+        p.setFont(m_title->font());
+        p.setPen(Qt::white);
+        p.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_data.title);
+    }
 
     m_ripple->paint(p, inner, Qt::white);
     if (m_pressed) p.fillPath(shape, AppColors::translucent(AppColors::white, int(255 * 0.32)));

@@ -3,11 +3,14 @@
 // mode the tile rocks (even and odd positions half a cycle apart), ignores taps and shows a remove badge. A press
 // shrinks the tile to 84 % (100 ms) and the release grows it back (300 ms) from wherever it is; a hidden tile (the
 // page its tap opened covers the home) is whole at once.
+// The title names the module and is never cut: on a tile too small for it, it takes a smaller font, a second line,
+// then the subtitle's room and a third line (titleLayoutFor). The icon takes what room is left above it.
 #include "core/modules/ModuleConfig.h"
 
 #include <QPointF>
 #include <QWidget>
 
+class QLabel;
 class QTimer;
 class QVariantAnimation;
 
@@ -45,6 +48,19 @@ public:
 
     QSize sizeHint() const override { return {200, 180}; }
 
+    // Where the title goes in a tile's coloured shape: its font size, its box (whole lines) and whether the
+    // subtitle still has room below it.
+    struct TitleLayout {
+        int titlePx = 0;
+        QRect title;
+        bool subtitle = true;
+        QRect subtitleBox;
+        QRect content; // the shape less its padding
+    };
+    static TitleLayout titleLayoutFor(const QString &title, const QFont &base, const QRect &shape, bool large);
+    QLabel *titleLabel() const { return m_title; }
+    const TitleLayout &titleLayout() const { return m_layout; }
+
 signals:
     void tapped();
     void removeRequested();
@@ -56,6 +72,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void hideEvent(QHideEvent *) override;
+    void showEvent(QShowEvent *) override;
 
 private:
     void startJiggle();
@@ -65,6 +82,11 @@ private:
     // Drops a press in progress: full size, no flash.
     void endPress();
     QRectF tileRect() const;
+    // The coloured shape, before the press and the rocking move it.
+    QRectF shapeRect() const;
+    void layoutTitle();
+    // The title is a label while the tile is still; the painter draws it while the tile shrinks or rocks.
+    void syncTitleShown();
 
     ModuleTileData m_data;
     bool m_editing;
@@ -78,6 +100,9 @@ private:
     platform::ui::Ripple *m_ripple;
     QVariantAnimation *m_scaleMotion;
     QWidget *m_badge = nullptr;
+    QLabel *m_title = nullptr;
+    TitleLayout m_layout;
+    bool m_layoutLarge = false;
 };
 
 class AddModuleTile : public QWidget {

@@ -14,7 +14,6 @@
 #include "core/theme/CartAnimationHelper.h"
 #include "core/utils/Diacritics.h"
 #include "core/utils/MoneyText.h"
-#include "core/utils/Responsive.h"
 #include "modules/pos/PosText.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/screens/CartPanel.h"
@@ -34,6 +33,7 @@
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -215,6 +215,7 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     // The category chips scroll sideways when they do not fit. They stand above the list's faces, so a search
     // without a match, a read or a failure never takes their row; "Tất cả" holds it before the first list.
     auto *chipScroll = new ChipStrip(m_productArea);
+    chipScroll->setProperty("scrollsSideways", true); // the store's own categories
     m_chipStrip = chipScroll;
     m_chips = chipScroll->widget();
     m_chipRow = chipScroll->row();
@@ -267,7 +268,7 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::line)));
     m_root->addWidget(m_divider);
     m_cartPanel = new CartPanel(false, this);
-    m_cartPanel->setFixedWidth(320);
+    m_cartPanel->setFixedWidth(kCartWidth);
     m_cartPanel->onCheckout = [this] { _openCheckout(); };
     m_root->addWidget(m_cartPanel);
 
@@ -333,8 +334,10 @@ QWidget *PosScreen::buildSearchBar() {
         renderProducts();
     });
     col->addWidget(m_search);
-    auto *row = new QHBoxLayout;
-    auto *recent = new QPushButton(QStringLiteral("Đơn gần đây"), box);
+    // The recent orders and the kitchen send on one row; where they do not fit, the kitchen's pill goes below.
+    auto *row = new ReflowBox(box, 6, 6);
+    row->setObjectName(QStringLiteral("posActions"));
+    auto *recent = new QPushButton(QStringLiteral("Đơn gần đây"), row);
     recent->setObjectName(QStringLiteral("recentOrdersChip"));
     recent->setIcon(AppIcons::icon(QStringLiteral("history"), AppColors::color(AppColors::deepNavy), 18));
     recent->setCursor(Qt::PointingHandCursor);
@@ -344,12 +347,17 @@ QWidget *PosScreen::buildSearchBar() {
             .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy),
                  AppColors::css(AppColors::line)));
     connect(recent, &QPushButton::clicked, this, &PosScreen::_openRecentOrders);
-    row->addWidget(recent);
-    row->addStretch(1);
     m_kitchenSend = new PosKitchenSend(this);
-    row->addWidget(m_kitchenSend->button());
-    row->addWidget(m_kitchenSend->hint());
-    col->addLayout(row);
+    QPushButton *send = m_kitchenSend->button();
+    QLabel *hint = m_kitchenSend->hint();
+    send->setParent(row);
+    hint->setParent(row);
+    using Cell = ReflowBox::Cell;
+    const Cell stretch{{}, 1};
+    const ReflowBox::Arrangement oneRow{{Cell{{recent}}, stretch, Cell{{send}}, Cell{{hint}}}};
+    const ReflowBox::Arrangement twoRows{{Cell{{recent}}, stretch, Cell{{send}}}, {stretch, Cell{{hint}}}};
+    row->setArrangements({oneRow, twoRows});
+    col->addWidget(row);
     return box;
 }
 
@@ -360,7 +368,7 @@ void PosScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void PosScreen::applyLayout() {
-    const bool wide = Responsive::isTablet(this);
+    const bool wide = wideFor(width());
     if (wide == m_wide && m_laidOut) return;
     m_laidOut = true;
     m_wide = wide;

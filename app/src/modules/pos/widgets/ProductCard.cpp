@@ -26,6 +26,29 @@ namespace {
 
 constexpr int kRadius = 14;
 
+// The card's top edge that its corner (stock badge, count or plus) takes.
+constexpr int kCornerRoom = 36;
+
+// `text` broken at spaces into lines of at most `width` (a word wider than a line breaks where the line ends), at
+// most `maxLines` of them: the last one cuts what it cannot hold with an ellipsis.
+QStringList nameLines(const QString &text, const QFontMetrics &fm, int width, int maxLines) {
+    QStringList lines;
+    QString rest = text.trimmed();
+    while (!rest.isEmpty()) {
+        if (int(lines.size()) == maxLines - 1 || fm.horizontalAdvance(rest) <= width) {
+            lines << fm.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        int cut = int(rest.size());
+        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > width) --cut;
+        const int space = int(rest.left(cut + 1).lastIndexOf(QLatin1Char(' ')));
+        if (space > 0) cut = space;
+        lines << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    return lines;
+}
+
 // The name and price over the lower part's dark gradient.
 class CardText : public QWidget {
 public:
@@ -39,13 +62,6 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const int w = width(), h = height();
         const int step = w < 160 ? 0 : w < 260 ? 1 : 2;
-        QLinearGradient shade(0, h * 0.45, 0, h);
-        shade.setColorAt(0, AppColors::translucent(AppColors::black, 0));
-        shade.setColorAt(1, AppColors::translucent(AppColors::black, 170));
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-        p.setClipPath(clip);
-        p.fillRect(rect(), shade);
         const int pad = step == 0 ? 8 : step == 1 ? 10 : 12;
         QFont name = font();
         name.setPixelSize(step == 0 ? 12 : step == 1 ? 14 : 16);
@@ -54,30 +70,29 @@ protected:
         price.setPixelSize(step == 0 ? 12 : step == 1 ? 13 : 15);
         price.setWeight(QFont::ExtraBold);
         const QFontMetrics pm(price);
+        const QFontMetrics nm(name);
         const QRect priceBox(pad, h - pad - pm.height(), w - 2 * pad, pm.height());
+        // The name takes the lines it needs, up to the room below the corner's badges; only a name longer than
+        // that is cut with an ellipsis.
+        const int lineWidth = w - 2 * pad;
+        const int room = priceBox.top() - 2 - kCornerRoom;
+        const QStringList lines = nameLines(m_card->product().name, nm, lineWidth, qMax(2, room / nm.height()));
+        const int top = priceBox.top() - 2 - int(lines.size()) * nm.height();
+
+        // The dark gradient under the texts starts above the name, however many lines it takes.
+        const qreal shadeTop = qMin(h * 0.45, qMax(0.0, top - h * 0.15));
+        QLinearGradient shade(0, shadeTop, 0, h);
+        shade.setColorAt(0, AppColors::translucent(AppColors::black, 0));
+        shade.setColorAt(1, AppColors::translucent(AppColors::black, 170));
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        p.setClipPath(clip);
+        p.fillRect(rect(), shade);
         p.setPen(AppColors::color(AppColors::white));
         p.setFont(price);
         p.drawText(priceBox, Qt::AlignLeft | Qt::AlignVCenter, m_card->priceText());
         p.setFont(name);
-        const QFontMetrics nm(name);
-        // At most two lines, cut with an ellipsis.
-        const QString text = m_card->product().name;
-        const int lineWidth = w - 2 * pad;
-        QStringList lines;
-        QString rest = text;
-        for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
-            if (line == 1 || nm.horizontalAdvance(rest) <= lineWidth) {
-                lines << nm.elidedText(rest, Qt::ElideRight, lineWidth);
-                break;
-            }
-            int cut = rest.size();
-            while (cut > 1 && nm.horizontalAdvance(rest.left(cut)) > lineWidth) --cut;
-            const int space = rest.left(cut).lastIndexOf(QLatin1Char(' '));
-            if (space > 0) cut = space;
-            lines << rest.left(cut);
-            rest = rest.mid(cut).trimmed();
-        }
-        int y = priceBox.top() - 2 - int(lines.size()) * nm.height();
+        int y = top;
         for (const QString &line : lines) {
             p.drawText(QRect(pad, y, lineWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += nm.height();

@@ -1,8 +1,9 @@
 #pragma once
 // `_ProductCard`: one product of the counter's grid. Its picture (or the category's gradient and emoji), the
-// name and price over a dark gradient, the stock label, and in the top right corner the count in the cart with
-// a minus button (or a small plus circle while the product is not in the cart). A tap adds the product (not
-// when it is out of stock, drawn at 45 %); a long press asks for the add-items sheet, out of stock or not.
+// name (on as many lines as the card holds below its corner) and price over a dark gradient, the stock label, and
+// in the top right corner the count in the cart with a minus button (or a small plus circle while the product is
+// not in the cart). A tap adds the product (not when it is out of stock, drawn at 45 %); a long press asks for the
+// add-items sheet, out of stock or not.
 #include "core/models/ProductModel.h"
 
 #include <QFrame>
