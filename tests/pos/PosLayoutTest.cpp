@@ -5,6 +5,7 @@
 #include "modules/pos/kitchen/PosNoteSheet.h"
 #include "modules/pos/screens/CartPanel.h"
 #include "modules/pos/screens/PosScreen.h"
+#include "modules/pos/widgets/ProductGrid.h"
 #include "modules/pos/widgets/ProductCard.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
@@ -278,4 +279,22 @@ TEST_F(CounterLayout, TheChipRowStandsAtItsHeightBeforeTheFirstList) {
     settleLayouts();
     EXPECT_EQ(screen->chipLabels().size(), 3);
     EXPECT_EQ(row->height(), height);
+}
+// The product grid grows taller as it gets wider: at every height of the window it settles with one width, whether
+// its list needs the scroll bar or not (a bar that came and went narrowed and widened it without end).
+TEST_F(CounterLayout, TheGridSettlesAtEveryHeight) {
+    for (int i = 0; i < 9; ++i)
+        data().products << posscreen::product(QStringLiteral("c0000000-0000-4000-8000-00000000001%1").arg(i),
+                                              QStringLiteral("Món %1").arg(i), 20000, QString::fromUtf8("Đồ ăn"));
+    PosScreen *screen = open({600, 720});
+    for (int height = 400; height <= 1400; height += 7) {
+        SCOPED_TRACE(height);
+        window.resize(600, height);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const int width = screen->grid()->width();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->grid()->width(), width);
+    }
 }

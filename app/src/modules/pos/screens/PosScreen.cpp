@@ -1,5 +1,7 @@
 #include "modules/pos/screens/PosScreen.h"
 
+#include "core/utils/Responsive.h"
+
 #include "modules/pos/kitchen/PosKitchenSend.h"
 #include "shared/widgets/Restyle.h"
 
@@ -243,8 +245,10 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setFrameShape(QFrame::NoFrame);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gridScroll->setStyleSheet(
-        clearScrollAreaStyle());
+    // The bar always there: the grid grows taller as it gets wider, so a bar that came and went with the height
+    // would narrow and widen the grid without end.
+    m_gridScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_gridScroll->setStyleSheet(clearScrollAreaStyle());
     auto *gridHolder = new QWidget(m_gridScroll);
     auto *holderCol = new QVBoxLayout(gridHolder);
     holderCol->setContentsMargins(0, 0, 0, 12);
@@ -290,31 +294,31 @@ QWidget *PosScreen::buildTopBar() {
     auto *bar = new QFrame(m_left);
     bar->setObjectName(QStringLiteral("posTopBar"));
     bar->setStyleSheet(QStringLiteral("#posTopBar { background: %1; }").arg(AppColors::css(AppColors::deepNavy)));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(8);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(textLabel(QStringLiteral("Bán hàng"), 20, 900, AppColors::white, bar));
-    m_clock = textLabel(QString(), 12, 500, AppColors::white, bar);
+    auto *frame = new QHBoxLayout(bar);
+    frame->setContentsMargins(16, 10, 12, 10);
+    // The title with its clock, then the buttons; beside the cart panel of a narrow window the buttons go below.
+    auto *row = new ReflowBox(bar, 8, 6);
+    frame->addWidget(row);
+    QLabel *title = textLabel(QStringLiteral("Bán hàng"), 20, 900, AppColors::white, row);
+    m_clock = textLabel(QString(), 12, 500, AppColors::white, row);
     m_clock->setObjectName(QStringLiteral("posClock"));
-    titles->addWidget(m_clock);
-    row->addLayout(titles, 1);
-    QPushButton *add = iconButton(QStringLiteral("add"), QStringLiteral("quickAddButton"), bar);
+    QPushButton *add = iconButton(QStringLiteral("add"), QStringLiteral("quickAddButton"), row);
     connect(add, &QPushButton::clicked, this, [this] { openQuickAdd(QString()); });
-    row->addWidget(add);
-    auto *cartButton = new CartButton(bar);
+    auto *cartButton = new CartButton(row);
     cartButton->onTap = [this] {
         if (!ProviderContainer::instance().read(cartProvider).isEmpty()) openCartSheet();
     };
     m_cartButton = cartButton;
-    row->addWidget(cartButton);
-    QPushButton *clear = iconButton(QStringLiteral("delete"), QStringLiteral("clearCartButton"), bar);
+    QPushButton *clear = iconButton(QStringLiteral("delete"), QStringLiteral("clearCartButton"), row);
     clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(clear, &QPushButton::clicked, this, [this] { askClear(QPointer<QWidget>(this)); });
     m_clearGuard = new PermissionGuard(QStringLiteral("pos.cancel_bill"), clear, PermissionBehavior::blockWithToast,
-                                       QStringLiteral("Bạn không có quyền huỷ đơn hàng"), bar);
-    row->addWidget(m_clearGuard);
+                                       QStringLiteral("Bạn không có quyền huỷ đơn hàng"), row);
+    using Cell = ReflowBox::Cell;
+    const Cell titles{{title, m_clock}, 1};
+    const Cell middle{{add}, 0, Qt::AlignVCenter}, cart{{cartButton}, 0, Qt::AlignVCenter},
+        guard{{m_clearGuard}, 0, Qt::AlignVCenter};
+    row->setArrangements({{{titles, middle, cart, guard}}, {{titles}, {Cell{{}, 1}, middle, cart, guard}}});
     return bar;
 }
 
@@ -356,7 +360,8 @@ QWidget *PosScreen::buildSearchBar() {
     const Cell stretch{{}, 1};
     const ReflowBox::Arrangement oneRow{{Cell{{recent}}, stretch, Cell{{send}}, Cell{{hint}}}};
     const ReflowBox::Arrangement twoRows{{Cell{{recent}}, stretch, Cell{{send}}}, {stretch, Cell{{hint}}}};
-    row->setArrangements({oneRow, twoRows});
+    const ReflowBox::Arrangement oneEach{{Cell{{recent}}, stretch}, {stretch, Cell{{send}}}, {stretch, Cell{{hint}}}};
+    row->setArrangements({oneRow, twoRows, oneEach});
     col->addWidget(row);
     return box;
 }
@@ -368,7 +373,7 @@ void PosScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void PosScreen::applyLayout() {
-    const bool wide = wideFor(width());
+    const bool wide = Responsive::isTablet(this);
     if (wide == m_wide && m_laidOut) return;
     m_laidOut = true;
     m_wide = wide;

@@ -1,8 +1,8 @@
 #pragma once
 // `PosScreen`: the counter page (tab 1). The products of the store in a grid with category chips and a search;
-// the shared cart beside them when the page has room for both (wideFor: the cart's 320 px and 360 px of products)
-// or in a floating bar and a sheet; checkout, today's orders, quick product creation and the add-items sheet open
-// from here.
+// the shared cart beside them (windows of 600 px or more: the bar's buttons and the actions go below the title and
+// the search where the products' side is narrow) or in a floating bar and a sheet (narrower ones); checkout, today's
+// orders, quick product creation and the add-items sheet open from here.
 #include "core/models/ProductModel.h"
 #include "modules/pos/cart/CartState.h"
 #include "platform/state/AsyncValue.h"
@@ -39,9 +39,6 @@ public:
     // ---- what tests read and drive
     bool isWide() const { return m_wide; }
     static constexpr int kCartWidth = 320;
-    static constexpr int kProductsMinWidth = 360;
-    // Whether a page this wide shows the cart beside the products (and the divider between them).
-    static constexpr bool wideFor(int pageWidth) { return pageWidth >= kProductsMinWidth + 1 + kCartWidth; }
     QLineEdit *searchField() const { return m_search; }
     QString selectedCategory() const { return m_category; }
     void selectCategory(const QString &category);

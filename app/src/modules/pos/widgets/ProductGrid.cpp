@@ -31,6 +31,7 @@ void ProductGrid::addHeading(const QString &category, int count) {
     row->addWidget(bar);
     auto *title = new QLabel(category, heading);
     title->setObjectName(QStringLiteral("gridHeadingTitle"));
+    title->setWordWrap(true);
     title->setStyleSheet(
         QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
     row->addWidget(title);
@@ -89,8 +90,10 @@ int ProductGrid::place(int width, bool apply) const {
             if (rowOpen) y += cellH + kSpacing;
             rowOpen = false;
             col = 0;
-            if (apply) item.widget->setGeometry(0, y, width, kHeadingHeight);
-            y += kHeadingHeight;
+            // A long category name takes a second line in a narrow grid.
+            const int height = std::max(kHeadingHeight, item.widget->heightForWidth(width));
+            if (apply) item.widget->setGeometry(0, y, width, height);
+            y += height;
             continue;
         }
         if (apply) item.widget->setGeometry(col * (cellW + kSpacing), y, cellW, cellH);
