@@ -17,9 +17,11 @@ namespace {
 
 class DialogLayer : public ModalLayer {
 public:
-    DialogLayer(QFrame *panel, QWidget *content, DialogOptions options)
-        : ModalLayer(panel, options.scrim), m_content(content), m_options(options) {
+    DialogLayer(QFrame *panel, QScrollArea *scroll, QWidget *content, DialogOptions options)
+        : ModalLayer(panel, options.scrim), m_scroll(scroll), m_content(content), m_options(options) {
         setObjectName(QStringLiteral("dialogLayer"));
+        // Text that appears in the dialog (a message, an error line) asks for room: the panel grows for it.
+        content->installEventFilter(this);
     }
 
     void animateIn() override {
@@ -38,13 +40,30 @@ protected:
         int width = qMin(m_options.maxWidth, area.width() - 80);
         width = qMax(width, qMin(area.width(), m_content->minimumSizeHint().width() + m.left() + m.right()));
         const int innerWidth = width - m.left() - m.right();
-        const int inner = m_content->hasHeightForWidth() ? m_content->heightForWidth(innerWidth)
-                                                         : m_content->sizeHint().height();
-        const int height = qMin(area.height() - 48, inner + m.top() + m.bottom());
-        return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height);
+        const int room = area.height() - 48 - m.top() - m.bottom();
+        const int inner = contentHeight(innerWidth);
+        // A dialog that fits shows no scroll bar: once shown (the content laid out narrower for a moment), a scroll
+        // bar would keep itself, the content a line taller beside it than the panel made room for. Only a dialog
+        // taller than the window scrolls, at the width its scroll bar leaves.
+        const bool fits = inner <= room;
+        m_scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        const int height = fits ? inner : qMax(0, room);
+        return QRect(area.x() + (area.width() - width) / 2,
+                     area.y() + (area.height() - height - m.top() - m.bottom()) / 2, width,
+                     height + m.top() + m.bottom());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_content && event->type() == QEvent::LayoutRequest) relayout();
+        return ModalLayer::eventFilter(watched, event);
     }
 
 private:
+    int contentHeight(int width) const {
+        return m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    }
+
+    QScrollArea *m_scroll;
     QWidget *m_content;
     DialogOptions m_options;
 };
@@ -86,7 +105,7 @@ QCoro::Task<std::any> showDialog(QWidget *context, QWidget *content, DialogOptio
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    auto *layer = new DialogLayer(panel, content, options);
+    auto *layer = new DialogLayer(panel, scroll, content, options);
     RouteOptions route;
     route.opaque = false;
     route.barrierDismissible = options.barrierDismissible;
