@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -100,6 +101,9 @@ QCoro::Task<std::any> showDialog(QWidget *context, QWidget *content, DialogOptio
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(
         QStringLiteral("#dialogScroll, #dialogScroll > QWidget > QWidget { background: transparent; }"));
+    // The field the content chose (setFocus before it was shown) takes the keyboard once the dialog shows: the
+    // choice does not survive the move into the panel.
+    const QPointer<QWidget> chosen = content->focusWidget();
     scroll->setWidget(content);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +114,9 @@ QCoro::Task<std::any> showDialog(QWidget *context, QWidget *content, DialogOptio
     route.opaque = false;
     route.barrierDismissible = options.barrierDismissible;
     route.backDismissible = options.backDismissible.value_or(options.barrierDismissible);
-    return nav->pushRoute(layer, RouteSettings{}, route);
+    QCoro::Task<std::any> shown = nav->pushRoute(layer, RouteSettings{}, route);
+    if (chosen && chosen->isVisible()) chosen->setFocus(Qt::OtherFocusReason);
+    return shown;
 }
 
 AlertDialog::AlertDialog(const QString &title, const QString &message, QWidget *parent) : QFrame(parent) {

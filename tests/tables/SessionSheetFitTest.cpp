@@ -8,14 +8,19 @@
 #include "support/TextFit.h"
 
 #include "modules/ban/providers/BanProviders.h"
+#include "core/providers/SharedCells.h"
+#include "modules/ban/screens/session/AddItemsSheet.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "platform/async/Stream.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +146,84 @@ TEST_F(SessionSheetFit, EveryWidthShowsTheHeaderTheLinesButtonsAndTheWholeTotal)
         auto *content = sheet->findChild<QWidget *>(QStringLiteral("sessionContent"));
         ASSERT_TRUE(content);
         EXPECT_LE(content->mapTo(&window, QPoint(content->width(), 0)).x(), width);
+    }
+}
+
+} // namespace
+
+namespace {
+
+QList<app::ProductModel> manyProducts() {
+    QList<app::ProductModel> out;
+    for (int i = 0; i < 40; ++i) {
+        app::ProductModel p;
+        p.id = QStringLiteral("product-%1").arg(i, 2, 10, QLatin1Char('0'));
+        p.name = QString::fromUtf8("Món số %1").arg(40 - i);
+        p.category = i % 2 ? QString::fromUtf8("Đồ uống") : QString::fromUtf8("Đồ ăn");
+        p.sellPrice = 25000 + 1000 * i;
+        p.stockQty = 10;
+        out << p;
+    }
+    return out;
+}
+
+class AddItemsScroll : public SessionSheetFit {
+protected:
+    AddItemsScroll() {
+        env.container().overrideWith(app::allProductsProvider, StreamProvider<QList<app::ProductModel>>([](Ref) {
+                                         return platform::Stream<QList<app::ProductModel>>::single(manyProducts());
+                                     }));
+    }
+};
+
+// The product list opens at its top, and its scroll bar says so: the thumb at the top of its groove, drawn as the
+// mark that stands out (the platform's white thumb on a grey groove read as a thumb at the bottom).
+TEST_F(AddItemsScroll, TheListOpensAtItsTopWithTheThumbThere) {
+    for (const QSize size : {QSize(1024, 768), QSize(500, 720), QSize(1366, 768)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        AddItemsSheet::open(page, QStringLiteral("session-1"));
+        ASSERT_TRUE(waitUntil([&] { return shown<AddItemsSheet>() && shown<AddItemsSheet>()->shownProducts().size() == 40; }));
+        AddItemsSheet *sheet = shown<AddItemsSheet>();
+        QApplication::processEvents();
+        QWidget *first = nullptr;
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("productRow")))
+            if (row->isVisible() && row->property("productId") == QStringLiteral("product-00")) first = row;
+        ASSERT_TRUE(first);
+        int bars = 0;
+        for (QScrollArea *area : window.findChildren<QScrollArea *>()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            if (!area->isVisible() || !sheet->isAncestorOf(area) || !bar->isVisible()) continue;
+            ++bars;
+            EXPECT_EQ(bar->value(), bar->minimum());
+            EXPECT_EQ(area->widget()->y(), 0) << "the list does not show its top";
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.singleStep = bar->singleStep();
+            option.pageStep = bar->pageStep();
+            option.upsideDown = bar->invertedAppearance();
+            const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+            const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+            EXPECT_LE(thumb.top() - groove.top(), 1) << "the thumb is not at the top";
+            // And it looks so: the thumb is the darker mark, the groove below it as clear as the sheet.
+            const QImage drawn = window.grab().toImage();
+            const QPoint inThumb = bar->mapTo(&window, thumb.center());
+            const QPoint inGroove = bar->mapTo(&window, QPoint(thumb.center().x(), (thumb.bottom() + groove.bottom()) / 2));
+            EXPECT_LT(qGray(drawn.pixel(inThumb)) + 20, qGray(drawn.pixel(inGroove)))
+                << "the thumb does not stand out: it reads as one at the other end";
+        }
+        EXPECT_GE(bars, 1) << "forty products and no scroll bar";
+        // Outside the sheet, nothing scrolls it: the sheet's own panel shows no scroll bar.
+        for (QScrollArea *area : window.findChildren<QScrollArea *>(QStringLiteral("bottomSheetScroll")))
+            if (area->isVisible() && area->widget() == sheet) EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        if (size == QSize(1024, 768)) testsupport::saveScreenshot(&window, QStringLiteral("tables_add_items_top"));
+        window.nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return !shown<AddItemsSheet>(); }));
     }
 }
 

@@ -67,6 +67,8 @@ public:
     void tapChip(const QString &group, const QString &label);
     void addCustomCategory(const QString &name);
     void removeCustomCategory(const QString &name);
+    // The categories the store's products use, besides the fixed ones, are offered as the sheet's own.
+    void offerStoreCategories(const QList<StockItem> &items);
     ProductImageSection *imageSection() const { return m_image; }
     const ProductImageState &imageState() const { return m_imageState; }
     DishImageSearch &dishSearch() { return m_search; }
@@ -114,6 +116,7 @@ private:
     QString m_station = QStringLiteral("bep_nong");
     bool m_topping = false;
     QStringList m_customCategories;
+    QSet<QString> m_droppedCategories; // taken off this sheet's list by their remove mark
     bool m_saving = false;
 
     // picture

@@ -146,6 +146,7 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleListScrollBar(scroll->verticalScrollBar());
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("sessionContent"));
     auto *contentCol = new QVBoxLayout(content);
