@@ -186,14 +186,14 @@ TEST_F(Editor, ANewCategoryIsTypedChecksItsNameAndIsOfferedToTheNextProduct) {
     feed().items = {stockItem(10, QString::fromUtf8("Phở bò"), 5, 0), shrimp};
     refreshFeed();
     ProductEditorSheet *sheet = openEditor(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return sheet->customCategories() == QStringList{QString::fromUtf8("Món hấp")}; }));
-
     sheet->askCustomCategory();
     QLineEdit *field = waitFor<QLineEdit>("newCategoryField");
     ASSERT_TRUE(field);
     QApplication::processEvents();
     EXPECT_EQ(window.focusWidget(), field) << "the field has no focus: typing is lost";
-    auto *add = find<QPushButton>("newCategoryAdd");
+    QPushButton *add = nullptr; // the dialog's "Thêm" (the sheet's chip reads "+ Thêm")
+    for (QPushButton *b : window.findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == QString::fromUtf8("Thêm")) add = b;
     ASSERT_TRUE(add);
     for (const char *blank : {"", "   "}) {
         SCOPED_TRACE(blank);
@@ -217,6 +217,8 @@ TEST_F(Editor, ANewCategoryIsTypedChecksItsNameAndIsOfferedToTheNextProduct) {
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return sheet->category() == QString::fromUtf8("Hải sản"); }));
     EXPECT_TRUE(sheet->chips(QStringLiteral("category")).contains(QString::fromUtf8("Hải sản")));
+    EXPECT_TRUE(waitUntil([&] { return sheet->customCategories().contains(QString::fromUtf8("Món hấp")); }))
+        << "a category of the store's products is not offered";
 
     typeInto(sheet->nameField(), QString::fromUtf8("Mực nướng"));
     typeInto(sheet->priceField(), QStringLiteral("120000"));

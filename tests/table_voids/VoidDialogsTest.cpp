@@ -214,7 +214,7 @@ TEST_F(VoidDialogs, AWrongPinMovesNoKeyAndEveryTapCounts) {
         EXPECT_EQ(text(keyCentres()), text(before)) << "the message moved the keypad";
 
         tap(before.value("1"));
-        EXPECT_EQ(d->errorText(), "");
+        EXPECT_TRUE(d->errorText().isEmpty()) << "the tap on \"1\" was lost: " << d->errorText().toStdString();
         EXPECT_EQ(text(keyCentres()), text(before)) << "the message went and moved the keypad";
         for (const char *k : {"2", "3", "4"}) tap(before.value(QString::fromLatin1(k)));
         ASSERT_TRUE(waitUntil([&] { return tried.size() == 2; })) << d->pin().toStdString();
