@@ -71,7 +71,8 @@ protected:
         const int need = m_content->hasHeightForWidth() ? m_content->heightForWidth(innerWidth)
                                                         : qMax(m_content->minimumSizeHint().height(), m_content->minimumHeight());
         const bool fits = need <= r.height() - m.top() - m.bottom();
-        m_scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (m_scroll->verticalScrollBarPolicy() != policy) m_scroll->setVerticalScrollBarPolicy(policy);
         r.translate(0, m_drag + int((1.0 - m_rise) * r.height()));
         return r;
     }

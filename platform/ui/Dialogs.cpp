@@ -47,7 +47,8 @@ protected:
         // bar would keep itself, the content a line taller beside it than the panel made room for. Only a dialog
         // taller than the window scrolls, at the width its scroll bar leaves.
         const bool fits = inner <= room;
-        m_scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (m_scroll->verticalScrollBarPolicy() != policy) m_scroll->setVerticalScrollBarPolicy(policy);
         const int height = fits ? inner : qMax(0, room);
         return QRect(area.x() + (area.width() - width) / 2,
                      area.y() + (area.height() - height - m.top() - m.bottom()) / 2, width,
