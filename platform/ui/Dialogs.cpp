@@ -50,9 +50,14 @@ protected:
         const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
         if (m_scroll->verticalScrollBarPolicy() != policy) m_scroll->setVerticalScrollBarPolicy(policy);
         const int height = fits ? inner : qMax(0, room);
-        return QRect(area.x() + (area.width() - width) / 2,
-                     area.y() + (area.height() - height - m.top() - m.bottom()) / 2, width,
-                     height + m.top() + m.bottom());
+        const int total = height + m.top() + m.bottom();
+        int y = area.y() + (area.height() - total) / 2;
+        // Placed once, a dialog whose content grows or shrinks (a message comes or goes) keeps its top while it fits:
+        // what stands above the change stays under the pointer. A new window size centres it again.
+        if (m_top >= 0 && area == m_area) y = qBound(area.y() + 24, m_top, area.y() + area.height() - 24 - total);
+        m_top = y;
+        m_area = area;
+        return QRect(area.x() + (area.width() - width) / 2, y, width, total);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -68,6 +73,8 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_content;
     DialogOptions m_options;
+    mutable int m_top = -1; // where the panel was placed, in m_area
+    mutable QRect m_area;
 };
 
 QString buttonStyle(AlertDialog::ActionStyle style, QColor color) {

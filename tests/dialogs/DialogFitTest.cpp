@@ -1,7 +1,7 @@
 // Dialogs with the application's theme in the windows a café uses (1024×768 and larger): a question, the product
 // editor's "Xoá sản phẩm?" and the everyday dialogs of the stock and the tables need no scroll bar and show every
-// text and button whole; a message that appears in an open dialog makes room for itself; only a dialog taller than
-// its window scrolls, to its buttons.
+// text and button whole; a message that appears in an open dialog makes room for itself below what stands above it,
+// which stays where it was; only a dialog taller than its window scrolls, to its buttons.
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
 #include "support/NavigatorWindow.h"
@@ -148,7 +148,8 @@ TEST_F(DialogFit, AMessageThatAppearsInAnOpenDialogGetsItsRoom) {
         auto *body = new QWidget;
         auto *col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
-        col->addWidget(new QLineEdit(body));
+        auto *field = new QLineEdit(body);
+        col->addWidget(field);
         auto *error = new QLabel(QString::fromUtf8("Vui lòng nhập tên danh mục"), body);
         error->setWordWrap(true);
         error->hide();
@@ -160,9 +161,14 @@ TEST_F(DialogFit, AMessageThatAppearsInAnOpenDialogGetsItsRoom) {
         waitForDialog(1);
         expectWhole();
         const int before = panel()->height();
+        const QPoint fieldAt = field->mapTo(&window, QPoint(0, 0));
         error->show();
         ASSERT_TRUE(waitUntil([&] { return panel()->height() > before; })) << "the panel grows for the message";
         expectWhole();
+        EXPECT_EQ(field->mapTo(&window, QPoint(0, 0)), fieldAt) << "what stands above the message moved";
+        error->hide();
+        ASSERT_TRUE(waitUntil([&] { return panel()->height() == before; }));
+        EXPECT_EQ(field->mapTo(&window, QPoint(0, 0)), fieldAt) << "what stands above the message moved";
         window.nav->pop();
         ASSERT_TRUE(waitUntil([&] { return answer->done; }));
     }

@@ -178,7 +178,7 @@ TEST_F(Editor, AFailedToppingReadIsNotAZeroCount) {
 }
 
 // "Thêm danh mục mới": the field takes the keyboard as the dialog shows; "Thêm" with a blank name says what is
-// missing and stays open; a category added with one product is offered to the next one (the stock list reads again
+// missing, in a place kept for it (nothing moves under the pointer), and stays open; a category added with one product is offered to the next one (the stock list reads again
 // after the save), and so are the categories the store's products already use.
 TEST_F(Editor, ANewCategoryIsTypedChecksItsNameAndIsOfferedToTheNextProduct) {
     StockItem shrimp = stockItem(11, QString::fromUtf8("Tôm hấp"), 5, 0);
@@ -195,12 +195,16 @@ TEST_F(Editor, ANewCategoryIsTypedChecksItsNameAndIsOfferedToTheNextProduct) {
     for (QPushButton *b : window.findChildren<QPushButton *>())
         if (b->isVisible() && b->text() == QString::fromUtf8("Thêm")) add = b;
     ASSERT_TRUE(add);
+    const QPoint addAt = add->mapTo(&window, QPoint(0, 0));
+    const QPoint fieldAt = field->mapTo(&window, QPoint(0, 0));
     for (const char *blank : {"", "   "}) {
         SCOPED_TRACE(blank);
         field->setText(QString::fromLatin1(blank));
         QTest::mouseClick(add, Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_TRUE(field->isVisible()) << "a blank name closed the dialog";
+        EXPECT_EQ(add->mapTo(&window, QPoint(0, 0)), addAt) << "the message moved the button under the pointer";
+        EXPECT_EQ(field->mapTo(&window, QPoint(0, 0)), fieldAt);
         auto *error = find<QLabel>("newCategoryError");
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->isVisible());

@@ -468,8 +468,13 @@ QCoro::Task<> ProductEditorSheet::runAskCategory(QPointer<ProductEditorSheet> se
     input->setObjectName(QStringLiteral("newCategoryField"));
     input->setPlaceholderText(QStringLiteral("Ví dụ: Hải sản, Bia ruợu..."));
     col->addWidget(input);
-    // A blank name does not close the dialog: it says what is missing.
+    // A blank name does not close the dialog: it says what is missing, in a place kept for it (nothing moves under
+    // the pointer as it comes).
     FieldError *missing = FieldError::under(input, col, QStringLiteral("newCategoryError"));
+    missing->setText(QStringLiteral("Vui lòng nhập tên danh mục"));
+    QSizePolicy keep = missing->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    missing->setSizePolicy(keep);
     dialog->setContent(body);
     dialog->addAction(QStringLiteral("Hủy"), std::any());
     QPushButton *add = dialog->addButton(QStringLiteral("Thêm"), platform::ui::AlertDialog::Primary);
