@@ -1,6 +1,7 @@
 #pragma once
 // `_EditProductSheet`: adds a product or changes one — name, sell and cost price, minimum stock, kitchen station,
-// category (fixed chips, "Topping", the sheet's own categories), unit, picture and topping links.
+// category (fixed chips, "Topping", the categories the store's products use and the sheet's own), unit, picture and
+// topping links.
 //
 // Saving checks the fields (messages under them), runs the picture step (a new picture is uploaded once and its
 // address kept for the sheet's retries), then writes: adding creates the product with one id made when the sheet
