@@ -17,8 +17,9 @@ namespace {
 
 class SheetLayer : public ModalLayer {
 public:
-    SheetLayer(QFrame *panel, QWidget *content, SheetOptions options)
-        : ModalLayer(panel, options.scrim), m_content(content), m_options(options), m_factor(options.heightFactor) {
+    SheetLayer(QFrame *panel, QScrollArea *scroll, QWidget *content, SheetOptions options)
+        : ModalLayer(panel, options.scrim), m_scroll(scroll), m_content(content), m_options(options),
+          m_factor(options.heightFactor) {
         setObjectName(QStringLiteral("bottomSheetLayer"));
         content->installEventFilter(this);
     }
@@ -63,6 +64,15 @@ public:
 protected:
     QRect panelGeometry(const QRect &area) const override {
         QRect r = restingGeometry(area);
+        // Content that fits shows no scroll bar: once shown (the content laid out narrower for a moment), a scroll
+        // bar would keep itself beside content that then needs the room it takes.
+        const QMargins m = panel()->contentsMargins();
+        const int innerWidth = r.width() - m.left() - m.right();
+        const int need = m_content->hasHeightForWidth() ? m_content->heightForWidth(innerWidth)
+                                                        : qMax(m_content->minimumSizeHint().height(), m_content->minimumHeight());
+        const bool fits = need <= r.height() - m.top() - m.bottom();
+        const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (m_scroll->verticalScrollBarPolicy() != policy) m_scroll->setVerticalScrollBarPolicy(policy);
         r.translate(0, m_drag + int((1.0 - m_rise) * r.height()));
         return r;
     }
@@ -119,6 +129,7 @@ protected:
     }
 
 private:
+    QScrollArea *m_scroll;
     QWidget *m_content;
     SheetOptions m_options;
     double m_factor = 0;       // the share of the height the panel takes now
@@ -156,7 +167,7 @@ QCoro::Task<std::any> showBottomSheet(QWidget *context, QWidget *content, SheetO
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    auto *layer = new SheetLayer(panel, content, options);
+    auto *layer = new SheetLayer(panel, scroll, content, options);
     RouteOptions route;
     route.opaque = false;
     route.barrierDismissible = options.dismissible;

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,9 +18,11 @@ namespace {
 
 class DialogLayer : public ModalLayer {
 public:
-    DialogLayer(QFrame *panel, QWidget *content, DialogOptions options)
-        : ModalLayer(panel, options.scrim), m_content(content), m_options(options) {
+    DialogLayer(QFrame *panel, QScrollArea *scroll, QWidget *content, DialogOptions options)
+        : ModalLayer(panel, options.scrim), m_scroll(scroll), m_content(content), m_options(options) {
         setObjectName(QStringLiteral("dialogLayer"));
+        // Text that appears in the dialog (a message, an error line) asks for room: the panel grows for it.
+        content->installEventFilter(this);
     }
 
     void animateIn() override {
@@ -38,15 +41,40 @@ protected:
         int width = qMin(m_options.maxWidth, area.width() - 80);
         width = qMax(width, qMin(area.width(), m_content->minimumSizeHint().width() + m.left() + m.right()));
         const int innerWidth = width - m.left() - m.right();
-        const int inner = m_content->hasHeightForWidth() ? m_content->heightForWidth(innerWidth)
-                                                         : m_content->sizeHint().height();
-        const int height = qMin(area.height() - 48, inner + m.top() + m.bottom());
-        return QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height);
+        const int room = area.height() - 48 - m.top() - m.bottom();
+        const int inner = contentHeight(innerWidth);
+        // A dialog that fits shows no scroll bar: once shown (the content laid out narrower for a moment), a scroll
+        // bar would keep itself, the content a line taller beside it than the panel made room for. Only a dialog
+        // taller than the window scrolls, at the width its scroll bar leaves.
+        const bool fits = inner <= room;
+        const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (m_scroll->verticalScrollBarPolicy() != policy) m_scroll->setVerticalScrollBarPolicy(policy);
+        const int height = fits ? inner : qMax(0, room);
+        const int total = height + m.top() + m.bottom();
+        int y = area.y() + (area.height() - total) / 2;
+        // Placed once, a dialog whose content grows or shrinks (a message comes or goes) keeps its top while it fits:
+        // what stands above the change stays under the pointer. A new window size centres it again.
+        if (m_top >= 0 && area == m_area) y = qBound(area.y() + 24, m_top, area.y() + area.height() - 24 - total);
+        m_top = y;
+        m_area = area;
+        return QRect(area.x() + (area.width() - width) / 2, y, width, total);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_content && event->type() == QEvent::LayoutRequest) relayout();
+        return ModalLayer::eventFilter(watched, event);
     }
 
 private:
+    int contentHeight(int width) const {
+        return m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    }
+
+    QScrollArea *m_scroll;
     QWidget *m_content;
     DialogOptions m_options;
+    mutable int m_top = -1; // where the panel was placed, in m_area
+    mutable QRect m_area;
 };
 
 QString buttonStyle(AlertDialog::ActionStyle style, QColor color) {
@@ -81,17 +109,22 @@ QCoro::Task<std::any> showDialog(QWidget *context, QWidget *content, DialogOptio
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(
         QStringLiteral("#dialogScroll, #dialogScroll > QWidget > QWidget { background: transparent; }"));
+    // The field the content chose (setFocus before it was shown) takes the keyboard once the dialog shows: the
+    // choice does not survive the move into the panel.
+    const QPointer<QWidget> chosen = content->focusWidget();
     scroll->setWidget(content);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    auto *layer = new DialogLayer(panel, content, options);
+    auto *layer = new DialogLayer(panel, scroll, content, options);
     RouteOptions route;
     route.opaque = false;
     route.barrierDismissible = options.barrierDismissible;
     route.backDismissible = options.backDismissible.value_or(options.barrierDismissible);
-    return nav->pushRoute(layer, RouteSettings{}, route);
+    QCoro::Task<std::any> shown = nav->pushRoute(layer, RouteSettings{}, route);
+    if (chosen && chosen->isVisible()) chosen->setFocus(Qt::OtherFocusReason);
+    return shown;
 }
 
 AlertDialog::AlertDialog(const QString &title, const QString &message, QWidget *parent) : QFrame(parent) {

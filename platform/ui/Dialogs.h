@@ -1,6 +1,6 @@
 #pragma once
 // Modal dialogs over a scrim, and the usual question dialog. A dialog taller than the window scrolls inside its
-// panel (its buttons scroll into view) instead of being squeezed.
+// panel (its buttons scroll into view) instead of being squeezed; only such a dialog shows a scroll bar.
 //
 //   bool yes = co_await confirm(this, "Huỷ bàn?", "Tất cả món đã gọi sẽ bị xoá.", "Huỷ bàn",
 //                               {.destructive = true});
@@ -9,7 +9,9 @@
 //   dlg->addAction("Cập nhật", std::string("update"), AlertDialog::Primary);
 //   std::any r = co_await showDialog(this, dlg, {.barrierDismissible = false});   // must be answered
 //
-// A dialog that is not dismissible by a tap outside is not closed by Escape either, unless asked.
+// A dialog that is not dismissible by a tap outside is not closed by Escape either, unless asked. A dialog as tall as
+// its content shows no scroll bar and grows for a message that appears in it; a field the content focused before it
+// was shown takes the keyboard.
 #include "platform/ui/Navigator.h"
 
 #include <QColor>

@@ -5,6 +5,9 @@
 
 #include "modules/kho/screens/ProductEditorSheet.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -172,4 +175,73 @@ TEST_F(Editor, AFailedToppingReadIsNotAZeroCount) {
     ProductEditorSheet *sheet = openEditor(stockItem(9, QString::fromUtf8("Trà sữa"), 5, 0));
     ASSERT_TRUE(waitUntil([&] { return sheet->linkedLine().startsWith(QStringLiteral("Lỗi")); }));
     EXPECT_TRUE(sheet->linkedLine().startsWith(QString::fromUtf8("Lỗi: máy chủ bận"))) << sheet->linkedLine().toStdString();
+}
+
+// "Thêm danh mục mới": the field takes the keyboard as the dialog shows; "Thêm" with a blank name says what is
+// missing, in a place kept for it (nothing moves under the pointer), and stays open; a category added with one product is offered to the next one (the stock list reads again
+// after the save), and so are the categories the store's products already use.
+TEST_F(Editor, ANewCategoryIsTypedChecksItsNameAndIsOfferedToTheNextProduct) {
+    StockItem shrimp = stockItem(11, QString::fromUtf8("Tôm hấp"), 5, 0);
+    shrimp.category = QString::fromUtf8("Món hấp");
+    feed().items = {stockItem(10, QString::fromUtf8("Phở bò"), 5, 0), shrimp};
+    refreshFeed();
+    ProductEditorSheet *sheet = openEditor(std::nullopt);
+    sheet->askCustomCategory();
+    QLineEdit *field = waitFor<QLineEdit>("newCategoryField");
+    ASSERT_TRUE(field);
+    QApplication::processEvents();
+    EXPECT_EQ(window.focusWidget(), field) << "the field has no focus: typing is lost";
+    QPushButton *add = nullptr; // the dialog's "Thêm" (the sheet's chip reads "+ Thêm")
+    for (QPushButton *b : window.findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == QString::fromUtf8("Thêm")) add = b;
+    ASSERT_TRUE(add);
+    const QPoint addAt = add->mapTo(&window, QPoint(0, 0));
+    const QPoint fieldAt = field->mapTo(&window, QPoint(0, 0));
+    for (const char *blank : {"", "   "}) {
+        SCOPED_TRACE(blank);
+        field->setText(QString::fromLatin1(blank));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(field->isVisible()) << "a blank name closed the dialog";
+        EXPECT_EQ(add->mapTo(&window, QPoint(0, 0)), addAt) << "the message moved the button under the pointer";
+        EXPECT_EQ(field->mapTo(&window, QPoint(0, 0)), fieldAt);
+        auto *error = find<QLabel>("newCategoryError");
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), QString::fromUtf8("Vui lòng nhập tên danh mục"));
+    }
+    testsupport::saveScreenshot(&window, QStringLiteral("inventory_editor_category_missing"));
+    field->clear();
+    for (const QChar c : QString::fromUtf8("Hải sản")) { // typed at the keyboard: to the widget with the focus
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(window.focusWidget(), &press);
+    }
+    EXPECT_EQ(field->text(), QString::fromUtf8("Hải sản"));
+    EXPECT_FALSE(find<QLabel>("newCategoryError")->isVisible()) << "typing clears the message";
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet->category() == QString::fromUtf8("Hải sản"); }));
+    EXPECT_TRUE(sheet->chips(QStringLiteral("category")).contains(QString::fromUtf8("Hải sản")));
+    EXPECT_TRUE(waitUntil([&] { return sheet->customCategories().contains(QString::fromUtf8("Món hấp")); }))
+        << "a category of the store's products is not offered";
+
+    typeInto(sheet->nameField(), QString::fromUtf8("Mực nướng"));
+    typeInto(sheet->priceField(), QStringLiteral("120000"));
+    // What the store holds once the product is written; the stock list shows it only when it reads again.
+    StockItem squid = stockItem(12, QString::fromUtf8("Mực nướng"), 0, 0);
+    squid.category = QString::fromUtf8("Hải sản");
+    feed().items << squid;
+    QPointer<ProductEditorSheet> guard(sheet);
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(requestsTo(QStringLiteral("/rest/v1/products"), "POST").last().json()["category"], "Hải sản");
+
+    ProductEditorSheet *next = openEditor(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return next->customCategories().contains(QString::fromUtf8("Hải sản")); }))
+        << next->customCategories().join(", ").toStdString();
+    EXPECT_EQ(next->customCategories(), (QStringList{QString::fromUtf8("Hải sản"), QString::fromUtf8("Món hấp")}));
+    EXPECT_TRUE(next->category().isEmpty()) << "offered, not chosen";
+    next->removeCustomCategory(QString::fromUtf8("Món hấp"));
+    refreshFeed();
+    QApplication::processEvents();
+    EXPECT_EQ(next->customCategories(), QStringList{QString::fromUtf8("Hải sản")}) << "a removed chip stays removed";
 }

@@ -4,6 +4,7 @@
 #include "support/Async.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
@@ -15,6 +16,9 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,80 @@ TEST_F(VoidDialogs, ThePinDialogShowsEachAnswerOfTheCheck) {
     EXPECT_EQ((*st->out)->id, "m-1");
     EXPECT_EQ((*st->out)->name, "Minh");
     EXPECT_EQ((*st->out)->approvalId, std::optional<QString>("ap-1"));
+}
+
+// A person taps the keys where they see them: after a wrong PIN the message takes a place kept for it, so the
+// keypad stays under the finger as the message comes and goes, and four taps are four digits. The dialog needs no
+// scroll bar and shows "Huỷ bỏ" whole.
+TEST_F(VoidDialogs, AWrongPinMovesNoKeyAndEveryTapCounts) {
+    signIn("waiter", false);
+    QStringList tried;
+    ManagerPinDialog::checker() = [&](QString, QString pin) -> QCoro::Task<app::ManagerApprovalCheck> {
+        tried << pin;
+        co_return app::ManagerApprovalCheck{};
+    };
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800), QSize(500, 720)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        tried.clear();
+        window.resize(size);
+        auto st = std::make_shared<testsupport::detail::RunState<std::optional<TableApproval>>>();
+        testsupport::detail::drive<std::optional<TableApproval>>(verifyManagerApproval(page), st);
+        ASSERT_TRUE(waitUntil([&] { return shown<ManagerPinDialog>() != nullptr; }));
+        ManagerPinDialog *d = shown<ManagerPinDialog>();
+        QApplication::processEvents();
+        // Where each key is in the window, as the person sees it.
+        const auto keyCentres = [&] {
+            QMap<QString, QPoint> at;
+            for (const char *k : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+                app::PinKey *key = d->keypad()->key(QString::fromLatin1(k));
+                at.insert(QString::fromLatin1(k), key->mapTo(&window, key->rect().center()));
+            }
+            return at;
+        };
+        const auto text = [](const QMap<QString, QPoint> &at) {
+            QStringList out;
+            for (auto it = at.begin(); it != at.end(); ++it)
+                out << QStringLiteral("%1 (%2, %3)").arg(it.key()).arg(it.value().x()).arg(it.value().y());
+            return out.join(QStringLiteral(", ")).toStdString();
+        };
+        const auto tap = [&](const QPoint &at) {
+            QWidget *target = window.childAt(at);
+            ASSERT_TRUE(target);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, at));
+        };
+        const auto whole = [&] {
+            QApplication::processEvents();
+            auto *scroll = d->parentWidget() ? qobject_cast<QScrollArea *>(d->parentWidget()->parentWidget()) : nullptr;
+            ASSERT_TRUE(scroll);
+            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "a scroll bar";
+            const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(&window);
+            EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+            const QRect cancel(d->cancelButton()->mapTo(scroll->viewport(), QPoint(0, 0)), d->cancelButton()->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(cancel)) << "\"Huỷ bỏ\" cut";
+        };
+        whole();
+        const QMap<QString, QPoint> before = keyCentres();
+
+        for (const char *k : {"9", "9", "9", "9"}) tap(before.value(QString::fromLatin1(k)));
+        ASSERT_TRUE(waitUntil([&] { return !d->errorText().isEmpty(); }));
+        EXPECT_EQ(tried, QStringList{"9999"});
+        whole();
+        if (size == QSize(1024, 768)) testsupport::saveScreenshot(&window, "void_pin_wrong_1024");
+        EXPECT_EQ(text(keyCentres()), text(before)) << "the message moved the keypad";
+
+        tap(before.value("1"));
+        EXPECT_TRUE(d->errorText().isEmpty()) << "the tap on \"1\" was lost: " << d->errorText().toStdString();
+        EXPECT_EQ(text(keyCentres()), text(before)) << "the message went and moved the keypad";
+        for (const char *k : {"2", "3", "4"}) tap(before.value(QString::fromLatin1(k)));
+        ASSERT_TRUE(waitUntil([&] { return tried.size() == 2; })) << d->pin().toStdString();
+        EXPECT_EQ(tried.last(), "1234");
+        ASSERT_TRUE(waitUntil([&] { return !d->errorText().isEmpty(); }));
+        whole();
+
+        d->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return st->done; }));
+        ASSERT_TRUE(waitUntil([&] { return shown<ManagerPinDialog>() == nullptr; }));
+    }
 }
 
 TEST_F(VoidDialogs, CancellingThePinDialogGivesNoApproval) {

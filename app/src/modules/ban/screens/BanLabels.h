@@ -1,10 +1,12 @@
 #pragma once
 // Small painting helpers the table-service screens share.
+#include "core/theme/AppColors.h"
 #include "modules/ban/models/BanZoneModel.h"
 #include "shared/widgets/ElidedLabel.h"
 
 #include <QColor>
 #include <QLabel>
+#include <QScrollBar>
 #include <QString>
 
 namespace app::ban {
@@ -34,6 +36,17 @@ inline ElidedLabel *elidedText(const QString &t, int px, int weight, const QStri
     auto *l = styledText(new ElidedLabel(t, parent), px, weight, color);
     l->setToolTip(t);
     return l;
+}
+
+// The scroll bar of a list on a sheet: a thin navy thumb on a clear groove. The platform's draws its thumb white on
+// a grey groove, which on a light sheet reads as a thumb at the other end.
+inline void styleListScrollBar(QScrollBar *bar) {
+    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                                      " QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                                      " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none;"
+                                      " background: transparent; }"
+                                      " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                           .arg(AppColors::css(AppColors::deepNavy, 0.35)));
 }
 
 } // namespace app::ban

@@ -8,6 +8,7 @@
 #include "core/utils/ImageBytes.h"
 #include "core/widgets/SaveNotice.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
+#include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho/rules/InventoryRules.h"
 #include "modules/kho/rules/ProductForm.h"
 #include "modules/kho/screens/DishImagePicker.h"
@@ -18,6 +19,7 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/FieldError.h"
 #include "shared/widgets/Restyle.h"
 
 #include <QDebug>
@@ -33,6 +35,7 @@
 namespace app {
 
 using cashbook::styledLabel;
+using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
 
 namespace {
@@ -178,6 +181,10 @@ ProductEditorSheet::ProductEditorSheet(std::optional<StockItem> product, QWidget
     renderImage();
     renderLinks();
     if (isEdit()) loadLinks();
+    // A category added with an earlier product is offered again: it lives on as that product's value.
+    ProviderContainer::instance().watch(this, allStockProvider, [this](const AsyncValue<QList<StockItem>> &items) {
+        if (const QList<StockItem> *list = items.valueOrNull()) offerStoreCategories(*list);
+    });
 }
 
 ProductEditorSheet::~ProductEditorSheet() {
@@ -418,12 +425,31 @@ void ProductEditorSheet::tapChip(const QString &group, const QString &label) {
 void ProductEditorSheet::addCustomCategory(const QString &name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return;
+    m_droppedCategories.remove(trimmed);
     if (!m_customCategories.contains(trimmed)) m_customCategories << trimmed;
     m_category = trimmed;
     renderChips();
 }
 
+void ProductEditorSheet::offerStoreCategories(const QList<StockItem> &items) {
+    QStringList found;
+    for (const StockItem &item : items) {
+        const QString category = item.category.value_or(QString()).trimmed();
+        if (category.isEmpty() || kFixedCategories.contains(category) || category == kToppingChip) continue;
+        if (!found.contains(category)) found << category;
+    }
+    std::sort(found.begin(), found.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+    bool added = false;
+    for (const QString &category : std::as_const(found)) {
+        if (m_customCategories.contains(category) || m_droppedCategories.contains(category)) continue;
+        m_customCategories << category;
+        added = true;
+    }
+    if (added) renderChips();
+}
+
 void ProductEditorSheet::removeCustomCategory(const QString &name) {
+    m_droppedCategories.insert(name);
     m_customCategories.removeAll(name);
     if (m_category == name) m_category.clear();
     renderChips();
@@ -433,16 +459,37 @@ void ProductEditorSheet::askCustomCategory() { runAskCategory(QPointer<ProductEd
 
 QCoro::Task<> ProductEditorSheet::runAskCategory(QPointer<ProductEditorSheet> self) {
     auto *dialog = new platform::ui::AlertDialog(QStringLiteral("Thêm danh mục mới"));
-    auto *input = new QLineEdit;
+    dialog->setObjectName(QStringLiteral("newCategoryDialog"));
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto *input = new QLineEdit(body);
     input->setObjectName(QStringLiteral("newCategoryField"));
     input->setPlaceholderText(QStringLiteral("Ví dụ: Hải sản, Bia ruợu..."));
-    dialog->setContent(input);
+    col->addWidget(input);
+    // A blank name does not close the dialog: it says what is missing, in a place kept for it (nothing moves under
+    // the pointer as it comes).
+    FieldError *missing = FieldError::under(input, col, QStringLiteral("newCategoryError"));
+    missing->setText(QStringLiteral("Vui lòng nhập tên danh mục"));
+    QSizePolicy keep = missing->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    missing->setSizePolicy(keep);
+    dialog->setContent(body);
     dialog->addAction(QStringLiteral("Hủy"), std::any());
     QPushButton *add = dialog->addButton(QStringLiteral("Thêm"), platform::ui::AlertDialog::Primary);
-    QObject::connect(add, &QPushButton::clicked, dialog,
-                     [dialog, input] { platform::ui::closeSheet(dialog, std::any(input->text())); });
+    add->setObjectName(QStringLiteral("newCategoryAdd"));
+    QObject::connect(add, &QPushButton::clicked, dialog, [dialog, input, missing] {
+        const QString name = input->text().trimmed();
+        if (name.isEmpty()) {
+            missing->show(QStringLiteral("Vui lòng nhập tên danh mục"));
+            input->setFocus();
+            return;
+        }
+        platform::ui::closeSheet(dialog, std::any(name));
+    });
     QObject::connect(input, &QLineEdit::returnPressed, add, &QPushButton::click);
-    input->setFocus();
+    input->setFocus(); // typing goes into the field as soon as the dialog shows
     const std::any answer = co_await platform::ui::showDialog(self, dialog);
     const std::optional<QString> name = platform::ui::resultAs<QString>(answer);
     if (self && name) self->addCustomCategory(*name);
@@ -644,6 +691,10 @@ QCoro::Task<> ProductEditorSheet::runSave(QPointer<ProductEditorSheet> self) {
     if (!self) co_return;
     self->m_uploadedUrl.reset();
     widgets::hideSaveNotice(self->m_saveNotice);
+    // The stock list reads again at once: the product, and a category it brought, are there for the next one.
+    ProviderContainer &c = ProviderContainer::instance();
+    c.invalidate(allStockProvider);
+    c.invalidate(khoStatsProvider);
     const QPointer<QWidget> host = self->window();
     platform::ui::closeSheet(self);
     if (host) platform::ui::Snack::success(host, message);

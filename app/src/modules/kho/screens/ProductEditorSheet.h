@@ -1,6 +1,7 @@
 #pragma once
 // `_EditProductSheet`: adds a product or changes one — name, sell and cost price, minimum stock, kitchen station,
-// category (fixed chips, "Topping", the sheet's own categories), unit, picture and topping links.
+// category (fixed chips, "Topping", the categories the store's products use and the sheet's own), unit, picture and
+// topping links.
 //
 // Saving checks the fields (messages under them), runs the picture step (a new picture is uploaded once and its
 // address kept for the sheet's retries), then writes: adding creates the product with one id made when the sheet
@@ -67,6 +68,8 @@ public:
     void tapChip(const QString &group, const QString &label);
     void addCustomCategory(const QString &name);
     void removeCustomCategory(const QString &name);
+    // The categories the store's products use, besides the fixed ones, are offered as the sheet's own.
+    void offerStoreCategories(const QList<StockItem> &items);
     ProductImageSection *imageSection() const { return m_image; }
     const ProductImageState &imageState() const { return m_imageState; }
     DishImageSearch &dishSearch() { return m_search; }
@@ -114,6 +117,7 @@ private:
     QString m_station = QStringLiteral("bep_nong");
     bool m_topping = false;
     QStringList m_customCategories;
+    QSet<QString> m_droppedCategories; // taken off this sheet's list by their remove mark
     bool m_saving = false;
 
     // picture

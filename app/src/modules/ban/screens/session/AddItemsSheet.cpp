@@ -125,6 +125,7 @@ AddItemsSheet::AddItemsSheet(QString sessionId, QWidget *parent) : QFrame(parent
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleListScrollBar(m_scroll->verticalScrollBar());
     col->addWidget(m_scroll, 1);
 
     auto *bar = new QFrame(this);

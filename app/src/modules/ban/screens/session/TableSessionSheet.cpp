@@ -22,6 +22,7 @@
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QDebug>
@@ -94,33 +95,47 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     col->setSpacing(8);
     col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
 
-    auto *header = new QHBoxLayout;
+    // The table's name wraps rather than cut; "Chuyển" and "Huỷ bàn" move below it first in a narrow window.
+    auto *header = new ReflowBox(this, 8, 4);
+    header->setObjectName(QStringLiteral("sessionHeader"));
     header->setContentsMargins(16, 0, 16, 0);
-    QLabel *chip = text(m_table.name, 15, 800, QStringLiteral("white"), this);
+    QLabel *chip = text(m_table.name, 15, 800, QStringLiteral("white"), header);
     chip->setObjectName(QStringLiteral("sessionTableChip"));
+    chip->setProperty("identifies", true);
+    chip->setWordWrap(true);
     chip->setStyleSheet(chip->styleSheet() + QStringLiteral(" background: %1; border-radius: 12px; padding: 4px 12px;")
                                                  .arg(AppColors::css(argb(m_zone.colorValue))));
-    header->addWidget(chip);
-    header->addWidget(text(QString::number(m_session.guestCount) + QStringLiteral(" khách"), 13, 500,
-                           AppColors::css(AppColors::mutedGrey), this));
-    header->addStretch(1);
-    auto action = [this](const QString &label, const QString &icon, QRgb color, const QString &name) {
-        auto *b = new QPushButton(AppIcons::icon(icon, AppColors::color(color), 18), label, this);
+    QLabel *guests = text(QString::number(m_session.guestCount) + QStringLiteral(" khách"), 13, 500,
+                          AppColors::css(AppColors::mutedGrey), header);
+    guests->setObjectName(QStringLiteral("sessionGuests"));
+    auto action = [header](const QString &label, const QString &icon, QRgb color, const QString &name) {
+        auto *b = new QPushButton(AppIcons::icon(icon, AppColors::color(color), 18), label, header);
         b->setObjectName(name);
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                        " font-weight: 700; min-height: 32px; }")
+                                        " font-weight: 700; min-height: 32px; padding: 4px 8px; }")
                              .arg(AppColors::css(color)));
         return b;
     };
     QPushButton *transferAction =
         action(QStringLiteral("Chuyển"), QStringLiteral("swap_horiz"), AppColors::tables::cooking, QStringLiteral("sessionTransfer"));
     connect(transferAction, &QPushButton::clicked, this, [this] { transfer(); });
-    header->addWidget(transferAction);
     QPushButton *cancelAction =
         action(QStringLiteral("Huỷ bàn"), QStringLiteral("cancel"), AppColors::tables::occupied, QStringLiteral("sessionCancel"));
     connect(cancelAction, &QPushButton::clicked, this, [this] { cancelTable(); });
-    header->addWidget(cancelAction);
-    col->addLayout(header);
+    {
+        using Cell = ReflowBox::Cell;
+        const Cell name{{chip}, 0, Qt::AlignVCenter};
+        const Cell count{{guests}, 0, Qt::AlignVCenter};
+        const Cell gap{{}, 1};
+        const Cell actions[] = {Cell{{transferAction}}, Cell{{cancelAction}}};
+        header->setArrangements({
+            {{name, count, gap, actions[0], actions[1]}},
+            {{name, count, gap}, {gap, actions[0], actions[1]}},
+            // A name wider than the window: on its own line, wrapped.
+            {{Cell{{chip}, 1}}, {count, gap, actions[0], actions[1]}},
+        });
+    }
+    col->addWidget(header);
     auto *rule = new QFrame(this);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::tables::cardLine)));
@@ -131,6 +146,7 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleListScrollBar(scroll->verticalScrollBar());
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("sessionContent"));
     auto *contentCol = new QVBoxLayout(content);
@@ -144,12 +160,18 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     auto *foot = new QVBoxLayout(m_footer);
     foot->setContentsMargins(0, 8, 0, 0);
     foot->setSpacing(10);
-    auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(text(QStringLiteral("TỔNG CỘNG"), 15, 800, AppColors::css(AppColors::deepNavy), m_footer), 1);
-    m_totalLabel = text(fmtVnd(0), 20, 900, AppColors::css(AppColors::warmOrange), m_footer);
+    // The total stays whole: in a narrow window it goes below "TỔNG CỘNG".
+    auto *totalRow = new ReflowBox(m_footer, 8, 2);
+    QLabel *totalTitle = text(QStringLiteral("TỔNG CỘNG"), 15, 800, AppColors::css(AppColors::deepNavy), totalRow);
+    m_totalLabel = text(fmtVnd(0), 20, 900, AppColors::css(AppColors::warmOrange), totalRow);
     m_totalLabel->setObjectName(QStringLiteral("sessionTotal"));
-    totalRow->addWidget(m_totalLabel);
-    foot->addLayout(totalRow);
+    {
+        using Cell = ReflowBox::Cell;
+        const Cell title{{totalTitle}, 1, Qt::AlignVCenter};
+        const Cell total{{m_totalLabel}, 0, Qt::AlignVCenter};
+        totalRow->setArrangements({{{title, total}}, {{title}, {Cell{{}, 1}, total}}});
+    }
+    foot->addWidget(totalRow);
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(AppIcons::icon(QStringLiteral("add"), AppColors::color(AppColors::deepNavy), 20),
                                 QStringLiteral("Thêm món"), m_footer);
@@ -295,53 +317,64 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(6);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    // The name wraps; in a narrow card the quantity, the amount and the buttons move below it rather than cut it.
+    auto *line = new ReflowBox(card, 8, 6);
+    line->setObjectName(QStringLiteral("rowLine"));
     const StatusLabel status = statusLabel(item.kitchenStatus);
-    auto *badge = new QLabel(card);
+    auto *badge = new QLabel(line);
     badge->setObjectName(QStringLiteral("rowStatus"));
     badge->setText(status.text);
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"
                                         " font-size: 11px; font-weight: 700;")
                              .arg(AppColors::css(status.color), AppColors::css(AppColors::translucent(status.color, 30))));
-    line->addWidget(badge);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(0);
     const QString by = item.addedBy.value_or(QString());
     QLabel *name = text(item.productName + (by.isEmpty() ? QString() : QStringLiteral(" (") + by + QStringLiteral(")")),
-                        14, 700, AppColors::css(AppColors::deepNavy), card);
+                        14, 700, AppColors::css(AppColors::deepNavy), line);
     name->setObjectName(QStringLiteral("rowName"));
     name->setWordWrap(true);
-    names->addWidget(name);
-    names->addWidget(text(fmtVnd(item.unitPrice), 12, 400, AppColors::css(AppColors::mutedGrey), card));
-    line->addLayout(names, 1);
+    QLabel *unitPrice = text(fmtVnd(item.unitPrice), 12, 400, AppColors::css(AppColors::mutedGrey), line);
+    QList<QWidget *> figures; // the quantity (or its stepper), the amount and the buttons, left to right
     const QString qty = wholeQuantityText(item.quantity);
     if (sent) {
         if (item.kitchenStatus != ItemStatus::kDone) {
-            QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("sentMinus"), card);
+            QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("sentMinus"), line);
             connect(minus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, -1); });
-            line->addWidget(minus);
+            figures << minus;
         }
-        line->addWidget(text(QStringLiteral("x") + qty, 13, 800, AppColors::css(AppColors::deepNavy), card));
+        figures << text(QStringLiteral("x") + qty, 13, 800, AppColors::css(AppColors::deepNavy), line);
     } else {
-        QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), card);
+        QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), line);
         connect(minus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, -1); });
-        line->addWidget(minus);
-        QLabel *count = text(qty, 14, 800, AppColors::css(AppColors::deepNavy), card);
+        figures << minus;
+        QLabel *count = text(qty, 14, 800, AppColors::css(AppColors::deepNavy), line);
         count->setObjectName(QStringLiteral("rowQuantity"));
-        line->addWidget(count);
-        QToolButton *plus = smallButton(QStringLiteral("add"), AppColors::deepNavy, QStringLiteral("rowPlus"), card);
+        figures << count;
+        QToolButton *plus = smallButton(QStringLiteral("add"), AppColors::deepNavy, QStringLiteral("rowPlus"), line);
         connect(plus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, 1); });
-        line->addWidget(plus);
+        figures << plus;
     }
-    line->addWidget(text(fmtVnd(item.unitPrice * item.quantity), 14, 800, AppColors::css(AppColors::deepNavy), card));
+    QLabel *amount = text(fmtVnd(item.unitPrice * item.quantity), 14, 800, AppColors::css(AppColors::deepNavy), line);
+    amount->setObjectName(QStringLiteral("rowAmount"));
+    figures << amount;
     {
         QToolButton *del = smallButton(sent ? QStringLiteral("cancel") : QStringLiteral("delete"), AppColors::tables::occupied,
-                                       sent ? QStringLiteral("sentCancel") : QStringLiteral("rowDelete"), card);
+                                       sent ? QStringLiteral("sentCancel") : QStringLiteral("rowDelete"), line);
         connect(del, &QToolButton::clicked, this, [this, row] { removeRow(row); });
-        line->addWidget(del);
+        figures << del;
     }
-    col->addLayout(line);
+    {
+        using Cell = ReflowBox::Cell;
+        const Cell state{{badge}, 0, Qt::AlignVCenter};
+        const Cell names{{name, unitPrice}, 1};
+        ReflowBox::Row oneLine{state, names};
+        ReflowBox::Row below{Cell{{}, 1}};
+        for (QWidget *w : std::as_const(figures)) {
+            oneLine << Cell{{w}, 0, Qt::AlignVCenter};
+            below << Cell{{w}, 0, Qt::AlignVCenter};
+        }
+        line->setArrangements({{oneLine}, {{state, names}, below}});
+    }
+    col->addWidget(line);
 
     const QList<OptionChip> chips = optionChips(item.modifiersJson);
     if (!chips.isEmpty()) {

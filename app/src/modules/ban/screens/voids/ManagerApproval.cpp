@@ -87,9 +87,12 @@ ManagerPinDialog::ManagerPinDialog(QString storeId, QWidget *parent) : QFrame(pa
                          AppColors::mutedGrey, this));
     m_dots = new PinDots(AppColors::color(AppColors::warmOrange), AppColors::color(AppColors::line), this);
     col->addWidget(m_dots, 0, Qt::AlignHCenter);
+    // The message under the dots has its place kept (two lines) while there is none: the keypad never moves under
+    // the finger as a message comes or goes. A longer message takes more, and keeps it while the dialog is open.
     m_error = approvalLabel(QString(), 13, 600, AppColors::alertRed, this);
     m_error->setObjectName(QStringLiteral("pinError"));
-    m_error->hide();
+    m_error->ensurePolished();
+    m_error->setMinimumHeight(2 * m_error->fontMetrics().lineSpacing());
     col->addWidget(m_error);
     m_keypad = new PinKeypad(PinKey::Square, 64, 14, this);
     connect(m_keypad, &PinKeypad::keyPressed, this, [this](const QString &key) {
@@ -110,11 +113,13 @@ ManagerPinDialog::ManagerPinDialog(QString storeId, QWidget *parent) : QFrame(pa
     col->addWidget(m_cancel, 0, Qt::AlignHCenter);
 }
 
-QString ManagerPinDialog::errorText() const { return m_error->isVisible() ? m_error->text() : QString(); }
+QString ManagerPinDialog::errorText() const { return m_error->text(); }
 
 void ManagerPinDialog::showError(const QString &text) {
     m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    if (text.isEmpty() || m_error->width() <= 0) return;
+    const int need = m_error->heightForWidth(m_error->width());
+    if (need > m_error->minimumHeight()) m_error->setMinimumHeight(need);
 }
 
 void ManagerPinDialog::onDigit(const QString &digit) {

@@ -1,0 +1,230 @@
+// The table-session sheet offscreen over a fixed list of lines: from a 500-px window up to 1920 px it fits its
+// window: the header's "Chuyển" and "Huỷ bàn", every line's buttons and amount, and "TỔNG CỘNG" with its whole
+// total, with a long table name and long dish names.
+#include "support/AppEnvironment.h"
+#include "support/Async.h"
+#include "support/NavigatorWindow.h"
+#include "support/Screenshot.h"
+#include "support/TextFit.h"
+
+#include "modules/ban/providers/BanProviders.h"
+#include "core/providers/SharedCells.h"
+#include "modules/ban/screens/session/AddItemsSheet.h"
+#include "modules/ban/screens/session/TableSessionSheet.h"
+#include "platform/async/Stream.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <gtest/gtest.h>
+
+using namespace app::ban;
+using platform::state::Ref;
+using platform::state::StreamProvider;
+using testsupport::waitUntil;
+
+namespace {
+
+BanSessionItemModel line(int n, const QString &name, double price, double qty, const QString &status,
+                         const QString &by = {}) {
+    BanSessionItemModel item;
+    item.id = QStringLiteral("item-%1").arg(n);
+    item.sessionId = QStringLiteral("session-1");
+    item.productId = QStringLiteral("product-%1").arg(n);
+    item.productName = name;
+    item.unitPrice = price;
+    item.quantity = qty;
+    item.kitchenStatus = status;
+    item.addedAt = 1000 + n;
+    if (!by.isEmpty()) item.addedBy = by;
+    return item;
+}
+
+QList<BanSessionItemModel> busyTable() {
+    return {
+        line(1, QString::fromUtf8("Lẩu hải sản chua cay đặc biệt"), 1250000, 2, ItemStatus::kSent,
+             QString::fromUtf8("Nguyễn Thị Phương Thảo")),
+        line(2, QString::fromUtf8("Cà phê sữa đá"), 29000, 12, ItemStatus::kUnsent, QString::fromUtf8("Lan")),
+        line(3, QString::fromUtf8("Bò lúc lắc khoai tây chiên"), 189000, 3, ItemStatus::kCooking),
+        line(4, QString::fromUtf8("Nước ép cam"), 45000, 1, ItemStatus::kDone),
+        line(5, QString::fromUtf8("Trà đào cam sả"), 55000, 100, ItemStatus::kUnsent),
+    };
+}
+
+class SessionSheetFit : public ::testing::Test {
+protected:
+    SessionSheetFit() {
+        env.container().overrideWith(sessionItemsProvider(QStringLiteral("session-1")),
+                                     StreamProvider<QList<BanSessionItemModel>>([](Ref) {
+                                         return platform::Stream<QList<BanSessionItemModel>>::single(busyTable());
+                                     }));
+        window.show();
+        page = new QWidget;
+        window.nav->push(page);
+    }
+
+    template <typename T>
+    T *shown() const {
+        for (T *w : window.findChildren<T *>())
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+
+    // Across, the widget lies wholly inside the window and inside every scroll area above it (the lists scroll
+    // down, never sideways).
+    static bool wholeAcross(QWidget *w, QWidget *window) {
+        const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (box.left() < 0 || box.right() > window->width() - 1) return false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(p);
+            if (!area) continue;
+            const QRect view(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
+            if (box.left() < view.left() || box.right() > view.right()) return false;
+        }
+        return true;
+    }
+
+    testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
+    testsupport::NavigatorWindow window{{500, 720}};
+    QWidget *page = nullptr;
+};
+
+TEST_F(SessionSheetFit, EveryWidthShowsTheHeaderTheLinesButtonsAndTheWholeTotal) {
+    BanTableModel table;
+    table.id = QStringLiteral("table-1");
+    table.name = QString::fromUtf8("Bàn VIP sân thượng 12");
+    BanSessionModel session;
+    session.id = QStringLiteral("session-1");
+    session.tableId = table.id;
+    session.guestCount = 12;
+    BanZoneModel zone;
+    zone.name = QString::fromUtf8("Sân thượng");
+    TableSessionSheet::open(page, table, session, zone, false);
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 5; }));
+    TableSessionSheet *sheet = shown<TableSessionSheet>();
+    EXPECT_EQ(sheet->totalText(), QString::fromUtf8("8.960.000 đ"));
+
+    QList<int> widths;
+    for (int w = 500; w <= 1920; w += 70) widths << w;
+    widths << 1920;
+    for (const int width : widths) {
+        SCOPED_TRACE(width);
+        window.resize(width, 720);
+        QApplication::processEvents();
+        if (width == 500 || width == 1060)
+            testsupport::saveScreenshot(&window, QStringLiteral("tables_session_sheet_%1").arg(width));
+        const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(&window);
+        EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+        for (const char *name : {"sessionTransfer", "sessionCancel"}) {
+            auto *action = sheet->findChild<QAbstractButton *>(QString::fromLatin1(name));
+            ASSERT_TRUE(action);
+            EXPECT_TRUE(wholeAcross(action, &window)) << name;
+        }
+        const QList<QAbstractButton *> cancels = sheet->findChildren<QAbstractButton *>(QStringLiteral("sentCancel"));
+        const QList<QAbstractButton *> deletes = sheet->findChildren<QAbstractButton *>(QStringLiteral("rowDelete"));
+        EXPECT_EQ(cancels.size(), 3); // sent, cooking and finished lines
+        EXPECT_EQ(deletes.size(), 2);
+        for (QAbstractButton *b : cancels + deletes) EXPECT_TRUE(wholeAcross(b, &window)) << b->objectName().toStdString();
+        auto *total = sheet->findChild<QLabel *>(QStringLiteral("sessionTotal"));
+        ASSERT_TRUE(total);
+        EXPECT_TRUE(wholeAcross(total, &window));
+        EXPECT_GE(total->width(), total->sizeHint().width());
+        // Scrolled to, the footer's total shows whole in the window.
+        QScrollArea *list = nullptr;
+        for (QWidget *p = total->parentWidget(); p && !list; p = p->parentWidget()) list = qobject_cast<QScrollArea *>(p);
+        ASSERT_TRUE(list);
+        list->ensureWidgetVisible(total, 0, 0);
+        QApplication::processEvents();
+        EXPECT_TRUE(window.rect().contains(QRect(total->mapTo(&window, QPoint(0, 0)), total->size())));
+        // Nothing is wider than the sheet: no part of it lies beyond the window's right edge.
+        auto *content = sheet->findChild<QWidget *>(QStringLiteral("sessionContent"));
+        ASSERT_TRUE(content);
+        EXPECT_LE(content->mapTo(&window, QPoint(content->width(), 0)).x(), width);
+    }
+}
+
+} // namespace
+
+namespace {
+
+QList<app::ProductModel> manyProducts() {
+    QList<app::ProductModel> out;
+    for (int i = 0; i < 40; ++i) {
+        app::ProductModel p;
+        p.id = QStringLiteral("product-%1").arg(i, 2, 10, QLatin1Char('0'));
+        p.name = QString::fromUtf8("Món số %1").arg(40 - i);
+        p.category = i % 2 ? QString::fromUtf8("Đồ uống") : QString::fromUtf8("Đồ ăn");
+        p.sellPrice = 25000 + 1000 * i;
+        p.stockQty = 10;
+        out << p;
+    }
+    return out;
+}
+
+class AddItemsScroll : public SessionSheetFit {
+protected:
+    AddItemsScroll() {
+        env.container().overrideWith(app::allProductsProvider, StreamProvider<QList<app::ProductModel>>([](Ref) {
+                                         return platform::Stream<QList<app::ProductModel>>::single(manyProducts());
+                                     }));
+    }
+};
+
+// The product list opens at its top, and its scroll bar says so: the thumb at the top of its groove, drawn as the
+// mark that stands out (the platform's white thumb on a grey groove read as a thumb at the bottom).
+TEST_F(AddItemsScroll, TheListOpensAtItsTopWithTheThumbThere) {
+    for (const QSize size : {QSize(1024, 768), QSize(500, 720), QSize(1366, 768)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        AddItemsSheet::open(page, QStringLiteral("session-1"));
+        ASSERT_TRUE(waitUntil([&] { return shown<AddItemsSheet>() && shown<AddItemsSheet>()->shownProducts().size() == 40; }));
+        AddItemsSheet *sheet = shown<AddItemsSheet>();
+        QApplication::processEvents();
+        QWidget *first = nullptr;
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("productRow")))
+            if (row->isVisible() && row->property("productId") == QStringLiteral("product-00")) first = row;
+        ASSERT_TRUE(first);
+        int bars = 0;
+        for (QScrollArea *area : window.findChildren<QScrollArea *>()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            if (!area->isVisible() || !sheet->isAncestorOf(area) || !bar->isVisible()) continue;
+            ++bars;
+            EXPECT_EQ(bar->value(), bar->minimum());
+            EXPECT_EQ(area->widget()->y(), 0) << "the list does not show its top";
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.singleStep = bar->singleStep();
+            option.pageStep = bar->pageStep();
+            option.upsideDown = bar->invertedAppearance();
+            const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+            const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+            EXPECT_LE(thumb.top() - groove.top(), 1) << "the thumb is not at the top";
+            // And it looks so: the thumb is the darker mark, the groove below it as clear as the sheet.
+            const QImage drawn = window.grab().toImage();
+            const QPoint inThumb = bar->mapTo(&window, thumb.center());
+            const QPoint inGroove = bar->mapTo(&window, QPoint(thumb.center().x(), (thumb.bottom() + groove.bottom()) / 2));
+            EXPECT_LT(qGray(drawn.pixel(inThumb)) + 20, qGray(drawn.pixel(inGroove)))
+                << "the thumb does not stand out: it reads as one at the other end";
+        }
+        EXPECT_GE(bars, 1) << "forty products and no scroll bar";
+        // Outside the sheet, nothing scrolls it: the sheet's own panel shows no scroll bar.
+        for (QScrollArea *area : window.findChildren<QScrollArea *>(QStringLiteral("bottomSheetScroll")))
+            if (area->isVisible() && area->widget() == sheet) EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        if (size == QSize(1024, 768)) testsupport::saveScreenshot(&window, QStringLiteral("tables_add_items_top"));
+        window.nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return !shown<AddItemsSheet>(); }));
+    }
+}
+
+} // namespace
