@@ -280,14 +280,15 @@ protected:
 
 } // namespace
 
-// From the narrowest window to the widest, with the cart's four lines: once with a search that finds nothing (the
-// empty state beside the cart), once with the products' cards.
+// From the narrowest window to the widest, with the cart's four lines: with the products' cards, with a search that
+// finds nothing (the empty state beside the cart), and with the cards again (the empty state, hidden, still counts
+// in the products' side).
 TEST_F(CounterFit, EveryWidthShowsTheCartAndTheNamesWhole) {
     PosScreen *screen = open({500, 720});
     ASSERT_TRUE(screen);
     fill(screen);
     QStringList failures;
-    for (const QString &search : {kNoMatch, QString()}) {
+    for (const QString &search : {QString(), kNoMatch, QString()}) {
         screen->searchField()->setText(search);
         ASSERT_TRUE(
             waitUntil([&] { return search.isEmpty() ? screen->cards().size() == 5 : screen->cards().isEmpty(); }));
