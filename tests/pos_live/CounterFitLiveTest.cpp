@@ -51,7 +51,8 @@ protected:
     void SetUp() override {
         MainShell::updateCheckDelayMs() = -1;
         PosLive::SetUp();
-        // One drink runs low: its stock label stands in the corner beside the count.
+        // One drink runs low: its stock label stands in the corner beside the count. A party set's price is wider
+        // than the narrowest card.
         const struct {
             const char *name, *category;
             int price, stock, minStock;
@@ -59,7 +60,8 @@ protected:
                     {"Trân châu hoàn kim đường đen", "Đồ uống", 39000, 100, 0},
                     {"Espresso", "Đồ uống", 25000, 100, 0},
                     {"Bạc xỉu", "Đồ uống", 35000, 3, 5},
-                    {"Bánh mì thịt nướng", "Đồ ăn", 30000, 100, 0}};
+                    {"Bánh mì thịt nướng", "Đồ ăn", 30000, 100, 0},
+                    {"Set tiệc công ty 50 người", "Đồ ăn", 12500000, 100, 0}};
         for (const auto &m : menu)
             be->scalar(QStringLiteral("INSERT INTO public.products (store_id, name, category, sell_price, stock_qty,"
                                       " min_stock) VALUES ($1, $2, $3, $4::numeric, $5::numeric, $6::numeric)"
@@ -95,7 +97,7 @@ protected:
         PosScreen *screen = nullptr;
         EXPECT_TRUE(waitUntil([&] {
             screen = qobject_cast<PosScreen *>(shell->page(NavTabs::kPos));
-            return screen && screen->isVisible() && screen->cards().size() == 5;
+            return screen && screen->isVisible() && screen->cards().size() == 6;
         }));
         settle();
         return screen;
@@ -248,7 +250,8 @@ protected:
             out << where + QStringLiteral("the stock label lies under the corner");
         if (card->iconRect().isEmpty() || nameBox.intersects(card->iconRect()) || card->iconRect().intersects(corner))
             out << where + QStringLiteral("the icon has no room of its own");
-        if (card->priceLabel()->width() + 1 < card->priceLabel()->sizeHint().width())
+        const QSize price = card->priceLabel()->sizeHint();
+        if (card->priceLabel()->width() + 1 < price.width() || card->priceLabel()->height() + 1 < price.height())
             out << where + QStringLiteral("the price \"%1\" cut").arg(card->priceText());
     }
 
@@ -291,7 +294,7 @@ TEST_F(CounterFit, EveryWidthShowsTheCartAndTheNamesWhole) {
     for (const QString &search : {QString(), kNoMatch, QString()}) {
         screen->searchField()->setText(search);
         ASSERT_TRUE(
-            waitUntil([&] { return search.isEmpty() ? screen->cards().size() == 5 : screen->cards().isEmpty(); }));
+            waitUntil([&] { return search.isEmpty() ? screen->cards().size() == 6 : screen->cards().isEmpty(); }));
         for (const int width : sweptWidths()) {
             resize(width);
             QStringList found = problems(screen);

@@ -32,10 +32,10 @@ constexpr int kRadius = 14;
 int textPad(int step) { return step == 0 ? 8 : step == 1 ? 10 : 12; }
 int cornerPad(int step) { return step == 0 ? 6 : 8; }
 constexpr int kCornerHeight = 26;
-constexpr int kBorder = 2;    // the border stays in view
-constexpr int kGap = 4;       // between the corner, the picture's icon and the name
-constexpr int kNameMinPx = 9; // a word wider than a line makes the name smaller, down to this
-constexpr int kPriceMinPx = 8;
+constexpr int kBorder = 2;     // the border stays in view
+constexpr int kGap = 4;        // between the corner, the picture's icon and the name
+constexpr int kNameMinPx = 9;  // a word wider than a line makes the name smaller, down to this
+constexpr int kPriceMinPx = 9; // a price too wide even then wraps between its groups of digits
 int iconMin(int step) { return step == 0 ? 20 : step == 1 ? 28 : 36; }
 int stepOf(int width) { return width < 160 ? 0 : width < 260 ? 1 : 2; }
 
@@ -80,12 +80,48 @@ NameLayout layOutName(const QString &text, const QFont &base, int px, int width)
     return out;
 }
 
-// The largest size from `px` down at which the price stands whole on its line.
-QFont priceFont(const QString &text, const QFont &base, int px, int width) {
-    QFont font = sized(base, px, QFont::ExtraBold);
-    while (px > kPriceMinPx && QFontMetrics(font).horizontalAdvance(text) > width)
-        font = sized(base, --px, QFont::ExtraBold);
-    return font;
+// The price whole: on one line at the largest size from `px` down to kPriceMinPx at which it fits, else at that
+// size on as many lines as it needs, broken after a group of digits ("1.234." / "567.890 đ").
+struct PriceLayout {
+    QFont font;
+    QStringList lines;
+    int lineHeight = 0;
+    int height() const { return int(lines.size()) * lineHeight; }
+};
+
+PriceLayout layOutPrice(const QString &text, const QFont &base, int px, int width) {
+    PriceLayout out;
+    for (;; --px) {
+        out.font = sized(base, px, QFont::ExtraBold);
+        if (QFontMetrics(out.font).horizontalAdvance(text) <= width || px <= kPriceMinPx) break;
+    }
+    const QFontMetrics fm(out.font);
+    out.lineHeight = fm.height();
+    QStringList pieces; // each ends after a "." or before the space of " đ"
+    QString piece;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') && !piece.isEmpty()) {
+            pieces << piece;
+            piece.clear();
+        }
+        piece += c;
+        if (c == QLatin1Char('.')) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) pieces << piece;
+    QString line;
+    for (const QString &p : pieces) {
+        if (!line.isEmpty() && fm.horizontalAdvance(line + p) > width) {
+            out.lines << line;
+            line = p.trimmed();
+        } else {
+            line += p;
+        }
+    }
+    if (!line.isEmpty()) out.lines << line;
+    return out;
 }
 
 // The name on at most two lines, white over the dark gradient. Cut after its second line on purpose ("elides").
@@ -125,20 +161,25 @@ private:
     NameLayout m_layout;
 };
 
-// The price, white over the dark gradient, whole: the card gives it the size at which it fits (`priceFont`).
+// The price, white over the dark gradient, whole: the card lays it out to its width (`layOutPrice`).
 class PriceLabel : public QLabel {
 public:
     PriceLabel(const QString &price, QWidget *parent) : QLabel(price, parent) {
         setObjectName(QStringLiteral("productPrice"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void setPriceFont(const QFont &font) {
-        setFont(font);
+    void setLines(PriceLayout layout) {
+        m_layout = std::move(layout);
+        setFont(m_layout.font);
+        updateGeometry();
         update();
     }
+    const QStringList &lines() const { return m_layout.lines; }
     QSize sizeHint() const override {
-        const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(text()), fm.height()};
+        const QFontMetrics fm(m_layout.font);
+        int widest = 0;
+        for (const QString &line : m_layout.lines) widest = std::max(widest, fm.horizontalAdvance(line));
+        return {widest, m_layout.height()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -147,9 +188,16 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(AppColors::color(AppColors::white));
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.setFont(m_layout.font);
+        int y = 0;
+        for (const QString &line : m_layout.lines) {
+            p.drawText(QRect(0, y, width(), m_layout.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += m_layout.lineHeight;
+        }
     }
+
+private:
+    PriceLayout m_layout;
 };
 
 // The dark gradient under the texts, from a little above the name's top to the card's foot.
@@ -378,13 +426,12 @@ int ProductCard::neededHeight(int width) const {
     const int pad = textPad(step);
     const int textWidth = width - 2 * (kBorder + pad);
     const NameLayout name = layOutName(m_product.name, font(), namePx(step), textWidth);
-    const QFont price = priceFont(priceText(), font(), pricePx(step), textWidth);
+    const PriceLayout price = layOutPrice(priceText(), font(), pricePx(step), textWidth);
     // The corner as wide as with a count of two digits ("− x99": the minus button, the pill and its padding), so a
     // count that grows does not change the grid.
     const int pill = QFontMetrics(sized(font(), 12, QFont::ExtraBold)).horizontalAdvance(QStringLiteral("x99")) + 16;
     const int corner = std::max(m_corner->sizeHint().width(), kCornerHeight + 4 + pill);
-    return cornerFoot(width, corner) + kGap + iconMin(step) + kGap + name.height() + 2 + QFontMetrics(price).height() +
-           pad + kBorder;
+    return cornerFoot(width, corner) + kGap + iconMin(step) + kGap + name.height() + 2 + price.height() + pad + kBorder;
 }
 
 void ProductCard::place() {
@@ -406,10 +453,10 @@ void ProductCard::place() {
 
     // The price at the foot, the name's lines above it, the category's icon in what is left above the name.
     const int textX = kBorder + pad, textWidth = w - 2 * (kBorder + pad);
-    static_cast<PriceLabel *>(m_price)->setPriceFont(priceFont(priceText(), font(), pricePx(s), textWidth));
-    const int priceHeight = m_price->sizeHint().height();
-    const int priceTop = h - kBorder - pad - priceHeight;
-    m_price->setGeometry(textX, priceTop, textWidth, priceHeight);
+    PriceLayout price = layOutPrice(priceText(), font(), pricePx(s), textWidth);
+    const int priceTop = h - kBorder - pad - price.height();
+    m_price->setGeometry(textX, priceTop, textWidth, price.height());
+    static_cast<PriceLabel *>(m_price)->setLines(std::move(price));
     NameLayout name = layOutName(m_product.name, font(), namePx(s), textWidth);
     const int nameTop = priceTop - 2 - name.height();
     m_name->setGeometry(textX, nameTop, textWidth, name.height());

@@ -1,10 +1,11 @@
 #pragma once
 // `_ProductCard`: one product of the counter's grid. Its picture (or the category's gradient and emoji), the
-// name (on at most two lines broken between words, cut with "…" after the second) and price over a dark gradient,
-// the stock label, and in the top right corner the count in the cart with a minus button (or a small plus circle
-// while the product is not in the cart). The corner, the emoji and the name never cover one another: a card too
-// small for them asks its grid for more height (`neededHeight`). A tap adds the product (not when it is out of
-// stock, drawn at 45 %); a long press asks for the add-items sheet, out of stock or not.
+// name (on at most two lines broken between words, cut with "…" after the second) and the price (whole: smaller,
+// then wrapped between groups of digits where the card is narrow) over a dark gradient, the stock label, and in the
+// top right corner the count in the cart with a minus button (or a small plus circle while the product is not in
+// the cart). The corner, the emoji and the texts never cover one another: a card too small for them asks its grid
+// for more height (`neededHeight`). A tap adds the product (not when it is out of stock, drawn at 45 %); a long
+// press asks for the add-items sheet, out of stock or not.
 #include "core/models/ProductModel.h"
 
 #include <QFrame>
