@@ -422,6 +422,10 @@ int ProductCard::cornerFoot(int width, int cornerWidth) const {
 }
 
 int ProductCard::neededHeight(int width) const {
+    // The grid asks at every layout pass: the answer is kept for the last width (and corner).
+    const int cornerNow = m_corner->sizeHint().width();
+    if (width == m_neededFor.width() && cornerNow == m_neededFor.height()) return m_needed;
+    m_neededFor = QSize(width, cornerNow);
     const int step = stepOf(width);
     const int pad = textPad(step);
     const int textWidth = width - 2 * (kBorder + pad);
@@ -430,8 +434,8 @@ int ProductCard::neededHeight(int width) const {
     // The corner as wide as with a count of two digits ("− x99": the minus button, the pill and its padding), so a
     // count that grows does not change the grid.
     const int pill = QFontMetrics(sized(font(), 12, QFont::ExtraBold)).horizontalAdvance(QStringLiteral("x99")) + 16;
-    const int corner = std::max(m_corner->sizeHint().width(), kCornerHeight + 4 + pill);
-    return cornerFoot(width, corner) + kGap + iconMin(step) + kGap + name.height() + 2 + price.height() + pad + kBorder;
+    const int corner = std::max(cornerNow, kCornerHeight + 4 + pill);
+    return m_needed = cornerFoot(width, corner) + kGap + iconMin(step) + kGap + name.height() + 2 + price.height() + pad + kBorder;
 }
 
 void ProductCard::place() {

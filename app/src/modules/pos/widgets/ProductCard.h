@@ -71,6 +71,8 @@ private:
     QLabel *m_name;
     QLabel *m_price;
     QRect m_iconRect;
+    mutable QSize m_neededFor{-1, -1}; // the width and corner width `m_needed` was found for
+    mutable int m_needed = 0;
     QWidget *m_corner;
     QLabel *m_badge = nullptr;
     QTimer *m_press;
