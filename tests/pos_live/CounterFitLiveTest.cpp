@@ -107,6 +107,9 @@ protected:
         for (ProductCard *card : screen->cards())
             if (card->product().category == QString::fromUtf8("Đồ uống")) cart().addProduct(card->product());
         ASSERT_EQ(cartState().lines.size(), 4u);
+        // A member with a long name, points and wallet money stands in the panel's customer row.
+        cart().setCustomer(customer(125000, 1500000, 250000), QString::fromUtf8("Nguyễn Thị Thanh Hương Giang"), 15,
+                           QDateTime(), 125000, 250000, 1500000);
     }
     static void settle() {
         for (int i = 0; i < 4; ++i) {
