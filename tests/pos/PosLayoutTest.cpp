@@ -95,6 +95,16 @@ TEST_F(CounterLayout, TheCountBadgeShowsItsWholeText) {
             EXPECT_EQ(total->text(), QString::fromUtf8("14.814.814.680 đ"));
             EXPECT_GE(total->width(), total->sizeHint().width());
             EXPECT_TRUE(screen->cartBar()->rect().contains(boxIn(total, screen->cartBar())));
+            // The only line's long name wraps whole in the bar, which grows for it; the grid ends above the bar.
+            const auto *what = named<QLabel>(screen->cartBar(), QStringLiteral("cartBarWhat"));
+            EXPECT_EQ(what->text(), p(1).name);
+            EXPECT_TRUE(what->wordWrap());
+            EXPECT_LE(what->heightForWidth(what->width()), what->height());
+            EXPECT_TRUE(screen->cartBar()->rect().contains(boxIn(what, screen->cartBar())));
+            const auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("gridScroll"));
+            EXPECT_GE(scroll->widget()->layout()->contentsMargins().bottom(), screen->cartBar()->height() + 12);
+            const auto problems = testsupport::textFitProblems(screen->cartBar());
+            EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
         }
         shot(QStringLiteral("pos_count_badge_") + sizeText(size));
         window.nav->pop();
@@ -111,13 +121,16 @@ TEST_F(CounterLayout, CartLineFiguresStayWholeBesideANoteChip) {
         cart().addProductWithNote(p(1), QString::fromUtf8("Không đá, ít đường, thêm sauce riêng"), 1);
         cart().addProduct(p(2), 3);
         cart().markLinesSent({cartState().lines[2].lineId});
+        // A name of one word wider than the room beside the figures stands above them.
+        cart().addProduct(posscreen::product(QStringLiteral("b0000000-0000-4000-8000-000000000009"),
+                                             QStringLiteral("Sinhtốbơdừasầuriêngđặcbiệtnhàlàm"), 55000));
         CartPanel *panel = screen->embeddedCart();
         if (!screen->isWide()) {
             tap(screen->cartButton());
             ASSERT_TRUE(waitUntil(
                 [&] { return (panel = window.findChild<CartPanel *>(QStringLiteral("cartSheet"))) != nullptr; }));
         }
-        ASSERT_TRUE(waitUntil([&] { return panel->lineRows().size() == 3 && panel->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return panel->lineRows().size() == 4 && panel->isVisible(); }));
         QCoreApplication::processEvents();
         shot(QStringLiteral("pos_cart_lines_") + sizeText(size));
         const auto *scroll = panel->findChild<QScrollArea *>();
@@ -133,12 +146,26 @@ TEST_F(CounterLayout, CartLineFiguresStayWholeBesideANoteChip) {
                 EXPECT_LE(box.right(), view.right()) << name << " passes the panel's edge";
             }
             totals << named<QLabel>(row, QStringLiteral("lineTotal"))->text();
+            // The name whole: wrapped between words, every line in its box.
+            const auto *name = named<QLabel>(row, QStringLiteral("lineName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_FALSE(name->inherits("app::ElidedLabel"));
+            EXPECT_TRUE(name->wordWrap());
+            EXPECT_LE(name->minimumSizeHint().width(), name->width()) << name->text().toStdString();
+            EXPECT_LE(name->heightForWidth(name->width()), name->height()) << name->text().toStdString();
+            const QRect box = boxIn(name, panel);
+            EXPECT_LE(box.right(), view.right()) << name->text().toStdString();
+            EXPECT_FALSE(box.intersects(boxIn(named<QLabel>(row, QStringLiteral("lineTotal")), panel)));
         }
+        EXPECT_EQ(panel->lineRows().value(3)->isNameAbove(), screen->isWide()) << "beside the figures in a sheet";
+        EXPECT_FALSE(panel->lineRows().value(0)->isNameAbove());
         // A short note keeps its whole chip (the figures move under the quantity box rather than cut it).
         EXPECT_EQ(named<ElidedLabel>(panel->lineRows().value(0), QStringLiteral("noteChipText"))->shownText(),
                   QString::fromUtf8("Ít đường"));
         EXPECT_EQ(totals, (QStringList{QString::fromUtf8("50.000 đ"), QString::fromUtf8("1.234.567.890 đ"),
-                                       QString::fromUtf8("105.000 đ")}));
+                                       QString::fromUtf8("105.000 đ"), QString::fromUtf8("55.000 đ")}));
+        const auto problems = testsupport::textFitProblems(panel);
+        EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
         if (!screen->isWide()) platform::ui::closeSheet(panel);
         window.nav->pop();
     }

@@ -302,3 +302,29 @@ TEST_F(Counter, TheKitchenPillSaysTheModuleIsOffAndATapReadsTheModulesAgain) {
     EXPECT_EQ(send->hint()->text(), QStringLiteral("🔥 Bep san sang"));
     app::ban::kitchenRecheckMs() = 5000;
 }
+
+// The title's time follows the device clock on a page left open, to the next minute and day (it was the time the
+// page was last drawn).
+TEST_F(Counter, TheTitleTimeFollowsTheClock) {
+    struct Clock {
+        std::function<qint64()> saved = posClock();
+        qint64 now = 0;
+        Clock() {
+            posClock() = [this] { return now; };
+        }
+        ~Clock() { posClock() = saved; }
+        void set(int day, QTime time) { now = QDateTime(QDate(2026, 3, day), time).toMSecsSinceEpoch(); }
+    } clock;
+    // Just before a minute ends: the next tick is due at once, and again while the clock stands.
+    clock.set(5, QTime(16, 57, 59, 990));
+    PosScreen *screen = open();
+    EXPECT_EQ(screen->clockText(), QString::fromUtf8("16:57  ·  5/3/2026"));
+    clock.set(5, QTime(17, 14, 59, 990));
+    EXPECT_TRUE(waitUntil([&] { return screen->clockText() == QString::fromUtf8("17:14  ·  5/3/2026"); }))
+        << screen->clockText().toStdString();
+    clock.set(5, QTime(23, 59, 59, 990));
+    EXPECT_TRUE(waitUntil([&] { return screen->clockText() == QString::fromUtf8("23:59  ·  5/3/2026"); }));
+    clock.now += 10;
+    EXPECT_TRUE(waitUntil([&] { return screen->clockText() == QString::fromUtf8("00:00  ·  6/3/2026"); }))
+        << screen->clockText().toStdString();
+}

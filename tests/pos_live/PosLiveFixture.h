@@ -27,7 +27,11 @@ struct Product {
 
 class PosLive : public ::testing::Test {
 protected:
-    PosLive() : env({.backend = testsupport::Backend::live()}) {}
+    explicit PosLive(testsupport::AppOptions options = {}) : env(onTheLiveBackEnd(std::move(options))) {}
+    static testsupport::AppOptions onTheLiveBackEnd(testsupport::AppOptions options) {
+        options.backend = testsupport::Backend::live();
+        return options;
+    }
     void SetUp() override {
         store = testsupport::newStoreOf(people.alice, people.carol, QStringLiteral("Quán Lan"));
         actAs(people.aliceToken, store);

@@ -46,6 +46,7 @@ public:
         const QString shown = line.note.value_or(QStringLiteral("Ghi chú"));
         auto *label = new ElidedLabel(shown, this);
         label->setObjectName(QStringLiteral("noteChipText"));
+        if (line.note) label->setProperty("elides", true); // a note may be cut; "Ghi chú" never is
         label->setToolTip(shown);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::css(AppColors::pos::accent)));
         row->addWidget(label, 1);
@@ -72,21 +73,20 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
     m_grid->setVerticalSpacing(3);
     m_grid->setColumnStretch(0, 1);
 
-    auto *nameRow = new QHBoxLayout;
+    // The name wraps between words beside the figures; a word too wide for its column puts it above them.
+    m_head = new QWidget(this);
+    auto *nameRow = new QHBoxLayout(m_head);
+    nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(6);
     if (sent) {
         auto *badge = new StockBadge(QStringLiteral("đã gửi bếp"), AppColors::color(AppColors::white),
-                                     AppColors::color(AppColors::pos::sentBadge), this);
+                                     AppColors::color(AppColors::pos::sentBadge), m_head);
         badge->setObjectName(QStringLiteral("sentBadge"));
-        nameRow->addWidget(badge);
+        nameRow->addWidget(badge, 0, Qt::AlignTop);
     }
-    auto *name = new ElidedLabel(line.productName, this);
-    name->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
+    auto *name = textLabel(line.productName, 14, 700, AppColors::deepNavy, m_head, true);
     name->setObjectName(QStringLiteral("lineName"));
-    name->setMinimumWidth(40);
     nameRow->addWidget(name, 1);
-    m_grid->addLayout(nameRow, 0, 0);
 
     m_sub = new QWidget(this);
     auto *sub = new QHBoxLayout(m_sub);
@@ -97,7 +97,6 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
     sub->addWidget(price);
     sub->addWidget(new NoteChip(line, m_sub));
     sub->addStretch(1);
-    m_grid->addWidget(m_sub, 1, 0);
 
     m_qty = new QWidget(this);
     auto *qty = new QHBoxLayout(m_qty);
@@ -124,7 +123,7 @@ CartLineRow::CartLineRow(const CartLine &line, bool sent, QWidget *parent) : QFr
     m_total->setObjectName(QStringLiteral("lineTotal"));
     m_total->setMinimumWidth(66);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    arrange(false);
+    arrange(false, false);
 }
 
 int CartLineRow::oneRowWidth() const {
@@ -132,13 +131,22 @@ int CartLineRow::oneRowWidth() const {
     return m_sub->sizeHint().width() + gap + m_qty->sizeHint().width() + gap + m_total->sizeHint().width();
 }
 
-void CartLineRow::arrange(bool stacked) {
+void CartLineRow::arrange(bool stacked, bool nameAbove) {
     m_stacked = stacked;
-    m_grid->removeWidget(m_qty);
-    m_grid->removeWidget(m_total);
+    m_nameAbove = nameAbove;
+    for (QWidget *w : {m_head, m_sub, m_qty, static_cast<QWidget *>(m_total)}) m_grid->removeWidget(w);
+    const int top = nameAbove ? 1 : 0;
+    if (nameAbove)
+        m_grid->addWidget(m_head, 0, 0, 1, 3);
+    else
+        m_grid->addWidget(m_head, 0, 0);
+    m_grid->addWidget(m_sub, 1, 0);
     if (stacked) {
-        m_grid->addWidget(m_qty, 0, 1, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
-        m_grid->addWidget(m_total, 1, 1, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->addWidget(m_qty, top, 1, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->addWidget(m_total, top + 1, 1, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    } else if (nameAbove) {
+        m_grid->addWidget(m_qty, 1, 1, Qt::AlignVCenter);
+        m_grid->addWidget(m_total, 1, 2, Qt::AlignVCenter);
     } else {
         m_grid->addWidget(m_qty, 0, 1, 2, 1, Qt::AlignVCenter);
         m_grid->addWidget(m_total, 0, 2, 2, 1, Qt::AlignVCenter);
@@ -148,9 +156,14 @@ void CartLineRow::arrange(bool stacked) {
 void CartLineRow::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
     // One row while the quantity box and the total fit beside the price and the whole chip; otherwise the total
-    // goes under the box, so a figure never passes the cart's edge and the note keeps its room.
+    // goes under the box, so a figure never passes the cart's edge and the note keeps its room. The name wraps in
+    // what the figures leave; a word wider than that puts the name above them.
+    const int gap = m_grid->horizontalSpacing();
     const bool stacked = width() < oneRowWidth();
-    if (stacked != m_stacked) arrange(stacked);
+    const int figures = stacked ? std::max(m_qty->sizeHint().width(), m_total->sizeHint().width())
+                                : m_qty->sizeHint().width() + gap + m_total->sizeHint().width();
+    const bool nameAbove = m_head->minimumSizeHint().width() > width() - figures - gap;
+    if (stacked != m_stacked || nameAbove != m_nameAbove) arrange(stacked, nameAbove);
 }
 
 CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(asSheet) {

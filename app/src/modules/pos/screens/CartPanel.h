@@ -23,27 +23,31 @@ struct CartNoteSheets {
 };
 
 // `_CartLineRow`: one line (badge "đã gửi bếp" when sent, name, price, note chip, quantity box, line total).
-// A row too narrow for the quantity box and the total beside the price and note chip puts the total under the box.
+// A row too narrow for the quantity box and the total beside the price and note chip puts the total under the box;
+// the name wraps whole beside them, or stands above them when one of its words is wider than its room.
 class CartLineRow : public QFrame {
     Q_OBJECT
 public:
     CartLineRow(const CartLine &line, bool sent, QWidget *parent = nullptr);
     const QString &lineId() const { return m_lineId; }
     bool isStacked() const { return m_stacked; }
+    bool isNameAbove() const { return m_nameAbove; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     int oneRowWidth() const;
-    void arrange(bool stacked);
+    void arrange(bool stacked, bool nameAbove);
 
     QString m_lineId;
     QGridLayout *m_grid;
-    QWidget *m_sub; // the unit price and the note chip
-    QWidget *m_qty; // the quantity box
+    QWidget *m_head; // the sent badge and the name
+    QWidget *m_sub;  // the unit price and the note chip
+    QWidget *m_qty;  // the quantity box
     QLabel *m_total;
     bool m_stacked = false;
+    bool m_nameAbove = false;
 };
 
 class CartPanel : public QFrame {

@@ -9,6 +9,7 @@
 #include "modules/pos/providers/PosProviders.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -116,25 +117,26 @@ CustomerPickerRow::CustomerPickerRow(QWidget *parent) : QFrame(parent) {
     cardRow->addWidget(star);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // The name wraps whole; the wallet goes under the points where both do not fit on one line.
     m_name = new QLabel(card);
     m_name->setObjectName(QStringLiteral("customerName"));
+    m_name->setWordWrap(true);
     m_name->setStyleSheet(
         QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
     texts->addWidget(m_name);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
-    m_points = new QLabel(card);
+    auto *figures = new ReflowBox(card, 8, 2);
+    m_points = new QLabel(figures);
     m_points->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
                                 .arg(AppColors::css(AppColors::loyalty::purple)));
-    line->addWidget(m_points);
-    m_wallet = new QLabel(card);
+    m_wallet = new QLabel(figures);
     m_wallet->setObjectName(QStringLiteral("customerWallet"));
     m_wallet->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;"
                                            " font-size: 11px; font-weight: 700;")
                                 .arg(AppColors::css(AppColors::green), AppColors::css(AppColors::pos::walletEnough)));
-    line->addWidget(m_wallet);
-    line->addStretch(1);
-    texts->addLayout(line);
+    using Cell = ReflowBox::Cell;
+    const Cell points{{m_points}}, wallet{{m_wallet}}, stretch{{}, 1};
+    figures->setArrangements({{{points, wallet, stretch}}, {{points, stretch}, {wallet, stretch}}});
+    texts->addWidget(figures);
     cardRow->addLayout(texts, 1);
     auto *close = new TapArea(card);
     close->setObjectName(QStringLiteral("customerClear"));
@@ -150,7 +152,7 @@ CustomerPickerRow::CustomerPickerRow(QWidget *parent) : QFrame(parent) {
     };
     cardRow->addWidget(close);
     m_faces->addWidget(card);
-    setFixedHeight(56);
+    setMinimumHeight(56); // taller where the customer's name or figures take a second line
 }
 
 void CustomerPickerRow::setCart(const CartState &cart) {

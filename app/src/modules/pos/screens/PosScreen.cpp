@@ -33,6 +33,7 @@
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ClockTicker.h"
 #include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/ReflowBox.h"
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -60,6 +62,8 @@ namespace P = AppColors::pos;
 namespace {
 
 enum ProductFace { kLoading = 0, kFailed = 1, kList = 2 };
+
+constexpr qint64 kMinuteMs = 60000;
 
 // The top bar's cart button: an icon and "N mon"; orange while the cart has lines; pulses as products land.
 class CartButton : public TapArea {
@@ -280,6 +284,7 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     m_cartBar = new QFrame(m_productArea);
     m_cartBar->setObjectName(QStringLiteral("cartBar"));
     m_cartBar->hide();
+    m_productArea->installEventFilter(this);
 
     auto &c = ProviderContainer::instance();
     c.watch(this, posProductsProvider, [this](const platform::state::AsyncValue<QList<ProductModel>> &v) {
@@ -287,7 +292,25 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
         renderProducts(true);
     });
     c.watch(this, cartProvider, [this](const CartState &state) { renderCart(state); });
+    // The title's time follows the clock while the page is shown (and is read again when it shows).
+    new ClockTicker(
+        this, [] { return std::optional<qint64>(kMinuteMs - posClock()() % kMinuteMs); }, [this] { renderClock(); });
+    renderClock();
     applyLayout();
+}
+
+std::function<qint64()> &posClock() {
+    static std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return clock;
+}
+
+QString PosScreen::clockText() const { return m_clock->text(); }
+
+void PosScreen::renderClock() {
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(posClock()()).toLocalTime();
+    const QString text =
+        now.toString(QStringLiteral("HH:mm")) + QStringLiteral("  ·  ") + now.toString(QStringLiteral("d/M/yyyy"));
+    if (m_clock->text() != text) m_clock->setText(text);
 }
 
 QWidget *PosScreen::buildTopBar() {
@@ -296,7 +319,8 @@ QWidget *PosScreen::buildTopBar() {
     bar->setStyleSheet(QStringLiteral("#posTopBar { background: %1; }").arg(AppColors::css(AppColors::deepNavy)));
     auto *frame = new QHBoxLayout(bar);
     frame->setContentsMargins(16, 10, 12, 10);
-    // The title with its clock, then the buttons; beside the cart panel of a narrow window the buttons go below.
+    // The title with its clock, then the buttons; beside the cart panel of a narrow window the buttons go below (the
+    // clear button under the others where they do not fit on one row).
     auto *row = new ReflowBox(bar, 8, 6);
     frame->addWidget(row);
     QLabel *title = textLabel(QStringLiteral("Bán hàng"), 20, 900, AppColors::white, row);
@@ -318,7 +342,10 @@ QWidget *PosScreen::buildTopBar() {
     const Cell titles{{title, m_clock}, 1};
     const Cell middle{{add}, 0, Qt::AlignVCenter}, cart{{cartButton}, 0, Qt::AlignVCenter},
         guard{{m_clearGuard}, 0, Qt::AlignVCenter};
-    row->setArrangements({{{titles, middle, cart, guard}}, {{titles}, {Cell{{}, 1}, middle, cart, guard}}});
+    const Cell stretch{{}, 1};
+    row->setArrangements({{{titles, middle, cart, guard}},
+                          {{titles}, {stretch, middle, cart, guard}},
+                          {{titles}, {stretch, middle, cart}, {stretch, guard}}});
     return bar;
 }
 
@@ -401,11 +428,14 @@ QString PosScreen::cartButtonText() const { return static_cast<CartButton *>(m_c
 QString PosScreen::emptyText() const {
     if (m_empty->isHidden()) return {};
     QStringList parts;
+    const auto discarded = [this](const QWidget *w) {
+        for (; w && w != m_empty; w = w->parentWidget())
+            if (w->property("discarded").toBool()) return true;
+        return false;
+    };
     for (QLabel *l : m_empty->findChildren<QLabel *>())
-        if (!l->property("discarded").toBool() && !l->text().isEmpty()) parts << l->text();
-    for (QPushButton *b : m_empty->findChildren<QPushButton *>())
-        if (!b->property("discarded").toBool()) parts << b->text();
-    return parts.join(QStringLiteral(" | "));
+        if (!discarded(l) && !l->text().isEmpty()) parts << l->text();
+    return parts.join(QStringLiteral(" | ")); // the button's label is one of the labels
 }
 
 QString PosScreen::cartBarText() const {
@@ -424,19 +454,19 @@ QWidget *PosScreen::emptyState(const QString &search) {
     m_emptyCol->addWidget(icon, 0, Qt::AlignHCenter);
     const QString title = search.isEmpty() ? QStringLiteral("Chưa có sản phẩm nào")
                                            : QStringLiteral("Không tìm thấy \"") + search + QStringLiteral("\"");
-    QLabel *t = textLabel(title, 16, 800, AppColors::deepNavy, m_empty);
+    // The texts wrap where the products' side is narrow (the search text is the person's own, of any length).
+    QLabel *t = textLabel(title, 16, 800, AppColors::deepNavy, m_empty, true);
     t->setAlignment(Qt::AlignCenter);
     m_emptyCol->addWidget(t);
     QLabel *hint = textLabel(search.isEmpty() ? QStringLiteral("Bấm nút bên dưới để thêm sản phẩm đầu tiên")
                                               : QStringLiteral("Thêm sản phẩm mới với tên này?"),
-                             13, 500, AppColors::mutedGrey, m_empty);
+                             13, 500, AppColors::mutedGrey, m_empty, true);
     hint->setAlignment(Qt::AlignCenter);
     m_emptyCol->addWidget(hint);
-    auto *button = new QPushButton(search.isEmpty() ? QStringLiteral("Thêm sản phẩm mới")
-                                                    : QStringLiteral("Thêm \"") + search + QStringLiteral("\""),
-                                   m_empty);
+    auto *button = new WrapButton(search.isEmpty() ? QStringLiteral("Thêm sản phẩm mới")
+                                                   : QStringLiteral("Thêm \"") + search + QStringLiteral("\""),
+                                  AppIcons::icon(QStringLiteral("add"), Qt::white), m_empty);
     button->setObjectName(QStringLiteral("emptyAdd"));
-    button->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
     connect(button, &QPushButton::clicked, this, [this, search] { openQuickAdd(search); });
     m_emptyCol->addWidget(button, 0, Qt::AlignHCenter);
     m_emptyCol->addStretch(2);
@@ -462,8 +492,6 @@ void PosScreen::renderChips(const QStringList &labels) {
 }
 
 void PosScreen::renderProducts(bool fromFeed) {
-    m_clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("  ·  ") +
-                     QDateTime::currentDateTime().toString(QStringLiteral("d/M/yyyy")));
     const QList<ProductModel> *all = m_products.valueOrNull();
     if (!all) {
         m_drawn.clear();
@@ -580,14 +608,12 @@ void PosScreen::renderCart(const CartState &state) {
         count->setStyleSheet(
             count->styleSheet() +
             QStringLiteral(" background: %1; border-radius: 10px; padding: 2px 8px;").arg(AppColors::css(P::accent)));
-        row->addWidget(count);
-        // Cut with "…" so the total beside it stays whole.
-        auto *what =
-            new ElidedLabel(state.lines.size() == 1 ? state.lines[0].productName
-                                                    : QString::number(state.lines.size()) + QStringLiteral(" loại món"),
-                            m_cartBar);
-        what->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(AppColors::css(AppColors::white)));
+        row->addWidget(count, 0, Qt::AlignVCenter); // a pill, whatever the bar's height
+        // The only line's name wraps whole beside the total; the bar grows to hold it (placeCartBar).
+        QLabel *what =
+            textLabel(state.lines.size() == 1 ? state.lines[0].productName
+                                              : QString::number(state.lines.size()) + QStringLiteral(" loại món"),
+                      14, 700, AppColors::white, m_cartBar, true);
         what->setObjectName(QStringLiteral("cartBarWhat"));
         row->addWidget(what, 1);
         auto *total = new QPushButton(fmtVnd(std::trunc(state.total())), m_cartBar);
@@ -598,14 +624,14 @@ void PosScreen::renderCart(const CartState &state) {
                            " padding: 6px 14px; min-height: 28px; font-size: 15px; font-weight: 900; }")
                 .arg(AppColors::css(P::accent), AppColors::css(AppColors::white)));
         connect(total, &QPushButton::clicked, this, &PosScreen::_openCheckout);
-        row->addWidget(total);
-        for (QWidget *child : m_cartBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->show();
-        m_cartBar->setFixedHeight(64);
+        row->addWidget(total, 0, Qt::AlignVCenter);
+        for (QWidget *child : m_cartBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!child->property("discarded").toBool()) child->show(); // the last bar's parts stay hidden till gone
         if (!m_barShown) {
             m_cartBar->show();
             placeCartBar();
-            platform::ui::anim::slide(m_cartBar, m_cartBar->pos() + QPoint(0, m_cartBar->height()), m_cartBar->pos(),
-                                      300);
+            m_barSlide = platform::ui::anim::slide(m_cartBar, m_cartBar->pos() + QPoint(0, m_cartBar->height()),
+                                                   m_cartBar->pos(), 300);
             platform::ui::anim::fade(m_cartBar, 0, 1, 250);
         }
         m_barShown = true;
@@ -613,18 +639,35 @@ void PosScreen::renderCart(const CartState &state) {
     } else {
         m_cartBar->hide();
         m_barShown = false;
+        placeCartBar();
     }
-    // The grid ends 90 px above the bottom while the bar floats over it.
-    if (auto *holder = m_gridScroll->widget()) holder->layout()->setContentsMargins(0, 0, 0, bar ? 90 : 12);
 }
 
 void PosScreen::placeCartBar() {
-    if (m_cartBar->isHidden()) return;
-    const int w = m_productArea->width() - 24;
-    m_cartBar->setFixedWidth(std::max(w, 200));
-    m_cartBar->adjustSize();
-    m_cartBar->move(12, m_productArea->height() - m_cartBar->height() - 12);
+    // The grid ends below the bar while it floats over it (90 px for a bar of one line).
+    const auto gridFoot = [this](int bottom) {
+        QLayout *holder = m_gridScroll->widget()->layout();
+        if (holder->contentsMargins().bottom() != bottom) holder->setContentsMargins(0, 0, 0, bottom);
+    };
+    if (m_cartBar->isHidden()) return gridFoot(12);
+    const int w = std::max(m_productArea->width() - 24, 200);
+    const int h = std::max(kCartBarHeight, m_cartBar->layout()->totalHeightForWidth(w));
+    m_cartBar->setFixedSize(w, h);
+    const QPoint at(12, m_productArea->height() - h - 12);
+    // A bar still sliding in (or about to: a slide without motion starts on the next turn of the event loop) ends
+    // where the area's size puts it now.
+    auto *slide = qobject_cast<QPropertyAnimation *>(m_barSlide.data());
+    if (slide) slide->setEndValue(at);
+    if (!slide || slide->state() != QAbstractAnimation::Running) m_cartBar->move(at);
     m_cartBar->raise();
+    gridFoot(h + 26);
+}
+
+bool PosScreen::eventFilter(QObject *watched, QEvent *event) {
+    // The bar stands at the foot of the product area: it follows the area's own size, which its layout sets after
+    // the page's (a window that narrows from the wide layout gets a shorter area once the shell's bar is in).
+    if (watched == m_productArea && event->type() == QEvent::Resize) placeCartBar();
+    return QFrame::eventFilter(watched, event);
 }
 
 void PosScreen::_addToCart(const ProductModel &product, QPoint globalTap) {

@@ -9,8 +9,10 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
+class QAbstractAnimation;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,9 @@ class ProductGrid;
 class QuickAddProductSheet;
 class PosKitchenSend;
 
+// The device clock the title's time reads (tests move it).
+std::function<qint64()> &posClock();
+
 class PosScreen : public QFrame {
     Q_OBJECT
 public:
@@ -39,6 +44,7 @@ public:
     // ---- what tests read and drive
     bool isWide() const { return m_wide; }
     static constexpr int kCartWidth = 320;
+    static constexpr int kCartBarHeight = 64; // a bar of one line; a wrapped name makes it taller
     QLineEdit *searchField() const { return m_search; }
     QString selectedCategory() const { return m_category; }
     void selectCategory(const QString &category);
@@ -56,6 +62,7 @@ public:
     QString cartBarText() const; // the bar's texts joined by " | "
     QString emptyText() const;   // the empty state's texts joined by " | ", empty when not shown
     int landings() const { return m_landings; }
+    QString clockText() const; // the title's time and date
 
     void _addToCart(const ProductModel &product, QPoint globalTap);
     void _openCheckout();
@@ -66,6 +73,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTopBar();
@@ -75,6 +83,7 @@ private:
     void renderProducts(bool fromFeed = false);
     void renderChips(const QStringList &labels);
     void renderCart(const CartState &cart);
+    void renderClock();
     void applyLayout();
     void placeCartBar();
     void landed();
@@ -112,6 +121,7 @@ private:
     QVBoxLayout *m_emptyCol;
     QWidget *m_cartBar;
     bool m_barShown = false;
+    QPointer<QAbstractAnimation> m_barSlide;
     PosKitchenSend *m_kitchenSend = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace app::pos {
@@ -26,61 +27,194 @@ namespace {
 
 constexpr int kRadius = 14;
 
-// The card's top edge that its corner (stock badge, count or plus) takes.
-constexpr int kCornerRoom = 36;
+// The room a text keeps from the card's edge, by the card's width step (below 160, below 260, wider); the corner
+// (stock badge, count or plus) stands this far from the top and right edges, its minus button 26 px high.
+int textPad(int step) { return step == 0 ? 8 : step == 1 ? 10 : 12; }
+int cornerPad(int step) { return step == 0 ? 6 : 8; }
+constexpr int kCornerHeight = 26;
+constexpr int kBorder = 2;     // the border stays in view
+constexpr int kGap = 4;        // between the corner, the picture's icon and the name
+constexpr int kNameMinPx = 9;  // a word wider than a line makes the name smaller, down to this
+constexpr int kPriceMinPx = 9; // a price too wide even then wraps between its groups of digits
+int iconMin(int step) { return step == 0 ? 20 : step == 1 ? 28 : 36; }
+int stepOf(int width) { return width < 160 ? 0 : width < 260 ? 1 : 2; }
 
-// `text` broken at spaces into lines of at most `width` (a word wider than a line breaks where the line ends), at
-// most `maxLines` of them: the last one cuts what it cannot hold with an ellipsis.
-QStringList nameLines(const QString &text, const QFontMetrics &fm, int width, int maxLines) {
-    QStringList lines;
-    QString rest = text.trimmed();
-    while (!rest.isEmpty()) {
-        if (int(lines.size()) == maxLines - 1 || fm.horizontalAdvance(rest) <= width) {
-            lines << fm.elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        int cut = int(rest.size());
-        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > width) --cut;
-        const int space = int(rest.left(cut + 1).lastIndexOf(QLatin1Char(' ')));
-        if (space > 0) cut = space;
-        lines << rest.left(cut);
-        rest = rest.mid(cut).trimmed();
-    }
-    return lines;
+QFont sized(QFont font, int px, QFont::Weight weight) {
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    return font;
 }
 
-// The name and price over the lower part's dark gradient.
-class CardText : public QWidget {
+// `text` broken between words into lines of at most `width`, at most two: the second one cuts what it cannot hold
+// with an ellipsis. A word is never broken; the name takes the largest size from `px` down at which its longest
+// word fits a line (only a word too wide even then is cut).
+struct NameLayout {
+    QFont font;
+    QStringList lines;
+    int lineHeight = 0;
+    int height() const { return int(lines.size()) * lineHeight; }
+};
+
+NameLayout layOutName(const QString &text, const QFont &base, int px, int width) {
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    NameLayout out;
+    for (;; --px) {
+        out.font = sized(base, px, QFont::Bold);
+        const QFontMetrics fm(out.font);
+        int widest = 0;
+        for (const QString &w : words) widest = std::max(widest, fm.horizontalAdvance(w));
+        if (widest <= width || px <= kNameMinPx) break;
+    }
+    const QFontMetrics fm(out.font);
+    out.lineHeight = fm.height();
+    for (int i = 0; i < words.size();) {
+        if (out.lines.size() == 1) { // the second line takes the rest
+            out.lines << fm.elidedText(QStringList(words.mid(i)).join(QLatin1Char(' ')), Qt::ElideRight, width);
+            break;
+        }
+        QString line = words[i++];
+        while (i < words.size() && fm.horizontalAdvance(line + QLatin1Char(' ') + words[i]) <= width)
+            line += QLatin1Char(' ') + words[i++];
+        out.lines << fm.elidedText(line, Qt::ElideRight, width);
+    }
+    return out;
+}
+
+// The price whole: on one line at the largest size from `px` down to kPriceMinPx at which it fits, else at that
+// size on as many lines as it needs, broken after a group of digits ("1.234." / "567.890 đ").
+struct PriceLayout {
+    QFont font;
+    QStringList lines;
+    int lineHeight = 0;
+    int height() const { return int(lines.size()) * lineHeight; }
+};
+
+PriceLayout layOutPrice(const QString &text, const QFont &base, int px, int width) {
+    PriceLayout out;
+    for (;; --px) {
+        out.font = sized(base, px, QFont::ExtraBold);
+        if (QFontMetrics(out.font).horizontalAdvance(text) <= width || px <= kPriceMinPx) break;
+    }
+    const QFontMetrics fm(out.font);
+    out.lineHeight = fm.height();
+    QStringList pieces; // each ends after a "." or before the space of " đ"
+    QString piece;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') && !piece.isEmpty()) {
+            pieces << piece;
+            piece.clear();
+        }
+        piece += c;
+        if (c == QLatin1Char('.')) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) pieces << piece;
+    QString line;
+    for (const QString &p : pieces) {
+        if (!line.isEmpty() && fm.horizontalAdvance(line + p) > width) {
+            out.lines << line;
+            line = p.trimmed();
+        } else {
+            line += p;
+        }
+    }
+    if (!line.isEmpty()) out.lines << line;
+    return out;
+}
+
+// The name on at most two lines, white over the dark gradient. Cut after its second line on purpose ("elides").
+class NameLabel : public QLabel {
 public:
-    CardText(const ProductCard *card, QWidget *parent) : QWidget(parent), m_card(card) {
+    NameLabel(const QString &name, QWidget *parent) : QLabel(name, parent) {
+        setObjectName(QStringLiteral("productName"));
+        setProperty("elides", true);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setLines(NameLayout layout) {
+        m_layout = std::move(layout);
+        setFont(m_layout.font);
+        updateGeometry();
+        update();
+    }
+    const QStringList &lines() const { return m_layout.lines; }
+    QSize sizeHint() const override {
+        return {QFontMetrics(m_layout.font).horizontalAdvance(text()), m_layout.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, m_layout.height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(AppColors::color(AppColors::white));
+        p.setFont(m_layout.font);
+        int y = 0;
+        for (const QString &line : m_layout.lines) {
+            p.drawText(QRect(0, y, width(), m_layout.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += m_layout.lineHeight;
+        }
+    }
+
+private:
+    NameLayout m_layout;
+};
+
+// The price, white over the dark gradient, whole: the card lays it out to its width (`layOutPrice`).
+class PriceLabel : public QLabel {
+public:
+    PriceLabel(const QString &price, QWidget *parent) : QLabel(price, parent) {
+        setObjectName(QStringLiteral("productPrice"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setLines(PriceLayout layout) {
+        m_layout = std::move(layout);
+        setFont(m_layout.font);
+        updateGeometry();
+        update();
+    }
+    const QStringList &lines() const { return m_layout.lines; }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(m_layout.font);
+        int widest = 0;
+        for (const QString &line : m_layout.lines) widest = std::max(widest, fm.horizontalAdvance(line));
+        return {widest, m_layout.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(AppColors::color(AppColors::white));
+        p.setFont(m_layout.font);
+        int y = 0;
+        for (const QString &line : m_layout.lines) {
+            p.drawText(QRect(0, y, width(), m_layout.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += m_layout.lineHeight;
+        }
+    }
+
+private:
+    PriceLayout m_layout;
+};
+
+// The dark gradient under the texts, from a little above the name's top to the card's foot.
+class Shade : public QWidget {
+public:
+    explicit Shade(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setTextTop(int top) {
+        m_textTop = top;
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const int w = width(), h = height();
-        const int step = w < 160 ? 0 : w < 260 ? 1 : 2;
-        const int pad = step == 0 ? 8 : step == 1 ? 10 : 12;
-        QFont name = font();
-        name.setPixelSize(step == 0 ? 12 : step == 1 ? 14 : 16);
-        name.setWeight(QFont::Bold);
-        QFont price = font();
-        price.setPixelSize(step == 0 ? 12 : step == 1 ? 13 : 15);
-        price.setWeight(QFont::ExtraBold);
-        const QFontMetrics pm(price);
-        const QFontMetrics nm(name);
-        const QRect priceBox(pad, h - pad - pm.height(), w - 2 * pad, pm.height());
-        // The name takes the lines it needs, up to the room below the corner's badges; only a name longer than
-        // that is cut with an ellipsis.
-        const int lineWidth = w - 2 * pad;
-        const int room = priceBox.top() - 2 - kCornerRoom;
-        const QStringList lines = nameLines(m_card->product().name, nm, lineWidth, qMax(2, room / nm.height()));
-        const int top = priceBox.top() - 2 - int(lines.size()) * nm.height();
-
-        // The dark gradient under the texts starts above the name, however many lines it takes.
-        const qreal shadeTop = qMin(h * 0.45, qMax(0.0, top - h * 0.15));
+        const int h = height();
+        const qreal shadeTop = qMin(h * 0.45, qMax(0.0, m_textTop - h * 0.15));
         QLinearGradient shade(0, shadeTop, 0, h);
         shade.setColorAt(0, AppColors::translucent(AppColors::black, 0));
         shade.setColorAt(1, AppColors::translucent(AppColors::black, 170));
@@ -88,19 +222,10 @@ protected:
         clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
         p.setClipPath(clip);
         p.fillRect(rect(), shade);
-        p.setPen(AppColors::color(AppColors::white));
-        p.setFont(price);
-        p.drawText(priceBox, Qt::AlignLeft | Qt::AlignVCenter, m_card->priceText());
-        p.setFont(name);
-        int y = top;
-        for (const QString &line : lines) {
-            p.drawText(QRect(pad, y, lineWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += nm.height();
-        }
     }
 
 private:
-    const ProductCard *m_card;
+    int m_textTop = 0;
 };
 
 // A round button of the corner that takes its own presses (the card's tap and long press stay out of it).
@@ -177,19 +302,22 @@ ProductCard::ProductCard(ProductModel product, QWidget *parent) : QFrame(parent)
     const CategoryStyle style = categoryStyle(m_product.category);
     m_picture = new NetworkImage(
         0, kRadius,
-        [style](QPainter &p, const QRectF &r) {
+        [this, style](QPainter &p, const QRectF &r) {
             QLinearGradient g(r.topLeft(), r.bottomRight());
             g.setColorAt(0, style.color.lighter(135));
             g.setColorAt(1, style.color);
             p.fillRect(r, g);
-            const int size = int(std::min(r.width(), r.height()) * 0.36);
-            const QRectF icon(r.center().x() - size / 2.0, r.center().y() - size * 0.8, size, size);
-            p.drawPixmap(icon.toRect(), AppEmoji::pixmap(style.emoji, size));
+            // The category's icon between the corner and the name (the picture starts at the border).
+            if (!m_iconRect.isEmpty())
+                p.drawPixmap(m_iconRect.translated(-kBorder, -kBorder),
+                             AppEmoji::pixmap(style.emoji, m_iconRect.width()));
         },
         this);
     m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_picture->setUrl(m_product.imageUrl.value_or(QString()));
-    m_overlay = new CardText(this, this);
+    m_shade = new Shade(this);
+    m_name = new NameLabel(m_product.name, this);
+    m_price = new PriceLabel(priceText(), this);
 
     switch (stockStateOf(m_product)) {
     case StockState::out:
@@ -197,8 +325,7 @@ ProductCard::ProductCard(ProductModel product, QWidget *parent) : QFrame(parent)
                                  AppColors::color(AppColors::pos::outOfStockFill), this);
         break;
     case StockState::low:
-        m_badge = new StockBadge(quantityText(m_product.stockQty),
-                                 AppColors::color(AppColors::pos::lowStock),
+        m_badge = new StockBadge(quantityText(m_product.stockQty), AppColors::color(AppColors::pos::lowStock),
                                  AppColors::color(AppColors::pos::lowStockFill), this);
         break;
     case StockState::none:
@@ -226,8 +353,6 @@ bool ProductCard::isOutOfStock() const { return stockStateOf(m_product) == Stock
 QString ProductCard::stockText() const { return m_badge ? m_badge->text() : QString(); }
 
 QString ProductCard::priceText() const { return fmtVnd(std::trunc(m_product.sellPrice)); }
-
-int ProductCard::step() const { return width() < 160 ? 0 : width() < 260 ? 1 : 2; }
 
 void ProductCard::setCount(int count) {
     const bool popped = count > 0 && count != m_count;
@@ -275,18 +400,85 @@ void ProductCard::setCount(int count) {
     update();
 }
 
+int ProductCard::step() const { return stepOf(width()); }
+
+QLabel *ProductCard::nameLabel() const { return m_name; }
+
+QStringList ProductCard::nameLines() const { return static_cast<const NameLabel *>(m_name)->lines(); }
+
+QLabel *ProductCard::priceLabel() const { return m_price; }
+
+int ProductCard::namePx(int step) { return step == 0 ? 12 : step == 1 ? 14 : 16; }
+
+int ProductCard::pricePx(int step) { return step == 0 ? 12 : step == 1 ? 13 : 15; }
+
+int ProductCard::cornerFoot(int width, int cornerWidth) const {
+    const int cp = cornerPad(stepOf(width));
+    int foot = cp + kCornerHeight;
+    // The stock label goes under the count where both do not fit side by side.
+    if (m_badge && cp + m_badge->sizeHint().width() + kGap + cornerWidth + cp > width)
+        foot += kGap + m_badge->sizeHint().height();
+    return foot;
+}
+
+int ProductCard::neededHeight(int width) const {
+    // The grid asks at every layout pass: the answer is kept for the last width (and corner).
+    const int cornerNow = m_corner->sizeHint().width();
+    if (width == m_neededFor.width() && cornerNow == m_neededFor.height()) return m_needed;
+    m_neededFor = QSize(width, cornerNow);
+    const int step = stepOf(width);
+    const int pad = textPad(step);
+    const int textWidth = width - 2 * (kBorder + pad);
+    const NameLayout name = layOutName(m_product.name, font(), namePx(step), textWidth);
+    const PriceLayout price = layOutPrice(priceText(), font(), pricePx(step), textWidth);
+    // The corner as wide as with a count of two digits ("− x99": the minus button, the pill and its padding), so a
+    // count that grows does not change the grid.
+    const int pill = QFontMetrics(sized(font(), 12, QFont::ExtraBold)).horizontalAdvance(QStringLiteral("x99")) + 16;
+    const int corner = std::max(cornerNow, kCornerHeight + 4 + pill);
+    return m_needed = cornerFoot(width, corner) + kGap + iconMin(step) + kGap + name.height() + 2 + price.height() + pad + kBorder;
+}
+
 void ProductCard::place() {
-    const int pad = step() == 0 ? 6 : 8;
-    const QRect inside = rect().adjusted(2, 2, -2, -2); // the border stays in view
+    const int w = width(), h = height(), s = step();
+    const int cp = cornerPad(s), pad = textPad(s);
+    const QRect inside = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
     m_picture->setGeometry(inside);
-    m_overlay->setGeometry(inside);
+    m_shade->setGeometry(inside);
+    m_corner->adjustSize();
+    m_corner->move(w - cp - m_corner->width(), cp);
+    const int foot = cornerFoot(w, m_corner->width());
     if (m_badge) {
         m_badge->adjustSize();
-        m_badge->move(pad, pad);
-        m_badge->raise();
+        if (foot > cp + kCornerHeight)
+            m_badge->move(cp, cp + kCornerHeight + kGap);
+        else
+            m_badge->move(cp, cp + (kCornerHeight - m_badge->height()) / 2);
     }
-    m_corner->adjustSize();
-    m_corner->move(width() - pad - m_corner->width(), pad);
+
+    // The price at the foot, the name's lines above it, the category's icon in what is left above the name.
+    const int textX = kBorder + pad, textWidth = w - 2 * (kBorder + pad);
+    PriceLayout price = layOutPrice(priceText(), font(), pricePx(s), textWidth);
+    const int priceTop = h - kBorder - pad - price.height();
+    m_price->setGeometry(textX, priceTop, textWidth, price.height());
+    static_cast<PriceLabel *>(m_price)->setLines(std::move(price));
+    NameLayout name = layOutName(m_product.name, font(), namePx(s), textWidth);
+    const int nameTop = priceTop - 2 - name.height();
+    m_name->setGeometry(textX, nameTop, textWidth, name.height());
+    static_cast<NameLabel *>(m_name)->setLines(std::move(name));
+    static_cast<Shade *>(m_shade)->setTextTop(nameTop - kBorder);
+
+    const int bandTop = foot + kGap, bandBottom = nameTop - kGap;
+    const int size = std::min(int(std::min(w, h) * 0.36), bandBottom - bandTop);
+    if (size >= 8) {
+        // A little above the centre, inside the band.
+        const int top = std::clamp(int(h / 2.0 - size * 0.8), bandTop, bandBottom - size);
+        m_iconRect = QRect((w - size) / 2, top, size, size);
+    } else {
+        m_iconRect = QRect();
+    }
+    m_picture->update();
+    for (QWidget *above : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_price)}) above->raise();
+    if (m_badge) m_badge->raise();
     m_corner->raise();
 }
 

@@ -82,7 +82,9 @@ int ProductGrid::place(int width, bool apply) const {
     const int cols = gridColumnsFor(width);
     const double ratio = width >= 900 ? 1.1 : width >= 600 ? 1.3 : 0.88;
     const int cellW = std::max((width - (cols - 1) * kSpacing) / cols, 1);
-    const int cellH = int(cellW / ratio);
+    // The cells' height follows their width, unless a card needs more to show its parts apart (a narrow grid).
+    int cellH = int(cellW / ratio);
+    for (const ProductCard *card : m_cards) cellH = std::max(cellH, card->neededHeight(cellW));
     int y = 0, col = 0;
     bool rowOpen = false;
     for (const Item &item : m_items) {

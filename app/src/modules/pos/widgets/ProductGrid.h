@@ -1,7 +1,8 @@
 #pragma once
 // The counter's product grid: cards in columns that follow the grid's own width (≥ 900: 4 columns 1.1 times as
 // wide as high, ≥ 600: 3 at 1.3, else 2 at 0.88; 10 px apart), with optional group headings between them (an
-// orange bar, the category and "N mon"). It lays its children out itself and is as tall as they need.
+// orange bar, the category and "N mon"). It lays its children out itself and is as tall as they need; cells too
+// small for a card's parts (a narrow grid) grow taller, all of them alike.
 #include "core/models/ProductModel.h"
 
 #include <QList>
