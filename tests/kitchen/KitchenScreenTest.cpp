@@ -198,7 +198,8 @@ TEST_F(KitchenPage, WithoutASoundOutputANewTicketShowsAndNothingDies) {
     EXPECT_TRUE(screen->isVisible());
 }
 
-// Cancelled dishes in both layouts: "⚠️ N sửa đơn" in the header, the details on demand; "Đã hiểu ✓" hides all.
+// Cancelled dishes in both layouts: "⚠️ N sửa đơn" in the header, the details on demand; "Đã hiểu ✓" hides
+// all.
 TEST_F(KitchenPage, NarrowAt599TabsAndTheNoticesAlsoWide) {
     open(599);
     push(board());
@@ -230,8 +231,8 @@ TEST_F(KitchenPage, NarrowAt599TabsAndTheNoticesAlsoWide) {
     EXPECT_FALSE(screen->voidButton()->isVisible());
     EXPECT_FALSE(screen->voidButton()->pulsing());
 
-    m_feeds.notices->add({notice("n5", "Lẩu"), notice("n1", "Phở"), notice("n2", "Bún"), notice("n3", "Cơm"),
-                          notice("n4", "Nem")});
+    m_feeds.notices->add(
+        {notice("n5", "Lẩu"), notice("n1", "Phở"), notice("n2", "Bún"), notice("n3", "Cơm"), notice("n4", "Nem")});
     EXPECT_EQ(screen->voidButton()->text(), "⚠️ 1 sửa đơn"); // the new one alone
 }
 
@@ -581,7 +582,9 @@ QStringList coveredParts(KitchenScreen *screen) {
                     const auto *label = qobject_cast<QLabel *>(part);
                     const auto *button = qobject_cast<QPushButton *>(part);
                     covered << card->ticket().ticket.tableLabel.value_or(QStringLiteral("Bàn")) + QStringLiteral(": ") +
-                                   (label ? label->text() : button ? button->text() : part->objectName());
+                                   (label    ? label->text()
+                                    : button ? button->text()
+                                             : part->objectName());
                 }
             }
         }
@@ -627,7 +630,8 @@ TEST_P(KitchenVoidNotice, TheNoticeCoversNoTicketAndMovesNone) {
     EXPECT_EQ(coveredParts(screen.get()).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, KitchenVoidNotice, ::testing::Values(QSize(1280, 800), QSize(600, 760), QSize(560, 800)),
+INSTANTIATE_TEST_SUITE_P(Layouts, KitchenVoidNotice,
+                         ::testing::Values(QSize(1280, 800), QSize(600, 760), QSize(560, 800)),
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return "at" + std::to_string(info.param.width());
                          });
@@ -714,12 +718,17 @@ TEST_F(KitchenPage, TheOverdueBadgeTakesNoNewRow) {
                 now = kNow + 10 * kMinute; // "k3" and "k6" turn 30 minutes
                 screen->checkOverdueNow();
                 drain();
-                const QString where = QStringLiteral("%1 px%2, tab %3: ").arg(width).arg(rail ? " beside a bar" : "").arg(tab);
+                const QString where =
+                    QStringLiteral("%1 px%2, tab %3: ").arg(width).arg(rail ? " beside a bar" : "").arg(tab);
                 for (const QString &id : {QStringLiteral("k3"), QStringLiteral("k6")})
-                    if (heights.contains(id) && screen->cardOf(id)->badgeText() != "TRỄ 30P!") failures << where + id + " not overdue";
+                    if (heights.contains(id) && screen->cardOf(id)->badgeText() != "TRỄ 30P!")
+                        failures << where + id + " not overdue";
                 for (auto it = heights.cbegin(); it != heights.cend(); ++it)
                     if (screen->cardOf(it.key())->height() != it.value())
-                        failures << where + QStringLiteral("%1 from %2 to %3 px").arg(it.key()).arg(it.value()).arg(screen->cardOf(it.key())->height());
+                        failures << where + QStringLiteral("%1 from %2 to %3 px")
+                                                .arg(it.key())
+                                                .arg(it.value())
+                                                .arg(screen->cardOf(it.key())->height());
                 if (!screen->tabs()) break;
             }
         }
@@ -736,7 +745,9 @@ struct HeldWrites {
     testsupport::HttpRecorder backend;
 };
 
-class KitchenDoneColumn : private HeldWrites, public KitchenPage, public ::testing::WithParamInterface<std::tuple<bool, int>> {
+class KitchenDoneColumn : private HeldWrites,
+                          public KitchenPage,
+                          public ::testing::WithParamInterface<std::tuple<bool, int>> {
 protected:
     KitchenDoneColumn() : KitchenPage(testsupport::Backend::at(backend.url())) {}
 };
@@ -749,7 +760,8 @@ TEST_P(KitchenDoneColumn, ADoneTicketSortedAboveTheViewMovesNoCardInView) {
     open(std::get<1>(GetParam()), 800);
     QList<TicketWithItems> list;
     for (int i = 0; i < 3; ++i)
-        list << ticket(QStringLiteral("c%1").arg(i), lam, now - (90 - i) * kMinute, {}, QStringLiteral("Bàn %1").arg(20 + i));
+        list << ticket(QStringLiteral("c%1").arg(i), lam, now - (90 - i) * kMinute, {},
+                       QStringLiteral("Bàn %1").arg(20 + i));
     list << ticket("old", lam, now - 70 * kMinute, {item("old1", "Lẩu thái"), item("old2", "Cơm chiên")},
                    QStringLiteral("Bàn 7"));
     for (int i = 0; i < 10; ++i)
@@ -762,7 +774,8 @@ TEST_P(KitchenDoneColumn, ADoneTicketSortedAboveTheViewMovesNoCardInView) {
     done->verticalScrollBar()->setValue(120);
     drain();
     QMap<QString, int> tops;
-    for (TicketCard *card : done->cards()) tops.insert(card->ticket().ticket.id, card->mapTo(done->viewport(), QPoint(0, 0)).y());
+    for (TicketCard *card : done->cards())
+        tops.insert(card->ticket().ticket.id, card->mapTo(done->viewport(), QPoint(0, 0)).y());
     QPushButton *xongButton = screen->cardOf("old")->button("Xong");
     ASSERT_NE(xongButton, nullptr);
     if (local) {

@@ -293,7 +293,8 @@ struct NestedCase {
     const char *name;
     GroupKeys after;
     QStringList rebuilt;
-    QString kept; // the item that keeps its place: the row under the pointer, else the next of its group, else the group
+    QString
+        kept; // the item that keeps its place: the row under the pointer, else the next of its group, else the group
 };
 
 void PrintTo(const NestedCase &c, std::ostream *out) { *out << c.name; }
@@ -355,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  withRowsAbove(groupsOf(6), QStringLiteral("n")),
                                  {QStringLiteral("g3")},
                                  QStringLiteral("g3r3")},
-                      NestedCase{"theRowGoneTheNextInItsGroupStays", withoutTheRow(groupsOf(6)), {}, QStringLiteral("g3r4")},
+                      NestedCase{
+                          "theRowGoneTheNextInItsGroupStays", withoutTheRow(groupsOf(6)), {}, QStringLiteral("g3r4")},
                       NestedCase{"itsRowsGoneItsGroupStays", withoutItsRows(groupsOf(6)), {}, QStringLiteral("g3")}),
     [](const ::testing::TestParamInfo<NestedCase> &info) { return std::string(info.param.name); });
 

@@ -355,9 +355,10 @@ TEST_P(ManagerViewClockOut, TheRowUnderThePointerStays) {
     expectInPlace(pinned, "the member clocked out: \"Đang làm ca\" gone");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Where, ManagerViewClockOut,
-    ::testing::Values(ClockOutCase{"aShiftOfYesterdayWhileNearTheTop", -1, 14, false},
-                      ClockOutCase{"hisOwnShiftWhileNearTheTop", 4, 1, false},
-                      ClockOutCase{"aGroupFromBelowMovesAboveWhileAtTheEnd", 6, 1, true}),
-    [](const ::testing::TestParamInfo<ClockOutCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Where, ManagerViewClockOut,
+                         ::testing::Values(ClockOutCase{"aShiftOfYesterdayWhileNearTheTop", -1, 14, false},
+                                           ClockOutCase{"hisOwnShiftWhileNearTheTop", 4, 1, false},
+                                           ClockOutCase{"aGroupFromBelowMovesAboveWhileAtTheEnd", 6, 1, true}),
+                         [](const ::testing::TestParamInfo<ClockOutCase> &info) {
+                             return std::string(info.param.name);
+                         });

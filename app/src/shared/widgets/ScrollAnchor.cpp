@@ -65,7 +65,8 @@ QList<Placed> placedUnder(const QWidget *root, const QWidget *page) {
     for (QWidget *item : std::as_const(items))
         if (!item->isHidden()) // never shown yet: no place of its own
             out.append({item, QRect(item->mapTo(page, QPoint(0, 0)), item->size())});
-    std::stable_sort(out.begin(), out.end(), [](const Placed &x, const Placed &y) { return x.box.top() < y.box.top(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Placed &x, const Placed &y) { return x.box.top() < y.box.top(); });
     return out;
 }
 

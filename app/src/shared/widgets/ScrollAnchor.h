@@ -66,10 +66,10 @@ private:
 };
 
 // Room a page lends so that the item a person looks at keeps its place when the rows around it changed by more than
-// the list can scroll (the page puts one before its rows, one after them, or both): above the rows, when those above it shrank by more than the page is scrolled (a section at
-// the top going); below them, when the page is scrolled to its end and rows moved from below it to above it.
-// `ScrollAnchor` sizes it after each redraw (no room when the item keeps its place without it); the room is given
-// back, without moving anything, as soon as it is out of view.
+// the list can scroll (the page puts one before its rows, one after them, or both): above the rows, when those above it
+// shrank by more than the page is scrolled (a section at the top going); below them, when the page is scrolled to its
+// end and rows moved from below it to above it. `ScrollAnchor` sizes it after each redraw (no room when the item keeps
+// its place without it); the room is given back, without moving anything, as soon as it is out of view.
 class ScrollSlack : public QWidget {
 public:
     enum class Edge { Above, Below };

@@ -193,8 +193,10 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
     m_banner = new VoidNoticeBanner(m_voidNotices, this);
     m_banner->hide();
     connect(m_voidNotices, &VoidNotices::changed, this, [this] {
-        if (m_voidNotices->unread().isEmpty()) showVoidDetails(false);
-        else if (m_banner->isVisible()) placeVoidDetails();
+        if (m_voidNotices->unread().isEmpty())
+            showVoidDetails(false);
+        else if (m_banner->isVisible())
+            placeVoidDetails();
     });
 
     m_highlightTimer.setSingleShot(true);

@@ -5,9 +5,9 @@
 // shown at once (optimistic) until the live list confirms them or 15 s pass; a failed write drops its
 // optimistic state at once and shows "Lỗi: …". Cancelled dishes show in both layouts as "⚠️ N sửa đơn" in the
 // header's own place, whose details open on demand over the board: their coming and going moves no card and none
-// lies over a card unasked. A new list, an action or the
-// minute's check changes the board in place: the columns and tabs stay (with their scroll and the open tab), each
-// column keeps its unchanged cards, and the check changes only the overdue badges and the wait colours.
+// lies over a card unasked. A new list, an action or the minute's check changes the board in place: the columns and
+// tabs stay (with their scroll and the open tab), each column keeps its unchanged cards, and the check changes only
+// the overdue badges and the wait colours.
 #include "core/models/VoidNoticeModel.h"
 #include "modules/bep/rules/KitchenRules.h"
 #include "platform/state/AsyncValue.h"

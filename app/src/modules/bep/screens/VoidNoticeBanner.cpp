@@ -122,9 +122,10 @@ VoidNoticeButton::VoidNoticeButton(VoidNotices *notices, QWidget *parent) : QPus
     setObjectName(QStringLiteral("voidNoticeButton"));
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Thông báo sửa đơn"));
-    setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; border-radius: 14px; padding: 0 8px; font-weight: bold;"
-                                 " font-size: 13px; color: %1; background: %2; border: 1px solid %3; }")
-                      .arg(css(C::text), css(C::voidBanner), css(C::waiting)));
+    setStyleSheet(
+        QStringLiteral("QPushButton { min-height: 28px; border-radius: 14px; padding: 0 8px; font-weight: bold;"
+                       " font-size: 13px; color: %1; background: %2; border: 1px solid %3; }")
+            .arg(css(C::text), css(C::voidBanner), css(C::waiting)));
     setText(QStringLiteral("⚠️ 88 sửa đơn"));
     setMinimumWidth(sizeHint().width());
     QSizePolicy policy = sizePolicy();

@@ -3,8 +3,8 @@
 // `VoidNotices`: the notices not yet acknowledged ("Đã hiểu ✓" takes all shown) and not yet 30 s past the last
 // change of their number. `VoidNoticeBanner` (_VoidNoticeBanner): their details, "⚠️ THÔNG BÁO SỬA ĐƠN" with
 // "Đã hiểu ✓", up to three notices and "+N thông báo khác"; the kitchen opens it on demand from its header, where
-// `VoidNoticeButton` ("⚠️ N sửa đơn", pulsing while notices are unread) keeps a place of its own, so the notices'
-// coming and going moves no card and none lies under them.
+// `VoidNoticeButton` ("⚠️ N sửa đơn", pulsing while notices are unread) keeps a place of its own, so the
+// notices' coming and going moves no card and none lies under them.
 #include "core/models/VoidNoticeModel.h"
 
 #include <QFrame>
