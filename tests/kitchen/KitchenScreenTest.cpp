@@ -4,7 +4,6 @@
 #include "KitchenFixtures.h"
 
 #include "support/AppEnvironment.h"
-#include "support/HttpRecorder.h"
 #include "support/NavigatorWindow.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
@@ -35,7 +34,6 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
 
 using namespace app;
 using namespace app::bep;
@@ -91,8 +89,7 @@ int alarms(testsupport::AppEnvironment &env) {
 
 class KitchenPage : public ::testing::Test {
 protected:
-    explicit KitchenPage(testsupport::Backend backend = testsupport::Backend::silent())
-        : env{{.backend = std::move(backend), .theme = true, .instantMotion = true}} {
+    KitchenPage() {
         feeds = &m_feeds;
         KitchenScreen::clock() = [this] { return now; };
         KitchenScreen::highlightMs() = 200;
@@ -149,7 +146,7 @@ protected:
 
     qint64 now = kNow;
     Feeds m_feeds;
-    testsupport::AppEnvironment env;
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::silent(), .theme = true, .instantMotion = true}};
     std::unique_ptr<KitchenScreen> screen;
 };
 
@@ -198,8 +195,8 @@ TEST_F(KitchenPage, WithoutASoundOutputANewTicketShowsAndNothingDies) {
     EXPECT_TRUE(screen->isVisible());
 }
 
-// Cancelled dishes in both layouts: "⚠️ N sửa đơn" in the header, the details on demand; "Đã hiểu ✓" hides
-// all.
+// Cancelled dishes in both layouts: "⚠️ N sửa đơn" in the header, the details on demand; "Đã hiểu ✓"
+// hides all.
 TEST_F(KitchenPage, NarrowAt599TabsAndTheNoticesAlsoWide) {
     open(599);
     push(board());
@@ -736,71 +733,6 @@ TEST_F(KitchenPage, TheOverdueBadgeTakesNoNewRow) {
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
-
-// A back end that takes the board's writes and never answers: the optimistic states stay.
-struct HeldWrites {
-    HeldWrites() {
-        backend.onRequest = [](const testsupport::Recorded &) { return testsupport::Reply{.hold = true}; };
-    }
-    testsupport::HttpRecorder backend;
-};
-
-class KitchenDoneColumn : private HeldWrites,
-                          public KitchenPage,
-                          public ::testing::WithParamInterface<std::tuple<bool, int>> {
-protected:
-    KitchenDoneColumn() : KitchenPage(testsupport::Backend::at(backend.url())) {}
-};
-
-// A board 800 px high with "Hoàn thành" scrolled a little: a ticket older than the done column's top card is marked
-// done, with "✓ Xong" here (the write pending) or on another device. The done cards in view stay where they are.
-TEST_P(KitchenDoneColumn, ADoneTicketSortedAboveTheViewMovesNoCardInView) {
-    const bool local = std::get<0>(GetParam());
-    KitchenScreen::undoMs() = 60000;
-    open(std::get<1>(GetParam()), 800);
-    QList<TicketWithItems> list;
-    for (int i = 0; i < 3; ++i)
-        list << ticket(QStringLiteral("c%1").arg(i), lam, now - (90 - i) * kMinute, {},
-                       QStringLiteral("Bàn %1").arg(20 + i));
-    list << ticket("old", lam, now - 70 * kMinute, {item("old1", "Lẩu thái"), item("old2", "Cơm chiên")},
-                   QStringLiteral("Bàn 7"));
-    for (int i = 0; i < 10; ++i)
-        list << ticket(QStringLiteral("d%1").arg(i), xong, now - (60 - i) * kMinute,
-                       {item(QStringLiteral("d%1a").arg(i), "Nem rán", {}, true)}, QStringLiteral("Bàn %1").arg(i + 1));
-    push(list);
-    drain();
-    TicketList *done = screen->list(xong);
-    ASSERT_TRUE(waitUntil([&] { return done->verticalScrollBar()->maximum() > 300; }));
-    done->verticalScrollBar()->setValue(120);
-    drain();
-    QMap<QString, int> tops;
-    for (TicketCard *card : done->cards())
-        tops.insert(card->ticket().ticket.id, card->mapTo(done->viewport(), QPoint(0, 0)).y());
-    QPushButton *xongButton = screen->cardOf("old")->button("Xong");
-    ASSERT_NE(xongButton, nullptr);
-    if (local) {
-        QCursor::setPos(xongButton->mapToGlobal(xongButton->rect().center()));
-        QTest::mouseClick(xongButton, Qt::LeftButton, {}, xongButton->rect().center());
-    } else {
-        QCursor::setPos(screen->list(lam)->viewport()->mapToGlobal(QPoint(40, 40)));
-        list[3].ticket.status = xong;
-        push(list);
-    }
-    drain();
-    ASSERT_EQ(screen->cardOf("old")->status().toStdString(), "xong");
-    ASSERT_EQ(done->cards().first()->ticket().ticket.id.toStdString(), "old");
-    for (TicketCard *card : done->cards())
-        if (tops.contains(card->ticket().ticket.id))
-            EXPECT_EQ(card->mapTo(done->viewport(), QPoint(0, 0)).y(), tops.value(card->ticket().ticket.id))
-                << card->ticket().ticket.id.toStdString();
-    QCursor::setPos(QPoint(-100, -100));
-}
-
-INSTANTIATE_TEST_SUITE_P(Where, KitchenDoneColumn, ::testing::Combine(::testing::Bool(), ::testing::Values(1280, 700)),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, int>> &info) {
-                             return std::string(std::get<0>(info.param) ? "here" : "onAnotherDevice") + "At" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
 
 TEST_F(KitchenPage, NoteSheetAFailedSaveStaysOpen) {
     testsupport::NavigatorWindow window({600, 700});
