@@ -70,12 +70,12 @@ public:
     RawClient(QByteArray request, int piece, int paceMs)
         : m_request(std::move(request)), m_piece(piece), m_paceMs(paceMs) {
         m_pace.setSingleShot(true);
-        QObject::connect(&m_pace, &QTimer::timeout, [this] { sendNext(); });
-        QObject::connect(&m_socket, &QTcpSocket::connected, [this] {
+        QObject::connect(&m_pace, &QTimer::timeout, &m_life, [this] { sendNext(); });
+        QObject::connect(&m_socket, &QTcpSocket::connected, &m_life, [this] {
             m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); // each piece its own segment
             sendNext();
         });
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_life, [this] { m_received += m_socket.readAll(); });
         m_socket.connectToHost(QHostAddress::LocalHost, testsupport::TestBackend::instance().port());
     }
     // Status of the answer (0 while there is none); an upgrade's answer has no body.
@@ -99,6 +99,7 @@ private:
     qsizetype m_sent = 0;
     const int m_piece;
     const int m_paceMs;
+    QObject m_life; // context of every connection: goes first, so nothing runs into a half-destroyed client
 };
 
 // Reads `t_add` over and over until stopped, on one connection or a new one per request; counts the answers
@@ -121,14 +122,14 @@ private:
         if (!m_socket) {
             m_socket = std::make_unique<QTcpSocket>();
             m_received.clear();
-            QObject::connect(m_socket.get(), &QTcpSocket::readyRead, [this] { read(); });
-            QObject::connect(m_socket.get(), &QTcpSocket::disconnected, [this] {
+            QObject::connect(m_socket.get(), &QTcpSocket::readyRead, &m_life, [this] { read(); });
+            QObject::connect(m_socket.get(), &QTcpSocket::disconnected, &m_life, [this] {
                 // Only a reader that closes its connection after each answer expects this (its answer is in).
                 if (parseAnswer(m_received, false).status == 0) {
                     m_wrong << QStringLiteral("a=%1: connection closed after '%2'")
                                    .arg(m_next)
                                    .arg(QString::fromLatin1(m_received.left(200)));
-                    QTimer::singleShot(0, [this] {
+                    QTimer::singleShot(0, &m_life, [this] {
                         m_socket.reset();
                         send();
                     });
@@ -151,7 +152,7 @@ private:
             m_socket->disconnect();
             m_socket.release()->deleteLater();
         }
-        QTimer::singleShot(0, [this] { send(); });
+        QTimer::singleShot(0, &m_life, [this] { send(); });
     }
 
     std::unique_ptr<QTcpSocket> m_socket;
@@ -161,6 +162,8 @@ private:
     bool m_stopping = false;
     int m_answered = 0;
     QStringList m_wrong;
+    // Context of every queued call and connection: destroyed first, it cancels what the reader left queued.
+    QObject m_life;
 };
 
 // One kept-alive connection that sends its writes in turn, each once the answers to the one before are in, and
@@ -172,8 +175,8 @@ public:
         int answers; // how many it gets
     };
     explicit SharedConnection(std::vector<Write> writes) : m_writes(std::move(writes)) {
-        QObject::connect(&m_socket, &QTcpSocket::connected, [this] { sendNext(); });
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
+        QObject::connect(&m_socket, &QTcpSocket::connected, &m_life, [this] { sendNext(); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_life, [this] { read(); });
         m_socket.connectToHost(QHostAddress::LocalHost, testsupport::TestBackend::instance().port());
     }
     bool done() const {
@@ -211,6 +214,7 @@ private:
     int m_expected = 0;
     QByteArray m_received;
     std::vector<Answer> m_answers;
+    QObject m_life; // context of every connection: goes first
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,7 +29,9 @@ using testsupport::waitUntil;
 namespace {
 
 // A relay to the back end that can lose one answer: the request whose first line contains `cutMatching` reaches
-// the back end, but its answer never reaches the device, which stops waiting after its request time-out.
+// the back end, which answers it, but the answer never reaches the device, which stops waiting after its request
+// time-out. The back end's side of a connection outlives the device's, so a request sent is always answered (and
+// counted in `cuts` when lost), however early the device gives up.
 class LossyRelay : public QObject {
 public:
     explicit LossyRelay(quint16 backendPort) : m_backendPort(backendPort) {
@@ -40,30 +43,40 @@ public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
 
     QByteArray cutMatching; // empty: nothing is lost
-    int cuts = 0;
+    int cuts = 0;           // answers lost
 
 private:
+    enum class Cut { None, Armed, Done };
+
     void relay(QTcpSocket *in) {
-        auto *out = new QTcpSocket(in);
-        auto cut = std::make_shared<bool>(false);
+        const QPointer<QTcpSocket> device(in);
+        auto *out = new QTcpSocket(this);
+        auto cut = std::make_shared<Cut>(Cut::None);
         out->connectToHost(QHostAddress::LocalHost, m_backendPort);
         connect(in, &QTcpSocket::readyRead, out, [this, in, out, cut] {
             const QByteArray data = in->readAll();
             if (!cutMatching.isEmpty() && data.left(data.indexOf('\n')).contains(cutMatching)) {
-                *cut = true;
+                *cut = Cut::Armed;
                 cutMatching.clear();
             }
             out->write(data);
         });
-        connect(out, &QTcpSocket::readyRead, in, [this, in, out, cut] {
+        connect(out, &QTcpSocket::readyRead, out, [this, device, out, cut] {
             const QByteArray data = out->readAll();
-            if (*cut) {
-                ++cuts; // the answer never comes: the device gives up waiting
+            if (*cut != Cut::None) {
+                if (*cut == Cut::Armed) ++cuts; // the answer never comes: the device gives up waiting
+                *cut = Cut::Done;
                 return;
             }
-            in->write(data);
+            if (device) device->write(data);
         });
-        connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+        connect(out, &QTcpSocket::disconnected, out, [device, out] {
+            if (device) device->disconnectFromHost();
+            out->deleteLater();
+        });
+        connect(in, &QTcpSocket::disconnected, out, [out, cut] {
+            if (*cut == Cut::None) out->disconnectFromHost(); // else the back end's answer is still to come
+        });
         connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
     }
 
@@ -272,21 +285,24 @@ TEST_F(ConfigScreen, ANewTemplateSavedAgainAfterItsAnswerWasLostIsOneRow) {
     platform::backend::BackendClient viaRelay(relay.url(), QString::fromUtf8(db().anonKey()));
     viaRelay.setAccessToken(QString::fromUtf8(db().mintUserToken(w.lan)));
     viaRelay.setHeader("x-store-id", shop.toUtf8());
-    viaRelay.setRequestTimeoutMs(2000);
+    const int usualTimeoutMs = viaRelay.requestTimeoutMs();
     signIn(viaRelay, w.lan, QStringLiteral("Lan"), QStringLiteral("owner"), true);
     OpsConfigScreen *config = openConfigShowing("empty");
     ASSERT_TRUE(config);
     TemplateFormSheet *sheet = newForm(config);
     ASSERT_TRUE(sheet);
     sheet->titleField()->setText(QStringLiteral("Kiểm tra điện"));
+    // Only the save whose answer is lost waits for a short limit (its one request); the rest wait as usual.
     relay.cutMatching = "POST /rest/v1/ops_task_templates";
+    viaRelay.setRequestTimeoutMs(2000);
     click(sheet->saveButton());
     EXPECT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
-    EXPECT_EQ(relay.cuts, 1);
     ASSERT_TRUE(waitUntil([&] { return !sheet->saveButton()->isBusy(); }));
+    viaRelay.setRequestTimeoutMs(usualTimeoutMs);
+    EXPECT_TRUE(waitUntil([&] { return relay.cuts == 1; })); // the back end answered: the first try landed
     EXPECT_EQ(sheet, find<TemplateFormSheet>(QStringLiteral("templateFormSheet"))); // still open, text kept
     EXPECT_EQ(sheet->titleField()->text(), "Kiểm tra điện");
-    EXPECT_EQ(active(), 1); // the first try landed
+    EXPECT_EQ(active(), 1);
 
     click(sheet->saveButton());
     ASSERT_TRUE(formClosed());

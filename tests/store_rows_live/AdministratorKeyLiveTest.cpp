@@ -74,6 +74,8 @@ const std::map<std::string, RowBuilder> &builders() {
         {"staff_salary_configs", {{}, {{"staff_name", "Nhân Viên Ca"}}}},
         {"staff_shifts", {{}, {{"note", "Quên chấm công"}}}},
         {"stock_movements", {{}, {{"note", "Kiểm kho"}}}},
+        // Raised by the back end after the store's sales and cash book; a repair may set one.
+        {"store_figure_versions", {{{"kind", "cash_book"}}, {{"version", 7}}}},
         {"store_members", {{}, {{"role", "waiter"}}}},
         {"store_roles", {{}, {{"color", "#ff9800"}}}},
         {"store_shift_configs", {{}, {{"name", "Ca sáng"}}}},
@@ -132,6 +134,10 @@ TEST(AdministratorKey, WritesChangesAndDeletesARowOfEveryTable) {
         }
         Json row = velico::parseJson(made.toUtf8());
         if (builder->second.insert.is_object()) row.update(builder->second.insert);
+        // The store's figure versions were raised by the walk's sales and cash book already: a repair writes one
+        // anew.
+        if (name == "store_figure_versions")
+            db().exec(QStringLiteral("DELETE FROM public.store_figure_versions WHERE store_id = '%1'").arg(store));
 
         const HttpResult r = rest("POST", table.name, key, {}, row);
         EXPECT_EQ(r.status, 201) << r.body.constData();

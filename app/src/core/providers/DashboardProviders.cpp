@@ -1,5 +1,6 @@
 #include "core/providers/DashboardProviders.h"
 
+#include "core/providers/FiguresSignal.h"
 #include "core/providers/SessionProvider.h"
 
 #include <QTimer>
@@ -80,6 +81,7 @@ const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider
 const StreamProvider<DashboardStats> todayStatsProvider(
     [](Ref ref) {
         followSubject(ref, todayStatsSubject);
+        ref.watch(salesFiguresChangedProvider);
         const std::shared_ptr<DashboardRepository> repo = ref.watch(dashboardRepositoryProvider);
         return Stream<DashboardStats>(
             [repo](StreamSink<DashboardStats> sink) { deliverOnce(repo, repo->getTodayStats(), sink); });

@@ -11,6 +11,7 @@
 #include "main/shell/NavTabs.h"
 #include "main/shell/RoleWatcher.h"
 #include "main/shell/StoreConfigWatch.h"
+#include "main/shell/StoreFiguresWatch.h"
 #include "main/shell/ShellNavigation.h"
 #include "core/providers/StoreRolesProvider.h"
 #include "main/shell/SlotPickerSheet.h"
@@ -120,6 +121,7 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
     m_bodyLayout->addWidget(m_gate);
     m_roleWatcher = new RoleWatcher(this);
     m_storeConfigWatch = new StoreConfigWatch(this);
+    m_figuresWatch = new StoreFiguresWatch(this);
 
     createPages();
 
@@ -133,6 +135,7 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
         if (m_firstFrameDone && scopeChanged) {
             m_roleWatcher->start();
             m_storeConfigWatch->start();
+            m_figuresWatch->start();
         }
     });
     c.watch(this, navTabProvider, [this](int tab) {
@@ -159,6 +162,7 @@ MainShell::~MainShell() {
     m_shiftSub.reset();
     if (m_roleWatcher) m_roleWatcher->stop();
     if (m_storeConfigWatch) m_storeConfigWatch->stop();
+    if (m_figuresWatch) m_figuresWatch->stop();
 }
 
 QWidget *MainShell::page(int tab) const {
@@ -465,6 +469,7 @@ void MainShell::afterFirstFrame() {
     ProviderContainer::instance().read(eventBridgeProvider);
     m_roleWatcher->start();
     m_storeConfigWatch->start();
+    m_figuresWatch->start();
     QPointer<MainShell> self(this);
     for (const auto &task : ModuleRegistry::instance().startTasks()) {
         if (!self) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The home of the application ("/home"): the fifteen module pages, created once and kept alive, the navigation
 // (bottom bar or side bar by the window width), the tab access from the member's role and the store's roles, the
-// clock-in gate, the role watcher and one update check two seconds after the shell is first shown.
+// clock-in gate, the role watcher, the store's settings and figures feeds and one update check two seconds after
+// the shell is first shown.
 #include "core/models/StoreRole.h"
 #include "core/models/SessionData.h"
 #include "main/shell/NavProviders.h"
@@ -24,6 +25,7 @@ class SideBarShadow;
 class TamuButton;
 class RoleWatcher;
 class StoreConfigWatch;
+class StoreFiguresWatch;
 
 class MainShell : public QWidget {
     Q_OBJECT
@@ -49,6 +51,7 @@ public:
     SideBar *sideBar() const;
     RoleWatcher *roleWatcher() const { return m_roleWatcher; }
     StoreConfigWatch *storeConfigWatch() const { return m_storeConfigWatch; }
+    StoreFiguresWatch *figuresWatch() const { return m_figuresWatch; }
     // How many times the page set was built.
     int pageBuilds() const { return m_pageBuilds; }
 
@@ -105,6 +108,7 @@ private:
     QPointer<SideBarShadow> m_sideShadow;
     RoleWatcher *m_roleWatcher = nullptr;
     StoreConfigWatch *m_storeConfigWatch = nullptr;
+    StoreFiguresWatch *m_figuresWatch = nullptr;
     bool m_firstFrameDone = false;
     bool m_correctionPending = false;
     bool m_buildingPages = false;

@@ -2,6 +2,7 @@
 
 #include "core/modules/ModuleRegistry.h"
 #include "core/providers/DashboardProviders.h"
+#include "core/providers/FiguresSignal.h"
 #include "core/providers/PermsVersionProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/providers/SharedCells.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -226,6 +228,14 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent) {
 }
 
 DashboardScreen::~DashboardScreen() { unsubscribeRoles(); }
+
+// The shell keeps the page while other tabs are shown: shown again, today's figures read again (the first showing
+// reads them anyway).
+void DashboardScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !std::exchange(m_shownBefore, true)) return;
+    ProviderContainer::instance().notifier(figuresSignalProvider).raise({.sales = true});
+}
 
 QString DashboardScreen::stateText() const { return m_stack->currentIndex() == 0 ? m_stateText->text() : QString(); }
 

@@ -4,7 +4,8 @@
 // may see (the role's module list, or its fallback while that loads or fails), opens the modules (the attendance
 // gate first), keeps the session's role current after its first frame (the member's row of the current store),
 // and follows the store's role changes on "dashboard_roles_<store>" (renewed when store, role or owner flag
-// change). Figures that reload or fail keep their last value.
+// change). Today's figures follow the store's sales on every device and read again when the page is shown again;
+// figures that reload or fail keep their last value.
 #include "core/models/SessionData.h"
 #include "core/repositories/DashboardRepository.h"
 #include "core/modules/ModuleConfig.h"
@@ -69,6 +70,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render();
@@ -112,6 +114,7 @@ private:
     };
     std::optional<RolesFeedKey> m_rolesKey;
     bool m_started = false;
+    bool m_shownBefore = false;
 };
 
 } // namespace app::dashboard

@@ -1,6 +1,7 @@
 #include "modules/finance/providers/FinanceProviders.h"
 
 #include "core/providers/CurrentStoreProvider.h"
+#include "core/providers/FiguresSignal.h"
 #include "modules/finance/providers/FinanceClock.h"
 
 #include <QTimer>
@@ -147,6 +148,7 @@ const platform::state::FutureProvider<ScopedStats> periodStatsRun(
     [](Ref ref) {
         const PeriodScope s = periodScope(ref);
         ref.watch(financeRecordsProvider);
+        ref.watch(cashBookFiguresChangedProvider);
         return computeStats(ref.read(financeRepositoryProvider), s.store, s.range, s.fund);
     },
     {.name = "financeStatsRun", .keepPreviousWhileLoading = true});
@@ -155,6 +157,7 @@ const platform::state::FutureProvider<ScopedStats> todayStatsRun(
     [](Ref ref) {
         const PeriodScope s = todayScope(ref);
         ref.watch(financeRecordsProvider);
+        ref.watch(cashBookFiguresChangedProvider);
         return computeStats(ref.read(financeRepositoryProvider), s.store, s.range, s.fund);
     },
     {.name = "todayFinanceStatsRun", .keepPreviousWhileLoading = true});

@@ -69,9 +69,12 @@ extern const platform::state::NotifierProvider<FinanceFilterNotifier> financeFil
 extern const platform::state::StreamProvider<QList<FinanceRecordModel>> financeRecordsProvider;
 // financeRecordsProvider's state with its list narrowed to the type filter (no read of its own).
 extern const platform::state::Provider<platform::state::AsyncValue<QList<FinanceRecordModel>>> filteredRecordsProvider;
-// The figures of the selected period and fund; recomputed whenever the records cell changes.
+// The figures of the selected period and fund; recomputed whenever the records cell changes and when the store's
+// cash book changes on any device (cashBookFiguresChangedProvider: also for a reader of the reports, who may not
+// read the records).
 extern const platform::state::Provider<platform::state::AsyncValue<FinanceStats>> financeStatsProvider;
-// Today's figures of the selected fund, whatever the period; "today" is taken afresh at each computation.
+// Today's figures of the selected fund, whatever the period, recomputed as financeStatsProvider; "today" is taken
+// afresh at each computation.
 extern const platform::state::Provider<platform::state::AsyncValue<FinanceStats>> todayFinanceStatsProvider;
 extern const platform::state::FutureProvider<QList<FinanceCategoryModel>> incomeCategoriesProvider;
 extern const platform::state::FutureProvider<QList<FinanceCategoryModel>> expenseCategoriesProvider;

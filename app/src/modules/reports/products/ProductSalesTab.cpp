@@ -9,6 +9,7 @@
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -57,7 +58,8 @@ ProductSalesTab::ProductSalesTab(QWidget *parent) : ReportTab(parent) {
     col->addWidget(m_bar);
     controlsLayout()->addWidget(controls);
 
-    setContent(scrollingColumn(this, QStringLiteral("product"), &m_content, &m_column));
+    m_scroll = qobject_cast<QScrollArea *>(scrollingColumn(this, QStringLiteral("product"), &m_content, &m_column));
+    setContent(m_scroll);
 }
 
 QCoro::Task<ProductLoad> ProductSalesTab::fetch(ReportRange range, std::optional<QString> category) {
@@ -86,7 +88,13 @@ void ProductSalesTab::chooseCategory(std::optional<QString> category) {
 
 void ProductSalesTab::apply(ProductLoad load) {
     m_held = std::move(load);
-    rebuild();
+    if (!latestIsRefresh()) {
+        rebuild();
+        return;
+    }
+    // A refresh redraws in place: the place in the list stays and the cards stand still.
+    ScrollAnchor keep(m_scroll);
+    rebuild(false);
 }
 
 QWidget *ProductSalesTab::categoryRow(QWidget *parent) {
@@ -115,7 +123,7 @@ QWidget *ProductSalesTab::categoryRow(QWidget *parent) {
     return scroll;
 }
 
-void ProductSalesTab::rebuild() {
+void ProductSalesTab::rebuild(bool motion) {
     clearLayout(m_column);
     if (!m_held.categories.isEmpty()) m_column->addWidget(categoryRow(m_content));
     m_column->addWidget(sectionHeader(QStringLiteral("star"), QStringLiteral("Top sản phẩm bán chạy"), m_content));
@@ -135,7 +143,8 @@ void ProductSalesTab::rebuild() {
             auto *holder = new platform::ui::anim::Transition(card, m_content);
             holder->setObjectName(QStringLiteral("productHolder"));
             m_column->addWidget(holder);
-            holder->fadeSlideIn({0, 0.08}, kFadeMs, QEasingCurve::OutCubic, kStaggerMs * i);
+            ScrollAnchor::setKey(holder, m_held.top.at(i).name);
+            if (motion) holder->fadeSlideIn({0, 0.08}, kFadeMs, QEasingCurve::OutCubic, kStaggerMs * i);
         }
     }
     m_column->addStretch(1);

@@ -10,6 +10,8 @@
 
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace app::reports {
 
 struct ProductLoad {
@@ -25,6 +27,7 @@ public:
 
     explicit ProductSalesTab(QWidget *parent = nullptr);
     void reload() override;
+    bool followsSales() const override { return true; }
 
     ReportPeriodBar *periodBar() const { return m_bar; }
     std::optional<QString> category() const { return m_category; }
@@ -39,10 +42,11 @@ public:
 
 private:
     void apply(ProductLoad load);
-    void rebuild();
+    void rebuild(bool motion = true);
     QWidget *categoryRow(QWidget *parent);
 
     ReportPeriodBar *m_bar = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     std::optional<QString> m_category;

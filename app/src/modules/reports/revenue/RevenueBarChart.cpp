@@ -39,14 +39,14 @@ void RevenueBarChart::setChartHeight(int height) {
     update();
 }
 
-void RevenueBarChart::setPoints(QList<ChartPoint> points) {
+void RevenueBarChart::setPoints(QList<ChartPoint> points, bool grow) {
     m_points = std::move(points);
     m_milestones = computeMilestones(chartScaleInput(m_points));
     const bool hadSelection = m_selected.has_value();
     m_selected.reset();
     m_grow->stop();
     const int total = m_points.isEmpty() ? 0 : growMsFor(int(m_points.size()) - 1);
-    const int ms = platform::ui::Motion::duration(total);
+    const int ms = grow ? platform::ui::Motion::duration(total) : 0;
     if (ms <= 0) {
         m_elapsedMs = std::numeric_limits<double>::infinity();
     } else {

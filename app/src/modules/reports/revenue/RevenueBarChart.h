@@ -16,8 +16,8 @@ class RevenueBarChart : public QWidget {
 public:
     explicit RevenueBarChart(QWidget *parent = nullptr);
 
-    // New points clear the selection and grow the bars again.
-    void setPoints(QList<ChartPoint> points);
+    // New points clear the selection and grow the bars again (`grow` false: they stand at their height at once).
+    void setPoints(QList<ChartPoint> points, bool grow = true);
     const QList<ChartPoint> &points() const { return m_points; }
     // 230 or 180 px (chartHeightFor); the widget adds the label row under it.
     void setChartHeight(int height);

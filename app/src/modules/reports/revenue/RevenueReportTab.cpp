@@ -10,6 +10,7 @@
 #include "modules/reports/widgets/ReportPieces.h"
 #include "platform/state/ProviderContainer.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -43,7 +44,8 @@ RevenueReportTab::RevenueReportTab(QWidget *parent) : ReportTab(parent) {
     row->addWidget(m_print, 0, Qt::AlignTop);
     controlsLayout()->addWidget(controls);
 
-    setContent(scrollingColumn(this, QStringLiteral("revenue"), &m_content, &m_column));
+    m_scroll = qobject_cast<QScrollArea *>(scrollingColumn(this, QStringLiteral("revenue"), &m_content, &m_column));
+    setContent(m_scroll);
     setKeepsContentWhileLoading(true);
 }
 
@@ -67,10 +69,13 @@ RevenueReportTab::Fetcher &RevenueReportTab::fetcherForTests() {
 }
 
 void RevenueReportTab::reload() {
-    if (m_chart) m_chart->clearSelection();
-    // During a reload the banner and summary keep the figures held; only the chart area waits.
-    m_waiting = true;
-    if (m_held) rebuild();
+    // During a reload the banner and summary keep the figures held; only the chart area waits. A refresh keeps
+    // the chart on view until its answer.
+    if (!inRefresh()) {
+        if (m_chart) m_chart->clearSelection();
+        m_waiting = true;
+        if (m_held) rebuild();
+    }
     const PeriodSelection selection = m_bar->selection();
     const QDateTime now = reportNow();
     QCoro::Task<RevenueLoad> task = fetcherForTests() ? fetcherForTests()(selection, now) : fetch(selection, now);
@@ -78,10 +83,17 @@ void RevenueReportTab::reload() {
 }
 
 void RevenueReportTab::apply(RevenueLoad load) {
+    const bool refresh = latestIsRefresh();
     m_waiting = false;
     m_figures = figuresFrom(load.stats, load.days);
     m_held = std::move(load);
-    rebuild();
+    if (!refresh) {
+        rebuild();
+        return;
+    }
+    // In place: the place in the page stays and the bars stand at their height.
+    ScrollAnchor keep(m_scroll);
+    rebuild(false);
 }
 
 bool RevenueReportTab::wide() const { return (window() ? window()->width() : width()) >= 750; }
@@ -109,7 +121,7 @@ RevenueReportContent RevenueReportTab::printContent(const QDateTime &printedAt) 
     return content;
 }
 
-void RevenueReportTab::rebuild() {
+void RevenueReportTab::rebuild(bool grow) {
     clearLayout(m_column);
     m_chart = nullptr;
     if (!m_held) return;
@@ -132,7 +144,7 @@ void RevenueReportTab::rebuild() {
     } else if (anyRevenue) {
         m_chart = new RevenueBarChart(m_content);
         m_chart->setChartHeight(chartHeightFor(m_builtWide ? 750 : 0));
-        m_chart->setPoints(points);
+        m_chart->setPoints(points, grow);
         m_column->addWidget(m_chart);
     } else {
         m_column->addWidget(emptyChart(period, m_content));

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app::reports {
@@ -31,6 +32,7 @@ class RevenueReportTab : public ReportTab {
 public:
     explicit RevenueReportTab(QWidget *parent = nullptr);
     void reload() override;
+    bool followsSales() const override { return true; }
 
     ReportPeriodBar *periodBar() const { return m_bar; }
     QPushButton *printButton() const { return m_print; }
@@ -52,12 +54,13 @@ protected:
 
 private:
     void apply(RevenueLoad load);
-    void rebuild();
+    void rebuild(bool grow = true);
     bool wide() const;
     bool sectionsInRow() const;
 
     ReportPeriodBar *m_bar = nullptr;
     QPushButton *m_print = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     RevenueBarChart *m_chart = nullptr;

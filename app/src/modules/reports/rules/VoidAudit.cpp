@@ -55,6 +55,7 @@ VoidItem VoidItem::fromJson(const Json &item) {
 VoidLogRow VoidLogRow::fromJson(const Json &row) {
     VoidLogRow r;
     if (!row.is_object()) return r;
+    r.id = textOf(row, "id", QString());
     r.createdAt = textOf(row, "created_at", QString());
     r.voidType = textOf(row, "void_type", r.voidType);
     r.label = textOf(row, "label", QString());

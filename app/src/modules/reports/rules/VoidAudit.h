@@ -22,6 +22,7 @@ struct VoidItem {
 };
 
 struct VoidLogRow {
+    QString id;
     QString createdAt; // as stored
     QString voidType = QStringLiteral("void_item");
     QString label;

@@ -2,6 +2,7 @@
 
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/providers/DashboardProviders.h"
+#include "core/providers/FiguresSignal.h"
 #include "modules/finance/providers/FinanceProviders.h"
 #include "modules/reports/providers/ReportProviders.h"
 #include "core/theme/AppColors.h"
@@ -97,14 +98,34 @@ ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent) {
         if (const VoidStats *value = v.valueOrNull()) m_voids = *value;
         renderFigures();
     });
+    // The store's sales changed (on any device): the shown tab that sums them reads again in place, with the
+    // header and the side panel (hidden: it reads when shown).
+    m_salesSeen = c.read(salesFiguresChangedProvider);
+    c.watch(this, salesFiguresChangedProvider, [this](quint64 version) {
+        if (m_raising || version == m_salesSeen) {
+            m_salesSeen = version;
+            return;
+        }
+        m_salesSeen = version;
+        if (!isVisible()) return;
+        if (auto *tab = qobject_cast<ReportTab *>(m_page.data()); tab && tab->followsSales()) tab->refresh();
+    });
 }
 
+// Every figure of the page reads again: the header's and the panel's cells (through the store's figures signal,
+// which also reaches the cash book's sums for a member who may not read its rows) and the shown tab.
 void ReportScreen::refreshFigures() {
-    auto &c = ProviderContainer::instance();
-    c.invalidate(todayStatsProvider);
-    c.invalidate(todayFinanceStatsProvider);
-    c.invalidate(_monthRevProvider);
+    readFiguresAgain();
     reloadShown();
+}
+
+void ReportScreen::readFiguresAgain() {
+    auto &c = ProviderContainer::instance();
+    // The shown tab reads by itself here; the month's revenue follows today's figures.
+    m_raising = true;
+    c.notifier(figuresSignalProvider).raise(FigureKinds::all());
+    m_raising = false;
+    m_salesSeen = c.read(salesFiguresChangedProvider);
 }
 
 void ReportScreen::renderFigures() {
@@ -142,11 +163,13 @@ void ReportScreen::reloadShown() {
     if (auto *tab = qobject_cast<ReportTab *>(m_page.data())) tab->reload();
 }
 
-// The shell makes its pages when it starts: the shown tab reads each time the page is opened, so it never shows
-// figures from before the sales the header already counts.
+// The shell makes its pages when it starts: the header, the panel and the shown tab read each time the page is
+// opened, so the page is never older than its showing and its figures agree.
 void ReportScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) reloadShown();
+    if (event->spontaneous()) return;
+    readFiguresAgain();
+    reloadShown();
 }
 
 void ReportScreen::resizeEvent(QResizeEvent *event) {

@@ -2,7 +2,9 @@
 // Page 5 of the main shell ("Báo cáo"): a navy header with today's and the month's figures, seven report tabs
 // below it, and above 700 px a 280-px right panel. A tab's page is made when it is shown (with its initial
 // selection) and dropped when another tab is chosen; the shown tab reads whenever the screen is shown, with the
-// header's refresh and after a store switch (a hidden screen reads when it is shown).
+// header's refresh and after a store switch (a hidden screen reads when it is shown), and reads again in place when
+// the store's sales change on any device. The header's and the panel's figures read again when the screen is
+// shown, with the refresh, and follow the store's figures signal.
 #include "modules/reports/screens/ReportHeader.h"
 
 #include <QPointer>
@@ -42,6 +44,7 @@ protected:
     void refreshFigures();
 
 private:
+    void readFiguresAgain();
     void showTab(int index);
     void reloadShown();
     void renderFigures();
@@ -54,6 +57,8 @@ private:
     ReportRightPanel *m_panel = nullptr;
     ReportFigures m_figures;
     VoidStats m_voids;
+    quint64 m_salesSeen = 0;
+    bool m_raising = false;
 };
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <qcoro/qcorosignal.h>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -51,11 +52,18 @@ ReportTab::ReportTab(QWidget *parent) : QWidget(parent) {
 
 QWidget *ReportTab::bodyArea() const { return m_body; }
 
+void ReportTab::refresh() {
+    m_quiet = true;
+    const auto done = qScopeGuard([this] { m_quiet = false; });
+    reload();
+}
+
 quint64 ReportTab::begin() {
     ++m_ticket;
     m_error.clear();
     m_state = State::loading;
-    const bool keep = m_keepContent && m_contentShown && m_body->currentWidget() == m_contentPage;
+    m_latestQuiet = m_quiet;
+    const bool keep = (m_keepContent || m_quiet) && m_contentShown && m_body->currentWidget() == m_contentPage;
     if (!keep) m_body->setCurrentWidget(m_loadingPage);
     emit stateChanged(m_state);
     return m_ticket;

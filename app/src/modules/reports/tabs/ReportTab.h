@@ -12,7 +12,7 @@
 // Each load() supersedes the ones before it: only the answer of the latest is applied (an older, slower answer
 // is dropped), and a failure of the latest shows the error view ("Lỗi: " + the error's text, or the tab's own view
 // from setErrorView). "Thử lại" calls reload(). The screen calls reload() once when it shows the tab and again
-// after a store switch.
+// after a store switch, and refresh() when the store's sales change (followsSales()).
 #include "platform/errors/AppError.h"
 
 #include <qcoro/qcorotask.h>
@@ -38,6 +38,11 @@ public:
 
     // Reads the tab's data for its current selection (through load()).
     virtual void reload() = 0;
+    // Reads again in the background, for the same selection (the store's figures changed): what is shown stays on
+    // view until the answer replaces it in place, without the ring or the content's entrance motion.
+    void refresh();
+    // The tab's rows come from the store's sales or voids: the screen refreshes it when they change.
+    virtual bool followsSales() const { return false; }
 
     State state() const { return m_state; }
     // The error text shown (empty unless in the error state).
@@ -54,6 +59,10 @@ public:
         const quint64 ticket = begin();
         awaitLatest<T>(QPointer<ReportTab>(this), ticket, std::move(task), std::move(apply));
     }
+
+    // Inside reload(): this read is a refresh(). While a read's answer is applied: the latest read was one.
+    bool inRefresh() const { return m_quiet; }
+    bool latestIsRefresh() const { return m_latestQuiet; }
 
     // Tickets for a tab that awaits its reads itself: begin() supersedes earlier reads and shows the ring;
     // isLatest(ticket) tells whether a read may still apply its answer.
@@ -110,6 +119,8 @@ private:
     quint64 m_ticket = 0;
     bool m_keepContent = false;
     bool m_contentShown = false;
+    bool m_quiet = false;
+    bool m_latestQuiet = false;
 };
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace app {
@@ -213,7 +215,13 @@ void VoidAuditTab::reload() {
 void VoidAuditTab::show(std::optional<QList<VoidLogRow>> rows) {
     if (rows) m_rows = std::move(*rows);
     renderBanner();
-    renderList();
+    if (!latestIsRefresh()) {
+        renderList();
+        return;
+    }
+    // A refresh keeps the place in the list; only cards that were not there come in with the motion.
+    ScrollAnchor keep(m_scroll);
+    renderList(false);
 }
 
 QString VoidAuditTab::bannerCaption() const { return m_caption->text(); }
@@ -227,7 +235,10 @@ void VoidAuditTab::renderBanner() {
     m_count->setText(QStringLiteral("%1 lượt huỷ").arg(m_rows.size()));
 }
 
-void VoidAuditTab::renderList() {
+void VoidAuditTab::renderList(bool motion) {
+    QSet<QString> shown;
+    for (QWidget *card : std::as_const(m_cards))
+        if (card) shown << ScrollAnchor::keyOf(card->parentWidget());
     clearLayout(m_list);
     m_cards.clear();
     QWidget *inner = m_list->parentWidget();
@@ -240,8 +251,10 @@ void VoidAuditTab::renderList() {
         auto *c = new LogCard(m_rows[i], inner);
         m_cards << c;
         auto *entry = new platform::ui::anim::Transition(c, inner);
+        const QString key = m_rows[i].id.isEmpty() ? QString::number(i) : m_rows[i].id;
+        ScrollAnchor::setKey(entry, key);
         m_list->addWidget(entry);
-        entry->fadeSlideIn({0, 0.04}, 200, QEasingCurve::OutCubic, 30 * i);
+        if (motion || !shown.contains(key)) entry->fadeSlideIn({0, 0.04}, 200, QEasingCurve::OutCubic, 30 * i);
     }
     m_list->addStretch(1);
 }

@@ -19,6 +19,7 @@ class VoidAuditTab : public ReportTab {
 public:
     explicit VoidAuditTab(QWidget *parent = nullptr);
     void reload() override;
+    bool followsSales() const override { return true; }
 
     ReportPeriodBar *periodBar() const { return m_bar; }
     const QList<VoidLogRow> &rows() const { return m_rows; }
@@ -35,7 +36,7 @@ public:
 private:
     void show(std::optional<QList<VoidLogRow>> rows);
     void renderBanner();
-    void renderList();
+    void renderList(bool motion = true);
 
     ReportPeriodBar *m_bar = nullptr;
     QList<VoidLogRow> m_rows;

@@ -7,12 +7,15 @@
 #include "modules/reports/widgets/ReportPieces.h"
 #include "platform/state/State.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace app {
@@ -81,7 +84,9 @@ VoucherTab::VoucherTab(QWidget *parent) : ReportTab(parent) {
     m_bar->changed = [this] { reload(); };
     controlsLayout()->addWidget(m_bar);
     QWidget *inner = nullptr;
-    setContent(reports::scrollingColumn(this, QStringLiteral("voucher"), &inner, &m_list, 12));
+    m_scroll =
+        qobject_cast<QScrollArea *>(reports::scrollingColumn(this, QStringLiteral("voucher"), &inner, &m_list, 12));
+    setContent(m_scroll);
     render();
 }
 
@@ -94,7 +99,18 @@ void VoucherTab::reload() {
 
 void VoucherTab::show(std::optional<VoucherReport> report) {
     if (report) m_report = std::move(*report);
+    if (!latestIsRefresh()) {
+        render();
+        return;
+    }
+    // A refresh keeps the place in the list and the groups that were open.
+    QSet<QString> open;
+    for (QWidget *body : std::as_const(m_bodies))
+        if (body && !body->isHidden()) open << body->property("voucherCode").toString();
+    ScrollAnchor keep(m_scroll);
     render();
+    for (QWidget *body : std::as_const(m_bodies))
+        if (open.contains(body->property("voucherCode").toString())) body->show();
 }
 
 void VoucherTab::toggleGroup(int index) {
@@ -142,7 +158,9 @@ void VoucherTab::render() {
         headRow->addWidget(reports::label(_fmtVnd(g.totalDiscount), 14, 800, colors::red, head,
                                           QStringLiteral("voucherGroupTotal")));
         col->addWidget(head);
+        ScrollAnchor::setKey(card, g.code);
         QWidget *body = usesTable(g, card);
+        body->setProperty("voucherCode", g.code);
         body->hide();
         col->addWidget(body);
         m_bodies << body;

@@ -5,6 +5,7 @@
 #include "modules/reports/rules/VoucherReport.h"
 #include "modules/reports/tabs/ReportTab.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -16,6 +17,7 @@ class VoucherTab : public ReportTab {
 public:
     explicit VoucherTab(QWidget *parent = nullptr);
     void reload() override;
+    bool followsSales() const override { return true; }
     PeriodChipBar *chipBar() const { return m_bar; }
     const VoucherReport &report() const { return m_report; }
     // Opens or closes group `index`'s card.
@@ -27,6 +29,7 @@ private:
 
     PeriodChipBar *m_bar = nullptr;
     VoucherReport m_report;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     QList<QWidget *> m_bodies;
 };

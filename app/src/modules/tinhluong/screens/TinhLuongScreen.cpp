@@ -12,16 +12,22 @@
 #include "modules/tinhluong/screens/StaffSalaryConfigScreen.h"
 #include "modules/tinhluong/widgets/PayrollPageParts.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
+#include "core/providers/CurrentStoreProvider.h"
+#include "platform/backend/RealtimeChannel.h"
+#include "platform/backend/RepositoryBase.h"
+#include "platform/errors/AppError.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
@@ -177,6 +183,58 @@ TinhLuongScreen::TinhLuongScreen(QWidget *parent) : QWidget(parent) {
         renderList();
     });
     c.watch(this, openDisputesCountProvider, [this](const AsyncValue<int> &) { renderFigures(); });
+
+    m_feedQuiet.setSingleShot(true);
+    connect(&m_feedQuiet, &QTimer::timeout, this, &TinhLuongScreen::refresh);
+    c.watch(this, currentStoreIdProvider, [this](const std::optional<QString> &store) { followStore(store); });
+    followStore(c.read(currentStoreIdProvider));
+}
+
+int &TinhLuongScreen::feedQuietMs() {
+    static int ms = 400;
+    return ms;
+}
+
+// Periods, payslips and disputes of the store changed on any device: the list and the figures read again.
+void TinhLuongScreen::followStore(const std::optional<QString> &store) {
+    const QString name = store && !store->isEmpty() ? QStringLiteral("payroll_") + *store : QString();
+    if (name == m_feedName && (m_feed || name.isEmpty())) return;
+    if (m_feed) m_feed->unsubscribe();
+    m_feed.reset();
+    m_feedName.clear();
+    m_feedReady = false;
+    if (name.isEmpty()) return;
+    try {
+        using namespace platform::backend;
+        auto channel = sb().channel(name);
+        QPointer<TinhLuongScreen> self(this);
+        auto changed = [self](const PostgresChange &) {
+            if (self) self->m_feedQuiet.start(std::max(0, feedQuietMs()));
+        };
+        const QString filter = QStringLiteral("store_id=eq.") + *store;
+        for (const char *table : {"payroll_periods", "payroll_records", "payroll_disputes"})
+            channel->onPostgresChanges({.table = QString::fromLatin1(table), .filter = filter}, changed);
+        channel->subscribe([self, name](ChannelStatus status, const QString &message) {
+            if (!self || self->m_feedName != name) return;
+            if (status == ChannelStatus::PostgresReady) self->m_feedReady = true;
+            // Refused (not a payroll reader): the refresh and the pull stay; printed once.
+            if (status == ChannelStatus::ChannelError) qInfo().noquote() << "[TinhLuong] payroll feed: " + message;
+        });
+        m_feed = channel;
+        m_feedName = name;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[TinhLuong] payroll feed: " + platform::errorText(e);
+    }
+}
+
+void TinhLuongScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Kept by the shell while other tabs are shown: shown again, it reads again (the first showing reads anyway;
+    // a failed read keeps its error and "Thử lại", a read under way goes on).
+    if (event->spontaneous() || !std::exchange(m_shownBefore, true)) return;
+    const AsyncValue<QList<PayrollPeriodModel>> periods = ProviderContainer::instance().read(payrollPeriodsProvider);
+    if (periods.hasError() || periods.isLoading()) return;
+    refresh();
 }
 
 QWidget *TinhLuongScreen::buildHeader() {
@@ -313,6 +371,8 @@ void TinhLuongScreen::renderFigures() {
 
 void TinhLuongScreen::renderList() {
     const AsyncValue<QList<PayrollPeriodModel>> value = ProviderContainer::instance().read(payrollPeriodsProvider);
+    // A redraw the feed brings keeps the place in the list.
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_list);
     if (value.isLoading() && !value.hasValue()) {
         auto *ring = new BusyRing(AppColors::color(AppColors::orange), 32, this);

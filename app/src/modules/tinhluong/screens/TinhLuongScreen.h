@@ -3,10 +3,15 @@
 // pill "N/M kỳ đã trả"; "Tạo kỳ" (the create sheet), "Báo cáo" (the report) and "Cấu hình" (salary settings);
 // a banner while disputes are open; the periods as cards (a tap opens the period, whose close reloads the
 // list). A failed read shows "Lỗi: …" with "Thử lại". Wider than 700 px, a side panel sums up the figures.
+// The periods and the open disputes follow what other devices change (channel "payroll_<store>": periods,
+// payslips and disputes of the store; a burst of changes reads once) and read again when the page is shown again.
 #include "modules/tinhluong/models/PayrollPeriodModel.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
@@ -14,6 +19,10 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace platform::backend {
+class RealtimeChannel;
+}
 
 namespace app::tinhluong {
 
@@ -31,8 +40,15 @@ public:
     bool sidePanelShown() const;
     static constexpr int kSidePanelMinWidth = 701;
 
+    // The channel that follows the store's payroll rows while subscribed, else empty.
+    QString feedName() const { return m_feedName; }
+    // The back end confirmed the feed's row subscriptions.
+    bool feedReady() const { return m_feedReady; }
+    static int &feedQuietMs(); // 400 ms
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static QCoro::Task<> pushPeriod(QPointer<TinhLuongScreen> self, PayrollPeriodModel period);
@@ -43,6 +59,7 @@ private:
     void renderFigures();
     void renderList();
     void placeSidePanel();
+    void followStore(const std::optional<QString> &store);
 
     QVBoxLayout *m_list = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -58,6 +75,11 @@ private:
     QLabel *m_sidePaid = nullptr;
     QWidget *m_sideDisputeRow = nullptr;
     QLabel *m_sideDisputes = nullptr;
+    std::shared_ptr<platform::backend::RealtimeChannel> m_feed;
+    QString m_feedName;
+    QTimer m_feedQuiet;
+    bool m_feedReady = false;
+    bool m_shownBefore = false;
 };
 
 } // namespace app::tinhluong
