@@ -1,4 +1,4 @@
-// The kitchen page offscreen, on a feed the test drives: layouts at 599/600 px with the void banner, the bell and
+// The kitchen page offscreen, on a feed the test drives: layouts at 599/600 px with the void notices, the bell and
 // its highlight, mute and the alarm (the audio channel's records), optimistic actions and a failed write, the
 // card states, the figures drawer and the note sheet.
 #include "KitchenFixtures.h"
@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace app;
@@ -131,6 +132,18 @@ protected:
         return {a, b, c, d};
     }
 
+    // 20 tickets of one status, of one to three lines, sent 15 to 34 minutes ago.
+    QList<TicketWithItems> busy(const QString &status) {
+        QList<TicketWithItems> list;
+        for (int i = 0; i < 20; ++i) {
+            const QString id = QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0'));
+            QList<KitchenTicketItemModel> lines;
+            for (int l = 0; l <= i % 3; ++l) lines << item(id + QString::number(l), QStringLiteral("Món %1").arg(l));
+            list << ticket(id, status, now - (15 + i) * kMinute, lines, QStringLiteral("Bàn %1").arg(i));
+        }
+        return list;
+    }
+
     qint64 now = kNow;
     Feeds m_feeds;
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::silent(), .theme = true, .instantMotion = true}};
@@ -182,25 +195,42 @@ TEST_F(KitchenPage, WithoutASoundOutputANewTicketShowsAndNothingDies) {
     EXPECT_TRUE(screen->isVisible());
 }
 
-TEST_F(KitchenPage, NarrowAt599TabsAndTheBannerAlsoWide) {
+// Cancelled dishes in both layouts: "⚠️ N sửa đơn" in the header, the details on demand; "Đã hiểu ✓"
+// hides all.
+TEST_F(KitchenPage, NarrowAt599TabsAndTheNoticesAlsoWide) {
     open(599);
     push(board());
+    ASSERT_TRUE(waitUntil([&] { return m_feeds.notices.has_value(); }));
     m_feeds.notices->add({notice("n1", "Phở"), notice("n2", "Bún"), notice("n3", "Cơm"), notice("n4", "Nem")});
     ASSERT_FALSE(screen->isWide());
     ASSERT_NE(screen->tabs(), nullptr);
     EXPECT_EQ(screen->tabs()->tabText(0), "Chờ (2)");
     EXPECT_EQ(screen->tabs()->tabText(2), "Xong (1)");
+    EXPECT_TRUE(screen->voidButton()->isVisible());
+    EXPECT_EQ(screen->voidButton()->text(), "⚠️ 4 sửa đơn");
+    EXPECT_TRUE(screen->voidButton()->pulsing());
+    EXPECT_FALSE(screen->voidBanner()->isVisible()); // on demand
+    screen->voidButton()->click();
     EXPECT_TRUE(screen->voidBanner()->isVisible());
     EXPECT_TRUE(screen->voidBanner()->lineTexts().contains("+1 thông báo khác"));
-    testsupport::saveScreenshot(screen.get(), "kitchen_narrow_tabs_banner");
+    testsupport::saveScreenshot(screen.get(), "kitchen_narrow_tabs_notices");
+    screen->voidButton()->click(); // and closed again
+    EXPECT_FALSE(screen->voidBanner()->isVisible());
 
     screen->resize(600, 760);
     EXPECT_TRUE(waitUntil([&] { return screen->isWide(); }));
     EXPECT_EQ(screen->tabs(), nullptr);
-    EXPECT_TRUE(screen->voidBanner()->isVisible()); // tablets see cancelled dishes too
-
+    EXPECT_TRUE(screen->voidButton()->isVisible()); // tablets see cancelled dishes too
+    screen->voidButton()->click();
+    ASSERT_TRUE(screen->voidBanner()->isVisible());
     screen->voidBanner()->acknowledgeButton()->click();
     EXPECT_FALSE(screen->voidBanner()->isVisible());
+    EXPECT_FALSE(screen->voidButton()->isVisible());
+    EXPECT_FALSE(screen->voidButton()->pulsing());
+
+    m_feeds.notices->add(
+        {notice("n5", "Lẩu"), notice("n1", "Phở"), notice("n2", "Bún"), notice("n3", "Cơm"), notice("n4", "Nem")});
+    EXPECT_EQ(screen->voidButton()->text(), "⚠️ 1 sửa đơn"); // the new one alone
 }
 
 TEST_F(KitchenPage, MutedSilencesTheBellNotTheAlarm) {
@@ -322,20 +352,7 @@ void PrintTo(const BusyCase &c, std::ostream *out) {
     *out << c.status.toStdString() << " at " << c.width << " px, tab " << c.tab;
 }
 
-class KitchenBusyBoard : public KitchenPage, public ::testing::WithParamInterface<BusyCase> {
-protected:
-    // 20 tickets of one status, of one to three lines, sent 15 to 34 minutes ago.
-    QList<TicketWithItems> busy(const QString &status) {
-        QList<TicketWithItems> list;
-        for (int i = 0; i < 20; ++i) {
-            const QString id = QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0'));
-            QList<KitchenTicketItemModel> lines;
-            for (int l = 0; l <= i % 3; ++l) lines << item(id + QString::number(l), QStringLiteral("Món %1").arg(l));
-            list << ticket(id, status, now - (15 + i) * kMinute, lines, QStringLiteral("Bàn %1").arg(i));
-        }
-        return list;
-    }
-};
+class KitchenBusyBoard : public KitchenPage, public ::testing::WithParamInterface<BusyCase> {};
 
 // A cook scrolled down a busy column keeps the ticket under the finger where it is through a poll that changes
 // nothing, a new ticket after it and one before it, and the minute's check; the poll and the check make no widget,
@@ -398,12 +415,13 @@ TEST_P(KitchenBusyBoard, TheTicketUnderTheFingerStaysThroughPollsNewTicketsAndTh
     ASSERT_TRUE(waitUntil([&] { return screen->cardOf("t02")->waitText() == "20 phút"; }));
     expectInPlace("cards above it crossing 20 minutes");
 
-    // A void notice floats over the board for its 30 s and goes.
+    // A void notice comes to the header for its 30 s and goes.
     m_feeds.notices->add({notice("n1", "Phở"), notice("n2", "Bún")});
-    ASSERT_TRUE(waitUntil([&] { return screen->voidBanner()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->voidButton()->isVisible(); }));
     expectInPlace("the void notice shows");
+    screen->showVoidDetails(true);
     screen->voidBanner()->acknowledgeButton()->click();
-    ASSERT_FALSE(screen->voidBanner()->isVisible());
+    ASSERT_FALSE(screen->voidButton()->isVisible());
     expectInPlace("the void notice goes");
 
     if (tabs) { // a round sorted above it comes while another tab is open
@@ -520,6 +538,200 @@ TEST_F(KitchenPage, EveryCardReadsWholeAtEveryWidth) {
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// The cards in view of the lists shown, by ticket: their box on screen.
+QMap<QString, QRect> cardBoxes(KitchenScreen *screen) {
+    QMap<QString, QRect> boxes;
+    for (const QString &group : {cho, lam, xong}) {
+        TicketList *list = screen->list(group);
+        if (!list || !list->isVisible()) continue;
+        const QRect view(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+        for (TicketCard *card : list->cards()) {
+            const QRect box(card->mapToGlobal(QPoint(0, 0)), card->size());
+            if (card->isVisible() && box.intersects(view)) boxes.insert(card->ticket().ticket.id, box);
+        }
+    }
+    return boxes;
+}
+
+// The parts of the cards in view that a cook reads or taps (zone, table, round, badge, timer, every button) with
+// something else lying over them: a tap at the part's centre lands outside its card.
+QStringList coveredParts(KitchenScreen *screen) {
+    QStringList covered;
+    QWidget *window = screen->window();
+    for (const QString &group : {cho, lam, xong}) {
+        TicketList *list = screen->list(group);
+        if (!list || !list->isVisible()) continue;
+        const QRect view(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+        for (TicketCard *card : list->cards()) {
+            if (!card->isVisible()) continue;
+            QList<QWidget *> parts;
+            for (const char *name : {"zoneLabel", "tableLabel", "roundChip", "statusBadge", "waitTimer"})
+                if (auto *part = card->findChild<QWidget *>(QString::fromLatin1(name))) parts << part;
+            for (QPushButton *button : card->findChildren<QPushButton *>()) parts << button;
+            for (QWidget *part : std::as_const(parts)) {
+                const QPoint centre = part->mapToGlobal(part->rect().center());
+                if (!part->isVisible() || !view.contains(centre)) continue;
+                QWidget *hit = window->childAt(window->mapFromGlobal(centre));
+                while (hit && hit != card) hit = hit->parentWidget();
+                if (!hit) {
+                    const auto *label = qobject_cast<QLabel *>(part);
+                    const auto *button = qobject_cast<QPushButton *>(part);
+                    covered << card->ticket().ticket.tableLabel.value_or(QStringLiteral("Bàn")) + QStringLiteral(": ") +
+                                   (label    ? label->text()
+                                    : button ? button->text()
+                                             : part->objectName());
+                }
+            }
+        }
+    }
+    return covered;
+}
+
+class KitchenVoidNotice : public KitchenPage, public ::testing::WithParamInterface<QSize> {};
+
+// Four dishes cancelled at the tables reach a busy evening's board: the notice has a place of its own in the
+// header, covers no part of any card in view and moves none (the long table name, "MỚI", the timer, "In phiếu",
+// and the done cards' "Mở lại / Dọn phiếu / In"); the details open on demand and "Đã hiểu ✓" quiets it.
+TEST_P(KitchenVoidNotice, TheNoticeCoversNoTicketAndMovesNone) {
+    const QSize size = GetParam();
+    open(size.width(), size.height());
+    push(evening(now));
+    ASSERT_TRUE(waitUntil([&] { return m_feeds.notices.has_value(); }));
+    drain();
+    const QMap<QString, QRect> boxes = cardBoxes(screen.get());
+    ASSERT_FALSE(boxes.isEmpty());
+    ASSERT_EQ(coveredParts(screen.get()).join(QStringLiteral(" | ")).toStdString(), "");
+    if (screen->isWide()) ASSERT_TRUE(boxes.contains("k10")); // "Bàn dài gia đình mười hai người", first in progress
+
+    m_feeds.notices->add({notice("n1", "Phở"), notice("n2", "Bún"), notice("n3", "Cơm"), notice("n4", "Nem")});
+    drain();
+    EXPECT_TRUE(cardBoxes(screen.get()) == boxes) << "cards moved";
+    EXPECT_EQ(coveredParts(screen.get()).join(QStringLiteral(" | ")).toStdString(), "");
+    testsupport::saveScreenshot(screen.get(), QStringLiteral("kitchen_void_notice_%1").arg(size.width()));
+    EXPECT_TRUE(screen->voidButton()->isVisible());
+    EXPECT_EQ(screen->voidButton()->text(), "⚠️ 4 sửa đơn");
+    EXPECT_TRUE(testsupport::textFitProblems(screen.get()).isEmpty()) << "the header reads whole with the notice";
+
+    screen->voidButton()->click(); // the details, on demand
+    drain();
+    ASSERT_TRUE(screen->voidBanner()->isVisible());
+    EXPECT_EQ(screen->voidBanner()->lineTexts().size(), 7); // three notices of two lines and "+1 thông báo khác"
+    testsupport::saveScreenshot(screen.get(), QStringLiteral("kitchen_void_details_%1").arg(size.width()));
+    screen->voidBanner()->acknowledgeButton()->click();
+    drain();
+    EXPECT_FALSE(screen->voidBanner()->isVisible());
+    EXPECT_FALSE(screen->voidButton()->isVisible());
+    EXPECT_TRUE(cardBoxes(screen.get()) == boxes) << "cards moved";
+    EXPECT_EQ(coveredParts(screen.get()).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KitchenVoidNotice,
+                         ::testing::Values(QSize(1280, 800), QSize(600, 760), QSize(560, 800)),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return "at" + std::to_string(info.param.width());
+                         });
+
+class KitchenAnchorRow : public KitchenPage, public ::testing::WithParamInterface<bool> {};
+
+// "Đang làm" of a 560 × 800 window scrolled so that one ticket is cut off at the top: another device marks that
+// ticket done, while the tab is open (the pointer elsewhere) or while another tab is. The ticket that was under the
+// finger keeps its place: a ticket that stays holds it, not the one that went.
+TEST_P(KitchenAnchorRow, ATicketThatStaysHoldsThePlaceWhenTheOneCutAtTheTopGoes) {
+    const bool hidden = GetParam();
+    open(560, 800);
+    QList<TicketWithItems> list = busy(lam);
+    push(list);
+    QTabWidget *tabs = screen->tabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    TicketList *column = screen->list(lam);
+    drain();
+    QScrollBar *bar = column->verticalScrollBar();
+    TicketCard *cut = column->cards()[3];
+    bar->setValue(cut->mapTo(column->widget(), QPoint(0, 0)).y() + 40);
+    drain();
+    ASSERT_LT(cut->mapTo(column->viewport(), QPoint(0, 0)).y(), 0);
+    const QPoint point(column->viewport()->width() / 2, column->viewport()->height() / 2);
+    TicketCard *under = cardAt(column, point);
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(under, cut);
+    const QString id = under->ticket().ticket.id;
+    const int top = under->mapTo(column->viewport(), QPoint(0, 0)).y();
+    QCursor::setPos(hidden ? tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(0).center()) : QPoint(-100, -100));
+    if (hidden) {
+        tabs->setCurrentIndex(0);
+        drain();
+    }
+    list[3].ticket.status = xong;
+    push(list);
+    drain();
+    if (hidden) {
+        tabs->setCurrentIndex(1);
+        drain();
+    }
+    ASSERT_EQ(screen->cardOf(list[3].ticket.id)->status(), xong);
+    TicketCard *now = cardAt(column, point);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->ticket().ticket.id.toStdString(), id.toStdString());
+    EXPECT_EQ(now->mapTo(column->viewport(), QPoint(0, 0)).y(), top);
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tab, KitchenAnchorRow, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("whileAnotherTabIsOpen") : std::string("whileShown");
+                         });
+
+// The minute's check turns the badge of tickets waiting 30 minutes into "TRỄ 30P!": no card grows, in the
+// columns of a 600-px window (also beside the shell's side bar, which leaves them 90 px less) and wider, and in the
+// tabs of a narrow one.
+TEST_F(KitchenPage, TheOverdueBadgeTakesNoNewRow) {
+    open(1280);
+    push(evening(now));
+    QStringList failures;
+    for (const int rail : {0, 90}) {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *bar = new QWidget(&window);
+        bar->setFixedWidth(rail);
+        row->addWidget(bar);
+        row->addWidget(screen.get());
+        window.show();
+        for (const int width : {600, 640, 700, 800, 1000, 1280, 599, 500}) {
+            window.resize(width, 760);
+            for (int tab = 0; tab < 2; ++tab) {
+                if (screen->tabs()) screen->tabs()->setCurrentIndex(tab);
+                now = kNow;
+                screen->checkOverdueNow();
+                drain();
+                QMap<QString, int> heights;
+                for (const QString &group : {cho, lam})
+                    for (const TicketCard *card : screen->cards(group))
+                        if (card->isVisible()) heights.insert(card->ticket().ticket.id, card->height());
+                now = kNow + 10 * kMinute; // "k3" and "k6" turn 30 minutes
+                screen->checkOverdueNow();
+                drain();
+                const QString where =
+                    QStringLiteral("%1 px%2, tab %3: ").arg(width).arg(rail ? " beside a bar" : "").arg(tab);
+                for (const QString &id : {QStringLiteral("k3"), QStringLiteral("k6")})
+                    if (heights.contains(id) && screen->cardOf(id)->badgeText() != "TRỄ 30P!")
+                        failures << where + id + " not overdue";
+                for (auto it = heights.cbegin(); it != heights.cend(); ++it)
+                    if (screen->cardOf(it.key())->height() != it.value())
+                        failures << where + QStringLiteral("%1 from %2 to %3 px")
+                                                .arg(it.key())
+                                                .arg(it.value())
+                                                .arg(screen->cardOf(it.key())->height());
+                if (!screen->tabs()) break;
+            }
+        }
+        screen->setParent(nullptr);
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(KitchenPage, NoteSheetAFailedSaveStaysOpen) {

@@ -159,25 +159,41 @@ INSTANTIATE_TEST_SUITE_P(
                       AnchorCase{"newPageAddedAbove", Redraw::NewPage, kAbove, true}),
     [](const ::testing::TestParamInfo<AnchorCase> &info) { return std::string(info.param.name); });
 
-TEST(ScrollAnchor, WhenTheRowInViewIsGoneTheScrollValueStays) {
+// The row in view went, and the one after it: the first row after them keeps its place, also with rows come above;
+// when every row it knew went, the scroll value stays.
+TEST(ScrollAnchor, WhenTheRowInViewIsGoneARowThatStaysHoldsThePlace) {
     List list;
     list.setKeys(keysOf(0, 40));
     drain();
-    list.area.verticalScrollBar()->setValue(700);
+    QScrollBar *bar = list.area.verticalScrollBar();
+    bar->setValue(700);
     QCursor::setPos(QPoint(-100, -100));
-    QStringList after = keysOf(0, 40);
+    QStringList keys = keysOf(0, 40);
+    const qsizetype at = keys.indexOf(ScrollAnchor::keyOf(ScrollAnchor::itemAt(&list.area, {})));
+    ASSERT_GE(at, 0);
+    const QString stays = keys[at + 2];
+    const int top = topOf(&list.area, stays);
     {
         ScrollAnchor keep(&list.area);
-        after.removeOne(keep.key());
-        after.prepend(QStringLiteral("n1"));
-        list.setKeys(after);
+        keys.remove(at, 2);
+        keys.prepend(QStringLiteral("n1"));
+        list.setKeys(keys);
+    }
+    EXPECT_EQ(topOf(&list.area, stays), top) << "as the redraw ends";
+    drain();
+    EXPECT_EQ(topOf(&list.area, stays), top) << "once the events are handled";
+
+    const int value = bar->value();
+    {
+        ScrollAnchor keep(&list.area);
+        list.setKeys(keysOf(100, 140));
     }
     drain();
-    EXPECT_EQ(list.area.verticalScrollBar()->value(), 700);
+    EXPECT_EQ(bar->value(), value);
 }
 
 // A list redrawn while out of view (a tab not open) finds its row again when it is shown: twice redrawn there, a
-// row added above each time.
+// row added above each time; and when that row went meanwhile, the row after it keeps its place.
 TEST(ScrollAnchor, AListRedrawnOutOfViewKeepsItsPlaceWhenShownAgain) {
     List list;
     list.setKeys(keysOf(0, 40));
@@ -199,6 +215,23 @@ TEST(ScrollAnchor, AListRedrawnOutOfViewKeepsItsPlaceWhenShownAgain) {
     EXPECT_EQ(topOf(&list.area, key), top) << "as it is shown";
     drain();
     EXPECT_EQ(topOf(&list.area, key), top) << "once the events are handled";
+
+    // Hidden again, the row in view (cut off at the top) goes: the row after it keeps its place.
+    list.area.verticalScrollBar()->setValue(list.area.verticalScrollBar()->value() + 10);
+    drain();
+    const QString cut = ScrollAnchor::keyOf(ScrollAnchor::itemAt(&list.area, {}));
+    ASSERT_LT(topOf(&list.area, cut), 0);
+    const QString next = keys[keys.indexOf(cut) + 1];
+    const int nextTop = topOf(&list.area, next);
+    list.area.hide();
+    {
+        ScrollAnchor keep(&list.area);
+        keys.removeOne(cut);
+        list.setKeys(keys);
+    }
+    list.area.show();
+    drain();
+    EXPECT_EQ(topOf(&list.area, next), nextTop);
 }
 
 // Groups of keyed rows, each group keyed too (a header over its rows), as a list of members and their shifts.
@@ -260,7 +293,8 @@ struct NestedCase {
     const char *name;
     GroupKeys after;
     QStringList rebuilt;
-    QString kept; // the item that keeps its place: the row under the pointer, else its group
+    QString
+        kept; // the item that keeps its place: the row under the pointer, else the next of its group, else the group
 };
 
 void PrintTo(const NestedCase &c, std::ostream *out) { *out << c.name; }
@@ -268,8 +302,9 @@ void PrintTo(const NestedCase &c, std::ostream *out) { *out << c.name; }
 class AnchorInGroups : public ::testing::TestWithParam<NestedCase> {};
 
 // The pointer on row "g3r3" of the expanded group "g3": the row keeps its place when rows come above it in its own
-// group, also when the group is built anew; when the row is gone, its group keeps its place.
-TEST_P(AnchorInGroups, TheRowUnderThePointerStaysElseItsGroup) {
+// group, also when the group is built anew; when the row is gone, the next row of its group keeps its place, and
+// when all its group's rows are gone, its group.
+TEST_P(AnchorInGroups, TheRowUnderThePointerStaysElseOneThatStays) {
     const NestedCase c = GetParam();
     GroupedList list;
     list.set(groupsOf(6));
@@ -307,6 +342,13 @@ GroupKeys withoutTheRow(GroupKeys groups) {
     return groups;
 }
 
+// Every row of "g3" gone, a row in the group before.
+GroupKeys withoutItsRows(GroupKeys groups) {
+    groups[3].second.clear();
+    groups[2].second.prepend(QStringLiteral("g2n1"));
+    return groups;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Redraws, AnchorInGroups,
     ::testing::Values(NestedCase{"rowsAddedAboveInItsGroup", withRowsAbove(groupsOf(6)), {}, QStringLiteral("g3r3")},
@@ -314,8 +356,92 @@ INSTANTIATE_TEST_SUITE_P(
                                  withRowsAbove(groupsOf(6), QStringLiteral("n")),
                                  {QStringLiteral("g3")},
                                  QStringLiteral("g3r3")},
-                      NestedCase{"theRowGoneItsGroupStays", withoutTheRow(groupsOf(6)), {}, QStringLiteral("g3")}),
+                      NestedCase{
+                          "theRowGoneTheNextInItsGroupStays", withoutTheRow(groupsOf(6)), {}, QStringLiteral("g3r4")},
+                      NestedCase{"itsRowsGoneItsGroupStays", withoutItsRows(groupsOf(6)), {}, QStringLiteral("g3")}),
     [](const ::testing::TestParamInfo<NestedCase> &info) { return std::string(info.param.name); });
+
+// A view's sections in a widget of their own under a head, between room lent above and below them (as the time
+// clock's manager view): a section at the top goes while the page is scrolled less than its height, or a row moves
+// from below the row under the pointer to above it while the page is at its end. The row under the pointer keeps
+// its place; the room lent goes back once out of view, moving nothing.
+struct SlackCase {
+    const char *name;
+    bool sectionGoes; // else a row from below moves first
+};
+
+void PrintTo(const SlackCase &c, std::ostream *out) { *out << c.name; }
+
+class AnchorWithSlack : public ::testing::TestWithParam<SlackCase> {};
+
+TEST_P(AnchorWithSlack, TheRowUnderThePointerKeepsItsPlaceBeyondTheScrollRange) {
+    const SlackCase c = GetParam();
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    QLabel *head = rowOf(QStringLiteral("head"));
+    ScrollAnchor::setKey(head, QStringLiteral("head"));
+    column->addWidget(head);
+    auto *sections = new QWidget(page);
+    auto *inner = new QVBoxLayout(sections);
+    inner->setSpacing(8);
+    auto *above = new ScrollSlack(ScrollSlack::Edge::Above, sections);
+    inner->addWidget(above);
+    auto *below = new ScrollSlack(ScrollSlack::Edge::Below, sections);
+    inner->addWidget(below);
+    KeyedRows rows(inner, 1);
+    column->addWidget(sections);
+    column->addStretch(1);
+    area.setWidget(page);
+    area.resize(300, 400);
+    area.show();
+    QStringList keys = QStringList{QStringLiteral("section")} + keysOf(0, 16);
+    const auto set = [&] {
+        rows.setRows(keys, [&](int i) {
+            QLabel *row = rowOf(keys[i]);
+            if (keys[i] == QStringLiteral("section")) row->setFixedHeight(115);
+            return row;
+        });
+    };
+    set();
+    drain();
+    QScrollBar *bar = area.verticalScrollBar();
+    bar->setValue(c.sectionGoes ? 30 : bar->maximum());
+    drain();
+    const QString pinned = c.sectionGoes ? QStringLiteral("r3") : QStringLiteral("r12");
+    const int top = topOf(&area, pinned);
+    ASSERT_GT(top, 0);
+    ASSERT_LT(top, 380);
+    QCursor::setPos(area.viewport()->mapToGlobal(QPoint(150, top + 5)));
+    ASSERT_EQ(keyAt(&area, QPoint(150, top + 5)), pinned);
+    {
+        ScrollAnchor keep(&area);
+        if (c.sectionGoes) {
+            keys.removeOne(QStringLiteral("section"));
+        } else {
+            keys.removeOne(QStringLiteral("r14"));
+            keys.insert(1, QStringLiteral("r14"));
+        }
+        set();
+    }
+    drain();
+    EXPECT_EQ(topOf(&area, pinned), top);
+    EXPECT_GT((c.sectionGoes ? above : below)->room(), 0);
+
+    // Scrolled away from the room lent: it goes back, and the rows keep their places in the page.
+    const int step = c.sectionGoes ? 250 : -250;
+    bar->setValue(bar->value() + step);
+    drain();
+    EXPECT_EQ((c.sectionGoes ? above : below)->room(), 0);
+    EXPECT_EQ(topOf(&area, pinned), top - step);
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Redraws, AnchorWithSlack,
+                         ::testing::Values(SlackCase{"aSectionAboveGoesNearTheTop", true},
+                                           SlackCase{"aRowFromBelowMovesAboveAtTheEnd", false}),
+                         [](const ::testing::TestParamInfo<SlackCase> &info) { return std::string(info.param.name); });
 
 TEST(KeyedRows, KeepsTheRowOfEveryKeyAndChangesOnlyWhatChanged) {
     QWidget page;

@@ -300,3 +300,65 @@ TEST_F(RowAnchorTest, AMembersOwnHistoryKeepsTheShiftUnderThePointer) {
     EXPECT_EQ(text(QStringLiteral("historyCount")), QStringLiteral("13 ca"));
     expectInPlace(pinned, "a new shift first");
 }
+
+// Who clocks out, and where the manager's page stands.
+struct ClockOutCase {
+    const char *name;
+    int who;      // the member with the open shift: an index of the members below, or -1 for Lan Anh
+    int hoursAgo; // when the shift opened (14: yesterday evening, so it joins no group of today)
+    bool atEnd;   // the page scrolled to its end, else 30 px down
+};
+
+void PrintTo(const ClockOutCase &c, std::ostream *out) { *out << c.name; }
+
+class ManagerViewClockOut : public RowAnchorTest, public ::testing::WithParamInterface<ClockOutCase> {};
+
+// Today's history of eight members, one shift each, and one open shift. The manager's pointer rests on "Lý Hoàng
+// Nam" when the open shift closes on another device ("Đang làm ca" goes): his group stays under the pointer, at
+// its height, whether the page is scrolled less than the section's height or stands at its end while a member's
+// group moves from below his to above it.
+TEST_P(ManagerViewClockOut, TheRowUnderThePointerStays) {
+    const ClockOutCase c = GetParam();
+    const QStringList names{"An", "Bình", "Chi", "Dũng", "Lý Hoàng Nam", "Phúc", "Quân", "Sơn"};
+    QList<livetest::Account> members;
+    for (int i = 0; i < names.size(); ++i) {
+        members << member(names[i], QStringLiteral("waiter"));
+        seedAt(members.last(), noon.addSecs(-3600 * (i + 1)), 30);
+    }
+    const QString shift = seedAt(c.who < 0 ? lan : members[c.who], noon.addSecs(-3600 * c.hoursAgo), std::nullopt);
+    signInOwner();
+    auto *screen = open();
+    ManagerView *mv = view(screen);
+    ASSERT_TRUE(mv);
+    ASSERT_TRUE(shows(QStringLiteral("openSectionCount"), QStringLiteral("1 người")));
+    drain();
+    QWidget *nam = groupOf(QStringLiteral("Lý Hoàng Nam"));
+    ASSERT_TRUE(nam);
+    QScrollArea *area = app::ScrollAnchor::areaOf(nam);
+    ASSERT_TRUE(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    bar->setValue(c.atEnd ? bar->maximum() : 30);
+    drain();
+    Pinned pinned;
+    pinned.area = area;
+    pinned.point = nam->mapTo(area->viewport(), QPoint(nam->width() / 2, 20));
+    ASSERT_TRUE(area->viewport()->rect().contains(pinned.point));
+    QCursor::setPos(area->viewport()->mapToGlobal(pinned.point));
+    pinned.row = rowAt(area, pinned.point, &pinned.identity);
+    ASSERT_EQ(pinned.row, nam);
+    pinned.top = nam->mapTo(area->viewport(), QPoint(0, 0)).y();
+
+    ASSERT_TRUE(waitUntil([&] { return mv->feedReady(); }));
+    be->query(QStringLiteral("UPDATE public.staff_shifts SET clock_out = $2::timestamptz WHERE id = $1 RETURNING id"),
+              {shift, noon.addSecs(-60).toUTC().toString(Qt::ISODate)});
+    ASSERT_TRUE(waitUntil([&] { return !find(QStringLiteral("openSection")); }));
+    expectInPlace(pinned, "the member clocked out: \"Đang làm ca\" gone");
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, ManagerViewClockOut,
+                         ::testing::Values(ClockOutCase{"aShiftOfYesterdayWhileNearTheTop", -1, 14, false},
+                                           ClockOutCase{"hisOwnShiftWhileNearTheTop", 4, 1, false},
+                                           ClockOutCase{"aGroupFromBelowMovesAboveWhileAtTheEnd", 6, 1, true}),
+                         [](const ::testing::TestParamInfo<ClockOutCase> &info) {
+                             return std::string(info.param.name);
+                         });

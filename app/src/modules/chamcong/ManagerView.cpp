@@ -385,7 +385,11 @@ ManagerView::ManagerView(QWidget *parent) : QWidget(parent) {
     m_sections = new QVBoxLayout(sections);
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(8);
-    m_rows = std::make_unique<KeyedRows>(m_sections);
+    // Room for the row under the pointer to keep its place when "Đang làm ca" goes while the page is scrolled less
+    // than its height, or a member's group moves from below it to above it while the page is at its end.
+    m_sections->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, sections));
+    m_sections->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, sections));
+    m_rows = std::make_unique<KeyedRows>(m_sections, 1);
     col->addWidget(sections);
 
     auto &c = ProviderContainer::instance();

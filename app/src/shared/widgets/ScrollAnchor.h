@@ -1,9 +1,11 @@
 #pragma once
 // Keeps what a person looks at in a scrolling list in its place while the list is redrawn under them (a feed, a
 // poll, a timer): the item under the pointer, else the first item in view, is found again by its key once the
-// redraw is laid out and put back at the same height in the view; when it is gone the scroll value stays. Items
-// are the widgets under the list's page marked with `setKey` (`KeyedRows` marks its rows). An item may hold items
-// of its own (a group and its rows): the innermost one at the point is kept, else the item holding it.
+// redraw is laid out and put back at the same height in the view. When that item went, the nearest item that stays
+// holds the place instead: the first of those after it that is still there (then those before it, nearest first),
+// at the height it had; only when none of them is left does the scroll value stay. Items are the widgets under the
+// list's page marked with `setKey` (`KeyedRows` marks its rows). An item may hold items of its own (a group and its
+// rows): the innermost one at the point is kept (else one of its neighbours in the group), else the item holding it.
 //
 //   { ScrollAnchor keep(scrollArea); redrawCards(); } // put back when `keep` goes
 //
@@ -15,9 +17,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QScrollArea;
-class QWidget;
 
 namespace app {
 
@@ -42,19 +44,44 @@ public:
     // What was captured: the innermost item's key (empty: no item).
     QString key() const { return m_key; }
 
-    struct Level {
+    struct Place {
         QString key;
         int offset = 0; // the item's top in the view
     };
-    // Lays the page out and scrolls the innermost item of `path` found again back to its place in the view (none
-    // found: to `value`).
+    // One level of the path: the item there, then the items that stand in for it when it went (those after it in
+    // order, then those before it, nearest first).
+    using Level = QList<Place>;
+    // Lays the page out and scrolls the innermost item of `path` found again (or the first of its stand-ins that is
+    // still there) back to its place in the view (none found: to `value`).
     static void restore(QScrollArea *area, const QList<Level> &path, int value);
 
 private:
+    struct Resolved;
+    static Resolved resolve(const QWidget *page, const QList<Level> &path, int value);
+
     QPointer<QScrollArea> m_area;
     QList<Level> m_path; // the item at the point, then the one of its own items there, …
     QString m_key;
     int m_value = 0; // the scroll value
+};
+
+// Room a page lends so that the item a person looks at keeps its place when the rows around it changed by more than
+// the list can scroll (the page puts one before its rows, one after them, or both): above the rows, when those above it
+// shrank by more than the page is scrolled (a section at the top going); below them, when the page is scrolled to its
+// end and rows moved from below it to above it. `ScrollAnchor` sizes it after each redraw (no room when the item keeps
+// its place without it); the room is given back, without moving anything, as soon as it is out of view.
+class ScrollSlack : public QWidget {
+public:
+    enum class Edge { Above, Below };
+    explicit ScrollSlack(Edge edge, QWidget *parent = nullptr);
+    Edge edge() const { return m_edge; }
+    int room() const;
+    void setRoom(int room);
+
+private:
+    void giveBackOutOfView(int value);
+    Edge m_edge;
+    bool m_watching = false;
 };
 
 } // namespace app

@@ -155,6 +155,11 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
     m_blink->setLoopCount(-1);
     m_badge->hide();
     barRow->addWidget(m_badge);
+    // Cancelled dishes: a place of its own in the header; the details open over the board on demand.
+    m_voidNotices = new VoidNotices(this);
+    m_voidButton = new VoidNoticeButton(m_voidNotices, bar);
+    connect(m_voidButton, &QPushButton::clicked, this, [this] { showVoidDetails(m_banner->isHidden()); });
+    barRow->addWidget(m_voidButton);
     m_mute = flatButton(QString(), bar);
     m_mute->setObjectName(QStringLiteral("muteButton"));
     connect(m_mute, &QPushButton::clicked, this, &KitchenScreen::toggleMute);
@@ -171,9 +176,6 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
     m_board = new QWidget(m_body);
     m_boardLayout = new QVBoxLayout(m_board);
     m_boardLayout->setContentsMargins(6, 6, 6, 6);
-    // The void notice floats over the top of the lists: its coming and going moves no card.
-    m_banner = new VoidNoticeBanner(m_board);
-    m_banner->installEventFilter(this);
     m_stationBar = new QWidget(m_board);
     auto *chips = new QHBoxLayout(m_stationBar);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -188,6 +190,14 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
     m_boardLayout->addWidget(m_stationBar);
     m_body->addWidget(m_board);
     column->addWidget(m_body, 1);
+    m_banner = new VoidNoticeBanner(m_voidNotices, this);
+    m_banner->hide();
+    connect(m_voidNotices, &VoidNotices::changed, this, [this] {
+        if (m_voidNotices->unread().isEmpty())
+            showVoidDetails(false);
+        else if (m_banner->isVisible())
+            placeVoidDetails();
+    });
 
     m_highlightTimer.setSingleShot(true);
     connect(&m_highlightTimer, &QTimer::timeout, this, [this] {
@@ -220,7 +230,7 @@ void KitchenScreen::onTickets(const platform::state::AsyncValue<QList<TicketWith
             m_voidStarted = true;
             ProviderContainer::instance().watch(this, voidNoticesProvider, [this](const auto &notices) {
                 m_notices = notices.valueOrNull() ? *notices.valueOrNull() : QList<VoidNoticeModel>{};
-                m_banner->setNotices(m_notices);
+                m_voidNotices->setNotices(m_notices);
             });
         }
     }
@@ -252,6 +262,7 @@ void KitchenScreen::resizeEvent(QResizeEvent *event) {
         render();
     }
     if (m_drawer) m_drawer->setGeometry(0, m_body->y(), m_drawer->width(), m_body->height());
+    if (m_banner->isVisible()) placeVoidDetails();
 }
 
 void KitchenScreen::render() {
@@ -379,28 +390,21 @@ void KitchenScreen::buildContent() {
         m_content = m_tabs;
     }
     m_boardLayout->addWidget(m_content, 1);
-    m_content->installEventFilter(this);
-    for (TicketList *list : m_lists) list->installEventFilter(this);
-    placeBanner();
 }
 
-bool KitchenScreen::eventFilter(QObject *watched, QEvent *event) {
-    const QEvent::Type type = event->type();
-    if ((watched == m_banner && (type == QEvent::LayoutRequest || type == QEvent::Show)) ||
-        (watched != m_banner && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show)))
-        placeBanner();
-    return QFrame::eventFilter(watched, event);
+void KitchenScreen::showVoidDetails(bool shown) {
+    if (shown && m_voidNotices->unread().isEmpty()) shown = false;
+    m_banner->setVisible(shown);
+    if (shown) placeVoidDetails();
 }
 
-void KitchenScreen::placeBanner() {
-    if (!m_content || m_banner->isHidden()) return;
-    // Over the lists, below the column titles or the tab bar.
-    const TicketList *list = m_tabs ? static_cast<TicketList *>(m_tabs->currentWidget()) : m_lists[0];
-    const int top = list ? list->mapTo(m_board, QPoint(0, 0)).y() : m_content->y();
-    const QRect area = m_content->geometry().adjusted(6, 0, -6, 0);
-    const int height = m_banner->hasHeightForWidth() ? m_banner->heightForWidth(area.width())
-                                                     : m_banner->sizeHint().height();
-    m_banner->setGeometry(area.x(), top + 4, area.width(), height);
+void KitchenScreen::placeVoidDetails() {
+    // Under the header, at its right end (the whole width of a narrow window).
+    const int margin = 6;
+    const int width = m_wide ? std::min(420, m_body->width() - 2 * margin) : m_body->width() - 2 * margin;
+    const int height = m_banner->hasHeightForWidth() ? m_banner->heightForWidth(width) : m_banner->sizeHint().height();
+    m_banner->setGeometry(m_body->x() + m_body->width() - margin - width, m_body->y() + margin, width,
+                          std::min(height, m_body->height() - 2 * margin));
     m_banner->raise();
 }
 

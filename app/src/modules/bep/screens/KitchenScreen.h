@@ -3,10 +3,11 @@
 // all stations or one; three columns from 600 px, else three tabs. A bell and a 5-s highlight for new waiting
 // tickets, an alarm once per ticket waiting 30 minutes (checked every 60 s, also when muted), and ticket actions
 // shown at once (optimistic) until the live list confirms them or 15 s pass; a failed write drops its
-// optimistic state at once and shows "Lỗi: …". The void banner shows in both layouts, floating over the top of the
-// lists so that its coming and going moves no card. A new list, an action or the
-// minute's check changes the board in place: the columns and tabs stay (with their scroll and the open tab), each
-// column keeps its unchanged cards, and the check changes only the overdue badges and the wait colours.
+// optimistic state at once and shows "Lỗi: …". Cancelled dishes show in both layouts as "⚠️ N sửa đơn" in the
+// header's own place, whose details open on demand over the board: their coming and going moves no card and none
+// lies over a card unasked. A new list, an action or the minute's check changes the board in place: the columns and
+// tabs stay (with their scroll and the open tab), each column keeps its unchanged cards, and the check changes only
+// the overdue badges and the wait colours.
 #include "core/models/VoidNoticeModel.h"
 #include "modules/bep/rules/KitchenRules.h"
 #include "platform/state/AsyncValue.h"
@@ -36,6 +37,8 @@ class StatsDrawer;
 class TicketCard;
 class TicketList;
 class VoidNoticeBanner;
+class VoidNoticeButton;
+class VoidNotices;
 
 class KitchenScreen : public QFrame {
     Q_OBJECT
@@ -54,7 +57,9 @@ public:
     TicketCard *cardOf(const QString &ticketId) const;
     TicketList *list(const QString &group) const; // the scrolling column (or tab) of "cho", "dang_lam", "xong"
     QTabWidget *tabs() const { return m_tabs; }
-    VoidNoticeBanner *voidBanner() const { return m_banner; }
+    VoidNoticeBanner *voidBanner() const { return m_banner; } // the details, shown on demand
+    VoidNoticeButton *voidButton() const { return m_voidButton; }
+    void showVoidDetails(bool shown);
     QLabel *waitingBadge() const { return m_badge; }
     QPushButton *muteButton() const { return m_mute; }
     QPushButton *statsButton() const { return m_statsButton; }
@@ -65,7 +70,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onTickets(const platform::state::AsyncValue<QList<TicketWithItems>> &value);
@@ -74,7 +78,7 @@ private:
     void renderBoard(const QList<TicketWithItems> &list);
     // The three columns (wide) or tabs (narrow), made again only when the layout changes.
     void buildContent();
-    void placeBanner();
+    void placeVoidDetails();
     void onNewTicket();
     void toggleDrawer();
     void toggleMute();
@@ -107,6 +111,8 @@ private:
     QLabel *m_stateText;
     QWidget *m_board;
     QVBoxLayout *m_boardLayout;
+    VoidNotices *m_voidNotices;
+    VoidNoticeButton *m_voidButton;
     VoidNoticeBanner *m_banner;
     QWidget *m_stationBar;
     QWidget *m_content = nullptr;

@@ -146,6 +146,13 @@ void TicketCard::applyColours() {
                                     " font-weight: bold; font-size: 11px;")
                          .arg(css(badgeColour), css(badgeColour, 0.15)));
     m_badge->setVisible(!m_badge->text().isEmpty());
+    // As wide as "TRỄ 30P!" from the start, so the minute's check never moves the header's parts to another row.
+    if (!m_badge->text().isEmpty() && m_badge->minimumWidth() == 0) {
+        const QString text = m_badge->text();
+        m_badge->setText(statusBadgeText(m_status, true));
+        m_badge->setMinimumWidth(m_badge->sizeHint().width());
+        m_badge->setText(text);
+    }
 }
 
 QWidget *TicketCard::buildHeader() {
@@ -181,6 +188,7 @@ QWidget *TicketCard::buildHeader() {
                              .arg(css(C::text), css(C::text, 0.06)));
     m_badge = new QLabel(header);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
+    m_badge->setAlignment(Qt::AlignCenter);
     m_timer = new QLabel(header);
     m_timer->setObjectName(QStringLiteral("waitTimer"));
     auto *print = actionButton(QStringLiteral("🖨 In phiếu"), C::late, false, m_compact, header);
