@@ -93,8 +93,12 @@ TEST_P(DoneColumn, ADoneTicketSortedAboveTheViewMovesNoDoneCard) {
                        Json{{"p_ticket_id", old.toStdString()}, {"p_status", "xong"}}));
     }
     ASSERT_TRUE(waitUntil([&] { return confirmed && screen.cardOf(old)->status() == app::KitchenStatus::kDone; }));
-    testsupport::settle(300); // the list of the feed drawn
-    ASSERT_EQ(done->cards().first()->ticket().ticket.id, old);
+    // The feed's list drawn, then nothing more to come.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cards = done->cards();
+        return !cards.isEmpty() && cards.first()->ticket().ticket.id == old;
+    }));
+    testsupport::settle(300);
     const QMap<QString, int> after = topsOf(done);
     for (auto it = tops.cbegin(); it != tops.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
