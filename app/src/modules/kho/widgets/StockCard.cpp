@@ -1,5 +1,7 @@
 #include "modules/kho/widgets/StockCard.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
@@ -58,8 +60,7 @@ void StockActionButton::paintEvent(QPaintEvent *) {
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(color);
-    p.drawText(QRect(0, 6 + icon + 2, width(), height() - icon - 8), Qt::AlignHCenter | Qt::AlignTop,
-               QFontMetrics(f).elidedText(m_label, Qt::ElideRight, width() - 4));
+    PaintedText::draw(p, this, QRect(0, 6 + icon + 2, width(), height() - icon - 8), Qt::AlignHCenter | Qt::AlignTop, m_label);
 }
 
 StockCard::StockCard(StockItem item, StockActions actions, QWidget *parent)

@@ -1,5 +1,7 @@
 #include "modules/pos/widgets/ProductCard.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
@@ -30,13 +32,13 @@ constexpr int kRadius = 14;
 constexpr int kCornerRoom = 36;
 
 // `text` broken at spaces into lines of at most `width` (a word wider than a line breaks where the line ends), at
-// most `maxLines` of them: the last one cuts what it cannot hold with an ellipsis.
+// most `maxLines` of them: the last one holds the rest (drawn cut with an ellipsis where it does not fit).
 QStringList nameLines(const QString &text, const QFontMetrics &fm, int width, int maxLines) {
     QStringList lines;
     QString rest = text.trimmed();
     while (!rest.isEmpty()) {
         if (int(lines.size()) == maxLines - 1 || fm.horizontalAdvance(rest) <= width) {
-            lines << fm.elidedText(rest, Qt::ElideRight, width);
+            lines << rest;
             break;
         }
         int cut = int(rest.size());
@@ -76,7 +78,8 @@ protected:
         // that is cut with an ellipsis.
         const int lineWidth = w - 2 * pad;
         const int room = priceBox.top() - 2 - kCornerRoom;
-        const QStringList lines = nameLines(m_card->product().name, nm, lineWidth, qMax(2, room / nm.height()));
+        const int maxLines = qMax(2, room / nm.height());
+        const QStringList lines = nameLines(m_card->product().name, nm, lineWidth, maxLines);
         const int top = priceBox.top() - 2 - int(lines.size()) * nm.height();
 
         // The dark gradient under the texts starts above the name, however many lines it takes.
@@ -90,11 +93,13 @@ protected:
         p.fillRect(rect(), shade);
         p.setPen(AppColors::color(AppColors::white));
         p.setFont(price);
-        p.drawText(priceBox, Qt::AlignLeft | Qt::AlignVCenter, m_card->priceText());
+        PaintedText::draw(p, this, priceBox, Qt::AlignLeft | Qt::AlignVCenter, m_card->priceText());
         p.setFont(name);
         int y = top;
-        for (const QString &line : lines) {
-            p.drawText(QRect(pad, y, lineWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        for (int i = 0; i < lines.size(); ++i) {
+            const bool cutHere = i == maxLines - 1; // only the name's last line may end with "…"
+            PaintedText::draw(p, this, QRect(pad, y, lineWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              lines.at(i), cutHere ? PaintedText::MayShorten : PaintedText::Whole);
             y += nm.height();
         }
     }

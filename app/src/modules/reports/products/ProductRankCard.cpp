@@ -1,5 +1,7 @@
 #include "modules/reports/products/ProductRankCard.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/utils/CompactMoney.h"
 #include "modules/reports/products/ProductRankRules.h"
 #include "modules/reports/revenue/RevenuePieces.h"
@@ -46,7 +48,7 @@ void RankBadge::paintEvent(QPaintEvent *) {
     f.setBold(true);
     p.setFont(f);
     p.setPen(text);
-    p.drawText(r, Qt::AlignCenter, QString::number(m_rank));
+    PaintedText::draw(p, this, r, Qt::AlignCenter, QString::number(m_rank));
 }
 
 QFrame *productRankCard(const TopProduct &product, int rank, double largest, QWidget *parent) {

@@ -1,5 +1,7 @@
 #include "modules/reports/widgets/ReportPieces.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "shared/widgets/BusyRing.h"
@@ -173,7 +175,7 @@ void FitText::paintEvent(QPaintEvent *) {
     f.setPixelSize(fittedPixelSize());
     p.setFont(f);
     p.setPen(AppColors::color(m_color));
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    PaintedText::draw(p, this, rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 
 // ---- HeroCard
