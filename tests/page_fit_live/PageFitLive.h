@@ -4,7 +4,8 @@
 // VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one).
 //
 // Sizes: pages go through every 80 px from 500 to 1920 (and the layouts' edges) at 768 px high, and through a few
-// widths at 600 and 1080 px; sheets and dialogs through 500, 600, 700, 1024, 1366 and 1920 at the three heights.
+// widths at 600 and 1080 px (and 1024×700, maximised under a taskbar); sheets and dialogs through 500, 600, 700,
+// 1024, 1366 and 1920 at the three heights.
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
@@ -46,6 +47,7 @@ inline QList<WindowSize> pageSizes() {
     for (const int w : widths) out.append({w, 768});
     for (const int h : {600, 1080})
         for (const int w : {500, 700, 1024, 1366, 1920}) out.append({w, h});
+    out.append({1024, 700}); // a maximised window under a taskbar and a title bar
     return out;
 }
 
