@@ -5,6 +5,8 @@
 // The pages are split into groups, each a ctest entry of its own (tests/page_fit_live/CMakeLists.txt).
 #include "PageFitLive.h"
 
+#include "modules/ban/rules/FloorRules.h"
+#include "modules/ban/screens/floor/BanScreen.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/screens/PoDetailScreen.h"
 #include "modules/settings/backup/BackupScreen.h"
@@ -36,6 +38,15 @@ protected:
                 << "tab " << tab;
             shellPage = shell->page(tab);
             visitAtEverySize(shellPage, NavTabs::tab(tab).label);
+            // The floor in its other card sizes.
+            if (auto *floor = qobject_cast<ban::BanScreen *>(shellPage)) {
+                for (const auto &[size, label] : {std::pair{ban::TableCardSize::kSmall, QStringLiteral("Nhỏ")},
+                                                  std::pair{ban::TableCardSize::kLarge, QStringLiteral("To")}}) {
+                    floor->setCardSize(size);
+                    visitAtEverySize(floor, NavTabs::tab(tab).label + QStringLiteral(" › ") + label);
+                }
+                floor->setCardSize(ban::TableCardSize::kMedium);
+            }
         }
         shellPage = nullptr;
         EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
