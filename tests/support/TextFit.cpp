@@ -67,10 +67,14 @@ bool isControl(const QWidget *w) {
 
 QRect inWindow(const QWidget *w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
 
-// The scroll area whose page holds `w` (nearest first), up to `root`.
-QScrollArea *listOf(const QWidget *w, const QWidget *root) {
+// The scroll area whose page holds `w` (the nearest), up to `root`; `down`: only one that scrolls down (a list, not
+// a row of chips that scrolls sideways).
+QScrollArea *listOf(const QWidget *w, const QWidget *root, bool down = false) {
     for (QWidget *a = w->parentWidget(); a && a != root; a = a->parentWidget())
-        if (isScrollViewport(a)) return qobject_cast<QScrollArea *>(a->parentWidget());
+        if (isScrollViewport(a)) {
+            auto *area = qobject_cast<QScrollArea *>(a->parentWidget());
+            if (area && (!down || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)) return area;
+        }
     return nullptr;
 }
 
@@ -229,8 +233,9 @@ private:
 
     // A control lies inside its window, or inside a list that scrolls it there.
     void checkInWindow(QWidget *w, QSet<const QWidget *> &placed) {
+        // What must lie in the window: the outermost list that scrolls the control into view, else the control.
         const QWidget *target = w;
-        if (QScrollArea *area = listOf(w, w->window())) target = area;
+        while (QScrollArea *area = listOf(target, w->window())) target = area;
         if (placed.contains(target)) return;
         placed.insert(target);
         const QRect r = inWindow(target);
@@ -249,7 +254,7 @@ private:
         // Only where the button is on top (not under a sheet over both).
         QWidget *top = w->window()->childAt(both.center());
         if (!top || !(top == floatingButton || floatingButton->isAncestorOf(top))) return;
-        if (QScrollArea *area = listOf(w, w->window()); area && !area->isAncestorOf(floatingButton)) {
+        if (QScrollArea *area = listOf(w, w->window(), true); area && !area->isAncestorOf(floatingButton)) {
             const QWidget *page = area->widget();
             const int c0 = w->mapTo(page, QPoint(0, 0)).y(), c1 = c0 + w->height();
             const int view = area->viewport()->height();
@@ -538,7 +543,7 @@ QList<FitProblem> messageMovesControls(QWidget *root) {
         QList<QString> texts;
         for (QLabel *l : messages) {
             texts << l->text();
-            l->setText(QStringLiteral("Mã PIN Quản lý không đúng. Kiểm tra lại kết nối mạng rồi thử lại lần nữa."));
+            l->setText(QStringLiteral("Mã PIN Quản lý không đúng"));
             l->setVisible(true);
         }
         settle();

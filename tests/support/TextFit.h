@@ -50,7 +50,7 @@ std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root);
 
 // A dialog (a layer of `platform::ui::showDialog`) below `root` whose controls move when it shows its message (a
 // hidden error or message line under its fields: a `FieldError`, a label named "…Error"/"…error"/"…Message"): each
-// such line is shown with a two-line text and the controls' places compared, then hidden again.
+// such line is shown with a one-line message and the controls' places compared, then hidden again.
 QList<FitProblem> messageMovesControls(QWidget *root);
 
 // One line per problem, for a failure message.

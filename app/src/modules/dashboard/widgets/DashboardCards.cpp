@@ -347,7 +347,8 @@ void DashboardRightPanel::setLowStock(const QList<StockItem> &items) {
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
         l->addWidget(icon(QStringLiteral("inventory"), AppColors::color(C::itemIcon), 16, row));
-        QLabel *name = makeText(items[i].name, 13, QFont::Medium, AppColors::ink, row, true, true);
+        QLabel *name = makeText(items[i].name, 13, QFont::Medium, AppColors::ink, row, true);
+        name->setWordWrap(true); // a product's name, whole: a long one goes on over more lines
         l->addWidget(name, 1);
         QLabel *badge = makeText(remaining, 11, QFont::Bold, C::lowStock, row, true);
         badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")

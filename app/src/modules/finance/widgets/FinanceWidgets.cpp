@@ -53,8 +53,10 @@ QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QSt
     return styled(new QLabel(text, parent), px, weight, cssColor);
 }
 
-QLabel *elidedLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
-    return styled(new ElidedLabel(text, parent), px, weight, cssColor);
+QLabel *nameLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
+    QLabel *label = styled(new QLabel(text, parent), px, weight, cssColor);
+    label->setWordWrap(true);
+    return label;
 }
 
 // ---- choice pills

@@ -25,7 +25,7 @@
 namespace app {
 
 using cashbook::ChoicePill;
-using cashbook::elidedLabel;
+using cashbook::nameLabel;
 using cashbook::PillLook;
 using cashbook::styledLabel;
 using kho::ReceiptView;
@@ -117,7 +117,7 @@ PoCard::PoCard(PurchaseOrderModel note, QWidget *parent) : TapArea(parent), m_no
     const QString supplier = m_note.supplierName.value_or(QString());
     auto *supplierText = supplier.isEmpty() ? styledLabel(QStringLiteral("Không có nhà cung cấp"), 13, QFont::Normal,
                                                           AppColors::css(AppColors::mutedGrey), this)
-                                            : elidedLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
+                                            : nameLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
     supplierText->setObjectName(QStringLiteral("poSupplier"));
     line(QStringLiteral("store"), supplierText);
     if (!m_note.items.isEmpty()) {

@@ -82,13 +82,13 @@ StockCard::StockCard(StockItem item, StockActions actions, QWidget *parent)
     texts->setSpacing(6);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    // One line, cut with an ellipsis.
-    m_name = new ElidedLabel(this);
+    // The product's name, whole: a long one goes on over more lines.
+    m_name = new QLabel(this);
+    m_name->setWordWrap(true);
     m_name->setFont(cashbook::pixelFont(m_name->font(), 15, QFont::Bold));
     m_name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::ink)));
     m_name->setObjectName(QStringLiteral("stockName"));
     m_name->setMinimumWidth(40);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(m_name, 1);
     m_badge = styledLabel(QString(), 11, QFont::Bold, QString(), this);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
@@ -172,7 +172,6 @@ void StockCard::render() {
 }
 
 QString StockCard::nameText() const { return m_name->text(); }
-QString StockCard::shownName() const { return m_name->shownText(); }
 QString StockCard::statusText() const { return m_badge->text(); }
 QString StockCard::stockText() const { return m_stock->text() + m_min->text(); }
 QString StockCard::valueText() const { return m_value->isVisibleTo(this) ? m_value->text() : QString(); }

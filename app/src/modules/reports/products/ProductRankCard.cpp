@@ -75,8 +75,9 @@ QFrame *productRankCard(const TopProduct &product, int rank, double largest, QWi
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new ElidedLabel(product.name, card);
+    auto *name = new QLabel(product.name, card); // whole: a long name goes on over more lines
     name->setObjectName(QStringLiteral("productName"));
+    name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("color: %1; font-family: Outfit; font-size: 14px; font-weight: 700;")
                             .arg(AppColors::css(AppColors::deepNavy)));
     texts->addWidget(name);

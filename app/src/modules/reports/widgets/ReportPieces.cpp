@@ -32,8 +32,10 @@ QLabel *label(const QString &text, int px, int weight, const QString &cssColor, 
     return styledReportLabel(new QLabel(text, parent), px, weight, cssColor, objectName);
 }
 
-QLabel *elidedLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {
-    return styledReportLabel(new ElidedLabel(text, parent), px, weight, AppColors::css(color), objectName);
+QLabel *nameLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {
+    QLabel *label = styledReportLabel(new QLabel(text, parent), px, weight, AppColors::css(color), objectName);
+    label->setWordWrap(true);
+    return label;
 }
 
 QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {
@@ -145,7 +147,11 @@ QWidget *loadingCard(QWidget *parent) {
 FitText::FitText(int maxPx, int weight, QRgb color, QWidget *parent)
     : QWidget(parent), m_maxPx(maxPx), m_weight(weight), m_color(color) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(maxPx + maxPx / 3);
+    // A line of the largest size, accents included.
+    QFont f = font();
+    f.setWeight(QFont::Weight(weight));
+    f.setPixelSize(maxPx);
+    setFixedHeight(qMax(maxPx + maxPx / 3, QFontMetrics(f).height()));
 }
 
 void FitText::setText(const QString &text) {

@@ -275,11 +275,24 @@ TableCard::Layout TableCard::layOutIn(const QRectF &box) const {
     const qreal pad = 12 * s;
     const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
     out.iconSize = qRound(20 * s);
-    const QRectF badgeRow(inner.left(), inner.top(), inner.width(), out.iconSize);
-    out.lines << Line{texts[0], badgeRow, 11 * s, QFont::Bold, Line::Badge};
+    const QFontMetricsF badgeMetrics(fontOf(11 * s, QFont::Bold));
+    // The badge at the right of its row; on a card too narrow for it, over two lines.
+    const QStringList badge = wrappedLines(texts[0], badgeMetrics, inner.width());
+    qreal badgeBottom = inner.top() + out.iconSize;
+    if (badge.size() == 1) {
+        out.lines << Line{texts[0], QRectF(inner.left(), inner.top(), inner.width(), out.iconSize), 11 * s,
+                          QFont::Bold, Line::Badge};
+    } else {
+        qreal by = inner.top();
+        for (const QString &part : badge) {
+            out.lines << Line{part, QRectF(inner.left(), by, inner.width(), badgeMetrics.height()), 11 * s, QFont::Bold,
+                              Line::Badge};
+            by += badgeMetrics.height();
+        }
+        badgeBottom = qMax(badgeBottom, by);
+    }
     // The zone's icon only where the badge leaves it room.
-    out.icon =
-        out.iconSize + 4 * s + QFontMetricsF(fontOf(11 * s, QFont::Bold)).horizontalAdvance(texts[0]) <= inner.width();
+    out.icon = out.iconSize + 4 * s + badgeMetrics.horizontalAdvance(texts[0]) <= inner.width();
 
     // Under the badge, top to bottom: the name, the guests or seats, the staff and the amount. A name or a figure
     // wider than the card goes on over as many lines as it needs (the grid gives the card their height); only the
@@ -291,7 +304,7 @@ TableCard::Layout TableCard::layOutIn(const QRectF &box) const {
         else
             wanted << Line{texts[i], {}, 14 * s, QFont::ExtraBold, Line::Amount};
     }
-    qreal y = inner.top() + out.iconSize + 6 * s;
+    qreal y = badgeBottom + 6 * s;
     for (const Line &line : wanted) {
         const QFontMetricsF fm(fontOf(line.px, line.weight));
         const QStringList parts =
