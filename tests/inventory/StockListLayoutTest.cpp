@@ -111,7 +111,8 @@ protected:
 
     static void expectWhole(StockCard *card, const QStringList &actions) {
         SCOPED_TRACE(card->nameText().toStdString());
-        EXPECT_GE(card->height(), card->sizeHint().height());
+        // As tall as its lines at its width (a long name wraps).
+        EXPECT_GE(card->height(), card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height());
         const auto *name = card->findChild<QLabel *>(QStringLiteral("stockName"));
         EXPECT_GE(name->y(), 0);
         EXPECT_GE(name->height(), name->fontMetrics().height()) << "the name's top or foot is cut";

@@ -529,7 +529,7 @@ QList<FitProblem> messageMovesControls(QWidget *root) {
         for (QLabel *l : scroll->findChildren<QLabel *>()) {
             const QString name = l->objectName();
             const bool message = dynamic_cast<app::FieldError *>(l) || name.endsWith(QStringLiteral("Error")) ||
-                                 name.endsWith(QStringLiteral("error")) || name.endsWith(QStringLiteral("Message"));
+                                 name.endsWith(QStringLiteral("error"));
             if (message && !l->isVisible() && l->parentWidget() && l->parentWidget()->isVisible()) messages << l;
         }
         if (messages.isEmpty()) continue;

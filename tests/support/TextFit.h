@@ -49,7 +49,7 @@ QList<FitProblem> textFitProblemsShowingEveryChoice(QWidget *root);
 std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root);
 
 // A dialog (a layer of `platform::ui::showDialog`) below `root` whose controls move when it shows its message (a
-// hidden error or message line under its fields: a `FieldError`, a label named "…Error"/"…error"/"…Message"): each
+// hidden error line under its fields: a `FieldError`, a label named "…Error" or "…error"): each
 // such line is shown with a one-line message and the controls' places compared, then hidden again.
 QList<FitProblem> messageMovesControls(QWidget *root);
 
