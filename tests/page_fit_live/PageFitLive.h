@@ -204,21 +204,21 @@ protected:
             }))
             failures << where + QStringLiteral(": still loading");
         QList<FitProblem> problems = scan();
-        // A view that lays itself out again once its data is in gets the chance to end there (a long one the first
-        // time, when its data may still be coming).
-        if (!problems.isEmpty())
-            waitUntil([&] { return (problems = scan()).isEmpty(); }, recheckMs(view.section(QStringLiteral(" › "), 0, 0)));
+        // A view that lays itself out again once its data is in (or, on a busy machine, a moment later) gets the
+        // chance to end there; faults listed as being mended cost no wait.
+        if (!excused(view, where, problems)) waitUntil([&] { return excused(view, where, problems = scan()); });
         for (const FitProblem &p : problems) fail(view, where + QStringLiteral(": ") + p.toString());
         testsupport::saveScreenshot(
             window, QStringLiteral("fit_%1_%2x%3").arg(fileSafe(view)).arg(size.width).arg(size.height));
         qInfo().noquote() << "[PageFit]" << where << clock.elapsed() << "ms";
     }
 
-    // The first failing check of a view waits long for it to settle; later ones briefly.
-    int recheckMs(const QString &key) {
-        if (waited.contains(key)) return 300;
-        waited << key;
-        return 30000;
+    // Every problem is of a fault listed as being mended.
+    static bool excused(const QString &view, const QString &where, const QList<FitProblem> &problems) {
+        for (const FitProblem &p : problems)
+            if (!isMendedElsewhere(view) && !isNotMendedYet(view, where + QStringLiteral(": ") + p.toString()))
+                return false;
+        return true;
     }
 
     void fail(const QString &view, const QString &line) {
@@ -297,7 +297,6 @@ protected:
     QStringList visiting;        // the object names of the tab bars being gone through
     QStringList failures;
     bool everyChoice = false; // rows of fixed choices may not hide any (textFitProblemsShowingEveryChoice)
-    QSet<QString> waited;     // views that had their long wait
 };
 
 } // namespace pagefit

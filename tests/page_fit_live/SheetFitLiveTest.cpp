@@ -487,9 +487,8 @@ void SheetsFit::runSheets(SheetGroup group) {
             } else {
                 QList<FitProblem> problems = testsupport::textFitProblems(layer);
                 // A sheet that lays itself out again once its data is in gets the chance to end there.
-                if (!problems.isEmpty())
-                    waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); },
-                              recheckMs(o.name));
+                if (!excused(o.name, where, problems))
+                    waitUntil([&] { return excused(o.name, where, problems = testsupport::textFitProblems(layer)); });
                 problems += testsupport::messageMovesControls(layer);
                 for (const FitProblem &p : problems) fail(o.name, where + QStringLiteral(": ") + p.toString());
                 if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())

@@ -228,7 +228,30 @@ private:
             else if (r.clipped)
                 add(FitProblem::Clipped, w, r.wanted, need, r.box.size().toSize(),
                     QStringLiteral("its box or the widget (painted)"), where);
+            else if (const QWidget *by = paintedCutBy(w, r.drawnBox.toAlignedRect()))
+                add(FitProblem::Clipped, w, r.wanted, need, r.box.size().toSize(),
+                    widgetPath(by, m_root) + QStringLiteral(" (painted)"), where);
         }
+    }
+
+    // The ancestor that cuts `box` (in w's coordinates) of what `w` painted, up to the root: a list's view cuts
+    // sideways only (what lies below it scrolls into view), a row that scrolls sideways not at all.
+    const QWidget *paintedCutBy(const QWidget *w, QRect box) const {
+        const QWidget *child = w;
+        for (const QWidget *a = w->parentWidget(); a && child != m_root && !child->isWindow();
+             child = a, a = a->parentWidget()) {
+            box.translate(child->pos());
+            const QRect inside = a->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+            if (isScrollViewport(a)) {
+                const auto *area = qobject_cast<const QAbstractScrollArea *>(a->parentWidget());
+                const bool sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                if (!sideways && (box.left() < inside.left() || box.right() > inside.right())) return a;
+                return nullptr;
+            }
+            if (!inside.contains(box)) return a;
+            if (a == m_root) return nullptr;
+        }
+        return nullptr;
     }
 
     // A control lies inside its window, or inside a list that scrolls it there.

@@ -31,6 +31,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -50,14 +51,15 @@ namespace {
 class CardGrid : public QWidget {
 public:
     static constexpr int kGap = 12;
-    CardGrid(QList<TableCard *> cards, int columns, double ratio, QWidget *parent)
-        : QWidget(parent), m_cards(std::move(cards)), m_columns(columns), m_ratio(ratio) {
+    CardGrid(const QList<TableCard *> &list, int columns, double ratio, QWidget *parent)
+        : QWidget(parent), m_columns(columns), m_ratio(ratio) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        for (TableCard *card : m_cards) {
+        for (TableCard *card : list) {
             card->setParent(this);
             card->show();
+            m_cards << card;
         }
     }
     void setShape(int columns, double ratio) {
@@ -89,27 +91,37 @@ protected:
 private:
     int cardWidth(int w) const { return qMax(1, (w - kGap * (m_columns - 1)) / m_columns); }
     // Each row as tall as the shape makes a card, or as its tallest card needs.
+    // The cards still in this grid: a rebuilt floor moves kept cards into its new grid while this one is still
+    // about.
+    QList<TableCard *> cards() const {
+        QList<TableCard *> out;
+        for (const QPointer<TableCard> &card : m_cards)
+            if (card && card->parentWidget() == this) out << card;
+        return out;
+    }
     QList<int> rowHeights(int w) const {
         const int cw = cardWidth(w);
         const int shaped = qMax(1, qRound(cw / m_ratio));
+        const QList<TableCard *> own = cards();
         QList<int> rows;
-        for (int i = 0; i < m_cards.size(); ++i) {
+        for (int i = 0; i < own.size(); ++i) {
             if (i % m_columns == 0) rows << shaped;
-            rows.last() = qMax(rows.last(), m_cards[i]->heightForWidth(cw));
+            rows.last() = qMax(rows.last(), own[i]->heightForWidth(cw));
         }
         return rows;
     }
     void place() {
         const int cw = cardWidth(width());
+        const QList<TableCard *> own = cards();
         const QList<int> rows = rowHeights(width());
         int y = 0;
-        for (int i = 0; i < m_cards.size(); ++i) {
+        for (int i = 0; i < own.size(); ++i) {
             const int row = i / m_columns;
             if (i > 0 && i % m_columns == 0) y += rows[row - 1] + kGap;
-            m_cards[i]->setGeometry((i % m_columns) * (cw + kGap), y, cw, rows[row]);
+            own[i]->setGeometry((i % m_columns) * (cw + kGap), y, cw, rows[row]);
         }
     }
-    QList<TableCard *> m_cards;
+    QList<QPointer<TableCard>> m_cards;
     int m_columns;
     double m_ratio;
 };
