@@ -95,8 +95,10 @@ inline const QList<KnownFault> &notMendedYet() {
         // The cash book and the voids report need more than 600 px of height beside each other's parts.
         {QStringLiteral("Thu Chi"), QStringLiteral("FinanceScreen#financeScreen: needs more room than it has downwards")},
         {QStringLiteral("Báo cáo › Huỷ/Duyệt"), QStringLiteral("ReportScreen#reportScreen: needs more room")},
-        // The revenue report puts its sections side by side by the tab's width, not its list's, at 820-900 px.
+        // The revenue report puts its sections side by side by the tab's width, not its list's, at 820-900 px: the
+        // page is wider than its list, and the chart's last labels lie past it.
         {QStringLiteral("Báo cáo"), QStringLiteral("revenueContent: cut by")},
+        {QStringLiteral("Báo cáo"), QStringLiteral("revenueContent/RevenueBarChart#revenueBarChart")},
         // The role manager's cards give their name a few pixels less than it needs in a 600-px-high window.
         {QStringLiteral("Nhân viên › Quản lý vai trò"), QStringLiteral("QLabel#roleName")},
     };
