@@ -1,5 +1,5 @@
-// A table card paints its name at every size: a card too short for its lines draws them smaller with the name
-// first, and a name wider than the card goes on to a second line where that hides no other line.
+// A table card paints its name whole at every size: a name wider than the card goes on over as many lines as it
+// needs, and the card asks for the height that shows them and every line under them.
 #include "modules/ban/screens/floor/FloorWidgets.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +19,31 @@ TEST(TableCard, PaintsTheTablesNameAtEverySize) {
     table.capacity = 12;
     struct Case {
         QString cardSize;
-        QSize size;
-        bool wraps; // the name on two lines
-        bool seats; // "12 chỗ" under it
+        QSize size;     // as the grid's shape gives it
+        int nameLines;  // the name takes this many lines
     };
     const Case cases[] = {
-        {TableCardSize::kMedium, {92, 71}, false, false}, // four to a row beside the panel
-        {TableCardSize::kSmall, {67, 58}, false, false},  // five to a row beside the panel
-        {TableCardSize::kLarge, {200, 125}, false, true}, // a second name line would push out the seats
-        {TableCardSize::kLarge, {300, 207}, true, true},
+        {TableCardSize::kMedium, {92, 71}, 6},  // four to a row beside the panel
+        {TableCardSize::kSmall, {67, 58}, 7},   // five to a row beside the panel
+        {TableCardSize::kLarge, {200, 125}, 2},
+        {TableCardSize::kLarge, {300, 207}, 2},
+        {TableCardSize::kMedium, {400, 250}, 1},
     };
     for (const Case &c : cases) {
         TableCard card(table, std::nullopt, zone, c.cardSize);
-        card.resize(c.size);
+        const int need = card.heightForWidth(c.size.width());
+        card.resize(c.size.width(), qMax(c.size.height(), need));
         const QStringList lines = card.paintedLines();
         const std::string where = c.cardSize.toStdString() + " " + std::to_string(c.size.width()) + "×" +
-                                  std::to_string(c.size.height()) + ": " + lines.join(" | ").toStdString();
-        ASSERT_GE(lines.size(), 2) << where;
+                                  std::to_string(card.height()) + ": " + lines.join(" | ").toStdString();
+        ASSERT_EQ(lines.size(), 1 + c.nameLines + 1) << where;
         EXPECT_EQ(lines[0], QStringLiteral("○ Trống")) << where;
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Bàn"))) << where << " (the name comes under the badge)";
-        const QStringList name = lines.mid(1, c.wraps ? 2 : 1);
-        if (c.wraps) EXPECT_EQ(name.join(QLatin1Char(' ')).toStdString(), table.name.toStdString()) << where;
-        const QStringList below = lines.mid(1 + name.size());
-        EXPECT_EQ(below.join(" | ").toStdString(), c.seats ? "12 chỗ" : "") << where;
+        EXPECT_EQ(lines.mid(1, c.nameLines).join(QLatin1Char(' ')).toStdString(), table.name.toStdString()) << where;
+        EXPECT_EQ(lines.last(), QStringLiteral("12 chỗ")) << where;
+        // The card's shape is kept where the lines fit in it; it grows only for what it must show.
+        if (c.nameLines == 1) {
+            EXPECT_LE(need, c.size.height()) << where;
+        }
     }
 }
 

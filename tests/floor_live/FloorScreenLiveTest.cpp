@@ -162,8 +162,8 @@ TEST_F(FloorLayout, TheFilterRowShowsEveryChoiceAtEveryWidth) {
     EXPECT_EQ(seen, (QSet<int>{1, 2, 3})) << "the widths go through the three arrangements";
 }
 
-// A served table's name in the side panel is whole whenever its row is wide enough: the time and the close button
-// move under a name that does not fit beside them; only a name wider than the row is cut.
+// A served table's name in the side panel is always whole: the time and the close button move under a name that does
+// not fit beside them, and a name wider than the row goes on over more lines.
 TEST_F(FloorLayout, APanelRowShowsTheWholeNameItHasRoomFor) {
     const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"), 1);
     const QString shortName = "A1", longerName = QString::fromUtf8("Bàn tròn cạnh cửa sổ lớn"),
@@ -172,9 +172,10 @@ TEST_F(FloorLayout, APanelRowShowsTheWholeNameItHasRoomFor) {
     open({1100, 800});
     ASSERT_TRUE(waitUntil([&] { return screen->rightPanel() && screen->rightPanel()->rows().size() == 3; }));
     for (app::ban::ActiveTableRow *row : screen->rightPanel()->rows()) {
-        auto *name = row->findChild<app::ElidedLabel *>("activeTableName");
+        auto *name = row->findChild<QLabel *>("activeTableName");
         ASSERT_TRUE(name);
         const QString text = name->text();
+        const auto whole = [&] { return name->heightForWidth(name->width()) <= name->height() + 1; };
         const int need = name->fontMetrics().horizontalAdvance(text);
         const auto beside = [&] {
             const int nameMiddle = name->mapTo(row, name->rect().center()).y();
@@ -182,9 +183,12 @@ TEST_F(FloorLayout, APanelRowShowsTheWholeNameItHasRoomFor) {
         };
         // The name's room: the row less the dot's place on either side.
         const int room = row->width() - 2 * name->mapTo(row, QPoint(0, 0)).x();
-        EXPECT_TRUE(waitUntil([&] { return text == longest ? !beside() : name->shownText() == text; }))
-            << text.toStdString() << ": shows \"" << name->shownText().toStdString() << "\" (needs " << need << ", has "
-            << name->width() << " of " << room << ")";
+        EXPECT_TRUE(waitUntil([&] { return whole() && (text != longest || !beside()); }))
+            << text.toStdString() << ": " << name->width() << "×" << name->height() << " (needs " << need
+            << " across, has " << room << ")";
+        if (text == longest) {
+            EXPECT_GT(name->height(), name->fontMetrics().height() + 4) << "the longest name wraps";
+        }
         if (text == shortName) EXPECT_TRUE(beside()) << "a short name keeps the time and the button beside it";
         if (text == longerName) EXPECT_LE(need, room) << "the name this case is about fits the row";
         if (text == longest) EXPECT_GT(need, room) << "the name this case is about is wider than the row";

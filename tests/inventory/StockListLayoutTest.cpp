@@ -111,13 +111,12 @@ protected:
 
     static void expectWhole(StockCard *card, const QStringList &actions) {
         SCOPED_TRACE(card->nameText().toStdString());
-        EXPECT_GE(card->height(), card->sizeHint().height());
+        // As tall as its lines at its width (a long name wraps).
+        EXPECT_GE(card->height(), card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height());
         const auto *name = card->findChild<QLabel *>(QStringLiteral("stockName"));
         EXPECT_GE(name->y(), 0);
         EXPECT_GE(name->height(), name->fontMetrics().height()) << "the name's top or foot is cut";
-        const QString shown = card->shownName();
-        EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width());
-        EXPECT_TRUE(shown == card->nameText() || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_GE(name->height() + 1, name->heightForWidth(name->width())) << "the name shows whole, over its lines";
         const auto *badge = card->findChild<QLabel *>(QStringLiteral("statusBadge"));
         EXPECT_GE(badge->width(), badge->sizeHint().width()) << badge->text().toStdString();
         EXPECT_GE(badge->height(), badge->sizeHint().height()) << badge->text().toStdString();

@@ -1,8 +1,12 @@
-// Every page of the shell, signed in as the owner of a café with a busy day's data, at 1280×720, 1024×720 and in a
-// 500-px window: with every inner tab opened, no label, button, tab or drop-down cuts its text (unless it elides on
-// purpose), no widget is squeezed below its minimum and no laid-out widgets overlap.
+// Every page of the shell, signed in as the owner of a café with a busy day's data, from a 500-px window to a
+// 1920-px one (both layouts of the shell) at 600, 768 and 1080 px high: with every inner tab opened, no label,
+// button, tab, drop-down or painted text is shortened or cut (unless marked as one that may), no widget is squeezed
+// below its minimum, no laid-out widgets overlap, and no control lies outside the window or under a floating button.
+// The pages are split into groups, each a ctest entry of its own (tests/page_fit_live/CMakeLists.txt).
 #include "PageFitLive.h"
 
+#include "modules/ban/rules/FloorRules.h"
+#include "modules/ban/screens/floor/BanScreen.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/screens/PoDetailScreen.h"
 #include "modules/settings/backup/BackupScreen.h"
@@ -15,27 +19,68 @@
 #include "modules/tinhluong/screens/StaffSalaryConfigScreen.h"
 
 using namespace app;
-using pagefit::kSizes;
 using pagefit::PageFitLive;
 using testsupport::waitUntil;
 
-TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindow) {
+namespace {
+
+class ShellPagesFit : public PageFitLive {
+protected:
+    void visitTabs(std::initializer_list<int> tabs) {
+        MainShell *shell = openShell();
+        ASSERT_TRUE(shell);
+        ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
+        for (const int tab : tabs) {
+            if (!shell->allowedTabs().contains(tab) || !chosen(NavTabs::tab(tab).label)) continue;
+            env.container().set(navTabProvider, tab);
+            ASSERT_TRUE(
+                waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
+                << "tab " << tab;
+            shellPage = shell->page(tab);
+            visitAtEverySize(shellPage, NavTabs::tab(tab).label);
+            // The floor in its other card sizes.
+            if (auto *floor = qobject_cast<ban::BanScreen *>(shellPage)) {
+                for (const auto &[size, label] : {std::pair{ban::TableCardSize::kSmall, QStringLiteral("Nhỏ")},
+                                                  std::pair{ban::TableCardSize::kLarge, QStringLiteral("To")}}) {
+                    floor->setCardSize(size);
+                    visitAtEverySize(floor, NavTabs::tab(tab).label + QStringLiteral(" › ") + label);
+                }
+                floor->setCardSize(ban::TableCardSize::kMedium);
+            }
+        }
+        shellPage = nullptr;
+        EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
+                                        << failures.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ShellPagesFit, HomeAndFloorReadWholeAtEverySize) { visitTabs({NavTabs::kDashboard, NavTabs::kTables}); }
+
+TEST_F(ShellPagesFit, CounterKitchenAndTimeClockReadWholeAtEverySize) {
+    visitTabs({NavTabs::kPos, NavTabs::kKitchen, NavTabs::kTimeClock});
+}
+
+TEST_F(ShellPagesFit, StockCashBookCustomersAndReportsReadWholeAtEverySize) {
+    visitTabs({NavTabs::kInventory, NavTabs::kFinance, NavTabs::kLoyalty, NavTabs::kReports});
+}
+
+TEST_F(ShellPagesFit, StaffRecipesPayrollOpsSettingsAndLogsReadWholeAtEverySize) {
+    visitTabs({NavTabs::kStaff, NavTabs::kRecipes, NavTabs::kPayroll, NavTabs::kOps, NavTabs::kSettings,
+               NavTabs::kActivityLog});
+}
+
+TEST_F(PageFitLive, PagesOpenedFromThePagesReadWholeAtEverySize) {
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
-    for (const int tab : NavTabs::sorted(shell->allowedTabs())) {
-        env.container().set(navTabProvider, tab);
-        ASSERT_TRUE(waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
-            << "tab " << tab;
-        shellPage = shell->page(tab);
-        visitAtEverySize(shellPage, NavTabs::tab(tab).label);
-    }
     shellPage = nullptr;
     env.container().set(navTabProvider, NavTabs::kDashboard);
     for (const QString &route : {QStringLiteral("/kho/phieu_nhap"), QStringLiteral("/kho/suppliers"),
                                  QStringLiteral("/discount_management"), QStringLiteral("/bill_printer")}) {
         if (!chosen(route)) continue;
-        resizeTo(kSizes[0]);
+        resizeTo(pagefit::kSizes[0]);
         nav->pushNamed(route);
         ASSERT_TRUE(waitUntil([&] { return nav->currentName() == route && nav->currentRoute()->isVisible(); }))
             << route.toStdString();
@@ -68,7 +113,7 @@ TEST_F(PageFitLive, EveryPageShowsItsTextsWholeFrom1024PixelsUpAndInANarrowWindo
     };
     for (const auto &[name, make] : opened) {
         if (!chosen(name)) continue;
-        resizeTo(kSizes[0]);
+        resizeTo(pagefit::kSizes[0]);
         nav->push(make());
         ASSERT_TRUE(waitUntil([&] { return nav->depth() == 2 && nav->currentRoute()->isVisible(); }))
             << name.toStdString();

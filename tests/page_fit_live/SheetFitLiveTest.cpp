@@ -1,7 +1,9 @@
-// The sheets and dialogs a café uses every day, opened over the shell of its owner with a busy day's data, at
-// 1280×720, 1024×720 and in a 500-px window: none cuts a text (unless it elides on purpose), squeezes a widget or
-// lays widgets over each other, and its main button shows whole inside the window, at once or once the lists that
-// hold it scroll it into view, with nothing over it. Each is saved as a screenshot ("sheet_…").
+// The sheets and dialogs of the app, opened over the shell of its owner with a busy day's data, at 500, 600, 700,
+// 1024, 1366 and 1920 px wide and 600, 768 and 1080 px high: none shortens or cuts a text (unless marked as one that
+// may), squeezes a widget or lays widgets over each other, its main button shows whole inside the window, at once or
+// once the lists that hold it scroll it into view, with nothing over it; a dialog needs no scroll bar from 1024×768
+// up, and its controls stay where they are when it shows its message. Each is saved as a screenshot ("sheet_…").
+// The openers are split into groups, each a ctest entry of its own.
 #include "PageFitLive.h"
 
 #include "core/models/KitchenTicketModel.h"
@@ -18,7 +20,19 @@
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
+#include "modules/ban/screens/voids/ManagerApproval.h"
 #include "modules/bep/screens/ItemNoteSheet.h"
+#include "modules/chamcong/LocationSettingsDialog.h"
+#include "modules/loyalty/screens/AddRewardSheet.h"
+#include "modules/loyalty/screens/PackageEditSheet.h"
+#include "modules/tinhluong/models/PayrollPeriodModel.h"
+#include "modules/tinhluong/models/PayrollRecordModel.h"
+#include "modules/tinhluong/screens/CreatePeriodSheet.h"
+#include "modules/tinhluong/screens/ExportPdfSheet.h"
+#include "modules/tinhluong/screens/GenerationSheet.h"
+#include "modules/tinhluong/screens/SalaryConfigEditSheet.h"
+#include "modules/tinhluong/widgets/DisputeSheet.h"
+#include "screens/pin/RecoveryEmailPrompt.h"
 #include "modules/finance/screens/FinanceScreen.h"
 #include "modules/kho/screens/AdjustStockDialog.h"
 #include "modules/kho/screens/MovementSheets.h"
@@ -112,9 +126,33 @@ struct Opener {
     std::function<bool(QWidget *layer)> ready = nullptr; // its data is in (besides no progress ring)
 };
 
+// The groups of openers, by the page under them.
+enum class SheetGroup { Counter, Tables, BackOffice };
+
+SheetGroup groupOf(const Opener &o) {
+    if (o.tab == NavTabs::kPos) return SheetGroup::Counter;
+    if (o.tab == NavTabs::kTables || o.tab == NavTabs::kKitchen) return SheetGroup::Tables;
+    return SheetGroup::BackOffice;
+}
+
+class SheetsFit : public PageFitLive {
+protected:
+    void runSheets(SheetGroup group);
+};
+
 } // namespace
 
-TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReachable) {
+TEST_F(SheetsFit, CounterSheetsReadWholeAndKeepTheirButtonsReachable) { runSheets(SheetGroup::Counter); }
+
+TEST_F(SheetsFit, FloorTableAndKitchenSheetsReadWholeAndKeepTheirButtonsReachable) {
+    runSheets(SheetGroup::Tables);
+}
+
+TEST_F(SheetsFit, BackOfficeSheetsAndDialogsReadWholeAndKeepTheirButtonsReachable) {
+    runSheets(SheetGroup::BackOffice);
+}
+
+void SheetsFit::runSheets(SheetGroup group) {
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
@@ -167,6 +205,10 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
         queryRows(QStringLiteral("SELECT * FROM public.kitchen_ticket_items WHERE ticket_id = $1"),
                   {cafe.id(QStringLiteral("KT1"))})
             .at(0));
+    const tinhluong::PayrollPeriodModel payPeriod =
+        tinhluong::PayrollPeriodModel::fromMap(row(QStringLiteral("payroll_periods"), cafe.period));
+    const tinhluong::PayrollRecordModel payRecord =
+        tinhluong::PayrollRecordModel::fromMap(row(QStringLiteral("payroll_records"), cafe.record));
     StaffMember manager;
     manager.id = cafe.id(QStringLiteral("MANAGER"));
     manager.displayName = QStringLiteral("Trần Hoàng Bảo Ngọc Quỳnh Anh");
@@ -370,19 +412,63 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
              });
              if (roles) roles->openCreateSheet();
          }},
+        // The floor's own sheets: the zone and table forms, a table's options.
+        {QStringLiteral("Phòng bàn › Thêm khu vực"), NavTabs::kTables, QStringLiteral("Thêm khu vực"),
+         [](QWidget *page) { static_cast<ban::BanScreen *>(page)->addZone(); }},
+        {QStringLiteral("Phòng bàn › Sửa khu vực"), NavTabs::kTables, QStringLiteral("Lưu"),
+         [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->editZone(zone); }},
+        {QStringLiteral("Phòng bàn › Thêm bàn"), NavTabs::kTables, QStringLiteral("Thêm bàn"),
+         [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->addTable(zone.id); }},
+        {QStringLiteral("Phòng bàn › Tuỳ chọn bàn"), NavTabs::kTables, QString(),
+         [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->showTableOptions(table, session); }},
+        {QStringLiteral("Phòng bàn › Mã PIN quản lý"), NavTabs::kTables, QString(),
+         [&](QWidget *page) { ban::ManagerPinDialog::ask(page, store); }},
+        {QStringLiteral("Kho › Xoá sản phẩm?"), NavTabs::kInventory, QStringLiteral("Xoá"),
+         [&](QWidget *page) {
+             ProductEditorSheet::open(page, weddingCombo);
+             QAbstractButton *remove = nullptr;
+             waitUntil([&] {
+                 return (remove = nav->currentRoute()->findChild<QAbstractButton *>(QStringLiteral("deleteProduct"))) &&
+                        remove->isVisible();
+             });
+             if (remove) remove->click();
+         },
+         [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
+        {QStringLiteral("Kho › Lịch sử gần đây"), NavTabs::kInventory, QString(),
+         [](QWidget *page) { RecentMovementsSheet::open(page); }},
+        {QStringLiteral("Khách hàng › Gói nạp mới"), NavTabs::kLoyalty, QString(),
+         [](QWidget *page) { loyalty::openEditPackage(page, std::nullopt); }},
+        {QStringLiteral("Khách hàng › Thêm phần thưởng"), NavTabs::kLoyalty, QStringLiteral("Thêm phần thưởng"),
+         [](QWidget *page) { loyalty::openAddReward(page); }},
+        {QStringLiteral("Nhân viên › Ca mới"), NavTabs::kStaff, QString(),
+         [&](QWidget *page) { staff::ShiftFormSheet::open(page, store, std::nullopt, {}); }},
+        {QStringLiteral("Tính lương › Tạo kỳ lương"), NavTabs::kPayroll, QStringLiteral("Tạo kỳ lương"),
+         [](QWidget *page) { tinhluong::CreatePeriodSheet::open(page); }},
+        {QStringLiteral("Tính lương › Cấu hình lương mới"), NavTabs::kPayroll, QStringLiteral("Lưu cấu hình"),
+         [](QWidget *page) { tinhluong::SalaryConfigEditSheet::open(page, std::nullopt); }},
+        {QStringLiteral("Tính lương › Tạo bảng lương"), NavTabs::kPayroll, QStringLiteral("Tạo bảng lương"),
+         [&](QWidget *page) { tinhluong::GenerationSheet::open(page, payPeriod); }},
+        {QStringLiteral("Tính lương › Xuất PDF"), NavTabs::kPayroll, QString(),
+         [&](QWidget *page) { tinhluong::ExportPdfSheet::open(page, payRecord, payPeriod); }},
+        {QStringLiteral("Tính lương › Khiếu nại"), NavTabs::kPayroll, QStringLiteral("Gửi khiếu nại"),
+         [&](QWidget *page) { tinhluong::DisputeSheet::open(page, payRecord, {}); }},
+        {QStringLiteral("Chấm công › Vị trí chấm công"), NavTabs::kTimeClock, QString(),
+         [](QWidget *page) { chamcong::LocationSettingsDialog::open(QPointer<QWidget>(page)); }},
+        {QStringLiteral("Cài đặt › Email khôi phục"), NavTabs::kSettings, QString(),
+         [](QWidget *page) { RecoveryEmailPrompt::open(page); }},
     };
 
     for (const Opener &o : openers) {
-        if (!chosen(o.name)) continue;
+        if (groupOf(o) != group || !chosen(o.name)) continue;
         env.container().set(navTabProvider, o.tab);
         ASSERT_TRUE(waitUntil([&] {
             return !shell->gateShown() && shell->page(o.tab) && shell->page(o.tab)->isVisible();
         })) << o.name.toStdString();
         QWidget *page = shell->page(o.tab);
-        for (const WindowSize size : pagefit::kSizes) {
+        for (const WindowSize size : pagefit::dialogSizes()) {
             const QString where = QStringLiteral("%1 at %2×%3").arg(o.name).arg(size.width).arg(size.height);
             if (!resizeTo(size)) {
-                failures << where + QStringLiteral(": the window cannot take this size");
+                fail(o.name, where + QStringLiteral(": the window cannot take this size"));
                 continue;
             }
             const int under = nav->depth();
@@ -397,15 +483,17 @@ TEST_F(PageFitLive, EverydaySheetsShowTheirTextsWholeAndKeepTheirMainButtonReach
                 return o.action.isEmpty() || (action = buttonWith(layer, o.action)) != nullptr;
             });
             if (!shown) {
-                failures << where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action);
+                fail(o.name, where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action));
             } else {
                 QList<FitProblem> problems = testsupport::textFitProblems(layer);
                 // A sheet that lays itself out again once its data is in gets the chance to end there.
-                if (!problems.isEmpty())
-                    waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
-                for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
+                if (!excused(o.name, where, problems))
+                    waitUntil([&] { return excused(o.name, where, problems = testsupport::textFitProblems(layer)); });
+                problems += testsupport::messageMovesControls(layer);
+                for (const FitProblem &p : problems) fail(o.name, where + QStringLiteral(": ") + p.toString());
                 if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())
-                    failures << where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why);
+                    fail(o.name,
+                         where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why));
             }
             testsupport::saveScreenshot(
                 window,

@@ -151,7 +151,7 @@ TEST_F(InputRules, TheStoreNameIsCapitalisedWhereItIsTyped) {
     EXPECT_EQ(field->text(), QStringLiteral("Cà Phê"));
 }
 
-TEST_F(InputRules, ALongStoreNameIsCutNotScrolled) {
+TEST_F(InputRules, ALongStoreNameWrapsNotScrolled) {
     start();
     ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
     const QString longName = QStringLiteral("Quán Cà Phê Sân Vườn Hoa Giấy Đỏ Bên Bờ Sông Sài Gòn Chi Nhánh Thủ Đức");
@@ -161,10 +161,13 @@ TEST_F(InputRules, ALongStoreNameIsCutNotScrolled) {
     ASSERT_TRUE(waitUntil([&] { return at("/store_picker"); }));
     auto *picker = page<app::StorePickerScreen>();
     QApplication::processEvents();
-    auto *name = picker->cards()[0]->findChild<app::ElidedLabel *>(QStringLiteral("storeName"));
+    auto *name = picker->cards()[0]->findChild<QLabel *>(QStringLiteral("storeName"));
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), longName);  // the whole name stays the label's text
-    EXPECT_TRUE(name->shownText().endsWith(QStringLiteral("…"))) << name->shownText().toStdString();
+    EXPECT_EQ(name->text(), longName);
+    // the whole name shows, over more lines
+    EXPECT_TRUE(waitUntil([&] { return name->heightForWidth(name->width()) <= name->height() + 1; }))
+        << name->width() << "×" << name->height();
+    EXPECT_GT(name->height(), 2 * name->fontMetrics().height() - 4);
     // the card fits the 420-px window: nothing scrolls sideways and the enter arrow stays on screen
     auto *scroll = picker->findChild<QScrollArea *>();
     ASSERT_TRUE(scroll);

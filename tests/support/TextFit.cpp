@@ -1,8 +1,17 @@
 #include "support/TextFit.h"
 
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/FieldError.h"
+#include "shared/widgets/FloatingActionDock.h"
+#include "shared/widgets/PaintedText.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +49,34 @@ QString plain(const QString &text, Qt::TextFormat format) {
     return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
 }
 
-bool elidesOnPurpose(const QWidget *w) { return w->inherits("app::ElidedLabel") || w->property("elides").toBool(); }
+bool isScrollViewport(const QWidget *w) {
+    auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+// Marked as a text that may shorten (a note, an address, a long description).
+bool elidesOnPurpose(const QWidget *w) { return w->property("elides").toBool(); }
+
+// Something a person works: its place matters, not only its text.
+bool isControl(const QWidget *w) {
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QTabBar *>(w);
+}
+
+QRect inWindow(const QWidget *w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+// The scroll area whose page holds `w` (the nearest), up to `root`; `down`: only one that scrolls down (a list, not
+// a row of chips that scrolls sideways).
+QScrollArea *listOf(const QWidget *w, const QWidget *root, bool down = false) {
+    for (QWidget *a = w->parentWidget(); a && a != root; a = a->parentWidget())
+        if (isScrollViewport(a)) {
+            auto *area = qobject_cast<QScrollArea *>(a->parentWidget());
+            if (area && (!down || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)) return area;
+        }
+    return nullptr;
+}
 
 // The layout of `layout` or one of its nested layouts holds `w`.
 bool holds(const QLayout *layout, const QWidget *w) {
@@ -79,9 +115,12 @@ struct TabBarAccess : QTabBar {
     static QSize (QTabBar::*tabHint())(int) const { return &TabBarAccess::tabSizeHint; }
 };
 
-bool isScrollViewport(const QWidget *w) {
-    auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
-    return area && area->viewport() == w;
+
+QString textOf(const QWidget *w) {
+    if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text();
+    if (auto *c = qobject_cast<const QComboBox *>(w)) return c->currentText();
+    if (auto *e = qobject_cast<const QLineEdit *>(w)) return e->text().isEmpty() ? e->placeholderText() : e->text();
+    return QString();
 }
 
 class Scanner {
@@ -102,6 +141,27 @@ public:
     QList<FitProblem> run() {
         QList<QWidget *> all{m_root};
         all += m_root->findChildren<QWidget *>();
+        // What the widgets paint themselves: recorded while the root is drawn once.
+        app::PaintedText::setRecording(true);
+        app::PaintedText::clear();
+        (void)m_root->grab();
+        for (QWidget *w : all)
+            if (shown(w)) checkPainted(w);
+        app::PaintedText::setRecording(false);
+        QList<QAbstractButton *> floating;
+        for (QWidget *w : all)
+            if (auto *b = qobject_cast<QAbstractButton *>(w); b && shown(b) && app::FloatingActionDock::of(b))
+                floating << b;
+        QSet<const QWidget *> placed;
+        for (QWidget *w : all) {
+            if (!shown(w) || !isControl(w)) continue;
+            checkInWindow(w, placed);
+            for (QAbstractButton *f : floating) checkCovered(w, f);
+        }
+        for (QWidget *w : all)
+            if (auto *area = qobject_cast<QScrollArea *>(w);
+                area && shown(area) && area->objectName() == QStringLiteral("dialogScroll"))
+                checkDialogScroll(area);
         for (QWidget *w : all) {
             if (!shown(w)) continue;
             if (auto *label = qobject_cast<QLabel *>(w))
@@ -151,34 +211,102 @@ private:
         checkClipped(w, text);
     }
 
-    // The card a name belongs to: the nearest ancestor marked "card" or kept by key in a list, else its parent.
-    static QWidget *cardOf(QWidget *w) {
-        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget())
-            if (a->property("card").toBool() || a->property("anchorKey").isValid()) return a;
-        return w->parentWidget();
+    // Text a widget painted through `app::PaintedText`: shortened or clipped only where it may be.
+    void checkPainted(QWidget *w) {
+        const bool marked = elidesOnPurpose(w);
+        for (const app::PaintedText::Record &r : app::PaintedText::records(w)) {
+            if (r.mayShorten || marked) continue;
+            const QSize need = r.drawnBox.size().toSize();
+            const QString where = QStringLiteral(" (painted in %1×%2 at %3,%4)")
+                                      .arg(qRound(r.box.width()))
+                                      .arg(qRound(r.box.height()))
+                                      .arg(qRound(r.box.x()))
+                                      .arg(qRound(r.box.y()));
+            if (r.shortened)
+                add(FitProblem::Shortened, w, r.wanted, need, r.box.size().toSize(),
+                    QStringLiteral("as \"%1\"").arg(r.drawn), where);
+            else if (r.clipped)
+                add(FitProblem::Clipped, w, r.wanted, need, r.box.size().toSize(),
+                    QStringLiteral("its box or the widget (painted)"), where);
+            else if (const QWidget *by = paintedCutBy(w, r.drawnBox.toAlignedRect()))
+                add(FitProblem::Clipped, w, r.wanted, need, r.box.size().toSize(),
+                    widgetPath(by, m_root) + QStringLiteral(" (painted)"), where);
+        }
     }
 
-    // A name that tells a table, a product or a member apart (property "identifies") may be cut only when it is
-    // wider than its whole card: while the card could give it the room of what stands beside it, it is a cut text.
-    void checkName(QLabel *label, const QString &text) {
-        auto *elided = qobject_cast<app::ElidedLabel *>(label);
-        if (!elided || !label->property("identifies").toBool() || elided->shownText() == label->text()) return;
-        QWidget *card = cardOf(label);
-        if (!card) return;
-        const int offset = qMax(0, label->mapTo(card, QPoint(0, 0)).x());
-        const int room = card->width() - 2 * offset;
-        const int need = label->fontMetrics().horizontalAdvance(label->text());
-        if (need <= room)
-            add(FitProblem::Wider, label, text, QSize(need, label->height()), label->contentsRect().size(),
-                QStringLiteral("(a name cut while its card %1 has %2 px for it)").arg(widgetPath(card, m_root)).arg(room));
+    // The ancestor that cuts `box` (in w's coordinates) of what `w` painted, up to the root: a list's view cuts
+    // sideways only (what lies below it scrolls into view), a row that scrolls sideways not at all.
+    const QWidget *paintedCutBy(const QWidget *w, QRect box) const {
+        const QWidget *child = w;
+        for (const QWidget *a = w->parentWidget(); a && child != m_root && !child->isWindow();
+             child = a, a = a->parentWidget()) {
+            box.translate(child->pos());
+            const QRect inside = a->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+            if (isScrollViewport(a)) {
+                const auto *area = qobject_cast<const QAbstractScrollArea *>(a->parentWidget());
+                const bool sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                if (!sideways && (box.left() < inside.left() || box.right() > inside.right())) return a;
+                return nullptr;
+            }
+            if (!inside.contains(box)) return a;
+            if (a == m_root) return nullptr;
+        }
+        return nullptr;
+    }
+
+    // A control lies inside its window, or inside a list that scrolls it there.
+    void checkInWindow(QWidget *w, QSet<const QWidget *> &placed) {
+        // What must lie in the window: the outermost list that scrolls the control into view, else the control.
+        const QWidget *target = w;
+        while (QScrollArea *area = listOf(target, w->window())) target = area;
+        if (placed.contains(target)) return;
+        placed.insert(target);
+        const QRect r = inWindow(target);
+        const QRect win = w->window()->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+        if (!win.contains(r))
+            add(FitProblem::Outside, w, textOf(w), r.size(), (r & w->window()->rect()).size(),
+                target == w ? QString() : QStringLiteral("(its list %1)").arg(widgetPath(target, m_root)));
+    }
+
+    // A floating button over a control: the control's list must be able to scroll it out from under the button.
+    void checkCovered(QWidget *w, QAbstractButton *floatingButton) {
+        if (w == floatingButton || w->isAncestorOf(floatingButton) || floatingButton->isAncestorOf(w)) return;
+        const QRect f = inWindow(floatingButton), c = inWindow(w);
+        const QRect both = f & c;
+        if (both.width() <= kSlack || both.height() <= kSlack) return;
+        // Only where the button is on top (not under a sheet over both).
+        QWidget *top = w->window()->childAt(both.center());
+        if (!top || !(top == floatingButton || floatingButton->isAncestorOf(top))) return;
+        if (QScrollArea *area = listOf(w, w->window(), true); area && !area->isAncestorOf(floatingButton)) {
+            const QWidget *page = area->widget();
+            const int c0 = w->mapTo(page, QPoint(0, 0)).y(), c1 = c0 + w->height();
+            const int view = area->viewport()->height();
+            const int most = qMax(0, page->height() - view);
+            const int viewTop = area->viewport()->mapTo(w->window(), QPoint(0, 0)).y();
+            const int f0 = f.top() - viewTop, f1 = f.bottom() + 1 - viewTop;
+            // Scrolled by s, the control lies at [c0 - s, c1 - s]: above the button, or below it, inside the view.
+            const auto free = [&](int lo, int hi) { return qMax(lo, 0) <= qMin(hi, most); };
+            if (free(qMax(c1 - f0, c1 - view), c0) || free(c1 - view, qMin(c0 - f1, c0))) return;
+        }
+        add(FitProblem::Covered, w, textOf(w), both.size(), c.size(), widgetPath(floatingButton, m_root));
+    }
+
+    // A dialog fits a window of 1024×768 or more without scrolling.
+    void checkDialogScroll(QScrollArea *area) {
+        const QWidget *win = area->window();
+        if (win->width() < 1024 || win->height() < 768 || !area->widget()) return;
+        const int need = area->widget()->height(), view = area->viewport()->height();
+        if (need > view + kSlack || area->verticalScrollBar()->isVisible())
+            add(FitProblem::Scrolls, area, QString(), QSize(area->width(), need), area->viewport()->size(),
+                QStringLiteral("in a %1×%2 window").arg(win->width()).arg(win->height()));
     }
 
     void checkLabel(QLabel *label) {
         if (label->text().isEmpty() || !label->pixmap().isNull() || label->movie()) return;
         const QString text = plain(label->text(), label->textFormat());
         if (text.trimmed().isEmpty()) return;
-        checkName(label, text);
-        const bool elides = elidesOnPurpose(label);
+        // A label that paints itself cut (an `ElidedLabel`) says so through what it painted.
+        const bool elides = elidesOnPurpose(label) || qobject_cast<app::ElidedLabel *>(label);
         if (label->wordWrap()) {
             // Wrapped: its longest word must fit the width, its lines the height.
             const QSize need(label->minimumSizeHint().width(), label->heightForWidth(label->width()));
@@ -409,6 +537,67 @@ std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root) {
     return Scanner(root).overflow(page, room);
 }
 
+QList<FitProblem> messageMovesControls(QWidget *root) {
+    QList<FitProblem> out;
+    if (!root || !root->isVisible()) return out;
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    for (QWidget *scroll : root->findChildren<QWidget *>(QStringLiteral("dialogScroll"))) {
+        if (!scroll->isVisible()) continue;
+        QList<QLabel *> messages;
+        for (QLabel *l : scroll->findChildren<QLabel *>()) {
+            const QString name = l->objectName();
+            const bool message = dynamic_cast<app::FieldError *>(l) || name.endsWith(QStringLiteral("Error")) ||
+                                 name.endsWith(QStringLiteral("error"));
+            if (message && !l->isVisible() && l->parentWidget() && l->parentWidget()->isVisible()) messages << l;
+        }
+        if (messages.isEmpty()) continue;
+        QList<QPointer<QWidget>> controls;
+        QList<QRect> before;
+        for (QWidget *w : scroll->findChildren<QWidget *>())
+            if (w->isVisible() && isControl(w)) {
+                controls << w;
+                before << inWindow(w);
+            }
+        QList<QString> texts;
+        for (QLabel *l : messages) {
+            texts << l->text();
+            l->setText(QStringLiteral("Mã PIN Quản lý không đúng"));
+            l->setVisible(true);
+        }
+        settle();
+        for (int i = 0; i < controls.size(); ++i) {
+            if (!controls[i]) continue;
+            const QRect now = inWindow(controls[i]);
+            if (now.topLeft() != before[i].topLeft()) {
+                FitProblem p;
+                p.kind = FitProblem::Moves;
+                p.widget = controls[i];
+                p.path = widgetPath(controls[i], root);
+                p.text = textOf(controls[i]);
+                p.need = now.size();
+                p.box = before[i].size();
+                p.detail = QStringLiteral("(from %1,%2 to %3,%4)")
+                               .arg(before[i].x())
+                               .arg(before[i].y())
+                               .arg(now.x())
+                               .arg(now.y());
+                out << p;
+            }
+        }
+        for (int i = 0; i < messages.size(); ++i) {
+            messages[i]->setVisible(false);
+            messages[i]->setText(texts[i]);
+        }
+        settle();
+    }
+    return out;
+}
+
 QString widgetPath(const QWidget *widget, const QWidget *root) {
     QStringList parts;
     for (const QWidget *a = widget->parentWidget(); a && a != root; a = a->parentWidget())
@@ -422,7 +611,8 @@ QString widgetPath(const QWidget *widget, const QWidget *root) {
 QString FitProblem::toString() const {
     static const char *const kinds[] = {
         "text wider than its box",    "text taller than its box", "cut by", "squeezed below its minimum", "overlaps",
-        "needs more room than it has"};
+        "needs more room than it has", "painted shortened", "outside its window", "under the floating button",
+        "scrolls", "moves when its dialog shows a message"};
     QString what = QString::fromLatin1(kinds[kind]);
     if (!detail.isEmpty()) what += QLatin1Char(' ') + detail;
     QString shown = text.simplified();

@@ -1,15 +1,17 @@
 #pragma once
 // Finds what a screen cuts: visible labels, buttons, tabs and drop-downs whose text is wider or taller than the box
-// it is drawn in, text-bearing widgets their parents clip, widgets a layout squeezed below their minimum size and
-// layout siblings that overlap.
+// it is drawn in, text a widget paints (`app::PaintedText`) shortened or clipped, text-bearing widgets their parents
+// clip, widgets a layout squeezed below their minimum size, layout siblings that overlap, controls outside their
+// window or under a floating button that their list cannot scroll them out from, and a dialog that needs a scroll
+// bar in a window of 1024×768 or more.
 //
 //   const auto problems = testsupport::textFitProblems(window);
 //   EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
 //
-// A text that elides on purpose is not a problem: an `app::ElidedLabel`, or a widget with the property "elides" set
-// to true (a widget that paints its text cut to its width). A name that tells something apart (an `ElidedLabel` with
-// the property "identifies": a table, a product, a member) is cut when it elides while its card — the nearest
-// ancestor with the property "card", or kept by key in a list — is wide enough to show it whole. Tabs keep their labels whatever their bar's elide mode.
+// Whole is the default: a text is shortened only where its widget is marked as one that may (the property "elides":
+// a note, an address, a long description; painted text drawn as `PaintedText::MayShorten`, a product card's name
+// after its lines). An `app::ElidedLabel` without the mark is a name or a figure: cut, it is a problem.
+// Tabs keep their labels whatever their bar's elide mode.
 // A list (a scroll area that scrolls down) never scrolls sideways unless it says so with the property
 // "scrollsSideways" (a wide table).
 #include <QList>
@@ -23,7 +25,7 @@ class QWidget;
 namespace testsupport {
 
 struct FitProblem {
-    enum Kind { Wider, Taller, Clipped, Squeezed, Overlaps, Overflows };
+    enum Kind { Wider, Taller, Clipped, Squeezed, Overlaps, Overflows, Shortened, Outside, Covered, Scrolls, Moves };
     Kind kind = Wider;
     QPointer<QWidget> widget;
     QString path;   // the widget's place below the root: named ancestors and its class
@@ -45,6 +47,11 @@ QList<FitProblem> textFitProblemsShowingEveryChoice(QWidget *root);
 // `page` asks for more room than `room` (a window's place for its pages, which scrolls what does not fit): what
 // makes it so. None when it fits.
 std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root);
+
+// A dialog (a layer of `platform::ui::showDialog`) below `root` whose controls move when it shows its message (a
+// hidden error line under its fields: a `FieldError`, a label named "…Error" or "…error"): each
+// such line is shown with a one-line message and the controls' places compared, then hidden again.
+QList<FitProblem> messageMovesControls(QWidget *root);
 
 // One line per problem, for a failure message.
 QString describe(const QList<FitProblem> &problems);

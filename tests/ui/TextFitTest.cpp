@@ -1,11 +1,15 @@
 // The cut-text finder the page tests use: each kind of fault it must see in a small window, and what it must leave
-// alone (a label that elides on purpose, a list that scrolls down, a row of chips that scrolls sideways).
+// alone (a text marked as one that may shorten, a list that scrolls down, a row of chips that scrolls sideways, a
+// control a list scrolls out from under a floating button).
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/FloatingActionDock.h"
+#include "shared/widgets/PaintedText.h"
 #include "support/AppEnvironment.h"
 #include "support/TextFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -30,6 +34,41 @@ QScrollArea *listOf(QWidget *card, QWidget *parent) {
     return list;
 }
 
+// A widget that paints `text` in its whole width, as a text that may shorten or not.
+class Painted : public QWidget {
+public:
+    Painted(QString text, app::PaintedText::Fit fit, QWidget *parent)
+        : QWidget(parent), m_text(std::move(text)), m_fit(fit) {
+        setFixedHeight(24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        app::PaintedText::draw(p, this, rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text, m_fit);
+    }
+
+private:
+    QString m_text;
+    app::PaintedText::Fit m_fit;
+};
+
+// A list of `rows` buttons under a floating button whose dock gives the list room under its end.
+void listUnderFloatingButton(QWidget *w, QVBoxLayout *c, int rows) {
+    auto *host = new QWidget(w);
+    host->setMinimumHeight(150);
+    auto *hostColumn = new QVBoxLayout(host);
+    hostColumn->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget;
+    auto *buttons = new QVBoxLayout(page);
+    for (int i = 0; i < rows; ++i) buttons->addWidget(new QPushButton(QStringLiteral("Bàn %1").arg(i), page));
+    hostColumn->addWidget(listOf(page, host));
+    auto *add = new QPushButton(QStringLiteral("Thêm"), host);
+    add->setFixedSize(200, 36);
+    app::FloatingActionDock::attach(add, host);
+    c->addWidget(host, 1);
+}
+
 struct Case {
     const char *name;
     std::function<void(QWidget *window, QVBoxLayout *column)> build;
@@ -47,14 +86,39 @@ const Case kCases[] = {
          c->addLayout(row);
      },
      FitProblem::Wider},
-    {"a name that elides on purpose",
+    {"a name an elided label cuts",
      [](QWidget *w, QVBoxLayout *c) {
          auto *row = new QHBoxLayout;
          row->addWidget(new app::ElidedLabel(kLong, w), 1);
          row->addWidget(new QLabel(QStringLiteral("1.234.567.890 đ"), w));
          c->addLayout(row);
      },
+     FitProblem::Shortened},
+    {"a note marked as one that may shorten",
+     [](QWidget *w, QVBoxLayout *c) {
+         auto *row = new QHBoxLayout;
+         auto *note = new app::ElidedLabel(kLong, w);
+         note->setProperty("elides", true);
+         row->addWidget(note, 1);
+         row->addWidget(new QLabel(QStringLiteral("1.234.567.890 đ"), w));
+         c->addLayout(row);
+     },
      std::nullopt},
+    {"a painted name too wide for its box",
+     [](QWidget *w, QVBoxLayout *c) { c->addWidget(new Painted(kLong, app::PaintedText::Whole, w)); },
+     FitProblem::Shortened},
+    {"a painted description that may shorten",
+     [](QWidget *w, QVBoxLayout *c) { c->addWidget(new Painted(kLong, app::PaintedText::MayShorten, w)); },
+     std::nullopt},
+    {"a button outside its window",
+     [](QWidget *w, QVBoxLayout *c) {
+         auto *b = new QPushButton(QStringLiteral("Lưu"), w);
+         b->setGeometry(260, 20, 80, 30); // not laid out: it stands past the window's right edge
+         c->addStretch(0);
+     },
+     FitProblem::Outside},
+    {"a list that scrolls its last row out from under the floating button",
+     [](QWidget *w, QVBoxLayout *c) { listUnderFloatingButton(w, c, 12); }, std::nullopt},
     {"a button a style-sheet minimum lets its row squeeze",
      [](QWidget *w, QVBoxLayout *c) {
          auto *row = new QHBoxLayout;
@@ -136,6 +200,8 @@ const Case kCases[] = {
 };
 
 TEST(TextFit, FindsEachKindOfCutTextAndLeavesWhatElidesOrScrolls) {
+    // Painted text is recorded only while a check reads it.
+    EXPECT_FALSE(app::PaintedText::recording());
     testsupport::AppEnvironment env;
     for (const Case &c : kCases) {
         QWidget window;
@@ -144,8 +210,10 @@ TEST(TextFit, FindsEachKindOfCutTextAndLeavesWhatElidesOrScrolls) {
         c.build(&window, column);
         column->addStretch(1);
         window.show();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) { // a floating button's dock places it from the event loop
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         const QList<FitProblem> problems = testsupport::textFitProblems(&window);
         if (!c.expected) {
             EXPECT_TRUE(problems.isEmpty()) << c.name << ":\n" << testsupport::describe(problems).toStdString();
@@ -154,6 +222,64 @@ TEST(TextFit, FindsEachKindOfCutTextAndLeavesWhatElidesOrScrolls) {
         bool found = false;
         for (const FitProblem &p : problems) found = found || p.kind == *c.expected;
         EXPECT_TRUE(found) << c.name << ": " << testsupport::describe(problems).toStdString();
+    }
+}
+
+// A row that no list can move stays under a floating button: a fault.
+TEST(TextFit, FindsAControlUnderAFloatingButtonThatNoListMoves) {
+    testsupport::AppEnvironment env;
+    QWidget window;
+    window.resize(300, 200);
+    auto *row = new QPushButton(QStringLiteral("Chốt ca"), &window);
+    row->setGeometry(0, 150, 300, 40);
+    auto *add = new QPushButton(QStringLiteral("Thêm"), &window);
+    app::FloatingActionDock::attach(add, &window);
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    add->raise();
+    bool found = false;
+    for (const FitProblem &p : testsupport::textFitProblems(&window))
+        found = found || (p.kind == FitProblem::Covered && p.widget == row);
+    EXPECT_TRUE(found) << testsupport::describe(testsupport::textFitProblems(&window)).toStdString();
+}
+
+// A dialog whose error line pushes its button down when it shows: the button moves under the pointer.
+TEST(TextFit, FindsADialogWhoseControlsMoveWhenItShowsItsMessage) {
+    testsupport::AppEnvironment env;
+    for (const bool reserved : {false, true}) {
+        QWidget window;
+        window.resize(400, 400);
+        auto *outer = new QVBoxLayout(&window);
+        auto *scroll = new QScrollArea(&window);
+        scroll->setObjectName(QStringLiteral("dialogScroll"));
+        scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *error = new QLabel(content);
+        error->setObjectName(QStringLiteral("pinError"));
+        error->setWordWrap(true);
+        if (reserved) { // the line keeps its room while hidden
+            QSizePolicy keep = error->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            error->setSizePolicy(keep);
+            error->setMinimumHeight(60);
+        }
+        error->hide();
+        column->addWidget(error);
+        column->addWidget(new QPushButton(QStringLiteral("Xác nhận"), content));
+        column->addStretch(1);
+        scroll->setWidget(content);
+        outer->addWidget(scroll);
+        window.show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QList<FitProblem> moved = testsupport::messageMovesControls(&window);
+        if (reserved)
+            EXPECT_TRUE(moved.isEmpty()) << testsupport::describe(moved).toStdString();
+        else
+            EXPECT_FALSE(moved.isEmpty()) << "the button moves when the error shows";
+        EXPECT_FALSE(error->isVisible()) << "the message is hidden again";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "screens/SplashScreen.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/providers/PinEnabledProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
@@ -279,7 +281,7 @@ void SplashScreen::paintLogo(QPainter &p, QPointF c) {
         } else {
             p.setPen(orange);
             p.setFont(outfit(84, QFont::ExtraBold));
-            p.drawText(box, Qt::AlignCenter, QStringLiteral("V"));
+            PaintedText::draw(p, this, box, Qt::AlignCenter, QStringLiteral("V"));
         }
     }
     p.restore();
@@ -298,10 +300,10 @@ void SplashScreen::paintTexts(QPainter &p, QPointF logoCentre) {
     const double baseline = logoCentre.y() + 140 + fm.ascent() + textSlide();
     double x = (width() - w) / 2.0;
     p.setPen(Qt::white);
-    p.drawText(QPointF(x, baseline), a);
+    PaintedText::drawAt(p, this, QPointF(x, baseline), a);
     x += fm.horizontalAdvance(a);
     p.setPen(AppColors::color(AppColors::orange));
-    p.drawText(QPointF(x, baseline), b);
+    PaintedText::drawAt(p, this, QPointF(x, baseline), b);
     // tag line
     p.setOpacity(tagOpacity());
     const QFont tag = outfit(15, QFont::Normal);
@@ -309,8 +311,7 @@ void SplashScreen::paintTexts(QPainter &p, QPointF logoCentre) {
     QColor tagColor(Qt::white);
     tagColor.setAlphaF(0.7);
     p.setPen(tagColor);
-    p.drawText(QRectF(0, baseline + 14, width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("Quản lý cửa hàng, đơn giản hơn"));
+    PaintedText::draw(p, this, QRectF(0, baseline + 14, width(), 24), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Quản lý cửa hàng, đơn giản hơn"));
     p.restore();
 }
 
@@ -355,7 +356,7 @@ void SplashScreen::paintFooter(QPainter &p) {
     } else {
         p.setPen(AppColors::color(AppColors::navy));
         p.setFont(outfit(18, QFont::Bold));
-        p.drawText(logoBox, Qt::AlignCenter, QStringLiteral("KORVI"));
+        PaintedText::draw(p, this, logoBox, Qt::AlignCenter, QStringLiteral("KORVI"));
     }
     // "Sản phẩm của" above it, over a short hairline
     QColor muted(Qt::white);
@@ -363,7 +364,7 @@ void SplashScreen::paintFooter(QPainter &p) {
     p.setPen(muted);
     p.setFont(outfit(12, QFont::Normal));
     const QRectF label(0, pill.top() - 24, width(), 18);
-    p.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Sản phẩm của"));
+    PaintedText::draw(p, this, label, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Sản phẩm của"));
     QColor hair(Qt::white);
     hair.setAlphaF(0.25);
     p.setPen(QPen(hair, 1));

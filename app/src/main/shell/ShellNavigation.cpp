@@ -1,5 +1,7 @@
 #include "main/shell/ShellNavigation.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "shared/widgets/TapArea.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -12,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
+#include <QtMath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -174,8 +177,7 @@ void NavSlotItem::paintEvent(QPaintEvent *) {
     p.setPen(textColor);
     p.setFont(outfit(10, m_level > 0.5 ? QFont::Bold : QFont::Normal));
     const QRectF textBox(2, pill.bottom() + 2, width() - 4, 16);
-    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop,
-               p.fontMetrics().elidedText(t.label, Qt::ElideRight, int(textBox.width())));
+    PaintedText::draw(p, this, textBox, Qt::AlignHCenter | Qt::AlignTop, t.label);
 }
 
 void NavSlotItem::paintPicture(QPainter &p, int tab, bool active, qreal opacity, const QRectF &pill) {
@@ -278,7 +280,11 @@ class SideBarItem : public QWidget {
 public:
     SideBarItem(int tab, bool active, QWidget *parent) : QWidget(parent), m_tab(tab), m_active(active) {
         setObjectName(QStringLiteral("sideItem%1").arg(tab));
-        setFixedHeight(64);
+        // Tall enough for its label on as many lines as the rail's width makes it take (in the bold of the active
+        // item, the wider of the two).
+        const QRectF need = QFontMetricsF(outfit(9, QFont::Bold))
+                                .boundingRect(QRectF(0, 0, kLabelWidth, 1e6), kLabelFlags, NavTabs::tab(tab).label);
+        setFixedHeight(kLabelTop + qCeil(need.height()) + 3);
         setCursor(Qt::PointingHandCursor);
         setToolTip(NavTabs::tab(tab).label);
     }
@@ -315,12 +321,14 @@ protected:
         p.drawPixmap(QPointF(width() / 2.0 - 10, 16), AppIcons::pixmap(t.icon, iconColor, 20, devicePixelRatioF()));
         p.setPen(m_active ? navy : c(AppColors::neutralGrey));
         p.setFont(outfit(9, m_active ? QFont::Bold : QFont::Normal));
-        const QRectF box(2, 45, width() - 4, 16);
-        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
-                   p.fontMetrics().elidedText(t.label, Qt::ElideRight, int(box.width())));
+        const QRectF box((width() - kLabelWidth) / 2.0, kLabelTop, kLabelWidth, height() - kLabelTop);
+        PaintedText::draw(p, this, box, kLabelFlags, t.label);
     }
 
 private:
+    static constexpr int kLabelTop = 45;
+    static constexpr int kLabelWidth = SideBar::kWidth - 4;
+    static constexpr int kLabelFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     int m_tab;
     bool m_active;
 };
@@ -348,7 +356,7 @@ protected:
         drawLogo(p, ring.adjusted(6, 6, -6, -6));
         p.setPen(c(AppColors::deepNavy));
         p.setFont(outfit(10, QFont::Bold));
-        p.drawText(QRectF(0, 70, width(), 18), Qt::AlignCenter, QStringLiteral("Tamu AI"));
+        PaintedText::draw(p, this, QRectF(0, 70, width(), 18), Qt::AlignCenter, QStringLiteral("Tamu AI"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "main/shell/SlotPickerSheet.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "main/shell/NavProviders.h"
@@ -81,8 +83,7 @@ void SlotTabTile::paintEvent(QPaintEvent *) {
     if (!m_current) label.setAlphaF(0.75);
     p.setPen(m_current ? accent : label);
     const QRectF textBox(6, 66, width() - 12, 16);
-    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop,
-               p.fontMetrics().elidedText(t.label, Qt::ElideRight, int(textBox.width())));
+    PaintedText::draw(p, this, textBox, Qt::AlignHCenter | Qt::AlignTop, t.label);
     if (m_current) {
         p.setPen(Qt::NoPen);
         p.setBrush(accent);

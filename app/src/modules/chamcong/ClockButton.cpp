@@ -1,5 +1,7 @@
 #include "modules/chamcong/ClockButton.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "modules/chamcong/ChamCongRules.h"
@@ -107,7 +109,7 @@ void ClockDisc::paintEvent(QPaintEvent *) {
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     p.setFont(f);
     p.setPen(AppColors::color(white));
-    p.drawText(QRectF(c.x() - r, c.y() + 6 * m_scale, 2 * r, 30 * m_scale), Qt::AlignHCenter | Qt::AlignTop, caption());
+    PaintedText::draw(p, this, QRectF(c.x() - r, c.y() + 6 * m_scale, 2 * r, 30 * m_scale), Qt::AlignHCenter | Qt::AlignTop, caption());
 }
 
 ClockButton::ClockButton(QWidget *parent) : QWidget(parent), m_disc(new ClockDisc(this)) {

@@ -54,8 +54,9 @@ StaffCard::StaffCard(StaffMember member, RoleBadge badge, bool isManager, std::f
     row->addWidget(m_initial);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = new ElidedLabel(this);
+    m_name = new QLabel(this); // the member's name, whole: a long one goes on over more lines
     m_name->setObjectName(QStringLiteral("staffName"));
+    m_name->setWordWrap(true);
     m_name->setStyleSheet(
         QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::deepNavy)));
     m_phone = new QLabel(this);

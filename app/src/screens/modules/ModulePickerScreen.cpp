@@ -1,5 +1,7 @@
 #include "screens/modules/ModulePickerScreen.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/providers/AppProviders.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
@@ -92,7 +94,7 @@ void PickerCard::paintEvent(QPaintEvent *) {
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(pill, Qt::AlignCenter, m_added ? QStringLiteral("✓ Đã thêm") : QStringLiteral("+ Thêm"));
+    PaintedText::draw(p, this, pill, Qt::AlignCenter, m_added ? QStringLiteral("✓ Đã thêm") : QStringLiteral("+ Thêm"));
 
     f.setPixelSize(12);
     f.setBold(false);
@@ -103,15 +105,14 @@ void PickerCard::paintEvent(QPaintEvent *) {
     subColor.setAlphaF(0.85);
     p.setPen(subColor);
     const QString subtitle = m_added ? QStringLiteral("Đã thêm vào dashboard!") : m_tile.subtitle;
-    p.drawText(sub, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(subtitle, Qt::ElideRight, int(sub.width())));
+    PaintedText::draw(p, this, sub, Qt::AlignLeft | Qt::AlignVCenter, subtitle, PaintedText::MayShorten);
     f.setPixelSize(16);
     f.setBold(true);
     p.setFont(f);
     const qreal titleH = p.fontMetrics().height();
     const QRectF title(box.left() + 14, sub.top() - 2 - titleH, box.width() - 28, titleH);
     p.setPen(Qt::white);
-    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(m_tile.title, Qt::ElideRight, int(title.width())));
+    PaintedText::draw(p, this, title, Qt::AlignLeft | Qt::AlignVCenter, m_tile.title);
 }
 
 // ---- PickerHeader ------------------------------------------------------------------------------------------
@@ -151,7 +152,7 @@ void PickerHeader::paintEvent(QPaintEvent *) {
     p.setFont(f);
     p.setPen(Qt::white);
     const QRectF titleBox(iconBox.right() + 8, titleTop, width() - iconBox.right() - 24, fh);
-    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Thêm Modules"));
+    PaintedText::draw(p, this, titleBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Thêm Modules"));
     if (t < 0.6) {
         QFont small = font();
         small.setPixelSize(14);
@@ -159,8 +160,7 @@ void PickerHeader::paintEvent(QPaintEvent *) {
         QColor c = AppColors::translucent(AppColors::white, 180);
         c.setAlphaF(c.alphaF() * (1 - t / 0.6));
         p.setPen(c);
-        p.drawText(QRectF(16, titleBox.bottom() + 4, width() - 32, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_count);
+        PaintedText::draw(p, this, QRectF(16, titleBox.bottom() + 4, width() - 32, 20), Qt::AlignLeft | Qt::AlignVCenter, m_count);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "screens/modules/ModuleTile.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "shared/widgets/TapArea.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -369,13 +371,12 @@ void ModuleTile::paintEvent(QPaintEvent *) {
         QColor sub = Qt::white;
         sub.setAlphaF(0.85);
         p.setPen(sub);
-        p.drawText(m_layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(m_data.subtitle, Qt::ElideRight, m_layout.subtitleBox.width()));
+        PaintedText::draw(p, this, m_layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, m_data.subtitle, PaintedText::MayShorten);
     }
     if (m_title->isHidden()) {
         p.setFont(m_title->font());
         p.setPen(Qt::white);
-        p.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_data.title);
+        PaintedText::draw(p, this, m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_data.title);
     }
 
     m_ripple->paint(p, inner, Qt::white);
@@ -436,7 +437,7 @@ void AddModuleTile::paintEvent(QPaintEvent *) {
     f.setPixelSize(15);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRectF(box.left(), sq.bottom() + 8, box.width(), 22), Qt::AlignCenter, QStringLiteral("Thêm"));
+    PaintedText::draw(p, this, QRectF(box.left(), sq.bottom() + 8, box.width(), 22), Qt::AlignCenter, QStringLiteral("Thêm"));
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "screens/pin/PinWidgets.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Ripple.h"
@@ -158,7 +160,7 @@ void PinKey::paintEvent(QPaintEvent *) {
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(ink);
-    p.drawText(box, Qt::AlignCenter, m_key);
+    PaintedText::draw(p, this, box, Qt::AlignCenter, m_key);
 }
 
 PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *parent) : QWidget(parent) {

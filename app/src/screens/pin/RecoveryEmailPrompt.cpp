@@ -59,6 +59,7 @@ QCoro::Task<> RecoveryEmailPrompt::open(QWidget *context) {
     layout->addWidget(text);
     layout->addWidget(field);
     FieldError *error = FieldError::under(field, layout, QStringLiteral("recoveryEmailError"));
+    FieldError::keepRoom(error);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Bỏ qua"), std::any());
     QPushButton *saveButton = dialog->addButton(QStringLiteral("Lưu email"), platform::ui::AlertDialog::Primary);

@@ -90,8 +90,11 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *name = new ElidedLabel(m_membership.name, this);
+    // The store's name, whole: a long one ("… Chi Nhánh Bình Thạnh") goes on over more lines.
+    auto *name = new QLabel(m_membership.name, this);
     name->setObjectName(QStringLiteral("storeName"));
+    name->setWordWrap(true);
+    name->setMinimumWidth(1);
     name->setToolTip(m_membership.name);
     name->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 700;"));
     auto *meta = new QHBoxLayout;

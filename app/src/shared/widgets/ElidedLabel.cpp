@@ -1,5 +1,7 @@
 #include "shared/widgets/ElidedLabel.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -19,7 +21,9 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);  // a style sheet's background and border
     p.setPen(palette().color(foregroundRole()));
-    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+    // Shortened only where it is marked as a text that may ("elides"): a note, an address, a long description.
+    PaintedText::draw(p, this, contentsRect(), int(alignment()) | Qt::TextSingleLine, text(),
+                      property("elides").toBool() ? PaintedText::MayShorten : PaintedText::Whole);
 }
 
 } // namespace app

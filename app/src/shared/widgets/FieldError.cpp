@@ -26,6 +26,15 @@ FieldError *FieldError::under(QWidget *input, QBoxLayout *layout, const QString 
     return error;
 }
 
+void FieldError::keepRoom(QLabel *message, int lines) {
+    QSizePolicy policy = message->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    message->setSizePolicy(policy);
+    message->ensurePolished();
+    const QMargins m = message->contentsMargins();
+    message->setMinimumHeight(lines * message->fontMetrics().lineSpacing() + m.top() + m.bottom());
+}
+
 void FieldError::show(const QString &text) {
     setText(text);
     QLabel::show();

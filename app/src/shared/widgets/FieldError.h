@@ -18,6 +18,10 @@ public:
     void show(const QString &text);
     void clear();
 
+    // In a dialog: `message` keeps the room of `lines` lines while hidden, so what stands below it does not move
+    // under the pointer when it shows.
+    static void keepRoom(QLabel *message, int lines = 1);
+
 private:
     FieldError(QWidget *input, QWidget *parent);
     QWidget *m_input;

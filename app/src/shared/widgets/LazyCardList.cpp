@@ -130,16 +130,23 @@ void LazyCardList::buildAhead() {
     m_building = true;
     // Builds until the built cards reach one screen below the visible part.
     const int reach = verticalScrollBar()->value() + 2 * std::max(viewport()->height(), 200);
-    int bottom = m_column->contentsMargins().top();
-    if (m_header) bottom += m_header->sizeHint().height() + m_column->spacing();
-    for (QWidget *box : m_rows.rows()) bottom += box->sizeHint().height() + m_column->spacing();
+    // A row's height at the page's width (a card with a wrapped name is as tall as its lines there, not as its
+    // size hint, which wraps for a narrower width).
+    const QMargins margins = m_column->contentsMargins();
+    const int width = viewport()->width() - margins.left() - margins.right();
+    const auto heightOf = [width](const QWidget *row) {
+        return row->hasHeightForWidth() && width > 0 ? row->heightForWidth(width) : row->sizeHint().height();
+    };
+    int bottom = margins.top();
+    if (m_header) bottom += heightOf(m_header) + m_column->spacing();
+    for (QWidget *box : m_rows.rows()) bottom += heightOf(box) + m_column->spacing();
     bool added = false;
     while (m_rows.count() < count() && bottom < reach) {
         const int index = m_rows.count();
         auto *box = new Transition(m_build(index), m_page);
         m_rows.append(m_keys[index], box);
         box->fadeSlideIn(m_entry.from, m_entry.durationMs, QEasingCurve::OutCubic, m_entry.stepMs * index);
-        bottom += box->sizeHint().height() + m_column->spacing();
+        bottom += heightOf(box) + m_column->spacing();
         added = true;
     }
     if (added) placeFooter();

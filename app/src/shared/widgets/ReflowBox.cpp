@@ -56,7 +56,8 @@ int ReflowBox::rowNeed(const Row &row, bool minimum) const {
         for (const QWidget *w : cell.widgets) {
             if (!counts(w)) continue;
             any = true;
-            widest = qMax(widest, minimum ? w->minimumSizeHint().width() : need(w));
+            // No more than the widget may take (a drop-down capped below its longest choice).
+            widest = qMax(widest, qMin(w->maximumWidth(), minimum ? w->minimumSizeHint().width() : need(w)));
         }
         if (!any) continue;
         total += widest;

@@ -1,5 +1,7 @@
 #include "modules/ban/checkout/TableCheckoutSheet.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "modules/ban/screens/BanLabels.h"
 #include "core/providers/SessionProvider.h"
 #include "core/repositories/CouponReader.h"
@@ -100,7 +102,7 @@ protected:
         f.setWeight(QFont::Bold);
         p.setFont(f);
         p.setPen(m_selected ? AppColors::color(AppColors::white) : AppColors::color(AppColors::deepNavy));
-        p.drawText(QRect(2, 38, width() - 4, 24), Qt::AlignCenter, m_text);
+        PaintedText::draw(p, this, QRect(2, 38, width() - 4, 24), Qt::AlignCenter, m_text);
     }
 
 private:

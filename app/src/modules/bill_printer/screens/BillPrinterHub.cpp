@@ -1,4 +1,6 @@
 #include "modules/bill_printer/screens/PrintingAppBar.h"
+
+#include "shared/widgets/PaintedText.h"
 #include "modules/bill_printer/screens/BillPrinterHub.h"
 
 #include "modules/bill_printer/preview/BillPreviewWidget.h"
@@ -86,7 +88,7 @@ public:
     QSize minimumSizeHint() const override { return {0, boxHeight()}; }
     bool hasHeightForWidth() const override { return false; }
 
-    // The lines as drawn at the current width.
+    // The lines at the current width; the last holds the rest, drawn cut with "…".
     QStringList shownLines() const {
         QStringList out;
         const int width = contentsRect().width();
@@ -98,7 +100,7 @@ public:
             line.setLineWidth(width);
             const int start = line.textStart();
             if (out.size() == m_lines - 1) {
-                out << fontMetrics().elidedText(text().mid(start).simplified(), Qt::ElideRight, width);
+                out << text().mid(start).simplified();
                 break;
             }
             out << text().mid(start, line.textLength()).trimmed();
@@ -115,8 +117,7 @@ protected:
         const int step = fontMetrics().lineSpacing();
         int y = box.top();
         for (const QString &line : shownLines()) {
-            p.drawText(QRect(box.left(), y, box.width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       line);
+            PaintedText::draw(p, this, QRect(box.left(), y, box.width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line, PaintedText::MayShorten);
             y += step;
         }
     }

@@ -100,7 +100,7 @@ TodayStat::TodayStat(const QString &label, const QString &iconName, QRgb color, 
     m_icon->setFixedSize(20, 20);
     col->addWidget(m_icon);
     m_value = makeText(QString(), 18, QFont::Bold, AppColors::ink, this);
-    m_value->setMinimumWidth(1);
+    m_value->setWordWrap(true);
     col->addWidget(m_value);
     m_label = makeText(label, 11, QFont::Normal, AppColors::mutedGrey, this);
     col->addWidget(m_label);
@@ -115,8 +115,7 @@ void TodayStat::setLook(const QString &iconName, QRgb color) {
 
 void TodayStat::setValue(const QString &value) {
     m_value->setToolTip(value);
-    const QFontMetrics fm(m_value->font());
-    m_value->setText(fm.elidedText(value, Qt::ElideRight, qMax(40, m_value->width())));
+    m_value->setText(value); // a figure, whole: it wraps before its unit where the tile is narrow
     m_value->setProperty("fullText", value);
 }
 
@@ -348,7 +347,8 @@ void DashboardRightPanel::setLowStock(const QList<StockItem> &items) {
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
         l->addWidget(icon(QStringLiteral("inventory"), AppColors::color(C::itemIcon), 16, row));
-        QLabel *name = makeText(items[i].name, 13, QFont::Medium, AppColors::ink, row, true, true);
+        QLabel *name = makeText(items[i].name, 13, QFont::Medium, AppColors::ink, row, true);
+        name->setWordWrap(true); // a product's name, whole: a long one goes on over more lines
         l->addWidget(name, 1);
         QLabel *badge = makeText(remaining, 11, QFont::Bold, C::lowStock, row, true);
         badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")

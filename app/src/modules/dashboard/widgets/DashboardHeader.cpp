@@ -1,5 +1,7 @@
 #include "modules/dashboard/widgets/DashboardHeader.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "core/utils/MoneyText.h"
@@ -35,7 +37,7 @@ protected:
         paintSquare(p, AppColors::translucent(AppColors::warmOrange, 255));
         p.setPen(Qt::white);
         p.setFont(outfitFont(15, QFont::ExtraBold));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("VL"));
+        PaintedText::draw(p, this, rect(), Qt::AlignCenter, QStringLiteral("VL"));
     }
 };
 
@@ -62,7 +64,7 @@ protected:
         p.setBrush(AppColors::color(AppColors::red));
         p.drawRoundedRect(box, 8, 8);
         p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter, badge);
+        PaintedText::draw(p, this, box, Qt::AlignCenter, badge);
     }
 };
 
@@ -87,7 +89,10 @@ DashboardHeader::DashboardHeader(QWidget *parent) : QWidget(parent) {
     top->setSpacing(10);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(6);
-    m_title = label(QString(), outfitFont(22, QFont::ExtraBold), Qt::white, this, true);
+    // The store's name, whole: a long one goes on over more lines.
+    m_title = label(QString(), outfitFont(22, QFont::ExtraBold), Qt::white, this);
+    m_title->setWordWrap(true);
+    m_title->setMinimumWidth(1);
     titles->addWidget(m_title);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);

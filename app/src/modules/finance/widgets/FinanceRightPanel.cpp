@@ -198,6 +198,7 @@ void FinanceRightPanel::renderRecent() {
         const QString title = r.description.value_or(r.isIncome() ? QStringLiteral("Thu") : QStringLiteral("Chi"));
         auto *name = giving(title, AppColors::ink, 13, row, QFont::DemiBold);
         name->setObjectName(QStringLiteral("recentTitle"));
+        name->setProperty("elides", true); // the row's description: one line, cut with "…"
         texts->addWidget(name);
         texts->addWidget(
             colored(r.recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")), AppColors::mutedGrey, 11, row));

@@ -1,5 +1,7 @@
 #include "modules/finance/widgets/FinanceWidgets.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/CompactMoney.h"
@@ -51,8 +53,10 @@ QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QSt
     return styled(new QLabel(text, parent), px, weight, cssColor);
 }
 
-QLabel *elidedLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
-    return styled(new ElidedLabel(text, parent), px, weight, cssColor);
+QLabel *nameLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent) {
+    QLabel *label = styled(new QLabel(text, parent), px, weight, cssColor);
+    label->setWordWrap(true);
+    return label;
 }
 
 // ---- choice pills
@@ -96,7 +100,7 @@ void ChoicePill::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(r, m_look.radius, m_look.radius);
     p.setPen(m_selected ? m_look.text : m_look.idleText);
     p.setFont(pixelFont(font(), m_look.pixelSize, m_selected ? QFont::ExtraBold : QFont::Bold));
-    p.drawText(r, Qt::AlignCenter, QFontMetrics(p.font()).elidedText(m_text, Qt::ElideRight, int(r.width()) - 8));
+    PaintedText::draw(p, this, r, Qt::AlignCenter, m_text);
 }
 
 ChoicePill *fundTabButton(const QString &label, QWidget *parent) {
@@ -209,7 +213,7 @@ void ActionBtn::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(body, 12, 12);
     p.setPen(Qt::white);
     p.setFont(pixelFont(font(), 14, QFont::ExtraBold));
-    p.drawText(body, Qt::AlignCenter, m_label);
+    PaintedText::draw(p, this, body, Qt::AlignCenter, m_label);
 }
 
 // ---- StatTile

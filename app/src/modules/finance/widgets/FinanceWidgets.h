@@ -22,8 +22,8 @@ namespace app::cashbook {
 QFont pixelFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal);
 // A label at a pixel size and weight in a colour (style-sheet text, empty: the palette's).
 QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent);
-// The same on one line cut with "…" to the width it gets (a name in a row).
-QLabel *elidedLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent);
+// The same for a name in a row: whole, a long one goes on over more lines.
+QLabel *nameLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent);
 
 // How a choice pill looks selected and not selected.
 struct PillLook {

@@ -118,6 +118,7 @@ TransactionCard::TransactionCard(FinanceRecordModel record, std::function<void()
     middle->setSpacing(4);
     m_title = new ElidedLabel(m_face);
     m_title->setObjectName(QStringLiteral("cardTitle"));
+    m_title->setProperty("elides", true); // the row's description: one line, cut with "…"
     m_title->setFont(pixelFont(m_title->font(), 14, QFont::DemiBold));
     setTextColor(m_title, AppColors::color(AppColors::ink));
     middle->addWidget(m_title);

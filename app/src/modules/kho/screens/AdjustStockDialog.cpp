@@ -9,6 +9,7 @@
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho/rules/InventoryRules.h"
 #include "platform/errors/AppError.h"
+#include "shared/widgets/FieldError.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/widgets/BusyRing.h"
@@ -61,6 +62,7 @@ AdjustStockDialog::AdjustStockDialog(StockItem item, QWidget *parent) : QFrame(p
     m_fieldError = styledLabel(QString(), 12, QFont::Normal, AppColors::css(AppColors::red), this);
     m_fieldError->setObjectName(QStringLiteral("adjustFieldError"));
     m_fieldError->hide();
+    FieldError::keepRoom(m_fieldError);
     col->addWidget(m_fieldError);
 
     m_reason = new QComboBox(this);
@@ -72,6 +74,7 @@ AdjustStockDialog::AdjustStockDialog(StockItem item, QWidget *parent) : QFrame(p
     m_error->setObjectName(QStringLiteral("adjustError"));
     m_error->setWordWrap(true);
     m_error->hide();
+    FieldError::keepRoom(m_error);
     col->addWidget(m_error);
     m_notice = widgets::makeSaveNotice(this);
     col->addWidget(m_notice);

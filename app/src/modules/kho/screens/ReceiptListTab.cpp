@@ -1,5 +1,7 @@
 #include "modules/kho/screens/ReceiptListTab.h"
 
+#include "shared/widgets/ReflowBox.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/ShadowStyle.h"
@@ -25,7 +27,7 @@
 namespace app {
 
 using cashbook::ChoicePill;
-using cashbook::elidedLabel;
+using cashbook::nameLabel;
 using cashbook::PillLook;
 using cashbook::styledLabel;
 using kho::ReceiptView;
@@ -117,7 +119,7 @@ PoCard::PoCard(PurchaseOrderModel note, QWidget *parent) : TapArea(parent), m_no
     const QString supplier = m_note.supplierName.value_or(QString());
     auto *supplierText = supplier.isEmpty() ? styledLabel(QStringLiteral("Không có nhà cung cấp"), 13, QFont::Normal,
                                                           AppColors::css(AppColors::mutedGrey), this)
-                                            : elidedLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
+                                            : nameLabel(supplier, 13, QFont::Bold, AppColors::css(ink), this);
     supplierText->setObjectName(QStringLiteral("poSupplier"));
     line(QStringLiteral("store"), supplierText);
     if (!m_note.items.isEmpty()) {
@@ -188,9 +190,11 @@ ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
     m_filterBar->setObjectName(QStringLiteral("receiptFilters"));
     m_filterBar->setStyleSheet(QStringLiteral("#receiptFilters { background: %1; border-radius: 12px; }")
                                    .arg(AppColors::css(C::paleViolet)));
-    auto *bar = new QHBoxLayout(m_filterBar);
-    bar->setContentsMargins(4, 4, 4, 4);
-    bar->setSpacing(4);
+    // The periods and the supplier on one line where it is wide enough, else the supplier under the periods.
+    auto *frame = new QVBoxLayout(m_filterBar);
+    frame->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new ReflowBox(m_filterBar, 4, 4);
+    frame->addWidget(bar);
     PillLook look;
     look.fill = AppColors::color(AppColors::white);
     look.border = AppColors::color(AppColors::white);
@@ -205,19 +209,17 @@ ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
                                                               {"Tuần này", ReceiptView::week},
                                                               {"Tháng", ReceiptView::month}};
     for (const auto &[label, view] : segments) {
-        auto *pill = new ChoicePill(QString::fromUtf8(label), look, m_filterBar);
+        auto *pill = new ChoicePill(QString::fromUtf8(label), look, bar);
         const ReceiptView v = view;
         pill->onTap = [this, v] {
             if (m_view != ReceiptView::cancelled) setView(v);
         };
         m_segments << pill;
-        bar->addWidget(pill, 1);
     }
-    m_supplierDivider = new QWidget(m_filterBar);
+    m_supplierDivider = new QWidget(bar);
     m_supplierDivider->setFixedSize(1, 22);
     m_supplierDivider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(C::violetGrey)));
-    bar->addWidget(m_supplierDivider);
-    m_supplierPicker = new QComboBox(m_filterBar);
+    m_supplierPicker = new QComboBox(bar);
     m_supplierPicker->setObjectName(QStringLiteral("supplierPicker"));
     m_supplierPicker->setMaximumWidth(130);
     m_supplierPicker->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; color: %1;"
@@ -226,7 +228,11 @@ ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
     connect(m_supplierPicker, &QComboBox::activated, this, [this](int index) {
         setSupplier(index <= 0 ? QString() : m_supplierPicker->itemText(index));
     });
-    bar->addWidget(m_supplierPicker);
+    using Cell = ReflowBox::Cell;
+    ReflowBox::Row periods;
+    for (ChoicePill *pill : m_segments) periods << Cell{{pill}, 1};
+    bar->setArrangements({{periods + ReflowBox::Row{Cell{{m_supplierDivider}, 0, Qt::AlignVCenter}, Cell{{m_supplierPicker}}}},
+                          {periods, {Cell{{m_supplierDivider}, 0, Qt::AlignVCenter}, Cell{{m_supplierPicker}, 1}}}});
     col->addWidget(m_filterBar);
 
     auto *suppliers = new TapArea(this);

@@ -1,5 +1,7 @@
 #include "modules/kho/widgets/KhoChip.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "platform/ui/Motion.h"
@@ -104,8 +106,7 @@ void KhoChip::paintEvent(QPaintEvent *) {
     const qreal right = width() - 14 - (m_removable ? kIcon + 4 : 0);
     p.setPen(ink);
     p.setFont(chipFont(font(), m_marked));
-    p.drawText(QRectF(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(p.font()).elidedText(m_label, Qt::ElideRight, int(right - x)));
+    PaintedText::draw(p, this, QRectF(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     if (m_removable)
         p.drawPixmap(QPointF(right + 4, (height() - kIcon) / 2.0),
                      AppIcons::pixmap(QStringLiteral("close"), ink, kIcon, devicePixelRatioF()));

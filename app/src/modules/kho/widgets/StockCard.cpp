@@ -1,5 +1,7 @@
 #include "modules/kho/widgets/StockCard.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
@@ -58,8 +60,7 @@ void StockActionButton::paintEvent(QPaintEvent *) {
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(color);
-    p.drawText(QRect(0, 6 + icon + 2, width(), height() - icon - 8), Qt::AlignHCenter | Qt::AlignTop,
-               QFontMetrics(f).elidedText(m_label, Qt::ElideRight, width() - 4));
+    PaintedText::draw(p, this, QRect(0, 6 + icon + 2, width(), height() - icon - 8), Qt::AlignHCenter | Qt::AlignTop, m_label);
 }
 
 StockCard::StockCard(StockItem item, StockActions actions, QWidget *parent)
@@ -81,13 +82,13 @@ StockCard::StockCard(StockItem item, StockActions actions, QWidget *parent)
     texts->setSpacing(6);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    // One line, cut with an ellipsis.
-    m_name = new ElidedLabel(this);
+    // The product's name, whole: a long one goes on over more lines.
+    m_name = new QLabel(this);
+    m_name->setWordWrap(true);
     m_name->setFont(cashbook::pixelFont(m_name->font(), 15, QFont::Bold));
     m_name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::ink)));
     m_name->setObjectName(QStringLiteral("stockName"));
     m_name->setMinimumWidth(40);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(m_name, 1);
     m_badge = styledLabel(QString(), 11, QFont::Bold, QString(), this);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
@@ -171,7 +172,6 @@ void StockCard::render() {
 }
 
 QString StockCard::nameText() const { return m_name->text(); }
-QString StockCard::shownName() const { return m_name->shownText(); }
 QString StockCard::statusText() const { return m_badge->text(); }
 QString StockCard::stockText() const { return m_stock->text() + m_min->text(); }
 QString StockCard::valueText() const { return m_value->isVisibleTo(this) ? m_value->text() : QString(); }

@@ -49,7 +49,6 @@ public:
     void setItem(StockItem item);
 
     QString nameText() const;
-    QString shownName() const; // the name as drawn (cut with "…" when the card is too narrow)
     QString statusText() const;
     QString stockText() const; // "Tồn: 12 kg / min 5"
     QString valueText() const; // "" when not shown
@@ -66,7 +65,7 @@ private:
     StockItem m_item;
     StockActions m_actions;
     NetworkImage *m_picture;
-    ElidedLabel *m_name;
+    QLabel *m_name;
     QLabel *m_badge;
     QLabel *m_stock;
     QLabel *m_min;

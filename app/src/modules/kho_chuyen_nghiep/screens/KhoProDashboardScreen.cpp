@@ -306,7 +306,7 @@ void KhoProDashboardScreen::renderToday() {
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(elidedTextLabel(o.recipeName, 14, 700, palette::text, f));
+        texts->addWidget(nameLabel(o.recipeName, 14, 700, palette::text, f));
         texts->addWidget(textLabel(wholeText(o.quantity) + QStringLiteral(" phần"), 12, 500, palette::subtle, f));
         row->addLayout(texts, 1);
         row->addWidget(chip(badge, color, f, QStringLiteral("dashOrderBadge")));
@@ -343,7 +343,7 @@ void KhoProDashboardScreen::renderRestock() {
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(elidedTextLabel(s.name, 14, 700, palette::text, f));
+        texts->addWidget(nameLabel(s.name, 14, 700, palette::text, f));
         const double share = out ? 0 : qBound(0.0, s.stockQty / s.minStock, 1.0);
         auto *bar = new ShareBar(share, color, palette::cardLine, 6, f);
         bar->setObjectName(QStringLiteral("dashRestockBar"));
@@ -384,7 +384,7 @@ void KhoProDashboardScreen::renderRecipes() {
         f->setCursor(Qt::PointingHandCursor);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(elidedTextLabel(r.name, 14, 700, palette::text, f));
+        texts->addWidget(nameLabel(r.name, 14, 700, palette::text, f));
         texts->addWidget(textLabel(recipeTileLine(r), 12, 500, palette::subtle, f, QStringLiteral("dashRecipeLine")));
         row->addLayout(texts, 1);
         auto *cost = new QVBoxLayout;

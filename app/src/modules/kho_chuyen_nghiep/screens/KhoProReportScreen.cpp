@@ -124,7 +124,7 @@ ReportPane::Query consumptionQuery(
                 r->addWidget(chip(QString::number(i + 1), palette::purple, c));
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(2);
-                texts->addWidget(elidedTextLabel(u.ingredientName.isEmpty() ? QStringLiteral("—") : u.ingredientName,
+                texts->addWidget(nameLabel(u.ingredientName.isEmpty() ? QStringLiteral("—") : u.ingredientName,
                                                  14, 700, palette::text, c));
                 texts->addWidget(
                     textLabel(quantityText(u.totalQty) + QLatin1Char(' ') + u.unit, 12, 500, palette::subtle, c));
@@ -163,7 +163,7 @@ ReportPane::Query ordersQuery(std::function<QCoro::Task<QList<ProductionOrderMod
                 QFrame *c = rowCard(col, &r);
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(2);
-                QLabel *name = elidedTextLabel(o.recipeName, 14, 700, cancelled ? palette::grey : palette::text, c);
+                QLabel *name = nameLabel(o.recipeName, 14, 700, cancelled ? palette::grey : palette::text, c);
                 if (cancelled) {
                     QFont f = name->font();
                     f.setStrikeOut(true);

@@ -36,7 +36,7 @@ IngredientCard::IngredientCard(const StockItem &item, QWidget *parent) : QFrame(
 
     auto *col = new QVBoxLayout;
     col->setSpacing(4);
-    col->addWidget(elidedTextLabel(item.name, 15, 700, palette::text, this, QStringLiteral("ingredientName")));
+    col->addWidget(nameLabel(item.name, 15, 700, palette::text, this, QStringLiteral("ingredientName")));
     auto *meta = new QHBoxLayout;
     meta->setSpacing(8);
     meta->addWidget(chip(semi ? QStringLiteral("Bán thành phẩm") : QStringLiteral("Nguyên liệu"), kind, this,

@@ -71,8 +71,10 @@ QLabel *textLabel(const QString &text, int px, int weight, QRgb color, QWidget *
     return styledText(new QLabel(text, parent), px, weight, color, name);
 }
 
-QLabel *elidedTextLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name) {
-    return styledText(new ElidedLabel(text, parent), px, weight, color, name);
+QLabel *nameLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name) {
+    QLabel *label = styledText(new QLabel(text, parent), px, weight, color, name);
+    label->setWordWrap(true);
+    return label;
 }
 
 QLabel *chip(const QString &text, QRgb color, QWidget *parent, const QString &name) {

@@ -26,8 +26,8 @@ namespace app::khopro {
 
 // A label in `color` of `px` pixels and `weight`.
 QLabel *textLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name = {});
-// The same on one line cut with "…" to the width it gets (a name in a card).
-QLabel *elidedTextLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name = {});
+// The same for a name in a card: whole, a long one goes on over more lines.
+QLabel *nameLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &name = {});
 // A small pill: text in `color` on a pale tint of it.
 QLabel *chip(const QString &text, QRgb color, QWidget *parent, const QString &name = {});
 // An icon and a bold title above a section's card.

@@ -66,7 +66,7 @@ ProductionCard::ProductionCard(const ProductionOrderModel &order, const std::opt
     top->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = elidedTextLabel(order.recipeName, 15, 700, cancelled ? palette::grey : palette::text, this,
+    QLabel *name = nameLabel(order.recipeName, 15, 700, cancelled ? palette::grey : palette::text, this,
                                    QStringLiteral("productionName"));
     if (cancelled) {
         QFont f = name->font();

@@ -1,5 +1,7 @@
 #include "modules/kho_chuyen_nghiep/widgets/ProfitCard.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/KhoTheme.h"
 #include "core/theme/ShadowStyle.h"
 #include "core/utils/CompactMoney.h"
@@ -69,7 +71,7 @@ void FitLabel::paintEvent(QPaintEvent *) {
     f.setPixelSize(px);
     p.setFont(f);
     p.setPen(AppColors::color(m_color));
-    p.drawText(rect(), Qt::AlignCenter, m_text);
+    PaintedText::draw(p, this, rect(), Qt::AlignCenter, m_text);
 }
 
 ProfitCard::ProfitCard(double cost, double price, QWidget *parent) : QFrame(parent) {

@@ -68,7 +68,7 @@ RecipeCard::RecipeCard(const RecipeModel &recipe, double sellPrice, RecipeCardAc
     head->addWidget(icon);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel *name = elidedTextLabel(recipe.name, 15, 800, palette::text, body, QStringLiteral("recipeName"));
+    QLabel *name = nameLabel(recipe.name, 15, 800, palette::text, body, QStringLiteral("recipeName"));
     name->setWordWrap(true);
     names->addWidget(name);
     if (recipe.category && !recipe.category->isEmpty())

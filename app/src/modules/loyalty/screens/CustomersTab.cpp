@@ -19,7 +19,7 @@
 
 namespace app::loyalty {
 
-using cashbook::elidedLabel;
+using cashbook::nameLabel;
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
@@ -40,7 +40,7 @@ CustomerCard::CustomerCard(const LoyaltyCustomerModel &customer, int position, Q
 
     auto *mid = new QVBoxLayout;
     mid->setSpacing(3);
-    QLabel *name = elidedLabel(customer.name, 15, QFont::Bold, AppColors::css(AppColors::ink), this);
+    QLabel *name = nameLabel(customer.name, 15, QFont::Bold, AppColors::css(AppColors::ink), this);
     name->setObjectName(QStringLiteral("customerName"));
     mid->addWidget(name);
     auto *line = new QHBoxLayout;

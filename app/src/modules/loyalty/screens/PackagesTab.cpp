@@ -24,7 +24,7 @@
 
 namespace app::loyalty {
 
-using cashbook::elidedLabel;
+using cashbook::nameLabel;
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
@@ -173,7 +173,7 @@ void PackagesTab::render() {
         line->addWidget(badge);
         auto *mid = new QVBoxLayout;
         mid->setSpacing(3);
-        QLabel *name = elidedLabel(p.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
+        QLabel *name = nameLabel(p.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
         name->setObjectName(QStringLiteral("packageName"));
         mid->addWidget(name);
         QLabel *detail = new QLabel(row);

@@ -14,7 +14,7 @@
 
 namespace app::loyalty {
 
-using cashbook::elidedLabel;
+using cashbook::nameLabel;
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
@@ -36,7 +36,7 @@ RewardCard::RewardCard(const LoyaltyRewardModel &reward, QWidget *parent) : QFra
     row->addWidget(tile);
     auto *mid = new QVBoxLayout;
     mid->setSpacing(2);
-    QLabel *name = elidedLabel(reward.name, 15, QFont::Bold, AppColors::css(AppColors::ink), this);
+    QLabel *name = nameLabel(reward.name, 15, QFont::Bold, AppColors::css(AppColors::ink), this);
     name->setObjectName(QStringLiteral("rewardName"));
     mid->addWidget(name);
     auto *pts = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "modules/loyalty/screens/TopUpSheet.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
@@ -60,11 +62,10 @@ protected:
         const QColor ink = selected ? AppColors::color(AppColors::white) : AppColors::color(AppColors::ink);
         p.setPen(ink);
         p.setFont(cashbook::pixelFont(font(), 13, QFont::Bold));
-        p.drawText(QRect(0, 8, width(), 20), Qt::AlignCenter, m_package.name);
+        PaintedText::draw(p, this, QRect(0, 8, width(), 20), Qt::AlignCenter, m_package.name);
         p.setPen(selected ? ink : green);
         p.setFont(cashbook::pixelFont(font(), 12, QFont::ExtraBold));
-        p.drawText(QRect(0, 28, width(), 18), Qt::AlignCenter,
-                   QStringLiteral("+") + roundedDecimalText(m_package.bonusPct, 0) + QStringLiteral("%"));
+        PaintedText::draw(p, this, QRect(0, 28, width(), 18), Qt::AlignCenter, QStringLiteral("+") + roundedDecimalText(m_package.bonusPct, 0) + QStringLiteral("%"));
     }
 
 private:

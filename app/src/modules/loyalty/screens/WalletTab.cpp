@@ -19,7 +19,7 @@
 
 namespace app::loyalty {
 
-using cashbook::elidedLabel;
+using cashbook::nameLabel;
 using cashbook::styledLabel;
 using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
@@ -122,7 +122,7 @@ void WalletTab::render() {
         line->addWidget(new LetterAvatar(c.name, AppColors::color(L::walletGreen), 42, 0, row));
         auto *mid = new QVBoxLayout;
         mid->setSpacing(3);
-        QLabel *name = elidedLabel(c.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
+        QLabel *name = nameLabel(c.name, 15, QFont::Bold, AppColors::css(AppColors::ink), row);
         name->setObjectName(QStringLiteral("walletName"));
         mid->addWidget(name);
         if (c.phone)

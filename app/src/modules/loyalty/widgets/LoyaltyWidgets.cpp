@@ -1,5 +1,7 @@
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
@@ -197,7 +199,7 @@ void LetterAvatar::paintEvent(QPaintEvent *) {
     f.setWeight(QFont::ExtraBold);
     p.setFont(f);
     p.setPen(AppColors::color(AppColors::white));
-    p.drawText(square, Qt::AlignCenter, m_letter);
+    PaintedText::draw(p, this, square, Qt::AlignCenter, m_letter);
     if (m_rank < 1 || m_rank > 3) return;
     const QRgb badge = m_rank == 1 ? L::rankGold : m_rank == 2 ? L::rankSilver : L::rankBronze;
     const QRectF dot(m_size - 12, 0, 18, 18);
@@ -207,7 +209,7 @@ void LetterAvatar::paintEvent(QPaintEvent *) {
     f.setPixelSize(10);
     p.setFont(f);
     p.setPen(AppColors::color(AppColors::white));
-    p.drawText(dot, Qt::AlignCenter, QString::number(m_rank));
+    PaintedText::draw(p, this, dot, Qt::AlignCenter, QString::number(m_rank));
 }
 
 // ---- sheet pieces

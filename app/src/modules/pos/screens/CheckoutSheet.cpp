@@ -1,5 +1,7 @@
 #include "modules/pos/screens/CheckoutSheet.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/providers/AppProviders.h"
 #include "core/providers/DashboardProviders.h"
 #include "core/providers/SessionProvider.h"
@@ -89,7 +91,7 @@ protected:
         f.setWeight(m_selected ? QFont::ExtraBold : QFont::DemiBold);
         p.setFont(f);
         p.setPen(m_selected ? accent : AppColors::color(AppColors::deepNavy));
-        p.drawText(QRect(2, 34, width() - 4, 24), Qt::AlignCenter, m_label);
+        PaintedText::draw(p, this, QRect(2, 34, width() - 4, 24), Qt::AlignCenter, m_label);
     }
 
 private:

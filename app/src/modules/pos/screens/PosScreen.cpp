@@ -1,5 +1,7 @@
 #include "modules/pos/screens/PosScreen.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/utils/Responsive.h"
 
 #include "modules/pos/kitchen/PosKitchenSend.h"
@@ -111,7 +113,7 @@ protected:
         if (m_count > 0) {
             p.setPen(Qt::white);
             p.setFont(labelFont());
-            p.drawText(QRect(36, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
+            PaintedText::draw(p, this, QRect(36, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
         }
     }
 

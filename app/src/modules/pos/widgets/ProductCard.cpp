@@ -9,6 +9,7 @@
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/NetworkImage.h"
+#include "shared/widgets/PaintedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,8 @@ QFont sized(QFont font, int px, QFont::Weight weight) {
 // word fits a line (only a word too wide even then is cut).
 struct NameLayout {
     QFont font;
-    QStringList lines;
+    QStringList lines;  // as drawn
+    QStringList wanted; // each line's words before an ellipsis cut them
     int lineHeight = 0;
     int height() const { return int(lines.size()) * lineHeight; }
 };
@@ -69,12 +71,14 @@ NameLayout layOutName(const QString &text, const QFont &base, int px, int width)
     out.lineHeight = fm.height();
     for (int i = 0; i < words.size();) {
         if (out.lines.size() == 1) { // the second line takes the rest
-            out.lines << fm.elidedText(QStringList(words.mid(i)).join(QLatin1Char(' ')), Qt::ElideRight, width);
+            out.wanted << QStringList(words.mid(i)).join(QLatin1Char(' '));
+            out.lines << fm.elidedText(out.wanted.last(), Qt::ElideRight, width);
             break;
         }
         QString line = words[i++];
         while (i < words.size() && fm.horizontalAdvance(line + QLatin1Char(' ') + words[i]) <= width)
             line += QLatin1Char(' ') + words[i++];
+        out.wanted << line;
         out.lines << fm.elidedText(line, Qt::ElideRight, width);
     }
     return out;
@@ -150,11 +154,11 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(AppColors::color(AppColors::white));
         p.setFont(m_layout.font);
-        int y = 0;
-        for (const QString &line : m_layout.lines) {
-            p.drawText(QRect(0, y, width(), m_layout.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += m_layout.lineHeight;
-        }
+        // Only the second line may end cut: a name is shortened after two lines, never a word inside the first.
+        for (int i = 0; i < int(m_layout.wanted.size()); ++i)
+            PaintedText::draw(p, this, QRect(0, i * m_layout.lineHeight, width(), m_layout.lineHeight),
+                              Qt::AlignLeft | Qt::AlignVCenter, m_layout.wanted.at(i),
+                              i == 1 ? PaintedText::MayShorten : PaintedText::Whole);
     }
 
 private:
@@ -191,7 +195,8 @@ protected:
         p.setFont(m_layout.font);
         int y = 0;
         for (const QString &line : m_layout.lines) {
-            p.drawText(QRect(0, y, width(), m_layout.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            PaintedText::draw(p, this, QRect(0, y, width(), m_layout.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                              line);
             y += m_layout.lineHeight;
         }
     }

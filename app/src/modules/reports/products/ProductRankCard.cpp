@@ -1,5 +1,7 @@
 #include "modules/reports/products/ProductRankCard.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/utils/CompactMoney.h"
 #include "modules/reports/products/ProductRankRules.h"
 #include "modules/reports/revenue/RevenuePieces.h"
@@ -46,7 +48,7 @@ void RankBadge::paintEvent(QPaintEvent *) {
     f.setBold(true);
     p.setFont(f);
     p.setPen(text);
-    p.drawText(r, Qt::AlignCenter, QString::number(m_rank));
+    PaintedText::draw(p, this, r, Qt::AlignCenter, QString::number(m_rank));
 }
 
 QFrame *productRankCard(const TopProduct &product, int rank, double largest, QWidget *parent) {
@@ -73,8 +75,9 @@ QFrame *productRankCard(const TopProduct &product, int rank, double largest, QWi
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new ElidedLabel(product.name, card);
+    auto *name = new QLabel(product.name, card); // whole: a long name goes on over more lines
     name->setObjectName(QStringLiteral("productName"));
+    name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("color: %1; font-family: Outfit; font-size: 14px; font-weight: 700;")
                             .arg(AppColors::css(AppColors::deepNavy)));
     texts->addWidget(name);

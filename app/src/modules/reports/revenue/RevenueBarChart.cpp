@@ -1,5 +1,7 @@
 #include "modules/reports/revenue/RevenueBarChart.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/utils/CompactMoney.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "platform/ui/Motion.h"
@@ -166,7 +168,7 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
         p.drawLine(QPointF(axisRight, y), QPointF(width(), y));
         p.setPen(AppColors::color(palette::axisText));
         const QRectF text(0, y + 6 - fm.height(), axisRight - 6, fm.height());
-        p.drawText(text, Qt::AlignRight | Qt::AlignBottom, _fmt(milestone));
+        PaintedText::draw(p, this, text, Qt::AlignRight | Qt::AlignBottom, _fmt(milestone));
     }
 
     const int n = int(m_points.size());
@@ -212,7 +214,7 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
         // Labels may be wider than a narrow slot: centre them on it and let them overlap the blank neighbours.
         const double cx = axisWidth() + slot * i + slot / 2;
         const QRectF area(cx - 30, bottom + 4, 60, kLabelRow - 4);
-        p.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, labels.at(i));
+        PaintedText::draw(p, this, area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, labels.at(i));
     }
     paintTooltip(p);
 }
@@ -228,7 +230,7 @@ void RevenueBarChart::paintTooltip(QPainter &p) const {
         const double h = QFontMetricsF(line.font).height();
         p.setFont(line.font);
         p.setPen(AppColors::color(line.color));
-        p.drawText(QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, h), Qt::AlignHCenter, line.text);
+        PaintedText::draw(p, this, QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, h), Qt::AlignHCenter, line.text);
         y += h;
     }
 }

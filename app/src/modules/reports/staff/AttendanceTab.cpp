@@ -48,11 +48,12 @@ QWidget *staffCard(const StaffReportRow &row, QWidget *parent) {
     line->addWidget(avatar, 0, Qt::AlignTop);
     auto *who = new QVBoxLayout;
     who->setSpacing(4);
-    who->addWidget(reports::elidedLabel(row.name, 14, 800, AppColors::deepNavy, c, QStringLiteral("attendanceName")));
+    who->addWidget(reports::nameLabel(row.name, 14, 800, AppColors::deepNavy, c, QStringLiteral("attendanceName")));
     QLabel *role = reports::label(translateRole(row.role), 10, 700, colors::navy, c, QStringLiteral("attendanceRole"));
     role->setStyleSheet(role->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 1px 6px;")
                                                  .arg(AppColors::css(colors::navy, 0.08)));
-    who->addWidget(role, 0, Qt::AlignLeft);
+    role->setWordWrap(true); // a long custom role goes on over more lines
+    who->addWidget(role);
     line->addLayout(who, 1);
     auto *figures = new QVBoxLayout;
     figures->setSpacing(2);

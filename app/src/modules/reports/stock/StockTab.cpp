@@ -66,8 +66,9 @@ QWidget *groupCard(const StockReport &report, int index, QWidget *parent) {
                                                  .arg(first ? AppColors::css(AppColors::warmOrange)
                                                             : AppColors::css(colors::navy, 0.1)));
     row->addWidget(rank);
-    auto *name = new ElidedLabel(g.name, c);
+    auto *name = new QLabel(g.name, c); // whole: a long name goes on over more lines
     name->setObjectName(QStringLiteral("stockGroupName"));
+    name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700; background: transparent;")
                             .arg(AppColors::css(AppColors::deepNavy)));
     row->addWidget(name, 1);

@@ -1,5 +1,7 @@
 #include "modules/reports/widgets/PeriodControls.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/CompactMoney.h"
@@ -65,7 +67,7 @@ protected:
             const qreal x = (width() - w) / 2.0 + dx;
             p.setOpacity(opacity);
             p.setPen(navy());
-            p.drawText(QRectF(x, 0, w - tile, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+            PaintedText::draw(p, this, QRectF(x, 0, w - tile, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
             const QRectF box(x + w - tile, (height() - tile) / 2.0, tile, tile);
             QPainterPath path;
             path.addRoundedRect(box, 6, 6);
@@ -138,7 +140,7 @@ void PeriodPills::paintEvent(QPaintEvent *) {
         c.setRgbF(c.redF() + (white.redF() - c.redF()) * cover, c.greenF() + (white.greenF() - c.greenF()) * cover,
                   c.blueF() + (white.blueF() - c.blueF()) * cover);
         p.setPen(c);
-        p.drawText(r, Qt::AlignCenter, reportPeriodLabel(ReportPeriod(i)));
+        PaintedText::draw(p, this, r, Qt::AlignCenter, reportPeriodLabel(ReportPeriod(i)));
     }
 }
 

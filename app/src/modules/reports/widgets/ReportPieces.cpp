@@ -1,5 +1,7 @@
 #include "modules/reports/widgets/ReportPieces.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "shared/widgets/BusyRing.h"
@@ -30,8 +32,10 @@ QLabel *label(const QString &text, int px, int weight, const QString &cssColor, 
     return styledReportLabel(new QLabel(text, parent), px, weight, cssColor, objectName);
 }
 
-QLabel *elidedLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {
-    return styledReportLabel(new ElidedLabel(text, parent), px, weight, AppColors::css(color), objectName);
+QLabel *nameLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {
+    QLabel *label = styledReportLabel(new QLabel(text, parent), px, weight, AppColors::css(color), objectName);
+    label->setWordWrap(true);
+    return label;
 }
 
 QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName) {
@@ -143,7 +147,11 @@ QWidget *loadingCard(QWidget *parent) {
 FitText::FitText(int maxPx, int weight, QRgb color, QWidget *parent)
     : QWidget(parent), m_maxPx(maxPx), m_weight(weight), m_color(color) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(maxPx + maxPx / 3);
+    // A line of the largest size, accents included.
+    QFont f = font();
+    f.setWeight(QFont::Weight(weight));
+    f.setPixelSize(maxPx);
+    setFixedHeight(qMax(maxPx + maxPx / 3, QFontMetrics(f).height()));
 }
 
 void FitText::setText(const QString &text) {
@@ -173,7 +181,7 @@ void FitText::paintEvent(QPaintEvent *) {
     f.setPixelSize(fittedPixelSize());
     p.setFont(f);
     p.setPen(AppColors::color(m_color));
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    PaintedText::draw(p, this, rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 
 // ---- HeroCard

@@ -13,8 +13,8 @@ namespace app::reports {
 
 // A label at a pixel size and weight in a colour.
 QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent, const QString &objectName = {});
-// The same on one line cut with "…" to the width it gets (a name in a row).
-QLabel *elidedLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent,
+// The same for a name in a row: whole, a long one goes on over more lines.
+QLabel *nameLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent,
                     const QString &objectName = {});
 QLabel *label(const QString &text, int px, int weight, const QString &cssColor, QWidget *parent,
               const QString &objectName = {});

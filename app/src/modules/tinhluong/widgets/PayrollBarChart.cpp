@@ -1,5 +1,7 @@
 #include "modules/tinhluong/widgets/PayrollBarChart.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "core/theme/AppColors.h"
 #include "modules/tinhluong/rules/ReportRules.h"
 #include "platform/ui/Motion.h"
@@ -75,11 +77,9 @@ void PayrollBarChart::paintEvent(QPaintEvent *) {
                    AppColors::color(period.isApprovedOrPaid() ? AppColors::deepNavy : AppColors::payroll::barDraft));
         p.setPen(AppColors::color(AppColors::mutedGrey));
         if (period.total > 0)
-            p.drawText(QRectF(cx - slot / 2.0, bar.top() - kValueRow, slot, kValueRow),
-                       Qt::AlignHCenter | Qt::AlignBottom, _fmtShort(double(period.total)));
+            PaintedText::draw(p, this, QRectF(cx - slot / 2.0, bar.top() - kValueRow, slot, kValueRow), Qt::AlignHCenter | Qt::AlignBottom, _fmtShort(double(period.total)));
         p.setPen(AppColors::color(AppColors::ink));
-        p.drawText(QRectF(cx - slot / 2.0, base + 4, slot, kLabelRows), Qt::AlignHCenter | Qt::AlignTop,
-                   _shortLabel(period.name));
+        PaintedText::draw(p, this, QRectF(cx - slot / 2.0, base + 4, slot, kLabelRows), Qt::AlignHCenter | Qt::AlignTop, _shortLabel(period.name));
     }
 }
 

@@ -43,8 +43,9 @@ PayrollPageBar::PayrollPageBar(const QString &backName, QWidget *parent) : QFram
     m_row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    // Long period names elide: the bar's buttons keep their room.
-    m_title = new ElidedLabel(this);
+    // A long period name goes on over more lines: the bar's buttons keep their room.
+    m_title = new QLabel(this);
+    m_title->setWordWrap(true);
     AppTheme::setRole(m_title, AppTheme::Role::AppBarTitle);
     m_title->setObjectName(backName + QStringLiteral("Title"));
     titles->addWidget(m_title);

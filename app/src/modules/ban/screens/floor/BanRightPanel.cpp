@@ -94,9 +94,10 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
     auto *dot = new QWidget(first);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(AppColors::css(zoneColor(zone))));
-    m_name = label(table.name, 14, 700, AppColors::deepNavy, first, true);
+    // The name wraps where even a line of its own is too narrow for it.
+    m_name = label(table.name, 14, 700, AppColors::deepNavy, first);
     m_name->setObjectName(QStringLiteral("activeTableName"));
-    m_name->setProperty("identifies", true);
+    m_name->setWordWrap(true);
     m_warn = new QLabel(first);
     m_warn->setPixmap(AppIcons::pixmap(QStringLiteral("warning"), AppColors::color(AppColors::red), 14));
     m_time = new QLabel(first);
@@ -119,6 +120,7 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
     auto *second = new QHBoxLayout;
     second->setContentsMargins(16, 0, 0, 0);
     m_zoneName = label(zone.name, 12, 400, AppColors::mutedGrey, this, true);
+    m_zoneName->setProperty("elides", true); // one line, cut with "…"
     second->addWidget(m_zoneName, 1);
     m_amount = label(QString(), 13, 700, AppColors::deepNavy, this);
     second->addWidget(m_amount);
@@ -132,6 +134,7 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
                                .arg(AppColors::css(AppColors::tables::guestsBadge)));
     third->addWidget(m_badge, 0, Qt::AlignLeft);
     m_staff = label(QString(), 11, 400, AppColors::mutedGrey, this, true);
+    m_staff->setProperty("elides", true); // one line, cut with "…"
     third->addWidget(m_staff, 1);
     col->addLayout(third);
     col->addWidget(rule(this));

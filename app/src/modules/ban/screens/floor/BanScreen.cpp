@@ -31,6 +31,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -45,18 +46,20 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-// Cards in rows of `columns`, each as wide as a column and `ratio` times wider than tall.
+// Cards in rows of `columns`, each as wide as a column and `ratio` times wider than tall, or, in a row with a card
+// that needs more to show its lines (a long name, the staff and the amount) at that width, as tall as that card.
 class CardGrid : public QWidget {
 public:
     static constexpr int kGap = 12;
-    CardGrid(QList<TableCard *> cards, int columns, double ratio, QWidget *parent)
-        : QWidget(parent), m_cards(std::move(cards)), m_columns(columns), m_ratio(ratio) {
+    CardGrid(const QList<TableCard *> &list, int columns, double ratio, QWidget *parent)
+        : QWidget(parent), m_columns(columns), m_ratio(ratio) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        for (TableCard *card : m_cards) {
+        for (TableCard *card : list) {
             card->setParent(this);
             card->show();
+            m_cards << card;
         }
     }
     void setShape(int columns, double ratio) {
@@ -67,24 +70,58 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
-        const int rows = int((m_cards.size() + m_columns - 1) / m_columns);
-        return rows == 0 ? 0 : rows * cardHeight(w) + (rows - 1) * kGap;
+        const QList<int> rows = rowHeights(w);
+        int h = rows.isEmpty() ? 0 : kGap * (int(rows.size()) - 1);
+        for (const int r : rows) h += r;
+        return h;
     }
     QSize sizeHint() const override { return {400, heightForWidth(400)}; }
     QSize minimumSizeHint() const override { return {m_columns * 40, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    bool event(QEvent *e) override {
+        if (e->type() == QEvent::LayoutRequest) { // a card's lines changed
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(e);
+    }
 
 private:
     int cardWidth(int w) const { return qMax(1, (w - kGap * (m_columns - 1)) / m_columns); }
-    int cardHeight(int w) const { return qMax(1, qRound(cardWidth(w) / m_ratio)); }
-    void place() {
-        const int cw = cardWidth(width()), ch = cardHeight(width());
-        for (int i = 0; i < m_cards.size(); ++i)
-            m_cards[i]->setGeometry((i % m_columns) * (cw + kGap), (i / m_columns) * (ch + kGap), cw, ch);
+    // Each row as tall as the shape makes a card, or as its tallest card needs.
+    // The cards still in this grid: a rebuilt floor moves kept cards into its new grid while this one is still
+    // about.
+    QList<TableCard *> cards() const {
+        QList<TableCard *> out;
+        for (const QPointer<TableCard> &card : m_cards)
+            if (card && card->parentWidget() == this) out << card;
+        return out;
     }
-    QList<TableCard *> m_cards;
+    QList<int> rowHeights(int w) const {
+        const int cw = cardWidth(w);
+        const int shaped = qMax(1, qRound(cw / m_ratio));
+        const QList<TableCard *> own = cards();
+        QList<int> rows;
+        for (int i = 0; i < own.size(); ++i) {
+            if (i % m_columns == 0) rows << shaped;
+            rows.last() = qMax(rows.last(), own[i]->heightForWidth(cw));
+        }
+        return rows;
+    }
+    void place() {
+        const int cw = cardWidth(width());
+        const QList<TableCard *> own = cards();
+        const QList<int> rows = rowHeights(width());
+        int y = 0;
+        for (int i = 0; i < own.size(); ++i) {
+            const int row = i / m_columns;
+            if (i > 0 && i % m_columns == 0) y += rows[row - 1] + kGap;
+            own[i]->setGeometry((i % m_columns) * (cw + kGap), y, cw, rows[row]);
+        }
+    }
+    QList<QPointer<TableCard>> m_cards;
     int m_columns;
     double m_ratio;
 };

@@ -92,10 +92,13 @@ OpenTableSheet::OpenTableSheet(const BanTableModel &table, const BanZoneModel &z
     auto *icon = new QLabel(chip);
     icon->setPixmap(zoneIconPixmap(zone.iconCode, Qt::white, 18));
     chipRow->addWidget(icon);
-    // A long zone and table name end with "…" in a narrow window.
-    chipRow->addWidget(elidedText(zone.name + QStringLiteral(" · ") + table.name, 14, 700, QStringLiteral("white"), chip),
-                       1);
-    col->addWidget(chip, 0, Qt::AlignHCenter);
+    // The zone and the table, whole: a long pair goes on over more lines in a narrow window (the chip then takes
+    // the sheet's width).
+    QLabel *names = text(zone.name + QStringLiteral(" · ") + table.name, 14, 700, QStringLiteral("white"), chip);
+    names->setObjectName(QStringLiteral("openTableNames"));
+    names->setWordWrap(true);
+    chipRow->addWidget(names, 1);
+    col->addWidget(chip);
     col->addWidget(text(QStringLiteral("Số khách"), 14, 600, AppColors::css(AppColors::mutedGrey), this), 0,
                    Qt::AlignHCenter);
     m_count = text(QStringLiteral("1"), 36, 900, AppColors::css(AppColors::deepNavy), this);
@@ -289,9 +292,9 @@ TableFormSheet::TableFormSheet(QList<BanZoneModel> zones, std::optional<QString>
         counter->addStretch(1);
         col->addLayout(counter);
         m_quick = new QWidget(this);
-        auto *quick = new QHBoxLayout(m_quick);
+        // The quick counts go on over more lines where one is too narrow for them.
+        auto *quick = new FlowLayout(m_quick, 6, 6);
         quick->setContentsMargins(0, 0, 0, 0);
-        quick->setSpacing(6);
         col->addWidget(m_quick);
         connect(m_name, &QLineEdit::textChanged, this, [this] { render(); });
     }

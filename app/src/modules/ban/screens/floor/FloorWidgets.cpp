@@ -1,5 +1,7 @@
 #include "modules/ban/screens/floor/FloorWidgets.h"
 
+#include "shared/widgets/PaintedText.h"
+
 #include "modules/ban/screens/BanLabels.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
@@ -8,6 +10,8 @@
 #include "modules/ban/providers/BanProviders.h"
 #include "modules/ban/screens/floor/ZoneIcons.h"
 #include "platform/state/State.h"
+
+#include <QtMath>
 #include "platform/ui/Motion.h"
 #include "shared/widgets/ChipStrip.h"
 
@@ -97,7 +101,7 @@ void ZoneChip::paintEvent(QPaintEvent *) {
     p.drawPixmap(QPointF(14, (height() - 18) / 2.0), zoneIconPixmap(m_icon, ink, 18));
     p.setPen(ink);
     p.setFont(fontOf(13, m_selected ? QFont::Bold : QFont::Medium));
-    p.drawText(QRectF(14 + 18 + 6, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    PaintedText::draw(p, this, QRectF(14 + 18 + 6, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
 
 // ---------------------------------------------------------------------------------------------- tab bar
@@ -199,6 +203,7 @@ void TableCard::setSession(std::optional<BanSessionModel> session) {
             update();
         });
     }
+    updateGeometry(); // its lines may take another height
     update();
 }
 
@@ -212,6 +217,7 @@ void TableCard::followItems() {
         [this](const platform::state::AsyncValue<QList<BanSessionItemModel>> &items) {
             const QList<BanSessionItemModel> *list = items.valueOrNull();
             m_figures = list ? sessionFigures(*list) : SessionFigures{};
+            updateGeometry(); // the staff and amount lines may take another height
             update();
         });
 }
@@ -231,8 +237,32 @@ QStringList TableCard::lines() const {
     return out;
 }
 
-TableCard::Layout TableCard::layOut() const {
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+namespace {
+
+// `text` in lines no wider than `width`, broken at spaces (a word wider than a line breaks where the line ends).
+QStringList wrappedLines(const QString &text, const QFontMetricsF &fm, qreal width) {
+    QStringList lines;
+    QString rest = text.trimmed();
+    while (!rest.isEmpty()) {
+        if (fm.horizontalAdvance(rest) <= width) {
+            lines << rest;
+            break;
+        }
+        int cut = int(rest.size());
+        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > width) --cut;
+        const int space = int(rest.left(cut + 1).lastIndexOf(QLatin1Char(' ')));
+        if (space > 0) cut = space;
+        lines << rest.left(cut).trimmed();
+        rest = rest.mid(cut).trimmed();
+    }
+    return lines;
+}
+
+} // namespace
+
+TableCard::Layout TableCard::layOut() const { return layOutIn(QRectF(rect()).adjusted(1, 1, -1, -1)); }
+
+TableCard::Layout TableCard::layOutIn(const QRectF &box) const {
     const QStringList texts = lines();
     Layout out;
     // The size's scale, smaller on a card too short for the badge's row and the name under it.
@@ -245,53 +275,54 @@ TableCard::Layout TableCard::layOut() const {
     const qreal pad = 12 * s;
     const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
     out.iconSize = qRound(20 * s);
-    const QRectF badgeRow(inner.left(), inner.top(), inner.width(), out.iconSize);
-    out.lines << Line{texts[0], badgeRow, 11 * s, QFont::Bold, Line::Badge};
-    // The zone's icon only where the badge leaves it room.
-    out.icon =
-        out.iconSize + 4 * s + QFontMetricsF(fontOf(11 * s, QFont::Bold)).horizontalAdvance(texts[0]) <= inner.width();
-
-    // The lines under the badge, top to bottom while they fit; each cut to the card's width.
-    const auto place = [&](const QList<Line> &wanted) {
-        QList<Line> placed;
-        qreal y = inner.top() + out.iconSize + 6 * s;
-        for (Line line : wanted) {
-            const QFontMetricsF fm(fontOf(line.px, line.weight));
-            if (y + fm.height() > inner.bottom() + 2) break;
-            line.text = fm.elidedText(line.text, Qt::ElideRight, inner.width());
-            line.box = QRectF(inner.left(), y, inner.width(), fm.height());
-            placed << line;
-            y += fm.height() + 2 * s;
+    const QFontMetricsF badgeMetrics(fontOf(11 * s, QFont::Bold));
+    // The badge at the right of its row; on a card too narrow for it, over two lines.
+    const QStringList badge = wrappedLines(texts[0], badgeMetrics, inner.width());
+    qreal badgeBottom = inner.top() + out.iconSize;
+    if (badge.size() == 1) {
+        out.lines << Line{texts[0], QRectF(inner.left(), inner.top(), inner.width(), out.iconSize), 11 * s,
+                          QFont::Bold, Line::Badge};
+    } else {
+        qreal by = inner.top();
+        for (const QString &part : badge) {
+            out.lines << Line{part, QRectF(inner.left(), by, inner.width(), badgeMetrics.height()), 11 * s, QFont::Bold,
+                              Line::Badge};
+            by += badgeMetrics.height();
         }
-        return placed;
-    };
-    QList<Line> others{{texts[2], {}, 12 * s, QFont::Medium, Line::Detail}};
+        badgeBottom = qMax(badgeBottom, by);
+    }
+    // The zone's icon only where the badge leaves it room.
+    out.icon = out.iconSize + 4 * s + badgeMetrics.horizontalAdvance(texts[0]) <= inner.width();
+
+    // Under the badge, top to bottom: the name, the guests or seats, the staff and the amount. A name or a figure
+    // wider than the card goes on over as many lines as it needs (the grid gives the card their height); only the
+    // staff line stays one line, cut with "…".
+    QList<Line> wanted{{texts[1], {}, 17 * s, QFont::Black, Line::Name}, {texts[2], {}, 12 * s, QFont::Medium, Line::Detail}};
     for (int i = 3; i < texts.size(); ++i) {
         if (texts[i].startsWith(QStringLiteral("NV: ")))
-            others << Line{texts[i], {}, 11 * s, QFont::Normal, Line::Staff};
+            wanted << Line{texts[i], {}, 11 * s, QFont::Normal, Line::Staff};
         else
-            others << Line{texts[i], {}, 14 * s, QFont::ExtraBold, Line::Amount};
+            wanted << Line{texts[i], {}, 14 * s, QFont::ExtraBold, Line::Amount};
     }
-    const Line name{texts[1], {}, 17 * s, QFont::Black, Line::Name};
-    QList<Line> oneLine = place(QList<Line>{name} + others);
-    // A name wider than the card goes on to a second line when that leaves every other line in view.
-    const QFontMetricsF nameMetrics(fontOf(name.px, name.weight));
-    if (nameMetrics.horizontalAdvance(name.text) > inner.width()) {
-        const QStringList words = name.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        int fit = 0;
-        while (fit < words.size() &&
-               nameMetrics.horizontalAdvance(words.mid(0, fit + 1).join(QLatin1Char(' '))) <= inner.width())
-            ++fit;
-        if (fit > 0 && fit < words.size()) {
-            Line first = name, second = name;
-            first.text = words.mid(0, fit).join(QLatin1Char(' '));
-            second.text = words.mid(fit).join(QLatin1Char(' '));
-            const QList<Line> twoLines = place(QList<Line>{first, second} + others);
-            if (twoLines.size() == oneLine.size() + 1) oneLine = twoLines;
+    qreal y = badgeBottom + 6 * s;
+    for (const Line &line : wanted) {
+        const QFontMetricsF fm(fontOf(line.px, line.weight));
+        const QStringList parts =
+            line.kind == Line::Staff ? QStringList{line.text} : wrappedLines(line.text, fm, inner.width());
+        for (const QString &part : parts) {
+            Line placed = line;
+            placed.text = part;
+            placed.box = QRectF(inner.left(), y, inner.width(), fm.height());
+            out.lines << placed;
+            y += fm.height() + 2 * s;
         }
     }
-    out.lines += oneLine;
+    out.bottom = y - 2 * s + pad;
     return out;
+}
+
+int TableCard::heightForWidth(int width) const {
+    return qCeil(layOutIn(QRectF(1, 1, width - 2, 1e6)).bottom) + 1;
 }
 
 QStringList TableCard::paintedLines() const {
@@ -327,7 +358,8 @@ void TableCard::paintEvent(QPaintEvent *) {
         p.setPen(color);
         const int align =
             line.kind == Line::Badge ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
-        p.drawText(line.box, align, line.text);
+        PaintedText::draw(p, this, line.box, align, line.text,
+                          line.kind == Line::Staff ? PaintedText::MayShorten : PaintedText::Whole);
     }
 }
 

@@ -99,9 +99,12 @@ public:
     QString size() const { return m_size; }
     // The texts as drawn, top to bottom (badge, name, second line, staff line, amount).
     QStringList lines() const;
-    // The texts as painted at the card's size, top to bottom: the badge, the name (on two lines when it is wider
-    // than the card and the second line hides no other line; else cut), then the other lines while they fit.
+    // The texts as painted at the card's size, top to bottom: the badge, the name and the figures (each over as many
+    // lines as it needs at the card's width), the staff line (one line, cut with "…").
     QStringList paintedLines() const;
+    // The height the card needs at `width` to show all its lines (the grid gives every card at least that).
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
     // Whether the zone's icon is painted (not where the badge would cover it).
     bool paintsZoneIcon() const;
     // The current share of the occupied look (0…1; it moves over 300 ms when the state changes).
@@ -126,9 +129,11 @@ private:
         int iconSize = 20;
         bool icon = true;
         QList<Line> lines;
+        qreal bottom = 0; // where the last line ends, with the card's padding
     };
     // Where each text goes at the card's size. The card shrinks its scale until the badge's row and the name fit.
     Layout layOut() const;
+    Layout layOutIn(const QRectF &box) const;
     void followItems();
     BanTableModel m_table;
     std::optional<BanSessionModel> m_session;
