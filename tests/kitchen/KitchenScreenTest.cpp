@@ -390,7 +390,9 @@ TEST_P(KitchenBusyBoard, TheTicketUnderTheFingerStaysThroughPollsNewTicketsAndTh
         EXPECT_EQ(now, under); // the same card, its buttons the same objects
         EXPECT_EQ(now->mapTo(column->viewport(), QPoint(0, 0)).y(), top);
         EXPECT_EQ(screen->tabs(), tabs);
-        if (tabs) EXPECT_EQ(tabs->currentIndex(), c.tab);
+        if (tabs) {
+            EXPECT_EQ(tabs->currentIndex(), c.tab);
+        }
         // A tap there lands on that card, nothing lies over it.
         QWidget *hit = screen->childAt(column->viewport()->mapTo(screen.get(), point));
         while (hit && hit != under) hit = hit->parentWidget();
@@ -482,6 +484,22 @@ QList<TicketWithItems> evening(qint64 now) {
     return list;
 }
 
+// The screen in a window beside a side bar `rail` px wide (0: the screen alone); the screen leaves with it.
+struct BesideBar : QWidget {
+    BesideBar(QWidget *screen, int rail) : screen(screen) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *bar = new QWidget(this);
+        bar->setFixedWidth(rail);
+        row->addWidget(bar);
+        row->addWidget(screen);
+        show();
+    }
+    ~BesideBar() override { screen->setParent(nullptr); }
+    QWidget *screen;
+};
+
 // The table's name as the cook reads it: whole, never "Bàn …".
 QString cutName(const TicketCard *card) {
     const auto *label = card->findChild<QLabel *>(QStringLiteral("tableLabel"));
@@ -504,15 +522,7 @@ TEST_F(KitchenPage, EveryCardReadsWholeAtEveryWidth) {
     std::sort(widths.begin(), widths.end());
     QStringList failures;
     for (const int rail : {0, 90}) {
-        QWidget window;
-        auto *row = new QHBoxLayout(&window);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto *bar = new QWidget(&window);
-        bar->setFixedWidth(rail);
-        row->addWidget(bar);
-        row->addWidget(screen.get());
-        window.show();
+        BesideBar window(screen.get(), rail);
         for (const int width : widths) {
             window.resize(width, 760);
             drain();
@@ -534,7 +544,6 @@ TEST_F(KitchenPage, EveryCardReadsWholeAtEveryWidth) {
             if (width == 960 || width == 600 || width == 500)
                 testsupport::saveScreenshot(&window, QStringLiteral("kitchen_sweep_%1_%2").arg(width).arg(rail));
         }
-        screen->setParent(nullptr);
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
@@ -603,7 +612,9 @@ TEST_P(KitchenVoidNotice, TheNoticeCoversNoTicketAndMovesNone) {
     const QMap<QString, QRect> boxes = cardBoxes(screen.get());
     ASSERT_FALSE(boxes.isEmpty());
     ASSERT_EQ(coveredParts(screen.get()).join(QStringLiteral(" | ")).toStdString(), "");
-    if (screen->isWide()) ASSERT_TRUE(boxes.contains("k10")); // "Bàn dài gia đình mười hai người", first in progress
+    if (screen->isWide()) { // "Bàn dài gia đình mười hai người", first in progress
+        ASSERT_TRUE(boxes.contains("k10"));
+    }
 
     m_feeds.notices->add({notice("n1", "Phở"), notice("n2", "Bún"), notice("n3", "Cơm"), notice("n4", "Nem")});
     drain();
@@ -692,15 +703,7 @@ TEST_F(KitchenPage, TheOverdueBadgeTakesNoNewRow) {
     push(evening(now));
     QStringList failures;
     for (const int rail : {0, 90}) {
-        QWidget window;
-        auto *row = new QHBoxLayout(&window);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto *bar = new QWidget(&window);
-        bar->setFixedWidth(rail);
-        row->addWidget(bar);
-        row->addWidget(screen.get());
-        window.show();
+        BesideBar window(screen.get(), rail);
         for (const int width : {600, 640, 700, 800, 1000, 1280, 599, 500}) {
             window.resize(width, 760);
             for (int tab = 0; tab < 2; ++tab) {
@@ -729,7 +732,6 @@ TEST_F(KitchenPage, TheOverdueBadgeTakesNoNewRow) {
                 if (!screen->tabs()) break;
             }
         }
-        screen->setParent(nullptr);
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
