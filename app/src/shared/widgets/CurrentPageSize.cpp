@@ -12,9 +12,11 @@ constexpr const char *kOwnPolicy = "ownSizePolicy";
 void follow(QStackedWidget *stack) {
     for (int i = 0; i < stack->count(); ++i) {
         QWidget *page = stack->widget(i);
-        if (!page->property(kOwnPolicy).isValid()) page->setProperty(kOwnPolicy, QVariant::fromValue(page->sizePolicy()));
+        if (!page->property(kOwnPolicy).isValid())
+            page->setProperty(kOwnPolicy, QVariant::fromValue(page->sizePolicy()));
         const QSizePolicy own = page->property(kOwnPolicy).value<QSizePolicy>();
-        page->setSizePolicy(page == stack->currentWidget() ? own : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+        page->setSizePolicy(page == stack->currentWidget() ? own
+                                                           : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
     }
     stack->updateGeometry();
 }

@@ -309,7 +309,8 @@ QWidget *FinanceScreen::buildList() {
     emptyScroll->setWidgetResizable(true);
     emptyScroll->setFrameShape(QFrame::NoFrame);
     emptyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    emptyScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    emptyScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     emptyScroll->setWidget(empty);
 
     auto *scroll = new QScrollArea(m_listStack);

@@ -85,14 +85,16 @@ QSize KhoChip::sizeHint() const {
 QSize KhoChip::minimumSizeHint() const {
     const QFontMetrics fm(chipFont(font(), true));
     int word = 0;
-    for (const QString &w : m_label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) word = qMax(word, fm.horizontalAdvance(w));
+    for (const QString &w : m_label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        word = qMax(word, fm.horizontalAdvance(w));
     return {qMin(word + besideLabel(), sizeHint().width()), kHeight};
 }
 
 int KhoChip::heightForWidth(int width) const {
     const QFontMetrics fm(chipFont(font(), true));
     // The label's box as painted (the 2 spared px of the width are the box's).
-    const QRect need = fm.boundingRect(QRect(0, 0, qMax(1, width - besideLabel() + 2), 100000), Qt::TextWordWrap, m_label);
+    const QRect need =
+        fm.boundingRect(QRect(0, 0, qMax(1, width - besideLabel() + 2), 100000), Qt::TextWordWrap, m_label);
     return qMax(kHeight, need.height() + 2 * kPadY);
 }
 
