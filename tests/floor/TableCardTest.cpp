@@ -115,7 +115,8 @@ TEST(TableCard, PaintsTheAmountWholeBrokenOnlyBetweenItsGroupsOfDigits) {
             if (!read.isEmpty() && !read.endsWith(QLatin1Char('.'))) read += QLatin1Char(' ');
             read += parts[i];
             // A line ends after a group's "." or, the currency sign going on alone, after the last group.
-            const bool last = i == parts.size() - 1, beforeSign = i == parts.size() - 2 && parts.last() == QStringLiteral("đ");
+            const bool last = i == parts.size() - 1;
+            const bool beforeSign = i == parts.size() - 2 && parts.last() == QStringLiteral("đ");
             EXPECT_TRUE(last || beforeSign || parts[i].endsWith(QLatin1Char('.'))) << where;
         }
         EXPECT_EQ(read.toStdString(), amount.toStdString()) << where;
