@@ -1,10 +1,20 @@
-// A table card paints its name whole at every size: a name wider than the card goes on over as many lines as it
-// needs, and the card asks for the height that shows them and every line under them.
+// A table card paints its name and its amount whole at every size: a name wider than the card goes on over as many
+// lines as it needs, an amount breaks only between its groups of digits, and the card asks for the height that
+// shows them and every line under them.
 #include "modules/ban/screens/floor/FloorWidgets.h"
 
+#include "core/utils/MoneyText.h"
+#include "modules/ban/providers/BanProviders.h"
+#include "platform/async/Stream.h"
+#include "support/AppEnvironment.h"
+#include "support/Async.h"
+
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace app::ban;
+using platform::state::Ref;
+using platform::state::StreamProvider;
 
 namespace {
 
@@ -44,6 +54,73 @@ TEST(TableCard, PaintsTheTablesNameAtEverySize) {
         if (c.nameLines == 1) {
             EXPECT_LE(need, c.size.height()) << where;
         }
+    }
+}
+
+// An occupied card paints its amount whole: one wider than the card goes on over lines broken only between its
+// groups of digits ("1.234." over "567.890 đ"), never inside a group, and never drops off the card.
+TEST(TableCard, PaintsTheAmountWholeBrokenOnlyBetweenItsGroupsOfDigits) {
+    testsupport::AppEnvironment env{{}};
+    BanSessionItemModel item;
+    item.id = QStringLiteral("i1");
+    item.sessionId = QStringLiteral("s1");
+    item.productName = QStringLiteral("Lẩu hải sản");
+    item.unitPrice = 1234567890;
+    item.quantity = 1;
+    item.kitchenStatus = ItemStatus::kSent;
+    item.addedBy = QStringLiteral("Nguyễn Thị Phương Thảo");
+    env.container().overrideWith(sessionItemsProvider(QStringLiteral("s1")),
+                                 StreamProvider<QList<BanSessionItemModel>>([item](Ref) {
+                                     return platform::Stream<QList<BanSessionItemModel>>::single({item});
+                                 }));
+    BanZoneModel zone;
+    zone.id = QStringLiteral("z1");
+    zone.name = QStringLiteral("Sân vườn");
+    BanTableModel table;
+    table.id = QStringLiteral("t1");
+    table.zoneId = zone.id;
+    table.name = QStringLiteral("Bàn 1");
+    BanSessionModel session;
+    session.id = QStringLiteral("s1");
+    session.tableId = table.id;
+    session.guestCount = 3;
+    const QString amount = app::fmtVnd(1234567890);
+    struct Case {
+        QString cardSize;
+        int width;
+        bool wraps; // the amount takes more than one line
+    };
+    const Case cases[] = {
+        {TableCardSize::kSmall, 67, true},
+        {TableCardSize::kMedium, 92, true},
+        {TableCardSize::kMedium, 145, false},
+        {TableCardSize::kLarge, 200, false},
+    };
+    for (const Case &c : cases) {
+        TableCard card(table, session, zone, c.cardSize);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return card.lines().contains(amount); })) << c.width;
+        card.resize(c.width, card.heightForWidth(c.width));
+        const QStringList lines = card.paintedLines();
+        const std::string where = c.cardSize.toStdString() + " " + std::to_string(c.width) + ": " +
+                                  lines.join(" | ").toStdString();
+        // The amount's lines are the last ones: digits in groups and the currency sign.
+        static const QRegularExpression figure(QStringLiteral("^[0-9.]*( ?đ)?$"));
+        int first = lines.size();
+        while (first > 0 && figure.match(lines[first - 1]).hasMatch()) --first;
+        const QStringList parts = lines.mid(first);
+        ASSERT_FALSE(parts.isEmpty()) << where;
+        EXPECT_EQ(parts.size() > 1, c.wraps) << where;
+        QString read;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (!read.isEmpty() && !read.endsWith(QLatin1Char('.'))) read += QLatin1Char(' ');
+            read += parts[i];
+            // A line ends after a group's "." or, the currency sign going on alone, after the last group.
+            const bool last = i == parts.size() - 1;
+            const bool beforeSign = i == parts.size() - 2 && parts.last() == QStringLiteral("đ");
+            EXPECT_TRUE(last || beforeSign || parts[i].endsWith(QLatin1Char('.'))) << where;
+        }
+        EXPECT_EQ(read.toStdString(), amount.toStdString()) << where;
+        EXPECT_LE(card.heightForWidth(c.width), card.height()) << where;
     }
 }
 

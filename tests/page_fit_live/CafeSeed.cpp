@@ -163,19 +163,28 @@ INSERT INTO public.ban_dining_tables (id, store_id, zone_id, name, capacity, sea
   ('%TB9%', '%STORE%', '%Z3%', 'Ban công 1', 2, 2, 1);
 INSERT INTO public.ban_sessions (id, store_id, table_id, status, opened_at, total_amount, guest_count, waiter_id) VALUES
   ('%SE1%', '%STORE%', '%TB1%', 'open', now() - interval '95 minutes', 139000, 3, '%WAITER%'),
-  ('%SE2%', '%STORE%', '%TB2%', 'open', now() - interval '3 hours', 1234567890, 12, '%WAITER%'),
+  ('%SE2%', '%STORE%', '%TB2%', 'open', now() - interval '3 hours', 1235607890, 12, '%WAITER%'),
   ('%SE3%', '%STORE%', '%TB7%', 'open', now() - interval '20 minutes', 90000, 2, NULL);
 INSERT INTO public.ban_session_items (id, store_id, session_id, product_id, product_name, unit_price, price, quantity,
-                                      subtotal, note, modifiers_json, kitchen_status, added_at) VALUES
+                                      subtotal, note, modifiers_json, kitchen_status, added_at, added_by) VALUES
   ('%SI1%', '%STORE%', '%SE1%', '%P1%', 'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt', 45000, 45000, 2, 90000,
-   'Ít đường, nhiều đá, không lấy ống hút nhựa', NULL, 'da_gui', now() - interval '90 minutes'),
+   'Ít đường, nhiều đá, không lấy ống hút nhựa', NULL, 'da_gui', now() - interval '90 minutes',
+   'Nguyễn Thị Phương Thảo Hoàng Lan'),
   ('%SI2%', '%STORE%', '%SE1%', '%P4%', 'Bánh sừng bò bơ Pháp nướng giòn nhân hạnh nhân', 32000, 32000, 1, 32000,
-   'Ít đường, hâm nóng lại, cắt đôi giúp khách', NULL, 'chua_gui', now() - interval '10 minutes'),
+   'Ít đường, hâm nóng lại, cắt đôi giúp khách', NULL, 'chua_gui', now() - interval '10 minutes',
+   'Nguyễn Thị Phương Thảo Hoàng Lan'),
   ('%SI3%', '%STORE%', '%SE2%', '%P2%', 'Combo tiệc cưới trọn gói năm trăm khách mời', 1234567890, 1234567890, 1,
-   1234567890, 'Trang trí hoa hồng trắng, bàn gallery ở sân vườn', NULL, 'da_gui', now() - interval '3 hours'),
+   1234567890, 'Trang trí hoa hồng trắng, bàn gallery ở sân vườn', NULL, 'da_gui', now() - interval '3 hours',
+   'Phạm Minh Khôi Nguyên Văn Đạt'),
+  ('%SI5%', '%STORE%', '%SE2%', '%P1%', 'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt', 45000, 45000, 12, 540000,
+   'Mang ra cùng lúc với bánh', NULL, 'chua_gui', now() - interval '40 minutes', 'Phạm Minh Khôi Nguyên Văn Đạt'),
+  ('%SI6%', '%STORE%', '%SE2%', '%P4%', 'Bánh sừng bò bơ Pháp nướng giòn nhân hạnh nhân', 32000, 32000, 12, 384000,
+   NULL, NULL, 'chua_gui', now() - interval '35 minutes', 'Phạm Minh Khôi Nguyên Văn Đạt'),
+  ('%SI7%', '%STORE%', '%SE2%', '%P5%', 'Bạc xỉu', 29000, 29000, 4, 116000, NULL, NULL, 'chua_gui',
+   now() - interval '30 minutes', 'Nguyễn Thị Phương Thảo Hoàng Lan'),
   ('%SI4%', '%STORE%', '%SE3%', '%P3%', 'Trà đào cam sả hạt chia thạch lô hội', 39000, 45000, 2, 90000,
    'Thêm trân châu', '[{"name":"Trân châu hoàng kim nướng than hoa","price":6000}]', 'dang_lam',
-   now() - interval '15 minutes');
+   now() - interval '15 minutes', NULL);
 INSERT INTO public.kitchen_tickets (id, store_id, session_id, table_id, zone_id, table_label, zone_label, round, status,
                                     sent_at, started_at, note, order_note, station_code) VALUES
   ('%KT1%', '%STORE%', '%SE1%', '%TB1%', '%Z1%', 'Bàn 1', 'Sân vườn tầng trệt phía sau', 1, 'cho',

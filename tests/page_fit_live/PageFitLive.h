@@ -1,7 +1,8 @@
 #pragma once
 // The shell of the café's owner in a window of a chosen size, and the checks of what it shows: the fixture of the
 // page and sheet tests. A view is checked once it stops loading; its problems and a screenshot ("fit_…") are kept.
-// VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one).
+// VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one),
+// VELICO_PAGE_FIT_SIZES="1024x700,600x768" only those window sizes.
 //
 // Sizes: pages go through every 80 px from 500 to 1920 (and the layouts' edges) at 768 px high, and through a few
 // widths at 600 and 1080 px (and 1024×700, maximised under a taskbar); sheets and dialogs through 500, 600, 700,
@@ -9,11 +10,14 @@
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
+#include "core/utils/MoneyText.h"
 #include "core/providers/SessionProvider.h"
 #include "main/shell/MainShell.h"
 #include "main/shell/NavProviders.h"
 #include "main/shell/NavTabs.h"
+#include "modules/ban/screens/floor/FloorWidgets.h"
 #include "platform/ui/Navigator.h"
+#include "shared/widgets/PaintedText.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
 #include "support/NavigatorWindow.h"
@@ -24,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -38,6 +43,14 @@ struct WindowSize {
 };
 inline constexpr WindowSize kSizes[] = {{1280, 720}, {1024, 720}, {500, 720}};
 
+// The sizes VELICO_PAGE_FIT_SIZES names, or all of `sizes`.
+inline QList<WindowSize> chosenSizes(QList<WindowSize> sizes) {
+    const QStringList only = qEnvironmentVariable("VELICO_PAGE_FIT_SIZES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (only.isEmpty()) return sizes;
+    sizes.removeIf([&](WindowSize s) { return !only.contains(QStringLiteral("%1x%2").arg(s.width).arg(s.height)); });
+    return sizes;
+}
+
 inline QList<WindowSize> pageSizes() {
     QList<int> widths{599, 600, 1024, 1366, 1920};
     for (int w = 500; w <= 1920; w += 80) widths << w;
@@ -48,67 +61,14 @@ inline QList<WindowSize> pageSizes() {
     for (const int h : {600, 1080})
         for (const int w : {500, 700, 1024, 1366, 1920}) out.append({w, h});
     out.append({1024, 700}); // a maximised window under a taskbar and a title bar
-    return out;
+    return chosenSizes(out);
 }
 
 inline QList<WindowSize> dialogSizes() {
     QList<WindowSize> out;
     for (const int h : {600, 768, 1080})
         for (const int w : {500, 600, 700, 1024, 1366, 1920}) out.append({w, h});
-    return out;
-}
-
-// Views whose faults other work is mending: their problems are printed ("[PageFit] mended elsewhere") and do not
-// fail the audit. Empty it once that work is in.
-inline const QStringList &mendedElsewhere() {
-    static const QStringList views{
-        QStringLiteral("Bán hàng"),                    // the counter and its sheets
-        QStringLiteral("Bếp"),                         // the kitchen
-        QStringLiteral("Chấm công"),                   // the time clock (its manager's view)
-        QStringLiteral("Phòng bàn › Bàn 1"),           // the table session sheet
-        QStringLiteral("Phòng bàn › Thêm món"),        // the add-items sheet
-        QStringLiteral("Phòng bàn › Món đã chọn"),     // its picked dishes
-        QStringLiteral("Phòng bàn › Thanh toán bàn"),  // the table's checkout
-        QStringLiteral("Phòng bàn › Chuyển bàn"),      // the transfer sheet
-        QStringLiteral("Phòng bàn › Cam kết trách nhiệm"),
-        QStringLiteral("Phòng bàn › Xoá sản phẩm?"),
-        QStringLiteral("Phòng bàn › Mã PIN quản lý"),
-    };
-    return views;
-}
-
-inline bool isMendedElsewhere(const QString &view) {
-    for (const QString &prefix : mendedElsewhere())
-        if (view.startsWith(prefix)) return true;
-    return false;
-}
-
-// Faults the audit finds that are not mended yet, each by its view and a part of its problem line: printed
-// ("[PageFit] not mended yet") instead of failing the audit. Remove a line once its fault is mended.
-struct KnownFault {
-    QString view, problem;
-};
-inline const QList<KnownFault> &notMendedYet() {
-    static const QList<KnownFault> faults{
-        // A supplier's name wider than the goods-received note's card: the chip paints one line.
-        {QStringLiteral("/kho/phieu_nhap"), QStringLiteral("supplierCard/KhoChip")},
-        // The cash book and the voids report need more than 600 px of height beside each other's parts.
-        {QStringLiteral("Thu Chi"), QStringLiteral("FinanceScreen#financeScreen: needs more room than it has downwards")},
-        {QStringLiteral("Báo cáo › Huỷ/Duyệt"), QStringLiteral("ReportScreen#reportScreen: needs more room")},
-        // The revenue report puts its sections side by side by the tab's width, not its list's, at 820-900 px: the
-        // page is wider than its list, and the chart's last labels lie past it.
-        {QStringLiteral("Báo cáo"), QStringLiteral("revenueContent: cut by")},
-        {QStringLiteral("Báo cáo"), QStringLiteral("revenueContent/RevenueBarChart#revenueBarChart")},
-        // The role manager's cards give their name a few pixels less than it needs in a 600-px-high window.
-        {QStringLiteral("Nhân viên › Quản lý vai trò"), QStringLiteral("QLabel#roleName")},
-    };
-    return faults;
-}
-
-inline bool isNotMendedYet(const QString &view, const QString &line) {
-    for (const KnownFault &f : notMendedYet())
-        if (view.startsWith(f.view) && line.contains(f.problem)) return true;
-    return false;
+    return chosenSizes(out);
 }
 
 inline QString fileSafe(QString text) {
@@ -185,8 +145,8 @@ protected:
     // The window's problems. A shell page takes the width the
     // shell gives it, and from 1024 px up its height too (a narrow window scrolls a page that is taller).
     QList<FitProblem> scan() {
-        QList<FitProblem> all = everyChoice ? testsupport::textFitProblemsShowingEveryChoice(window)
-                                            : testsupport::textFitProblems(window);
+        QList<FitProblem> all =
+            everyChoice ? testsupport::textFitProblemsShowingEveryChoice(window) : testsupport::textFitProblems(window);
         if (shellPage && shellPage->isVisible()) {
             QSize room = shellPage->parentWidget()->size();
             if (window->width() < 1024) room.setHeight(QWIDGETSIZE_MAX);
@@ -206,30 +166,20 @@ protected:
             }))
             failures << where + QStringLiteral(": still loading");
         QList<FitProblem> problems = scan();
+        QStringList missing = mustShow ? mustShow() : QStringList();
         // A view that lays itself out again once its data is in (or, on a busy machine, a moment later) gets the
-        // chance to end there; faults listed as being mended cost no wait.
-        if (!excused(view, where, problems)) waitUntil([&] { return excused(view, where, problems = scan()); });
-        for (const FitProblem &p : problems) fail(view, where + QStringLiteral(": ") + p.toString());
+        // chance to end there.
+        if (!problems.isEmpty() || !missing.isEmpty())
+            waitUntil([&] {
+                problems = scan();
+                missing = mustShow ? mustShow() : QStringList();
+                return problems.isEmpty() && missing.isEmpty();
+            });
+        for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
+        for (const QString &m : missing) failures << where + QStringLiteral(": ") + m;
         testsupport::saveScreenshot(
             window, QStringLiteral("fit_%1_%2x%3").arg(fileSafe(view)).arg(size.width).arg(size.height));
         qInfo().noquote() << "[PageFit]" << where << clock.elapsed() << "ms";
-    }
-
-    // Every problem is of a fault listed as being mended.
-    static bool excused(const QString &view, const QString &where, const QList<FitProblem> &problems) {
-        for (const FitProblem &p : problems)
-            if (!isMendedElsewhere(view) && !isNotMendedYet(view, where + QStringLiteral(": ") + p.toString()))
-                return false;
-        return true;
-    }
-
-    void fail(const QString &view, const QString &line) {
-        if (isMendedElsewhere(view))
-            qInfo().noquote() << "[PageFit] mended elsewhere:" << line;
-        else if (isNotMendedYet(view, line))
-            qInfo().noquote() << "[PageFit] not mended yet:" << line;
-        else
-            failures << line;
     }
 
     // A tab bar made again when its page rebuilds keeps its name.
@@ -287,6 +237,59 @@ protected:
         }
     }
 
+    // What the floor's cards must show, by the café's data: an occupied card paints its table's name whole and the
+    // amount of its session's lines (not cancelled), whatever the card's size and the window's.
+    QStringList occupiedCardsMissing() {
+        if (tableFigures.isEmpty())
+            for (const Json &r : testsupport::TestBackend::instance().query(
+                     QStringLiteral("SELECT t.id, t.name, s.id AS session_id,"
+                                    " coalesce(sum(i.unit_price * i.quantity) FILTER (WHERE i.kitchen_status <> 'huy'),"
+                                    " 0)::float8 AS amount"
+                                    " FROM public.ban_dining_tables t"
+                                    " JOIN public.ban_sessions s ON s.table_id = t.id AND s.status = 'open'"
+                                    " LEFT JOIN public.ban_session_items i ON i.session_id = s.id"
+                                    " WHERE t.store_id = $1 GROUP BY t.id, t.name, s.id"),
+                     {cafe.store}))
+                tableFigures.insert(QString::fromStdString(r["id"].get<std::string>()),
+                                    {QString::fromStdString(r["name"].get<std::string>()), r["amount"].get<double>()});
+        static const QRegularExpression spaces(QStringLiteral("\\s+"));
+        QStringList out;
+        for (ban::TableCard *card : window->findChildren<ban::TableCard *>()) {
+            if (!card->isVisible() || !card->isOccupied()) continue;
+            const auto wanted = tableFigures.value(card->table().id);
+            PaintedText::setRecording(true);
+            PaintedText::clear();
+            (void)card->grab();
+            QStringList painted;
+            // The texts as read top to bottom, a wrapped name or figure joined again: lines broken at a space, or
+            // an amount's between its groups of digits ("1.235." and "607.890 đ"). A figure broken inside a group
+            // ("1.235.6" and "07.890 đ") does not read as the figure.
+            QString read;
+            for (const PaintedText::Record &r : PaintedText::records(card)) {
+                painted << QStringLiteral("\"%1\"").arg(r.drawn);
+                const bool groupGoesOn = read.endsWith(QLatin1Char('.')) && !r.drawn.isEmpty() && r.drawn[0].isDigit();
+                if (!read.isEmpty() && !groupGoesOn) read += QLatin1Char(' ');
+                read += r.drawn;
+            }
+            PaintedText::setRecording(false);
+            read = QLatin1Char(' ') + read.replace(spaces, QStringLiteral(" ")) + QLatin1Char(' ');
+            const QString amount = fmtVnd(wanted.second);
+            QStringList gone;
+            const auto reads = [&read](const QString &text) {
+                return read.contains(QLatin1Char(' ') + text + QLatin1Char(' '));
+            };
+            if (!reads(wanted.first)) gone << QStringLiteral("its name \"%1\"").arg(wanted.first);
+            if (wanted.second > 0 && !reads(amount)) gone << QStringLiteral("its amount \"%1\"").arg(amount);
+            if (!gone.isEmpty())
+                out << QStringLiteral("the occupied card of \"%1\" (%2×%3) does not paint %4: it paints %5")
+                           .arg(wanted.first)
+                           .arg(card->width())
+                           .arg(card->height())
+                           .arg(gone.join(QStringLiteral(" nor ")), painted.join(QStringLiteral(", ")));
+        }
+        return out;
+    }
+
     const pagefit::Cafe &cafe = pagefit::Cafe::seeded();
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(),
                                      .token = cafe.ownerToken,
@@ -299,6 +302,9 @@ protected:
     QStringList visiting;        // the object names of the tab bars being gone through
     QStringList failures;
     bool everyChoice = false; // rows of fixed choices may not hide any (textFitProblemsShowingEveryChoice)
+    // What the view must show besides reading whole (a problem a line); checked with each view.
+    std::function<QStringList()> mustShow;
+    QMap<QString, std::pair<QString, double>> tableFigures; // the café's occupied tables: name and amount, by id
 };
 
 } // namespace pagefit

@@ -1,7 +1,8 @@
 // Every page of the shell, signed in as the owner of a café with a busy day's data, from a 500-px window to a
 // 1920-px one (both layouts of the shell) at 600, 768 and 1080 px high: with every inner tab opened, no label,
 // button, tab, drop-down or painted text is shortened or cut (unless marked as one that may), no widget is squeezed
-// below its minimum, no laid-out widgets overlap, and no control lies outside the window or under a floating button.
+// below its minimum, no laid-out widgets overlap, and no control lies outside the window or under a floating button;
+// the floor's occupied cards paint their table's name and amount in each card size.
 // The pages are split into groups, each a ctest entry of its own (tests/page_fit_live/CMakeLists.txt).
 #include "PageFitLive.h"
 
@@ -37,6 +38,9 @@ protected:
                 waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
                 << "tab " << tab;
             shellPage = shell->page(tab);
+            // An occupied table's card paints its name and amount, in every card size.
+            mustShow = tab == NavTabs::kTables ? std::function<QStringList()>([this] { return occupiedCardsMissing(); })
+                                               : nullptr;
             visitAtEverySize(shellPage, NavTabs::tab(tab).label);
             // The floor in its other card sizes.
             if (auto *floor = qobject_cast<ban::BanScreen *>(shellPage)) {
@@ -47,6 +51,7 @@ protected:
                 }
                 floor->setCardSize(ban::TableCardSize::kMedium);
             }
+            mustShow = nullptr;
         }
         shellPage = nullptr;
         EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"

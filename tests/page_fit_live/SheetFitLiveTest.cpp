@@ -188,6 +188,8 @@ void SheetsFit::runSheets(SheetGroup group) {
     const QList<ban::ShownRow> bill = ban::shownRows(billItems);
     const ban::BanTableModel familyTable =
         ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB2"))));
+    const ban::BanSessionModel familySession =
+        ban::BanSessionModel::fromMap(row(QStringLiteral("ban_sessions"), cafe.id(QStringLiteral("SE2"))));
     const ban::BanTableModel balcony =
         ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB9"))));
 
@@ -265,6 +267,13 @@ void SheetsFit::runSheets(SheetGroup group) {
          [](QWidget *layer) {
              auto *sheet = layer->findChild<ban::TableSessionSheet *>();
              return sheet && sheet->rows().size() == 2;
+         }},
+        // A long table name over four lines, one of them a figure over a thousand million.
+        {QStringLiteral("Phòng bàn › Bàn dài gia đình mười hai người"), NavTabs::kTables, QStringLiteral("Thanh toán"),
+         [&](QWidget *page) { ban::TableSessionSheet::open(page, familyTable, familySession, zone, false); },
+         [](QWidget *layer) {
+             auto *sheet = layer->findChild<ban::TableSessionSheet *>();
+             return sheet && sheet->rows().size() == 4;
          }},
         {QStringLiteral("Phòng bàn › Thêm món"), NavTabs::kTables, QStringLiteral("Xác nhận • Thêm"), pickDishes,
          landed},
@@ -468,7 +477,7 @@ void SheetsFit::runSheets(SheetGroup group) {
         for (const WindowSize size : pagefit::dialogSizes()) {
             const QString where = QStringLiteral("%1 at %2×%3").arg(o.name).arg(size.width).arg(size.height);
             if (!resizeTo(size)) {
-                fail(o.name, where + QStringLiteral(": the window cannot take this size"));
+                failures << where + QStringLiteral(": the window cannot take this size");
                 continue;
             }
             const int under = nav->depth();
@@ -483,17 +492,16 @@ void SheetsFit::runSheets(SheetGroup group) {
                 return o.action.isEmpty() || (action = buttonWith(layer, o.action)) != nullptr;
             });
             if (!shown) {
-                fail(o.name, where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action));
+                failures << where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action);
             } else {
                 QList<FitProblem> problems = testsupport::textFitProblems(layer);
                 // A sheet that lays itself out again once its data is in gets the chance to end there.
-                if (!excused(o.name, where, problems))
-                    waitUntil([&] { return excused(o.name, where, problems = testsupport::textFitProblems(layer)); });
+                if (!problems.isEmpty())
+                    waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
                 problems += testsupport::messageMovesControls(layer);
-                for (const FitProblem &p : problems) fail(o.name, where + QStringLiteral(": ") + p.toString());
+                for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
                 if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())
-                    fail(o.name,
-                         where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why));
+                    failures << where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why);
             }
             testsupport::saveScreenshot(
                 window,

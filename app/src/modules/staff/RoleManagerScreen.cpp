@@ -295,6 +295,7 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
     texts->setSpacing(2);
     auto *name = new QLabel(m_role.name, header);
     name->setObjectName(QStringLiteral("roleName"));
+    name->setWordWrap(true); // a long role's name goes on to a second line; the header grows for it
     m_subtitle = new QLabel(header);
     m_subtitle->setObjectName(QStringLiteral("roleSubtitle"));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::css(AppColors::labelBrown)));

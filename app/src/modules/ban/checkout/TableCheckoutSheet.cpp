@@ -21,7 +21,6 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
-#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/TapArea.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
@@ -152,9 +151,11 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     auto *title = new QHBoxLayout;
     auto *icon = new QLabel(this);
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("receipt"), zoneColor, 26));
-    title->addWidget(icon);
-    auto *titleText = new ElidedLabel(QStringLiteral("Thu tiền — ") + m_tableName, this);
+    title->addWidget(icon, 0, Qt::AlignTop);
+    // A long table name wraps; the buttons beside it keep their room.
+    auto *titleText = new QLabel(QStringLiteral("Thu tiền — ") + m_tableName, this);
     titleText->setObjectName(QStringLiteral("checkoutTitle"));
+    titleText->setWordWrap(true);
     titleText->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 900; color: %1; background: transparent;")
                                  .arg(AppColors::css(AppColors::deepNavy)));
     title->addWidget(titleText, 1);

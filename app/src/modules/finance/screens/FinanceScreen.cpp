@@ -8,6 +8,7 @@
 #include "modules/finance/providers/FinanceProviders.h"
 #include "modules/finance/screens/AddTransactionSheet.h"
 #include "modules/finance/widgets/FinanceRightPanel.h"
+#include "shared/widgets/CurrentPageSize.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/finance/widgets/TransactionCard.h"
 #include "platform/ui/BottomSheet.h"
@@ -302,6 +303,15 @@ QWidget *FinanceScreen::buildList() {
     QWidget *empty = cashbook::emptyState(QStringLiteral("receipt"), QStringLiteral("Chưa có giao dịch nào"),
                                           QStringLiteral("Nhấn nút bên dưới để ghi thu/chi"), m_listStack);
     empty->setObjectName(QStringLiteral("listEmpty"));
+    // In a short window the empty page scrolls rather than push the page past it.
+    auto *emptyScroll = new QScrollArea(m_listStack);
+    emptyScroll->setObjectName(QStringLiteral("listEmptyScroll"));
+    emptyScroll->setWidgetResizable(true);
+    emptyScroll->setFrameShape(QFrame::NoFrame);
+    emptyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    emptyScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    emptyScroll->setWidget(empty);
 
     auto *scroll = new QScrollArea(m_listStack);
     m_listScroll = scroll;
@@ -327,8 +337,11 @@ QWidget *FinanceScreen::buildList() {
 
     m_listStack->addWidget(loading);
     m_listStack->addWidget(m_listError);
-    m_listStack->addWidget(empty);
+    m_listStack->addWidget(emptyScroll);
     m_listStack->addWidget(scroll);
+    // The list takes the height the header and tabs leave it (a 600-px window leaves less than the empty page's):
+    // the stack asks for the room of the page it shows.
+    sizeByCurrentPage(m_listStack);
     return m_listStack;
 }
 

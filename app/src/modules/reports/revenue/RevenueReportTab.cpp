@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace app::reports {
@@ -98,9 +99,11 @@ void RevenueReportTab::apply(RevenueLoad load) {
 
 bool RevenueReportTab::wide() const { return (window() ? window()->width() : width()) >= 750; }
 
-// The three summary sections side by side only where the page itself holds them (a window of 1024 px with the
-// side bar and panel leaves it less).
-bool RevenueReportTab::sectionsInRow() const { return width() >= 860; }
+int RevenueReportTab::listRoom() const {
+    const QMargins margins = m_column->contentsMargins();
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    return m_scroll->width() - (bar ? bar->sizeHint().width() : 0) - margins.left() - margins.right();
+}
 
 std::optional<ReportPeriod> RevenueReportTab::heldPeriod() const {
     if (!m_held) return std::nullopt;
@@ -127,7 +130,6 @@ void RevenueReportTab::rebuild(bool grow) {
     if (!m_held) return;
     const ReportPeriod period = m_held->selection.period;
     m_builtWide = wide();
-    m_builtRow = sectionsInRow();
     if (period != ReportPeriod::today && m_figures.revenue > 0)
         m_column->addWidget(totalBanner(period, m_figures, m_content));
     m_column->addWidget(sectionHeader(QStringLiteral("bar_chart"),
@@ -150,7 +152,25 @@ void RevenueReportTab::rebuild(bool grow) {
         m_column->addWidget(emptyChart(period, m_content));
     }
     m_column->addWidget(sectionHeader(QStringLiteral("description"), QStringLiteral("Tóm tắt kỳ này"), m_content));
-    m_column->addWidget(revenueSummary(m_figures, m_builtWide, m_builtRow, m_content));
+    // Wide, four cards in a row and the three sections side by side, where the list holds them (a window of
+    // 1024 px with the side bar and panel leaves the page less than the window); else the sections under each other,
+    // then two cards in a row.
+    const int room = listRoom();
+    m_widerNeed = 0;
+    QWidget *summary = nullptr;
+    QList<std::pair<bool, bool>> layouts{{false, false}};
+    if (m_builtWide) layouts = {{true, true}, {true, false}, {false, false}};
+    for (int i = 0; i < layouts.size(); ++i) {
+        if (summary) {
+            m_widerNeed = m_summaryNeed;
+            delete summary;
+        }
+        summary = revenueSummary(m_figures, layouts[i].first, layouts[i].second, m_content);
+        summary->ensurePolished();
+        m_summaryNeed = i + 1 < layouts.size() ? summary->minimumSizeHint().width() : 0; // none narrower to go to
+        if (m_summaryNeed <= room) break;
+    }
+    m_column->addWidget(summary);
     if (period != ReportPeriod::today && !m_figures.days.isEmpty())
         m_column->addWidget(dailySalesTable(m_figures.days, m_content));
     m_column->addStretch(1);
@@ -158,7 +178,9 @@ void RevenueReportTab::rebuild(bool grow) {
 
 void RevenueReportTab::resizeEvent(QResizeEvent *event) {
     ReportTab::resizeEvent(event);
-    if (m_held && (wide() != m_builtWide || sectionsInRow() != m_builtRow)) rebuild();
+    if (!m_held) return;
+    const int room = listRoom();
+    if (wide() != m_builtWide || room < m_summaryNeed || (m_widerNeed > 0 && room >= m_widerNeed)) rebuild();
 }
 
 } // namespace app::reports

@@ -56,7 +56,9 @@ private:
     void apply(RevenueLoad load);
     void rebuild(bool grow = true);
     bool wide() const;
-    bool sectionsInRow() const;
+    // The width the list gives its content (its scroll bar's room kept, so a list that grows taller changes
+    // nothing).
+    int listRoom() const;
 
     ReportPeriodBar *m_bar = nullptr;
     QPushButton *m_print = nullptr;
@@ -67,7 +69,10 @@ private:
     std::optional<RevenueLoad> m_held;
     RevenueFigures m_figures;
     bool m_builtWide = false;
-    bool m_builtRow = false;
+    // The summary's layout, the widest of four cards in a row with the sections side by side, four cards in a row,
+    // and two, whose minimum width the list holds: the width it needs, and the width the wider one it left needed.
+    int m_summaryNeed = 0;
+    int m_widerNeed = 0;
     bool m_waiting = false; // a reload is under way: the chart area shows the loading card
 };
 

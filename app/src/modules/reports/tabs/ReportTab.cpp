@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 #include "shared/widgets/CentredStates.h"
+#include "shared/widgets/CurrentPageSize.h"
 
 #include <QLabel>
 #include <qcoro/qcorosignal.h>
@@ -48,6 +49,8 @@ ReportTab::ReportTab(QWidget *parent) : QWidget(parent) {
     m_errorPage = m_defaultError;
     m_onError = [this](const QString &message) { m_errorText->setText(message); };
     col->addWidget(m_body, 1);
+    // The body asks for the room of what it shows: a tall error or loading page takes none beside the content.
+    sizeByCurrentPage(m_body);
 }
 
 QWidget *ReportTab::bodyArea() const { return m_body; }
@@ -99,6 +102,7 @@ void ReportTab::setContent(QWidget *content) {
     m_contentPage = content;
     m_body->insertWidget(index, content);
     if (shown) m_body->setCurrentWidget(content);
+    sizeByCurrentPage(m_body);
 }
 
 void ReportTab::setLoadingView(QWidget *view) {
@@ -106,6 +110,7 @@ void ReportTab::setLoadingView(QWidget *view) {
     m_body->addWidget(view);
     m_loadingPage = view;
     if (shown) m_body->setCurrentWidget(view);
+    sizeByCurrentPage(m_body);
 }
 
 QCoro::Task<> ReportTab::reloadAndWait(QPointer<ReportTab> tab) {
@@ -118,6 +123,7 @@ void ReportTab::setErrorView(QWidget *view, std::function<void(const QString &)>
     m_body->addWidget(view);
     m_errorPage = view;
     m_onError = std::move(onError);
+    sizeByCurrentPage(m_body);
 }
 
 } // namespace app

@@ -258,6 +258,32 @@ QStringList wrappedLines(const QString &text, const QFontMetricsF &fm, qreal wid
     return lines;
 }
 
+// An amount ("1.235.607.890 đ") in lines no wider than `width`, broken only between its groups of digits (the
+// "." stays at the end of its line) or before the currency sign, never inside a group.
+QStringList wrappedFigure(const QString &text, const QFontMetricsF &fm, qreal width) {
+    QStringList pieces; // each with what follows it: "1.", "235.", "890 ", "đ"
+    QString piece;
+    for (const QChar c : text) {
+        piece += c;
+        if (c == QLatin1Char('.') || c == QLatin1Char(' ')) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) pieces << piece;
+    QStringList lines;
+    QString line;
+    for (const QString &p : pieces) {
+        if (!line.isEmpty() && fm.horizontalAdvance((line + p).trimmed()) > width) {
+            lines << line.trimmed();
+            line.clear();
+        }
+        line += p;
+    }
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    return lines;
+}
+
 } // namespace
 
 TableCard::Layout TableCard::layOut() const { return layOutIn(QRectF(rect()).adjusted(1, 1, -1, -1)); }
@@ -295,8 +321,8 @@ TableCard::Layout TableCard::layOutIn(const QRectF &box) const {
     out.icon = out.iconSize + 4 * s + badgeMetrics.horizontalAdvance(texts[0]) <= inner.width();
 
     // Under the badge, top to bottom: the name, the guests or seats, the staff and the amount. A name or a figure
-    // wider than the card goes on over as many lines as it needs (the grid gives the card their height); only the
-    // staff line stays one line, cut with "…".
+    // wider than the card goes on over as many lines as it needs (the grid gives the card their height; an amount
+    // breaks between its groups of digits); only the staff line stays one line, cut with "…".
     QList<Line> wanted{{texts[1], {}, 17 * s, QFont::Black, Line::Name}, {texts[2], {}, 12 * s, QFont::Medium, Line::Detail}};
     for (int i = 3; i < texts.size(); ++i) {
         if (texts[i].startsWith(QStringLiteral("NV: ")))
@@ -307,8 +333,9 @@ TableCard::Layout TableCard::layOutIn(const QRectF &box) const {
     qreal y = badgeBottom + 6 * s;
     for (const Line &line : wanted) {
         const QFontMetricsF fm(fontOf(line.px, line.weight));
-        const QStringList parts =
-            line.kind == Line::Staff ? QStringList{line.text} : wrappedLines(line.text, fm, inner.width());
+        const QStringList parts = line.kind == Line::Staff    ? QStringList{line.text}
+                                  : line.kind == Line::Amount ? wrappedFigure(line.text, fm, inner.width())
+                                                              : wrappedLines(line.text, fm, inner.width());
         for (const QString &part : parts) {
             Line placed = line;
             placed.text = part;

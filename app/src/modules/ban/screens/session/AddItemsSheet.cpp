@@ -285,17 +285,17 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     auto *nameLine = new QHBoxLayout;
-    // A long name ends with "…" in a narrow window: the buttons keep their room.
-    QLabel *name =
-        elidedText(product.name, 14, 700, AppColors::css(out ? AppColors::mutedGrey : AppColors::deepNavy), card);
+    // A long name wraps in a narrow window: the buttons keep their room.
+    QLabel *name = text(product.name, 14, 700, AppColors::css(out ? AppColors::mutedGrey : AppColors::deepNavy), card);
     name->setObjectName(QStringLiteral("addItemName"));
+    name->setWordWrap(true);
     nameLine->addWidget(name);
     if (out) {
         QLabel *badge = text(QStringLiteral("TẠM HẾT"), 10, 800, QStringLiteral("white"), card);
         badge->setObjectName(QStringLiteral("outOfStock"));
         badge->setStyleSheet(badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 1px 6px;")
                                                        .arg(AppColors::css(AppColors::tables::occupied)));
-        nameLine->addWidget(badge);
+        nameLine->addWidget(badge, 0, Qt::AlignTop);
     }
     nameLine->addStretch(1);
     names->addLayout(nameLine);

@@ -31,7 +31,7 @@ namespace app::ban {
 namespace {
 
 constexpr int kTransferTileWidth = 96;     // a target tile's width for a short name
-constexpr int kTransferTileMaxWidth = 200; // past it the name ends with "…"
+constexpr int kTransferTileMaxWidth = 200; // past it the name wraps
 
 // The back end's refusal of a target taken meanwhile, in the words of the tap on an occupied table.
 std::optional<QString> occupiedRefusal(std::exception_ptr error) {
@@ -241,25 +241,30 @@ void TransferTableSheet::render() {
                 tileCol->setSpacing(0);
                 const QString ink = chosen ? QStringLiteral("white")
                                            : (busy ? AppColors::css(AppColors::deepNavy, 0.4) : navy);
-                // A tile widens to a longer name, up to a limit past which the name ends with "…".
-                ElidedLabel *name = elidedText(t.name, 14, 800, ink, tile);
+                // A tile widens to a longer name, up to a limit past which the name wraps and the tile grows
+                // taller.
+                QLabel *name = text(t.name, 14, 800, ink, tile);
                 name->setAlignment(Qt::AlignCenter);
+                name->setWordWrap(true);
                 name->ensurePolished();
-                tile->setFixedSize(qBound(kTransferTileWidth, name->fontMetrics().horizontalAdvance(t.name) + 16,
-                                          kTransferTileMaxWidth),
-                                   64);
+                const int tileWidth = qBound(kTransferTileWidth,
+                                             name->fontMetrics().horizontalAdvance(t.name) + 16, kTransferTileMaxWidth);
+                int tileHeight = 12 + name->heightForWidth(tileWidth - 12);
                 tile->setToolTip(t.name);
                 tileCol->addWidget(name);
                 if (busy) {
                     QLabel *guests = text(QStringLiteral("Có khách"), 11, 600,
                                            AppColors::css(AppColors::tables::occupied, 0.7), tile);
                     guests->setAlignment(Qt::AlignCenter);
+                    guests->ensurePolished();
+                    tileHeight += guests->sizeHint().height();
                     tileCol->addWidget(guests);
                     auto *people = new QLabel(tile);
                     people->setPixmap(AppIcons::pixmap(QStringLiteral("people"),
                                                        AppColors::color(AppColors::tables::occupied), 12));
-                    people->move(tile->width() - 18, 4);
+                    people->move(tileWidth - 18, 4);
                 }
+                tile->setFixedSize(tileWidth, qMax(64, tileHeight));
                 tile->setStyleSheet(QStringLiteral("QPushButton#transferTile { background: %1; border: 1px solid %2;"
                                                    " border-radius: 12px; }")
                                         .arg(chosen ? amber
