@@ -106,8 +106,9 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
                                         " padding: 2px 8px; font-size: 12px; font-weight: 700;")
                              .arg(c.name(QColor::HexArgb), AppColors::css(c.rgb(), 0.16)));
-    badge->ensurePolished();
-    badge->setText(badge->fontMetrics().elidedText(badgeText(m_membership.role), Qt::ElideRight, 160));  // custom names
+    badge->setText(badgeText(m_membership.role)); // a custom role's name is whole: it wraps in a narrow card
+    badge->setWordWrap(true);
+    badge->setMinimumWidth(1);
     auto *code = new QLabel(m_membership.storeCode, this);
     code->setObjectName(QStringLiteral("storeCode"));
     code->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; letter-spacing: 1px;")
