@@ -38,7 +38,6 @@
 #include "modules/kho_chuyen_nghiep/screens/ProductionOrderScreen.h"
 #include "modules/kho_chuyen_nghiep/screens/RecipeDetailScreen.h"
 #include "modules/kho_chuyen_nghiep/screens/RecipeFormScreen.h"
-#include "modules/kho_chuyen_nghiep/widgets/IngLineCard.h"
 #include "modules/kho_chuyen_nghiep/widgets/KhoProWidgets.h"
 #include "modules/ops/models/OpsDailyLogModel.h"
 #include "modules/ops/models/OpsTaskTemplateModel.h"
@@ -80,9 +79,9 @@
 #include <QPdfWriter>
 
 using namespace app;
-using namespace sheetfit;
 
-namespace {
+// In a namespace of its own (not anonymous): its names meet SheetFitLiveTest.cpp's in one unity batch.
+namespace sheetfit {
 
 // A one-page PDF with a heading, for the PDF preview page.
 QByteArray onePagePdf() {
@@ -94,13 +93,6 @@ QByteArray onePagePdf() {
     painter.drawText(QPointF(200, 400), QStringLiteral("Phiếu lương"));
     painter.end();
     return bytes;
-}
-
-// The first shown widget of type T below the window's top page (the route on top of the navigator).
-template <typename T> T *shownChild(QWidget *root) {
-    for (T *w : root->findChildren<T *>())
-        if (w->isVisible()) return w;
-    return nullptr;
 }
 
 // Taps the settings tile named `name` (shown or not: the PIN's change tile shows only with a PIN set).
@@ -175,7 +167,7 @@ QList<Opener> MoreSheetsFit::counterAndTables() {
              auto *picker = layer->findChild<VoucherPicker *>();
              return picker && !picker->isLoading();
          }},
-        {QStringLiteral("Phòng bàn › Món thêm"), NavTabs::kTables, QStringLiteral("Thêm"),
+        {QStringLiteral("Phòng bàn › Món thêm"), NavTabs::kTables, QString(),
          [combo](QWidget *page) { ModifierManagerSheet::open(page, combo); },
          [](QWidget *layer) {
              auto *sheet = layer->findChild<ModifierManagerSheet *>();
@@ -242,6 +234,13 @@ QList<Opener> MoreSheetsFit::stockAndRecipes() {
              PoEditSheet::open(QPointer<PoDetailScreen>(detail));
          },
          [](QWidget *layer) { return layer->findChild<PoEditSheet *>() != nullptr; }},
+        {QStringLiteral("Kho › Huỷ phiếu nhập?"), NavTabs::kInventory, QStringLiteral("Huỷ phiếu"),
+         [this, po](QWidget *) {
+             auto *detail = new PoDetailScreen(po);
+             pushPage(detail);
+             detail->confirmCancel();
+         },
+         [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
         {QStringLiteral("Kho › Nhà cung cấp mới"), NavTabs::kInventory, QString(),
          [this](QWidget *) { pushPage(new SupplierFormScreen); }},
         {QStringLiteral("Kho › Sửa nhà cung cấp"), NavTabs::kInventory, QString(),
@@ -252,8 +251,12 @@ QList<Opener> MoreSheetsFit::stockAndRecipes() {
          [this](QWidget *) { pushPage(new RecipeFormScreen()); }},
         {QStringLiteral("Kho CN › Sửa công thức"), NavTabs::kRecipes, QString(),
          [this, recipes](QWidget *) { pushPage(new RecipeFormScreen(recipes.value(0))); }},
-        {QStringLiteral("Kho CN › Hao phí là gì"), NavTabs::kRecipes, QString(),
-         [](QWidget *page) { khopro::showWasteHelp(page); }},
+        {QStringLiteral("Kho CN › Hao phí là gì"), NavTabs::kRecipes, QStringLiteral("Đã hiểu"),
+         [this, recipes](QWidget *) {
+             pushPage(new RecipeFormScreen(recipes.value(0)));
+             clickNamed(QStringLiteral("lineWasteHelp"));
+         },
+         [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
         {QStringLiteral("Kho CN › Lệnh sản xuất"), NavTabs::kRecipes, QString(),
          [this](QWidget *) {
              pushPage(khopro::pageWithBar(QStringLiteral("Lệnh sản xuất"), new ProductionOrderScreen,
@@ -515,7 +518,9 @@ QList<Opener> MoreSheetsFit::shellSettingsAndPrinting() {
     };
 }
 
-} // namespace
+} // namespace sheetfit
+
+using sheetfit::MoreSheetsFit;
 
 TEST_F(MoreSheetsFit, CounterAndTableSheetsReadWhole) { runGroup(&MoreSheetsFit::counterAndTables); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The sheets and dialogs audit's fixture: a table of openers, each a sheet, dialog or pushed page over a page of the
-// shell, gone through at the dialog sizes (SheetFitLiveTest.cpp, MoreSheetsFitLiveTest.cpp).
+// A fixture for tables of openers, each a sheet, dialog or pushed page over a page of the shell, gone through at the
+// dialog sizes with the checks of SheetFitLiveTest.cpp (MoreSheetsFitLiveTest.cpp).
 #include "PageFitLive.h"
 
 #include "platform/ui/Snack.h"
@@ -10,7 +10,6 @@
 
 namespace sheetfit {
 
-using namespace app;
 using pagefit::WindowSize;
 using testsupport::FitProblem;
 using testsupport::waitUntil;
@@ -70,10 +69,10 @@ struct Opener {
 class SheetsFitBase : public pagefit::PageFitLive {
 protected:
     // Each opener at every dialog size: opened over its tab's page, checked, closed; the problems are kept.
-    void runOpeners(MainShell *shell, const QList<Opener> &openers) {
+    void runOpeners(app::MainShell *shell, const QList<Opener> &openers) {
         for (const Opener &o : openers) {
             if (!chosen(o.name)) continue;
-            env.container().set(navTabProvider, o.tab);
+            env.container().set(app::navTabProvider, o.tab);
             ASSERT_TRUE(waitUntil([&] {
                 return !shell->gateShown() && shell->page(o.tab) && shell->page(o.tab)->isVisible();
             })) << o.name.toStdString();
@@ -81,7 +80,7 @@ protected:
             for (const WindowSize size : pagefit::dialogSizes()) {
                 const QString where = QStringLiteral("%1 at %2×%3").arg(o.name).arg(size.width).arg(size.height);
                 if (!resizeTo(size)) {
-                    fail(o.name, where + QStringLiteral(": the window cannot take this size"));
+                    failures << where + QStringLiteral(": the window cannot take this size");
                     continue;
                 }
                 const int under = nav->depth();
@@ -96,17 +95,16 @@ protected:
                     return o.action.isEmpty() || (action = buttonWith(layer, o.action)) != nullptr;
                 });
                 if (!shown) {
-                    fail(o.name, where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action));
+                    failures << where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action);
                 } else {
                     QList<FitProblem> problems = testsupport::textFitProblems(layer);
                     // A sheet that lays itself out again once its data is in gets the chance to end there.
-                    if (!excused(o.name, where, problems))
-                        waitUntil([&] { return excused(o.name, where, problems = testsupport::textFitProblems(layer)); });
+                    if (!problems.isEmpty())
+                        waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
                     problems += testsupport::messageMovesControls(layer);
-                    for (const FitProblem &p : problems) fail(o.name, where + QStringLiteral(": ") + p.toString());
+                    for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
                     if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())
-                        fail(o.name,
-                             where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why));
+                        failures << where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why);
                 }
                 testsupport::saveScreenshot(
                     window,
@@ -120,8 +118,8 @@ protected:
     }
 
     // The shell of the owner, its tabs known.
-    MainShell *openOwnersShell() {
-        MainShell *shell = openShell();
+    app::MainShell *openOwnersShell() {
+        app::MainShell *shell = openShell();
         if (!shell || !waitUntil([&] { return !shell->allowedTabs().isEmpty(); })) return nullptr;
         return shell;
     }

@@ -112,10 +112,10 @@ IngLineCard::IngLineCard(std::shared_ptr<IngLine> line, QList<StockItem> stockIt
     m_help = new QPushButton(QStringLiteral("?"), this);
     m_help->setObjectName(QStringLiteral("lineWasteHelp"));
     m_help->setToolTip(QStringLiteral("Hao phí sơ chế là gì?"));
-    m_help->setFixedWidth(24);
+    m_help->setFixedSize(24, 24);
     m_help->setCursor(Qt::PointingHandCursor);
     m_help->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                         " min-height: 24px; max-height: 24px; font-weight: 800; }")
+                                         " min-height: 24px; max-height: 24px; min-width: 24px; padding: 0; font-weight: 800; }")
                               .arg(AppColors::css(palette::purpleTint), AppColors::css(palette::purple)));
     connect(m_help, &QPushButton::clicked, this, [this] { showWasteHelp(this); });
     waste->addWidget(m_help);
