@@ -113,7 +113,10 @@ TemplateFormSheet::TemplateFormSheet(std::optional<OpsTaskTemplateModel> tmpl, S
     // Two lines high, growing with its text up to five (its scroll bar then has room to show); around the lines the
     // document's margins and the theme's padding (8 px) and border.
     const auto fitDescription = [field = m_description] {
-        const int lines = std::clamp(int(field->document()->documentLayout()->documentSize().height()), 2, 5);
+        const int wanted = int(field->document()->documentLayout()->documentSize().height());
+        const int lines = std::clamp(wanted, 2, 5);
+        const Qt::ScrollBarPolicy policy = wanted > lines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        if (field->verticalScrollBarPolicy() != policy) field->setVerticalScrollBarPolicy(policy);
         field->setFixedHeight(field->fontMetrics().lineSpacing() * lines +
                               int(2 * field->document()->documentMargin()) + 2 * 8 + 4);
     };
