@@ -431,7 +431,16 @@ QList<Opener> MoreSheetsFit::shellSettingsAndPrinting() {
                  modules->_removeModule(QStringLiteral("pos"));
          }},
         {QStringLiteral("Tổng quan › Chọn quán"), NavTabs::kDashboard, QString(),
-         [this](QWidget *) { pushPage(new StorePickerScreen); }},
+         [this](QWidget *) {
+             // The owner's café and a branch where they hold a long custom role (its badge).
+             StorePickerArgs args;
+             args.userId = cafe.owner;
+             args.name = cafe.ownerName;
+             args.stores = {{cafe.store, cafe.storeName, QStringLiteral("VL-FIT1"), QStringLiteral("owner"), true},
+                            {QStringLiteral("branch"), QStringLiteral("Cà Phê Sân Vườn Hoa Sữa – Chi nhánh Thủ Đức"),
+                             QStringLiteral("VL-FIT2"), QStringLiteral("Pha chế trưởng ca tối cuối tuần"), false}};
+             pushPage(new StorePickerScreen(args));
+         }},
         {QStringLiteral("Tổng quan › Thêm module"), NavTabs::kDashboard, QString(),
          [this](QWidget *) {
              pushPage(new ModulePickerScreen({QStringLiteral("pos"), QStringLiteral("table")}));
