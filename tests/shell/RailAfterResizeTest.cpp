@@ -7,6 +7,8 @@
 #include "support/Screenshot.h"
 
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace app;
 using testsupport::settle;
@@ -40,6 +42,8 @@ TEST_F(Rail, PaintsAfterTheWindowWasNarrowedUnderThePrintingHub) {
     MainShell *shell = openShell(1280, 800);
     ASSERT_TRUE(waitUntil([&] { return shell->sideBar() && paintedItems(shell->sideBar()) > 3; }));
     const int visibleItems = paintedItems(shell->sideBar());
+    // Shown first with the home active, the list starts at its top: the home's item whole.
+    EXPECT_EQ(shell->sideBar()->list()->verticalScrollBar()->value(), 0);
 
     nav->push(new bill_printer::BillPrinterHub);
     for (const int width : {500, 1280}) {

@@ -437,6 +437,8 @@ void SideBar::showEvent(QShowEvent *event) {
 
 // Scrolls only as far as needed to show the highlighted item (a visible one leaves the list where it is).
 void SideBar::revealActive() {
+    // Not yet shown, the list has no layout to go by: showing reveals the tab once it is laid out.
+    if (!m_scroll->isVisible()) return;
     if (QWidget *active = item(m_current)) m_scroll->ensureWidgetVisible(active, 0, 0);
 }
 
