@@ -256,7 +256,7 @@ QList<Opener> MoreSheetsFit::stockAndRecipes() {
              pushPage(new RecipeFormScreen(recipes.value(0)));
              clickNamed(QStringLiteral("lineWasteHelp"));
          },
-         [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
+         [](QWidget *layer) { return layer->findChild<QWidget *>(QStringLiteral("wasteHelp")) != nullptr; }},
         {QStringLiteral("Kho CN › Lệnh sản xuất"), NavTabs::kRecipes, QString(),
          [this](QWidget *) {
              pushPage(khopro::pageWithBar(QStringLiteral("Lệnh sản xuất"), new ProductionOrderScreen,
