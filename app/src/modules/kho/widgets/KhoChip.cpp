@@ -13,7 +13,9 @@ namespace app {
 
 namespace {
 
-constexpr int kHeight = 34;
+constexpr int kHeight = 34; // one line
+constexpr int kPadX = 14;
+constexpr int kPadY = 8;
 constexpr int kIcon = 15;
 constexpr int kMotionMs = 150;
 
@@ -42,7 +44,9 @@ KhoChip::Look KhoChip::filledLook(QColor fill) {
 KhoChip::KhoChip(QString label, Look look, QWidget *parent)
     : TapArea(parent), m_label(std::move(label)), m_look(std::move(look)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedHeight(kHeight);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as tall as its lines (heightForWidth)
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setAccessibleName(m_label);
 }
 
@@ -66,20 +70,30 @@ void KhoChip::setRemovable(bool removable) {
     update();
 }
 
-QSize KhoChip::sizeHint() const {
-    const QFontMetrics fm(chipFont(font(), true));
-    int w = fm.horizontalAdvance(m_label) + 30; // 2 to spare: the painter elides at the exact width
+int KhoChip::besideLabel() const {
+    int w = 2 * kPadX + 2; // 2 to spare: fractional advances
     if (!m_icon.isEmpty()) w += kIcon + 6;
     if (m_removable) w += kIcon + 4;
-    return {w, kHeight};
+    return w;
+}
+
+QSize KhoChip::sizeHint() const {
+    const QFontMetrics fm(chipFont(font(), true));
+    return {fm.horizontalAdvance(m_label) + besideLabel(), kHeight};
 }
 
 QSize KhoChip::minimumSizeHint() const {
     const QFontMetrics fm(chipFont(font(), true));
-    int w = fm.horizontalAdvance(QStringLiteral("Mmmm…")) + 30;
-    if (!m_icon.isEmpty()) w += kIcon + 6;
-    if (m_removable) w += kIcon + 4;
-    return {qMin(w, sizeHint().width()), kHeight};
+    int word = 0;
+    for (const QString &w : m_label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) word = qMax(word, fm.horizontalAdvance(w));
+    return {qMin(word + besideLabel(), sizeHint().width()), kHeight};
+}
+
+int KhoChip::heightForWidth(int width) const {
+    const QFontMetrics fm(chipFont(font(), true));
+    // The label's box as painted (the 2 spared px of the width are the box's).
+    const QRect need = fm.boundingRect(QRect(0, 0, qMax(1, width - besideLabel() + 2), 100000), Qt::TextWordWrap, m_label);
+    return qMax(kHeight, need.height() + 2 * kPadY);
 }
 
 void KhoChip::changeEvent(QEvent *event) {
@@ -95,18 +109,21 @@ void KhoChip::paintEvent(QPaintEvent *) {
     const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     p.setPen(QPen(mix(m_look.idleBorder, m_look.border, m_t), bw));
     p.setBrush(mix(m_look.idleFill, m_look.fill, m_t));
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const qreal radius = qMin(r.height(), qreal(kHeight)) / 2;
+    p.drawRoundedRect(r, radius, radius);
 
     const QColor ink = mix(m_look.idleText, m_look.text, m_t);
-    qreal x = 14;
+    qreal x = kPadX;
     if (!m_icon.isEmpty()) {
         p.drawPixmap(QPointF(x, (height() - kIcon) / 2.0), AppIcons::pixmap(m_icon, ink, kIcon, devicePixelRatioF()));
         x += kIcon + 6;
     }
-    const qreal right = width() - 14 - (m_removable ? kIcon + 4 : 0);
+    const qreal right = width() - kPadX - (m_removable ? kIcon + 4 : 0);
     p.setPen(ink);
     p.setFont(chipFont(font(), m_marked));
-    PaintedText::draw(p, this, QRectF(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    // A name longer than the row wraps (the chip grows taller for it).
+    PaintedText::draw(p, this, QRectF(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                      m_label);
     if (m_removable)
         p.drawPixmap(QPointF(right + 4, (height() - kIcon) / 2.0),
                      AppIcons::pixmap(QStringLiteral("close"), ink, kIcon, devicePixelRatioF()));

@@ -1,7 +1,7 @@
 #pragma once
 // A rounded pill that can be marked (the purchasing pages' supplier and tag chips): filled with its colour,
 // white text and a 1.5 border when marked; white, grey text and a 1 border otherwise. The change is animated
-// over 150 ms. It may show an icon before its label and a close mark (×) after it.
+// over 150 ms. It may show an icon before its label and a close mark (×) after it. A label wider than its row wraps.
 //
 //   auto *chip = new KhoChip(supplier.name, KhoChip::accentLook(), this);
 //   chip->setMarked(supplier.id == chosenId);
@@ -34,14 +34,19 @@ public:
     bool isRemovable() const { return m_removable; }
 
     QSize sizeHint() const override;
-    // Narrower than its label when the row has no more room: the label elides (a supplier's long name).
+    // Narrower than its label when the row has no more room: the label wraps between words (a supplier's long
+    // name) and the chip grows taller.
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    int besideLabel() const; // the width the chip takes beside its label
+
     QString m_label;
     Look m_look;
     QString m_icon;
