@@ -64,10 +64,13 @@
 #include "modules/tinhluong/screens/PayrollReportScreen.h"
 #include "modules/tinhluong/screens/PdfPreviewScreen.h"
 #include "modules/tinhluong/screens/ShiftDetailSheet.h"
+#include "modules/tinhluong/widgets/DisputeSection.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Pickers.h"
+#include "screens/auth/AuthScreen.h"
 #include "screens/modules/ModulePickerScreen.h"
+#include "screens/onboarding/OnboardingScreen.h"
 #include "screens/pin/ForgotPinScreen.h"
 #include "screens/pin/PinLockScreen.h"
 #include "screens/store_picker/StorePickerScreen.h"
@@ -346,6 +349,21 @@ QList<Opener> MoreSheetsFit::peopleAndOps() {
              pushPage(new tinhluong::PdfPreviewScreen(QStringLiteral("Phiếu Lương ") + payslip.record.staffName,
                                                       period.name, onePagePdf(), QStringLiteral("phieu_luong.pdf")));
          }},
+        {QStringLiteral("Tính lương › Trả lời khiếu nại"), NavTabs::kPayroll, QStringLiteral("Gửi"),
+         [payslip](QWidget *page) {
+             // A manager's tile of an open dispute on the page (not shown), whose "Trả lời" opens the dialog.
+             const Json dispute{{"id", "dispute-fit"},
+                                {"record_id", payslip.record.id.toStdString()},
+                                {"field", "deduction"},
+                                {"status", "open"},
+                                {"message", "Em đi làm đủ 26 ngày nhưng bị trừ 1.234.567 đ tiền đi muộn, nhờ anh chị "
+                                            "xem lại bảng chấm công giúp em"},
+                                {"created_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()}};
+             auto *tile = new tinhluong::DisputeTile(dispute, {}, page);
+             tile->hide();
+             tile->_showReply();
+             tile->deleteLater(); // the dialog lives on the navigator
+         }},
         {QStringLiteral("Vận hành › Checklist"), NavTabs::kOps, QString(),
          [staffGroup](QWidget *page) { ops::ChecklistSheet::show(page, staffGroup); }},
         {QStringLiteral("Vận hành › Công việc mới"), NavTabs::kOps, QString(),
@@ -445,6 +463,14 @@ QList<Opener> MoreSheetsFit::shellSettingsAndPrinting() {
          [this](QWidget *) {
              pushPage(new ModulePickerScreen({QStringLiteral("pos"), QStringLiteral("table")}));
          }},
+        {QStringLiteral("Tổng quan › Đăng nhập"), NavTabs::kDashboard, QString(),
+         [this](QWidget *) {
+             pushPage(new AuthScreen(nullptr, {QStringLiteral("Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại để "
+                                                              "tiếp tục bán hàng"),
+                                               {}}));
+         }},
+        {QStringLiteral("Tổng quan › Thiết lập quán"), NavTabs::kDashboard, QString(),
+         [this](QWidget *) { pushPage(new OnboardingScreen); }},
         {QStringLiteral("Tổng quan › Tạo quán mới"), NavTabs::kDashboard, QString(),
          [](QWidget *page) { showCreateStoreSheet(page); }},
         {QStringLiteral("Tổng quan › Tham gia quán"), NavTabs::kDashboard, QString(),
