@@ -307,6 +307,11 @@ private:
         if (text.trimmed().isEmpty()) return;
         // A label that paints itself cut (an `ElidedLabel`) says so through what it painted.
         const bool elides = elidesOnPurpose(label) || qobject_cast<app::ElidedLabel *>(label);
+        // A text shortened before it was set ("…" at its end) is cut as much as one the label cuts; a progress
+        // text ("Đang tải…") is whole.
+        if (!elides && text.size() > 1 && text.endsWith(QChar(0x2026)) && !text.startsWith(QStringLiteral("Đang ")))
+            add(FitProblem::Shortened, label, text, label->sizeHint(), label->size(),
+                QStringLiteral("ends with \"…\" in an unmarked label"));
         if (label->wordWrap()) {
             // Wrapped: its longest word must fit the width, its lines the height.
             const QSize need(label->minimumSizeHint().width(), label->heightForWidth(label->width()));

@@ -9,6 +9,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +66,16 @@ void SlotTabTile::paintEvent(QPaintEvent *) {
         p.setPen(QPen(AppColors::translucent(AppColors::black, 14), 1));
     }
     p.drawRoundedRect(box, 18, 18);
-    // The content (circle, label, bar: 92 px) sits in the middle of the tile's height.
-    p.translate(0, qMax(0.0, (height() - 92) / 2.0 - 4));
+    // The label whole, on more lines where one does not hold it.
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setWeight(m_current ? QFont::Bold : QFont::Medium);
+    const qreal textW = width() - 12;
+    const int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const qreal textH =
+        qMax(16.0, QFontMetricsF(f, this).boundingRect(QRectF(0, 0, textW, 1e6), textFlags, t.label).height());
+    // The content (circle, label, bar: 92 px with a one-line label) sits in the middle of the tile's height.
+    p.translate(0, qMax(0.0, (height() - (76 + textH)) / 2.0 - 4));
     const QRectF circle(width() / 2.0 - 24, 12, 48, 48);
     QColor circleFill = accent;
     if (!m_current) circleFill.setAlphaF(0.10);
@@ -75,19 +84,16 @@ void SlotTabTile::paintEvent(QPaintEvent *) {
     p.drawEllipse(circle);
     p.drawPixmap(QPointF(circle.center().x() - 11, circle.center().y() - 11),
                  AppIcons::pixmap(t.icon, m_current ? QColor(Qt::white) : accent, 22, devicePixelRatioF()));
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setWeight(m_current ? QFont::Bold : QFont::Medium);
     p.setFont(f);
     QColor label = AppColors::color(AppColors::deepNavy);
     if (!m_current) label.setAlphaF(0.75);
     p.setPen(m_current ? accent : label);
-    const QRectF textBox(6, 66, width() - 12, 16);
-    PaintedText::draw(p, this, textBox, Qt::AlignHCenter | Qt::AlignTop, t.label);
+    const QRectF textBox(6, 66, textW, textH);
+    PaintedText::draw(p, this, textBox, textFlags, t.label);
     if (m_current) {
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
-        p.drawRoundedRect(QRectF(width() / 2.0 - 10, 86, 20, 3), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(width() / 2.0 - 10, 66 + textH + 4, 20, 3), 1.5, 1.5);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/NetworkImage.h"
 
 #include <QHBoxLayout>
@@ -188,9 +189,14 @@ ShiftRow::ShiftRow(const ShiftRecord &shift, Kind kind, bool showName, QWidget *
     line->addStretch(1);
     col->addLayout(line);
     if (shift.address && !shift.address->isEmpty()) {
-        QLabel *address = textLabel(QString(), 11, timeClock::subtle, false, this);
+        // An address may end with "…" at the card's width (whole in its tooltip).
+        auto *address = new ElidedLabel(*shift.address, this);
+        QFont f = AppEmoji::withFallback(address->font());
+        f.setPixelSize(11);
+        address->setFont(f);
+        address->setStyleSheet(QStringLiteral("color: %1;").arg(css(timeClock::subtle)));
         address->setObjectName(QStringLiteral("shiftAddress"));
-        address->setText(address->fontMetrics().elidedText(*shift.address, Qt::ElideRight, 260));
+        address->setProperty("elides", true);
         address->setToolTip(*shift.address);
         col->addWidget(address);
     }

@@ -13,7 +13,9 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
+#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,13 +108,40 @@ void PickerCard::paintEvent(QPaintEvent *) {
     p.setPen(subColor);
     const QString subtitle = m_added ? QStringLiteral("Đã thêm vào dashboard!") : m_tile.subtitle;
     PaintedText::draw(p, this, sub, Qt::AlignLeft | Qt::AlignVCenter, subtitle, PaintedText::MayShorten);
-    f.setPixelSize(16);
-    f.setBold(true);
-    p.setFont(f);
-    const qreal titleH = p.fontMetrics().height();
-    const QRectF title(box.left() + 14, sub.top() - 2 - titleH, box.width() - 28, titleH);
+    const TitleFit fit = titleFit(box.width() - 28);
+    p.setFont(fit.font);
+    const QRectF title(box.left() + 14, sub.top() - 2 - fit.height, box.width() - 28, fit.height);
     p.setPen(Qt::white);
-    PaintedText::draw(p, this, title, Qt::AlignLeft | Qt::AlignVCenter, m_tile.title);
+    PaintedText::draw(p, this, title, fit.flags, m_tile.title);
+}
+
+PickerCard::TitleFit PickerCard::titleFit(qreal width) const {
+    // The module's name, whole: on one line at the largest size from 16 px down to 13 px that holds it, else on
+    // lines of its own at 14 px.
+    TitleFit fit;
+    fit.font = font();
+    fit.font.setBold(true);
+    for (int px = 16;; --px) {
+        fit.font.setPixelSize(px);
+        if (px <= 13 || QFontMetricsF(fit.font, this).horizontalAdvance(m_tile.title) <= width) break;
+    }
+    if (QFontMetricsF(fit.font, this).horizontalAdvance(m_tile.title) > width) {
+        fit.font.setPixelSize(14);
+        fit.flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
+    }
+    fit.height = QFontMetricsF(fit.font, this).boundingRect(QRectF(0, 0, width, 1e6), fit.flags, m_tile.title).height();
+    return fit;
+}
+
+int PickerCard::extraTitleHeight(int cardWidth, int height) const {
+    const TitleFit fit = titleFit(cardWidth - 32);
+    if (!(fit.flags & Qt::TextWordWrap)) return 0;
+    // Lines of their own stand between the icon and the subtitle: the card's margins, the icon, the name, the
+    // subtitle, the button and the shadow.
+    QFont sub = font();
+    sub.setPixelSize(12);
+    const qreal need = 2 + 14 + 44 + 6 + fit.height + 2 + QFontMetricsF(sub, this).height() + 8 + 24 + 14 + 8;
+    return qMax(0, qCeil(need) - height);
 }
 
 // ---- PickerHeader ------------------------------------------------------------------------------------------
@@ -272,7 +301,15 @@ void ModulePickerScreen::layoutCards() {
         for (int i = 0; i < m_cards.size(); ++i) m_grid->addWidget(m_cards[i], i / cols, i % cols);
         for (int c = 0; c < 6; ++c) m_grid->setColumnStretch(c, c < cols ? 1 : 0);
     }
-    for (PickerCard *c : m_cards) c->setFixedHeight(qMax(120, cardHeight));
+    // A row where a name takes more lines grows for them: the icon keeps its place above the name.
+    const int cardWidth = available / cols;
+    for (int row = 0; row * cols < m_cards.size(); ++row) {
+        int extra = 0;
+        for (int i = row * cols; i < qMin(int(m_cards.size()), (row + 1) * cols); ++i)
+            extra = qMax(extra, m_cards[i]->extraTitleHeight(cardWidth, qMax(120, cardHeight)));
+        for (int i = row * cols; i < qMin(int(m_cards.size()), (row + 1) * cols); ++i)
+            m_cards[i]->setFixedHeight(qMax(120, cardHeight) + extra);
+    }
 }
 
 void ModulePickerScreen::resizeEvent(QResizeEvent *) { layoutCards(); }

@@ -3,6 +3,7 @@
 // Choosing one activates it for the store and closes the page with its key; back closes it without a result.
 #include "core/modules/ModuleConfig.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QList>
 #include <QStringList>
@@ -24,6 +25,9 @@ public:
     void setAdded(bool added);
     // The darker end of the gradient: each of red, green and blue at 75 %.
     static QColor darker75(const QColor &c);
+    // How much a card `cardWidth` wide and `height` high must grow to show its name on lines of its own under the
+    // icon (0 where the name takes one line).
+    int extraTitleHeight(int cardWidth, int height) const;
 
 signals:
     void chosen(PickerCard *card);
@@ -34,6 +38,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
+    struct TitleFit {
+        QFont font;
+        int flags = Qt::AlignLeft | Qt::AlignVCenter;
+        qreal height = 0;
+    };
+    TitleFit titleFit(qreal width) const;
+
     ModuleTileData m_tile;
     bool m_added = false;
     bool m_pressed = false;

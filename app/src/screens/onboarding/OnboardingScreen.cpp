@@ -13,6 +13,7 @@
 #include "screens/onboarding/PageDots.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/LineIcon.h"
+#include "shared/widgets/ReflowBox.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -181,21 +182,23 @@ QWidget *OnboardingScreen::buildWelcome() {
                           QStringLiteral("color: %1; font-size: 16px;").arg(css(white, 0.75)), page);
     v->addWidget(tagline);
     v->addSpacing(10);
-    auto *pills = new QWidget(page);
-    auto *pv = new QVBoxLayout(pills);
-    pv->setContentsMargins(0, 0, 0, 0);
-    pv->setSpacing(10);
-    const QStringList texts = {QStringLiteral("🛒 Bán hàng offline"), QStringLiteral("📦 Quản lý kho"),
-                               QStringLiteral("⭐ Loyalty points"), QStringLiteral("📊 Báo cáo"),
-                               QStringLiteral("💰 Thu chi")};
-    for (int row = 0; row < 2; ++row) {
-        auto *h = new QHBoxLayout;
-        h->setSpacing(10);
-        h->addStretch(1);
-        for (int i = row * 3; i < qMin(int(texts.size()), row * 3 + 3); ++i) h->addWidget(featurePill(texts[i], pills));
-        h->addStretch(1);
-        pv->addLayout(h);
-    }
+    // Three pills over two, else two over two over one, else one a row: each pill whole, the rows centred.
+    auto *pills = new ReflowBox(page, 10, 10);
+    QList<QWidget *> p;
+    for (const QString &text : {QStringLiteral("🛒 Bán hàng offline"), QStringLiteral("📦 Quản lý kho"),
+                                QStringLiteral("⭐ Loyalty points"), QStringLiteral("📊 Báo cáo"),
+                                QStringLiteral("💰 Thu chi")})
+        p << featurePill(text, pills);
+    using Cell = ReflowBox::Cell;
+    const auto centred = [](QList<QWidget *> row) {
+        ReflowBox::Row cells{Cell{{}, 1}};
+        for (QWidget *w : row) cells << Cell{{w}};
+        cells << Cell{{}, 1};
+        return cells;
+    };
+    pills->setArrangements({{centred({p[0], p[1], p[2]}), centred({p[3], p[4]})},
+                            {centred({p[0], p[1]}), centred({p[2], p[3]}), centred({p[4]})},
+                            {centred({p[0]}), centred({p[1]}), centred({p[2]}), centred({p[3]}), centred({p[4]})}});
     v->addWidget(pills);
     v->addStretch(2);
     m_welcomeParts = {icon, titleBox, tagline, pills};

@@ -348,13 +348,22 @@ void PinLockScreen::keyPressEvent(QKeyEvent *event) {
 }
 
 void PinLockScreen::layoutCard() {
+    QRect card = rect();
     if (width() > 600) {
         const int w = 420;
         const int h = qMin(680, height());
-        m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    } else {
-        m_card->setGeometry(rect());
+        card = QRect((width() - w) / 2, (height() - h) / 2, w, h);
     }
+    // The keypad takes the room the rest of the card leaves: smaller keys in a short window, so every key shows
+    // whole.
+    const int others = m_card->layout()->minimumSize().height() - m_keypad->minimumSizeHint().height();
+    int key = 76;
+    for (; key > 48; key -= 4) {
+        const int spacing = key * 24 / 76;
+        if (4 * key + 3 * (spacing * 3 / 5) <= card.height() - others) break;
+    }
+    m_keypad->setKeySize(key, key * 24 / 76);
+    m_card->setGeometry(card);
 }
 
 void PinLockScreen::resizeEvent(QResizeEvent *event) {

@@ -163,7 +163,14 @@ void PinKey::paintEvent(QPaintEvent *) {
     PaintedText::draw(p, this, box, Qt::AlignCenter, m_key);
 }
 
-PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *parent) : QWidget(parent) {
+void PinKey::setSize(int size) {
+    m_size = size;
+    setFixedSize(size, size);
+    update();
+}
+
+PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *parent)
+    : QWidget(parent), m_keySize(keySize) {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(spacing);
@@ -176,6 +183,7 @@ PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *par
                 auto *gap = new QWidget(this);
                 gap->setFixedSize(keySize, keySize);
                 grid->addWidget(gap, r, c);
+                m_gaps << gap;
                 continue;
             }
             auto *key = new PinKey(k, shape, keySize, this);
@@ -184,6 +192,17 @@ PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *par
             grid->addWidget(key, r, c);
             m_keys << key;
         }
+    }
+}
+
+void PinKeypad::setKeySize(int keySize, int spacing) {
+    if (keySize == m_keySize) return;
+    m_keySize = keySize;
+    for (PinKey *key : std::as_const(m_keys)) key->setSize(keySize);
+    for (QWidget *gap : std::as_const(m_gaps)) gap->setFixedSize(keySize, keySize);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+        grid->setHorizontalSpacing(spacing);
+        grid->setVerticalSpacing(spacing * 3 / 5);
     }
 }
 

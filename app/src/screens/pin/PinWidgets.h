@@ -45,6 +45,7 @@ public:
     PinKey(const QString &key, Shape shape, int size, QWidget *parent = nullptr);
     QString key() const { return m_key; }
     QSize sizeHint() const override { return {m_size, m_size}; }
+    void setSize(int size);
     platform::ui::Ripple *ripple() const { return m_ripple; }
 
 signals:
@@ -70,12 +71,17 @@ class PinKeypad : public QWidget {
 public:
     PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *parent = nullptr);
     PinKey *key(const QString &key) const;
+    // Keys of another size (a shorter window): the rows keep their order, the gaps scale with `spacing`.
+    void setKeySize(int keySize, int spacing);
+    int keySize() const { return m_keySize; }
 
 signals:
     void keyPressed(const QString &key);
 
 private:
     QList<PinKey *> m_keys;
+    QList<QWidget *> m_gaps;
+    int m_keySize;
 };
 
 inline const QString kBackspaceKey = QStringLiteral("⌫");

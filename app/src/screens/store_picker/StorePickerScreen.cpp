@@ -9,7 +9,7 @@
 #include "platform/ui/Navigator.h"
 #include "screens/store_picker/StoreSheets.h"
 #include "shared/widgets/ClearLayout.h"
-#include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ReturnWatch.h"
 
 #include <QDebug>
@@ -97,8 +97,9 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     name->setMinimumWidth(1);
     name->setToolTip(m_membership.name);
     name->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 700;"));
-    auto *meta = new QHBoxLayout;
-    meta->setSpacing(8);
+    // The role's badge and the store's code side by side, the code under the badge where a long custom role leaves
+    // no room beside it.
+    auto *meta = new FlowLayout(nullptr, 8, 4);
     const QColor c = badgeColor(m_membership.role);
     auto *badge = new QLabel(this);
     badge->setObjectName(QStringLiteral("roleBadge"));
@@ -106,15 +107,13 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
                                         " padding: 2px 8px; font-size: 12px; font-weight: 700;")
                              .arg(c.name(QColor::HexArgb), AppColors::css(c.rgb(), 0.16)));
-    badge->ensurePolished();
-    badge->setText(badge->fontMetrics().elidedText(badgeText(m_membership.role), Qt::ElideRight, 160));  // custom names
+    badge->setText(badgeText(m_membership.role)); // a custom role's name is whole
     auto *code = new QLabel(m_membership.storeCode, this);
     code->setObjectName(QStringLiteral("storeCode"));
     code->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; letter-spacing: 1px;")
                         .arg(AppColors::css(AppColors::white, 0.5)));
     meta->addWidget(badge);
     meta->addWidget(code);
-    meta->addStretch();
     texts->addWidget(name);
     texts->addLayout(meta);
     row->addLayout(texts, 1);

@@ -67,7 +67,8 @@ DishImagePicker::DishImagePicker(QList<DishImageResult> results, const DishImage
     for (int i = 0; i < m_results.size(); ++i) {
         auto *cell = new TapArea(page);
         cell->setObjectName(QStringLiteral("dishResult"));
-        cell->setFixedSize(kCell, int(kCell / 0.85));
+        cell->setFixedWidth(kCell);
+        cell->setMinimumHeight(int(kCell / 0.85));
         auto *cc = new QVBoxLayout(cell);
         cc->setContentsMargins(0, 0, 0, 0);
         cc->setSpacing(4);
@@ -75,9 +76,11 @@ DishImagePicker::DishImagePicker(QList<DishImageResult> results, const DishImage
         picture->setUrl(search.imageUrl(m_results[i].image).value_or(QString()));
         cc->addWidget(picture);
         auto *name = styledLabel(QString(), 12, QFont::DemiBold, AppColors::css(AppColors::ink), cell);
-        name->setAlignment(Qt::AlignCenter);
-        name->setText(name->fontMetrics().elidedText(m_results[i].name, Qt::ElideRight, kCell));
+        name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        name->setWordWrap(true); // a name is whole: it wraps and the cell grows
+        name->setText(m_results[i].name);
         cc->addWidget(name);
+        cc->addStretch(1);
         cell->onTap = [this, i] { choose(i); };
         grid->addWidget(cell, i / 3, i % 3);
     }

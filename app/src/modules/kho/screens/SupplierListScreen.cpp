@@ -154,8 +154,9 @@ SupplierCard::SupplierCard(SupplierModel supplier, QWidget *parent) : QFrame(par
             auto *text = styledLabel(QString(), 12, QFont::Normal, AppColors::css(AppColors::ink), box);
             text->setObjectName(QStringLiteral("detailLine"));
             text->setProperty("fullText", line.text);
-            text->setText(text->fontMetrics().elidedText(line.text, Qt::ElideRight, 300));
-            text->setToolTip(line.text);
+            text->setText(line.text);
+            text->setWordWrap(true);
+            text->setMinimumWidth(1);
             row->addWidget(text, 1);
             bl->addLayout(row);
         }

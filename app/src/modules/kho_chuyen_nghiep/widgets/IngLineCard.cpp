@@ -11,6 +11,7 @@
 #include "modules/kho_chuyen_nghiep/widgets/KhoProWidgets.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
+#include "shared/widgets/ReflowBox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -112,10 +113,10 @@ IngLineCard::IngLineCard(std::shared_ptr<IngLine> line, QList<StockItem> stockIt
     m_help = new QPushButton(QStringLiteral("?"), this);
     m_help->setObjectName(QStringLiteral("lineWasteHelp"));
     m_help->setToolTip(QStringLiteral("Hao phí sơ chế là gì?"));
-    m_help->setFixedWidth(24);
+    m_help->setFixedSize(24, 24);
     m_help->setCursor(Qt::PointingHandCursor);
     m_help->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                         " min-height: 24px; max-height: 24px; font-weight: 800; }")
+                                         " min-height: 24px; max-height: 24px; min-width: 24px; padding: 0; font-weight: 800; }")
                               .arg(AppColors::css(palette::purpleTint), AppColors::css(palette::purple)));
     connect(m_help, &QPushButton::clicked, this, [this] { showWasteHelp(this); });
     waste->addWidget(m_help);
@@ -296,22 +297,12 @@ QWidget *iconNote(const QString &icon, const QString &text, QRgb color, QWidget 
 } // namespace
 
 void showWasteHelp(QWidget *context) {
-    auto *dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("wasteHelp"));
-    dialog->setStyleSheet(QStringLiteral("#wasteHelp { background: %1; border-radius: 18px; }")
-                              .arg(AppColors::css(AppColors::white)));
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The dialog's own panel scrolls it where the window is too short for it; here it only lays out its lines.
     auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("wasteHelpBody"));
-    body->setStyleSheet(QStringLiteral("#wasteHelpBody { background: %1; }").arg(AppColors::css(AppColors::white)));
+    body->setObjectName(QStringLiteral("wasteHelp"));
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(20, 18, 20, 18);
-    col->setSpacing(12);
+    col->setSpacing(10);
 
     col->addWidget(iconNote(QStringLiteral("recycling"), QStringLiteral("Hao phí sơ chế là gì?"), palette::text, body,
                             QStringLiteral("wasteHelpTitle")));
@@ -326,12 +317,23 @@ void showWasteHelp(QWidget *context) {
     QLabel *exHead = textLabel(QStringLiteral("📦 Ví dụ thực tế:"), 13, 800, palette::amber, body);
     exHead->setFont(AppEmoji::withFallback(exHead->font()));
     ex->addWidget(exHead);
-    QLabel *exText = textLabel(QStringLiteral("• Nhập 10 kg rau vào kho\n• Sau khi rửa, lặt → còn 8 kg dùng được\n• Hao "
-                                              "phí = 2 kg → 20%\n\n• Công thức cần 200g rau/tô\n• Nhập hao phí 20%\n• Hệ "
-                                              "thống trừ kho: 200 ÷ 0.8 = 250g/tô ✓"),
-                               12, 500, palette::text, body, QStringLiteral("wasteExampleText"));
-    exText->setWordWrap(true);
-    ex->addWidget(exText);
+    // The stock's side and the recipe's side stand side by side where both fit, else one under the other.
+    auto *exSides = new ReflowBox(body, 16, 8);
+    const auto exSide = [exSides](const QString &text, const QString &name) {
+        QLabel *side = textLabel(text, 12, 500, palette::text, exSides, name);
+        side->setWordWrap(true);
+        return side;
+    };
+    QLabel *stockSide = exSide(QStringLiteral("• Nhập 10 kg rau vào kho\n• Sau khi rửa, lặt → còn 8 kg dùng được\n"
+                                              "• Hao phí = 2 kg → 20%"),
+                               QStringLiteral("wasteExampleStock"));
+    QLabel *recipeSide = exSide(QStringLiteral("• Công thức cần 200g rau/tô\n• Nhập hao phí 20%\n"
+                                               "• Hệ thống trừ kho: 200 ÷ 0.8 = 250g/tô ✓"),
+                                QStringLiteral("wasteExampleRecipe"));
+    using Cell = ReflowBox::Cell;
+    exSides->setArrangements({{{Cell{{stockSide}, 1}, Cell{{recipeSide}, 1}}}, {{Cell{{stockSide}, 1}},
+                                                                                 {Cell{{recipeSide}, 1}}}});
+    ex->addWidget(exSides);
 
     QVBoxLayout *rates = nullptr;
     col->addWidget(tintedBox(QStringLiteral("wasteRates"), palette::blueTint, body, &rates));
@@ -352,18 +354,14 @@ void showWasteHelp(QWidget *context) {
     ok->setObjectName(QStringLiteral("wasteHelpOk"));
     ok->setCursor(Qt::PointingHandCursor);
     ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                     " min-height: 44px; font-weight: 700; }")
+                                     " padding: 0 16px; font-weight: 700; }")
                           .arg(AppColors::css(palette::purple), AppColors::css(AppColors::white)));
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] {
-        if (auto *nav = platform::ui::Navigator::of(dialog)) nav->closeRoute(dialog);
+    ok->setFixedHeight(48);
+    QObject::connect(ok, &QPushButton::clicked, body, [body] {
+        if (auto *nav = platform::ui::Navigator::of(body)) nav->closeRoute(body);
     });
     col->addWidget(ok);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
-    if (QWidget *window = context->window())
-        dialog->setMaximumHeight(int(window->height() * 0.88));
-    dialog->setMinimumHeight(std::min(560, dialog->maximumHeight()));
-    platform::ui::showDialog(context, dialog, {.maxWidth = 440});
+    platform::ui::showDialog(context, body, {.maxWidth = 600});
 }
 
 } // namespace app::khopro

@@ -117,7 +117,9 @@ QFrame *whiteCard(QWidget *parent, QVBoxLayout **column, const QString &name) {
 KhoProAppBar::KhoProAppBar(const QString &title, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("khoProAppBar"));
     setStyleSheet(QStringLiteral("#khoProAppBar { background: %1; }").arg(AppColors::css(palette::navy)));
-    setFixedHeight(56);
+    // 56 px high; a long title (a recipe's name) wraps and the bar grows for its lines.
+    setMinimumHeight(56);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(4, 6, 8, 6);
     m_back = new QPushButton(this);
@@ -133,6 +135,8 @@ KhoProAppBar::KhoProAppBar(const QString &title, QWidget *parent) : QFrame(paren
     });
     m_row->addWidget(m_back);
     m_title = textLabel(title, 18, 800, AppColors::white, this, QStringLiteral("khoProTitle"));
+    m_title->setWordWrap(true);
+    m_title->setMinimumWidth(1);
     m_row->addWidget(m_title, 1);
 }
 

@@ -219,8 +219,11 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     auto *noteIcon = new QLabel(note);
     noteIcon->setPixmap(AppIcons::pixmap(QStringLiteral("edit"), AppColors::color(AppColors::mutedGrey), 16));
     noteRow->addWidget(noteIcon);
-    m_noteText = textLabel(QString(), 13, 500, AppColors::labelBrown, note);
+    m_noteText = new ElidedLabel(note);
+    m_noteText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;")
+                                  .arg(AppColors::css(AppColors::labelBrown)));
     m_noteText->setObjectName(QStringLiteral("orderNoteText"));
+    m_noteText->setProperty("elides", true); // a note may end with "…" at the row's width
     noteRow->addWidget(m_noteText, 1);
     auto *noteClear = new TapArea(note);
     noteClear->setObjectName(QStringLiteral("orderNoteClear"));
@@ -274,8 +277,7 @@ void CartPanel::render(const CartState &c) {
     clearLayout(m_lines);
     for (const CartLine &line : c.lines) m_lines->addWidget(new CartLineRow(line, c.isLineSent(line.lineId)));
     m_lines->addStretch(1);
-    m_noteText->setText(c.orderNote ? m_noteText->fontMetrics().elidedText(*c.orderNote, Qt::ElideRight, 220)
-                                    : QStringLiteral("Thêm ghi chú đơn hàng"));
+    m_noteText->setText(c.orderNote ? *c.orderNote : QStringLiteral("Thêm ghi chú đơn hàng"));
     m_noteClear->setVisible(c.orderNote.has_value());
     m_customer->setCart(c);
     m_total->setText(fmtVnd(std::trunc(c.subtotal())));

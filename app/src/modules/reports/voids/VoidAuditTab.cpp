@@ -297,6 +297,8 @@ void VoidAuditTab::showDetails(QWidget *context, const VoidLogRow &row) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(250);
+    // The lines fit its width: a long dish name goes on over more lines, its total keeps its room.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *items = new QWidget(scroll);
     auto *itemsCol = new QVBoxLayout(items);
     itemsCol->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +323,7 @@ void VoidAuditTab::showDetails(QWidget *context, const VoidLogRow &row) {
         r->addWidget(badge, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(reports::label(item.name, 13, 700, AppColors::deepNavy, line, QStringLiteral("voidItemName")));
+        texts->addWidget(reports::nameLabel(item.name, 13, 700, AppColors::deepNavy, line, QStringLiteral("voidItemName")));
         auto *priceRow = new QHBoxLayout;
         priceRow->setSpacing(6);
         priceRow->addWidget(reports::label(QStringLiteral("Đơn giá: ") + _fmt(item.unitPrice), 11, 500, colors::subtle,

@@ -173,6 +173,7 @@ QCoro::Task<> RecoveryEmailTile::_showEditDialog(QPointer<RecoveryEmailTile> sel
     field->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     v->addWidget(field);
     FieldError *error = FieldError::under(field, v, QStringLiteral("recoveryEmailError"));
+    FieldError::keepRoom(error); // the buttons stay under the pointer when it shows
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Hủy"), std::any());
     QPushButton *save = dialog->addButton(QStringLiteral("Lưu"), platform::ui::AlertDialog::Primary);

@@ -158,6 +158,7 @@ void DisputeTile::_showReply() {
     field->setParent(content);
     box->addWidget(field);
     FieldError *error = FieldError::under(field, box, QStringLiteral("disputeReplyError"));
+    FieldError::keepRoom(error); // the buttons stay under the pointer when it shows
     dialog->setContent(content);
     QPushButton *cancel = dialog->addButton(QStringLiteral("Huỷ"));
     cancel->setObjectName(QStringLiteral("disputeReplyCancel"));

@@ -67,8 +67,8 @@ GalleryTab::GalleryTab(const QString &countText, QList<Entry> entries, QRgb acce
         auto *hint = new QLabel(card);
         hint->setObjectName(QStringLiteral("cardHint"));
         const QString hintText = TemplateGalleryScreen::paperHint(e.paperSize);
-        hint->setText(hint->fontMetrics().elidedText(hintText, Qt::ElideRight, 220));
-        hint->setToolTip(hintText);
+        hint->setText(hintText);
+        hint->setWordWrap(true);
         cardCol->addWidget(hint);
         cardCol->addStretch(1);
         connect(card, &QPushButton::clicked, this, [this, i] {

@@ -18,6 +18,7 @@
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ToggleSwitch.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,7 +27,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app::ops {
 
@@ -107,7 +110,19 @@ TemplateFormSheet::TemplateFormSheet(std::optional<OpsTaskTemplateModel> tmpl, S
     m_description = new QPlainTextEdit(m_draft.description, this);
     m_description->setObjectName(QStringLiteral("formDescription"));
     m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 18);
+    // Two lines high, growing with its text up to five (its scroll bar then has room to show); around the lines the
+    // document's margins and the theme's padding (8 px) and border.
+    const auto fitDescription = [field = m_description] {
+        const int wanted = int(field->document()->documentLayout()->documentSize().height());
+        const int lines = std::clamp(wanted, 2, 5);
+        const Qt::ScrollBarPolicy policy = wanted > lines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        if (field->verticalScrollBarPolicy() != policy) field->setVerticalScrollBarPolicy(policy);
+        field->setFixedHeight(field->fontMetrics().lineSpacing() * lines +
+                              int(2 * field->document()->documentMargin()) + 2 * 8 + 4);
+    };
+    fitDescription();
+    connect(m_description->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            fitDescription);
     connect(m_description, &QPlainTextEdit::textChanged, this,
             [this] { m_draft.description = m_description->toPlainText(); });
     col->addWidget(m_description);

@@ -6,6 +6,7 @@
 #include "modules/ops/widgets/OpsWidgets.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,23 +26,19 @@ constexpr int kAccentWidth = 5;
 constexpr int kRadius = 14;
 constexpr int kMoveSlop = 10;
 
-// A one-line text cut with an ellipsis at the label's width.
-class ElidedLine : public QLabel {
+// A long description on one line, cut with "…" at the label's width (marked as a text that may be).
+class ElidedLine : public ElidedLabel {
 public:
-    ElidedLine(const QString &text, QWidget *parent) : QLabel(parent), m_full(text) {
+    ElidedLine(const QString &text, QWidget *parent) : ElidedLabel(parent), m_full(text) {
         setObjectName(QStringLiteral("taskDescriptionLine"));
+        setProperty("elides", true);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setToolTip(text);
+        QString oneLine = text;
+        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        setText(oneLine);
     }
     QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QLabel::resizeEvent(event);
-        QString oneLine = m_full;
-        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        setText(fontMetrics().elidedText(oneLine, Qt::ElideRight, width()));
-    }
 
 private:
     QString m_full;
