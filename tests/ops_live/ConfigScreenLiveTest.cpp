@@ -40,6 +40,12 @@ public:
             while (QTcpSocket *in = m_server.nextPendingConnection()) relay(in);
         });
     }
+    // Sockets still open close as they are deleted, each emitting `disconnected` from inside its destructor: the
+    // relaying between them stops first, so neither side reaches the other half-destroyed.
+    ~LossyRelay() override {
+        for (QTcpSocket *s : m_server.findChildren<QTcpSocket *>()) s->disconnect();
+        for (QTcpSocket *s : findChildren<QTcpSocket *>()) s->disconnect();
+    }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
 
     QByteArray cutMatching; // empty: nothing is lost
@@ -342,11 +348,12 @@ TEST_F(ConfigScreen, TheCleanupsRunOncePerStoreDeviceAndDay) {
     testsupport::FakeDrive drive;
     useFakeDrive(drive, shop);
     signInLan();
+    // A clean-up run's last request looks for the proofs' folder.
+    const auto cleanups = [&] { return drive.queries.filter(QStringLiteral("name='ops_proofs'")).size(); };
     openConfig();
-    ASSERT_TRUE(waitUntil([&] { return !drive.calls.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return cleanups() == 1; }));
     EXPECT_EQ(env.fake().prefs[OpsConfigScreen::cleanupKey(shop).toStdString()],
               today().toString(Qt::ISODate).toStdString());
-    testsupport::settle(300);
     const qsizetype first = drive.calls.size();
 
     delete window; // the page is made again (as a tab visit makes it): not again today
@@ -361,7 +368,7 @@ TEST_F(ConfigScreen, TheCleanupsRunOncePerStoreDeviceAndDay) {
     delete window;
     window = nullptr;
     openConfig();
-    EXPECT_TRUE(waitUntil([&] { return drive.calls.size() > first; }));
+    EXPECT_TRUE(waitUntil([&] { return cleanups() == 2; }));
     qunsetenv("VELICO_DRIVE_API_URL");
 }
 

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace app::bill_printer;
 using testsupport::runSync;
@@ -99,6 +100,9 @@ protected:
                                 w.s1, QStringLiteral("Quán Một"));
         env.fake().printers = Json::array({{{"name", "Quay_HP"}, {"description", "HP Quầy"}, {"isDefault", true}}});
     }
+    // Saves of this device still on their way would land on the next test's row: a save of nothing, queued
+    // behind them, ends when they have.
+    void TearDown() override { runSync(printers()._persist({})); }
     void open(QWidget *page, QSize size) {
         window = std::make_unique<testsupport::NavigatorWindow>(size);
         window->nav->addRoute("/", [page](const platform::ui::RouteSettings &) { return page; });
@@ -114,10 +118,13 @@ protected:
             if (w->isVisibleTo(window.get())) return w;
         return nullptr;
     }
+    // The widget once shown; a widget that never shows ends the test (the throw fails it) rather than handing
+    // back null.
     template <typename T = QWidget>
     T *wait(const QString &name) {
         T *found = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (found = find<T>(name)) != nullptr; })) << name.toStdString();
+        if (!waitUntil([&] { return (found = find<T>(name)) != nullptr; }))
+            throw std::runtime_error("not shown: " + name.toStdString());
         return found;
     }
     void click(const QString &name) {
@@ -127,12 +134,13 @@ protected:
     }
     platform::ui::AlertDialog *dialog() {
         platform::ui::AlertDialog *d = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
+        const bool shown = waitUntil([&] {
             const auto all = window->findChildren<platform::ui::AlertDialog *>();
             for (auto *x : all)
                 if (x->isVisibleTo(window.get())) d = x;
             return d != nullptr;
-        }));
+        });
+        if (!shown) throw std::runtime_error("no dialog shown");
         return d;
     }
     void closeDialog(const QString &button) {

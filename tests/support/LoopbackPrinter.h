@@ -34,6 +34,11 @@ public:
             }
         });
     }
+    // A connection still open closes as the server deletes it, after `received` and `open` are gone: it no longer
+    // reports to this printer.
+    ~LoopbackPrinter() override {
+        for (QTcpSocket *s : server.findChildren<QTcpSocket *>()) s->disconnect(this);
+    }
     quint16 port() const { return server.serverPort(); }
     // Waits until `n` connections have been closed by the client.
     bool closed(int n, int timeoutMs = 30000) {

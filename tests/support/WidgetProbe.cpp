@@ -19,7 +19,8 @@ void clickWidget(QWidget *w) {
     for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
         if (auto *area = qobject_cast<QScrollArea *>(p))
             if (area->widget() && area->widget()->isAncestorOf(w)) area->ensureWidgetVisible(w, 0, 250);
-    QApplication::processEvents();
+    // No turn of the event loop between finding `w` and the click: a feed or a reply handled there may redraw the
+    // list that holds `w` and delete it. Scrolling moves it at once; the click goes to it directly.
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 

@@ -37,7 +37,7 @@ T *shownChild(QWidget *parent, const QString &name) {
 // The visible button showing exactly `text`.
 QPushButton *buttonWithText(QWidget *root, const QString &text);
 
-// Scrolls `w` into view inside its scroll areas, then clicks its centre.
+// Scrolls `w` into view inside its scroll areas, then clicks its centre (without running the event loop between).
 void clickWidget(QWidget *w);
 
 } // namespace testsupport
