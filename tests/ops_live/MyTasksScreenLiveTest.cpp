@@ -62,13 +62,22 @@ protected:
         return count(QStringLiteral("SELECT count(*) FROM public.ops_daily_logs WHERE store_id = $1 AND staff_id = $2"),
                      {shop, w.binh});
     }
-    // Presses the card for `ms` (a long press once past TaskCard::longPressMs).
+    // Presses the card for `ms` (a long press once past TaskCard::longPressMs); for a press that must start nothing.
     void press(TaskCard *target, int ms) {
         ASSERT_TRUE(target);
         const QPointer<TaskCard> card(target);
         const QPoint at(card->width() / 3, 12);
         QTest::mousePress(card, Qt::LeftButton, {}, at);
         testsupport::settle(ms);
+        if (card) QTest::mouseRelease(card, Qt::LeftButton, {}, at);
+    }
+    // Holds the card pressed until its long press has asked for a note, then lets go.
+    void longPress(TaskCard *target) {
+        ASSERT_TRUE(target);
+        const QPointer<TaskCard> card(target);
+        const QPoint at(card->width() / 3, 12);
+        QTest::mousePress(card, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(waitUntil([&] { return find<QPlainTextEdit>(QStringLiteral("noteField")) != nullptr; }));
         if (card) QTest::mouseRelease(card, Qt::LeftButton, {}, at);
     }
     // Waits until the list shows the task completed (the re-read has arrived).
@@ -150,7 +159,7 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     OpsStaffScreen *list = openList();
     ASSERT_TRUE(list);
 
-    press(cardOf(list, QStringLiteral("Kiểm tra toilet")), 300);
+    longPress(cardOf(list, QStringLiteral("Kiểm tra toilet")));
     QPlainTextEdit *field = noteField();
     ASSERT_TRUE(field);
     EXPECT_TRUE(waitUntil([&] { return field->hasFocus(); })); // given on the turn after the dialog opens
@@ -162,17 +171,17 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     EXPECT_TRUE(cardOf(list, QStringLiteral("Kiểm tra toilet"))->texts().contains("Toilet bị tắc, đã báo quản lý"));
 
     // A tap outside the dialog (on the scrim) closes it and completes nothing; "Bỏ qua" completes without a note.
-    press(cardOf(list, QStringLiteral("Lau kính")), 300);
+    longPress(cardOf(list, QStringLiteral("Lau kính")));
     ASSERT_TRUE(noteField());
     QTest::mouseClick(window->nav->currentRoute(), Qt::LeftButton, {}, QPoint(8, 8));
     ASSERT_TRUE(waitUntil([&] { return !find<QPlainTextEdit>(QStringLiteral("noteField")); }));
     testsupport::settle(300);
     EXPECT_EQ(statusOf(QStringLiteral("Lau kính")), "pending");
-    press(cardOf(list, QStringLiteral("Lau kính")), 300);
+    longPress(cardOf(list, QStringLiteral("Lau kính")));
     ASSERT_TRUE(noteField());
     QTest::keyClick(noteField(), Qt::Key_Escape); // from the focused field up to the navigator
     ASSERT_TRUE(waitUntil([&] { return !find<QPlainTextEdit>(QStringLiteral("noteField")); }));
-    press(cardOf(list, QStringLiteral("Lau kính")), 300);
+    longPress(cardOf(list, QStringLiteral("Lau kính")));
     ASSERT_TRUE(noteField());
     click(button(QStringLiteral("Bỏ qua")));
     doneOnScreen(list, QStringLiteral("Lau kính"));
@@ -180,7 +189,7 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     EXPECT_EQ(columnOf("notes", QStringLiteral("Lau kính")), "(none)");
 
     // A refused write shows "Lỗi: …" in red and leaves the card pending.
-    press(cardOf(list, QStringLiteral("Tưới cây")), 300);
+    longPress(cardOf(list, QStringLiteral("Tưới cây")));
     ASSERT_TRUE(noteField());
     noteField()->setPlainText(QString(2001, QLatin1Char('x')));
     click(button(QStringLiteral("Hoàn thành")));
