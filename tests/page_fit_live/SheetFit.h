@@ -1,6 +1,6 @@
 #pragma once
 // A fixture for tables of openers, each a sheet, dialog or pushed page over a page of the shell, gone through at the
-// dialog sizes with the checks of SheetFitLiveTest.cpp (MoreSheetsFitLiveTest.cpp).
+// dialog sizes with the same checks (SheetFitLiveTest.cpp, MoreSheetsFitLiveTest.cpp).
 #include "PageFitLive.h"
 
 #include "platform/ui/Snack.h"

@@ -4,7 +4,7 @@
 // once the lists that hold it scroll it into view, with nothing over it; a dialog needs no scroll bar from 1024×768
 // up, and its controls stay where they are when it shows its message. Each is saved as a screenshot ("sheet_…").
 // The openers are split into groups, each a ctest entry of its own.
-#include "PageFitLive.h"
+#include "SheetFit.h"
 
 #include "core/models/KitchenTicketModel.h"
 #include "core/models/ShiftConfig.h"
@@ -67,64 +67,10 @@
 #include <QScrollArea>
 
 using namespace app;
-using pagefit::PageFitLive;
-using pagefit::WindowSize;
-using testsupport::FitProblem;
+using namespace sheetfit;
 using testsupport::waitUntil;
 
 namespace {
-
-// What the person cannot see of `button` once every list that holds it has scrolled it into view (empty when it
-// shows whole inside the window with nothing over its middle).
-QString unreachable(QAbstractButton *button, QWidget *window) {
-    for (QWidget *a = button->parentWidget(); a && a != window; a = a->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(a); area && area->widget() && area->widget()->isAncestorOf(button))
-            area->ensureWidgetVisible(button, 0, 0);
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    QRect shown = button->rect();
-    const QWidget *child = button;
-    for (QWidget *a = button->parentWidget(); a && child != window; child = a, a = a->parentWidget()) {
-        shown.translate(child->pos());
-        shown &= a->rect();
-    }
-    if (shown.size() != button->size())
-        return QStringLiteral("shows %1×%2 of its %3×%4")
-            .arg(shown.width())
-            .arg(shown.height())
-            .arg(button->width())
-            .arg(button->height());
-    QWidget *top = window->childAt(button->mapTo(window, button->rect().center()));
-    if (top && top != button && !button->isAncestorOf(top))
-        return QStringLiteral("lies under ") + testsupport::widgetPath(top, window);
-    return {};
-}
-
-// The shown button whose text holds `text` (the last one when there are several: a footer's).
-QAbstractButton *buttonWith(QWidget *root, const QString &text) {
-    QAbstractButton *found = nullptr;
-    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
-        if (b->isVisibleTo(root) && b->text().contains(text)) found = b;
-    return found;
-}
-
-Json row(const QString &table, const QString &id) {
-    return testsupport::TestBackend::instance()
-        .query(QStringLiteral("SELECT * FROM public.%1 WHERE id = $1").arg(table), {id})
-        .at(0);
-}
-
-Json queryRows(const QString &sql, const QStringList &params) {
-    return testsupport::TestBackend::instance().query(sql, params);
-}
-
-// A sheet or dialog: the page under it, how it is opened over that page, its main button.
-struct Opener {
-    QString name;
-    int tab;
-    QString action; // the text of its main button (none for a sheet that only shows)
-    std::function<void(QWidget *page)> open;
-    std::function<bool(QWidget *layer)> ready = nullptr; // its data is in (besides no progress ring)
-};
 
 // The groups of openers, by the page under them.
 enum class SheetGroup { Counter, Tables, BackOffice };
@@ -135,7 +81,7 @@ SheetGroup groupOf(const Opener &o) {
     return SheetGroup::BackOffice;
 }
 
-class SheetsFit : public PageFitLive {
+class SheetsFit : public SheetsFitBase {
 protected:
     void runSheets(SheetGroup group);
 };
@@ -467,51 +413,9 @@ void SheetsFit::runSheets(SheetGroup group) {
          [](QWidget *page) { RecoveryEmailPrompt::open(page); }},
     };
 
-    for (const Opener &o : openers) {
-        if (groupOf(o) != group || !chosen(o.name)) continue;
-        env.container().set(navTabProvider, o.tab);
-        ASSERT_TRUE(waitUntil([&] {
-            return !shell->gateShown() && shell->page(o.tab) && shell->page(o.tab)->isVisible();
-        })) << o.name.toStdString();
-        QWidget *page = shell->page(o.tab);
-        for (const WindowSize size : pagefit::dialogSizes()) {
-            const QString where = QStringLiteral("%1 at %2×%3").arg(o.name).arg(size.width).arg(size.height);
-            if (!resizeTo(size)) {
-                failures << where + QStringLiteral(": the window cannot take this size");
-                continue;
-            }
-            const int under = nav->depth();
-            o.open(page);
-            QWidget *layer = nullptr;
-            QAbstractButton *action = nullptr;
-            const bool shown = waitUntil([&] {
-                settleLayouts();
-                layer = nav->currentRoute();
-                if (nav->depth() <= under || !layer || !layer->isVisible() || loading(layer)) return false;
-                if (o.ready && !o.ready(layer)) return false;
-                return o.action.isEmpty() || (action = buttonWith(layer, o.action)) != nullptr;
-            });
-            if (!shown) {
-                failures << where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action);
-            } else {
-                QList<FitProblem> problems = testsupport::textFitProblems(layer);
-                // A sheet that lays itself out again once its data is in gets the chance to end there.
-                if (!problems.isEmpty())
-                    waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
-                problems += testsupport::messageMovesControls(layer);
-                for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
-                if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())
-                    failures << where + QStringLiteral(": its button \"%1\" %2").arg(action->text().trimmed(), why);
-            }
-            testsupport::saveScreenshot(
-                window,
-                QStringLiteral("sheet_%1_%2x%3").arg(pagefit::fileSafe(o.name)).arg(size.width).arg(size.height));
-            nav->popUntil(platform::ui::Navigator::isFirst);
-            platform::ui::Snack::hide(window); // the next view starts without this one's message
-            ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1 && !platform::ui::Snack::current(window); }))
-                << where.toStdString();
-        }
-    }
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
-                                    << failures.join(QLatin1Char('\n')).toStdString();
+    QList<Opener> mine;
+    for (const Opener &o : openers)
+        if (groupOf(o) == group) mine << o;
+    runOpeners(shell, mine);
+    expectNoFailures();
 }
