@@ -18,14 +18,24 @@ using platform::state::StreamProvider;
 
 namespace {
 
-TEST(TableCard, PaintsTheTablesNameAtEverySize) {
+BanZoneModel garden() {
     BanZoneModel zone;
     zone.id = QStringLiteral("z1");
     zone.name = QStringLiteral("Sân vườn");
+    return zone;
+}
+
+BanTableModel tableIn(const BanZoneModel &zone, const QString &name) {
     BanTableModel table;
     table.id = QStringLiteral("t1");
     table.zoneId = zone.id;
-    table.name = QStringLiteral("Bàn dài gia đình mười hai người");
+    table.name = name;
+    return table;
+}
+
+TEST(TableCard, PaintsTheTablesNameAtEverySize) {
+    const BanZoneModel zone = garden();
+    BanTableModel table = tableIn(zone, QStringLiteral("Bàn dài gia đình mười hai người"));
     table.capacity = 12;
     struct Case {
         QString cardSize;
@@ -73,13 +83,8 @@ TEST(TableCard, PaintsTheAmountWholeBrokenOnlyBetweenItsGroupsOfDigits) {
                                  StreamProvider<QList<BanSessionItemModel>>([item](Ref) {
                                      return platform::Stream<QList<BanSessionItemModel>>::single({item});
                                  }));
-    BanZoneModel zone;
-    zone.id = QStringLiteral("z1");
-    zone.name = QStringLiteral("Sân vườn");
-    BanTableModel table;
-    table.id = QStringLiteral("t1");
-    table.zoneId = zone.id;
-    table.name = QStringLiteral("Bàn 1");
+    const BanZoneModel zone = garden();
+    const BanTableModel table = tableIn(zone, QStringLiteral("Bàn 1"));
     BanSessionModel session;
     session.id = QStringLiteral("s1");
     session.tableId = table.id;
