@@ -3,7 +3,9 @@
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/KeyedRows.h"
 #include "shared/widgets/LazyCardList.h"
+#include "shared/widgets/PressGuard.h"
 #include "shared/widgets/ScrollAnchor.h"
+#include "support/Async.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace app;
@@ -158,6 +163,65 @@ INSTANTIATE_TEST_SUITE_P(
                       AnchorCase{"everyRowAnewAddedAbove", Redraw::EveryRowAnew, kAbove, true},
                       AnchorCase{"newPageAddedAbove", Redraw::NewPage, kAbove, true}),
     [](const ::testing::TestParamInfo<AnchorCase> &info) { return std::string(info.param.name); });
+
+// At its top a list stays there: rows come above (a newest-first list) show, the first of them at the top. With
+// room to lend above, none is lent there.
+TEST(ScrollAnchor, AListAtItsTopShowsTheRowsThatCameFirst) {
+    for (const bool pointer : {false, true}) {
+        SCOPED_TRACE(pointer ? "the pointer on a row" : "the pointer away");
+        List list;
+        list.setKeys(keysOf(0, 40));
+        drain();
+        QScrollBar *bar = list.area.verticalScrollBar();
+        ASSERT_EQ(bar->value(), 0);
+        QCursor::setPos(pointer ? list.area.viewport()->mapToGlobal(QPoint(150, 60)) : QPoint(-100, -100));
+        const int top = topOf(&list.area, QStringLiteral("r0"));
+        {
+            ScrollAnchor keep(&list.area);
+            list.setKeys(kAbove);
+        }
+        drain();
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(topOf(&list.area, QStringLiteral("n1")), top) << "the newest row where the first one was";
+        EXPECT_GT(topOf(&list.area, QStringLiteral("r0")), top);
+        QCursor::setPos(QPoint(-100, -100));
+    }
+
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *above = new ScrollSlack(ScrollSlack::Edge::Above, page);
+    column->addWidget(above);
+    KeyedRows rows(column, 1);
+    column->addStretch(1);
+    area.setWidget(page);
+    area.resize(300, 400);
+    area.show();
+    QStringList keys = QStringList{QStringLiteral("section")} + keysOf(0, 16);
+    const auto set = [&] {
+        rows.setRows(keys, [&](int i) {
+            QLabel *row = rowOf(keys[i]);
+            if (keys[i] == QStringLiteral("section")) row->setFixedHeight(185);
+            return row;
+        });
+    };
+    set();
+    drain();
+    const QPoint point(150, topOf(&area, QStringLiteral("r2")) + 5);
+    QCursor::setPos(area.viewport()->mapToGlobal(point));
+    ASSERT_EQ(keyAt(&area, point), QStringLiteral("r2"));
+    {
+        ScrollAnchor keep(&area);
+        keys.removeOne(QStringLiteral("section"));
+        set();
+    }
+    drain();
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(above->room(), 0) << "no gap above the rows";
+    EXPECT_LT(topOf(&area, QStringLiteral("r0")), 30);
+    QCursor::setPos(QPoint(-100, -100));
+}
 
 // The row in view went, and the one after it: the first row after them keeps its place, also with rows come above;
 // when every row it knew went, the scroll value stays.
@@ -490,6 +554,135 @@ TEST(KeyedRows, KeepsTheRowOfEveryKeyAndChangesOnlyWhatChanged) {
         {"a"}, [&](int) { return rowOf("a"); }, [](QWidget *, int) { return true; });
     EXPECT_EQ(rows.rows(), QList<QWidget *>{a});
     EXPECT_TRUE(second->property("discarded").toBool());
+}
+
+// Rows of buttons, each counting its clicks, in a shown window: clicks go through the window system's path, to
+// the widget under the pointer.
+struct ButtonList {
+    QScrollArea area;
+    std::unique_ptr<KeyedRows> rows;
+    QMap<QString, int> clicks;
+    std::function<void(const QString &)> onClick;
+
+    ButtonList() {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addStretch(1);
+        rows = std::make_unique<KeyedRows>(column);
+        area.setWidgetResizable(true);
+        area.setWidget(page);
+        area.resize(300, 400);
+        area.show();
+    }
+    void setKeys(const QStringList &keys) {
+        rows->setRows(keys, [&](int i) {
+            auto *button = new QPushButton(keys[i]);
+            button->setFixedHeight(40);
+            QObject::connect(button, &QPushButton::clicked, button, [this, key = keys[i]] {
+                ++clicks[key];
+                if (onClick) onClick(key);
+            });
+            return button;
+        });
+    }
+    QPushButton *at(QPoint global) { return qobject_cast<QPushButton *>(QApplication::widgetAt(global)); }
+    void click(QPoint global, bool twice = false) {
+        QCursor::setPos(global);
+        QWindow *window = area.windowHandle();
+        if (twice)
+            QTest::mouseDClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
+        else
+            QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
+    }
+    void move(QPoint global) {
+        QCursor::setPos(global);
+        QTest::mouseMove(area.windowHandle(), area.windowHandle()->mapFromGlobal(global));
+    }
+};
+
+// The double-click interval for one test.
+struct DoubleClickInterval {
+    const int was = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    explicit DoubleClickInterval(int ms) { QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms); }
+    ~DoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(was); }
+};
+
+// A click on a row's button takes the row out; the row that comes under the still pointer takes no press (the
+// second click of a double click) until the pointer moves away or the double-click interval has passed. A row
+// that stays under the pointer takes presses at once, and keys reach the newcomer.
+TEST(PressGuard, ARowThatCameUnderAStillPointerTakesNoPressUntilThePointerMovesOrTheIntervalPasses) {
+    enum class Then { Moves, IntervalPasses, Keys };
+    for (const Then then : {Then::Moves, Then::IntervalPasses, Then::Keys}) {
+        SCOPED_TRACE(int(then));
+        DoubleClickInterval interval(then == Then::IntervalPasses ? 300 : 60000);
+        ButtonList list;
+        QStringList keys = keysOf(0, 30);
+        list.onClick = [&](const QString &key) {
+            ScrollAnchor keep(&list.area);
+            keys.removeOne(key);
+            list.setKeys(keys);
+        };
+        list.setKeys(keys);
+        drain();
+        list.area.verticalScrollBar()->setValue(400);
+        drain();
+        const QPoint global = list.area.viewport()->mapToGlobal(QPoint(150, 200));
+        QPushButton *aimed = list.at(global);
+        ASSERT_TRUE(aimed);
+        const QString aimedKey = aimed->text();
+
+        list.click(global, true);
+        QPushButton *newcomer = list.at(global);
+        ASSERT_TRUE(newcomer);
+        ASSERT_NE(newcomer->text(), aimedKey);
+        EXPECT_EQ(list.clicks.value(aimedKey), 1);
+        EXPECT_EQ(list.clicks.value(newcomer->text()), 0) << "the second click of the double click";
+        EXPECT_FALSE(keys.contains(aimedKey));
+        EXPECT_EQ(keys.size(), 29);
+        list.click(global);
+        EXPECT_EQ(list.clicks.value(newcomer->text()), 0) << "the pointer still, within the interval";
+
+        const QString key = newcomer->text();
+        switch (then) {
+        case Then::Moves: {
+            const QPoint moved = global + QPoint(QGuiApplication::styleHints()->mouseDoubleClickDistance() + 4, 0);
+            list.move(moved);
+            list.click(moved);
+            break;
+        }
+        case Then::IntervalPasses:
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !PressGuard::holds(newcomer, global); }));
+            list.click(global);
+            break;
+        case Then::Keys:
+            newcomer->setFocus();
+            QTest::keyClick(newcomer, Qt::Key_Space);
+            break;
+        }
+        EXPECT_EQ(list.clicks.value(key), 1);
+    }
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+TEST(PressGuard, ARowThatStaysUnderThePointerTakesPressesAtOnce) {
+    DoubleClickInterval interval(60000);
+    ButtonList list;
+    QStringList keys = keysOf(0, 30);
+    list.setKeys(keys);
+    drain();
+    list.area.verticalScrollBar()->setValue(400);
+    drain();
+    const QPoint global = list.area.viewport()->mapToGlobal(QPoint(150, 200));
+    const QString key = list.at(global)->text();
+    for (const QStringList &next : {QStringList{"n1"} + keys, QStringList{"n1"} + keys + QStringList{"n2"}}) {
+        ScrollAnchor keep(&list.area);
+        list.setKeys(next);
+    }
+    drain();
+    ASSERT_EQ(list.at(global)->text(), key);
+    list.click(global, true);
+    EXPECT_EQ(list.clicks.value(key), 2);
+    QCursor::setPos(QPoint(-100, -100));
 }
 
 // A stock list whose first items are sold out and sorted in above the cards shown: every built card still shows

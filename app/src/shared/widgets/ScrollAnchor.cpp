@@ -1,5 +1,7 @@
 #include "shared/widgets/ScrollAnchor.h"
 
+#include "shared/widgets/PressGuard.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -109,6 +111,23 @@ QList<ScrollAnchor::Level> pathAt(QScrollArea *area, QPoint point, int value, QL
     return path;
 }
 
+// The keyed items holding the widget a press at `point` of the area's viewport goes to, outermost first.
+struct Under {
+    QStringList keys;
+    QList<QWidget *> items;
+};
+
+Under underPoint(QScrollArea *area, QPoint point) {
+    Under out;
+    const QWidget *page = area->widget();
+    for (QWidget *w = area->viewport()->childAt(point); w && w != page; w = w->parentWidget())
+        if (w->property(kKeyProperty).isValid()) {
+            out.keys.prepend(ScrollAnchor::keyOf(w));
+            out.items.prepend(w);
+        }
+    return out;
+}
+
 // The place of a list redrawn while out of view, put back when the list is shown: a hidden page is not laid out,
 // and what a redraw added to it has no place yet.
 class PendingPlace : public QObject {
@@ -183,8 +202,13 @@ ScrollAnchor::ScrollAnchor(QScrollArea *area) : m_area(area) {
     }
     m_value = area->verticalScrollBar()->value();
     QWidget *view = area->viewport();
-    QPoint point = view->mapFromGlobal(QCursor::pos());
-    if (!view->isVisible() || !view->rect().contains(point)) point = QPoint(0, 0);
+    m_pointer = QCursor::pos();
+    QPoint point = view->mapFromGlobal(m_pointer);
+    m_aimed = view->isVisible() && view->rect().contains(point);
+    if (m_aimed)
+        m_under = underPoint(area, point).keys;
+    else
+        point = QPoint(0, 0);
     m_path = pathAt(area, point, m_value);
     if (!m_path.isEmpty()) m_key = m_path.last().first().key;
 }
@@ -197,6 +221,20 @@ ScrollAnchor::~ScrollAnchor() {
         return;
     }
     restore(m_area, m_path, m_value);
+    if (m_aimed) holdNewcomer();
+}
+
+void ScrollAnchor::holdNewcomer() const {
+    QWidget *view = m_area->viewport();
+    const QPoint point = view->mapFromGlobal(m_pointer);
+    if (!view->isVisible() || !view->rect().contains(point)) return;
+    const Under now = underPoint(m_area, point);
+    qsizetype same = 0;
+    while (same < now.keys.size() && same < m_under.size() && now.keys[same] == m_under[same]) ++same;
+    if (same == now.keys.size() && same == m_under.size()) return; // the same row is under the pointer
+    // The first item that is not the one aimed at; the pointer left every item: what holds it now.
+    QWidget *newcomer = same < now.items.size() ? now.items[same] : same > 0 ? now.items[same - 1] : view;
+    PressGuard::hold(newcomer, m_pointer);
 }
 
 struct ScrollAnchor::Resolved {
@@ -251,6 +289,12 @@ void ScrollAnchor::restore(QScrollArea *area, const QList<Level> &path, int valu
             lent = true;
         }
     if (lent) settle(area);
+    // At its top the list stays there and shows its first rows (the newest of a newest-first list); only a list
+    // scrolled into keeps the item in view in its place.
+    if (value <= 0) {
+        area->verticalScrollBar()->setValue(0);
+        return;
+    }
     Resolved resolved = resolve(page, path, value);
     if (above && resolved.target < 0 && resolved.item) {
         above->setRoom(-resolved.target);

@@ -13,10 +13,16 @@
 // now (Qt shows them later, after a layout pass without them that shrinks the page and clamps the scroll value),
 // the page's layout is activated and the scroll range follows it. The page may be another widget after the redraw.
 // A list redrawn while out of view (a tab not open, a page of the shell not shown) gets its place back when it is
-// shown again, from what it showed when last in view.
+// shown again, from what it showed when last in view. A list at its top stays at its top (the rows that came first
+// show); only a list scrolled into keeps its item in place.
+//
+// When another row or card comes under a still pointer through the redraw (the one under it went, or rows moved),
+// it takes no press until the pointer moves or the double-click interval has passed (`PressGuard`): the second
+// click of a double click does not act on it.
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QScrollArea;
@@ -58,11 +64,15 @@ public:
 private:
     struct Resolved;
     static Resolved resolve(const QWidget *page, const QList<Level> &path, int value);
+    void holdNewcomer() const;
 
     QPointer<QScrollArea> m_area;
     QList<Level> m_path; // the item at the point, then the one of its own items there, …
     QString m_key;
-    int m_value = 0; // the scroll value
+    int m_value = 0;      // the scroll value
+    bool m_aimed = false; // the pointer over the list's view
+    QPoint m_pointer;     // where, on the screen
+    QStringList m_under;  // the keys of the items under it, outermost first
 };
 
 // Room a page lends so that the item a person looks at keeps its place when the rows around it changed by more than
