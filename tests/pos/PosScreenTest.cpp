@@ -15,6 +15,11 @@
 #include "modules/pos/widgets/ProductGrid.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QStyleHints>
+
 using namespace app;
 using namespace app::pos;
 using namespace posscreen;
@@ -123,6 +128,58 @@ TEST_F(WideCounter, WideWindowShowsTheCartBesideTheProducts) {
     ASSERT_NE(yes, nullptr);
     tap(yes);
     EXPECT_TRUE(waitUntil([&] { return cartState().isEmpty(); }));
+}
+
+// A double click on the bin of the cart's first line takes that line out only: the next line comes under the still
+// pointer (shown before the second click) and takes no press; moved onto it, the pointer takes it out too. The
+// double-click interval is long here, so that a busy machine's turns cannot outlast it.
+TEST_F(WideCounter, ADoubleClickOnALinesBinTakesOutThatLineOnly) {
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(60000);
+    const auto restore = qScopeGuard([&] {
+        hints->setMouseDoubleClickInterval(interval);
+        QCursor::setPos(QPoint(-100, -100));
+    });
+    PosScreen *screen = open();
+    for (const char *name : {"Cà Phê Sữa", "Bánh mì thịt", "Khăn lạnh"}) tap(card(screen, QString::fromUtf8(name)));
+    CartPanel *panel = screen->embeddedCart();
+    const auto binOf = [&](const QString &name) -> QtyButton * {
+        for (CartLineRow *row : panel->lineRows())
+            if (row->accessibleName() == name && row->isVisible())
+                for (QtyButton *b : row->findChildren<QtyButton *>())
+                    if (b->iconName() == QStringLiteral("delete")) return b;
+        return nullptr;
+    };
+    const auto under = [&](QPoint at) { return window.childAt(window.mapFromGlobal(at)); };
+    QWindow *handle = window.windowHandle();
+    const auto clickAt = [&](QPoint at) {
+        QCursor::setPos(at);
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
+    };
+    QtyButton *bin = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (bin = binOf(QString::fromUtf8("Cà Phê Sữa"))) != nullptr; }));
+    const QPoint global = bin->mapToGlobal(bin->rect().center());
+
+    clickAt(global);
+    ASSERT_EQ(cartState().lines.size(), 2u);
+    QtyButton *next = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        next = binOf(QString::fromUtf8("Bánh mì thịt"));
+        return next && under(global) == next;
+    }));
+    clickAt(global);
+    EXPECT_EQ(cartState().lines.size(), 2u) << "the second click took out the line that came under the pointer";
+    EXPECT_EQ(cartState().lines.first().productName, QString::fromUtf8("Bánh mì thịt"));
+
+    const QPoint moved = global + QPoint(0, hints->mouseDoubleClickDistance() + 2);
+    ASSERT_EQ(under(moved), next);
+    QCursor::setPos(moved);
+    QTest::mouseMove(handle, handle->mapFromGlobal(moved));
+    clickAt(moved);
+    ASSERT_EQ(cartState().lines.size(), 1u);
+    EXPECT_EQ(cartState().lines.first().productName, QString::fromUtf8("Khăn lạnh"));
 }
 
 TEST(CounterGrid, ColumnsFollowTheProductAreaWidth) {

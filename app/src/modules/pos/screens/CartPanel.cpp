@@ -12,6 +12,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QGridLayout>
@@ -198,16 +199,16 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     head->addWidget(m_clear);
     col->addLayout(head);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(m_scroll);
     m_lines = new QVBoxLayout(body);
     m_lines->setContentsMargins(0, 0, 0, 0);
     m_lines->setSpacing(0);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
+    m_scroll->setWidget(body);
+    col->addWidget(m_scroll, 1);
 
     auto *note = new TapArea(this);
     note->setObjectName(QStringLiteral("orderNoteRow"));
@@ -220,8 +221,8 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     noteIcon->setPixmap(AppIcons::pixmap(QStringLiteral("edit"), AppColors::color(AppColors::mutedGrey), 16));
     noteRow->addWidget(noteIcon);
     m_noteText = new ElidedLabel(note);
-    m_noteText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;")
-                                  .arg(AppColors::css(AppColors::labelBrown)));
+    m_noteText->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(AppColors::css(AppColors::labelBrown)));
     m_noteText->setObjectName(QStringLiteral("orderNoteText"));
     m_noteText->setProperty("elides", true); // a note may end with "…" at the row's width
     noteRow->addWidget(m_noteText, 1);
@@ -274,9 +275,17 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
 
 void CartPanel::render(const CartState &c) {
     m_count->setText(QString::number(c.itemCount()) + QStringLiteral(" món"));
-    clearLayout(m_lines);
-    for (const CartLine &line : c.lines) m_lines->addWidget(new CartLineRow(line, c.isLineSent(line.lineId)));
-    m_lines->addStretch(1);
+    {
+        // The line in view keeps its place, and a line that came under the pointer takes no press at once.
+        ScrollAnchor keep(m_scroll);
+        clearLayout(m_lines);
+        for (const CartLine &line : c.lines) {
+            auto *row = new CartLineRow(line, c.isLineSent(line.lineId));
+            ScrollAnchor::setKey(row, line.lineId);
+            m_lines->addWidget(row);
+        }
+        m_lines->addStretch(1);
+    }
     m_noteText->setText(c.orderNote ? *c.orderNote : QStringLiteral("Thêm ghi chú đơn hàng"));
     m_noteClear->setVisible(c.orderNote.has_value());
     m_customer->setCart(c);

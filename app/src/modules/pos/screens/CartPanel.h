@@ -10,6 +10,7 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app::pos {
@@ -70,6 +71,7 @@ private:
     bool m_asSheet;
     QLabel *m_count;
     QWidget *m_clear;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_lines;
     QWidget *m_noteRow;
     QLabel *m_noteText;
