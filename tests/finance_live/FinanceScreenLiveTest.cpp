@@ -15,11 +15,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/RelayedClient.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +164,79 @@ TEST_F(FinanceShell, HeaderFiguresFollowTheRecords) {
     EXPECT_EQ(find<cashbook::StatTile>("expenseTile")->amountText(), QString::fromUtf8("50 K Đ"));
     ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 3; }));
     testsupport::saveScreenshot(root, QStringLiteral("finance_narrow"));
+}
+
+namespace {
+
+// A hand entry written by another device, through its own client.
+QCoro::Task<> addOn(platform::backend::BackendClient *device, Json row) {
+    platform::backend::QueryBuilder insert = device->from(QStringLiteral("finance_records")).insert(std::move(row));
+    co_await insert.execute();
+}
+
+} // namespace
+
+// Newest first: with the list at its top, a record another device adds shows first, under "Hôm nay"; with the list
+// scrolled into, the card in view keeps its place.
+TEST_F(FinanceShell, ARecordFromAnotherDeviceShowsAtTheTopAndAScrolledListKeepsItsPlace) {
+    be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'cashier',"
+                            " '[\"pos\",\"finance\"]')")
+                 .arg(store));
+    const QDateTime now = justNow();
+    for (int i = 0; i < 16; ++i)
+        seed(store, {.type = "expense",
+                     .amount = 1000.0 * (i + 1),
+                     .at = now.addSecs(-30 * (i + 1)),
+                     .fund = "cash",
+                     .description = QStringLiteral("Chi %1").arg(i)});
+    openShell();
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 16; }));
+    QScrollArea *area = ScrollAnchor::areaOf(screen->cards().first());
+    ASSERT_TRUE(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 400; }));
+    ASSERT_EQ(bar->value(), 0);
+    const auto topOf = [&](QWidget *w) { return w->mapTo(area->viewport(), QPoint(0, 0)).y(); };
+    const auto today = [&]() -> QWidget * {
+        for (auto *h : area->widget()->findChildren<cashbook::DateHeader *>())
+            if (!h->isHidden() && !h->property("discarded").toBool() && h->text() == QString::fromUtf8("Hôm nay"))
+                return h;
+        return nullptr;
+    };
+    // The pointer on a card of the list, as a person reading it.
+    QCursor::setPos(area->viewport()->mapToGlobal(QPoint(area->viewport()->width() / 2, 140)));
+    auto hoa = device(people->hoaToken, store);
+    const auto add = [&](const QString &description, const QDateTime &at) {
+        runSync(addOn(hoa.get(), Json{{"store_id", store.toStdString()},
+                                      {"type", "income"},
+                                      {"amount", 20000},
+                                      {"recorded_at", at.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                                      {"fund_type", "cash"},
+                                      {"description", description.toStdString()}}));
+    };
+
+    add(QStringLiteral("Thu 1"), now.addSecs(30));
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 17 && titles().first() == QStringLiteral("Thu 1"); }));
+    ASSERT_TRUE(waitUntil([&] { return today() && card(QStringLiteral("Thu 1"))->isVisible(); }));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GE(topOf(today()), 0) << "\"Hôm nay\" shows";
+    EXPECT_GE(topOf(card(QStringLiteral("Thu 1"))), topOf(today()) + today()->height()) << "the new card whole";
+
+    // Scrolled into the list: the card in view stays where it is.
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    TransactionCard *kept = nullptr;
+    for (TransactionCard *c : screen->cards())
+        if (!kept && topOf(c) >= 0) kept = c;
+    ASSERT_TRUE(kept);
+    const QString keptTitle = kept->titleText();
+    const int keptTop = topOf(kept);
+    add(QStringLiteral("Thu 2"), now.addSecs(40));
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 18 && titles().first() == QStringLiteral("Thu 2"); }));
+    EXPECT_GT(bar->value(), 0);
+    ASSERT_TRUE(card(keptTitle));
+    EXPECT_EQ(topOf(card(keptTitle)), keptTop);
+    QCursor::setPos(QPoint(-100, -100));
 }
 
 TEST_F(FinanceShell, DayHeadersSplitAtLocalMidnight) {

@@ -362,3 +362,46 @@ INSTANTIATE_TEST_SUITE_P(Where, ManagerViewClockOut,
                          [](const ::testing::TestParamInfo<ClockOutCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// At its top the page stays there while members clock out on another device: "Đang làm ca" keeps its place under
+// the head, with no room left above it, whatever row the pointer rests on below it.
+TEST_F(RowAnchorTest, AtItsTopThePageLeavesNoRoomAboveTheOpenShiftsWhenMembersClockOut) {
+    const QStringList names{"An", "Bình", "Chi", "Dũng", "Lý Hoàng Nam", "Phúc"};
+    QList<livetest::Account> members;
+    for (int i = 0; i < names.size(); ++i) {
+        members << member(names[i], QStringLiteral("waiter"));
+        seedAt(members.last(), noon.addSecs(-3600 * (i + 1)), 30);
+    }
+    QStringList openShifts;
+    for (int i = 0; i < 3; ++i) openShifts << seedAt(members[i], noon.addSecs(-600 * (i + 1)), std::nullopt);
+    signInOwner();
+    auto *screen = open();
+    ManagerView *mv = view(screen);
+    ASSERT_TRUE(mv);
+    ASSERT_TRUE(shows(QStringLiteral("openSectionCount"), QStringLiteral("3 người")));
+    drain();
+    QWidget *section = find(QStringLiteral("openSection"));
+    ASSERT_TRUE(section);
+    QScrollArea *area = app::ScrollAnchor::areaOf(section);
+    ASSERT_TRUE(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    const int top = section->mapTo(area->viewport(), QPoint(0, 0)).y();
+    const QPoint point(area->viewport()->width() / 2, area->viewport()->height() - 40);
+    QString identity;
+    ASSERT_TRUE(rowAt(area, point, &identity)) << "a row under the pointer, below the open shifts";
+    QCursor::setPos(area->viewport()->mapToGlobal(point));
+
+    ASSERT_TRUE(waitUntil([&] { return mv->feedReady(); }));
+    be->query(QStringLiteral("UPDATE public.staff_shifts SET clock_out = $3::timestamptz WHERE id IN ($1, $2)"
+                             " RETURNING id"),
+              {openShifts[0], openShifts[1], noon.addSecs(-60).toUTC().toString(Qt::ISODate)});
+    ASSERT_TRUE(shows(QStringLiteral("openSectionCount"), QStringLiteral("1 người")));
+    drain();
+    EXPECT_EQ(bar->value(), 0);
+    for (QWidget *w : mv->findChildren<QWidget *>(QStringLiteral("scrollSlack")))
+        if (auto *slack = dynamic_cast<app::ScrollSlack *>(w)) EXPECT_EQ(slack->room(), 0);
+    section = find(QStringLiteral("openSection"));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->mapTo(area->viewport(), QPoint(0, 0)).y(), top) << "a gap above \"Đang làm ca\"";
+}
