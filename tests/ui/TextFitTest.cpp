@@ -298,18 +298,20 @@ TEST(TextFit, FindsADataTextShownOtherwiseThanWritten) {
         std::function<QWidget *(QWidget *)> make;
         bool fault;
     } cases[] = {
-        {"a button given the name as it is", [&](QWidget *p) { return new QPushButton(tea, p); }, true},
+        {"a button given the name as it is",
+         [](QWidget *p) { return new QPushButton(QStringLiteral("Trà & Trà sữa"), p); }, true},
         {"a button given it as written", [&](QWidget *p) { return platform::ui::writtenButton(tea, p); }, false},
-        {"a check box given it as it is", [&](QWidget *p) { return new QCheckBox(tea, p); }, true},
-        {"a check box given it as written",
-         [&](QWidget *p) { return platform::ui::writtenButton<QCheckBox>(tea, p); }, false},
+        {"a check box given it as it is", [](QWidget *p) { return new QCheckBox(QStringLiteral("Trà & Trà sữa"), p); },
+         true},
+        {"a check box given it as written", [&](QWidget *p) { return platform::ui::writtenButton<QCheckBox>(tea, p); },
+         false},
         {"a fixed label with a lone \"&\"", [](QWidget *p) { return new QPushButton(QStringLiteral("Súp & Cháo"), p); },
          true},
         {"a tab given the name as it is",
          [&](QWidget *p) {
              auto *bar = new QTabBar(p);
              bar->addTab(QStringLiteral("Tất cả"));
-             bar->addTab(tea);
+             bar->addTab(QStringLiteral("Trà & Trà sữa"));
              return bar;
          },
          true},
