@@ -202,6 +202,21 @@ void AddItemsSheet::follow(const QString &productId) {
 }
 
 void AddItemsSheet::render() {
+    // A product's options already read arrive while its row is built: the list is built again after this pass,
+    // not inside it (that would rebuild the list the pass goes through).
+    if (m_rendering) {
+        m_renderAgain = true;
+        return;
+    }
+    m_rendering = true;
+    do {
+        m_renderAgain = false;
+        rebuild();
+    } while (m_renderAgain);
+    m_rendering = false;
+}
+
+void AddItemsSheet::rebuild() {
     const AsyncValue<QList<ProductModel>> value = ProviderContainer::instance().read(posProductsProvider);
     const QList<ProductModel> *all = value.valueOrNull();
     clearLayout(m_chipRow->row());
