@@ -2,6 +2,7 @@
 
 #include "platform/ui/AnchoredFrame.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -42,7 +43,7 @@ public:
         m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;")
                                   .arg(options.foreground.name(QColor::HexArgb)));
         row->addWidget(m_text, 1);
-        auto *close = new QPushButton(options.closeLabel, this);
+        auto *close = platform::ui::writtenButton(options.closeLabel, this);
         close->setObjectName(QStringLiteral("bannerClose"));
         close->setCursor(Qt::PointingHandCursor);
         close->setStyleSheet(

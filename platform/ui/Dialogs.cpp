@@ -3,6 +3,7 @@
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Palette.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -173,7 +174,7 @@ void AlertDialog::setContent(QWidget *content) {
 }
 
 QPushButton *AlertDialog::addButton(const QString &label, ActionStyle style, QColor color) {
-    auto *button = new QPushButton(label, this);
+    auto *button = platform::ui::writtenButton(label, this);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(buttonStyle(style, color));
     m_actions->addWidget(button);

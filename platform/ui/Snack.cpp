@@ -5,6 +5,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Palette.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -124,7 +125,7 @@ public:
         m_text->setStyleSheet(style);
         row->addWidget(m_text, 1);
         if (!options.actionLabel.isEmpty()) {
-            auto *action = new QPushButton(options.actionLabel, this);
+            auto *action = platform::ui::writtenButton(options.actionLabel, this);
             action->setObjectName(QStringLiteral("snackAction"));
             action->setCursor(Qt::PointingHandCursor);
             action->setStyleSheet(QStringLiteral("QPushButton { color: #FFD54F; background: transparent; border: none;"

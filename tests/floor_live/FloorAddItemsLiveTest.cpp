@@ -3,6 +3,7 @@
 // the confirmed rows in the session sheet.
 #include "FloorScreenWorld.h"
 
+#include "modules/ban/providers/BanProviders.h"
 #include "modules/ban/screens/session/AddItemsSheet.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
 
@@ -125,6 +126,44 @@ TEST_F(AddItems, TouchDownOptionsToppingsNotesPreviewAndConfirm) {
     ASSERT_TRUE(waitUntil([&] { return session->rows().size() == 1; }));
     EXPECT_EQ(session->totalText(), QString::fromUtf8("80.000 đ"));
     saveScreenshot(&window, "floor_session_after_add");
+}
+
+// Opened again, the sheet finds the options of its products already read: they arrive while their rows are built,
+// and the list is built once more after that pass, each product once.
+TEST_F(AddItems, OpenedAgainWithOptionsAlreadyReadListsEachProductOnce) {
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"));
+    const QString tableId = seedTable(store, zone, QString::fromUtf8("Bàn 6"));
+    openSession(tableId, 2);
+    QStringList ids;
+    QObject holder; // another view that keeps the products' options read
+    for (const char *name : {"Trà sữa & Trân châu", "Trà đào", "Cà phê"}) {
+        const QString id =
+            product(QString::fromUtf8(name), 30000, QString::fromUtf8(ids.size() < 2 ? "Trà & Trà sữa" : "Cà phê"));
+        query("INSERT INTO public.product_modifiers (product_id, group_name, name, price_adjust)"
+              " VALUES ($1, 'Đá', 'Ít đá', 0) RETURNING id",
+              {id});
+        env.container().listen(&holder, app::ban::productModifiersProvider(id), [](const auto &) {});
+        ids << id;
+    }
+    open({420, 860});
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 1 && card(QString::fromUtf8("Bàn 6"))->isOccupied(); }));
+    card(QString::fromUtf8("Bàn 6"))->tap();
+    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() != nullptr; }));
+    for (int opening = 0; opening < 2; ++opening) {
+        shown<TableSessionSheet>()->findChild<QPushButton *>(QStringLiteral("sessionAddItems"))->click();
+        AddItemsSheet *sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            sheet = shown<AddItemsSheet>();
+            if (!sheet || sheet->shownProducts().size() != 3) return false;
+            for (const QString &id : ids)
+                if (sheet->cart().optionRows(id).isEmpty()) return false;
+            return true;
+        })) << opening;
+        EXPECT_EQ(sheet->chips(), (QStringList{QString::fromUtf8("Tất cả"), QString::fromUtf8("Cà phê"),
+                                               QString::fromUtf8("Trà & Trà sữa")}));
+        platform::ui::closeSheet(sheet);
+        ASSERT_TRUE(waitUntil([&] { return !shown<AddItemsSheet>(); }));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CafeSeed.h"
 
 #include "support/TestBackend.h"
+#include "support/TextFit.h"
 #include "support/TwoStores.h"
 
 #include <QMap>
@@ -296,7 +297,72 @@ INSERT INTO public.ops_shift_handovers (id, store_id, from_shift_id, handover_da
    'Tủ mát số hai lên 6 độ', 'Đã gọi thợ, hẹn 16 giờ', '["Lau bàn ghế khu sân vườn và ban công"]');
 )SQL";
 
+// Names as cafés write them, with "&": every view must show them as written (testsupport::setDataTexts).
+const char *const kWrittenAsIs = R"SQL(
+INSERT INTO public.user_accounts (id, phone, display_name) VALUES
+  ('%AMP_STAFF%', '+84966000006', 'Nguyễn Văn Tuấn & Lan');
+INSERT INTO public.store_roles (id, store_id, name, icon, color, modules, sort_order) VALUES
+  ('%ROLE_AMP%', '%STORE%', 'Pha chế & Thu ngân', 'local_cafe', '#0E7490', '["pos","ban"]', 5);
+INSERT INTO public.store_members (user_id, store_id, role, is_owner, shift_config_id) VALUES
+  ('%AMP_STAFF%', '%STORE%', 'Pha chế & Thu ngân', false, '%SHIFT_B%');
+INSERT INTO public.staff_profiles (user_id, store_id, hourly_rate, base_salary, job_desc, start_date) VALUES
+  ('%AMP_STAFF%', '%STORE%', 30000, 0, 'Pha chế & thu ngân ca chiều', '2025-02-01');
+INSERT INTO public.staff_salary_configs (store_id, user_id, staff_name, role, salary_mode, base_salary, hourly_rate,
+                                         daily_rate) VALUES
+  ('%STORE%', '%AMP_STAFF%', 'Nguyễn Văn Tuấn & Lan', 'Pha chế & Thu ngân', 'M1', 0, 30000, 0);
+INSERT INTO public.products (id, store_id, name, sku, category, unit, product_type, stock_qty, min_stock, sell_price,
+                             cost_price, cost_price_latest, station_code, is_topping) VALUES
+  ('%P_AMP%', '%STORE%', 'Trà sữa & Trân châu đường đen', 'TS-TC', 'Trà & Trà sữa', 'ly', 'finished',
+   40, 5, 42000, 14000, 14000, 'lanh', false),
+  ('%P_AMP2%', '%STORE%', 'Trà ô long & Đào', NULL, 'Trà & Trà sữa', 'ly', 'finished', 30, 5, 39000, 12000, 12000,
+   'lanh', false),
+  ('%T_AMP%', '%STORE%', 'Kem cheese & Muối hồng', NULL, 'Topping', 'phần', 'finished', 20, 5, 8000, 2500, 2500,
+   'lanh', true);
+INSERT INTO public.product_topping_links (product_id, topping_id) VALUES ('%P_AMP%', '%T_AMP%');
+INSERT INTO public.product_modifiers (product_id, group_name, name, price_adjust, sort_order) VALUES
+  ('%P_AMP%', 'Đá & Đường', 'Ít đá & ít đường', 0, 1),
+  ('%P_AMP%', 'Đá & Đường', 'Thêm kem & muối', 5000, 2);
+INSERT INTO public.suppliers (id, store_id, name, phone, category) VALUES
+  ('%SUP_AMP%', '%STORE%', 'Hạt & Hương Rang Xay', '0909765432', 'Đồ uống & Nước giải khát');
+INSERT INTO public.customers (id, store_id, name, phone, note, loyalty_pts, total_spent, visit_count) VALUES
+  ('%CU_AMP%', '%STORE%', 'Công ty Hoa & Lá', '0909111222', 'Giao hàng & xuất hoá đơn', 10, 420000, 4);
+INSERT INTO public.recipes (id, store_id, name, description, category, serving_size, serving_unit) VALUES
+  ('%R_AMP%', '%STORE%', 'Súp gà & Nấm hương', 'Nấu nhừ & nêm vừa', 'Súp & Cháo', 1, 'tô');
+INSERT INTO public.recipe_ingredients (recipe_id, ingredient_id, quantity, unit, note, sort_order) VALUES
+  ('%R_AMP%', '%I1%', 0.05, 'lon', 'Pha loãng & khuấy đều', 1);
+INSERT INTO public.ban_zones (id, store_id, name, color, sort_order) VALUES
+  ('%Z_AMP%', '%STORE%', 'Sân thượng & Quầy bar', '#0E7490', 4);
+INSERT INTO public.ban_dining_tables (id, store_id, zone_id, name, capacity, seats, sort_order) VALUES
+  ('%TB_AMP%', '%STORE%', '%Z_AMP%', 'Bàn 7 & 8', 6, 6, 1);
+INSERT INTO public.ban_sessions (id, store_id, table_id, status, opened_at, total_amount, guest_count, waiter_id) VALUES
+  ('%SE_AMP%', '%STORE%', '%TB_AMP%', 'open', now() - interval '25 minutes', 55000, 2, '%AMP_STAFF%');
+INSERT INTO public.ban_session_items (id, store_id, session_id, product_id, product_name, unit_price, price, quantity,
+                                      subtotal, note, modifiers_json, kitchen_status, added_at, added_by) VALUES
+  ('%SI_AMP%', '%STORE%', '%SE_AMP%', '%P_AMP%', 'Trà sữa & Trân châu đường đen', 42000, 55000, 1, 55000,
+   'Ít đá & ít đường', '[{"name":"Kem cheese & Muối hồng","price":8000},{"name":"Thêm kem & muối","price":5000}]',
+   'chua_gui', now() - interval '20 minutes', 'Nguyễn Văn Tuấn & Lan');
+INSERT INTO public.orders (id, store_id, order_number, customer_id, customer_name, subtotal, discount, total,
+                           total_amount, payment_method, status, source_type, staff_id, note, local_date, created_at)
+VALUES
+  ('%O_AMP%', '%STORE%', 'VL-FIT-0005', '%CU_AMP%', 'Công ty Hoa & Lá', 42000, 0, 42000, 42000, 'cash', 'completed',
+   'pos', '%AMP_STAFF%', 'Giao hàng & xuất hoá đơn', (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date,
+   now() - interval '40 minutes');
+INSERT INTO public.order_items (store_id, order_id, product_id, name, product_name, qty, quantity, unit_price, cost_price,
+                                subtotal) VALUES
+  ('%STORE%', '%O_AMP%', '%P_AMP%', 'Trà sữa & Trân châu đường đen', 'Trà sữa & Trân châu đường đen', 1, 1, 42000,
+   14000, 42000);
+)SQL";
+
 } // namespace
+
+QStringList writtenAsIs() {
+    // Every quoted text of the script with an "&", and the recipes' built-in category.
+    static const QRegularExpression quoted(QStringLiteral("'([^'\\[]*&[^']*)'"));
+    QStringList texts{QStringLiteral("Súp & Cháo")};
+    for (auto it = quoted.globalMatch(QString::fromUtf8(kWrittenAsIs)); it.hasNext();) texts << it.next().captured(1);
+    texts.removeDuplicates();
+    return texts;
+}
 
 const Cafe &Cafe::seeded() {
     static Cafe *cafe = nullptr;
@@ -304,8 +370,9 @@ const Cafe &Cafe::seeded() {
     auto &be = testsupport::TestBackend::instance();
     cafe = new Cafe;
     QMap<QString, QString> ids;
-    for (const char *script : {kPeopleAndStore, kCatalogue, kCustomersAndFloor, kMoneyAndPeople})
+    for (const char *script : {kPeopleAndStore, kCatalogue, kCustomersAndFloor, kMoneyAndPeople, kWrittenAsIs})
         be.exec(fill(QString::fromUtf8(script), ids));
+    testsupport::setDataTexts(writtenAsIs());
     cafe->store = ids["STORE"];
     cafe->owner = ids["OWNER"];
     cafe->period = ids["PERIOD"];

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace pagefit {
 
@@ -20,5 +21,8 @@ struct Cafe {
     // Seeded once per test program.
     static const Cafe &seeded();
 };
+
+// The café's texts with "&" (names, categories, options, notes), which every view must show as written.
+QStringList writtenAsIs();
 
 } // namespace pagefit

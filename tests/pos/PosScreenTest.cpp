@@ -7,12 +7,14 @@
 #include "modules/pos/kitchen/KitchenConfirmSheet.h"
 #include "modules/pos/kitchen/PosKitchenSend.h"
 #include "modules/pos/screens/CartPanel.h"
+#include "modules/pos/screens/CheckoutSheet.h"
 #include "modules/pos/screens/PosAddItemsSheet.h"
 #include "modules/pos/screens/PosScreen.h"
 #include "modules/pos/screens/QuickAddProductSheet.h"
 #include "modules/pos/widgets/PosControls.h"
 #include "modules/pos/widgets/ProductCard.h"
 #include "modules/pos/widgets/ProductGrid.h"
+#include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCursor>
@@ -101,6 +103,41 @@ TEST_F(Counter, NarrowWindowGroupsProductsAndFloatsTheCartBar) {
     EXPECT_TRUE(cartState().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return window.findChild<CartPanel *>(QStringLiteral("cartSheet")) == nullptr; }));
     EXPECT_TRUE(screen->cartBar()->isHidden());
+}
+
+TEST_F(Counter, ATapOnTheCartBarOpensTheCartSheetButItsTotalOpensCheckout) {
+    PosScreen *screen = open();
+    tap(card(screen, QString::fromUtf8("Cà Phê Sữa")));
+    tap(card(screen, QString::fromUtf8("Bánh mì thịt")));
+    QWidget *bar = screen->cartBar();
+    ASSERT_TRUE(waitUntil([&] { return !bar->isHidden() && named(bar, QStringLiteral("cartBarWhat")); }));
+    ASSERT_EQ(screen->cartBarText(), QString::fromUtf8("2 món | 2 loại món"));
+    const auto centreOf = [&](const char *name) {
+        QWidget *w = named(bar, QString::fromLatin1(name));
+        return w->mapTo(bar, w->rect().center());
+    };
+    const struct {
+        const char *where;
+        QPoint at;
+    } spots[] = {{"count pill", centreOf("cartBarCount")},
+                 {"line text", centreOf("cartBarWhat")},
+                 {"bar's own edge", QPoint(4, bar->height() / 2)}};
+    for (const auto &spot : spots) {
+        ASSERT_EQ(bar->childAt(spot.at) == nullptr, std::string(spot.where) == "bar's own edge") << spot.where;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, spot.at);
+        CartPanel *sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (sheet = window.findChild<CartPanel *>(QStringLiteral("cartSheet"))) != nullptr;
+        })) << spot.where;
+        EXPECT_EQ(sheet->lineRows().size(), 2) << spot.where;
+        platform::ui::closeSheet(sheet);
+        ASSERT_TRUE(waitUntil([&] { return window.findChild<CartPanel *>(QStringLiteral("cartSheet")) == nullptr; }));
+    }
+
+    // The total pill opens checkout, not the cart sheet.
+    tap(named(bar, QStringLiteral("cartBarTotal")));
+    EXPECT_NE(opened<CheckoutSheet>(), nullptr);
+    EXPECT_EQ(window.findChild<CartPanel *>(QStringLiteral("cartSheet")), nullptr);
 }
 
 TEST_F(WideCounter, WideWindowShowsTheCartBesideTheProducts) {

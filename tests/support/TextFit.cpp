@@ -15,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -123,6 +124,43 @@ QString textOf(const QWidget *w) {
     return QString();
 }
 
+// What a text reads as where "&" marks a shortcut (buttons, tabs, check boxes, group boxes): "&&" is one "&", a
+// lone "&" shows nothing (it underlines the next letter).
+QString readsWithShortcuts(const QString &label) {
+    QString out;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == QLatin1Char('&')) {
+            if (i + 1 < label.size() && label[i + 1] == QLatin1Char('&')) out += label[++i];
+            continue;
+        }
+        out += label[i];
+    }
+    return out;
+}
+
+bool holdsShortcutMark(const QString &label) {
+    QString rest = label;
+    rest.remove(QStringLiteral("&&"));
+    return rest.contains(QLatin1Char('&'));
+}
+
+QStringList &dataTextList() {
+    static QStringList texts;
+    return texts;
+}
+
+// The ways a data text reads when a widget changes it, other than as written.
+QStringList rewritingsOf(const QString &text) {
+    QString doubled = text;
+    doubled.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QStringList out{readsWithShortcuts(text), doubled, text.toHtmlEscaped(),
+                    QTextDocumentFragment::fromHtml(text).toPlainText()};
+    out.removeAll(text);
+    out.removeAll(QString());
+    out.removeDuplicates();
+    return out;
+}
+
 class Scanner {
 public:
     explicit Scanner(QWidget *root, bool everyChoice = false) : m_root(root), m_everyChoice(everyChoice) {}
@@ -147,6 +185,8 @@ public:
         (void)m_root->grab();
         for (QWidget *w : all)
             if (shown(w)) checkPainted(w);
+        for (QWidget *w : all)
+            if (shown(w)) checkWritten(w);
         app::PaintedText::setRecording(false);
         QList<QAbstractButton *> floating;
         for (QWidget *w : all)
@@ -231,6 +271,49 @@ private:
             else if (const QWidget *by = paintedCutBy(w, r.drawnBox.toAlignedRect()))
                 add(FitProblem::Clipped, w, r.wanted, need, r.box.size().toSize(),
                     widgetPath(by, m_root) + QStringLiteral(" (painted)"), where);
+        }
+    }
+
+    // A widget's texts read as written: no shortcut mark where "&" makes one, and every data text it shows whole as
+    // it is in the data.
+    void checkWritten(QWidget *w) {
+        struct Text {
+            QString set, reads, where;
+            bool shortcuts;
+        };
+        QList<Text> texts;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            texts.append({b->text(), readsWithShortcuts(b->text()), {}, true});
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            texts.append({g->title(), readsWithShortcuts(g->title()), {}, true});
+        else if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i))
+                    texts.append({bar->tabText(i), readsWithShortcuts(bar->tabText(i)),
+                                  QStringLiteral(" tab %1").arg(i), true});
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            const bool shortcuts = label->buddy() && plain(label->text(), label->textFormat()) == label->text();
+            const QString reads = plain(label->text(), label->textFormat());
+            texts.append({label->text(), shortcuts ? readsWithShortcuts(reads) : reads, {}, shortcuts});
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            texts.append({combo->currentText(), combo->currentText(), {}, false});
+        }
+        for (const app::PaintedText::Record &r : app::PaintedText::records(w))
+            texts.append({r.wanted, r.drawn, QStringLiteral(" (painted)"), false});
+        for (const Text &t : texts) {
+            if (t.set.isEmpty()) continue;
+            if (t.shortcuts && holdsShortcutMark(t.set))
+                add(FitProblem::Rewritten, w, t.set, {}, {},
+                    QStringLiteral("with a shortcut mark: it reads \"%1\"").arg(t.reads), t.where);
+            for (const QString &data : dataTextList()) {
+                if (t.reads.contains(data)) continue;
+                for (const QString &other : rewritingsOf(data))
+                    if (t.reads.contains(other)) {
+                        add(FitProblem::Rewritten, w, t.set, {}, {},
+                            QStringLiteral("\"%1\" as \"%2\"").arg(data, other), t.where);
+                        break;
+                    }
+            }
         }
     }
 
@@ -527,6 +610,8 @@ private:
 
 } // namespace
 
+void setDataTexts(const QStringList &texts) { dataTextList() = texts; }
+
 QList<FitProblem> textFitProblems(QWidget *root) {
     if (!root || !root->isVisible()) return {};
     return Scanner(root).run();
@@ -617,11 +702,12 @@ QString FitProblem::toString() const {
     static const char *const kinds[] = {
         "text wider than its box",    "text taller than its box", "cut by", "squeezed below its minimum", "overlaps",
         "needs more room than it has", "painted shortened", "outside its window", "under the floating button",
-        "scrolls", "moves when its dialog shows a message"};
+        "scrolls", "moves when its dialog shows a message", "shows a text otherwise than written:"};
     QString what = QString::fromLatin1(kinds[kind]);
     if (!detail.isEmpty()) what += QLatin1Char(' ') + detail;
     QString shown = text.simplified();
     if (shown.size() > 60) shown = shown.left(59) + QChar(0x2026);
+    if (kind == Rewritten) return QStringLiteral("%1: %2 (set as \"%3\")").arg(path, what, text);
     const QString sizes = kind == Clipped ? QStringLiteral("%1×%2 shown of %3×%4")
                                                 .arg(box.width())
                                                 .arg(box.height())

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -25,7 +26,20 @@ class QWidget;
 namespace testsupport {
 
 struct FitProblem {
-    enum Kind { Wider, Taller, Clipped, Squeezed, Overlaps, Overflows, Shortened, Outside, Covered, Scrolls, Moves };
+    enum Kind {
+        Wider,
+        Taller,
+        Clipped,
+        Squeezed,
+        Overlaps,
+        Overflows,
+        Shortened,
+        Outside,
+        Covered,
+        Scrolls,
+        Moves,
+        Rewritten
+    };
     Kind kind = Wider;
     QPointer<QWidget> widget;
     QString path;   // the widget's place below the root: named ancestors and its class
@@ -36,6 +50,12 @@ struct FitProblem {
 
     QString toString() const;
 };
+
+// Texts of the store's data (a café's names with "&", say) that every view must show as written: a widget whose
+// text holds one of them changed — its "&" read as a shortcut mark, doubled, or read as markup — is a problem
+// (Rewritten). Besides, any button, tab, check box or group box whose text holds a lone "&" shows a shortcut mark,
+// which the app never uses: a problem whatever the data. None by default.
+void setDataTexts(const QStringList &texts);
 
 // Every problem among the visible widgets below `root` (root included).
 QList<FitProblem> textFitProblems(QWidget *root);

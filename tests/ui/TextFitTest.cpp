@@ -4,9 +4,11 @@
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/PaintedText.h"
+#include "platform/ui/WrittenText.h"
 #include "support/AppEnvironment.h"
 #include "support/TextFit.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -284,3 +286,96 @@ TEST(TextFit, FindsADialogWhoseControlsMoveWhenItShowsItsMessage) {
 }
 
 } // namespace
+
+// Texts from the data read as written: a lone "&" in a button, tab or check box is a shortcut mark the app never
+// uses, and a data text shown changed (its "&" doubled, or read as markup) is a fault wherever it shows.
+TEST(TextFit, FindsADataTextShownOtherwiseThanWritten) {
+    testsupport::AppEnvironment env;
+    const QString tea = QStringLiteral("Trà & Trà sữa"), size = QStringLiteral("Ly <L> & ống hút");
+    testsupport::setDataTexts({tea, size});
+    const struct {
+        const char *name;
+        std::function<QWidget *(QWidget *)> make;
+        bool fault;
+    } cases[] = {
+        {"a button given the name as it is",
+         [](QWidget *p) { return new QPushButton(QStringLiteral("Trà & Trà sữa"), p); }, true},
+        {"a button given it as written", [&](QWidget *p) { return platform::ui::writtenButton(tea, p); }, false},
+        {"a check box given it as it is", [](QWidget *p) { return new QCheckBox(QStringLiteral("Trà & Trà sữa"), p); },
+         true},
+        {"a check box given it as written", [&](QWidget *p) { return platform::ui::writtenButton<QCheckBox>(tea, p); },
+         false},
+        {"a fixed label with a lone \"&\"", [](QWidget *p) { return new QPushButton(QStringLiteral("Súp & Cháo"), p); },
+         true},
+        {"a tab given the name as it is",
+         [&](QWidget *p) {
+             auto *bar = new QTabBar(p);
+             bar->addTab(QStringLiteral("Tất cả"));
+             bar->addTab(QStringLiteral("Trà & Trà sữa"));
+             return bar;
+         },
+         true},
+        {"a tab given it as written",
+         [&](QWidget *p) {
+             auto *bar = new QTabBar(p);
+             platform::ui::addWrittenTab(bar, tea);
+             return bar;
+         },
+         false},
+        {"a label given it as it is", [&](QWidget *p) { return new QLabel(tea, p); }, false},
+        {"a label given the button's doubled text",
+         [&](QWidget *p) { return new QLabel(platform::ui::shortcutFree(tea), p); }, true},
+        {"a rich label with the name unescaped",
+         [&](QWidget *p) {
+             auto *l = new QLabel(QStringLiteral("<b>%1</b>").arg(size), p);
+             l->setTextFormat(Qt::RichText);
+             return l;
+         },
+         true},
+        {"a rich label with the name escaped",
+         [&](QWidget *p) {
+             auto *l = new QLabel(QStringLiteral("<b>%1</b>").arg(size.toHtmlEscaped()), p);
+             l->setTextFormat(Qt::RichText);
+             return l;
+         },
+         false},
+        {"a label set as written",
+         [&](QWidget *p) {
+             auto *l = new QLabel(p);
+             platform::ui::setWritten(l, size);
+             return l;
+         },
+         false},
+        {"a painted name", [&](QWidget *p) { return new Painted(tea, app::PaintedText::Whole, p); }, false},
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        window.resize(400, 120);
+        auto *column = new QVBoxLayout(&window);
+        QWidget *w = c.make(&window);
+        column->addWidget(w);
+        column->addStretch(1);
+        window.show();
+        QCoreApplication::processEvents();
+        QList<FitProblem> rewritten;
+        for (const FitProblem &p : testsupport::textFitProblems(&window))
+            if (p.kind == FitProblem::Rewritten && p.widget == w) rewritten << p;
+        EXPECT_EQ(!rewritten.isEmpty(), c.fault) << c.name << ": " << testsupport::describe(rewritten).toStdString();
+    }
+    testsupport::setDataTexts({});
+}
+
+// What a shortcut-reading widget is given, and what it reads back.
+TEST(WrittenText, DoublesEveryAmpersandAndReadsItBack) {
+    const struct {
+        const char *text, *label;
+    } cases[] = {{"Trà & Trà sữa", "Trà && Trà sữa"}, {"A&&B", "A&&&&B"}, {"&", "&&"}, {"Bàn 1", "Bàn 1"}, {"", ""}};
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(platform::ui::shortcutFree(text), QString::fromUtf8(c.label)) << c.text;
+        EXPECT_EQ(platform::ui::readAs(platform::ui::shortcutFree(text)), text) << c.text;
+    }
+    QPushButton button;
+    platform::ui::setWritten(&button, QStringLiteral("Súp & Cháo"));
+    EXPECT_EQ(platform::ui::writtenText(&button), QStringLiteral("Súp & Cháo"));
+}

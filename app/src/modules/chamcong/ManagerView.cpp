@@ -13,6 +13,7 @@
 #include "platform/backend/RepositoryBase.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Pickers.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QDebug>
@@ -360,7 +361,7 @@ ManagerView::ManagerView(QWidget *parent) : QWidget(parent) {
     filterRow->setSpacing(4);
     const QStringList labels = {QStringLiteral("Hôm nay"), QStringLiteral("Tuần này"), QStringLiteral("Tháng này")};
     for (int i = 0; i < labels.size(); ++i) {
-        auto *segment = new QPushButton(labels[i], filter);
+        auto *segment = platform::ui::writtenButton(labels[i], filter);
         segment->setObjectName(QStringLiteral("period%1").arg(i));
         connect(segment, &QPushButton::clicked, this, [this, i] { setPeriod(Period(i)); });
         filterRow->addWidget(segment, 1);

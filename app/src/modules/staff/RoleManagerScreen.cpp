@@ -1,4 +1,5 @@
 #include "modules/staff/RoleManagerScreen.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 
 #include "core/providers/SessionProvider.h"
@@ -589,7 +590,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
 
     section(QStringLiteral("Quyền truy cập module"));
     for (const roles::ModuleEntry &m : roles::moduleCatalogue()) {
-        auto *check = new QCheckBox(m.label, this);
+        auto *check = platform::ui::writtenButton<QCheckBox>(m.label, this);
         check->setIcon(AppEmoji::icon(m.glyph, kGlyphBesideText));
         check->setIconSize(QSize(kGlyphBesideText, kGlyphBesideText));
         check->setObjectName(QStringLiteral("moduleCheck_") + m.key);

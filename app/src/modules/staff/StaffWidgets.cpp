@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/Restyle.h"
 
@@ -188,7 +189,8 @@ void StripeCard::paintEvent(QPaintEvent *) {
 // ---------------------------------------------------------------------------------------------- chips
 
 ChipButton::ChipButton(const QString &glyph, const QString &label, QColor accent, QWidget *parent)
-    : QPushButton(label, parent), m_accent(std::move(accent)) {
+    : QPushButton(parent), m_accent(std::move(accent)) {
+    platform::ui::setWritten(this, label); // a role's or a shift's own name
     setCursor(Qt::PointingHandCursor);
     if (!glyph.isEmpty()) setIcon(AppEmoji::icon(glyph, 16));
     // Without a glyph the caller may give it a dot.
@@ -215,7 +217,7 @@ void ChipButton::setSelected(bool selected) {
 // ---------------------------------------------------------------------------------------------- pill button
 
 QPushButton *pillButton(const QString &glyph, const QString &text, QColor color, QWidget *parent) {
-    auto *pill = new QPushButton(text, parent);
+    auto *pill = platform::ui::writtenButton(text, parent);
     pill->setCursor(Qt::PointingHandCursor);
     if (!glyph.isEmpty()) {
         pill->setIcon(AppEmoji::icon(glyph, 14));

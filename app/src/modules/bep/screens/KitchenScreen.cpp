@@ -17,6 +17,7 @@
 #include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/Restyle.h"
 
 #include <QDateTime>
@@ -85,7 +86,7 @@ QCoro::Task<> toggleQuietly(QString itemId, QString ticketId, bool done) {
 }
 
 QPushButton *flatButton(const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
+    auto *b = platform::ui::writtenButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { min-height: 32px; color: %1; background: transparent;"
                                     " border: none; font-size: 18px; padding: 0 8px; }")
@@ -180,7 +181,7 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
     auto *chips = new QHBoxLayout(m_stationBar);
     chips->setContentsMargins(0, 0, 0, 0);
     for (const StationChip &chip : stationChips()) {
-        auto *b = new QPushButton(chip.label, m_stationBar);
+        auto *b = platform::ui::writtenButton(chip.label, m_stationBar);
         b->setObjectName(QStringLiteral("station_") + chip.code);
         b->setProperty("colour", uint(chip.colour));
         connect(b, &QPushButton::clicked, this, [this, code = chip.code] { setStation(code); });

@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/utils/DecimalText.h"
 #include "modules/bep/rules/KitchenRules.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ReflowBox.h"
@@ -35,7 +36,7 @@ QLabel *chip(const QString &text, QRgb colour, bool bold, QWidget *parent) {
 
 // A compact card (a narrow column) takes a smaller type for its buttons.
 QPushButton *actionButton(const QString &text, QRgb colour, bool filled, bool compact, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
+    auto *b = platform::ui::writtenButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; border-radius: 10px; font-weight: bold;"
                                     " color: %1; background: %2; border: 1px solid %3; padding: 0 %4px; %5 }")
@@ -370,7 +371,7 @@ QString TicketCard::waitText() const { return m_timer->text().mid(2); }
 QStringList TicketCard::buttonTexts() const {
     QStringList texts;
     for (QPushButton *b : current<QPushButton>())
-        if (b->objectName().isEmpty()) texts << b->text();
+        if (b->objectName().isEmpty()) texts << platform::ui::writtenText(b);
     return texts;
 }
 
@@ -382,7 +383,7 @@ QStringList TicketCard::chipTexts() const {
 
 QPushButton *TicketCard::button(const QString &text) const {
     for (QPushButton *b : current<QPushButton>())
-        if (b->text().contains(text)) return b;
+        if (platform::ui::writtenText(b).contains(text)) return b;
     return nullptr;
 }
 

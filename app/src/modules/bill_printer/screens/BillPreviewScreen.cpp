@@ -2,6 +2,7 @@
 
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 #include "modules/bill_printer/screens/PrintingAppBar.h"
+#include "platform/ui/WrittenText.h"
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -32,7 +33,8 @@ constexpr int kColumnWidth = 340;
 constexpr int kWideAbove = 600;
 
 QPushButton *barButton(const QString &name, const QString &icon, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(AppIcons::icon(icon, Qt::white), text, parent);
+    auto *b = platform::ui::writtenButton(text, parent);
+    b->setIcon(AppIcons::icon(icon, Qt::white));
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: none;"

@@ -22,6 +22,7 @@
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/LazyCardList.h"
@@ -295,7 +296,7 @@ void InventoryScreen::buildTabs() {
                                  new FeatureToggleCard(m_receiptsOn, toggle));
             break;
         case InventoryTab::goods: {
-            label = QStringLiteral("Hàng hoá && Menu"); // "&&": a plain "&", not a shortcut mark
+            label = QStringLiteral("Hàng hoá & Menu");
             icon = QStringLiteral("shopping_bag");
             const auto select = [](const QList<StockItem> &all) {
                 QList<StockItem> out;
@@ -345,7 +346,7 @@ void InventoryScreen::buildTabs() {
         }
         if (auto *receipts = qobject_cast<ReceiptListTab *>(page)) receipts->list()->setBottomRoom(kRoomUnderLists);
         m_pages->addWidget(page);
-        const int index = m_tabBar->addTab(label);
+        const int index = platform::ui::addWrittenTab(m_tabBar, label);
         if (!icon.isEmpty()) m_tabBar->setTabIcon(index, AppIcons::icon(icon, Qt::white, 16));
         if (tab == InventoryTab::alerts) {
             m_badge = new TabBadge(m_tabBar);

@@ -16,6 +16,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ClearLayout.h"
@@ -320,7 +321,7 @@ void ProductEditorSheet::renderChips() {
     clearLayout(m_categoryFlow);
     QList<QPushButton *> categoryButtons;
     const auto addChip = [&](FlowLayout *flow, const QString &label, bool selected, std::function<void()> tap) {
-        auto *chip = new QPushButton(label, flow->parentWidget());
+        auto *chip = platform::ui::writtenButton(label, flow->parentWidget());
         chip->setObjectName(QStringLiteral("chip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(chipStyle(selected));
@@ -826,7 +827,8 @@ void ProductEditorSheet::renderLinks() {
             m_linkState->hide();
             for (const MainProductOption &p : std::as_const(m_mainProducts)) {
                 const bool on = m_linkedProducts.contains(p.id);
-                auto *chip = new QPushButton(on ? QStringLiteral("✓ ") + p.name : p.name, m_linkFlow->parentWidget());
+                auto *chip = platform::ui::writtenButton(on ? QStringLiteral("✓ ") + p.name : p.name,
+                                                         m_linkFlow->parentWidget());
                 chip->setObjectName(QStringLiteral("linkChip"));
                 chip->setStyleSheet(chipStyle(on));
                 chip->setCursor(Qt::PointingHandCursor);

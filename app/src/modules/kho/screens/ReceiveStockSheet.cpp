@@ -11,6 +11,7 @@
 #include "modules/kho/providers/KhoProviders.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedComboBox.h"
 #include "shared/widgets/Restyle.h"
@@ -232,7 +233,7 @@ void ReceiveStockSheet::render() {
     const bool hasQty = qty && *qty > 0;
     const QString text = hasQty ? QStringLiteral("Nhập ") + quantityText(*qty) + QLatin1Char(' ') + m_item.unit
                                 : QStringLiteral("Nhập hàng");
-    m_confirm->setText(m_busy ? QString() : QStringLiteral("   ") + text);
+    platform::ui::setWritten(m_confirm, m_busy ? QString() : QStringLiteral("   ") + text); // the store's own unit
     m_confirm->setAccessibleName(text);
     m_confirm->setIcon(m_busy ? QIcon() : AppIcons::icon(QStringLiteral("check"), Qt::white, 20));
     m_spinner->setVisible(m_busy);

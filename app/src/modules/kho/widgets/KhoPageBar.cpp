@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +63,7 @@ void KhoPageBar::setTitles(const QString &title, const QString &subtitle) {
 void KhoPageBar::addWidget(QWidget *widget) { m_row->addWidget(widget); }
 
 QPushButton *KhoPageBar::addTextButton(const QString &text, const QString &objectName) {
-    auto *b = new QPushButton(text, this);
+    auto *b = platform::ui::writtenButton(text, this);
     b->setObjectName(objectName);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);

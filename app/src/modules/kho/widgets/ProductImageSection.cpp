@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/NetworkImage.h"
 #include "shared/widgets/TapArea.h"
@@ -22,7 +23,7 @@ using cashbook::styledLabel;
 namespace {
 
 QPushButton *imageButton(const QString &icon, const QString &label, QRgb color, QWidget *parent) {
-    auto *b = new QPushButton(label, parent);
+    auto *b = platform::ui::writtenButton(label, parent);
     b->setIcon(AppIcons::icon(icon, AppColors::color(color), 18));
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(36);

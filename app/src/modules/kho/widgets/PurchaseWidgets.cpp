@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ QWidget *purchaseSectionHeader(const QString &icon, const QString &title, QWidge
 
 QToolButton *photoSourceButton(const QString &icon, const QString &label, QColor color, int height, QWidget *parent) {
     auto *b = new QToolButton(parent);
-    b->setText(label);
+    platform::ui::setWritten(b, label);
     b->setIcon(AppIcons::icon(icon, color, 26));
     b->setIconSize(QSize(26, 26));
     b->setToolButtonStyle(height >= 64 ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);

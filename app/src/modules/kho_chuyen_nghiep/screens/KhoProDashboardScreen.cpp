@@ -17,6 +17,7 @@
 #include "modules/kho_chuyen_nghiep/widgets/LoadStack.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/Restyle.h"
 #include "shared/widgets/ScrollAnchor.h"
@@ -88,7 +89,7 @@ QWidget *sectionHeader(const QString &icon, QRgb accent, const QString &title, c
     QLabel *t = textLabel(title, 16, 800, palette::text, w);
     if (titleLabel) *titleLabel = t;
     row->addWidget(t, 1);
-    auto *b = new QPushButton(action, w);
+    auto *b = platform::ui::writtenButton(action, w);
     b->setObjectName(QStringLiteral("sectionAction"));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClockTicker.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
@@ -80,7 +81,7 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent) : KhoProTabPage(pa
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     for (int i = 0; i < filterChips().size(); ++i) {
-        auto *b = new QPushButton(filterChips()[i].label, chips);
+        auto *b = platform::ui::writtenButton(filterChips()[i].label, chips);
         b->setObjectName(QStringLiteral("productionFilter%1").arg(i));
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QPushButton::clicked, this, [this, i] { selectFilter(i); });

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
 
@@ -58,7 +59,7 @@ RecipeListScreen::RecipeListScreen(QWidget *parent) : KhoProTabPage(parent) {
     cr->setContentsMargins(0, 0, 0, 0);
     cr->setSpacing(8);
     for (int i = 0; i < categoryChips().size(); ++i) {
-        auto *b = new QPushButton(categoryChips()[i], chipRow);
+        auto *b = platform::ui::writtenButton(categoryChips()[i], chipRow);
         b->setObjectName(QStringLiteral("categoryChip%1").arg(i));
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QPushButton::clicked, this, [this, i] { selectChip(i); });

@@ -7,6 +7,7 @@
 #include "core/theme/ShadowStyle.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/Restyle.h"
 
@@ -173,7 +174,7 @@ MoreMenu::MoreMenu(QList<MenuEntry> entries, QWidget *parent) : QFrame(parent, Q
     col->setContentsMargins(4, 4, 4, 4);
     col->setSpacing(0);
     for (const MenuEntry &e : std::as_const(m_entries)) {
-        auto *row = new QPushButton(e.text, this);
+        auto *row = platform::ui::writtenButton(e.text, this);
         row->setObjectName(e.name);
         row->setCursor(Qt::PointingHandCursor);
         row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"

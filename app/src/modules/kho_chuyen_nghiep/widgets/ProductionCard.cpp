@@ -7,6 +7,7 @@
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "modules/kho_chuyen_nghiep/rules/ProductionTexts.h"
 #include "modules/kho_chuyen_nghiep/widgets/KhoProWidgets.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -22,7 +23,8 @@ namespace {
 
 QPushButton *actionButton(const QString &text, const QString &icon, QRgb fg, QRgb bg, QRgb border,
                           const QString &name, QWidget *parent) {
-    auto *b = new QPushButton(AppIcons::icon(icon, AppColors::color(fg), 16), text, parent);
+    auto *b = platform::ui::writtenButton(text, parent);
+    b->setIcon(AppIcons::icon(icon, AppColors::color(fg), 16));
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"

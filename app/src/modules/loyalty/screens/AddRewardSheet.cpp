@@ -11,6 +11,7 @@
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
 #include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -101,7 +102,7 @@ AddRewardSheet::AddRewardSheet(QWidget *parent) : QFrame(parent) {
     auto *chips = new QWidget(this);
     auto *flow = new FlowLayout(chips);
     for (const RewardPreset &preset : rewardPresets()) {
-        auto *chip = new QPushButton(preset.label, chips);
+        auto *chip = platform::ui::writtenButton(preset.label, chips);
         chip->setObjectName(QStringLiteral("presetChip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(

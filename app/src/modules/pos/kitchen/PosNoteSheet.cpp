@@ -6,6 +6,7 @@
 #include "modules/pos/screens/CartPanel.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,7 @@ PosNoteSheet::PosNoteSheet(bool forItem, QString subtitle, QString note, Save sa
         auto *row = new QHBoxLayout(strip);
         row->setContentsMargins(0, 0, 0, 0);
         for (const QString &text : quickNotes()) {
-            auto *chip = new QPushButton(text, strip);
+            auto *chip = platform::ui::writtenButton(text, strip);
             chip->setObjectName(QStringLiteral("quickNote"));
             connect(chip, &QPushButton::clicked, this, [this, text] { appendChip(text); });
             row->addWidget(chip);

@@ -43,6 +43,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -285,7 +286,9 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     // The floating bar of narrow windows.
     m_cartBar = new QFrame(m_productArea);
     m_cartBar->setObjectName(QStringLiteral("cartBar"));
+    m_cartBar->setCursor(Qt::PointingHandCursor);
     m_cartBar->hide();
+    m_cartBar->installEventFilter(this); // a tap anywhere but its total opens the cart sheet
     m_productArea->installEventFilter(this);
 
     auto &c = ProviderContainer::instance();
@@ -607,6 +610,7 @@ void PosScreen::renderCart(const CartState &state) {
         row->setSpacing(10);
         QLabel *count = textLabel(QString::number(state.itemCount()) + QStringLiteral(" món"), 13, 800,
                                   AppColors::white, m_cartBar);
+        count->setObjectName(QStringLiteral("cartBarCount"));
         count->setStyleSheet(
             count->styleSheet() +
             QStringLiteral(" background: %1; border-radius: 10px; padding: 2px 8px;").arg(AppColors::css(P::accent)));
@@ -669,6 +673,15 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event) {
     // The bar stands at the foot of the product area: it follows the area's own size, which its layout sets after
     // the page's (a window that narrows from the wide layout gets a shorter area once the shell's bar is in).
     if (watched == m_productArea && event->type() == QEvent::Resize) placeCartBar();
+    // The bar's texts and empty part pass their taps up to it; its total button keeps its own.
+    if (watched == m_cartBar && event->type() == QEvent::MouseButtonRelease) {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton && m_cartBar->rect().contains(e->position().toPoint()) &&
+            !ProviderContainer::instance().read(cartProvider).isEmpty()) {
+            openCartSheet();
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ScrollAnchor.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 // An orange pill when selected, white with a light border otherwise.
 QPushButton *catPill(const QString &label, bool selected, QWidget *parent) {
-    auto *pill = new QPushButton(label, parent);
+    auto *pill = platform::ui::writtenButton(label, parent);
     pill->setObjectName(QStringLiteral("catPill"));
     pill->setCheckable(true);
     pill->setChecked(selected);

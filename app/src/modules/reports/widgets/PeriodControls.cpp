@@ -1,5 +1,6 @@
 #include "modules/reports/widgets/PeriodControls.h"
 
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/PaintedText.h"
 
 #include "core/theme/AppColors.h"
@@ -346,7 +347,7 @@ PeriodChipBar::PeriodChipBar(PeriodSelection selection, QWidget *parent)
     row->setSpacing(8);
     for (int i = 0; i < 3; ++i) {
         const auto period = ReportPeriod(i);
-        auto *chip = new QPushButton(reportPeriodLabel(period), this);
+        auto *chip = platform::ui::writtenButton(reportPeriodLabel(period), this);
         chip->setObjectName(QStringLiteral("reportChip%1").arg(i));
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 #include "modules/reports/widgets/ReportPieces.h"
 
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/PaintedText.h"
 
 #include "core/theme/AppColors.h"
@@ -93,7 +94,7 @@ QWidget *scrollingColumn(QWidget *parent, const QString &name, QWidget **content
 
 QPushButton *flatButton(const QString &text, const QString &icon, QWidget *parent, const QString &objectName) {
     const QRgb navy = AppColors::reports::navy;
-    auto *b = new QPushButton(text, parent);
+    auto *b = platform::ui::writtenButton(text, parent);
     b->setObjectName(objectName);
     if (!icon.isEmpty()) b->setIcon(AppIcons::icon(icon, AppColors::color(navy), 18));
     b->setCursor(Qt::PointingHandCursor);

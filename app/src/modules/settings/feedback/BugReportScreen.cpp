@@ -11,6 +11,7 @@
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/FlowLayout.h"
 
 #include <QGridLayout>
@@ -71,7 +72,7 @@ BugReportScreen::BugReportScreen(QWidget *parent) : QWidget(parent) {
     auto *flow = new FlowLayout(chips, 8, 8);
     QPointer<BugReportScreen> self(this);
     for (const Kind &k : kinds()) {
-        auto *chip = new QPushButton(k.label, chips);
+        auto *chip = platform::ui::writtenButton(k.label, chips);
         chip->setObjectName(QStringLiteral("kind_") + k.key);
         chip->setProperty("kindKey", k.key);
         chip->setCursor(Qt::PointingHandCursor);

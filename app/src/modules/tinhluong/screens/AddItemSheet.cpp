@@ -9,6 +9,7 @@
 #include "modules/tinhluong/widgets/VndInputFormatter.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ AddItemSheet::AddItemSheet(QString recordId, std::function<void(const PayrollRec
                                                       {QStringLiteral("allowance"), QStringLiteral("Phụ cấp")},
                                                       {QStringLiteral("deduction"), QStringLiteral("Khấu trừ")}};
     for (const auto &[type, label] : kinds) {
-        auto *b = new QPushButton(label, this);
+        auto *b = platform::ui::writtenButton(label, this);
         b->setObjectName(QStringLiteral("itemType_") + type);
         b->setCursor(Qt::PointingHandCursor);
         b->setProperty("type", type);

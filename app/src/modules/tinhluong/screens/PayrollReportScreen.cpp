@@ -17,6 +17,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/FlowLayout.h"
 
@@ -166,7 +167,7 @@ PayrollReportScreen::PayrollReportScreen(QWidget *parent) : QWidget(parent) {
     tabRow->setSpacing(8);
     const QStringList tabNames = {QStringLiteral("Tổng Quan"), QStringLiteral("Theo Nhân Viên")};
     for (int i = 0; i < tabNames.size(); ++i) {
-        auto *tab = new QPushButton(tabNames[i], m_tabsBox);
+        auto *tab = platform::ui::writtenButton(tabNames[i], m_tabsBox);
         tab->setObjectName(QStringLiteral("reportTab_%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         connect(tab, &QPushButton::clicked, this, [this, i] { setTab(i); });

@@ -9,6 +9,7 @@
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 
@@ -120,7 +121,7 @@ SalaryConfigEditSheet::SalaryConfigEditSheet(std::optional<StaffSalaryConfig> co
     // Chế độ lương
     col->addWidget(payrollHeading(QStringLiteral("Chế độ lương"), 15, this));
     for (const QString &mode : salaryModes()) {
-        auto *row = new QPushButton(
+        auto *row = platform::ui::writtenButton(
             QStringLiteral("[%1] %2\n%3").arg(mode, salaryModeLabel(mode), salaryModeDescription(mode)), this);
         row->setObjectName(QStringLiteral("salaryMode_") + mode);
         row->setCursor(Qt::PointingHandCursor);

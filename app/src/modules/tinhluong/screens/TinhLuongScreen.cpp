@@ -19,6 +19,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ScrollAnchor.h"
 
@@ -295,7 +296,7 @@ QWidget *TinhLuongScreen::buildActions() {
          &TinhLuongScreen::openConfig},
     };
     for (const Action &a : actions) {
-        auto *b = new QPushButton(a.text, box);
+        auto *b = platform::ui::writtenButton(a.text, box);
         b->setObjectName(a.name);
         b->setCursor(Qt::PointingHandCursor);
         b->setIcon(AppIcons::icon(a.icon, AppColors::color(AppColors::deepNavy), 20));

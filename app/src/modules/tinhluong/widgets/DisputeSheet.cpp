@@ -9,6 +9,7 @@
 #include "platform/async/Delay.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/FieldError.h"
 #include "shared/widgets/FlowLayout.h"
@@ -86,7 +87,7 @@ DisputeSheet::DisputeSheet(PayrollRecordModel record, std::function<void()> onSe
     auto *chips = new FlowLayout(chipBox, 8, 8);
     chips->setContentsMargins(0, 0, 0, 0);
     for (const QString &field : disputeFields()) {
-        auto *chip = new QPushButton(disputeFieldLabel(field), chipBox);
+        auto *chip = platform::ui::writtenButton(disputeFieldLabel(field), chipBox);
         chip->setObjectName(QStringLiteral("disputeChip_") + field);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setIcon(AppIcons::icon(fieldIcon(field), disputeFieldColor(field), 16));

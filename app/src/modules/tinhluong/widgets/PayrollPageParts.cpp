@@ -5,6 +5,7 @@
 #include "core/theme/AppTheme.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
@@ -154,7 +155,7 @@ QFrame *payrollCard(QWidget *parent, QVBoxLayout **column, const QString &name) 
 }
 
 QPushButton *pillButton(const QString &text, const QColor &color, QWidget *parent, const QString &name) {
-    auto *b = new QPushButton(text, parent);
+    auto *b = platform::ui::writtenButton(text, parent);
     if (!name.isEmpty()) b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(

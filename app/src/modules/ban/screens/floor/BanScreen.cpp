@@ -23,6 +23,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
@@ -280,7 +281,7 @@ QWidget *BanScreen::buildFilterRow() {
                           {QStringLiteral("Đang có khách"), TableFilter::kOccupied, AppColors::tables::occupied, true},
                           {QStringLiteral("Bàn trống"), TableFilter::kEmpty, AppColors::tables::free, true}};
     for (const Chip &chip : chips) {
-        auto *b = new QPushButton((chip.dot ? QStringLiteral("● ") : QString()) + chip.label, row);
+        auto *b = platform::ui::writtenButton((chip.dot ? QStringLiteral("● ") : QString()) + chip.label, row);
         b->setObjectName(QStringLiteral("tableFilter_") + chip.filter);
         b->setProperty("filter", chip.filter);
         b->setProperty("chipColor", AppColors::css(chip.color));
@@ -298,7 +299,7 @@ QWidget *BanScreen::buildFilterRow() {
                                                  {TableCardSize::kMedium, QStringLiteral("Vừa")},
                                                  {TableCardSize::kSmall, QStringLiteral("Nhỏ")}};
     for (const auto &[size, label] : sizes) {
-        auto *b = new QPushButton(label, sizeGroup);
+        auto *b = platform::ui::writtenButton(label, sizeGroup);
         b->setObjectName(QStringLiteral("cardSize_") + size);
         b->setProperty("size", size);
         b->setCursor(Qt::PointingHandCursor);

@@ -12,6 +12,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
 
@@ -46,7 +47,7 @@ QString filledButtonCss(const QColor &face) {
 }
 
 QPushButton *removeButton(const QString &label, QWidget *parent) {
-    auto *b = new QPushButton(label, parent);
+    auto *b = platform::ui::writtenButton(label, parent);
     b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1.5px solid %1;"
                                     " border-radius: 12px; min-height: 48px; font-size: 15px; font-weight: 700; }")
                          .arg(AppColors::css(AppColors::tables::occupied)));
@@ -345,7 +346,7 @@ void TableFormSheet::render() {
     for (const BanZoneModel &zone : m_zones) {
         const QColor color = argb(zone.colorValue);
         const bool on = zone.id == m_zoneId;
-        auto *chip = new QPushButton(zone.name, m_zoneChips);
+        auto *chip = platform::ui::writtenButton(zone.name, m_zoneChips);
         chip->setObjectName(QStringLiteral("zoneChip_") + zone.id);
         chip->setIcon(zoneIconPixmap(zone.iconCode, on ? QColor(Qt::white) : color, 18));
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"

@@ -18,6 +18,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
@@ -201,12 +202,27 @@ void AddItemsSheet::follow(const QString &productId) {
 }
 
 void AddItemsSheet::render() {
+    // A product's options already read arrive while its row is built: the list is built again after this pass,
+    // not inside it (that would rebuild the list the pass goes through).
+    if (m_rendering) {
+        m_renderAgain = true;
+        return;
+    }
+    m_rendering = true;
+    do {
+        m_renderAgain = false;
+        rebuild();
+    } while (m_renderAgain);
+    m_rendering = false;
+}
+
+void AddItemsSheet::rebuild() {
     const AsyncValue<QList<ProductModel>> value = ProviderContainer::instance().read(posProductsProvider);
     const QList<ProductModel> *all = value.valueOrNull();
     clearLayout(m_chipRow->row());
     m_chipTexts = all ? categoryChips(*all) : QStringList();
     for (const QString &chip : m_chipTexts) {
-        auto *b = new QPushButton(chip, m_chipRow->widget());
+        auto *b = platform::ui::writtenButton(chip, m_chipRow->widget());
         b->setObjectName(QStringLiteral("categoryChip"));
         b->setStyleSheet(chipCss(chip == m_category, AppColors::deepNavy));
         connect(b, &QPushButton::clicked, this, [this, chip] { selectCategory(chip); });
@@ -396,8 +412,8 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
                 if (textMember(row, "group_name", QStringLiteral("Mặc định")) != group) continue;
                 const QString optionId = ban::optionId(row);
                 const double adjust = optionPrice(row);
-                auto *chip = new QPushButton(optionName(row) + (adjust > 0 ? QStringLiteral(" +") + fmtVnd(adjust) : QString()),
-                                             wrap);
+                auto *chip = platform::ui::writtenButton(
+                    optionName(row) + (adjust > 0 ? QStringLiteral(" +") + fmtVnd(adjust) : QString()), wrap);
                 chip->setObjectName(QStringLiteral("optionChip"));
                 chip->setStyleSheet(chipCss(m_cart.isOptionChosen(id, optionId), AppColors::warmOrange));
                 connect(chip, &QPushButton::clicked, this, [this, id, optionId] { toggleOption(id, optionId); });
@@ -414,7 +430,7 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
     h->setSpacing(6);
     const QString note = m_cart.note(id);
     for (const QString &chip : quickNotes()) {
-        auto *b = new QPushButton(chip, strip);
+        auto *b = platform::ui::writtenButton(chip, strip);
         b->setObjectName(QStringLiteral("draftQuickNote"));
         b->setStyleSheet(chipCss(quickNoteChosen(note, chip), AppColors::warmOrange));
         connect(b, &QPushButton::clicked, this, [this, id, chip] { toggleQuickNote(id, chip); });

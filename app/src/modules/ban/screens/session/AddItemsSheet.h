@@ -61,6 +61,7 @@ protected:
 
 private:
     void render();
+    void rebuild();
     void renderBar();
     QWidget *buildRow(const ProductModel &product);
     QWidget *buildPanel(const ProductModel &product, QWidget *parent);
@@ -74,6 +75,7 @@ private:
     QString m_category = QStringLiteral("Tất cả");
     QSet<QString> m_expanded;
     bool m_saving = false;
+    bool m_rendering = false, m_renderAgain = false;
     int m_flyCount = 0;
     QHash<QString, QList<Json>> m_toppings;
     QHash<QString, QObject *> m_follows;

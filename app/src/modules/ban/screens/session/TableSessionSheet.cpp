@@ -18,6 +18,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
@@ -109,7 +110,8 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
                           AppColors::css(AppColors::mutedGrey), header);
     guests->setObjectName(QStringLiteral("sessionGuests"));
     auto action = [header](const QString &label, const QString &icon, QRgb color, const QString &name) {
-        auto *b = new QPushButton(AppIcons::icon(icon, AppColors::color(color), 18), label, header);
+        auto *b = platform::ui::writtenButton(label, header);
+        b->setIcon(AppIcons::icon(icon, AppColors::color(color), 18));
         b->setObjectName(name);
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                         " font-weight: 700; min-height: 32px; padding: 4px 8px; }")
@@ -432,7 +434,7 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(6);
     for (const QString &chip : quickNotes()) {
-        auto *b = new QPushButton(chip, strip);
+        auto *b = platform::ui::writtenButton(chip, strip);
         b->setObjectName(QStringLiteral("quickNote"));
         const bool on = quickNoteChosen(m_noteTexts.value(rowId), chip);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"

@@ -4,6 +4,7 @@
 #include "core/theme/AppIcons.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -77,7 +78,7 @@ ReasonDialog::ReasonDialog(ReasonDialogSetup setup, QWidget *parent) : QFrame(pa
     }
     if (!m_setup.choicesLabel.isEmpty()) col->addWidget(label(m_setup.choicesLabel, 14, 700, navy, this));
     for (const QString &choice : m_setup.choices) {
-        auto *b = new QPushButton(choice, this);
+        auto *b = platform::ui::writtenButton(choice, this);
         b->setObjectName(QStringLiteral("reasonChoice"));
         b->setCheckable(true);
         connect(b, &QPushButton::clicked, this, [this, choice] { choose(choice); });
@@ -105,7 +106,7 @@ ReasonDialog::ReasonDialog(ReasonDialogSetup setup, QWidget *parent) : QFrame(pa
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (!m_setup.cancelLabel.isEmpty()) {
-        m_cancel = new QPushButton(m_setup.cancelLabel, this);
+        m_cancel = platform::ui::writtenButton(m_setup.cancelLabel, this);
         m_cancel->setObjectName(QStringLiteral("reasonCancel"));
         m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                                " font-weight: 700; min-height: 40px; padding: 0 12px; }")
@@ -113,7 +114,7 @@ ReasonDialog::ReasonDialog(ReasonDialogSetup setup, QWidget *parent) : QFrame(pa
         connect(m_cancel, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
         buttons->addWidget(m_cancel);
     }
-    m_confirm = new QPushButton(m_setup.confirmLabel, this);
+    m_confirm = platform::ui::writtenButton(m_setup.confirmLabel, this);
     m_confirm->setObjectName(QStringLiteral("reasonConfirm"));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (m_chosen.isEmpty()) return;
@@ -138,7 +139,7 @@ void ReasonDialog::choose(const QString &reason) {
 void ReasonDialog::refresh() {
     const QString accent = AppColors::css(m_setup.accent);
     for (QPushButton *b : m_choices) {
-        const bool on = b->text() == m_chosen;
+        const bool on = platform::ui::writtenText(b) == m_chosen;
         b->setChecked(on);
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; min-height: 40px;"
                                         " border-radius: 10px; font-size: 14px; font-weight: %1; color: %2;"

@@ -13,6 +13,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
@@ -196,7 +197,7 @@ void TransferTableSheet::render() {
     for (int i = 0; i < chips.size(); ++i) {
         const QString id = i == 0 ? kAllZones : m_zones[i - 1].id;
         const bool on = id == m_zoneFilter;
-        auto *chip = new QPushButton(chips[i], m_chips);
+        auto *chip = platform::ui::writtenButton(chips[i], m_chips);
         chip->setObjectName(QStringLiteral("transferZoneChip"));
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                            " border-radius: 16px; min-height: 32px; padding: 0 14px; font-weight: %4; }")
@@ -282,7 +283,8 @@ void TransferTableSheet::render() {
 
     const bool chosen = !m_selectedId.isEmpty();
     m_confirm->setEnabled(chosen && !m_busy);
-    m_confirm->setText(chosen ? QStringLiteral("Chuyển sang ") + m_selectedName : QStringLiteral("Chọn bàn đích"));
+    platform::ui::setWritten(m_confirm, chosen ? QStringLiteral("Chuyển sang ") + m_selectedName
+                                               : QStringLiteral("Chọn bàn đích"));
     m_confirm->setIcon(chosen && !m_busy ? AppIcons::icon(QStringLiteral("check"), Qt::white, 20) : QIcon());
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                             " border-radius: 12px; min-height: 50px; font-size: 15px; font-weight: 800; }")

@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/DecimalText.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ namespace P = AppColors::printing;
 } // namespace
 
 QPushButton *choiceChip(const QString &label, QWidget *parent) {
-    auto *chip = new QPushButton(label, parent);
+    auto *chip = platform::ui::writtenButton(label, parent);
     chip->setCursor(Qt::PointingHandCursor);
     setChipSelected(chip, false, AppColors::deepNavy);
     return chip;

@@ -14,6 +14,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyButton.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/ToggleSwitch.h"
@@ -217,7 +218,7 @@ void TemplateFormSheet::buildPriorities(QVBoxLayout *col) {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     for (const PriorityChoice &p : priorityChoices()) {
-        auto *b = new QPushButton(p.emoji + QLatin1Char('\n') + p.label, this);
+        auto *b = platform::ui::writtenButton(p.emoji + QLatin1Char('\n') + p.label, this);
         b->setObjectName(QStringLiteral("priority_") + p.value);
         b->setProperty("priority", p.value);
         b->setCursor(Qt::PointingHandCursor);
@@ -237,7 +238,7 @@ void TemplateFormSheet::buildDays(QVBoxLayout *col) {
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
     for (int i = 0; i < kDayLabels.size(); ++i) {
-        auto *b = new QPushButton(kDayLabels.at(i), this);
+        auto *b = platform::ui::writtenButton(kDayLabels.at(i), this);
         b->setObjectName(QStringLiteral("day_%1").arg(i + 1));
         b->setCursor(Qt::PointingHandCursor);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -287,7 +288,7 @@ void TemplateFormSheet::refreshChoices() {
     for (QPushButton *b : m_staffChips) {
         const bool on = m_draft.assigned.contains(b->property("userId").toString());
         b->setProperty("selected", on);
-        b->setText((on ? QStringLiteral("✓ ") : QString()) + b->property("name").toString());
+        platform::ui::setWritten(b, (on ? QStringLiteral("✓ ") : QString()) + b->property("name").toString());
         b->setStyleSheet(
             on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %2;"
                                 " border-radius: 14px; padding: 6px 10px; font-size: 13px; font-weight: 800; }")
@@ -363,7 +364,7 @@ void TemplateFormSheet::showStaff(const QList<StaffMember> &staff) {
     auto *chips = new QWidget(m_staffSection);
     auto *flow = new FlowLayout(chips, 6, 6);
     for (const StaffMember &member : staff) {
-        auto *b = new QPushButton(member.displayName, chips);
+        auto *b = platform::ui::writtenButton(member.displayName, chips);
         b->setObjectName(QStringLiteral("staffChip"));
         b->setProperty("userId", member.id);
         b->setProperty("name", member.displayName);
