@@ -16,6 +16,9 @@
 //
 //   Snack::show(shell, "Lỗi in phiếu bếp …", {.kind = SnackKind::Error, .ownWindow = true});
 //
+// It stands above the window's own message while both show (a round sent and its print failed), and goes back to
+// the bottom when that one goes.
+//
 // Messages about something that may go away before them (the store signed in to) carry a scope, and go with it:
 //
 //   Snack::show(shell, text, {.scope = "store"});   …   Snack::dismissScope("store");
