@@ -311,4 +311,11 @@ QString Snack::currentText(QWidget *context) {
     return s ? s->text() : QString();
 }
 
+QStringList Snack::currentTexts(QWidget *context) {
+    QStringList texts;
+    for (bool ownWindow : {true, false})
+        if (SnackWidget *s = findSnack(context, ownWindow)) texts << s->text();
+    return texts;
+}
+
 } // namespace platform::ui

@@ -26,6 +26,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -80,6 +81,8 @@ public:
     static QWidget *current(QWidget *context);
     // Its text (tests and diagnostics).
     static QString currentText(QWidget *context);
+    // The texts of the messages on show in the window of `context`: the one in a window of its own first.
+    static QStringList currentTexts(QWidget *context);
 };
 
 } // namespace platform::ui
