@@ -19,8 +19,8 @@
 
 using namespace app;
 using namespace poslive;
-using app::bill_printer::StationPrintersState;
 using app::bill_printer::StationPrinterDispatcher;
+using app::bill_printer::StationPrintersState;
 using testsupport::waitUntil;
 
 namespace {
@@ -87,8 +87,8 @@ TEST_F(CounterPrint, PrintersThatRefuseAreSaidByStationAndTheSaleIsWrittenOnce) 
     testsupport::LogCapture log;
     sheet->confirmButton()->click();
 
-    const QString number = QStringLiteral("VL-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                           QStringLiteral("-001");
+    const QString number =
+        QStringLiteral("VL-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-001");
     ASSERT_TRUE(waitUntil([&] { return platform::ui::Snack::currentText(&window).startsWith("Lỗi in"); }));
     EXPECT_TRUE(sheet->isSuccess());
     EXPECT_TRUE(platform::ui::Snack::current(&window)->isWindow()) << "above the sheet";
@@ -97,7 +97,8 @@ TEST_F(CounterPrint, PrintersThatRefuseAreSaidByStationAndTheSaleIsWrittenOnce) 
     EXPECT_TRUE(notice[0].startsWith(QStringLiteral("Lỗi in hoá đơn ") + number +
                                      QStringLiteral(": Thu Ngân: Không kết nối được: ")))
         << notice[0].toStdString();
-    EXPECT_TRUE(notice[0].endsWith(refusedThenCancelled(QStringLiteral("hoa_don_") + number))) << notice[0].toStdString();
+    EXPECT_TRUE(notice[0].endsWith(refusedThenCancelled(QStringLiteral("hoa_don_") + number)))
+        << notice[0].toStdString();
     EXPECT_TRUE(notice[1].startsWith(QStringLiteral("Lỗi in phiếu bếp ") + number +
                                      QStringLiteral(": Bếp Nóng: Không kết nối được: ")))
         << notice[1].toStdString();

@@ -83,7 +83,8 @@ TEST_F(RefusedPrinters, TheDeviceRunningThePrintServerIsToldAndNoJobCountsAsPrin
                                       QStringLiteral(": Thu Ngân: Không kết nối được: ")))
         << notices[0].toStdString();
     EXPECT_TRUE(notices[0].endsWith(refused())) << notices[0].toStdString();
-    EXPECT_TRUE(notices[1].startsWith(QStringLiteral("Lỗi in phiếu bếp Bep-1 (Mang di): Bếp Nóng: Không kết nối được: ")))
+    EXPECT_TRUE(
+        notices[1].startsWith(QStringLiteral("Lỗi in phiếu bếp Bep-1 (Mang di): Bếp Nóng: Không kết nối được: ")))
         << notices[1].toStdString();
     EXPECT_TRUE(notices[1].endsWith(refused())) << notices[1].toStdString();
 

@@ -105,8 +105,7 @@ QCoro::Task<std::optional<KitchenRoundResult>> KitchenRoundSender::sendToKitchen
                     {.durationMs = kSentMs, .background = AppColors::color(AppColors::warmOrange)});
     }
     if (!printError.isEmpty())
-        bill_printer::showPrintFailure(sheet ? sheet.data() : window.data(),
-                                       bill_printer::kitchenPrintFailure(job, printError));
+        bill_printer::showPrintFailure(window, bill_printer::kitchenPrintFailure(job, printError));
     co_return round;
 }
 
