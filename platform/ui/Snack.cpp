@@ -93,6 +93,9 @@ Qt::WindowFlags flagsFor(const SnackOptions &options) {
     return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 }
 
+class SnackWidget;
+SnackWidget *findSnack(QWidget *context, bool ownWindow);
+
 class SnackWidget : public AnchoredFrame {
 public:
     SnackWidget(QWidget *window, const QString &text, const SnackOptions &options)
@@ -165,6 +168,7 @@ public:
         if (m_leaving) return;
         m_leaving = true;
         setObjectName(QString());
+        placeOwnWindow();
         setAttribute(Qt::WA_TransparentForMouseEvents);
         QAbstractAnimation *out = fade(isWindow() ? windowOpacity() : anim::opacity(this), 0.0, QEasingCurve::InCubic);
         connect(out, &QAbstractAnimation::finished, this, &QObject::deleteLater);
@@ -184,11 +188,16 @@ protected:
         const int width = qMin(window->width() - 32, 720);
         const int height = heightAt(width);
         QRect area((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
+        QList<QRect> clear;
         if (ModalLayer *layer = topLayer(window); layer && layer->panel() && layer->isVisible())
-            area = clearOf(area, controlsOn(layer->panel(), window), kControlGap);
+            clear = controlsOn(layer->panel(), window);
         else if (QWidget *page = topPage(window))
-            area = clearOf(area, controlsOn(page, window, true), kControlGap);
-        placeAt(area);
+            clear = controlsOn(page, window, true);
+        // A message in a window of its own stands above the window's own message, which it would hide.
+        if (isWindow())
+            if (SnackWidget *inside = findSnack(window, false)) clear << inside->geometry();
+        placeAt(clearOf(area, clear, kControlGap));
+        if (!isWindow()) placeOwnWindow();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -199,6 +208,12 @@ protected:
     }
 
 private:
+    // The window's message in a window of its own, placed again for this one (come, moved or leaving).
+    void placeOwnWindow() {
+        if (isWindow()) return;
+        if (SnackWidget *own = findSnack(parentWidget(), true)) own->place();
+    }
+
     // 150 ms of opacity: the window's own for a window (an effect does not reach a window's edges).
     QAbstractAnimation *fade(qreal from, qreal to, const QEasingCurve &curve) {
         if (!isWindow()) return anim::fade(this, from, to, 150, curve);
@@ -295,6 +310,13 @@ QWidget *Snack::current(QWidget *context) { return findSnack(context); }
 QString Snack::currentText(QWidget *context) {
     SnackWidget *s = findSnack(context);
     return s ? s->text() : QString();
+}
+
+QStringList Snack::currentTexts(QWidget *context) {
+    QStringList texts;
+    for (bool ownWindow : {true, false})
+        if (SnackWidget *s = findSnack(context, ownWindow)) texts << s->text();
+    return texts;
 }
 
 } // namespace platform::ui

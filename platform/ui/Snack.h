@@ -16,6 +16,9 @@
 //
 //   Snack::show(shell, "Lỗi in phiếu bếp …", {.kind = SnackKind::Error, .ownWindow = true});
 //
+// It stands above the window's own message while both show (a round sent and its print failed), and goes back to
+// the bottom when that one goes.
+//
 // Messages about something that may go away before them (the store signed in to) carry a scope, and go with it:
 //
 //   Snack::show(shell, text, {.scope = "store"});   …   Snack::dismissScope("store");
@@ -23,6 +26,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -77,6 +81,8 @@ public:
     static QWidget *current(QWidget *context);
     // Its text (tests and diagnostics).
     static QString currentText(QWidget *context);
+    // The texts of the messages on show in the window of `context`: the one in a window of its own first.
+    static QStringList currentTexts(QWidget *context);
 };
 
 } // namespace platform::ui

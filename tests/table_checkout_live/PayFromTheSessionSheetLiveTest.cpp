@@ -1,13 +1,17 @@
 // "Thanh toán" on a table's session sheet against a real back end: the shown rows' total goes to the sale, the
-// sale is written once and the table is free.
+// sale is written once and the table is free, also when its receipt does not print.
 #include "CheckoutWorld.h"
 
 #include "core/providers/DashboardProviders.h"
 #include "core/providers/SessionProvider.h"
 #include "modules/ban/checkout/TableCheckoutFlow.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
+#include "modules/bill_printer/PrinterSettingsKey.h"
+#include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackPrinter.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/TcpProxy.h"
@@ -42,6 +46,7 @@ protected:
     void TearDown() override {
         TableCheckoutFlow::dialogStep() = nullptr;
         TableCheckoutFlow::noticeMs() = 1500;
+        app::bill_printer::StationPrinterDispatcher::thermal().port = 9100;
         BackendClient::setInstanceForTests(env.client());
         platform::ui::Motion::setInstant(false);
         CheckoutLive::TearDown();
@@ -161,4 +166,53 @@ TEST_F(SessionSheetPay, PayingAgainWithOtherChoicesAfterALostAnswerShowsThePayme
               QStringLiteral("cash/90000"));
     EXPECT_EQ(stockOf(tra), 8);
     EXPECT_EQ(sessionStatus(), QStringLiteral("closed/90000"));
+}
+
+// The cashier's printer refuses the connection (a loopback address where nothing listens) and the print dialog the
+// receipt falls back to is cancelled: the cashier reads which station and printer did not print, over the paid
+// notice; the sale is written once and the table is free.
+TEST_F(SessionSheetPay, AReceiptThePrinterRefusesIsSaidAndTheSaleIsWrittenOnce) {
+    signInAlice();
+    testsupport::LoopbackPrinter elsewhere(QStringLiteral("127.31.6.1")); // only its port: nothing listens at .9
+    ASSERT_TRUE(elsewhere.server.isListening()) << "loopback address unavailable";
+    app::bill_printer::StationPrinterDispatcher::thermal().port = elsewhere.port();
+    app::bill_printer::StationPrintersState printers = app::bill_printer::StationPrintersState::initial();
+    printers.cashier = {QStringLiteral("127.31.6.9"), QStringLiteral("network"), true};
+    printers.autoOpenDrawer = false;
+    setting(app::bill_printer::printerSettingsKey(), printers.toJsonText());
+    env.fake().printDialogAccepts = false;
+    const QString tra = product(QStringLiteral("Trà đào"), 10);
+    line({.product = tra});
+    testsupport::NavigatorWindow window;
+    window.show();
+    auto *page = new QWidget;
+    window.nav->push(page);
+    BanTableModel t;
+    t.id = table;
+    t.name = QStringLiteral("Bàn 5");
+    BanSessionModel s;
+    s.id = session;
+    s.tableId = table;
+    auto *flow = new TableCheckoutFlow(page, t, s, BanZoneModel{});
+
+    testsupport::LogCapture log;
+    QCoro::Task<> paying = flow->checkout(TableCheckoutResult{}, {}, 45000);
+    const QString number = QStringLiteral("VL-") + today() + QStringLiteral("-001");
+    ASSERT_TRUE(waitUntil([&] { return platform::ui::Snack::currentText(&window).startsWith("Lỗi in"); }));
+    const QString notice = platform::ui::Snack::currentText(&window);
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Lỗi in hoá đơn ") + number +
+                                  QStringLiteral(": Thu Ngân: Không kết nối được: ")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(QStringLiteral(" (127.31.6.9:%1) — đã huỷ lệnh in hoa_don_").arg(elsewhere.port()) +
+                                number))
+        << notice.toStdString();
+    EXPECT_TRUE(platform::ui::Snack::current(&window)->isWindow()) << "above the paid notice and the sheet";
+    EXPECT_EQ(log.count("[Checkout Print] ❌ Lỗi in hóa đơn thanh toán bàn: Thu Ngân: Không kết nối được: "), 1);
+    ASSERT_TRUE(waitUntil([&] { return paying.isReady(); }));
+
+    EXPECT_EQ(count(QStringLiteral("orders"), QStringLiteral("store_id = $1"), {store}), 1);
+    EXPECT_EQ(count(QStringLiteral("finance_records"), QStringLiteral("store_id = $1"), {store}), 1);
+    EXPECT_EQ(stockOf(tra), 9);
+    EXPECT_EQ(sessionStatus(), QStringLiteral("closed/45000"));
+    EXPECT_TRUE(elsewhere.received.isEmpty());
 }

@@ -1,13 +1,18 @@
 // Kitchen rounds against the real back end: the ticket and its lines as the kitchen and the print server read
 // them, round numbers, two devices sending at once, a round that fails half-way, a retried round, and the send
-// of the table-session sheet (notes saved first, the audit line, the printer seam and the messages).
+// of the table-session sheet (notes saved first, the audit line, the printer seam and the messages, a station
+// printer that refuses).
 #include "TablesWorld.h"
 
 #include "support/LogCapture.h"
+#include "support/LoopbackPrinter.h"
 
 #include "core/providers/SessionProvider.h"
 #include "modules/ban/kitchen_send/KitchenRoundPrinter.h"
 #include "modules/ban/kitchen_send/KitchenRoundSender.h"
+#include "modules/ban/kitchen_send/StationKitchenRoundPrinter.h"
+#include "modules/bill_printer/PrinterSettingsKey.h"
+#include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
 #include "platform/ui/Snack.h"
@@ -20,6 +25,8 @@ using app::ban::KitchenRoundPrint;
 using app::ban::KitchenRoundPrinter;
 using app::ban::KitchenRoundResult;
 using app::ban::KitchenRoundSender;
+using app::bill_printer::StationPrintersState;
+using app::bill_printer::StationPrinterDispatcher;
 using testsupport::runSync;
 using testsupport::waitUntil;
 
@@ -270,7 +277,10 @@ TEST_F(SheetSend, AFailedPrintKeepsTheRoundAndAFailedSendIsShownInRed) {
     runSync(KitchenRoundSender::sendToKitchen(&sheet, {session, "Bàn 5", "Tầng 2"}, items(session), {}));
     EXPECT_EQ(statuses(session), "da_gui");
     EXPECT_EQ(log.count("[Kitchen] ❌ Lỗi in bếp qua StationPrinterDispatcher: máy in tắt"), 1);
-    EXPECT_EQ(platform::ui::Snack::currentText(&sheet), "🔥Đã gửi bếp Đợt 1 — 1 món");
+    // The round is sent, and its print did not happen: both are said, the failure above in a window of its own.
+    EXPECT_EQ(platform::ui::Snack::currentTexts(&sheet),
+              QStringList({"Lỗi in phiếu bếp Bep-1 (Bàn 5): máy in tắt", "🔥Đã gửi bếp Đợt 1 — 1 món"}));
+    platform::ui::Snack::hide(&sheet);
 
     addLine(session, product, "Cháo", "1");
     env.fake().prefs.erase("auth_store_id");
@@ -280,6 +290,70 @@ TEST_F(SheetSend, AFailedPrintKeepsTheRoundAndAFailedSendIsShownInRed) {
               "⚠️ Gửi bếp thất bại: storeId null — chưa đăng nhập ?");
     EXPECT_EQ(log.count("[Kitchen] ❌ _sendToKitchen crash: storeId null — chưa đăng nhập ?"), 1);
     EXPECT_EQ(statuses(session), "da_gui,chua_gui") << "nothing written";
+}
+
+// ---- the station printers
+
+// The sheet's send printed by the store's station printers, the hot kitchen's and the cup labels' refusing the
+// connection (a loopback address where nothing listens), the bar's working.
+class StationSend : public SheetSend {
+protected:
+    void SetUp() override {
+        SheetSend::SetUp();
+        ASSERT_TRUE(bar.server.isListening()) << "loopback address unavailable";
+        KitchenRoundPrinter::install(std::make_shared<app::ban::StationKitchenRoundPrinter>());
+        StationPrinterDispatcher::thermal().port = bar.port();
+        StationPrintersState s = StationPrintersState::initial();
+        s.bepNong = {kRefusing, QStringLiteral("network"), true};
+        s.bepBar = {QStringLiteral("127.31.4.1"), QStringLiteral("network"), true};
+        s.barLabel = {kRefusing, QStringLiteral("network"), true};
+        db().query(QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES ($1, $2, $3)"
+                                  " ON CONFLICT (store_id, key) DO UPDATE SET value = EXCLUDED.value RETURNING id"),
+                   {w.s1, app::bill_printer::printerSettingsKey(), s.toJsonText()});
+        env.fake().printDialogAccepts = false; // the print dialog a label falls back to is cancelled
+    }
+    void TearDown() override {
+        StationPrinterDispatcher::thermal().port = 9100;
+        db().exec(QStringLiteral("DELETE FROM public.app_settings WHERE store_id = '%1' AND key = '%2'")
+                      .arg(w.s1, app::bill_printer::printerSettingsKey()));
+        SheetSend::TearDown();
+    }
+    const QString kRefusing = QStringLiteral("127.31.4.9");
+    testsupport::LoopbackPrinter bar{QStringLiteral("127.31.4.1")};
+};
+
+TEST_F(StationSend, APrinterThatRefusesIsSaidByStationAndTheRoundIsSentOnce) {
+    const QString session = openSession();
+    addLine(session, seedProduct(w.s1, "Phở bò", QString("bep_nong")), "Phở bò", "1");
+    addLine(session, seedProduct(w.s1, "Trà đào", QString("bep_bar")), "Trà đào", "1");
+    testsupport::LogCapture log;
+    runSync(KitchenRoundSender::sendToKitchen(&sheet, {session, "Bàn 5", "Tầng 2"}, items(session), {}));
+
+    const QString refused = QStringLiteral(" (127.31.4.9:%1)").arg(bar.port());
+    const QStringList shown = platform::ui::Snack::currentTexts(&sheet);
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+    const QString notice = shown[0];
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Lỗi in phiếu bếp Bep-1 (Bàn 5): Bếp Nóng: Không kết nối được: ")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(refused + QStringLiteral("; Nhãn Dán Ly: Không kết nối được: ")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(refused + QStringLiteral(" — đã huỷ lệnh in tem_bar_Bep-1_0"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("Bếp Bar"))) << "the bar printed";
+    EXPECT_TRUE(platform::ui::Snack::current(&sheet)->isWindow());
+    EXPECT_EQ(shown[1], "🔥Đã gửi bếp Đợt 1 — 2 món");
+    EXPECT_EQ(log.count("[Kitchen] ❌ Lỗi in bếp qua StationPrinterDispatcher: Bếp Nóng: Không kết nối được: "), 1);
+    ASSERT_TRUE(bar.closed(1));
+    EXPECT_TRUE(bar.received[0].contains("1x Tra dao"));
+
+    // The round is written once; sending the table again finds nothing left to send.
+    EXPECT_EQ(statuses(session), "da_gui,da_gui");
+    runSync(KitchenRoundSender::sendToKitchen(&sheet, {session, "Bàn 5", "Tầng 2"}, items(session), {}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.kitchen_tickets WHERE session_id = $1"), {session}),
+              "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM public.kitchen_ticket_items i JOIN public.kitchen_tickets t"
+                                    " ON t.id = i.ticket_id WHERE t.session_id = $1"),
+                     {session}),
+              "2");
 }
 
 } // namespace

@@ -146,6 +146,35 @@ TEST_F(SnackTest, OverAPageItKeepsClearOfTheButtonsThatStayInPlace) {
     ASSERT_TRUE(waitUntil([&] { return snackArea() == atBottom; }));
 }
 
+// A message in a window of its own (a failed print) and the window's own message (what was saved) show at once:
+// the first stands above the second, whichever came first, and goes back to the bottom once the second has gone.
+TEST_F(SnackTest, AMessageInAWindowOfItsOwnStandsAboveTheWindowsMessage) {
+    nav->start("/home");
+    QWidget *home = nav->currentRoute();
+    const auto onScreen = [](QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    for (const bool ownFirst : {true, false}) {
+        SCOPED_TRACE(ownFirst ? "own window first" : "window's message first");
+        const auto showOwn = [&] {
+            return Snack::show(home, "Lỗi in phiếu bếp Bep-2 (Bàn 5): Bếp Nóng: Không kết nối được",
+                               {.kind = SnackKind::Error, .durationMs = 60'000, .ownWindow = true});
+        };
+        QWidget *own = ownFirst ? showOwn() : nullptr;
+        const QRect atBottom = own ? onScreen(own) : QRect();
+        QWidget *inside = Snack::show(home, "🔥Đã gửi bếp Đợt 2 — 4 món", {.durationMs = 60'000});
+        if (!own) own = showOwn();
+        ASSERT_TRUE(own->isWindow() && !inside->isWindow());
+        EXPECT_LT(onScreen(own).bottom(), onScreen(inside).top());
+        if (ownFirst) {
+            // The window's message replaced by a short one: still below; once that goes, the other is back down.
+            QWidget *next = Snack::show(home, "Lỗi: Mất kết nối", {.kind = SnackKind::Error, .durationMs = 50});
+            EXPECT_LT(onScreen(own).bottom(), onScreen(next).top());
+            ASSERT_TRUE(waitUntil([&] { return onScreen(own) == atBottom; }));
+        }
+        Snack::hide(home);
+        ASSERT_TRUE(waitUntil([&] { return Snack::current(home) == nullptr; }));
+    }
+}
+
 TEST_F(SnackTest, KindsHaveTheirColoursAndScreenshots) {
     nav->start("/home");
     QWidget *home = nav->currentRoute();

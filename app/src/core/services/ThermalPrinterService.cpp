@@ -32,8 +32,9 @@ QByteArray data(const QString &text) { return latinize(deviceText(text)).toUtf8(
 
 QString endpoint(const QString &address, quint16 port) { return address + QLatin1Char(':') + QString::number(port); }
 
-// The messages of a failed raw print.
-QString failureText(const platform::TcpError &e, const QString &address, quint16 port) {
+} // namespace
+
+QString ThermalPrinterService::failureText(const platform::TcpError &e, const QString &address, quint16 port) {
     switch (e.kind()) {
     case platform::TcpError::Kind::Connection:
         return QStringLiteral("Không kết nối được: ") + e.message() + QStringLiteral(" (") + endpoint(address, port) +
@@ -45,8 +46,6 @@ QString failureText(const platform::TcpError &e, const QString &address, quint16
     }
     return QStringLiteral("Lỗi in: ") + e.message();
 }
-
-} // namespace
 
 QString PrintResult::toString() const {
     if (success) return QStringLiteral("PrintResult.success");

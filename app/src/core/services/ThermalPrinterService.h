@@ -16,6 +16,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+namespace platform {
+class TcpError;
+}
+
 namespace app {
 
 // One kitchen-ticket line.
@@ -82,6 +86,9 @@ public:
     // The address when it is an IPv4 literal (four decimal numbers 0–255), else none.
     static std::optional<QHostAddress> ipv4(const QString &address);
     static QString invalidAddressMessage(const QString &address);
+    // What a connection to a printer that failed says: "Không kết nối được: <the socket's error> (<address>:<port>)",
+    // "Hết thời gian kết nối (<address>:<port>)", else "Lỗi in: <error>".
+    static QString failureText(const platform::TcpError &e, const QString &address, quint16 port);
 
 private:
     struct Settings {

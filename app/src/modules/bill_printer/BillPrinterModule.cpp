@@ -3,12 +3,11 @@
 // store's tickets and orders from its start, without waiting for a print or the printer settings; what its print
 // server fails to print shows over the shell, its sheets and its dialogs, until the session or the store changes.
 #include "core/modules/ModuleRegistry.h"
-#include "core/providers/SessionProvider.h"
+#include "modules/bill_printer/PrintFailure.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "modules/bill_printer/screens/BillPrinterHub.h"
 
 #include "platform/state/ProviderContainer.h"
-#include "platform/ui/Snack.h"
 
 namespace app::bill_printer {
 
@@ -23,12 +22,7 @@ void registerModule(ModuleRegistry &registry) {
         // store: it goes at sign-out or a store switch.
         if (shell)
             container.listen(shell.data(), printServerFailureProvider, [shell](const PrintServerFailure &failure) {
-                if (shell && !failure.text.isEmpty())
-                    platform::ui::Snack::show(shell, failure.text,
-                                              {.kind = platform::ui::SnackKind::Error,
-                                               .durationMs = platform::ui::SnackDuration::KitchenSendFailed,
-                                               .ownWindow = true,
-                                               .scope = storeMessageScope()});
+                if (shell) showPrintFailure(shell, failure.text);
             });
     });
 }

@@ -12,6 +12,7 @@
 #include "modules/ban/checkout/TableCheckoutSheet.h"
 #include "modules/ban/providers/BanProviders.h"
 #include "modules/ban/screens/RefusalText.h"
+#include "modules/bill_printer/PrintFailure.h"
 #include "modules/bill_printer/PrintingApi.h"
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 #include "modules/finance/FinanceApi.h"
@@ -78,13 +79,21 @@ QFrame *storedNotice(const QString &text) {
     return card;
 }
 
-QCoro::Task<> printReceipt(bill_printer::BillData bill) {
+// The receipt, when this device prints at checkout; answers what the cashier reads when it did not print (empty
+// when it did). The sale stays written either way.
+QCoro::Task<QString> printReceipt(bill_printer::BillData bill) {
+    const QString job = bill.code;
+    QString error;
     try {
-        co_await bill_printer::printReceiptAtCheckout(std::move(bill));
+        const std::optional<bill_printer::PrintOutcome> outcome =
+            co_await bill_printer::printReceiptAtCheckout(std::move(bill));
+        if (outcome && !outcome->ok()) error = outcome->failureText();
     } catch (...) {
-        qInfo().noquote() << QStringLiteral("[Checkout Print] ❌ Lỗi in hóa đơn thanh toán bàn: ") +
-                                 platform::errorText(std::current_exception());
+        error = platform::errorText(std::current_exception());
     }
+    if (error.isEmpty()) co_return QString();
+    qInfo().noquote() << QStringLiteral("[Checkout Print] ❌ Lỗi in hóa đơn thanh toán bàn: ") + error;
+    co_return bill_printer::receiptPrintFailure(job, error);
 }
 
 QCoro::Task<> playPaymentSound() {
@@ -143,6 +152,8 @@ QCoro::Task<> TableCheckoutFlow::openCheckout(QList<ShownRow> lines, double item
 
 QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<ShownRow> lines, double itemsTotal) {
     QPointer<TableCheckoutFlow> self(this);
+    // A receipt that fails to print is told on this device's window, after the sheet has closed too.
+    const QPointer<QWidget> window = m_sheet ? m_sheet->window() : nullptr;
     TableCheckoutRequest request;
     request.orderId = m_kept.take();
     request.sessionId = m_session.id;
@@ -201,7 +212,8 @@ QCoro::Task<> TableCheckoutFlow::checkout(TableCheckoutResult result, QList<Show
         receipt = storedTableReceipt(shop, tableName, sale, staff, waiter);
     else
         receipt = tableReceipt(shop, tableName, lines, sale, result.surcharge, staff, waiter);
-    co_await printReceipt(std::move(receipt));
+    const QString printFailure = co_await printReceipt(std::move(receipt));
+    bill_printer::showPrintFailure(window, printFailure);
 
     ProviderContainer::instance().invalidate(activeSessionsProvider);
     ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));

@@ -1,7 +1,8 @@
 #pragma once
 // The payment of one table, run from its session sheet: `_openCheckout` (the permission "pos.checkout", the
 // dialog) and `_checkout` (the sale on the back end, the audit line, the receipt when the device prints
-// automatically, the refreshed cells, the sound and the success notice, then the session sheet closes).
+// automatically — one that fails is said in a window of its own, naming the station and the printer's reason — the
+// refreshed cells, the sound and the success notice, then the session sheet closes).
 // The order id is kept while an attempt's outcome is unknown, so paying again after a lost answer sends the same
 // id and never writes a second sale; when that id had stored another payment (method, customer, voucher, points,
 // surcharge), the stored order is what the cashier sees and what the receipt prints, never the new choices.

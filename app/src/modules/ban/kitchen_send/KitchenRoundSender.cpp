@@ -7,6 +7,7 @@
 #include "core/utils/AppLogger.h"
 #include "modules/ban/kitchen_send/KitchenRoundPrinter.h"
 #include "modules/ban/providers/BanProviders.h"
+#include "modules/bill_printer/PrintFailure.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Snack.h"
@@ -42,13 +43,16 @@ KitchenRoundPrint printOf(const KitchenRoundResult &round, const QString &tableN
     return print;
 }
 
-QCoro::Task<> printRound(KitchenRoundPrint print) {
+// Prints the round; answers what did not print (empty when all did). The round stays sent either way.
+QCoro::Task<QString> printRound(KitchenRoundPrint print) {
+    QString error;
     try {
         co_await KitchenRoundPrinter::instance()->print(std::move(print));
     } catch (...) {
-        qInfo().noquote() << "[Kitchen] ❌ Lỗi in bếp qua StationPrinterDispatcher: " +
-                                 platform::errorText(std::current_exception());
+        error = platform::errorText(std::current_exception());
+        qInfo().noquote() << "[Kitchen] ❌ Lỗi in bếp qua StationPrinterDispatcher: " + error;
     }
+    co_return error;
 }
 
 } // namespace
@@ -67,6 +71,8 @@ QCoro::Task<std::optional<KitchenRoundResult>> KitchenRoundSender::sendToKitchen
     for (const BanSessionItemModel &item : items)
         if (item.kitchenStatus == ItemStatus::kUnsent) kept << item.id;
     if (kept.isEmpty()) co_return std::nullopt;
+    // A print that fails is told on this device's window, also when the sheet has closed meanwhile.
+    const QPointer<QWidget> window = sheet ? sheet->window() : nullptr;
 
     const QString ticketId = rows::newId();
     const StoreInfo info = co_await StoreAuthService::getStoreInfo();
@@ -89,7 +95,8 @@ QCoro::Task<std::optional<KitchenRoundResult>> KitchenRoundSender::sendToKitchen
 
     const std::optional<QString> staffName = session ? std::optional<QString>(session->userName) : std::nullopt;
     KitchenRoundPrint print = printOf(round, context.tableName, staffName);
-    co_await printRound(std::move(print));
+    const QString job = print.code + QStringLiteral(" (") + context.tableName + QLatin1Char(')');
+    const QString printError = co_await printRound(std::move(print));
 
     if (sheet) {
         Snack::show(sheet,
@@ -97,6 +104,8 @@ QCoro::Task<std::optional<KitchenRoundResult>> KitchenRoundSender::sendToKitchen
                         QStringLiteral(" — ") + QString::number(round.lines.size()) + QStringLiteral(" món"),
                     {.durationMs = kSentMs, .background = AppColors::color(AppColors::warmOrange)});
     }
+    if (!printError.isEmpty())
+        bill_printer::showPrintFailure(window, bill_printer::kitchenPrintFailure(job, printError));
     co_return round;
 }
 

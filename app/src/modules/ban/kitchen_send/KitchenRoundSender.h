@@ -6,8 +6,9 @@
 // on screen, shown in red for 6 s as "⚠️ Gửi bếp thất bại: " + the error.
 // sendToKitchenImpl (`_sendToKitchenImpl`): the lines whose status is "chua_gui" go to the back end as one round
 // (ticket, its lines and the lines marked "da_gui" in one transaction); then the session's items are read again,
-// the "order" audit line is written, the round is handed to the KitchenRoundPrinter (its failure is printed only)
-// and "🔥Đã gửi bếp Đợt N — K món" shows in orange for 3 s. No unsent line, or none left by the time the back end
+// the "order" audit line is written, the round is handed to the KitchenRoundPrinter and "🔥Đã gửi bếp Đợt N — K món"
+// shows in orange for 3 s; a failed print is printed and, above that, said in a window of its own ("Lỗi in phiếu bếp
+// Bep-N (table): station: reason"), the round staying sent. No unsent line, or none left by the time the back end
 // looks (another device sent them): nothing is written or shown.
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/repository/BanRepository.h"

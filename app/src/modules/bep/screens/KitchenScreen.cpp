@@ -194,10 +194,11 @@ KitchenScreen::KitchenScreen(QWidget *parent) : QFrame(parent) {
     m_banner = new VoidNoticeBanner(m_voidNotices, this);
     m_banner->hide();
     connect(m_voidNotices, &VoidNotices::changed, this, [this] {
-        if (m_voidNotices->unread().isEmpty())
-            showVoidDetails(false);
-        else if (m_banner->isVisible())
-            placeVoidDetails();
+        if (m_voidNotices->unread().isEmpty()) showVoidDetails(false);
+    });
+    // Open, the details take the height of their new lines.
+    connect(m_banner, &VoidNoticeBanner::linesChanged, this, [this] {
+        if (m_banner->isVisible()) placeVoidDetails();
     });
 
     m_highlightTimer.setSingleShot(true);

@@ -90,23 +90,24 @@ void VoidNoticeBanner::render() {
     for (qsizetype i = 0; i < visible.size() && i < 3; ++i) {
         const VoidNoticeModel &n = visible[i];
         auto *label = new QLabel(n.shortLabel(), this);
-        label->setObjectName(QStringLiteral("noticeLine"));
-        label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        m_lines->addWidget(label);
+        addLine(label);
         QString detail = n.tableLabel + QStringLiteral("  [") + n.reason + QStringLiteral("]");
         if (!n.staffName.isEmpty()) detail += QStringLiteral(" — ") + n.staffName;
         auto *sub = new QLabel(detail, this);
-        sub->setObjectName(QStringLiteral("noticeLine"));
-        sub->setWordWrap(true);
         sub->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(css(C::dim)));
-        m_lines->addWidget(sub);
+        addLine(sub);
     }
-    if (visible.size() > 3) {
-        auto *more = new QLabel(QStringLiteral("+%1 thông báo khác").arg(visible.size() - 3), this);
-        more->setObjectName(QStringLiteral("noticeLine"));
-        m_lines->addWidget(more);
-    }
+    if (visible.size() > 3) addLine(new QLabel(QStringLiteral("+%1 thông báo khác").arg(visible.size() - 3), this));
+    emit linesChanged();
+}
+
+// A line shown at once (not at the layout's next turn), so the box's height counts it from now on.
+void VoidNoticeBanner::addLine(QLabel *line) {
+    line->setObjectName(QStringLiteral("noticeLine"));
+    line->setWordWrap(true);
+    m_lines->addWidget(line);
+    line->show();
 }
 
 QStringList VoidNoticeBanner::lineTexts() const {

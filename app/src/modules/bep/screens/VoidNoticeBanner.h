@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTimer>
 
+class QLabel;
 class QPropertyAnimation;
 class QVBoxLayout;
 
@@ -46,8 +47,13 @@ public:
     QStringList lineTexts() const; // the shown lines, for tests
     QPushButton *acknowledgeButton() const { return m_ack; }
 
+signals:
+    // The lines were drawn again: the height the box needs at its width may have changed.
+    void linesChanged();
+
 private:
     void render();
+    void addLine(QLabel *line);
 
     VoidNotices *m_notices;
     QVBoxLayout *m_lines;

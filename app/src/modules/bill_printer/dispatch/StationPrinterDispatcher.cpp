@@ -21,11 +21,25 @@ QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false
 
 QString errorOf(std::exception_ptr e) { return platform::errorText(e); }
 
-// The print dialog; throws when it is not allowed or the user cancels it.
+// Why a printer's connection failed, naming its address as a raw print does.
+QString connectionFailure(std::exception_ptr e, const QString &address, quint16 port) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const platform::TcpError &tcp) {
+        return ThermalPrinterService::failureText(tcp, address, port);
+    } catch (...) {
+        return errorOf(e);
+    }
+}
+
+// The print dialog, opened because of `why`; throws when it is not allowed or the user cancels it (saying why it
+// opened: the printer's refusal, say).
 QCoro::Task<> dialogPrint(QByteArray pdf, QString jobName, bool allowDialog, QString why) {
     if (!allowDialog) throw platform::AppError(why);
     const bool printed = co_await platform::Printing::layoutPdf(pdf, jobName);
-    if (!printed) throw platform::AppError(QStringLiteral("Đã huỷ lệnh in ") + jobName);
+    if (printed) co_return;
+    if (why.isEmpty()) throw platform::AppError(QStringLiteral("Đã huỷ lệnh in ") + jobName);
+    throw platform::AppError(why + QStringLiteral(" — đã huỷ lệnh in ") + jobName);
 }
 
 // A kitchen copy of the job with only `items`.
@@ -210,15 +224,17 @@ QCoro::Task<> StationPrinterDispatcher::_dispatchPrint(QByteArray pdf, PrinterCo
             co_await conn->close();
             writePrintLog(QStringLiteral("[_dispatchPrint] Connected to IP ") + printer.name + QStringLiteral("."));
         } catch (...) {
-            failure = errorOf(std::current_exception());
+            failure = connectionFailure(std::current_exception(), printer.name, thermal().port);
         }
     }
     if (!failure.isEmpty())
         writePrintLog(QStringLiteral("[_dispatchPrint ERROR] Connection failed: ") + failure +
                       QStringLiteral(". Fallback."));
-    // A PDF cannot go to a thermal printer directly: only the dialog prints it.
-    co_await dialogPrint(pdf, jobName, allowDialog,
-                         failure.isEmpty() ? QStringLiteral("Máy in mạng chỉ in tệp PDF qua hộp thoại in") : failure);
+    // A PDF cannot go to a thermal printer directly: only the dialog prints it. (The reason is named before the
+    // co_await: a conditional of temporaries inside it is freed twice by g++ 12.)
+    QString why = failure;
+    if (why.isEmpty()) why = QStringLiteral("Máy in mạng chỉ in tệp PDF qua hộp thoại in");
+    co_await dialogPrint(pdf, jobName, allowDialog, why);
 }
 
 QCoro::Task<PrintOutcome> StationPrinterDispatcher::printBill(BillData job, StationPrintersState state,

@@ -1,5 +1,6 @@
 #include "modules/bill_printer/server/PrintServer.h"
 
+#include "modules/bill_printer/PrintFailure.h"
 #include "modules/bill_printer/PrintLog.h"
 #include "modules/bill_printer/dispatch/StationPrinterDispatcher.h"
 
@@ -673,8 +674,7 @@ QCoro::Task<> PrintServer::runProcess(std::weak_ptr<PrintServer> weak, quint64 g
     self->release(kind, id, true);
     if (ticket) self->m_carried.insert(id); // offered again while the kitchen waits, however many come after it
     if (self->retries(kind).value(id).failures == 1 && self->m_failureNotice)
-        self->m_failureNotice((ticket ? QStringLiteral("Lỗi in phiếu bếp ") : QStringLiteral("Lỗi in hoá đơn ")) +
-                              jobName + QStringLiteral(": ") + error);
+        self->m_failureNotice(ticket ? kitchenPrintFailure(jobName, error) : receiptPrintFailure(jobName, error));
 }
 
 std::optional<QString> PrintServer::optionsLine(const QString &options) {

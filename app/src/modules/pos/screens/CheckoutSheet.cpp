@@ -12,6 +12,7 @@
 #include "core/utils/DecimalText.h"
 #include "core/utils/MoneyText.h"
 #include "core/widgets/SaveNotice.h"
+#include "modules/bill_printer/PrintFailure.h"
 #include "modules/bill_printer/PrintingApi.h"
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 #include "modules/finance/FinanceApi.h"
@@ -111,25 +112,45 @@ QCoro::Task<QString> settingWithin(QCoro::Task<QString> read, int ms, QString fa
     }
 }
 
-QCoro::Task<> printAutomatically(BillData bill) {
+// The sale's receipt and kitchen lines, per the printer switches. What did not print is said over `window`: the
+// sale stays written.
+QCoro::Task<> printAutomatically(BillData bill, QPointer<QWidget> window) {
+    QString failure;
     try {
-        co_await bill_printer::printCounterSale(bill);
+        const std::optional<bill_printer::PrintOutcome> outcome = co_await bill_printer::printCounterSale(bill);
+        if (outcome && !outcome->ok()) {
+            qInfo().noquote() << QStringLiteral("[POS AutoPrint] Tự động in bill phân trạm lỗi: ") +
+                                     outcome->failureText();
+            failure = bill_printer::printFailureText(*outcome, bill.code);
+        }
     } catch (...) {
-        qInfo().noquote() << QStringLiteral("[POS AutoPrint] Tự động in bill phân trạm lỗi: ") +
-                                 platform::errorText(std::current_exception());
+        const QString error = platform::errorText(std::current_exception());
+        qInfo().noquote() << QStringLiteral("[POS AutoPrint] Tự động in bill phân trạm lỗi: ") + error;
+        failure = bill_printer::receiptPrintFailure(bill.code, error);
     }
+    bill_printer::showPrintFailure(window, failure);
 }
 
-QCoro::Task<> printAgain(BillData bill) {
+// "In hoá đơn": the receipt on the cashier station, whatever the switches; a station that is off or did not print
+// is said over `window`.
+QCoro::Task<> printAgain(BillData bill, QPointer<QWidget> window) {
+    QString error;
     try {
-        co_await bill_printer::printReceiptNow(bill);
+        const bill_printer::PrintOutcome outcome = co_await bill_printer::printReceiptNow(bill);
+        if (outcome.stations.isEmpty())
+            error = QStringLiteral("Máy in thu ngân chưa được bật");
+        else if (!outcome.ok())
+            error = outcome.failureText();
     } catch (...) {
-        qInfo().noquote() << QStringLiteral("[POS Print] In lại hoá đơn lỗi: ") +
-                                 platform::errorText(std::current_exception());
+        error = platform::errorText(std::current_exception());
     }
+    if (error.isEmpty()) co_return;
+    qInfo().noquote() << QStringLiteral("[POS Print] In lại hoá đơn lỗi: ") + error;
+    bill_printer::showPrintFailure(window, bill_printer::receiptPrintFailure(bill.code, error));
 }
 
 QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
+    const QPointer<QWidget> window = sheet ? sheet->window() : nullptr;
     const CartState snapshot = ProviderContainer::instance().read(cartProvider);
     const std::shared_ptr<AppSettingsRepository> settings =
         ProviderContainer::instance().read(settingsRepositoryProvider);
@@ -175,7 +196,7 @@ QCoro::Task<> confirmSale(QPointer<CheckoutSheet> sheet) {
         else
             sheet->saleWritten(shortCode, first);
     }
-    printAutomatically(first);
+    printAutomatically(first, window);
 
     const QString payment = sale.wallet ? CheckoutSheet::walletPaymentText(*sale.wallet) : method;
     try {
@@ -292,7 +313,7 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
                        " border-radius: 12px; min-height: 46px; font-size: 15px; font-weight: 700; }")
             .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::deepNavy)));
     connect(m_print, &QPushButton::clicked, this, [this] {
-        if (m_bill) printAgain(*m_bill);
+        if (m_bill) printAgain(*m_bill, window());
     });
     dcol->addWidget(m_print);
     m_newOrder = new QPushButton(QStringLiteral("Đơn mới"), done);

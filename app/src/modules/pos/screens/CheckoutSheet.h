@@ -2,7 +2,8 @@
 // `CheckoutSheet`: payment for the counter cart. It always shows the live cart: the lines, the payment method
 // (cash, transfer, card, and the customer's wallet when it holds money), the points, the voucher and the totals;
 // the confirmation writes the sale (one transaction on the back end, wallet payment included), prints
-// automatically per the printer switches, and shows the success view with the order number and a reprint.
+// automatically per the printer switches, and shows the success view with the order number and a reprint. A print
+// that fails (automatic or the reprint) is said in a window of its own, naming the station and the printer's reason.
 // The receipt lists the lines the back end stored. While the cart is marked (a confirm without an answer) the
 // entry view says so; when the kept order id had stored another cart, the view shows that order ("Đơn đã được
 // lưu trước đó", its number, total, method and lines) instead of success, and its receipt prints.
