@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -196,6 +197,31 @@ TEST(AppTheme, AppliesWithoutWarningsAndDrawsTheComponents) {
     AppTheme::setError(demo.errorInput, false);
     const QImage after = demo.page.grab().toImage();
     EXPECT_EQ(demo.colourIn(after, demo.errorInput, {0, demo.errorInput->height() / 2}), AppColors::color(AppColors::line));
+}
+
+// A label shows a text from the store's data as written, whatever it holds; a label made rich on purpose, and
+// Qt's own dialogs, keep their markup.
+TEST(AppTheme, LabelsShowTheirTextAsWrittenUnlessMadeRich) {
+    AppTheme::apply(qApp);
+    QWidget page;
+    auto *col = new QVBoxLayout(&page);
+    auto *name = new QLabel(u8("Trà đào <S> & <b>Combo</b>"));
+    auto *rich = new QLabel(u8("Yêu cầu: <b>Lan</b>"));
+    rich->setTextFormat(Qt::RichText);
+    col->addWidget(name);
+    col->addWidget(rich);
+    page.show();
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(rich->textFormat(), Qt::RichText);
+    // What is painted is the text itself: as wide as the plain text, not as its markup would be.
+    EXPECT_GE(name->sizeHint().width(), name->fontMetrics().horizontalAdvance(name->text()));
+
+    QMessageBox box(QMessageBox::Information, u8("Tiêu đề"), u8("<b>đậm</b>"));
+    box.show();
+    bool richKept = false;
+    for (QLabel *l : box.findChildren<QLabel *>())
+        if (l->text() == u8("<b>đậm</b>")) richKept = l->textFormat() != Qt::PlainText;
+    EXPECT_TRUE(richKept);
 }
 
 TEST(KhoTheme, InputDecorationShowsOnlyWhatIsGiven) {

@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QProxyStyle>
@@ -154,12 +155,34 @@ QPalette buildPalette() {
 }
 
 // Fusion with the theme's default icon size; sizes a widget sets itself still win.
+// A label of the app shows its text as written unless it was made rich on purpose: left to guess, a name from the
+// store's data such as "Size <S>" or "Combo <b>" would read as markup. Qt's own dialogs and tool tips keep their
+// guess.
 class ThemeStyle : public QProxyStyle {
 public:
     ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
         if (metric == PM_ButtonIconSize || metric == PM_ToolBarIconSize) return AppTheme::kIconSize;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    void polish(QWidget *widget) override {
+        QProxyStyle::polish(widget);
+        if (auto *label = qobject_cast<QLabel *>(widget);
+            label && label->textFormat() == Qt::AutoText && !inQtDialog(label))
+            label->setTextFormat(Qt::PlainText);
+    }
+    using QProxyStyle::polish;
+
+private:
+    static bool inQtDialog(const QWidget *widget) {
+        for (const QWidget *w = widget; w; w = w->parentWidget())
+            if (w->inherits("QMessageBox") || w->inherits("QFileDialog") || w->inherits("QAbstractPrintDialog") ||
+                w->inherits("QPrintPreviewDialog") || w->inherits("QPageSetupDialog") || w->inherits("QInputDialog") ||
+                w->inherits("QColorDialog") || w->inherits("QFontDialog") || w->inherits("QProgressDialog") ||
+                w->inherits("QErrorMessage") || w->inherits("QWizard") || w->inherits("QPrintPropertiesDialog") ||
+                w->inherits("QTipLabel"))
+                return true;
+        return false;
     }
 };
 
