@@ -34,8 +34,8 @@ QCoro::Task<Json> run(platform::backend::QueryBuilder call) {
 
 } // namespace
 
-QCoro::Task<Json> callFunction(QString name, Json args) {
-    auto call = platform::backend::sb().rpc(name, std::move(args));
+QCoro::Task<Json> callFunction(QString name, Json args, platform::backend::BackendClient *client) {
+    auto call = (client ? *client : platform::backend::sb()).rpc(name, std::move(args));
     const Json answer = co_await run(std::move(call));
     co_return answer;
 }
