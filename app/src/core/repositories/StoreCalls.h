@@ -23,7 +23,8 @@ QCoro::Task<QString> requireStore();
 // pass on unchanged.
 QCoro::Task<Json> callFunction(QString name, Json args, platform::backend::BackendClient *client = nullptr);
 // The same for a named store: the request carries that store's "x-store-id", whatever the client's default is.
-QCoro::Task<Json> callFunctionIn(QString store, QString name, Json args);
+QCoro::Task<Json> callFunctionIn(QString store, QString name, Json args,
+                                 platform::backend::BackendClient *client = nullptr);
 
 // A text member of an object, or none (missing, null or not text).
 std::optional<QString> textMember(const Json &object, const char *key);
