@@ -63,9 +63,13 @@ std::vector<std::shared_ptr<RealtimeChannel>> RealtimeClient::liveChannels() con
 }
 
 std::shared_ptr<RealtimeChannel> RealtimeClient::joinedChannel(const QString &topic) const {
-    for (const auto &ch : liveChannels())
-        if (ch->topic() == topic && ch->isJoined()) return ch;
-    return nullptr;
+    std::shared_ptr<RealtimeChannel> found;
+    for (const auto &ch : liveChannels()) {
+        if (ch->topic() != topic || !ch->isJoined()) continue;
+        if (ch->options().broadcastAck) return ch;
+        if (!found) found = ch;
+    }
+    return found;
 }
 
 QString RealtimeClient::makeRef() { return QString::number(++m_ref); }
@@ -233,7 +237,7 @@ void RealtimeClient::updateAccessToken() {
     }
 }
 
-QCoro::Task<> RealtimeClient::broadcastOnce(QString channelName, QString event, Json payload) {
+QCoro::Task<bool> RealtimeClient::broadcastOnce(QString channelName, QString event, Json payload) {
     const QString topic = channelName.startsWith(QLatin1String("realtime:")) ? channelName
                                                                               : QStringLiteral("realtime:") + channelName;
     if (auto joined = joinedChannel(topic)) return broadcastJoined(joined, std::move(event), std::move(payload));
@@ -241,12 +245,15 @@ QCoro::Task<> RealtimeClient::broadcastOnce(QString channelName, QString event, 
                               std::move(payload));
 }
 
-QCoro::Task<> RealtimeClient::broadcastJoined(std::shared_ptr<RealtimeChannel> channel, QString event, Json payload) {
+QCoro::Task<bool> RealtimeClient::broadcastJoined(std::shared_ptr<RealtimeChannel> channel, QString event,
+                                                  Json payload) {
+    const bool acknowledged = channel->options().broadcastAck;
     co_await channel->send(std::move(event), std::move(payload));
+    co_return acknowledged;
 }
 
-QCoro::Task<> RealtimeClient::broadcastTemporary(QPointer<RealtimeClient> self, QString channelName, QString event,
-                                                 Json payload) {
+QCoro::Task<bool> RealtimeClient::broadcastTemporary(QPointer<RealtimeClient> self, QString channelName, QString event,
+                                                     Json payload) {
     if (!self) throw RealtimeError(RealtimeError::Kind::NotJoined, QStringLiteral("Kênh realtime đã đóng"));
     auto channel = self->channel(channelName, ChannelOptions{.broadcastAck = true});
     platform::Completer<bool> joined;
@@ -275,6 +282,7 @@ QCoro::Task<> RealtimeClient::broadcastTemporary(QPointer<RealtimeClient> self, 
         throw;
     }
     channel->unsubscribe();
+    co_return true;
 }
 
 } // namespace platform::backend

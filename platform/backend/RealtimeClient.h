@@ -46,9 +46,12 @@ public:
     // Channels alive on this client.
     int channelCount() const;
 
-    // Sends one broadcast on a channel: through a joined channel of that topic when this client has one,
-    // otherwise by joining, sending (acknowledged) and leaving.
-    QCoro::Task<> broadcastOnce(QString channelName, QString event, Json payload);
+    // Sends one broadcast on a channel: through a joined channel of that topic when this client has one (one
+    // that asks for acknowledgements first), otherwise by joining, sending (acknowledged) and leaving. True once
+    // the server acknowledged it; false when it went through a joined channel without acknowledgements, whose
+    // broadcasts the server does not answer (sent, not known to be taken). Throws on a failed join or send, a
+    // refusal or a time-out.
+    QCoro::Task<bool> broadcastOnce(QString channelName, QString event, Json payload);
 
     // Passes a new token to every joined channel; later joins carry it too.
     void updateAccessToken();
@@ -86,9 +89,9 @@ private:
     void sendHeartbeat();
     void scheduleReconnect();
 
-    static QCoro::Task<> broadcastJoined(std::shared_ptr<RealtimeChannel> channel, QString event, Json payload);
-    static QCoro::Task<> broadcastTemporary(QPointer<RealtimeClient> self, QString channelName, QString event,
-                                            Json payload);
+    static QCoro::Task<bool> broadcastJoined(std::shared_ptr<RealtimeChannel> channel, QString event, Json payload);
+    static QCoro::Task<bool> broadcastTemporary(QPointer<RealtimeClient> self, QString channelName, QString event,
+                                                Json payload);
 
     std::shared_ptr<detail::ClientCore> m_core;
     RealtimeOptions m_options;

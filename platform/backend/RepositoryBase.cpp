@@ -22,8 +22,8 @@ QCoro::Task<std::optional<QString>> storeId() {
 
 namespace {
 
-QCoro::Task<QList<Json>> fetchMatching(QString table, RowFilter filter) {
-    QueryBuilder query = sb().from(table);
+QCoro::Task<QList<Json>> fetchMatching(BackendClient *client, QString table, RowFilter filter) {
+    QueryBuilder query = (client ? *client : sb()).from(table);
     query.select().eq(filter.column, Json(filter.value.toStdString()));
     const QStringList primaryKey{QStringLiteral("id")};
     QList<Json> rows = co_await query.executeAll(primaryKey);
@@ -32,12 +32,16 @@ QCoro::Task<QList<Json>> fetchMatching(QString table, RowFilter filter) {
 
 class BackendRowSource : public RowSource {
 public:
+    explicit BackendRowSource(BackendClient *client) : m_client(client) {}
     QCoro::Task<QList<Json>> fetchRows(QString table, RowFilter filter) override {
-        return fetchMatching(std::move(table), std::move(filter));
+        return fetchMatching(m_client, std::move(table), std::move(filter));
     }
     platform::Stream<QList<Json>> watchRows(QString table, RowFilter filter) override {
         try {
-            return sb().from(table).stream({QStringLiteral("id")}).eq(filter.column, filter.value.toStdString())
+            return (m_client ? *m_client : sb())
+                .from(table)
+                .stream({QStringLiteral("id")})
+                .eq(filter.column, filter.value.toStdString())
                 .toStream();
         } catch (...) {
             auto error = std::current_exception();
@@ -47,6 +51,9 @@ public:
             });
         }
     }
+
+private:
+    BackendClient *m_client;
 };
 
 // What ended one wait of the loop.
@@ -78,9 +85,9 @@ QCoro::Task<> quietRead(std::shared_ptr<detail::RobustContext> ctx, std::shared_
 
 } // namespace
 
-std::shared_ptr<RowSource> backendRowSource() {
-    static auto source = std::make_shared<BackendRowSource>();
-    return source;
+std::shared_ptr<RowSource> backendRowSource(BackendClient *client) {
+    static auto shared = std::make_shared<BackendRowSource>(nullptr);
+    return client ? std::make_shared<BackendRowSource>(client) : shared;
 }
 
 RobustStreamOptions &RobustStreamOptions::defaults() {

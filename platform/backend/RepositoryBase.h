@@ -52,8 +52,8 @@ public:
     virtual platform::Stream<QList<Json>> watchRows(QString table, RowFilter filter) = 0;
 };
 
-// The shared client's REST reads and table streams.
-std::shared_ptr<RowSource> backendRowSource();
+// The REST reads and table streams of `client` (nullptr: the shared client, looked up at each use).
+std::shared_ptr<RowSource> backendRowSource(BackendClient *client = nullptr);
 
 struct RobustStreamOptions {
     int pollWaitMs = 5000;              // each of the two waits after a realtime failure

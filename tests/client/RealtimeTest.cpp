@@ -213,15 +213,23 @@ TEST_F(Realtime, BroadcastOnceJoinsSendsAndLeavesOrReusesAListeningChannel) {
     listener->subscribe();
     ASSERT_TRUE(waitUntil([&] { return listener->isJoined(); }));
 
-    runSync(sb.realtime().broadcastOnce("staff_sync_s1", "perms_changed", {{"role", "Thu ngân"}}));
+    EXPECT_TRUE(runSync(sb.realtime().broadcastOnce("staff_sync_s1", "perms_changed", {{"role", "Thu ngân"}})))
+        << "a channel of its own asks for the server's answer";
     ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(received[0], Json({{"role", "Thu ngân"}}));
     ASSERT_TRUE(waitUntil([&] { return server.framesWithEvent("phx_leave").size() == 1; }));
 
-    // The listening device sends through its own joined channel and keeps listening.
+    // The listening device sends through its own joined channel and keeps listening. That channel asked for no
+    // answers, so the send is not known to be taken; one that asks for answers (preferred) waits for the server's.
     const auto joinsBefore = server.joins.size();
-    runSync(other.realtime().broadcastOnce("staff_sync_s1", "staff_removed", {{"userId", "u9"}}));
+    EXPECT_FALSE(runSync(other.realtime().broadcastOnce("staff_sync_s1", "staff_removed", {{"userId", "u9"}})));
     EXPECT_EQ(server.joins.size(), joinsBefore);
+    EXPECT_TRUE(listener->isJoined());
+
+    auto confirming = other.channel("staff_sync_s1", {.broadcastAck = true});
+    confirming->subscribe();
+    ASSERT_TRUE(waitUntil([&] { return confirming->isJoined(); }));
+    EXPECT_TRUE(runSync(other.realtime().broadcastOnce("staff_sync_s1", "staff_removed", {{"userId", "u9"}})));
     EXPECT_TRUE(listener->isJoined());
 }
 

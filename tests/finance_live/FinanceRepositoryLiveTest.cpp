@@ -268,10 +268,9 @@ TEST_F(FinanceLive, AnotherDevicesRecordReachesTheLiveList) {
     ASSERT_TRUE(waitUntil([&] { return lists.size() >= 3; })); // the first read, the robust read, the snapshot
 
     auto hoa = device(people->hoaToken, store);
-    platform::backend::BackendClient::setInstanceForTests(hoa.get());
+    const FinanceRepository hers(hoa.get());
     ManualFinanceRecord entry{"income", 45000, std::nullopt, QString::fromUtf8("Thu từ máy Hoa"), "cash", {}};
-    const QString id = runSync(repo->addRecord(entry)).stored->id;
-    platform::backend::BackendClient::setInstanceForTests(env.client());
+    const QString id = runSync(hers.addRecord(entry)).stored->id;
     ASSERT_TRUE(waitUntil([&] { return !lists.isEmpty() && ids(lists.last()) == QStringList{id}; }));
     EXPECT_EQ(lists.last().first().description, QString::fromUtf8("Thu từ máy Hoa"));
 }

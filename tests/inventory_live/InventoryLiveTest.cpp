@@ -504,12 +504,10 @@ TEST_F(InventoryLive, AdjustmentsFromTheDialogAreOneMovementEachReachAnotherDevi
     auto carol = testsupport::memberClient(w->carol, store);
 
     // Carol's device follows the store's latest movements.
-    auto khoOfCarol = std::make_shared<KhoRepository>(std::make_shared<CoreProductRepository>());
+    auto khoOfCarol = std::make_shared<KhoRepository>(std::make_shared<CoreProductRepository>(), carol.get());
     QList<StockMovementModel> seen;
-    BackendClient::setInstanceForTests(carol.get());
-    platform::Subscription sub = khoOfCarol->watchRecentMovements().listen(
-        [&seen](QList<StockMovementModel> list) { seen = std::move(list); });
-    BackendClient::setInstanceForTests(env.client());
+    platform::Subscription sub =
+        khoOfCarol->watchRecentMovements().listen([&seen](QList<StockMovementModel> list) { seen = std::move(list); });
 
     AdjustStockDialog::open(page, itemOf(milk));
     AdjustStockDialog *dialog = waitFor<AdjustStockDialog>();
@@ -517,11 +515,9 @@ TEST_F(InventoryLive, AdjustmentsFromTheDialogAreOneMovementEachReachAnotherDevi
     QPointer<AdjustStockDialog> guard(dialog);
     dialog->confirm();
     // Meanwhile Carol adjusts the same product from her device.
-    BackendClient::setInstanceForTests(carol.get());
     QCoro::Task<> hers = [](auto kho, QString id) -> QCoro::Task<> {
         co_await kho->adjustStock(id, QStringLiteral("adjustment"), 4);
     }(khoOfCarol, milk);
-    BackendClient::setInstanceForTests(env.client());
     runSync(std::move(hers));
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT stock_qty FROM public.products WHERE id = $1"), {milk}).toDouble(), 11.5);

@@ -135,11 +135,10 @@ TEST_F(Takeaway, AnotherStoresTakeawayRowsStay) {
                                    " AND name = 'Mang đi'",
                                    {w.s1});
     ASSERT_FALSE(myTable.isEmpty());
-    BackendClient::setInstanceForTests(w.bobClient.get());
-    testsupport::FixedStoreSource::install(w.s2);
+    // Bob sends one from his own device in his store.
     const QString theirs = seedProduct(w.s2, "Bánh", "");
     TakeawayRequest r{w.s2, newId(), newId(), {cartLine(theirs, "Bánh", 1, 1)}, {}, {}};
-    runSync(app::pos::sendTakeawayToKitchen(r));
+    runSync(app::pos::sendTakeawayToKitchen(r, w.bobClient.get()));
     EXPECT_EQ(scalar("SELECT store_id::text FROM public.ban_dining_tables WHERE id = $1", {myTable}), w.s1);
     EXPECT_NE(scalar("SELECT table_id::text FROM public.ban_sessions WHERE id = $1", {r.sessionId}), myTable);
 }

@@ -9,6 +9,8 @@
 #include "modules/bep/providers/KitchenCells.h"
 #include "modules/pos/kitchen/TakeawaySend.h"
 
+#include <QScopeGuard>
+
 using namespace kitchenlive;
 using app::KitchenFeedOptions;
 using app::KitchenRepository;
@@ -122,6 +124,12 @@ TEST_F(Tickets, AStoreSwitchShowsNothingOfTheOldStore) {
                                      return std::make_shared<KitchenRepository>(KitchenFeedOptions{nullptr, {}, 500});
                                  }));
     const QString ticket = sendTakeaway(1);
+    // This device (alice's client) signs in as bob in S2 below: its token and store change, as a sign-in does.
+    BackendClient *device = w.aliceClient.get();
+    const auto restore = qScopeGuard([&] {
+        device->setAccessToken(QString::fromUtf8(w.aliceToken));
+        device->setHeader("x-store-id", w.s1.toUtf8());
+    });
     app::SessionData s1;
     s1.storeId = w.s1;
     s1.userId = w.alice;
@@ -136,7 +144,8 @@ TEST_F(Tickets, AStoreSwitchShowsNothingOfTheOldStore) {
     ASSERT_TRUE(waitUntil([&] {
         return std::any_of(shown.begin(), shown.end(), [&](const TicketWithItems &t) { return t.ticket.id == ticket; });
     }));
-    BackendClient::setInstanceForTests(w.bobClient.get());
+    device->setAccessToken(QString::fromUtf8(w.bobToken));
+    device->setHeader("x-store-id", w.s2.toUtf8());
     testsupport::FixedStoreSource::install(w.s2);
     app::SessionData s2 = s1;
     s2.storeId = w.s2;

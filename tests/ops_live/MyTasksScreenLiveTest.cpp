@@ -151,6 +151,35 @@ TEST_F(MyTasks, OpeningMakesTodaysLogsOnceATapCompletesAndCardsTurnOverdue) {
     shot(QStringLiteral("ops_my_tasks_wide"));
 }
 
+TEST_F(MyTasks, APressHeldWhileTheListIsDrawnAgainGoesOnToAskForANote) {
+    addTemplate(QStringLiteral("Kiểm tra toilet"), QStringLiteral("10:00"));
+    addTemplate(QStringLiteral("Lau kính"), QStringLiteral("11:00"));
+    signInBinh();
+    OpsStaffScreen *list = openList();
+    ASSERT_TRUE(list);
+    TaskCard::longPressMs() = 2000; // held across the redraw below (a busy machine may take longer: checked below)
+    const QPointer<TaskCard> held = cardOf(list, QStringLiteral("Kiểm tra toilet"));
+    ASSERT_TRUE(held);
+    const QPoint at(held->width() / 3, 12);
+    QTest::mousePress(held, Qt::LeftButton, {}, at);
+
+    // Meanwhile another device completes the other task: the list is drawn again with it done.
+    db().query(QStringLiteral("UPDATE public.ops_daily_logs l SET status = 'completed', completed_at = now() FROM"
+                              " public.ops_task_templates t WHERE t.id = l.template_id AND t.title = $1 AND"
+                              " t.store_id = $2 RETURNING l.id"),
+               {QStringLiteral("Lau kính"), shop});
+    env.container().invalidate(opsMyLogsProvider);
+    doneOnScreen(list, QStringLiteral("Lau kính"));
+    // The pressed card is still the one under the finger, and its press asks for a note.
+    EXPECT_EQ(list->cardFor(QStringLiteral("Kiểm tra toilet")), held.data());
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->property("discarded").toBool());
+    EXPECT_TRUE(waitUntil([&] { return find<QPlainTextEdit>(QStringLiteral("noteField")) != nullptr; }));
+    if (held) QTest::mouseRelease(held, Qt::LeftButton, {}, at);
+    click(button(QStringLiteral("Bỏ qua")));
+    doneOnScreen(list, QStringLiteral("Kiểm tra toilet"));
+}
+
 TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
     addTemplate(QStringLiteral("Kiểm tra toilet"), QStringLiteral("10:00"));
     addTemplate(QStringLiteral("Lau kính"), QStringLiteral("11:00"));

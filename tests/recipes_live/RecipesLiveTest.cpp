@@ -107,15 +107,14 @@ TEST_F(Recipes, ASavedRecipeReadsBackInOrderWithNamesAndCostsAndARetryWritesOne)
 
     // Two saves of one recipe at once leave one set of lines.
     auto carol = device(people->carol, store);
+    const KhoProRepository carols{products, carol.get()};
     auto tally = std::make_shared<Tally>();
     RecipeDraft a = edit, b = edit;
     a.ingredients = {ingredientLine(beef, 0.1, "kg"), ingredientLine(noodles, 100, "gram")};
     b.ingredients = {ingredientLine(noodles, 300, "gram"), ingredientLine(beef, 0.3, "kg"),
                      ingredientLine(beef, 0.05, "kg")};
-    startOn(
-        env.client(), [&]() { return pro.updateRecipe(d.id, a); }, tally);
-    startOn(
-        carol.get(), [&]() { return pro.updateRecipe(d.id, b); }, tally);
+    track(pro.updateRecipe(d.id, a), tally);
+    track(carols.updateRecipe(d.id, b), tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     const int lines = count("SELECT count(*) FROM public.recipe_ingredients WHERE recipe_id = $1", {d.id});
@@ -220,14 +219,13 @@ TEST_F(Recipes, DeductionsFromTwoDevicesAtOnceAddUpAndAnotherStoreDeductsNothing
     runSync(pro.createRecipe(d));
     const RecipeModel r = recipe(d.id);
     auto carol = device(people->carol, store);
+    const KhoProRepository carols{products, carol.get()};
     auto tally = std::make_shared<Tally>();
     for (int i = 0; i < 20; ++i) {
-        const auto deduct = [&]() -> QCoro::Task<> {
-            return [](KhoProRepository *p, RecipeModel rec) -> QCoro::Task<> {
-                co_await p->deductIngredients(QStringLiteral("Bán"), QStringLiteral("sale"), rec, 1);
-            }(&pro, r);
+        const auto deduct = [](const KhoProRepository *p, RecipeModel rec) -> QCoro::Task<> {
+            co_await p->deductIngredients(QStringLiteral("Bán"), QStringLiteral("sale"), rec, 1);
         };
-        startOn(i % 2 ? carol.get() : env.client(), deduct, tally);
+        track(deduct(i % 2 ? &carols : &pro, r), tally);
     }
     ASSERT_TRUE(waitUntil([&] { return tally->done == 20; }, 60000));
     EXPECT_EQ(tally->errors, QStringList{});
@@ -255,17 +253,17 @@ TEST_F(Recipes, CompletingAnOrderDeductsLogsAndMarksItDoneOnce) {
     const QString id = order(d.id, d.name, 5);
 
     auto carol = device(people->carol, store);
+    const KhoProRepository carols{products, carol.get()};
     auto tally = std::make_shared<Tally>();
     int completed = 0;
     const ProductionOrderModel o = orderModel(id);
-    const auto complete = [&]() -> QCoro::Task<> {
-        return [](KhoProRepository *p, ProductionOrderModel ord, RecipeModel rec, int *n) -> QCoro::Task<> {
-            const bool done = co_await p->completeProductionOrder(ord, rec);
-            if (done) ++*n;
-        }(&pro, o, r, &completed);
+    const auto complete = [](const KhoProRepository *p, ProductionOrderModel ord, RecipeModel rec,
+                             int *n) -> QCoro::Task<> {
+        const bool done = co_await p->completeProductionOrder(ord, rec);
+        if (done) ++*n;
     };
-    startOn(env.client(), complete, tally);
-    startOn(carol.get(), complete, tally);
+    track(complete(&pro, o, r, &completed), tally);
+    track(complete(&carols, o, r, &completed), tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     EXPECT_EQ(completed, 1);

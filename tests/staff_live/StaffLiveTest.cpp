@@ -3,6 +3,7 @@
 #include "core/services/staff/StoreRoleService.h"
 #include "staff_live/StaffFixture.h"
 #include "support/LogCapture.h"
+#include "support/TcpProxy.h"
 
 #include <QUuid>
 
@@ -13,8 +14,11 @@ namespace {
 
 // The member's own device: its own client, token and listener.
 struct MemberDevice {
-    MemberDevice(testsupport::TestBackend *be, const livetest::Account &a, const QString &storeId, const QString &role) {
-        client = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()), QString::fromUtf8(be->anonKey()));
+    // `url`: where the device reaches the back end (empty: directly).
+    MemberDevice(testsupport::TestBackend *be, const livetest::Account &a, const QString &storeId, const QString &role,
+                 const QString &url = QString()) {
+        client = std::make_unique<platform::backend::BackendClient>(QUrl(url.isEmpty() ? be->baseUrl() : url),
+                                                                    QString::fromUtf8(be->anonKey()));
         client->setAccessToken(a.token);
         sync = std::make_unique<app::StaffSyncService>(
             storeId, a.id, role, [this](QString r) { roles.append(r); }, [this] { ++perms; }, [this] { ++removed; },
@@ -156,8 +160,13 @@ TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
     EXPECT_EQ(device.roles, QStringList{QString::fromUtf8("Thu ngân")});
     EXPECT_EQ(count("staff_perm_logs", "AND action = 'role_change'"), 1);
 
-    // A forged event whose role is not the stored one is read back and ignored.
+    // A forged event whose role is not the stored one is read back and ignored, and said so.
+    testsupport::LogCapture log;
     testsupport::runSync(app::StaffSyncService::broadcastRoleChanged(QStringLiteral("manager"), storeId, lan.id));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return log.count(QString::fromUtf8(
+                   "[StaffSync] role_changed → manager not applied: the stored role is Thu ngân")) == 1;
+    }));
     testsupport::settle(300);
     EXPECT_EQ(device.roles.size(), 1);
 
@@ -180,6 +189,29 @@ TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return device.removed == 1; }));
     EXPECT_EQ(count("store_members", QStringLiteral("AND user_id = '%1'").arg(lan.id)), 0);
     EXPECT_EQ(count("staff_perm_logs", "AND action = 'remove_staff'"), 1);
+}
+
+TEST_F(StaffFixture, AConfirmationWhoseReadFailedIsSaidAndReadAgainWhenTheChannelJoinsAgain) {
+    const livetest::Account lan = member(QString::fromUtf8("Lan"), QStringLiteral("waiter"));
+    testsupport::TcpProxy proxy(be->port());
+    MemberDevice device(be, lan, storeId, QStringLiteral("waiter"), proxy.url());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return device.sync->isSubscribed(); }));
+    testsupport::LogCapture log;
+
+    // The member's read of their row loses its answer: the role stays, and the log says why.
+    proxy.loseAnswersTo("GET /rest/v1/store_members");
+    testsupport::runSync(
+        StaffService::updateRole(owner.id, QStringLiteral("cashier"), QStringLiteral("waiter"), storeId, lan.id));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return log.count(QString::fromUtf8("[StaffSync] role_changed → cashier not confirmed")) == 1; }));
+    EXPECT_TRUE(device.roles.isEmpty());
+
+    // The connection drops and comes back: the channel joins again and the row is read again.
+    proxy.keepAnswers();
+    proxy.dropAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !device.roles.isEmpty(); }));
+    EXPECT_EQ(device.roles, QStringList{QStringLiteral("cashier")});
+    EXPECT_EQ(log.count(QString::fromUtf8("[StaffSync] Reading role_changed → cashier again")), 1);
 }
 
 TEST_F(StaffFixture, OnlyOwnerAndManagersChangeStaffAndOnlyTheOwnerGivesOwnerRoles) {

@@ -40,7 +40,6 @@ protected:
         delete window;
         window = nullptr;
         QApplication::processEvents();
-        if (device) platform::backend::BackendClient::setInstanceForTests(client);
         device.reset();
         app::staff::StaffListTab::refreshIntervalMs() = 30000;
         app::staff::StaffSyncController::bannerHideMs() = 3000;
@@ -128,20 +127,14 @@ protected:
         testsupport::saveScreenshot(window, name);
     }
 
-    // Another device signed in as `a`, for what another person does meanwhile.
-    void onOtherDevice(const Account &a, const std::function<QCoro::Task<>()> &work) {
+    // Another device signed in as `a`, for what another person does meanwhile: its own client, passed to what
+    // `work` calls. This device's client stays the shared one, so its screens and listeners never use the other's.
+    void onOtherDevice(const Account &a, const std::function<QCoro::Task<>(platform::backend::BackendClient *)> &work) {
         if (!device)
             device = std::make_unique<platform::backend::BackendClient>(QUrl(be->baseUrl()),
                                                                         QString::fromUtf8(be->anonKey()));
         device->setAccessToken(a.token);
-        platform::backend::BackendClient::setInstanceForTests(device.get());
-        try {
-            testsupport::runSync(work());
-        } catch (...) {
-            platform::backend::BackendClient::setInstanceForTests(client);
-            throw;
-        }
-        platform::backend::BackendClient::setInstanceForTests(client);
+        testsupport::runSync(work(device.get()));
     }
 
     testsupport::NavigatorWindow *window = nullptr;

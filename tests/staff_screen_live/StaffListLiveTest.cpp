@@ -118,9 +118,9 @@ TEST_F(ScreenFixture, AClockInBroadcastFromAnotherDeviceTurnsTheCardOnShift) {
     StaffCard *card = listTab()->cardFor(lan.id);
     EXPECT_EQ(card->shiftText(), QString::fromUtf8("Chưa vào ca"));
 
-    onOtherDevice(lan, [&]() -> QCoro::Task<> {
-        co_await app::StaffService::clockIn(lan.id, storeId, {}, {}, {}, {});
-        co_await app::ShiftBroadcast::send(storeId, app::ShiftBroadcast::kClockIn);
+    onOtherDevice(lan, [&](platform::backend::BackendClient *hers) -> QCoro::Task<> {
+        co_await app::StaffService::clockIn(lan.id, storeId, {}, {}, {}, {}, hers);
+        co_await app::ShiftBroadcast::send(storeId, app::ShiftBroadcast::kClockIn, hers);
     });
     ASSERT_TRUE(testsupport::waitUntil([&] {
         StaffCard *c = listTab()->cardFor(lan.id);

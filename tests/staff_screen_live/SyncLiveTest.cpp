@@ -32,9 +32,9 @@ TEST_F(Sync, RoleChangesReachTheMembersScreen) {
     openSynced();
     EXPECT_EQ(screen->tabCount(), 1);
 
-    onOtherDevice(owner, [&]() -> QCoro::Task<> {
+    onOtherDevice(owner, [&](platform::backend::BackendClient *owners) -> QCoro::Task<> {
         co_await app::StaffService::updateRole(owner.id, QStringLiteral("cashier"), QStringLiteral("waiter"), storeId,
-                                               lan.id);
+                                               lan.id, owners);
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return !banner().isEmpty(); }));
     EXPECT_EQ(banner(), QString::fromUtf8("🔄 Vai trò của bạn đã đổi sang: Thu ngân"));
@@ -56,9 +56,9 @@ TEST_F(Sync, RoleChangesReachTheMembersScreen) {
 
     // Promoted to manager: two tabs, and the synchronisation stops.
     app::staff::StaffSyncController::bannerHideMs() = 100;
-    onOtherDevice(owner, [&]() -> QCoro::Task<> {
+    onOtherDevice(owner, [&](platform::backend::BackendClient *owners) -> QCoro::Task<> {
         co_await app::StaffService::updateRole(owner.id, QStringLiteral("manager"), QStringLiteral("cashier"), storeId,
-                                               lan.id);
+                                               lan.id, owners);
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->tabCount() == 2; }));
     EXPECT_EQ(screen->tabBar()->count(), 2);
@@ -80,18 +80,19 @@ TEST_F(Sync, APermissionChangeBumpsTheVersionAndRereadsTheKeys) {
     EXPECT_FALSE(app::PermissionRef::canDo(QStringLiteral("report.view")));
     EXPECT_EQ(c.read(app::permsVersionProvider), 0);
 
-    onOtherDevice(owner, [&]() -> QCoro::Task<> {
+    onOtherDevice(owner, [&](platform::backend::BackendClient *owners) -> QCoro::Task<> {
         const QStringList keys = {QStringLiteral("report.view"), QStringLiteral("pos.checkout")};
-        co_await app::StaffService::setActionPermissions(keys, QString::fromUtf8("Thu ngân"), storeId, owner.id);
+        co_await app::StaffService::setActionPermissions(keys, QString::fromUtf8("Thu ngân"), storeId, owner.id,
+                                                         owners);
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return c.read(app::permsVersionProvider) == 1; }));
     EXPECT_EQ(banner(), QString::fromUtf8("⚡ Quyền truy cập của bạn vừa được cập nhật"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::PermissionRef::canDo(QStringLiteral("report.view")); }));
 
     // Another role's change is not this member's.
-    onOtherDevice(owner, [&]() -> QCoro::Task<> {
+    onOtherDevice(owner, [&](platform::backend::BackendClient *owners) -> QCoro::Task<> {
         const QStringList none;
-        co_await app::StaffService::setActionPermissions(none, QString::fromUtf8("Bếp"), storeId, owner.id);
+        co_await app::StaffService::setActionPermissions(none, QString::fromUtf8("Bếp"), storeId, owner.id, owners);
     });
     testsupport::settle(300);
     EXPECT_EQ(c.read(app::permsVersionProvider), 1);
@@ -108,8 +109,8 @@ TEST_F(Sync, ARemovedMemberIsToldAndGoesToTheStorePicker) {
     signIn(lan, QStringLiteral("waiter"), false, QStringLiteral("Lan"));
     openSynced();
 
-    onOtherDevice(owner, [&]() -> QCoro::Task<> {
-        co_await app::StaffService::removeStaff(owner.id, QStringLiteral("Lan"), storeId, lan.id);
+    onOtherDevice(owner, [&](platform::backend::BackendClient *owners) -> QCoro::Task<> {
+        co_await app::StaffService::removeStaff(owner.id, QStringLiteral("Lan"), storeId, lan.id, owners);
     });
     platform::ui::AlertDialog *dialog = nullptr;
     ASSERT_TRUE(testsupport::waitUntil(

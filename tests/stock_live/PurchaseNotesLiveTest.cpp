@@ -142,15 +142,16 @@ TEST_F(Notes, OneNoteFromTwoDevicesAtOnceIsWrittenOnce) {
     const QString milk = product(store, {"Sữa", "hộp", 0, 0, 0});
     const NewPurchaseOrder order = note({line(milk, "Sữa", 4, 10000)});
     auto carol = device(people->carol, store);
+    const KhoRepository carols{products, carol.get()};
     auto tally = std::make_shared<Tally>();
     QList<PurchaseOrderReceipt> receipts;
-    const auto send = [&]() -> QCoro::Task<> {
-        return [](KhoRepository *r, NewPurchaseOrder o, QList<PurchaseOrderReceipt> *out) -> QCoro::Task<> {
+    const auto send = [&](const KhoRepository *on) -> QCoro::Task<> {
+        return [](const KhoRepository *r, NewPurchaseOrder o, QList<PurchaseOrderReceipt> *out) -> QCoro::Task<> {
             out->append(co_await r->createPurchaseOrder(o));
-        }(&repo, order, &receipts);
+        }(on, order, &receipts);
     };
-    startOn(env.client(), send, tally);
-    startOn(carol.get(), send, tally);
+    track(send(&repo), tally);
+    track(send(&carols), tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     ASSERT_EQ(receipts.size(), 2);
@@ -296,14 +297,15 @@ TEST_F(Notes, TwoDevicesCancellingAtOnceTakeStockBackOnceAndTheStockCheckWritesN
     const NewPurchaseOrder order = note({line(milk, "Sữa", 4, 10000)});
     runSync(repo.createPurchaseOrder(order));
     auto carol = device(people->carol, store);
+    const KhoRepository carols{products, carol.get()};
     auto tally = std::make_shared<Tally>();
-    const auto cancel = [&]() -> QCoro::Task<> {
-        return [](KhoRepository *r, QString id) -> QCoro::Task<> {
+    const auto cancel = [&](const KhoRepository *on) -> QCoro::Task<> {
+        return [](const KhoRepository *r, QString id) -> QCoro::Task<> {
             co_await r->cancelPurchaseOrder(id, std::nullopt);
-        }(&repo, order.id);
+        }(on, order.id);
     };
-    startOn(env.client(), cancel, tally);
-    startOn(carol.get(), cancel, tally);
+    track(cancel(&repo), tally);
+    track(cancel(&carols), tally);
     ASSERT_TRUE(waitUntil([&] { return tally->done == 2; }));
     EXPECT_EQ(tally->errors, QStringList{});
     EXPECT_DOUBLE_EQ(stockOf(milk), 0);
@@ -336,6 +338,7 @@ TEST_F(Notes, TwoDevicesCancellingAtOnceTakeStockBackOnceAndTheStockCheckWritesN
 TEST_F(Notes, TwentyNotesOnOneProductFromTwoDevicesAddUpToTheWeightedAverage) {
     const QString beans = product(store, {"Cà phê hạt", "kg", 0, 0, 0});
     auto carol = device(people->carol, store);
+    const KhoRepository carols{products, carol.get()};
     auto tally = std::make_shared<Tally>();
     double qtySum = 0, valueSum = 0;
     for (int i = 0; i < 20; ++i) {
@@ -344,12 +347,10 @@ TEST_F(Notes, TwentyNotesOnOneProductFromTwoDevicesAddUpToTheWeightedAverage) {
         qtySum += qty;
         valueSum += qty * cost;
         const NewPurchaseOrder order = note({line(beans, "Cà phê hạt", qty, cost)});
-        const auto send = [&, order]() -> QCoro::Task<> {
-            return [](KhoRepository *r, NewPurchaseOrder o) -> QCoro::Task<> {
-                co_await r->createPurchaseOrder(o);
-            }(&repo, order);
+        const auto send = [](const KhoRepository *r, NewPurchaseOrder o) -> QCoro::Task<> {
+            co_await r->createPurchaseOrder(o);
         };
-        startOn(i % 2 ? carol.get() : env.client(), send, tally);
+        track(send(i % 2 ? &carols : &repo, order), tally);
     }
     ASSERT_TRUE(waitUntil([&] { return tally->done == 20; }, 60000));
     EXPECT_EQ(tally->errors, QStringList{});
@@ -369,11 +370,10 @@ TEST_F(Notes, TheLiveListIsNewestFirstWithItsLinesAndFollowsAnotherDevice) {
 
     // Carol writes a newer note on her device.
     auto carol = device(people->carol, store);
-    platform::backend::BackendClient::setInstanceForTests(carol.get());
+    const KhoRepository carols{products, carol.get()};
     const NewPurchaseOrder newer =
         note({line(milk, "Sữa", 2, 1000), line(milk, "Sữa", 1, 2000)}, QDateTime(QDate(2025, 3, 5), QTime(6, 0)));
-    runSync(repo.createPurchaseOrder(newer));
-    platform::backend::BackendClient::setInstanceForTests(env.client());
+    runSync(carols.createPurchaseOrder(newer));
     ASSERT_TRUE(waitUntil([&] { return lists.last().size() == 2; }));
     EXPECT_EQ(lists.last()[0].id, newer.id);
     ASSERT_EQ(lists.last()[0].items.size(), 2);

@@ -146,17 +146,16 @@ TEST_F(Changes, AnAdjustmentIsOneMovementAndItsAuditLine) {
 TEST_F(Changes, TwentyAdjustmentsFromTwoDevicesAtOnceAddUpExactly) {
     const QString milk = product(store, {"Sữa", "hộp", 100, 0, 0});
     auto carol = device(people->carol, store);
+    const KhoRepository carols{products, carol.get()};
     auto tally = std::make_shared<Tally>();
     double sum = 100;
     for (int i = 0; i < 20; ++i) {
         const double delta = i % 3 == 0 ? 2.125 : -1.5;
         sum += delta;
-        const auto adjust = [&, delta]() -> QCoro::Task<> {
-            return [](KhoRepository *r, QString id, double d) -> QCoro::Task<> {
-                co_await r->adjustStock(id, QStringLiteral("adjustment"), d);
-            }(&repo, milk, delta);
+        const auto adjust = [](const KhoRepository *r, QString id, double d) -> QCoro::Task<> {
+            co_await r->adjustStock(id, QStringLiteral("adjustment"), d);
         };
-        startOn(i % 2 ? carol.get() : env.client(), adjust, tally);
+        track(adjust(i % 2 ? &carols : &repo, milk, delta), tally);
     }
     ASSERT_TRUE(waitUntil([&] { return tally->done == 20; }, 60000));
     EXPECT_EQ(tally->errors, QStringList{});
@@ -215,9 +214,8 @@ TEST_F(Changes, JournalListsAreNewestFirstAndTheLatestKeepFifty) {
 
     // A new movement from another device reaches both.
     auto carol = device(people->carol, store);
-    platform::backend::BackendClient::setInstanceForTests(carol.get());
-    runSync(repo.adjustStock(milk, QStringLiteral("damaged"), -1));
-    platform::backend::BackendClient::setInstanceForTests(env.client());
+    const KhoRepository carols{products, carol.get()};
+    runSync(carols.adjustStock(milk, QStringLiteral("damaged"), -1));
     ASSERT_TRUE(waitUntil([&] { return history.size() == 61 && latest.first().reason == QLatin1String("damaged"); }));
     EXPECT_EQ(history.first().reason, QStringLiteral("damaged"));
 

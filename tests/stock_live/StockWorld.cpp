@@ -52,7 +52,7 @@ std::unique_ptr<BackendClient> StockLive::device(const QString &userId, const QS
 }
 
 namespace {
-QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Tally> tally) {
+QCoro::Task<> counted(QCoro::Task<> task, std::shared_ptr<Tally> tally) {
     try {
         co_await task;
         ++tally->ok;
@@ -63,12 +63,7 @@ QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Tally> tally) {
 }
 } // namespace
 
-void StockLive::startOn(BackendClient *client, const std::function<QCoro::Task<>()> &call,
-                        std::shared_ptr<Tally> tally) {
-    BackendClient::setInstanceForTests(client);
-    track(call(), std::move(tally));
-    BackendClient::setInstanceForTests(env.client());
-}
+void StockLive::track(QCoro::Task<> call, std::shared_ptr<Tally> tally) { counted(std::move(call), std::move(tally)); }
 
 QString StockLive::product(const QString &inStore, const ProductSeed &p) {
     return be->scalar(QStringLiteral("INSERT INTO public.products (store_id, name, unit, stock_qty, cost_price,"

@@ -45,8 +45,8 @@ protected:
     // A second device of the user on the same back end.
     std::unique_ptr<platform::backend::BackendClient> device(const QString &userId, const QString &current);
     // Starts `call` with `client` as the shared client (the call takes it before its first wait) and counts it.
-    void startOn(platform::backend::BackendClient *client, const std::function<QCoro::Task<>()> &call,
-                 std::shared_ptr<Tally> tally);
+    // Counts `call` into `tally` when it ends (it runs on the device whose repository it was given).
+    static void track(QCoro::Task<> call, std::shared_ptr<Tally> tally);
 
     struct ProductSeed {
         QString name;

@@ -11,11 +11,12 @@ using platform::backend::QueryBuilder;
 using platform::backend::sb;
 
 QCoro::Task<InsertedRow> insertOnce(QString table, Json row, QString store, QList<const char *> columns,
-                                    QString unreadable) {
+                                    QString unreadable, platform::backend::BackendClient *client) {
     InsertedRow result;
-    QueryBuilder insert = sb().from(table);
+    platform::backend::BackendClient &db = client ? *client : sb();
+    QueryBuilder insert = db.from(table);
     insert.insert(row);
-    QueryBuilder read = sb().from(table);
+    QueryBuilder read = db.from(table);
     std::optional<BackendError> duplicate;
     try {
         co_await insert.execute();

@@ -34,14 +34,14 @@ QCoro::Task<Json> run(platform::backend::QueryBuilder call) {
 
 } // namespace
 
-QCoro::Task<Json> callFunction(QString name, Json args) {
-    auto call = platform::backend::sb().rpc(name, std::move(args));
+QCoro::Task<Json> callFunction(QString name, Json args, platform::backend::BackendClient *client) {
+    auto call = (client ? *client : platform::backend::sb()).rpc(name, std::move(args));
     const Json answer = co_await run(std::move(call));
     co_return answer;
 }
 
-QCoro::Task<Json> callFunctionIn(QString store, QString name, Json args) {
-    auto call = platform::backend::sb().rpc(name, std::move(args));
+QCoro::Task<Json> callFunctionIn(QString store, QString name, Json args, platform::backend::BackendClient *client) {
+    auto call = (client ? *client : platform::backend::sb()).rpc(name, std::move(args));
     call.header("x-store-id", store.toUtf8());
     const Json answer = co_await run(std::move(call));
     co_return answer;

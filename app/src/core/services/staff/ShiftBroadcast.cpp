@@ -9,12 +9,13 @@
 
 namespace app {
 
-QCoro::Task<> ShiftBroadcast::send(QString storeId, QString action) {
+QCoro::Task<> ShiftBroadcast::send(QString storeId, QString action, platform::backend::BackendClient *client) {
     if (storeId.isEmpty()) co_return;
     try {
         const Json payload = {{"action", action.toStdString()}};
         const QString channel = channelName(storeId);
-        co_await platform::backend::sb().realtime().broadcastOnce(channel, kEvent, payload);
+        platform::backend::BackendClient &db = client ? *client : platform::backend::sb();
+        co_await db.realtime().broadcastOnce(channel, kEvent, payload);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[ChamCong] shift broadcast error: " + platform::errorText(e);
     }

@@ -12,8 +12,9 @@
 #include <qcoro/qcorotask.h>
 
 namespace platform::backend {
+class BackendClient;
 class RealtimeChannel;
-}
+} // namespace platform::backend
 
 namespace app {
 
@@ -26,8 +27,9 @@ public:
     static QString channelName(const QString &storeId) { return QStringLiteral("shifts:") + storeId; }
 
     // Joins the channel, sends the event once joined, leaves. Nothing waits for other devices; failures are
-    // printed ("[ChamCong] shift broadcast error: …") and swallowed.
-    static QCoro::Task<> send(QString storeId, QString action);
+    // printed ("[ChamCong] shift broadcast error: …") and swallowed. `client`: the sending device's (nullptr: the
+    // shared one).
+    static QCoro::Task<> send(QString storeId, QString action, platform::backend::BackendClient *client = nullptr);
 
     // Calls `onEvent` with the payload of every "shift_changed" on the store's channel until the returned channel
     // is dropped. Null (and nothing printed) when there is no store or no back-end client.

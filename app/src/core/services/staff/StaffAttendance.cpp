@@ -64,8 +64,8 @@ QCoro::Task<std::optional<QString>> StaffService::clockIn(QString userId, QStrin
                                                           std::optional<QString> driveFileId,
                                                           std::optional<double> latitude,
                                                           std::optional<double> longitude,
-                                                          std::optional<QString> photoUrl) {
-    BackendClient *db = _db();
+                                                          std::optional<QString> photoUrl, BackendClient *client) {
+    BackendClient *db = _db(client);
     if (!db) co_return std::nullopt;
     const Json open = co_await readOpenShift(db, userId, storeId);
     if (open.is_object()) {

@@ -143,8 +143,8 @@ QCoro::Task<QStringList> StaffService::getActionPermissions(QString storeId, QSt
 }
 
 QCoro::Task<> StaffService::setActionPermissions(QStringList keys, QString role, QString storeId,
-                                                 QString changedByUserId) {
-    BackendClient *db = _db();
+                                                 QString changedByUserId, BackendClient *client) {
+    BackendClient *db = _db(client);
     if (!db || role == QLatin1String("owner")) co_return;
     const QStringList unique = uniqueKeys(keys);
     Json array = Json::array();
@@ -161,8 +161,9 @@ QCoro::Task<> StaffService::setActionPermissions(QStringList keys, QString role,
         throw;
     }
     const Json detail = {{"role", s(role)}, {"actions", array}};
-    co_await _logPermChange(QStringLiteral("action_perm_change"), changedByUserId, detail, storeId, std::nullopt);
-    StaffSyncService::broadcastPermsChanged(role, storeId);
+    co_await _logPermChange(QStringLiteral("action_perm_change"), changedByUserId, detail, storeId, std::nullopt,
+                            client);
+    StaffSyncService::broadcastPermsChanged(role, storeId, client);
 }
 
 QCoro::Task<QStringList> StaffService::getModulePermissions(QString storeId, QString role) {

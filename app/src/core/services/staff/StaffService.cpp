@@ -24,7 +24,7 @@ namespace {
 
 } // namespace
 
-BackendClient *StaffService::_db() { return SupabaseService::client(); }
+BackendClient *StaffService::_db(BackendClient *client) { return client ? client : SupabaseService::client(); }
 
 QString StaffService::_normalizeStaffPhone(const QString &phone) {
     QString out;
@@ -138,8 +138,9 @@ QCoro::Task<AddStaffResult> StaffService::addStaffByPhone(QString requestId, QSt
     }
 }
 
-QCoro::Task<> StaffService::removeStaff(QString byUserId, QString displayName, QString storeId, QString userId) {
-    BackendClient *db = _db();
+QCoro::Task<> StaffService::removeStaff(QString byUserId, QString displayName, QString storeId, QString userId,
+                                        BackendClient *client) {
+    BackendClient *db = _db(client);
     if (!db) co_return;
     // select() makes a refused or missing row visible: row security filters silently otherwise.
     const Json removed = co_await db->from(QStringLiteral("store_members"))
@@ -151,13 +152,13 @@ QCoro::Task<> StaffService::removeStaff(QString byUserId, QString displayName, Q
     if (!removed.is_array() || removed.empty())
         throw platform::AppError(QStringLiteral("Không xoá được nhân viên (không có quyền hoặc không còn trong quán)."));
     const Json detail = {{"name", s(displayName)}};
-    co_await _logPermChange(QStringLiteral("remove_staff"), byUserId, detail, storeId, userId);
-    StaffSyncService::broadcastStaffRemoved(storeId, userId);
+    co_await _logPermChange(QStringLiteral("remove_staff"), byUserId, detail, storeId, userId, client);
+    StaffSyncService::broadcastStaffRemoved(storeId, userId, client);
 }
 
 QCoro::Task<> StaffService::updateRole(QString byUserId, QString newRole, QString oldRole, QString storeId,
-                                       QString userId) {
-    BackendClient *db = _db();
+                                       QString userId, BackendClient *client) {
+    BackendClient *db = _db(client);
     if (!db) co_return;
     if (newRole.toLower() == QLatin1String("owner")) {
         qInfo().noquote() << "[StaffService] updateRole blocked: cannot assign owner role";
@@ -173,8 +174,8 @@ QCoro::Task<> StaffService::updateRole(QString byUserId, QString newRole, QStrin
     if (!updated.is_array() || updated.empty())
         throw platform::AppError(QStringLiteral("Không đổi được vai trò (không có quyền hoặc nhân viên không còn trong quán)."));
     const Json detail = {{"old", s(oldRole)}, {"new", s(newRole)}};
-    co_await _logPermChange(QStringLiteral("role_change"), byUserId, detail, storeId, userId);
-    StaffSyncService::broadcastRoleChanged(newRole, storeId, userId);
+    co_await _logPermChange(QStringLiteral("role_change"), byUserId, detail, storeId, userId, client);
+    StaffSyncService::broadcastRoleChanged(newRole, storeId, userId, client);
 }
 
 QCoro::Task<> StaffService::updateProfile(QString userId, QString storeId, QString jobDesc,
@@ -192,8 +193,8 @@ QCoro::Task<> StaffService::updateProfile(QString userId, QString storeId, QStri
 }
 
 QCoro::Task<> StaffService::_logPermChange(QString action, QString byUser, Json detail, QString storeId,
-                                           std::optional<QString> targetUser) {
-    BackendClient *db = _db();
+                                           std::optional<QString> targetUser, BackendClient *client) {
+    BackendClient *db = _db(client);
     if (!db) co_return;
     try {
         const Json row = {{"store_id", s(storeId)},

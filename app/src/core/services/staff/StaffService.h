@@ -9,6 +9,8 @@
 //   std::optional<QString> shift = co_await StaffService::clockIn(me, storeId, {}, {}, {}, {});
 //
 // Reads print their console line and rethrow: a failed read is never shown as an empty list or as defaults.
+// The writes another device may make (role, removal, permissions, clock-in) take an optional client: that
+// device's own (nullptr: the shared one).
 #include "core/models/ShiftRecord.h"
 #include "core/models/StaffMember.h"
 
@@ -35,22 +37,24 @@ const QStringList &allRoleModuleKeys();
 
 class StaffService {
 public:
-    // The shared back-end client, or nullptr when it was never created.
-    static platform::backend::BackendClient *_db();
+    // `client` when given, else the shared back-end client (nullptr when it was never created).
+    static platform::backend::BackendClient *_db(platform::backend::BackendClient *client = nullptr);
 
     // --- staff directory ---
     static QCoro::Task<QList<StaffMember>> getStaffList(QString storeId);
     // One server transaction (membership, profile, log). `requestId` stays the same across retries of one
     // submission: a retry after an attempt that landed answers success.
     static QCoro::Task<AddStaffResult> addStaffByPhone(QString requestId, QString phone, QString role, QString storeId);
-    static QCoro::Task<> removeStaff(QString byUserId, QString displayName, QString storeId, QString userId);
-    static QCoro::Task<> updateRole(QString byUserId, QString newRole, QString oldRole, QString storeId,
-                                    QString userId);
+    static QCoro::Task<> removeStaff(QString byUserId, QString displayName, QString storeId, QString userId,
+                                     platform::backend::BackendClient *client = nullptr);
+    static QCoro::Task<> updateRole(QString byUserId, QString newRole, QString oldRole, QString storeId, QString userId,
+                                    platform::backend::BackendClient *client = nullptr);
     static QCoro::Task<> updateProfile(QString userId, QString storeId, QString jobDesc,
                                        std::optional<QString> startDate, double baseSalary, double hourlyRate);
     // Appends one staff_perm_logs row; never fails.
     static QCoro::Task<> _logPermChange(QString action, QString byUser, Json detail, QString storeId,
-                                        std::optional<QString> targetUser);
+                                        std::optional<QString> targetUser,
+                                        platform::backend::BackendClient *client = nullptr);
     static QString _defaultJobDesc(const QString &role);
     // Trim, drop whitespace, "-", "(", ")"; a leading "0" becomes "+84", a leading "84" gets "+".
     static QString _normalizeStaffPhone(const QString &phone);
@@ -63,7 +67,8 @@ public:
     // Owner and manager: all ten without a read. No stored row: the guess. A failed read throws.
     static QCoro::Task<QStringList> getActionPermissions(QString storeId, QString role);
     static QCoro::Task<> setActionPermissions(QStringList keys, QString role, QString storeId,
-                                              QString changedByUserId = QStringLiteral("system"));
+                                              QString changedByUserId = QStringLiteral("system"),
+                                              platform::backend::BackendClient *client = nullptr);
     static QCoro::Task<QStringList> getModulePermissions(QString storeId, QString role);
 
     // --- attendance ---
@@ -71,7 +76,8 @@ public:
     static QCoro::Task<std::optional<QString>> clockIn(QString userId, QString storeId,
                                                        std::optional<QString> driveFileId,
                                                        std::optional<double> latitude, std::optional<double> longitude,
-                                                       std::optional<QString> photoUrl);
+                                                       std::optional<QString> photoUrl,
+                                                       platform::backend::BackendClient *client = nullptr);
     // Closes an open row; a row that is already closed is left as it is.
     static QCoro::Task<> clockOut(QString shiftId);
     // The member's open shift in the store ({id, clock_in, note}), or null. Throws on a failed read.

@@ -5,6 +5,7 @@
 #include "platform/errors/AppError.h"
 
 #include <QDebug>
+#include <utility>
 
 namespace app {
 
@@ -21,38 +22,53 @@ QString payloadText(const Json &payload, const char *key, bool *present = nullpt
     return has ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-QCoro::Task<> sendEvent(QString storeId, QString event, Json payload) {
-    BackendClient *db = SupabaseService::client();
+// True once the back end confirmed the event; false when it went out unconfirmed (see broadcastOnce).
+QCoro::Task<bool> sendEvent(QString storeId, QString event, Json payload, BackendClient *client) {
+    BackendClient *db = client ? client : SupabaseService::client();
     if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
-    co_await db->realtime().broadcastOnce(StaffSyncService::channelName(storeId), event, std::move(payload));
+    const bool confirmed =
+        co_await db->realtime().broadcastOnce(StaffSyncService::channelName(storeId), event, std::move(payload));
+    co_return confirmed;
+}
+
+void printUnconfirmed(const QString &event, const QString &what) {
+    qInfo().noquote() << "[StaffSync] " + event + " sent without a confirmation from the server → " + what;
 }
 
 } // namespace
 
-QCoro::Task<> StaffSyncService::broadcastRoleChanged(QString newRole, QString storeId, QString userId) {
+QCoro::Task<> StaffSyncService::broadcastRoleChanged(QString newRole, QString storeId, QString userId,
+                                                     BackendClient *client) {
     try {
         const Json payload = {{"userId", userId.toStdString()}, {"newRole", newRole.toStdString()}};
-        co_await sendEvent(storeId, QStringLiteral("role_changed"), payload);
-        qInfo().noquote() << "[StaffSync] Broadcast role_changed → " + userId + ": " + newRole;
+        const bool confirmed = co_await sendEvent(storeId, QStringLiteral("role_changed"), payload, client);
+        if (confirmed)
+            qInfo().noquote() << "[StaffSync] Broadcast role_changed → " + userId + ": " + newRole;
+        else
+            printUnconfirmed(QStringLiteral("role_changed"), userId + ": " + newRole);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[StaffSync] broadcastRoleChanged error: " + platform::errorText(e);
     }
 }
 
-QCoro::Task<> StaffSyncService::broadcastPermsChanged(QString role, QString storeId) {
+QCoro::Task<> StaffSyncService::broadcastPermsChanged(QString role, QString storeId, BackendClient *client) {
     try {
         const Json payload = {{"role", role.toStdString()}};
-        co_await sendEvent(storeId, QStringLiteral("perms_changed"), payload);
-        qInfo().noquote() << "[StaffSync] Broadcast perms_changed → role: " + role;
+        const bool confirmed = co_await sendEvent(storeId, QStringLiteral("perms_changed"), payload, client);
+        if (confirmed)
+            qInfo().noquote() << "[StaffSync] Broadcast perms_changed → role: " + role;
+        else
+            printUnconfirmed(QStringLiteral("perms_changed"), QStringLiteral("role: ") + role);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[StaffSync] broadcastPermsChanged error: " + platform::errorText(e);
     }
 }
 
-QCoro::Task<> StaffSyncService::broadcastStaffRemoved(QString storeId, QString userId) {
+QCoro::Task<> StaffSyncService::broadcastStaffRemoved(QString storeId, QString userId, BackendClient *client) {
     try {
         const Json payload = {{"userId", userId.toStdString()}};
-        co_await sendEvent(storeId, QStringLiteral("staff_removed"), payload);
+        const bool confirmed = co_await sendEvent(storeId, QStringLiteral("staff_removed"), payload, client);
+        if (!confirmed) printUnconfirmed(QStringLiteral("staff_removed"), userId);
     } catch (const std::exception &e) {
         qInfo().noquote() << "[StaffSync] broadcastStaffRemoved error: " + platform::errorText(e);
     }
@@ -78,13 +94,14 @@ QCoro::Task<> StaffSyncService::start() {
         if (!db) throw platform::AppError(SupabaseService::kNoServerMessage);
         QPointer<StaffSyncService> self(this);
 
-        m_staffChannel = db->channel(channelName(m_storeId));
+        // Confirmed broadcasts: this device's own events sent through this channel are answered by the server.
+        m_staffChannel = db->channel(channelName(m_storeId), {.broadcastAck = true});
         m_staffChannel->onBroadcast(QStringLiteral("*"), [self](const QString &event, const Json &payload) {
             if (self) self->handleBroadcast(event, payload);
         });
         m_staffChannel->subscribe([self](ChannelStatus status, const QString &) {
             if (!self) return;
-            if (status == ChannelStatus::Subscribed) self->m_staffJoined = true;
+            if (status == ChannelStatus::Subscribed) self->staffChannelJoined();
             // The back end ends a removed member's store channels with an error: the same hint as "staff_removed".
             if (status == ChannelStatus::ChannelError && self->m_staffJoined) confirmRemoved(self);
         });
@@ -150,26 +167,56 @@ QCoro::Task<Json> StaffSyncService::readMembership() {
         .execute();
 }
 
+void StaffSyncService::staffChannelJoined() {
+    m_staffJoined = true;
+    QPointer<StaffSyncService> self(this);
+    if (const std::optional<QString> role = std::exchange(m_unconfirmedRole, std::nullopt)) {
+        qInfo().noquote() << "[StaffSync] Reading role_changed → " + *role + " again";
+        confirmRoleChanged(self, *role);
+    }
+    if (std::exchange(m_unconfirmedRemoval, false)) {
+        qInfo().noquote() << "[StaffSync] Reading staff_removed again";
+        confirmRemoved(self);
+    }
+}
+
 QCoro::Task<> StaffSyncService::confirmRoleChanged(QPointer<StaffSyncService> self, QString newRole) {
     try {
         const Json row = co_await self->readMembership();
-        if (!self || !row.is_object()) co_return;
+        if (!self) co_return;
+        if (!row.is_object()) {
+            qInfo().noquote() << "[StaffSync] role_changed → " + newRole + " not applied: no membership row";
+            co_return;
+        }
         const QString stored = payloadText(row, "role");
-        if (stored != newRole) co_return;
+        if (stored != newRole) {
+            qInfo().noquote() << "[StaffSync] role_changed → " + newRole + " not applied: the stored role is " + stored;
+            co_return;
+        }
         qInfo().noquote() << "[StaffSync] Role changed → " + stored;
         if (self->m_onRoleChanged) self->m_onRoleChanged(stored);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[StaffSync] role_changed → " + newRole +
+                                 " not confirmed, read again when the channel joins again: " + platform::errorText(e);
+        if (self) self->m_unconfirmedRole = newRole;
     }
 }
 
 QCoro::Task<> StaffSyncService::confirmRemoved(QPointer<StaffSyncService> self) {
     try {
         const Json row = co_await self->readMembership();
-        if (!self || !row.is_null() || self->m_removed) co_return;
+        if (!self || self->m_removed) co_return;
+        if (!row.is_null()) {
+            qInfo().noquote() << "[StaffSync] staff_removed not applied: the membership row is still there";
+            co_return;
+        }
         self->m_removed = true;
         qInfo().noquote() << "[StaffSync] Removed from store";
         if (self->m_onRemoved) self->m_onRemoved();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[StaffSync] staff_removed not confirmed, read again when the channel joins again: " +
+                                 platform::errorText(e);
+        if (self) self->m_unconfirmedRemoval = true;
     }
 }
 

@@ -7,7 +7,13 @@
 //
 // Events are hints: "role_changed" and "staff_removed" (or the back end ending the store's channel with an error,
 // which it does when the membership ends) are confirmed by reading the member's row first; onRemoved is called
-// once, and onRoleChanged gets the role as stored, never the payload's text.
+// once, and onRoleChanged gets the role as stored, never the payload's text. A confirmation that is not made
+// (the read failed, no row, another role) is printed; one whose read failed is read again when the staff
+// channel joins again.
+//
+// Senders take the sending device's client (nullptr: the shared one) and print "[StaffSync] Broadcast …" only
+// when the back end confirmed the event; the listener's staff channel asks for confirmations, so a device that
+// sends through its own listening channel hears them too.
 #include <velico/Json.h>
 
 #include <QObject>
@@ -15,6 +21,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace platform::backend {
@@ -29,9 +36,12 @@ class StaffSyncService : public QObject {
 public:
     static QString channelName(const QString &storeId) { return QStringLiteral("staff_sync_") + storeId; }
 
-    static QCoro::Task<> broadcastRoleChanged(QString newRole, QString storeId, QString userId);
-    static QCoro::Task<> broadcastPermsChanged(QString role, QString storeId);
-    static QCoro::Task<> broadcastStaffRemoved(QString storeId, QString userId);
+    static QCoro::Task<> broadcastRoleChanged(QString newRole, QString storeId, QString userId,
+                                              platform::backend::BackendClient *client = nullptr);
+    static QCoro::Task<> broadcastPermsChanged(QString role, QString storeId,
+                                               platform::backend::BackendClient *client = nullptr);
+    static QCoro::Task<> broadcastStaffRemoved(QString storeId, QString userId,
+                                               platform::backend::BackendClient *client = nullptr);
 
     // `client`: the back-end client to listen with (nullptr: the shared one at start()).
     StaffSyncService(QString storeId, QString userId, QString role, std::function<void(QString)> onRoleChanged,
@@ -54,6 +64,8 @@ private:
     // The member's row of the store: its role text, null for no row. Throws on a failed read.
     QCoro::Task<Json> readMembership();
     void handleBroadcast(const QString &event, const Json &payload);
+    // The staff channel joined (again): confirmations whose read failed are read again.
+    void staffChannelJoined();
     platform::backend::BackendClient *client() const;
 
     QString m_storeId;
@@ -68,6 +80,9 @@ private:
     bool m_staffJoined = false;
     bool m_rolesJoined = false;
     bool m_removed = false; // onRemoved has been called
+    // Confirmations to read again at the next join: a role change's new role, a removal.
+    std::optional<QString> m_unconfirmedRole;
+    bool m_unconfirmedRemoval = false;
 };
 
 } // namespace app

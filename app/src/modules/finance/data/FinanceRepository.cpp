@@ -199,7 +199,8 @@ ManualFinanceRecord manualOf(const Json &row, const QString &id) {
     return record;
 }
 
-QCoro::Task<rows::SaveResult<ManualFinanceRecord>> insertManual(ManualFinanceRecord record) {
+QCoro::Task<rows::SaveResult<ManualFinanceRecord>> insertManual(ManualFinanceRecord record,
+                                                                platform::backend::BackendClient *client) {
     if (!isRecordType(record.type)) throw platform::AppError(QStringLiteral("Loại phiếu không hợp lệ"));
     if (!std::isfinite(record.amount) || record.amount <= 0)
         throw platform::AppError(QStringLiteral("Số tiền không hợp lệ"));
@@ -222,8 +223,8 @@ QCoro::Task<rows::SaveResult<ManualFinanceRecord>> insertManual(ManualFinanceRec
     row["fund_type"] = text(record.fundType);
     // A duplicate id means an earlier attempt landed: the stored record is compared with this one.
     const QList<const char *> compared{"type", "amount", "category_id", "description", "fund_type"};
-    const rows::InsertedRow inserted =
-        co_await rows::insertOnce(kRecords, row, store, compared, QStringLiteral("Không đọc được giao dịch đã lưu"));
+    const rows::InsertedRow inserted = co_await rows::insertOnce(
+        kRecords, row, store, compared, QStringLiteral("Không đọc được giao dịch đã lưu"), client);
     rows::SaveResult<ManualFinanceRecord> result{inserted.outcome, manualOf(inserted.row, id)};
     if (inserted.outcome == rows::SaveOutcome::StoredDifferent) co_return result;
 
@@ -295,7 +296,7 @@ QCoro::Task<double> FinanceRepository::openingBalance(std::optional<QString> sto
 }
 
 QCoro::Task<rows::SaveResult<ManualFinanceRecord>> FinanceRepository::addRecord(ManualFinanceRecord record) const {
-    return insertManual(std::move(record));
+    return insertManual(std::move(record), m_client);
 }
 
 QCoro::Task<> FinanceRepository::deleteRecord(QString id) const { return removeManual(std::move(id)); }

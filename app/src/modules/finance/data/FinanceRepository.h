@@ -33,6 +33,9 @@ struct ManualFinanceRecord {
 
 class FinanceRepository : protected platform::backend::RepositoryBase {
 public:
+    // `client`: the device whose manual records addRecord writes (nullptr: the shared client).
+    explicit FinanceRepository(platform::backend::BackendClient *client = nullptr) : m_client(client) {}
+
     // The store's records with recorded_at in [from, to) (and the fund when given), newest first: one list
     // after a first read, then a fresh read of the period each time the store's rows change (followed through
     // the robust row stream on "finance_records"). A read that finishes after a newer one is dropped. A failed
@@ -72,6 +75,9 @@ public:
     // The fund of the current store's automatic row of `referenceId` and `type`, or none when there is none
     // (or no store).
     QCoro::Task<std::optional<QString>> autoRecordFund(QString referenceId, QString type) const;
+
+private:
+    platform::backend::BackendClient *m_client = nullptr;
 };
 
 } // namespace app

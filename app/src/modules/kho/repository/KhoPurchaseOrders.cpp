@@ -115,14 +115,15 @@ QCoro::Task<> runWatch(StreamSink<Notes> sink) {
 // ---- writing
 
 // Uploads the invoice photo of a new note; none (with a printed line) when anything fails.
-QCoro::Task<std::optional<QString>> uploadInvoice(QString store, QString noteId, QString path) {
+QCoro::Task<std::optional<QString>> uploadInvoice(QString store, QString noteId, QString path,
+                                                  platform::backend::BackendClient *client) {
     try {
         const QByteArray bytes = kho::readPhotoFile(path);
         const QString ext = kho::invoiceExtension(path);
         const QString type = kho::invoiceContentType(ext);
         const QString object = kho::invoiceObjectPath(store, noteId, ext);
         say(QStringLiteral("[KhoRepo] Uploading invoice: %1 (%2, %3 bytes)").arg(object, type).arg(bytes.size()));
-        const platform::backend::StorageBucket bucket = sb().storage().from(kho::invoiceBucket);
+        const platform::backend::StorageBucket bucket = (client ? *client : sb()).storage().from(kho::invoiceBucket);
         FileOptions options;
         options.contentType = type;
         options.cacheControl = QStringLiteral("3600");
@@ -153,7 +154,7 @@ Json lineArgs(const QList<PurchaseOrderLine> &lines) {
     return list;
 }
 
-QCoro::Task<PurchaseOrderReceipt> writeNote(NewPurchaseOrder order) {
+QCoro::Task<PurchaseOrderReceipt> writeNote(NewPurchaseOrder order, platform::backend::BackendClient *client) {
     const QString store = co_await rows::requireStore();
     if (!order.date.isValid()) throw platform::AppError(QStringLiteral("Chưa chọn ngày nhập"));
     const QString id = order.id.isEmpty() ? rows::newId() : order.id;
@@ -161,7 +162,7 @@ QCoro::Task<PurchaseOrderReceipt> writeNote(NewPurchaseOrder order) {
 
     std::optional<QString> invoiceUrl;
     if (order.invoicePath && !order.invoicePath->isEmpty())
-        invoiceUrl = co_await uploadInvoice(store, id, *order.invoicePath);
+        invoiceUrl = co_await uploadInvoice(store, id, *order.invoicePath, client);
 
     Json args = Json::object();
     args["p_id"] = rows::text(id);
@@ -173,7 +174,7 @@ QCoro::Task<PurchaseOrderReceipt> writeNote(NewPurchaseOrder order) {
     args["p_note"] = rows::textOrNull(order.note);
     args["p_invoice_image_url"] = rows::textOrNull(invoiceUrl);
     args["p_lines"] = lines;
-    const Json answer = co_await rows::callFunction(QStringLiteral("receive_purchase_order"), std::move(args));
+    const Json answer = co_await rows::callFunction(QStringLiteral("receive_purchase_order"), std::move(args), client);
 
     PurchaseOrderReceipt receipt;
     receipt.id = rows::textMember(answer, "id").value_or(id);
@@ -225,14 +226,14 @@ QCoro::Task<std::optional<PurchaseOrderModel>> readNote(QString id) {
     }
 }
 
-QCoro::Task<bool> cancelNote(QString id, std::optional<QString> reason) {
+QCoro::Task<bool> cancelNote(QString id, std::optional<QString> reason, platform::backend::BackendClient *client) {
     const QString store = co_await rows::requireStore();
     if (!rows::isRowId(id)) throw platform::AppError(QStringLiteral("Phiếu nhập không tồn tại"));
     Json args = Json::object();
     args["p_id"] = rows::text(id);
     args["p_store_id"] = rows::text(store);
     args["p_reason"] = rows::textOrNull(reason);
-    const Json answer = co_await rows::callFunction(QStringLiteral("cancel_purchase_order"), std::move(args));
+    const Json answer = co_await rows::callFunction(QStringLiteral("cancel_purchase_order"), std::move(args), client);
     const bool cancelled = answer.is_object() && answer.value("cancelled", false);
     if (!cancelled) say(QStringLiteral("[Kho] cancelPurchaseOrder: PO %1 đã cancelled, bỏ qua").arg(id));
     co_return cancelled;
@@ -279,7 +280,7 @@ QCoro::Task<std::optional<QString>> updateNoteInfo(QString id, std::optional<QSt
 } // namespace
 
 QCoro::Task<PurchaseOrderReceipt> KhoRepository::createPurchaseOrder(NewPurchaseOrder order) const {
-    return writeNote(std::move(order));
+    return writeNote(std::move(order), m_client);
 }
 
 platform::Stream<QList<PurchaseOrderModel>> KhoRepository::watchPurchaseOrders() const {
@@ -295,7 +296,7 @@ QCoro::Task<std::optional<PurchaseOrderModel>> KhoRepository::fetchPurchaseOrder
 }
 
 QCoro::Task<bool> KhoRepository::cancelPurchaseOrder(QString id, std::optional<QString> reason) const {
-    return cancelNote(std::move(id), std::move(reason));
+    return cancelNote(std::move(id), std::move(reason), m_client);
 }
 
 QCoro::Task<std::optional<QString>> KhoRepository::updatePurchaseOrderInfo(QString id,

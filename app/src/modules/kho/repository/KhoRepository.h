@@ -86,7 +86,10 @@ struct QuickReceipt {
 
 class KhoRepository : protected platform::backend::RepositoryBase {
 public:
-    explicit KhoRepository(std::shared_ptr<CoreProductRepository> products);
+    // `client`: the device whose stock writes (receipts, adjustments, notes and their cancellation) and recent
+    // movements this repository sends and follows (nullptr: the shared client).
+    explicit KhoRepository(std::shared_ptr<CoreProductRepository> products,
+                           platform::backend::BackendClient *client = nullptr);
 
     const std::shared_ptr<CoreProductRepository> &products() const { return m_products; }
 
@@ -154,6 +157,7 @@ public:
 
 private:
     std::shared_ptr<CoreProductRepository> m_products;
+    platform::backend::BackendClient *m_client = nullptr;
 };
 
 } // namespace app

@@ -89,7 +89,8 @@ QCoro::Task<KhoStats> readStats() {
 
 } // namespace
 
-KhoRepository::KhoRepository(std::shared_ptr<CoreProductRepository> products) : m_products(std::move(products)) {}
+KhoRepository::KhoRepository(std::shared_ptr<CoreProductRepository> products, platform::backend::BackendClient *client)
+    : m_products(std::move(products)), m_client(client) {}
 
 platform::Stream<QList<StockItem>> KhoRepository::watchAllStock() const {
     return m_products->watchAll().map<Items>([](const QList<ProductModel> &p) { return toItems(p, nullptr); });
@@ -120,7 +121,10 @@ platform::Stream<QList<StockMovementModel>> KhoRepository::watchMovements(QStrin
 }
 
 platform::Stream<QList<StockMovementModel>> KhoRepository::watchRecentMovements() const {
-    return storeRowStream<Movements>(kMovements, [](const QList<Json> &rows) { return toMovements(rows, 50); });
+    platform::backend::RobustStreamOptions options = platform::backend::RobustStreamOptions::defaults();
+    if (m_client) options.source = platform::backend::backendRowSource(m_client);
+    return platform::backend::storeRowStream<Movements>(
+        kMovements, [](const QList<Json> &rows) { return toMovements(rows, 50); }, options);
 }
 
 } // namespace app

@@ -34,7 +34,8 @@ const Json &storedOf(const Json &answer) {
     return it == answer.end() || !it->is_object() ? none : *it;
 }
 
-QCoro::Task<StockWrite<QuickReceipt>> writeQuickReceipt(QuickReceipt receipt) {
+QCoro::Task<StockWrite<QuickReceipt>> writeQuickReceipt(QuickReceipt receipt,
+                                                        platform::backend::BackendClient *client) {
     const QString store = co_await rows::requireStore();
     if (!std::isfinite(receipt.quantity) || receipt.quantity <= 0)
         throw platform::AppError(QStringLiteral("Số lượng phải lớn hơn 0"));
@@ -51,7 +52,7 @@ QCoro::Task<StockWrite<QuickReceipt>> writeQuickReceipt(QuickReceipt receipt) {
     args["p_unit_cost"] = rows::number(receipt.unitCost);
     args["p_supplier_name"] = rows::textOrNull(receipt.supplierName);
     args["p_note"] = rows::textOrNull(receipt.note);
-    const Json answer = co_await rows::callFunction(QStringLiteral("receive_stock"), std::move(args));
+    const Json answer = co_await rows::callFunction(QStringLiteral("receive_stock"), std::move(args), client);
     StockWrite<QuickReceipt> result = stockWriteOf<QuickReceipt>(answer);
     if (result.outcome == rows::SaveOutcome::Written)
         AppLogger::info(kho::auditTag, kho::quickReceiptAuditLine(receipt.productName, receipt.quantity));
@@ -66,8 +67,9 @@ QCoro::Task<StockWrite<QuickReceipt>> writeQuickReceipt(QuickReceipt receipt) {
     co_return result;
 }
 
-QCoro::Task<StockWrite<StockAdjustment>> writeAdjustment(std::shared_ptr<CoreProductRepository> products, QString productId, QString reason,
-                              double delta, QString movementId) {
+QCoro::Task<StockWrite<StockAdjustment>> writeAdjustment(std::shared_ptr<CoreProductRepository> products,
+                                                         QString productId, QString reason, double delta,
+                                                         QString movementId, platform::backend::BackendClient *client) {
     const QString store = co_await rows::requireStore();
     if (!std::isfinite(delta)) throw platform::AppError(QStringLiteral("Số lượng thay đổi không hợp lệ"));
     if (!rows::isRowId(productId))
@@ -81,7 +83,7 @@ QCoro::Task<StockWrite<StockAdjustment>> writeAdjustment(std::shared_ptr<CorePro
     args["p_note"] = nullptr;
     args["p_reference_id"] = nullptr;
     args["p_missing_ok"] = false;
-    const Json answer = co_await rows::callFunction(QStringLiteral("apply_stock_change"), std::move(args));
+    const Json answer = co_await rows::callFunction(QStringLiteral("apply_stock_change"), std::move(args), client);
     StockWrite<StockAdjustment> result = stockWriteOf<StockAdjustment>(answer);
     if (const Json &stored = storedOf(answer); result.outcome == rows::SaveOutcome::StoredDifferent && !stored.is_null())
         result.stored = StockAdjustment{numberMember(stored, "delta").value_or(0),
@@ -99,11 +101,11 @@ QCoro::Task<StockWrite<StockAdjustment>> writeAdjustment(std::shared_ptr<CorePro
 } // namespace
 
 QCoro::Task<StockWrite<QuickReceipt>> KhoRepository::receiveStock(QuickReceipt receipt) const {
-    return writeQuickReceipt(std::move(receipt));
+    return writeQuickReceipt(std::move(receipt), m_client);
 }
 
 QCoro::Task<StockWrite<StockAdjustment>> KhoRepository::adjustStock(QString productId, QString reason, double delta, QString movementId) const {
-    return writeAdjustment(m_products, std::move(productId), std::move(reason), delta, std::move(movementId));
+    return writeAdjustment(m_products, std::move(productId), std::move(reason), delta, std::move(movementId), m_client);
 }
 
 } // namespace app

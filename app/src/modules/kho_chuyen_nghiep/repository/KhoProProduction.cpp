@@ -115,7 +115,8 @@ QList<SkippedIngredient> skippedList(const Json &answer, const RecipeModel &reci
 }
 
 QCoro::Task<DeductionResult> deduct(QString note, QString reason, RecipeModel recipe, double servings,
-                                    std::optional<QString> referenceId, QString deductionId) {
+                                    std::optional<QString> referenceId, QString deductionId,
+                                    platform::backend::BackendClient *client) {
     DeductionResult result;
     const std::optional<QString> store = co_await rows::currentStore();
     if (!store) co_return result;
@@ -127,7 +128,8 @@ QCoro::Task<DeductionResult> deduct(QString note, QString reason, RecipeModel re
     args["p_reason"] = rows::text(reason);
     args["p_note"] = rows::text(note);
     args["p_reference_id"] = rows::textOrNull(referenceId);
-    const Json answer = co_await rows::callFunction(QStringLiteral("deduct_recipe_ingredients"), std::move(args));
+    const Json answer =
+        co_await rows::callFunction(QStringLiteral("deduct_recipe_ingredients"), std::move(args), client);
     result.applied = answer.is_object() && answer.value("applied", false);
     result.deducted = answer.is_object() ? answer.value("deducted", 0) : 0;
     result.cost =
@@ -161,13 +163,14 @@ QCoro::Task<double> readMaxServings(RecipeModel recipe) {
     co_return maxServings(recipe, products);
 }
 
-QCoro::Task<bool> complete(ProductionOrderModel order, RecipeModel recipe) {
+QCoro::Task<bool> complete(ProductionOrderModel order, RecipeModel recipe, platform::backend::BackendClient *client) {
     const QString store = co_await rows::requireStore();
     if (!rows::isRowId(order.id)) throw platform::AppError(QStringLiteral("Không tìm thấy lệnh sản xuất"));
     Json args = Json::object();
     args["p_order_id"] = rows::text(order.id);
     args["p_store_id"] = rows::text(store);
-    const Json answer = co_await rows::callFunction(QStringLiteral("complete_production_order"), std::move(args));
+    const Json answer =
+        co_await rows::callFunction(QStringLiteral("complete_production_order"), std::move(args), client);
     const bool completed = answer.is_object() && answer.value("completed", false);
     if (!completed) say(QStringLiteral("[KhoCN] completeProductionOrder: order %1 đã done, bỏ qua").arg(order.id));
     reportSkipped(skippedList(answer, recipe));
@@ -251,7 +254,7 @@ QCoro::Task<DeductionResult> KhoProRepository::deductIngredients(QString note, Q
                                                                  double servings, std::optional<QString> referenceId,
                                                                  QString deductionId) const {
     return deduct(std::move(note), std::move(reason), std::move(recipe), servings, std::move(referenceId),
-                  std::move(deductionId));
+                  std::move(deductionId), m_client);
 }
 
 QCoro::Task<QList<StockWarning>> KhoProRepository::checkStock(RecipeModel recipe, double servings) const {
@@ -263,7 +266,7 @@ QCoro::Task<double> KhoProRepository::getMaxServings(RecipeModel recipe) const {
 }
 
 QCoro::Task<bool> KhoProRepository::completeProductionOrder(ProductionOrderModel order, RecipeModel recipe) const {
-    return complete(std::move(order), std::move(recipe));
+    return complete(std::move(order), std::move(recipe), m_client);
 }
 
 QCoro::Task<QHash<QString, double>> KhoProRepository::fetchSellPriceMap(QStringList productIds) const {

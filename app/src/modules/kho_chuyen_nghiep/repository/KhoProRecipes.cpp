@@ -96,7 +96,7 @@ Json lineArgs(const QList<RecipeIngredientModel> &lines) {
     return list;
 }
 
-QCoro::Task<QString> saveRecipe(QString id, RecipeDraft draft, bool update) {
+QCoro::Task<QString> saveRecipe(QString id, RecipeDraft draft, bool update, platform::backend::BackendClient *client) {
     const QString store = co_await rows::requireStore();
     if (update && !rows::isRowId(id)) throw platform::AppError(QStringLiteral("Không tìm thấy công thức"));
     const QString recipeId = id.isEmpty() ? rows::newId() : id;
@@ -105,12 +105,12 @@ QCoro::Task<QString> saveRecipe(QString id, RecipeDraft draft, bool update) {
     args["p_store_id"] = rows::text(store);
     args["p_recipe"] = recipeArgs(draft, update);
     args["p_lines"] = lineArgs(draft.ingredients);
-    co_await rows::callFunction(QStringLiteral("save_recipe"), std::move(args));
+    co_await rows::callFunction(QStringLiteral("save_recipe"), std::move(args), client);
     co_return recipeId;
 }
 
-QCoro::Task<> rewriteRecipe(QString id, RecipeDraft draft) {
-    co_await saveRecipe(std::move(id), std::move(draft), true);
+QCoro::Task<> rewriteRecipe(QString id, RecipeDraft draft, platform::backend::BackendClient *client) {
+    co_await saveRecipe(std::move(id), std::move(draft), true, client);
 }
 
 QCoro::Task<> hideRecipe(QString id) {
@@ -131,7 +131,9 @@ QCoro::Task<> hideRecipe(QString id) {
 
 } // namespace
 
-KhoProRepository::KhoProRepository(std::shared_ptr<CoreProductRepository> products) : m_products(std::move(products)) {}
+KhoProRepository::KhoProRepository(std::shared_ptr<CoreProductRepository> products,
+                                   platform::backend::BackendClient *client)
+    : m_products(std::move(products)), m_client(client) {}
 
 QCoro::Task<QList<RecipeModel>> KhoProRepository::fetchRecipes() const { return readRecipes(); }
 
@@ -141,11 +143,11 @@ QCoro::Task<std::optional<RecipeModel>> KhoProRepository::fetchRecipeById(QStrin
 
 QCoro::Task<QString> KhoProRepository::createRecipe(RecipeDraft draft) const {
     QString id = draft.id;
-    return saveRecipe(std::move(id), std::move(draft), false);
+    return saveRecipe(std::move(id), std::move(draft), false, m_client);
 }
 
 QCoro::Task<> KhoProRepository::updateRecipe(QString id, RecipeDraft draft) const {
-    return rewriteRecipe(std::move(id), std::move(draft));
+    return rewriteRecipe(std::move(id), std::move(draft), m_client);
 }
 
 QCoro::Task<> KhoProRepository::deleteRecipe(QString id) const { return hideRecipe(std::move(id)); }

@@ -68,7 +68,10 @@ struct DeductionResult {
 
 class KhoProRepository : protected platform::backend::RepositoryBase {
 public:
-    explicit KhoProRepository(std::shared_ptr<CoreProductRepository> products);
+    // `client`: the device whose recipe saves, deductions and completions this repository sends (nullptr: the
+    // shared client).
+    explicit KhoProRepository(std::shared_ptr<CoreProductRepository> products,
+                              platform::backend::BackendClient *client = nullptr);
 
     // ---- recipes
     // The store's recipes not hidden, newest first, with their lines in order, ingredient names and unit costs
@@ -125,6 +128,7 @@ public:
 
 private:
     std::shared_ptr<CoreProductRepository> m_products;
+    platform::backend::BackendClient *m_client = nullptr;
 };
 
 } // namespace app

@@ -45,7 +45,7 @@ QString takeawayStoredText(int dishes) {
     return QStringLiteral("Phiếu bếp đã được gửi trước đó với %1 món. Các món còn lại chưa gửi.").arg(dishes);
 }
 
-QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request) {
+QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request, platform::backend::BackendClient *client) {
     qInfo().noquote() << QStringLiteral("[POS→Bếp] send_takeaway_to_kitchen %1 lines...").arg(request.lines.size());
     Json args = Json::object();
     args["p_store_id"] = text(request.storeId);
@@ -54,7 +54,7 @@ QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request) {
     args["p_lines"] = takeawayLinesJson(request.lines, request.lineNotes);
     args["p_order_note"] = rows::textOrNull(request.orderNote);
     const Json answer = co_await rows::callFunctionIn(request.storeId, QStringLiteral("send_takeaway_to_kitchen"),
-                                                      std::move(args));
+                                                      std::move(args), client);
     TakeawayResult result;
     result.sessionId = rows::textMember(answer, "session_id").value_or(request.sessionId);
     result.repeated = answer.is_object() && answer.value("repeated", false);

@@ -14,6 +14,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+namespace platform::backend {
+class BackendClient;
+}
+
 namespace app::pos {
 
 struct TakeawayRequest {
@@ -43,7 +47,9 @@ QString takeawaySentText(int round, int dishes);
 // "Phiếu bếp đã được gửi trước đó với m món. Các món còn lại chưa gửi."
 QString takeawayStoredText(int dishes);
 
-QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request);
+// `client`: the sending device's (nullptr: the shared client).
+QCoro::Task<TakeawayResult> sendTakeawayToKitchen(TakeawayRequest request,
+                                                  platform::backend::BackendClient *client = nullptr);
 // Closes the store's takeaway sessions still open (after a completed sale); failures are logged and skipped.
 QCoro::Task<> closeTakeawaySessions(QString storeId, QStringList sessionIds);
 

@@ -19,6 +19,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/KeyedRows.h"
 #include "shared/widgets/ReturnWatch.h"
 #include "shared/widgets/ScrollAnchor.h"
 
@@ -28,6 +29,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 namespace app::ops {
 
@@ -143,17 +146,35 @@ void OpsStaffScreen::render() {
     }
     // The same picture again (a feed that delivers an unchanged list): the cards stay, a press on one goes on.
     if (m_drawn && *m_drawn == view) return;
-    m_drawn = view;
+    const std::optional<StaffListView> before = std::exchange(m_drawn, view);
     m_state = view.state;
     ScrollAnchor keep(m_scroll);
-    clearLayout(m_column);
-    if (view.state == QLatin1String("error")) {
-        m_column->addWidget(centredText(QStringLiteral("opsStaffError"), view.error, this), 1);
-    } else if (view.state == QLatin1String("loading")) {
-        m_column->addWidget(centredProgress(this), 1);
-    } else {
-        draw(view);
+    if (view.state != QLatin1String("list")) {
+        m_rows.reset();
+        clearLayout(m_column);
+        if (view.state == QLatin1String("error"))
+            m_column->addWidget(centredText(QStringLiteral("opsStaffError"), view.error, this), 1);
+        else
+            m_column->addWidget(centredProgress(this), 1);
+        return;
     }
+    if (!m_rows) {
+        // The rows, then the handover button and the room below it, which stay across redraws.
+        clearLayout(m_column);
+        auto *handover = new QPushButton(QStringLiteral("Bàn Giao Ca"), this);
+        handover->setObjectName(QStringLiteral("handoverButton"));
+        AppTheme::setRole(handover, AppTheme::Role::OutlinedButton);
+        handover->setMinimumHeight(46);
+        handover->setCursor(Qt::PointingHandCursor);
+        connect(handover, &QPushButton::clicked, this, [this] {
+            if (m_drawn) _showHandoverSheet(m_drawn->logs);
+        });
+        m_column->addSpacing(6);
+        m_column->addWidget(handover);
+        m_column->addStretch(1);
+        m_rows = std::make_unique<KeyedRows>(m_column);
+    }
+    draw(view, before && before->state == QLatin1String("list") ? &*before : nullptr);
 }
 
 StaffListView OpsStaffScreen::listView(const QList<OpsDailyLogModel> &logs) const {
@@ -188,43 +209,60 @@ StaffListView OpsStaffScreen::listView(const QList<OpsDailyLogModel> &logs) cons
     return view;
 }
 
-void OpsStaffScreen::draw(const StaffListView &view) {
-    m_column->addWidget(progressHeader(view.figures, this));
-    if (!view.overdue.isEmpty()) m_column->addWidget(overdueBanner(int(view.overdue.size()), this));
-    if (view.logs.isEmpty()) m_column->addWidget(emptyTasks(this));
+void OpsStaffScreen::draw(const StaffListView &view, const StaffListView *before) {
+    // Each row: its key, whether it shows the same as before, and how it is built.
+    struct Row {
+        QString key;
+        bool same;
+        std::function<QWidget *()> build;
+    };
+    QList<Row> rows;
+    rows.append({QStringLiteral("header"), before && before->figures == view.figures,
+                 [this, figures = view.figures] { return progressHeader(figures, this); }});
+    if (!view.overdue.isEmpty())
+        rows.append({QStringLiteral("overdue"), before && before->overdue.size() == view.overdue.size(),
+                     [this, n = int(view.overdue.size())] { return overdueBanner(n, this); }});
+    if (view.logs.isEmpty()) rows.append({QStringLiteral("empty"), true, [this] { return emptyTasks(this); }});
 
+    QHash<QString, OpsDailyLogModel> logsBefore;
+    if (before)
+        for (const OpsDailyLogModel &log : before->logs) logsBefore.insert(log.id, log);
+    const auto sameCard = [&](const OpsDailyLogModel &log, const OpsTaskTemplateModel &tmpl) {
+        const auto was = logsBefore.constFind(log.id);
+        return was != logsBefore.constEnd() && *was == log && before->templates.value(log.templateId) == tmpl &&
+               before->expanded.contains(log.id) == view.expanded.contains(log.id) &&
+               before->overdue.contains(log.id) == view.overdue.contains(log.id) &&
+               before->busy.contains(log.id) == view.busy.contains(log.id);
+    };
     for (const OpsTimeGroup &group : groupByTime(view.logs, view.templates)) {
-        m_column->addWidget(timeGroupHeader(group.key, this));
+        rows.append({QStringLiteral("group:") + group.key, true,
+                     [this, key = group.key] { return timeGroupHeader(key, this); }});
         for (const OpsDailyLogModel &log : group.logs) {
             const OpsTaskTemplateModel tmpl = view.templates.value(log.templateId);
             TaskCard::State state;
             state.expanded = view.expanded.contains(log.id);
             state.overdue = view.overdue.contains(log.id);
             state.busy = view.busy.contains(log.id);
-            auto *card = new TaskCard(log, tmpl, state, this);
-            ScrollAnchor::setKey(card, log.id);
-            card->onComplete = [this, log, tmpl] { _complete(log, tmpl); };
-            card->onLongPress = [this, log] { _completeWithNote(log); };
-            card->onToggle = [this, id = log.id](bool expanded) {
-                if (expanded)
-                    m_expanded.insert(id);
-                else
-                    m_expanded.remove(id);
-                if (m_drawn) m_drawn->expanded = m_expanded; // the card shows it already
-            };
-            m_column->addWidget(card);
+            rows.append({log.id, sameCard(log, tmpl), [this, log, tmpl, state] {
+                             auto *card = new TaskCard(log, tmpl, state, this);
+                             card->onComplete = [this, log, tmpl] { _complete(log, tmpl); };
+                             card->onLongPress = [this, log] { _completeWithNote(log); };
+                             card->onToggle = [this, id = log.id](bool expanded) {
+                                 if (expanded)
+                                     m_expanded.insert(id);
+                                 else
+                                     m_expanded.remove(id);
+                                 if (m_drawn) m_drawn->expanded = m_expanded; // the card shows it already
+                             };
+                             return card;
+                         }});
         }
     }
 
-    auto *handover = new QPushButton(QStringLiteral("Bàn Giao Ca"), this);
-    handover->setObjectName(QStringLiteral("handoverButton"));
-    AppTheme::setRole(handover, AppTheme::Role::OutlinedButton);
-    handover->setMinimumHeight(46);
-    handover->setCursor(Qt::PointingHandCursor);
-    connect(handover, &QPushButton::clicked, this, [this, logs = view.logs] { _showHandoverSheet(logs); });
-    m_column->addSpacing(6);
-    m_column->addWidget(handover);
-    m_column->addStretch(1);
+    QStringList keys;
+    for (const Row &row : rows) keys << row.key;
+    m_rows->setRows(
+        keys, [&](int i) { return rows[i].build(); }, [&](QWidget *, int i) { return rows[i].same; });
 }
 
 void OpsStaffScreen::setBusy(const QString &logId, bool busy) {

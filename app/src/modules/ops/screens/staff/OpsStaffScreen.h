@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,10 @@ class QVBoxLayout;
 
 namespace platform::ui {
 class PullToRefresh;
+}
+
+namespace app {
+class KeyedRows;
 }
 
 namespace app::ops {
@@ -91,7 +96,9 @@ private:
 
     void render();
     StaffListView listView(const QList<OpsDailyLogModel> &logs) const;
-    void draw(const StaffListView &view);
+    // The list's rows for `view`; a row whose data is the same as in `before` (the list drawn last) keeps its
+    // widget, so a card a person is pressing goes on being pressed while a feed redraws the rest.
+    void draw(const StaffListView &view, const StaffListView *before);
     void setBusy(const QString &logId, bool busy);
     void showError(const std::exception_ptr &error);
     QString sessionKey() const;
@@ -109,6 +116,7 @@ private:
     std::optional<QList<OpsDailyLogModel>> m_lastLogs;
     std::optional<QList<OpsTaskTemplateModel>> m_lastTemplates;
     std::optional<StaffListView> m_drawn;
+    std::unique_ptr<KeyedRows> m_rows; // the list's rows while the list is shown
 };
 
 } // namespace app::ops
