@@ -563,6 +563,15 @@ TEST_F(MoreSheetsFit, StockAndRecipeSheetsAndPagesReadWhole) { runGroup(&MoreShe
 
 TEST_F(MoreSheetsFit, StaffPayrollTimeClockAndOpsSheetsReadWhole) { runGroup(&MoreSheetsFit::peopleAndOps); }
 
+// In the windows of laptops maximised under a taskbar (and dialogs at 800×600): actions in view, no outer scroll bar.
+TEST_F(MoreSheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
+    laptops = true;
+    MainShell *shell = openOwnersShell();
+    ASSERT_TRUE(shell);
+    runOpeners(shell, counterAndTables() + stockAndRecipes() + peopleAndOps() + shellSettingsAndPrinting());
+    expectNoFailures();
+}
+
 TEST_F(MoreSheetsFit, HomeSettingsReportsAndPrintingSheetsAndPagesReadWhole) {
     runGroup(&MoreSheetsFit::shellSettingsAndPrinting);
 }
