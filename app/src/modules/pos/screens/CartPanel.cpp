@@ -204,7 +204,9 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
     m_lines = new QVBoxLayout(body);
-    m_lines->setContentsMargins(0, 0, 0, 0);
+    // A gap between the lines' figures and the list's scroll bar, which stands beside them once the lines outgrow
+    // the list.
+    m_lines->setContentsMargins(0, 0, 6, 0);
     m_lines->setSpacing(0);
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
