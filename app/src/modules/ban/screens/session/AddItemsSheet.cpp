@@ -173,7 +173,7 @@ QList<ProductModel> AddItemsSheet::products() const {
     return list ? *list : QList<ProductModel>();
 }
 
-void AddItemsSheet::follow(const QString &productId) {
+void AddItemsSheet::follow(QString productId) {
     if (m_follows.contains(productId)) return;
     auto *guard = new QObject(this);
     m_follows.insert(productId, guard);
@@ -202,6 +202,22 @@ void AddItemsSheet::follow(const QString &productId) {
 }
 
 void AddItemsSheet::render() {
+    // Building the rows follows each product's options; options already read arrive at once, while the rows are
+    // built from the list they would change: the sheet renders again after.
+    if (m_rendering) {
+        m_renderAgain = true;
+        return;
+    }
+    m_rendering = true;
+    renderNow();
+    m_rendering = false;
+    if (m_renderAgain) {
+        m_renderAgain = false;
+        render();
+    }
+}
+
+void AddItemsSheet::renderNow() {
     const AsyncValue<QList<ProductModel>> value = ProviderContainer::instance().read(posProductsProvider);
     const QList<ProductModel> *all = value.valueOrNull();
     clearLayout(m_chipRow->row());

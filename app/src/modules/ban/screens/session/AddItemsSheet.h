@@ -61,10 +61,11 @@ protected:
 
 private:
     void render();
+    void renderNow();
     void renderBar();
     QWidget *buildRow(const ProductModel &product);
     QWidget *buildPanel(const ProductModel &product, QWidget *parent);
-    void follow(const QString &productId);
+    void follow(QString productId);
     QPoint barTarget() const;
     QList<ProductModel> products() const;
 
@@ -74,6 +75,8 @@ private:
     QString m_category = QStringLiteral("Tất cả");
     QSet<QString> m_expanded;
     bool m_saving = false;
+    bool m_rendering = false;   // a row being built reads a product's options already known: they render after it
+    bool m_renderAgain = false;
     int m_flyCount = 0;
     QHash<QString, QList<Json>> m_toppings;
     QHash<QString, QObject *> m_follows;
