@@ -130,9 +130,12 @@ bool ManagerPinDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void ManagerPinDialog::fitKeys() {
     if (!m_window) return;
-    // The room a dialog has in the window (its layer keeps 24 px above and below), less what the keypad leaves.
+    // The room a dialog has in the window (its layer keeps 24 px above and below), less what the rest of the dialog
+    // takes at its width (its wrapped message included).
     const int room = m_window->height() - 48;
-    const int others = layout()->minimumSize().height() - m_keypad->minimumSizeHint().height();
+    const int width = qMin(360, m_window->width() - 80);
+    const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    const int others = need - m_keypad->sizeHint().height();
     int key = 64;
     for (; key > 44; key -= 4)
         if (4 * key + 3 * (key * 14 / 64) <= room - others) break;
