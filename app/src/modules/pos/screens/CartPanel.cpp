@@ -202,6 +202,9 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // In the sheet (of a fixed height) the lines take the room its head and foot leave, whatever they would like:
+    // only they scroll, "Thanh toán" stays in view.
+    if (asSheet) scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *body = new QWidget(scroll);
     m_lines = new QVBoxLayout(body);
     // A gap between the lines' figures and the list's scroll bar, which stands beside them once the lines outgrow
