@@ -213,7 +213,17 @@ void ReceiveStockSheet::setBusy(bool busy) {
 
 void ReceiveStockSheet::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
-    if (QWidget *w = window()) m_body->setMaximumHeight(int(w->height() * kBodyShare));
+    if (QWidget *w = window()) {
+        const int most = int(w->height() * kBodyShare);
+        m_body->setMaximumHeight(most);
+        // As tall as its rows at its width, up to that share: it scrolls only when they do not fit.
+        auto *area = static_cast<QScrollArea *>(m_body);
+        QWidget *rows = area->widget();
+        const int need = rows->hasHeightForWidth() ? rows->heightForWidth(area->viewport()->width())
+                                                   : rows->sizeHint().height();
+        const int min = qMin(need, most);
+        if (m_body->minimumHeight() != min) m_body->setMinimumHeight(min);
+    }
 }
 
 void ReceiveStockSheet::render() {
