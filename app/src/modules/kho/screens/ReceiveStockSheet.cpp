@@ -94,6 +94,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(12);
     scroll->setWidget(body);
+    body->installEventFilter(this);
     col->addWidget(scroll, 1);
 
     auto *info = m_stockInfo = label(QStringLiteral("Tồn hiện tại: ") + quantityText(m_item.stockQty) + QLatin1Char(' ') +
@@ -211,8 +212,18 @@ void ReceiveStockSheet::setBusy(bool busy) {
     render();
 }
 
+bool ReceiveStockSheet::eventFilter(QObject *watched, QEvent *event) {
+    // Rows that come or grow (a supplier chosen, a message) make the body taller, up to its share.
+    if (watched == static_cast<QScrollArea *>(m_body)->widget() && event->type() == QEvent::Resize) fitBody();
+    return QFrame::eventFilter(watched, event);
+}
+
 void ReceiveStockSheet::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
+    fitBody();
+}
+
+void ReceiveStockSheet::fitBody() {
     if (QWidget *w = window()) {
         const int most = int(w->height() * kBodyShare);
         m_body->setMaximumHeight(most);
