@@ -4,6 +4,8 @@
 #include "shared/widgets/FieldError.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/PaintedText.h"
+#include "platform/ui/Banner.h"
+#include "platform/ui/Snack.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -636,6 +638,14 @@ private:
         return kids.indexOf(const_cast<QWidget *>(mine[i])) > kids.indexOf(const_cast<QWidget *>(chain[i]));
     }
 
+    // A floating notice (a snack, a banner) or a part of one.
+    bool isNotice(const QWidget *w) const {
+        QWidget *window = m_root->window();
+        for (QWidget *notice : {platform::ui::Snack::current(window), platform::ui::Banner::current(window)})
+            if (notice && (notice == w || notice->isAncestorOf(w))) return true;
+        return false;
+    }
+
     void checkCoveredTexts(const QList<QWidget *> &all) {
         // What may lie over: every shown widget of the window that paints (a notice over a sheet is not below it).
         struct Cover {
@@ -665,9 +675,10 @@ private:
                 if (both.width() <= 2 || both.height() <= 2) continue;
                 if (c.widget == target || c.widget->isAncestorOf(target) || target->isAncestorOf(c.widget)) continue;
                 if (!paintedAfter(c.widget, target)) continue;
-                // A button that floats over a list (its content scrolls by under it) covers only what the list
-                // cannot scroll out from under it; a notice, an icon or a bar covers what lies under it.
-                if (isControl(c.widget) && listScrollsOut(target, c.widget, c.shown)) continue;
+                // What floats over a list (a button, the counter's cart bar: the list's content scrolls by under
+                // it) covers only what the list cannot scroll out from under it; a notice covers what lies under it
+                // while it shows.
+                if (!isNotice(c.widget) && listScrollsOut(target, c.widget, c.shown)) continue;
                 // A tab bar's arrows: its tabs (and what they hold) scroll out from under them.
                 if (auto *bar = qobject_cast<QTabBar *>(c.widget->parentWidget()); bar && bar->isAncestorOf(target))
                     continue;
