@@ -52,7 +52,12 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
 // A press area laid out like a row: as tall as what it holds.
 class PressRow : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    explicit PressRow(QWidget *parent) : QPushButton(parent) {
+        // As narrow as its layout allows, as tall as its lines at that width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
     // Narrower than its one-line texts where the card is: the role's name wraps and the row grows for its lines.
     QSize minimumSizeHint() const override {

@@ -13,7 +13,12 @@ namespace app {
 
 class LayoutButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    explicit LayoutButton(QWidget *parent = nullptr) : QPushButton(parent) {
+        // As narrow as its layout allows, as tall as its lines at that width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
 
     QSize sizeHint() const override { return layout() ? layout()->totalSizeHint() : QPushButton::sizeHint(); }
     QSize minimumSizeHint() const override {
