@@ -81,6 +81,11 @@ protected:
     QRect restingGeometry(const QRect &area) const {
         const int width = m_options.maxWidth > 0 ? qMin(m_options.maxWidth, area.width()) : area.width();
         int height;
+        // The most the panel takes by itself (a check of what scrolls in it reads it): a sheet of a fixed share (or
+        // one the user resizes) that share, else as tall as its content up to its limit.
+        const int most = m_factor > 0 ? int(area.height() * qMin(1.0, m_factor))
+                                      : (m_options.scrollControlled ? area.height() : area.height() * 9 / 16);
+        panel()->setProperty("mostHeight", most);
         if (m_factor > 0) {
             height = int(area.height() * qMin(1.0, m_factor));
         } else {

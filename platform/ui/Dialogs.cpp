@@ -43,6 +43,7 @@ protected:
         width = qMax(width, qMin(area.width(), m_content->minimumSizeHint().width() + m.left() + m.right()));
         const int innerWidth = width - m.left() - m.right();
         const int room = area.height() - 48 - m.top() - m.bottom();
+        panel()->setProperty("mostHeight", area.height() - 48); // the most it may take (a check reads it)
         const int inner = contentHeight(innerWidth);
         // A dialog that fits shows no scroll bar: once shown (the content laid out narrower for a moment), a scroll
         // bar would keep itself, the content a line taller beside it than the panel made room for. Only a dialog

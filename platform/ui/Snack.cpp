@@ -103,6 +103,7 @@ public:
         setObjectName(QString::fromLatin1(kSnackName));
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
+        m_makeRoom = options.makeRoom && !isWindow();
         const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
         // A window's shape (resizeEvent) cuts its rounded corners: no compositor is needed, as a translucent
         // window would need.
@@ -163,10 +164,13 @@ public:
         return list;
     }
 
+    ~SnackWidget() override { giveRoomBack(); }
+
     // Fades out, then goes away; it no longer counts as the message on show.
     void dismiss() {
         if (m_leaving) return;
         m_leaving = true;
+        giveRoomBack();
         setObjectName(QString());
         placeOwnWindow();
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -189,10 +193,14 @@ protected:
         const int height = heightAt(width);
         QRect area((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
         QList<QRect> clear;
-        if (ModalLayer *layer = topLayer(window); layer && layer->panel() && layer->isVisible())
+        if (ModalLayer *layer = topLayer(window); layer && layer->panel() && layer->isVisible()) {
+            giveRoomBack();
             clear = controlsOn(layer->panel(), window);
-        else if (QWidget *page = topPage(window))
+        } else if (QWidget *page = topPage(window); page && m_makeRoom && !m_leaving) {
+            takeRoom(page, area);
+        } else if (page) {
             clear = controlsOn(page, window, true);
+        }
         // A message in a window of its own stands above the window's own message, which it would hide.
         if (isWindow())
             if (SnackWidget *inside = findSnack(window, false)) clear << inside->geometry();
@@ -233,7 +241,35 @@ private:
         place();
     }
 
+    // The page's bottom, from the message's top down, is the message's: the page lays itself out above it. The
+    // page's own margins come back when the message goes (or another page comes on top).
+    void takeRoom(QWidget *page, const QRect &area) {
+        if (page != m_roomPage) giveRoomBack();
+        const QVariant owner = page->property(kRoomOwner);
+        if (!owner.isValid()) page->setProperty(kRoomBase, QVariant::fromValue(page->contentsMargins()));
+        page->setProperty(kRoomOwner, QVariant::fromValue(quintptr(this)));
+        m_roomPage = page;
+        const QMargins base = page->property(kRoomBase).value<QMargins>();
+        const int pageBottom = page->mapTo(parentWidget(), QPoint(0, page->height())).y();
+        const int room = qMax(0, pageBottom - area.top() + kControlGap);
+        const QMargins wanted(base.left(), base.top(), base.right(), base.bottom() + room);
+        if (page->contentsMargins() != wanted) page->setContentsMargins(wanted);
+    }
+
+    void giveRoomBack() {
+        QWidget *page = m_roomPage;
+        m_roomPage = nullptr;
+        if (!page || page->property(kRoomOwner).value<quintptr>() != quintptr(this)) return;
+        page->setContentsMargins(page->property(kRoomBase).value<QMargins>());
+        page->setProperty(kRoomOwner, QVariant());
+        page->setProperty(kRoomBase, QVariant());
+    }
+
+    static constexpr const char *kRoomOwner = "snackRoomOwner";
+    static constexpr const char *kRoomBase = "snackRoomBase";
     static constexpr int kControlGap = 8;
+    bool m_makeRoom = false;
+    QPointer<QWidget> m_roomPage;
     QLabel *m_text;
     QString m_scope;
     int m_bottomMargin = 16;

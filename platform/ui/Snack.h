@@ -9,7 +9,7 @@
 // Over an open bottom sheet or dialog it covers none of its buttons and fields: it stands at the lowest place clear
 // of them (above the sheet's action area, or above the sheet), and follows the sheet as it rises, grows and goes.
 // Over a page it keeps clear of the controls that stay in place (a floating button, an action row at the bottom, a
-// bar), not of those its lists scroll by.
+// bar), not of those its lists scroll by; one with `makeRoom` takes its room from the page's bottom instead.
 //
 // The message belongs to the window, so it stays in view when the page that showed it closes. One that must not be
 // missed (a print that failed while the user works in a sheet or a dialog) takes a window of its own:
@@ -62,6 +62,9 @@ struct SnackOptions {
     bool ownWindow = false;
     // Messages of one scope (the app's store messages, say) go together: Snack::dismissScope.
     QString scope;
+    // Over a page, the page gives up the message's height at its bottom while it shows: the message lies over
+    // nothing of it (a notice that stays up for seconds over a page full of controls, the kitchen's cards).
+    bool makeRoom = false;
 };
 
 class Snack {

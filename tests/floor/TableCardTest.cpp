@@ -67,6 +67,32 @@ TEST(TableCard, PaintsTheTablesNameAtEverySize) {
     }
 }
 
+// A name breaks only between its words: on a card too narrow for its longest word ("thượng" on a small card at
+// 800×600) the name takes a smaller size, never "Sân / thượn / g 10".
+TEST(TableCard, BreaksANameOnlyBetweenItsWords) {
+    const BanZoneModel zone = garden();
+    BanTableModel table = tableIn(zone, QStringLiteral("Sân thượng 10"));
+    table.capacity = 6;
+    const QStringList words = table.name.split(QLatin1Char(' '));
+    for (const auto &[cardSize, width] : {std::pair{TableCardSize::kSmall, 58}, std::pair{TableCardSize::kSmall, 62},
+                                          std::pair{TableCardSize::kSmall, 67}, std::pair{TableCardSize::kMedium, 64}}) {
+        TableCard card(table, std::nullopt, zone, cardSize);
+        card.resize(width, card.heightForWidth(width));
+        const QStringList lines = card.paintedLines();
+        const std::string where =
+            cardSize.toStdString() + " " + std::to_string(width) + ": " + lines.join(" | ").toStdString();
+        // Under the badge ("○ Trống", over two lines on the narrowest card), above the seats.
+        int first = 1;
+        if (lines.size() > 1 && lines[0] + QLatin1Char(' ') + lines[1] == QStringLiteral("○ Trống")) first = 2;
+        ASSERT_GE(lines.size(), first + 2) << where;
+        const QStringList name = lines.mid(first, lines.size() - first - 1);
+        EXPECT_EQ(name.join(QLatin1Char(' ')).toStdString(), table.name.toStdString()) << where;
+        for (const QString &line : name)
+            for (const QString &word : line.split(QLatin1Char(' ')))
+                EXPECT_TRUE(words.contains(word)) << "\"" << word.toStdString() << "\" is not a word of the name; " << where;
+    }
+}
+
 // An occupied card paints its amount whole: one wider than the card goes on over lines broken only between its
 // groups of digits ("1.234." over "567.890 đ"), never inside a group, and never drops off the card.
 TEST(TableCard, PaintsTheAmountWholeBrokenOnlyBetweenItsGroupsOfDigits) {

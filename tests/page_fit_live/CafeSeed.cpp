@@ -353,6 +353,73 @@ INSERT INTO public.order_items (store_id, order_id, product_id, name, product_na
    14000, 42000);
 )SQL";
 
+// The longest texts of each kind a café really has: a 50-letter product in a category with "&", a long option, role,
+// zone and tables (occupied, their kitchen tickets ready), a member in the long role; the family table's session and
+// the counter's cart of six lines.
+const char *const kLongestTexts = R"SQL(
+INSERT INTO public.products (id, store_id, name, sku, category, unit, product_type, stock_qty, min_stock, sell_price,
+                             cost_price, cost_price_latest, station_code, is_topping) VALUES
+  ('%P6%', '%STORE%', 'Trà sữa ô long nướng kem phô mai trân châu hoàng kim', 'TS-OLONG-XL', 'Trà & Trà sữa', 'ly',
+   'finished', 48, 10, 9876543210, 12000, 12000, 'lanh', false);
+INSERT INTO public.product_modifiers (product_id, group_name, name, price_adjust, sort_order) VALUES
+  ('%P6%', 'Mức đường và đá', 'Ít đường, nhiều đá, thêm một phần kem phô mai mặn', 15000, 1),
+  ('%P2%', 'Trang trí', 'Hoa hồng trắng và nến thơm cho bàn gallery sân vườn', 1234567, 1);
+INSERT INTO public.user_accounts (id, phone, display_name) VALUES
+  ('%LEAD%', '+84966000006', 'Tôn Nữ Hoàng Bảo Ngọc Phương Thảo Minh Khai');
+INSERT INTO public.store_roles (id, store_id, name, icon, color, modules, sort_order) VALUES
+  ('%ROLE_LEAD%', '%STORE%', 'Trưởng nhóm pha chế và kiểm kho ca tối cuối tuần', 'local_cafe', '#0E7490',
+   '["pos","ban","kitchen","kho"]', 5);
+INSERT INTO public.store_members (user_id, store_id, role, is_owner, shift_config_id) VALUES
+  ('%LEAD%', '%STORE%', 'Trưởng nhóm pha chế và kiểm kho ca tối cuối tuần', false, '%SHIFT_B%');
+INSERT INTO public.staff_profiles (user_id, store_id, hourly_rate, base_salary, job_desc, start_date) VALUES
+  ('%LEAD%', '%STORE%', 52000, 0, 'Trưởng nhóm pha chế, kiểm kho cuối ca tối', '2021-05-01');
+INSERT INTO public.customers (id, store_id, name, phone, loyalty_pts, total_spent, visit_count, real_balance,
+                              bonus_balance, total_topup) VALUES
+  ('%CU4%', '%STORE%', 'Nguyễn Hoàng Bảo Ngọc Phương Thảo Thị Minh Khai', '0901234567', 9876543, 9876543210, 1234,
+   9876543210, 0, 9876543210);
+INSERT INTO public.ban_zones (id, store_id, name, color, sort_order) VALUES
+  ('%Z4%', '%STORE%', 'Sân thượng view toàn cảnh thành phố về đêm', '#9333EA', 4);
+INSERT INTO public.ban_dining_tables (id, store_id, zone_id, name, capacity, seats, sort_order) VALUES
+  ('%TB10%', '%STORE%', '%Z3%', 'Ban công 7', 4, 4, 7),
+  ('%TB11%', '%STORE%', '%Z4%', 'Sân thượng 10', 6, 6, 10),
+  ('%TB12%', '%STORE%', '%Z2%', 'Phòng VIP tầng hai 11', 10, 10, 11);
+INSERT INTO public.ban_sessions (id, store_id, table_id, status, opened_at, total_amount, guest_count, waiter_id) VALUES
+  ('%SE4%', '%STORE%', '%TB10%', 'open', now() - interval '25 minutes', 9876543210, 4, '%LEAD%'),
+  ('%SE5%', '%STORE%', '%TB11%', 'open', now() - interval '50 minutes', 78000, 6, '%LEAD%'),
+  ('%SE6%', '%STORE%', '%TB12%', 'open', now() - interval '70 minutes', 45000, 10, NULL);
+INSERT INTO public.ban_session_items (id, store_id, session_id, product_id, product_name, unit_price, price, quantity,
+                                      subtotal, note, modifiers_json, kitchen_status, added_at, added_by) VALUES
+  ('%SI8%', '%STORE%', '%SE4%', '%P6%', 'Trà sữa ô long nướng kem phô mai trân châu hoàng kim', 9876543210,
+   9876543210, 1, 9876543210, NULL, '[{"name":"Ít đường, nhiều đá, thêm một phần kem phô mai mặn","price":15000}]',
+   'xong', now() - interval '20 minutes', 'Tôn Nữ Hoàng Bảo Ngọc Phương Thảo Minh Khai'),
+  ('%SI9%', '%STORE%', '%SE5%', '%P3%', 'Trà đào cam sả hạt chia thạch lô hội', 39000, 39000, 2, 78000, NULL, NULL,
+   'xong', now() - interval '45 minutes', 'Tôn Nữ Hoàng Bảo Ngọc Phương Thảo Minh Khai'),
+  ('%SI10%', '%STORE%', '%SE6%', '%P1%', 'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt', 45000, 45000, 1, 45000,
+   NULL, NULL, 'dang_lam', now() - interval '65 minutes', NULL),
+  ('%SI11%', '%STORE%', '%SE2%', '%P6%', 'Trà sữa ô long nướng kem phô mai trân châu hoàng kim', 9876543210,
+   9876543210, 1, 9876543210, 'Ít đá, mang ra sau cùng', NULL, 'chua_gui', now() - interval '25 minutes',
+   'Tôn Nữ Hoàng Bảo Ngọc Phương Thảo Minh Khai'),
+  ('%SI12%', '%STORE%', '%SE2%', '%P3%', 'Trà đào cam sả hạt chia thạch lô hội', 39000, 39000, 6, 234000, NULL, NULL,
+   'chua_gui', now() - interval '20 minutes', 'Phạm Minh Khôi Nguyên Văn Đạt');
+INSERT INTO public.kitchen_tickets (id, store_id, session_id, table_id, zone_id, table_label, zone_label, round, status,
+                                    sent_at, started_at, note, order_note, station_code) VALUES
+  ('%KT4%', '%STORE%', '%SE4%', '%TB10%', '%Z3%', 'Ban công 7', 'Ban công nhìn ra sông Sài Gòn', 1, 'dang_lam',
+   now() - interval '20 minutes', now() - interval '18 minutes', NULL, NULL, 'lanh'),
+  ('%KT5%', '%STORE%', '%SE6%', '%TB12%', '%Z2%', 'Phòng VIP tầng hai 11', 'Phòng lạnh VIP tầng hai', 1, 'cho',
+   now() - interval '65 minutes', NULL, NULL, NULL, 'nong'),
+  ('%KT6%', '%STORE%', '%SE5%', '%TB11%', '%Z4%', 'Sân thượng 10', 'Sân thượng view toàn cảnh thành phố về đêm', 1,
+   'cho', now() - interval '45 minutes', NULL, NULL, NULL, 'lanh');
+INSERT INTO public.kitchen_ticket_items (store_id, ticket_id, session_item_id, product_id, name, product_name, qty,
+                                         quantity, note, station_code) VALUES
+  ('%STORE%', '%KT4%', '%SI8%', '%P6%', 'Trà sữa ô long nướng kem phô mai trân châu hoàng kim',
+   'Trà sữa ô long nướng kem phô mai trân châu hoàng kim', 1, 1, 'Ít đường, nhiều đá, thêm một phần kem phô mai mặn',
+   'lanh'),
+  ('%STORE%', '%KT5%', '%SI10%', '%P1%', 'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt',
+   'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt', 1, 1, NULL, 'nong'),
+  ('%STORE%', '%KT6%', '%SI9%', '%P3%', 'Trà đào cam sả hạt chia thạch lô hội', 'Trà đào cam sả hạt chia thạch lô hội',
+   2, 2, NULL, 'lanh');
+)SQL";
+
 } // namespace
 
 QStringList writtenAsIs() {
@@ -370,7 +437,8 @@ const Cafe &Cafe::seeded() {
     auto &be = testsupport::TestBackend::instance();
     cafe = new Cafe;
     QMap<QString, QString> ids;
-    for (const char *script : {kPeopleAndStore, kCatalogue, kCustomersAndFloor, kMoneyAndPeople, kWrittenAsIs})
+    for (const char *script :
+         {kPeopleAndStore, kCatalogue, kCustomersAndFloor, kMoneyAndPeople, kWrittenAsIs, kLongestTexts})
         be.exec(fill(QString::fromUtf8(script), ids));
     testsupport::setDataTexts(writtenAsIs());
     cafe->store = ids["STORE"];

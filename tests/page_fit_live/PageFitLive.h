@@ -6,7 +6,8 @@
 //
 // Sizes: pages go through every 80 px from 500 to 1920 (and the layouts' edges) at 768 px high, and through a few
 // widths at 600 and 1080 px (and 1024×700, maximised under a taskbar); sheets and dialogs through 500, 600, 700,
-// 1024, 1366 and 1920 at the three heights.
+// 1024, 1366 and 1920 at the three heights, and (groups of their own) through the laptops' maximised windows
+// 1280×690 and 1366×738 — their actions in view, no outer scroll bar — and dialogs through 800×600.
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
@@ -69,6 +70,23 @@ inline QList<WindowSize> dialogSizes() {
     for (const int h : {600, 768, 1080})
         for (const int w : {500, 600, 700, 1024, 1366, 1920}) out.append({w, h});
     return chosenSizes(out);
+}
+
+// Windows maximised under a taskbar on a laptop's screen (1280×720, 1366×768), where a sheet or dialog has room and
+// shows no outer scroll bar, and the small window (800×600) where a dialog keeps its actions in view.
+inline constexpr WindowSize kLaptopSizes[] = {{1280, 690}, {1366, 738}};
+inline constexpr WindowSize kSmallDialogSize{800, 600};
+
+inline QList<WindowSize> laptopSizes() {
+    QList<WindowSize> out(std::begin(kLaptopSizes), std::end(kLaptopSizes));
+    out.append(kSmallDialogSize);
+    return chosenSizes(out);
+}
+
+inline bool isLaptopSize(WindowSize s) {
+    for (const WindowSize l : kLaptopSizes)
+        if (l.width == s.width && l.height == s.height) return true;
+    return false;
 }
 
 inline QString fileSafe(QString text) {

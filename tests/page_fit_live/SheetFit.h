@@ -77,7 +77,7 @@ protected:
                 return !shell->gateShown() && shell->page(o.tab) && shell->page(o.tab)->isVisible();
             })) << o.name.toStdString();
             QWidget *page = shell->page(o.tab);
-            for (const WindowSize size : pagefit::dialogSizes()) {
+            for (const WindowSize size : laptops ? pagefit::laptopSizes() : pagefit::dialogSizes()) {
                 const QString where = QStringLiteral("%1 at %2×%3").arg(o.name).arg(size.width).arg(size.height);
                 if (!resizeTo(size)) {
                     failures << where + QStringLiteral(": the window cannot take this size");
@@ -94,8 +94,13 @@ protected:
                     if (o.ready && !o.ready(layer)) return false;
                     return o.action.isEmpty() || (action = buttonWith(layer, o.action)) != nullptr;
                 });
+                const bool dialog = layer && layer->objectName() == QStringLiteral("dialogLayer");
                 if (!shown) {
                     failures << where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action);
+                } else if (laptops && !dialog && !pagefit::isLaptopSize(size)) {
+                    // 800×600 is for dialogs.
+                } else if (laptops) {
+                    checkInView(where, layer, action, size);
                 } else {
                     QList<FitProblem> problems = testsupport::textFitProblems(layer);
                     // A sheet that lays itself out again once its data is in gets the chance to end there.
@@ -117,12 +122,29 @@ protected:
         }
     }
 
+    // A laptop's window: the layer reads whole, its actions show without scrolling, and where it has the room (a
+    // maximised window) it shows no outer scroll bar nor a list that scrolls short of its rows.
+    void checkInView(const QString &where, QWidget *layer, QAbstractButton *action, WindowSize size) {
+        QList<FitProblem> problems;
+        const auto scan = [&] {
+            problems = testsupport::textFitProblems(layer);
+            if (action)
+                if (const auto out = testsupport::actionOutOfView(action, layer)) problems << *out;
+            if (pagefit::isLaptopSize(size)) problems += testsupport::scrollsWithRoomToGrow(layer);
+            return problems.isEmpty();
+        };
+        if (!scan()) waitUntil(scan);
+        for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
+    }
+
     // The shell of the owner, its tabs known.
     app::MainShell *openOwnersShell() {
         app::MainShell *shell = openShell();
         if (!shell || !waitUntil([&] { return !shell->allowedTabs().isEmpty(); })) return nullptr;
         return shell;
     }
+
+    bool laptops = false; // the laptops' sizes (pagefit::laptopSizes) and their checks, instead of the dialog sizes
 
     void expectNoFailures() {
         EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"

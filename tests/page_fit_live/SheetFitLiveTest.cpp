@@ -83,10 +83,17 @@ SheetGroup groupOf(const Opener &o) {
 
 class SheetsFit : public SheetsFitBase {
 protected:
-    void runSheets(SheetGroup group);
+    // The openers of `group`, or all of them.
+    void runSheets(std::optional<SheetGroup> group);
 };
 
 } // namespace
+
+// In the windows of laptops maximised under a taskbar (and dialogs at 800×600): actions in view, no outer scroll bar.
+TEST_F(SheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
+    laptops = true;
+    runSheets(std::nullopt);
+}
 
 TEST_F(SheetsFit, CounterSheetsReadWholeAndKeepTheirButtonsReachable) { runSheets(SheetGroup::Counter); }
 
@@ -98,7 +105,7 @@ TEST_F(SheetsFit, BackOfficeSheetsAndDialogsReadWholeAndKeepTheirButtonsReachabl
     runSheets(SheetGroup::BackOffice);
 }
 
-void SheetsFit::runSheets(SheetGroup group) {
+void SheetsFit::runSheets(std::optional<SheetGroup> group) {
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
@@ -111,6 +118,9 @@ void SheetsFit::runSheets(SheetGroup group) {
     cart.addProductWithNote(coffee, QStringLiteral("Ít đường, nhiều đá, không lấy ống hút nhựa"), 2);
     cart.addProductWithNote(combo, QStringLiteral("Trang trí hoa hồng trắng, bàn gallery ở sân vườn"), 1);
     cart.addProduct(bacXiu, 3);
+    // Six lines: the longest name, with a figure of ten digits, among them.
+    for (const QString &key : {QStringLiteral("P6"), QStringLiteral("P4"), QStringLiteral("P3")})
+        cart.addProduct(ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(key))));
     cart.setOrderNote(QStringLiteral("Khách đợi ở ban công, mang ra cùng lúc"));
     const LoyaltyCustomerModel regular =
         LoyaltyCustomerModel::fromMap(row(QStringLiteral("customers"), cafe.id(QStringLiteral("CU1"))));
@@ -214,12 +224,12 @@ void SheetsFit::runSheets(SheetGroup group) {
              auto *sheet = layer->findChild<ban::TableSessionSheet *>();
              return sheet && sheet->rows().size() == 2;
          }},
-        // A long table name over four lines, one of them a figure over a thousand million.
+        // A long table name over six lines, two of them figures over a thousand million.
         {QStringLiteral("Phòng bàn › Bàn dài gia đình mười hai người"), NavTabs::kTables, QStringLiteral("Thanh toán"),
          [&](QWidget *page) { ban::TableSessionSheet::open(page, familyTable, familySession, zone, false); },
          [](QWidget *layer) {
              auto *sheet = layer->findChild<ban::TableSessionSheet *>();
-             return sheet && sheet->rows().size() == 4;
+             return sheet && sheet->rows().size() == 6;
          }},
         {QStringLiteral("Phòng bàn › Thêm món"), NavTabs::kTables, QStringLiteral("Xác nhận • Thêm"), pickDishes,
          landed},
@@ -240,7 +250,15 @@ void SheetsFit::runSheets(SheetGroup group) {
          [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->openTable(familyTable, zone); }},
         {QStringLiteral("Phòng bàn › Chuyển bàn"), NavTabs::kTables, QStringLiteral("Chuyển sang"),
          [&](QWidget *page) {
-             ban::TransferTableSheet::open(page, table.id, table.name, {{table.id, session}},
+             // The café's open tables as the floor holds them: occupied tiles with long names.
+             QHash<QString, ban::BanSessionModel> open;
+             for (const Json &s : queryRows(QStringLiteral("SELECT * FROM public.ban_sessions WHERE store_id = $1"
+                                                           " AND status = 'open'"),
+                                            {store})) {
+                 const ban::BanSessionModel m = ban::BanSessionModel::fromMap(s);
+                 open.insert(m.tableId, m);
+             }
+             ban::TransferTableSheet::open(page, table.id, table.name, open,
                                            [](QString) -> QCoro::Task<> { co_return; });
              ban::TransferTableSheet *sheet = nullptr;
              waitUntil([&] {
@@ -376,7 +394,7 @@ void SheetsFit::runSheets(SheetGroup group) {
          [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->addTable(zone.id); }},
         {QStringLiteral("Phòng bàn › Tuỳ chọn bàn"), NavTabs::kTables, QString(),
          [&](QWidget *page) { static_cast<ban::BanScreen *>(page)->showTableOptions(table, session); }},
-        {QStringLiteral("Phòng bàn › Mã PIN quản lý"), NavTabs::kTables, QString(),
+        {QStringLiteral("Phòng bàn › Mã PIN quản lý"), NavTabs::kTables, QStringLiteral("Huỷ bỏ"),
          [&](QWidget *page) { ban::ManagerPinDialog::ask(page, store); }},
         {QStringLiteral("Kho › Xoá sản phẩm?"), NavTabs::kInventory, QStringLiteral("Xoá"),
          [&](QWidget *page) {
@@ -415,7 +433,7 @@ void SheetsFit::runSheets(SheetGroup group) {
 
     QList<Opener> mine;
     for (const Opener &o : openers)
-        if (groupOf(o) == group) mine << o;
+        if (!group || groupOf(o) == *group) mine << o;
     runOpeners(shell, mine);
     expectNoFailures();
 }

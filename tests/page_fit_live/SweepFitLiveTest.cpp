@@ -1,13 +1,18 @@
 // The pages where a cut word hides what a person needs — the home's module tiles, the counter, the floor and the
 // kitchen (both layouts) — read whole at every window width from 500 px up, every 40 px and at the layouts' edges:
 // the names that tell a table, a product or a member apart are never cut while their card has room to give. The
-// counter also with four long lines in its cart and a search that finds nothing (its cart panel beside an empty
+// counter also with six long lines in its cart and a search that finds nothing (its cart panel beside an empty
 // grid), and the floor's occupied cards paint their table's name and amount.
 #include "PageFitLive.h"
 
+#include "core/providers/KitchenProviders.h"
+#include "modules/ban/screens/floor/BanScreen.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/providers/PosProviders.h"
 #include "modules/pos/screens/PosScreen.h"
+
+#include "platform/ui/Snack.h"
+#include "support/Screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,12 +48,22 @@ protected:
         }
     }
 
-    // The counter's cart holds four lines (long names, a figure over a thousand million) and its search found
+    // Six lines in the counter's cart: long names, figures of ten digits.
+    void fillCart() {
+        auto &cart = env.container().notifier(cartProvider);
+        for (const char *key : {"P1", "P2", "P4", "P5", "P6", "P3"})
+            cart.addProduct(ProductModel::fromMap(
+                testsupport::TestBackend::instance()
+                    .query(QStringLiteral("SELECT * FROM public.products WHERE id = $1"), {cafe.id(QLatin1String(key))})
+                    .at(0)));
+    }
+
+    // The counter's cart holds six lines (long names, a figure over a thousand million) and its search found
     // nothing: the state the counter is in while a cashier looks for a dish it does not sell.
     QStringList counterMissing(pos::PosScreen *counter) {
         QStringList out;
-        if (const int lines = int(env.container().read(cartProvider).lines.size()); lines != 4)
-            out << QStringLiteral("the cart holds %1 lines, not 4").arg(lines);
+        if (const int lines = int(env.container().read(cartProvider).lines.size()); lines != 6)
+            out << QStringLiteral("the cart holds %1 lines, not 6").arg(lines);
         bool said = false;
         for (QLabel *l : counter->findChildren<QLabel *>())
             if (l->isVisible() && l->text().contains(QStringLiteral("Không tìm thấy \"") + kNoMatch)) said = true;
@@ -75,21 +90,84 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeAtEveryWidth) {
             tab == NavTabs::kTables ? std::function<QStringList()>([this] { return occupiedCardsMissing(); }) : nullptr;
         sweep(name, shellPage);
         if (auto *counter = qobject_cast<pos::PosScreen *>(shellPage)) {
-            auto &cart = env.container().notifier(cartProvider);
-            for (const QString &key :
-                 {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P4"), QStringLiteral("P5")})
-                cart.addProduct(ProductModel::fromMap(
-                    testsupport::TestBackend::instance()
-                        .query(QStringLiteral("SELECT * FROM public.products WHERE id = $1"), {cafe.id(key)})
-                        .at(0)));
+            fillCart();
             counter->searchField()->setText(kNoMatch);
             mustShow = [this, counter] { return counterMissing(counter); };
-            sweep(name + QStringLiteral(" › 4 món, tìm không thấy"), counter);
+            sweep(name + QStringLiteral(" › 6 món, tìm không thấy"), counter);
             counter->searchField()->clear();
-            cart.clearCart();
+            env.container().notifier(cartProvider).clearCart();
         }
         mustShow = nullptr;
     }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// The laptops' windows (1280×800, 1024×600 and maximised under a taskbar, 1280×690 and 1366×738): the counter with six
+// lines in its cart (its list scrolls, its scroll bar beside the lines), the floor in its three card sizes (also at
+// 800×600), and the kitchen while the ready notice of a table shows over it.
+TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
+    everyChoice = true;
+    KitchenReadyOptions::defaults().scanMs = 50;
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
+    const QList<pagefit::WindowSize> laptops{{1280, 800}, {1024, 600}, {1280, 690}, {1366, 738}};
+    const auto at = [&](const QString &name, QWidget *page, QList<pagefit::WindowSize> sizes) {
+        for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
+            if (!resizeTo(size)) {
+                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(size.width).arg(size.height);
+                continue;
+            }
+            check(name, size);
+        }
+    };
+    const auto open = [&](int tab) {
+        env.container().set(navTabProvider, tab);
+        EXPECT_TRUE(waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
+            << "tab " << tab;
+        return shellPage = shell->page(tab);
+    };
+    if (chosen(NavTabs::tab(NavTabs::kPos).label)) {
+        auto *counter = qobject_cast<pos::PosScreen *>(open(NavTabs::kPos));
+        ASSERT_TRUE(counter);
+        fillCart();
+        at(NavTabs::tab(NavTabs::kPos).label + QStringLiteral(" › 6 món"), counter, laptops);
+        env.container().notifier(cartProvider).clearCart();
+    }
+    // The floor (its ready notice comes from it).
+    auto *floor = qobject_cast<ban::BanScreen *>(open(NavTabs::kTables));
+    ASSERT_TRUE(floor);
+    if (chosen(NavTabs::tab(NavTabs::kTables).label)) {
+        mustShow = [this] { return occupiedCardsMissing(); };
+        for (const auto &[size, label] : {std::pair{ban::TableCardSize::kSmall, QStringLiteral("Nhỏ")},
+                                          std::pair{ban::TableCardSize::kMedium, QStringLiteral("Vừa")},
+                                          std::pair{ban::TableCardSize::kLarge, QStringLiteral("To")}}) {
+            floor->setCardSize(size);
+            at(NavTabs::tab(NavTabs::kTables).label + QStringLiteral(" › ") + label, floor,
+               laptops + QList<pagefit::WindowSize>{{800, 600}});
+        }
+        floor->setCardSize(ban::TableCardSize::kMedium);
+        mustShow = nullptr;
+    }
+    if (chosen(NavTabs::tab(NavTabs::kKitchen).label)) {
+        QWidget *kitchen = open(NavTabs::kKitchen);
+        at(NavTabs::tab(NavTabs::kKitchen).label, kitchen, laptops);
+        // A round of "Ban công 7" is ready: its notice shows for a few seconds over the kitchen, read while it shows.
+        ASSERT_TRUE(resizeTo({1280, 690}));
+        testsupport::TestBackend::instance().exec(
+            QStringLiteral("UPDATE public.kitchen_tickets SET status = 'xong', done_at = now() WHERE id = '%1'")
+                .arg(cafe.id(QStringLiteral("KT4"))));
+        const QString notice = QStringLiteral("Ban công 7: Món ăn đã sẵn sàng!");
+        ASSERT_TRUE(waitUntil([&] { return platform::ui::Snack::currentText(window) == notice; }));
+        settleLayouts();
+        const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(window);
+        EXPECT_EQ(platform::ui::Snack::currentText(window), notice) << "read while the notice shows";
+        for (const testsupport::FitProblem &p : problems)
+            failures << QStringLiteral("Bếp, \"%1\" on show at 1280×690: ").arg(notice) + p.toString();
+        testsupport::saveScreenshot(window, QStringLiteral("fit_Bep_ready_notice_1280x690"));
+    }
+    shellPage = nullptr;
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }

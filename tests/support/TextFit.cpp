@@ -4,6 +4,8 @@
 #include "shared/widgets/FieldError.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/PaintedText.h"
+#include "platform/ui/Banner.h"
+#include "platform/ui/Snack.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -20,6 +22,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScroller>
 #include <QSet>
@@ -184,7 +187,11 @@ public:
         app::PaintedText::clear();
         (void)m_root->grab();
         for (QWidget *w : all)
-            if (shown(w)) checkPainted(w);
+            if (shown(w)) {
+                checkPainted(w);
+                checkPaintedWords(w);
+                keepPaintedBoxes(w);
+            }
         for (QWidget *w : all)
             if (shown(w)) checkWritten(w);
         app::PaintedText::setRecording(false);
@@ -219,6 +226,7 @@ public:
             if (w != m_root && shown(w)) checkSqueeze(w);
         for (QWidget *w : all)
             if (w->layout() && shown(w)) checkOverlaps(w);
+        checkCoveredTexts(all);
         return m_problems;
     }
 
@@ -360,18 +368,23 @@ private:
         // Only where the button is on top (not under a sheet over both).
         QWidget *top = w->window()->childAt(both.center());
         if (!top || !(top == floatingButton || floatingButton->isAncestorOf(top))) return;
-        if (QScrollArea *area = listOf(w, w->window(), true); area && !area->isAncestorOf(floatingButton)) {
-            const QWidget *page = area->widget();
-            const int c0 = w->mapTo(page, QPoint(0, 0)).y(), c1 = c0 + w->height();
-            const int view = area->viewport()->height();
-            const int most = qMax(0, page->height() - view);
-            const int viewTop = area->viewport()->mapTo(w->window(), QPoint(0, 0)).y();
-            const int f0 = f.top() - viewTop, f1 = f.bottom() + 1 - viewTop;
-            // Scrolled by s, the control lies at [c0 - s, c1 - s]: above the button, or below it, inside the view.
-            const auto free = [&](int lo, int hi) { return qMax(lo, 0) <= qMin(hi, most); };
-            if (free(qMax(c1 - f0, c1 - view), c0) || free(c1 - view, qMin(c0 - f1, c0))) return;
-        }
+        if (listScrollsOut(w, floatingButton, f)) return;
         add(FitProblem::Covered, w, textOf(w), both.size(), c.size(), widgetPath(floatingButton, m_root));
+    }
+
+    // `w` lies in a list (outside `over`, which covers `f` of the window) that can scroll it out from under `f`.
+    static bool listScrollsOut(const QWidget *w, const QWidget *over, QRect f) {
+        QScrollArea *area = listOf(w, w->window(), true);
+        if (!area || area->isAncestorOf(over)) return false;
+        const QWidget *page = area->widget();
+        const int c0 = w->mapTo(page, QPoint(0, 0)).y(), c1 = c0 + w->height();
+        const int view = area->viewport()->height();
+        const int most = qMax(0, page->height() - view);
+        const int viewTop = area->viewport()->mapTo(w->window(), QPoint(0, 0)).y();
+        const int f0 = f.top() - viewTop, f1 = f.bottom() + 1 - viewTop;
+        // Scrolled by s, the control lies at [c0 - s, c1 - s]: above the button, or below it, inside the view.
+        const auto free = [&](int lo, int hi) { return qMax(lo, 0) <= qMin(hi, most); };
+        return free(qMax(c1 - f0, c1 - view), c0) || free(c1 - view, qMin(c0 - f1, c0));
     }
 
     // A dialog fits a window of 1024×768 or more without scrolling.
@@ -395,7 +408,9 @@ private:
         if (!elides && text.size() > 1 && text.endsWith(QChar(0x2026)) && !text.startsWith(QStringLiteral("Đang ")))
             add(FitProblem::Shortened, label, text, label->sizeHint(), label->size(),
                 QStringLiteral("ends with \"…\" in an unmarked label"));
-        if (label->wordWrap()) {
+        if (label->wordWrap() && !elides && brokenInsideAWord(label, text)) {
+            // Wrapped inside a word: its lines break only between words.
+        } else if (label->wordWrap()) {
             // Wrapped: its longest word must fit the width, its lines the height.
             const QSize need(label->minimumSizeHint().width(), label->heightForWidth(label->width()));
             checkText(label, text, need, label->size(), elides);
@@ -602,6 +617,176 @@ private:
             }
     }
 
+    // ---- A name wrapped inside a word
+
+    // The word of `text` wider than the line `width` leaves it, if any (a wrapped text breaks inside it).
+    static QString wordWiderThan(const QString &text, const QFontMetricsF &fm, qreal width) {
+        static const QRegularExpression spaces(QStringLiteral("\\s+"));
+        for (const QString &word : text.split(spaces, Qt::SkipEmptyParts))
+            if (fm.horizontalAdvance(word) > width + kSlack) return word;
+        return {};
+    }
+
+    bool brokenInsideAWord(QLabel *label, const QString &text) {
+        const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                         -label->margin());
+        const int indent = label->indent() > 0 ? label->indent() : 0;
+        const QString word = wordWiderThan(text, QFontMetricsF(label->font()), box.width() - indent);
+        if (word.isEmpty()) return false;
+        add(FitProblem::BrokenWord, label, text, QFontMetrics(label->font()).size(0, word), box.size(),
+            QStringLiteral("at \"%1\"").arg(word));
+        return true;
+    }
+
+    // Painted lines break only between words: a wrapped text whose word is wider than its box, or a line the widget
+    // broke itself (`PaintedText::drawPart`) that starts or ends inside a word of its text.
+    void checkPaintedWords(QWidget *w) {
+        if (elidesOnPurpose(w)) return;
+        const auto inWord = [](const QString &whole, int at) {
+            return at > 0 && at < whole.size() && whole[at - 1].isLetterOrNumber() && whole[at].isLetterOrNumber();
+        };
+        for (const app::PaintedText::Record &r : app::PaintedText::records(w)) {
+            if (r.mayShorten) continue;
+            QString where;
+            if (r.wraps) {
+                // The record keeps no font: the drawn box of its widest line tells whether a word passed the box.
+                if (r.drawnBox.width() > r.box.width() + kSlack) where = QStringLiteral("a word wider than its box");
+            } else if (r.from >= 0 && !r.whole.isEmpty()) {
+                const int from = int(r.whole.indexOf(r.drawn.trimmed(), r.from));
+                const int to = from + int(r.drawn.trimmed().size());
+                if (from < 0 || inWord(r.whole, from) || inWord(r.whole, to))
+                    where = QStringLiteral("as \"%1\"").arg(r.drawn);
+            }
+            if (where.isEmpty()) continue;
+            add(FitProblem::BrokenWord, w, r.whole.isEmpty() ? r.wanted : r.whole, r.drawnBox.size().toSize(),
+                r.box.size().toSize(), where,
+                QStringLiteral(" (painted at %1,%2)").arg(qRound(r.box.x())).arg(qRound(r.box.y())));
+        }
+    }
+
+    // ---- What covers a text or a control
+
+    struct Painted {
+        QWidget *widget;
+        QRect box; // in the widget
+        QString text;
+    };
+
+    void keepPaintedBoxes(QWidget *w) {
+        for (const app::PaintedText::Record &r : app::PaintedText::records(w))
+            if (!r.drawn.trimmed().isEmpty()) m_painted.append({w, r.drawnBox.toAlignedRect(), r.wanted});
+    }
+
+    // The part of `r` (in w's coordinates) that w's ancestors show, in its window's coordinates.
+    static QRect shownInWindow(const QWidget *w, QRect r) {
+        const QWidget *child = w;
+        for (const QWidget *a = w->parentWidget(); a && !child->isWindow(); child = a, a = a->parentWidget()) {
+            r.translate(child->pos());
+            r &= a->rect();
+            if (r.isEmpty()) return {};
+        }
+        return r;
+    }
+
+    // Where a label's text lies in it (its alignment in its contents box).
+    static QRect labelTextBox(const QLabel *label, const QString &text) {
+        const int m = label->margin();
+        const QRect box = label->contentsRect().adjusted(m, m, -m, -m);
+        int flags = int(label->alignment());
+        if (label->wordWrap()) flags |= Qt::TextWordWrap;
+        return label->fontMetrics().boundingRect(box, flags, text) & label->rect();
+    }
+
+    // Something that paints over what lies under it: a text, an icon, a control, a scroll bar, a filled box.
+    static bool paints(const QWidget *w) {
+        if (qobject_cast<const QScrollBar *>(w) || isControl(w)) return true;
+        if (auto *label = qobject_cast<const QLabel *>(w))
+            return !label->text().trimmed().isEmpty() || !label->pixmap().isNull() || label->movie();
+        return w->autoFillBackground() || (w->testAttribute(Qt::WA_StyledBackground) && !isScrollViewport(w));
+    }
+
+    // `over` is painted after `under` (later in the stacking order of their nearest common ancestor).
+    static bool paintedAfter(const QWidget *over, const QWidget *under) {
+        QList<const QWidget *> chain;
+        for (const QWidget *a = under; a; a = a->parentWidget()) chain.prepend(a);
+        QList<const QWidget *> mine;
+        for (const QWidget *a = over; a; a = a->parentWidget()) mine.prepend(a);
+        int i = 0;
+        while (i < chain.size() && i < mine.size() && chain[i] == mine[i]) ++i;
+        if (i == 0 || i >= chain.size() || i >= mine.size()) return false; // other windows, or one holds the other
+        const QWidget *common = chain[i - 1];
+        // Two widgets a layout places: their overlap is the layout's fault (Overlaps says it).
+        if (holds(common->layout(), chain[i]) && holds(common->layout(), mine[i])) return false;
+        const QObjectList &kids = common->children();
+        return kids.indexOf(const_cast<QWidget *>(mine[i])) > kids.indexOf(const_cast<QWidget *>(chain[i]));
+    }
+
+    // A floating notice (a snack, a banner) or a part of one.
+    bool isNotice(const QWidget *w) const {
+        QWidget *window = m_root->window();
+        for (QWidget *notice : {platform::ui::Snack::current(window), platform::ui::Banner::current(window)})
+            if (notice && (notice == w || notice->isAncestorOf(w))) return true;
+        return false;
+    }
+
+    void checkCoveredTexts(const QList<QWidget *> &all) {
+        // What may lie over: every shown widget of the window that paints (a notice over a sheet is not below it).
+        struct Cover {
+            QWidget *widget;
+            QRect shown;
+        };
+        QList<Cover> covers;
+        QWidget *window = m_root->window();
+        QList<QWidget *> inWindow{window};
+        inWindow += window->findChildren<QWidget *>();
+        for (QWidget *w : inWindow) {
+            if (!w->isVisible() || w->window() != window || !paints(w)) continue;
+            if (qobject_cast<QAbstractButton *>(w) && app::FloatingActionDock::of(static_cast<QAbstractButton *>(w)))
+                continue; // a floating button: its list scrolls controls out from under it (checkCovered)
+            bool dockButton = false;
+            for (QWidget *a = w->parentWidget(); a && !dockButton; a = a->parentWidget())
+                if (auto *b = qobject_cast<QAbstractButton *>(a)) dockButton = app::FloatingActionDock::of(b);
+            if (dockButton) continue;
+            const QRect shown = shownInWindow(w, w->rect());
+            if (!shown.isEmpty()) covers.append({w, shown});
+        }
+        const auto check = [&](QWidget *target, QRect box, const QString &text, const QString &suffix) {
+            const QRect shown = shownInWindow(target, box);
+            if (shown.width() <= kSlack || shown.height() <= kSlack) return;
+            for (const Cover &c : covers) {
+                const QRect both = shown & c.shown;
+                if (both.width() <= 2 || both.height() <= 2) continue;
+                if (c.widget == target || c.widget->isAncestorOf(target) || target->isAncestorOf(c.widget)) continue;
+                if (!paintedAfter(c.widget, target)) continue;
+                // What floats over a list (a button, the counter's cart bar: the list's content scrolls by under
+                // it) covers only what the list cannot scroll out from under it; a notice covers what lies under it
+                // while it shows.
+                if (!isNotice(c.widget) && listScrollsOut(target, c.widget, c.shown)) continue;
+                // A tab bar's arrows: its tabs (and what they hold) scroll out from under them.
+                if (auto *bar = qobject_cast<QTabBar *>(c.widget->parentWidget()); bar && bar->isAncestorOf(target))
+                    continue;
+                add(FitProblem::Covered, target, text, both.size(), shown.size(), widgetPath(c.widget, m_root),
+                    suffix);
+                return;
+            }
+        };
+        for (QWidget *w : all) {
+            if (!shown(w)) continue;
+            if (auto *label = qobject_cast<QLabel *>(w)) {
+                const QString text = plain(label->text(), label->textFormat());
+                if (!text.trimmed().isEmpty() && label->pixmap().isNull())
+                    check(label, labelTextBox(label, text), text, QString());
+            } else if (isControl(w)) {
+                check(w, w->rect(), textOf(w), QString());
+            }
+        }
+        for (const Painted &p : m_painted)
+            if (shown(p.widget))
+                check(p.widget, p.box, p.text,
+                      QStringLiteral(" (painted at %1,%2)").arg(p.box.x()).arg(p.box.y()));
+    }
+
+    QList<Painted> m_painted;
     QWidget *m_root;
     bool m_everyChoice;
     QList<FitProblem> m_problems;
@@ -688,6 +873,88 @@ QList<FitProblem> messageMovesControls(QWidget *root) {
     return out;
 }
 
+namespace {
+
+// The layer's panel (a sheet's or a dialog's) and the scroll area that holds its content.
+QScrollArea *outerScrollOf(QWidget *layer) {
+    for (const char *name : {"bottomSheetScroll", "dialogScroll"})
+        if (auto *area = layer->findChild<QScrollArea *>(QLatin1String(name)); area && area->isVisible()) return area;
+    return nullptr;
+}
+
+FitProblem problem(FitProblem::Kind kind, QWidget *w, QWidget *root, QSize need, QSize box, const QString &detail) {
+    FitProblem p;
+    p.kind = kind;
+    p.widget = w;
+    p.path = widgetPath(w, root);
+    p.text = textOf(w);
+    p.need = need;
+    p.box = box;
+    p.detail = detail;
+    return p;
+}
+
+} // namespace
+
+std::optional<FitProblem> actionOutOfView(QWidget *action, QWidget *layer) {
+    if (!action || !layer || !action->isVisible()) return std::nullopt;
+    // Inside a part of the layer that scrolls: scrolled, the content takes it out of view.
+    for (QWidget *a = action->parentWidget(); a && a != layer; a = a->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(a); area && area->widget() && area->widget()->isAncestorOf(action)) {
+            const QScrollBar *bar = area->verticalScrollBar();
+            if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && bar->maximum() > 0)
+                return problem(FitProblem::OutOfView, action, layer, QSize(area->width(), area->widget()->height()),
+                               area->viewport()->size(),
+                               QStringLiteral("inside %1, which scrolls it with the content")
+                                   .arg(widgetPath(area, layer)));
+        }
+    QRect shown = action->rect();
+    const QWidget *child = action;
+    for (QWidget *a = action->parentWidget(); a && !child->isWindow(); child = a, a = a->parentWidget()) {
+        shown.translate(child->pos());
+        shown &= a->rect();
+    }
+    if (shown.size() != action->size())
+        return problem(FitProblem::OutOfView, action, layer, action->size(), shown.size(),
+                       QStringLiteral("(%1×%2 of it shows in the window)").arg(shown.width()).arg(shown.height()));
+    return std::nullopt;
+}
+
+QList<FitProblem> scrollsWithRoomToGrow(QWidget *layer) {
+    QList<FitProblem> out;
+    QScrollArea *outer = layer ? outerScrollOf(layer) : nullptr;
+    if (!outer || !outer->widget()) return out;
+    const QWidget *window = layer->window();
+    QWidget *panel = outer->parentWidget();
+    const bool dialog = outer->objectName() == QStringLiteral("dialogScroll");
+    if (outer->verticalScrollBar()->isVisible() || outer->widget()->height() > outer->viewport()->height() + kSlack)
+        out << problem(FitProblem::Scrolls, outer, layer, QSize(outer->width(), outer->widget()->height()),
+                       outer->viewport()->size(),
+                       QStringLiteral("as a whole (an outer scroll bar) in a %1×%2 window")
+                           .arg(window->width())
+                           .arg(window->height()));
+    // The most the panel may take (its layer says it; else a dialog the window less its margins, a sheet 9/16 of it
+    // or all of it, where it is already taller).
+    int most = dialog ? window->height() - 48
+                      : (panel->height() > window->height() * 9 / 16 ? window->height() : window->height() * 9 / 16);
+    if (const QVariant said = panel->property("mostHeight"); said.isValid()) most = said.toInt();
+    for (QScrollArea *list : outer->widget()->findChildren<QScrollArea *>()) {
+        if (!list->isVisible() || !list->widget() || list->property("scrollsSideways").toBool()) continue;
+        if (list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+        const int overflow = list->widget()->height() - list->viewport()->height();
+        if (overflow <= kSlack) continue;
+        if (panel->height() + overflow <= most)
+            out << problem(FitProblem::Scrolls, list, layer, QSize(list->width(), list->widget()->height()),
+                           list->viewport()->size(),
+                           QStringLiteral("though its sheet has room for its rows (%1 px more; the sheet is %2 of "
+                                          "at most %3 px)")
+                               .arg(overflow)
+                               .arg(panel->height())
+                               .arg(most));
+    }
+    return out;
+}
+
 QString widgetPath(const QWidget *widget, const QWidget *root) {
     QStringList parts;
     for (const QWidget *a = widget->parentWidget(); a && a != root; a = a->parentWidget())
@@ -701,8 +968,9 @@ QString widgetPath(const QWidget *widget, const QWidget *root) {
 QString FitProblem::toString() const {
     static const char *const kinds[] = {
         "text wider than its box",    "text taller than its box", "cut by", "squeezed below its minimum", "overlaps",
-        "needs more room than it has", "painted shortened", "outside its window", "under the floating button",
-        "scrolls", "moves when its dialog shows a message", "shows a text otherwise than written:"};
+        "needs more room than it has", "painted shortened", "outside its window", "covered by",
+        "scrolls", "moves when its dialog shows a message", "shows a text otherwise than written:",
+        "wrapped inside a word", "out of view"};
     QString what = QString::fromLatin1(kinds[kind]);
     if (!detail.isEmpty()) what += QLatin1Char(' ') + detail;
     QString shown = text.simplified();

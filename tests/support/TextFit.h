@@ -3,7 +3,8 @@
 // it is drawn in, text a widget paints (`app::PaintedText`) shortened or clipped, text-bearing widgets their parents
 // clip, widgets a layout squeezed below their minimum size, layout siblings that overlap, controls outside their
 // window or under a floating button that their list cannot scroll them out from, and a dialog that needs a scroll
-// bar in a window of 1024×768 or more.
+// bar in a window of 1024×768 or more. Also what covers a text or a control (a widget painted after it that is not
+// its parent: an icon, a floating notice, a scroll bar, a badge) and a name wrapped inside a word.
 //
 //   const auto problems = testsupport::textFitProblems(window);
 //   EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
@@ -27,18 +28,8 @@ namespace testsupport {
 
 struct FitProblem {
     enum Kind {
-        Wider,
-        Taller,
-        Clipped,
-        Squeezed,
-        Overlaps,
-        Overflows,
-        Shortened,
-        Outside,
-        Covered,
-        Scrolls,
-        Moves,
-        Rewritten
+        Wider, Taller, Clipped, Squeezed, Overlaps, Overflows, Shortened, Outside, Covered, Scrolls, Moves,
+        Rewritten, BrokenWord, OutOfView
     };
     Kind kind = Wider;
     QPointer<QWidget> widget;
@@ -72,6 +63,15 @@ std::optional<FitProblem> overflowOf(QWidget *page, QSize room, QWidget *root);
 // hidden error line under its fields: a `FieldError`, a label named "…Error" or "…error"): each
 // such line is shown with a one-line message and the controls' places compared, then hidden again.
 QList<FitProblem> messageMovesControls(QWidget *root);
+
+// A sheet's or dialog's action (`action`, a button of the layer `layer`) that is not whole in view as the layer
+// opens: below the window, or inside a part of the layer that must scroll to show it (only the content scrolls; the
+// actions stay in view). None when it shows whole.
+std::optional<FitProblem> actionOutOfView(QWidget *action, QWidget *layer);
+
+// In a window with room for the layer (a laptop's maximised window): the layer scrolls as a whole (its outer scroll
+// bar shows), or a list inside it scrolls while the layer could still grow for its rows.
+QList<FitProblem> scrollsWithRoomToGrow(QWidget *layer);
 
 // One line per problem, for a failure message.
 QString describe(const QList<FitProblem> &problems);

@@ -135,13 +135,14 @@ TEST_F(SessionSheetFit, EveryWidthShowsTheHeaderTheLinesButtonsAndTheWholeTotal)
         ASSERT_TRUE(total);
         EXPECT_TRUE(wholeAcross(total, &window));
         EXPECT_GE(total->width(), total->sizeHint().width());
-        // Scrolled to, the footer's total shows whole in the window.
-        QScrollArea *list = nullptr;
-        for (QWidget *p = total->parentWidget(); p && !list; p = p->parentWidget()) list = qobject_cast<QScrollArea *>(p);
-        ASSERT_TRUE(list);
-        list->ensureWidgetVisible(total, 0, 0);
-        QApplication::processEvents();
-        EXPECT_TRUE(window.rect().contains(QRect(total->mapTo(&window, QPoint(0, 0)), total->size())));
+        // The footer's total and "Thanh toán" show whole in the window without scrolling: they stand under the
+        // rows, which alone scroll.
+        auto *pay = sheet->findChild<QAbstractButton *>(QStringLiteral("sessionPay"));
+        ASSERT_TRUE(pay);
+        for (QWidget *w : {static_cast<QWidget *>(total), static_cast<QWidget *>(pay)}) {
+            EXPECT_TRUE(window.rect().contains(QRect(w->mapTo(&window, QPoint(0, 0)), w->size())));
+            EXPECT_FALSE(testsupport::actionOutOfView(w, &window).has_value());
+        }
         // Nothing is wider than the sheet: no part of it lies beyond the window's right edge.
         auto *content = sheet->findChild<QWidget *>(QStringLiteral("sessionContent"));
         ASSERT_TRUE(content);

@@ -6,6 +6,7 @@
 #include "shared/widgets/PaintedText.h"
 #include "platform/ui/WrittenText.h"
 #include "support/AppEnvironment.h"
+#include "support/Screenshot.h"
 #include "support/TextFit.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <functional>
@@ -69,6 +71,60 @@ void listUnderFloatingButton(QWidget *w, QVBoxLayout *c, int rows) {
     add->setFixedSize(200, 36);
     app::FloatingActionDock::attach(add, host);
     c->addWidget(host, 1);
+}
+
+// A widget that paints a name over lines it broke itself, at the given places.
+class PaintedLines : public QWidget {
+public:
+    PaintedLines(QString name, QList<int> breaks, QWidget *parent)
+        : QWidget(parent), m_name(std::move(name)), m_breaks(std::move(breaks)) {
+        setFixedHeight(24 * (int(m_breaks.size()) + 1));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        int from = 0, y = 0;
+        for (const int to : m_breaks + QList<int>{int(m_name.size())}) {
+            app::PaintedText::drawPart(p, this, QRectF(0, y, width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
+                                       m_name.mid(from, to - from).trimmed(), m_name, from);
+            from = to;
+            y += 24;
+        }
+    }
+
+private:
+    QString m_name;
+    QList<int> m_breaks;
+};
+
+// A table's tile: its name wrapped in the middle, and (occupied) a small people icon in its top-right corner.
+QPushButton *tableTile(QWidget *parent, const QString &name, bool iconInItsOwnRow) {
+    auto *tile = new QPushButton(parent);
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(0);
+    auto *label = new QLabel(name, tile);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    // As wide as the name and its padding.
+    const int width = label->fontMetrics().horizontalAdvance(name) + 16;
+    tile->setFixedSize(width, 64);
+    auto *people = new QLabel(tile);
+    QPixmap icon(12, 12);
+    icon.fill(Qt::red);
+    people->setPixmap(icon);
+    people->adjustSize();
+    if (iconInItsOwnRow)
+        column->addWidget(people, 0, Qt::AlignRight);
+    else
+        people->move(width - 18, 4);
+    column->addWidget(label);
+    auto *guests = new QLabel(QStringLiteral("Có khách"), tile);
+    guests->setAlignment(Qt::AlignCenter);
+    column->addWidget(guests);
+    people->raise();
+    return tile;
 }
 
 struct Case {
@@ -199,6 +255,55 @@ const Case kCases[] = {
          c->addWidget(strip);
      },
      FitProblem::Clipped},
+    {"a people icon over the end of a table's name",
+     [](QWidget *w, QVBoxLayout *c) { c->addWidget(tableTile(w, QStringLiteral("Ban công 7"), false)); },
+     FitProblem::Covered},
+    {"a people icon in a row of its own above the name",
+     [](QWidget *w, QVBoxLayout *c) { c->addWidget(tableTile(w, QStringLiteral("Ban công 7"), true)); },
+     std::nullopt},
+    {"a scroll bar over the right edge of a line's total and its button",
+     [](QWidget *w, QVBoxLayout *c) {
+         auto *line = new QWidget(w);
+         line->setFixedSize(260, 40);
+         auto *row = new QHBoxLayout(line);
+         row->setContentsMargins(0, 0, 0, 0);
+         row->addWidget(new QLabel(QStringLiteral("Bạc xỉu"), line), 1);
+         row->addWidget(new QLabel(QStringLiteral("987.654.321 đ"), line));
+         row->addWidget(new QPushButton(QStringLiteral("+"), line));
+         auto *bar = new QScrollBar(Qt::Vertical, line);
+         bar->setRange(0, 100);
+         bar->setGeometry(260 - 12, 0, 12, 40); // a bar placed over the content, not beside it
+         bar->raise();
+         c->addWidget(line);
+     },
+     FitProblem::Covered},
+    {"a floating notice over a card's buttons",
+     [](QWidget *w, QVBoxLayout *c) {
+         auto *done = new QPushButton(QStringLiteral("Hoàn thành"), w);
+         c->addWidget(done);
+         auto *notice = new QLabel(QStringLiteral("Ban công 7: Món ăn đã sẵn sàng!"), w);
+         notice->setStyleSheet(QStringLiteral("background: #16A34A; color: white; padding: 10px;"));
+         notice->setGeometry(10, 0, 280, 40);
+         notice->raise();
+     },
+     FitProblem::Covered},
+    {"a name wrapped inside a word",
+     [](QWidget *w, QVBoxLayout *c) {
+         auto *name = new QLabel(QStringLiteral("Sân thượng 10"), w);
+         name->setWordWrap(true);
+         name->setFixedSize(40, 80);
+         c->addWidget(name);
+     },
+     FitProblem::BrokenWord},
+    {"a painted name broken inside a word",
+     [](QWidget *w, QVBoxLayout *c) {
+         // "Sân / thượn / g 10"
+         c->addWidget(new PaintedLines(QStringLiteral("Sân thượng 10"), {4, 9}, w));
+     },
+     FitProblem::BrokenWord},
+    {"a painted name broken between words",
+     [](QWidget *w, QVBoxLayout *c) { c->addWidget(new PaintedLines(QStringLiteral("Sân thượng 10"), {4, 10}, w)); },
+     std::nullopt},
 };
 
 TEST(TextFit, FindsEachKindOfCutTextAndLeavesWhatElidesOrScrolls) {
@@ -223,6 +328,7 @@ TEST(TextFit, FindsEachKindOfCutTextAndLeavesWhatElidesOrScrolls) {
         }
         bool found = false;
         for (const FitProblem &p : problems) found = found || p.kind == *c.expected;
+        if (!found) testsupport::saveScreenshot(&window, QString::fromUtf8(c.name));
         EXPECT_TRUE(found) << c.name << ": " << testsupport::describe(problems).toStdString();
     }
 }
@@ -378,4 +484,82 @@ TEST(WrittenText, DoublesEveryAmpersandAndReadsItBack) {
     QPushButton button;
     platform::ui::setWritten(&button, QStringLiteral("Súp & Cháo"));
     EXPECT_EQ(platform::ui::writtenText(&button), QStringLiteral("Súp & Cháo"));
+
+namespace {
+
+// A dialog's layer as the platform builds it: a panel, a scroll area "dialogScroll" holding the content, and the
+// actions in the content (they scroll with it) or in a footer under the scroll area.
+struct LayerWithActions {
+    QWidget layer;
+    QPushButton *action = nullptr;
+    QScrollArea *list = nullptr;
+
+    LayerWithActions(int windowHeight, int rows, bool footer, bool innerList = false) {
+        layer.resize(400, windowHeight);
+        auto *panel = new QWidget(&layer);
+        auto *panelColumn = new QVBoxLayout(panel);
+        panelColumn->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(panel);
+        scroll->setObjectName(QStringLiteral("dialogScroll"));
+        scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        QVBoxLayout *rowsColumn = column;
+        if (innerList) { // the rows in a list of their own, 100 px high
+            auto *page = new QWidget;
+            rowsColumn = new QVBoxLayout(page);
+            list = new QScrollArea(content);
+            list->setWidgetResizable(true);
+            list->setFixedHeight(100);
+            list->setWidget(page);
+            column->addWidget(list);
+        }
+        for (int i = 0; i < rows; ++i) rowsColumn->addWidget(new QLabel(QStringLiteral("Món %1").arg(i)));
+        action = new QPushButton(QStringLiteral("Huỷ bỏ"));
+        if (!footer) column->addWidget(action);
+        scroll->setWidget(content);
+        panelColumn->addWidget(scroll, 1);
+        if (footer) panelColumn->addWidget(action);
+        // As tall as its content, up to the window.
+        panel->setGeometry(0, 0, 400, qMin(windowHeight, panel->sizeHint().height()));
+        layer.show();
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+} // namespace
+
+// An action inside the content that scrolls is out of view once the content scrolls; in a footer it stays in view.
+TEST(TextFit, FindsAnActionTheContentScrollsAwayAndAListThatScrollsWithRoomToGrow) {
+    testsupport::AppEnvironment env;
+    {
+        LayerWithActions scrolled(200, 30, false);
+        const auto problem = testsupport::actionOutOfView(scrolled.action, &scrolled.layer);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->kind, FitProblem::OutOfView);
+        bool scrolls = false;
+        for (const FitProblem &p : testsupport::scrollsWithRoomToGrow(&scrolled.layer))
+            scrolls = scrolls || p.kind == FitProblem::Scrolls;
+        EXPECT_TRUE(scrolls) << "the dialog scrolls as a whole";
+    }
+    {
+        LayerWithActions footer(200, 30, true);
+        const auto problem = testsupport::actionOutOfView(footer.action, &footer.layer);
+        EXPECT_FALSE(problem.has_value()) << problem->toString().toStdString();
+    }
+    {
+        LayerWithActions fits(600, 3, false);
+        EXPECT_FALSE(testsupport::actionOutOfView(fits.action, &fits.layer).has_value());
+        EXPECT_TRUE(testsupport::scrollsWithRoomToGrow(&fits.layer).isEmpty());
+    }
+    {
+        // Six rows in a list held to 100 px in a 700-px window: it scrolls, though the dialog could grow.
+        LayerWithActions held(700, 6, true, true);
+        const QList<FitProblem> problems = testsupport::scrollsWithRoomToGrow(&held.layer);
+        ASSERT_EQ(problems.size(), 1) << testsupport::describe(problems).toStdString();
+        EXPECT_EQ(problems[0].widget, held.list);
+    }
 }

@@ -105,6 +105,9 @@ void AddStaffSheet::renderRoles() {
     m_roleHost->addWidget(label);
     m_roleCombo = new QComboBox(this);
     m_roleCombo->setObjectName(QStringLiteral("addRoleCombo"));
+    // As wide as the sheet gives it, not as its longest role's name (the chosen one shows whole in that width).
+    m_roleCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_roleCombo->setMinimumContentsLength(12);
     for (const QString &name : names) m_roleCombo->addItem(AppEmoji::icon(QStringLiteral("🪪"), 16), name, name);
     m_comboRoles = names;
     int index = names.indexOf(m_selectedRole);

@@ -57,6 +57,7 @@ RoleSummaryCard::RoleSummaryCard(const StoreRole &role, QWidget *parent) : Strip
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(role.name, this);
+    name->setWordWrap(true); // a long role's name goes on over lines beside "Chỉnh"
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(color)));
     m_count = mutedLine(moduleCountText(role.modules), this);
     m_count->setObjectName(QStringLiteral("roleModuleCount"));

@@ -1,6 +1,7 @@
 #include "modules/staff/RoleManagerScreen.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/SheetBody.h"
 
 #include "core/providers/SessionProvider.h"
 #include "core/providers/StoreRolesProvider.h"
@@ -52,8 +53,21 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
 // A press area laid out like a row: as tall as what it holds.
 class PressRow : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    explicit PressRow(QWidget *parent) : QPushButton(parent) {
+        // As narrow as its layout allows, as tall as its lines at that width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    // Narrower than its one-line texts where the card is: the role's name wraps and the row grows for its lines.
+    QSize minimumSizeHint() const override {
+        return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override {
+        return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
+    }
 };
 
 QString hexOf(const QColor &c) {
@@ -505,16 +519,18 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     m_saturation = start.hslSaturationF();
     m_lightness = start.lightnessF();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 8, 20, 20);
-    layout->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 8, 20, 20);
+    outer->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
     auto *title = new QLabel(m_role ? QStringLiteral("Chỉnh sửa vai trò") : QStringLiteral("Tạo vai trò mới"), this);
     title->setObjectName(QStringLiteral("roleSheetTitle"));
     QFont tf = title->font();
     tf.setBold(true);
     tf.setPixelSize(18);
     title->setFont(tf);
-    layout->addWidget(title);
+    outer->addWidget(title);
+    // The form scrolls; the save button stays in view under it.
+    QVBoxLayout *const layout = addScrollingBody(outer, this, outer->spacing());
 
     const auto section = [this, layout](const QString &text) {
         auto *label = new QLabel(text, this);
@@ -606,7 +622,7 @@ RoleEditSheet::RoleEditSheet(QString storeId, std::optional<StoreRole> role, std
     m_saveButton = new QPushButton(m_role ? QStringLiteral("Lưu thay đổi") : QStringLiteral("Tạo vai trò"), this);
     m_saveButton->setObjectName(QStringLiteral("roleSheetSave"));
     m_saveButton->setMinimumHeight(48);
-    layout->addWidget(m_saveButton);
+    outer->addWidget(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this, &RoleEditSheet::save);
     refreshColor();
 }

@@ -1,6 +1,7 @@
 #include "modules/staff/StaffDetailSheet.h"
 
 #include "core/providers/SessionProvider.h"
+#include "shared/widgets/SheetBody.h"
 #include "core/providers/StoreRolesProvider.h"
 #include "core/services/staff/StaffService.h"
 #include "core/theme/AppColors.h"
@@ -142,6 +143,9 @@ StaffDetailSheet::StaffDetailSheet(StaffMember member, bool isManager, std::func
     }
     header->addLayout(state);
     col->addLayout(header);
+    // Under the header the sections scroll; "Lưu hồ sơ" stays in view under them while the profile is edited.
+    QVBoxLayout *const outer = col;
+    col = addScrollingBody(outer, this, 12);
 
     // Profile.
     col->addWidget(heading(QStringLiteral("Hồ sơ nhân viên"), 15, this));
@@ -170,6 +174,7 @@ StaffDetailSheet::StaffDetailSheet(StaffMember member, bool isManager, std::func
         col->addLayout(actions);
     }
     col->addStretch(1);
+    if (m_saveProfile) outer->addWidget(m_saveProfile);
 
     ProviderContainer::instance().watch(this, storeRolesProvider, [this](const auto &) { render(); });
 }
@@ -222,8 +227,7 @@ QWidget *StaffDetailSheet::buildForm() {
     m_saveProfile = new BusyButton(QStringLiteral("💾"), QStringLiteral("Lưu hồ sơ"), false, form);
     m_saveProfile->setObjectName(QStringLiteral("saveProfileButton"));
     connect(m_saveProfile, &QPushButton::clicked, this, &StaffDetailSheet::_saveProfile);
-    col->addSpacing(6);
-    col->addWidget(m_saveProfile);
+    m_saveProfile->hide(); // shown with the form, under the sheet's sections (the constructor places it)
     form->hide();
     return form;
 }
@@ -292,6 +296,7 @@ void StaffDetailSheet::renderProfile() {
         m_profile = nullptr;
     }
     if (QWidget *form = findChild<QWidget *>(QStringLiteral("profileForm"))) form->setVisible(canEdit() && m_editing);
+    if (m_saveProfile) m_saveProfile->setVisible(canEdit() && m_editing);
     if (canEdit() && m_editing) return;
     m_profile = buildReadOnly();
     m_profileHost->addWidget(m_profile);

@@ -75,8 +75,12 @@ StaffCard::StaffCard(StaffMember member, RoleBadge badge, bool isManager, std::f
     texts->addWidget(m_phone);
     texts->addLayout(shiftRow);
     row->addLayout(texts, 1);
-    m_badgeLabel = new ElidedLabel(this);
+    // The role's name whole: a long one wraps between words beside the member's lines.
+    m_badgeLabel = new QLabel(this);
     m_badgeLabel->setObjectName(QStringLiteral("badgeLabel"));
+    m_badgeLabel->setWordWrap(true);
+    m_badgeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_badgeLabel->setTextFormat(Qt::PlainText);
     row->addWidget(m_badgeLabel, 0, Qt::AlignVCenter);
     refresh(false);
 }

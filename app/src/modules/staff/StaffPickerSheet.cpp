@@ -1,6 +1,7 @@
 #include "modules/staff/StaffPickerSheet.h"
 
 #include "core/models/RoleNames.h"
+#include "shared/widgets/LayoutButton.h"
 #include "core/theme/AppColors.h"
 #include "modules/staff/StaffRules.h"
 #include "modules/staff/StaffWidgets.h"
@@ -42,7 +43,7 @@ StaffPickerSheet::StaffPickerSheet(QList<StaffMember> members, QColor color, QSt
         return;
     }
     for (const StaffMember &m : m_members) {
-        auto *row = new QPushButton(this);
+        auto *row = new LayoutButton(this); // as tall as a long name's lines
         row->setObjectName(QStringLiteral("pickRow_") + m.id);
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(60);
@@ -57,6 +58,7 @@ StaffPickerSheet::StaffPickerSheet(QList<StaffMember> members, QColor color, QSt
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(m.displayName, row);
+        name->setWordWrap(true);
         name->setStyleSheet(
             QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(AppColors::css(AppColors::ink)));
         auto *role = mutedLine(roleDisplayName(m.role), row);

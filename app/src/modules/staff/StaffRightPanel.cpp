@@ -40,6 +40,7 @@ QWidget *statRow(const QString &label, const QString &value, const QColor &color
     h->setSpacing(8);
     h->addWidget(new StatusDot(color, 8, row), 0, Qt::AlignVCenter);
     auto *l = new QLabel(label, row);
+    l->setWordWrap(true); // a long role's name goes on over lines in the panel's fixed width
     l->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::css(AppColors::ink)));
     h->addWidget(l, 1);
     auto *v = new QLabel(value, row);

@@ -55,6 +55,7 @@ void PaintedText::draw(QPainter &p, const QWidget *widget, const QRectF &box, in
     r.box = box;
     r.wanted = text;
     r.mayShorten = fit == MayShorten;
+    r.wraps = wraps(flags);
     if (wraps(flags)) {
         r.drawn = text;
         const QRectF need = fm.boundingRect(QRectF(0, 0, box.width(), kFar), flags, text);
@@ -70,6 +71,16 @@ void PaintedText::draw(QPainter &p, const QWidget *widget, const QRectF &box, in
         r.drawnBox = fm.boundingRect(box, flags, r.drawn);
         keep(p, widget, r);
     }
+}
+
+void PaintedText::drawPart(QPainter &p, const QWidget *widget, const QRectF &box, int flags, const QString &line,
+                           const QString &whole, int from, Fit fit) {
+    draw(p, widget, box, flags, line, fit);
+    if (!gRecording || !widget) return;
+    QList<Record> &kept = store()[widget];
+    if (kept.isEmpty()) return;
+    kept.last().whole = whole;
+    kept.last().from = from;
 }
 
 void PaintedText::drawAt(QPainter &p, const QWidget *widget, const QPointF &point, const QString &text) {

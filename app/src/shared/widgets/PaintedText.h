@@ -30,11 +30,18 @@ public:
         bool shortened = false;
         bool clipped = false;  // taller than its box, or partly outside the widget
         bool mayShorten = false;
+        bool wraps = false;    // drawn with word wrap in its box
+        QString whole;         // a line of a longer text (a name over lines): that text, and where the line starts
+        int from = -1;
     };
 
     // Draws `text` in `box` (painter coordinates) with Qt alignment and text flags.
     static void draw(QPainter &p, const QWidget *widget, const QRectF &box, int flags, const QString &text,
                      Fit fit = Whole);
+    // One line of `whole` that the widget broke over lines itself: `line` starts at `from` in `whole`. Drawn as
+    // `draw` draws it; a check reads where the line was broken.
+    static void drawPart(QPainter &p, const QWidget *widget, const QRectF &box, int flags, const QString &line,
+                         const QString &whole, int from, Fit fit = Whole);
     // Text on a base line at `point`, whole.
     static void drawAt(QPainter &p, const QWidget *widget, const QPointF &point, const QString &text);
     // The text `draw` would draw.

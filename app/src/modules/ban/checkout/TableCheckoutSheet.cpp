@@ -179,6 +179,10 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The form takes the room the sheet's fixed height leaves between the title and the buttons, whatever it would
+    // like: the sheet itself never scrolls ("Hủy bỏ" and "Xác nhận" stay in view), only the form does where the
+    // window is too short for it.
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("checkoutContent"));
     auto *outer = col;

@@ -392,6 +392,7 @@ void ModifierManagerSheet::render() {
             line->addWidget(tick);
             auto *label = text(optionText(row), 14, QFont::DemiBold, AppColors::navy, card, active ? 1.0 : 0.35);
             label->setObjectName(QStringLiteral("modifierText"));
+            label->setWordWrap(true); // a long option's name goes on over lines, broken between words
             if (!active) {
                 QFont f = label->font();
                 f.setStrikeOut(true);

@@ -44,7 +44,9 @@ TapArea *productRow(const StockItem &item, QWidget *parent) {
     line->addWidget(sign);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(styledLabel(item.name, 14, QFont::Bold, AppColors::css(AppColors::ink), row));
+    QLabel *name = styledLabel(item.name, 14, QFont::Bold, AppColors::css(AppColors::ink), row);
+    name->setWordWrap(true); // a long name goes on over lines, broken between words
+    texts->addWidget(name);
     auto *meta = new QHBoxLayout;
     meta->setSpacing(8);
     auto *badge = styledLabel(type.label, 10, QFont::Bold, QString(), row);

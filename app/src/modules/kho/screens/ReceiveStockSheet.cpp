@@ -95,6 +95,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(12);
     scroll->setWidget(body);
+    body->installEventFilter(this);
     col->addWidget(scroll, 1);
 
     auto *info = m_stockInfo = label(QStringLiteral("Tồn hiện tại: ") + quantityText(m_item.stockQty) + QLatin1Char(' ') +
@@ -212,9 +213,29 @@ void ReceiveStockSheet::setBusy(bool busy) {
     render();
 }
 
+bool ReceiveStockSheet::eventFilter(QObject *watched, QEvent *event) {
+    // Rows that come or grow (a supplier chosen, a message) make the body taller, up to its share.
+    if (watched == static_cast<QScrollArea *>(m_body)->widget() && event->type() == QEvent::Resize) fitBody();
+    return QFrame::eventFilter(watched, event);
+}
+
 void ReceiveStockSheet::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
-    if (QWidget *w = window()) m_body->setMaximumHeight(int(w->height() * kBodyShare));
+    fitBody();
+}
+
+void ReceiveStockSheet::fitBody() {
+    if (QWidget *w = window()) {
+        const int most = int(w->height() * kBodyShare);
+        m_body->setMaximumHeight(most);
+        // As tall as its rows at its width, up to that share: it scrolls only when they do not fit.
+        auto *area = static_cast<QScrollArea *>(m_body);
+        QWidget *rows = area->widget();
+        const int need = rows->hasHeightForWidth() ? rows->heightForWidth(area->viewport()->width())
+                                                   : rows->sizeHint().height();
+        const int min = qMin(need, most);
+        if (m_body->minimumHeight() != min) m_body->setMinimumHeight(min);
+    }
 }
 
 void ReceiveStockSheet::render() {

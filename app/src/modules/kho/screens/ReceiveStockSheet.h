@@ -45,6 +45,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void fitBody(); // the body as tall as its rows, up to its share of the window
 
 private:
     void render();

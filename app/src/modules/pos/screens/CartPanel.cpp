@@ -203,9 +203,14 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // In the sheet (of a fixed height) the lines take the room its head and foot leave, whatever they would like:
+    // only they scroll, "Thanh toán" stays in view.
+    if (asSheet) m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *body = new QWidget(m_scroll);
     m_lines = new QVBoxLayout(body);
-    m_lines->setContentsMargins(0, 0, 0, 0);
+    // A gap between the lines' figures and the list's scroll bar, which stands beside them once the lines outgrow
+    // the list.
+    m_lines->setContentsMargins(0, 0, 6, 0);
     m_lines->setSpacing(0);
     m_scroll->setWidget(body);
     col->addWidget(m_scroll, 1);

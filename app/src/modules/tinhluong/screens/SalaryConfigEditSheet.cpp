@@ -1,6 +1,7 @@
 #include "modules/tinhluong/screens/SalaryConfigEditSheet.h"
 
 #include "core/models/RoleNames.h"
+#include "shared/widgets/SheetBody.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
@@ -97,6 +98,9 @@ SalaryConfigEditSheet::SalaryConfigEditSheet(std::optional<StaffSalaryConfig> co
         m_config ? QStringLiteral("Chỉnh cấu hình lương") : QStringLiteral("Thêm cấu hình lương"), 19, this);
     title->setObjectName(QStringLiteral("salaryConfigSheetTitle"));
     col->addWidget(title);
+    // The form scrolls; "Lưu cấu hình" stays in view under it.
+    QVBoxLayout *const outer = col;
+    col = addScrollingBody(outer, this, 12);
 
     // Nhân viên
     col->addWidget(payrollHeading(QStringLiteral("Nhân viên"), 15, this));
@@ -175,7 +179,7 @@ SalaryConfigEditSheet::SalaryConfigEditSheet(std::optional<StaffSalaryConfig> co
     m_saveRing->hide();
     saveRow->addWidget(m_saveRing, 0, Qt::AlignCenter);
     connect(m_save, &QPushButton::clicked, this, &SalaryConfigEditSheet::save);
-    col->addWidget(m_save);
+    outer->addWidget(m_save);
 
     selectMode(m_mode);
     loadStaff(this);

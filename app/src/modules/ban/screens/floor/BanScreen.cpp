@@ -156,11 +156,13 @@ QWidget *groupHeader(const FloorGroup &group, QWidget *parent) {
     icon->setPixmap(zoneIconPixmap(group.zone.iconCode, Qt::white, 16));
     p->addWidget(icon);
     auto *name = new QLabel(group.zone.name, pill);
+    name->setWordWrap(true); // a long zone name goes on over lines, broken between words
     name->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 13px; background: transparent;"));
     p->addWidget(name);
     h->addWidget(pill);
     auto *count = new QLabel(groupCountText(group), row);
     count->setObjectName(QStringLiteral("groupCount"));
+    count->setWordWrap(true);
     count->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::css(AppColors::mutedGrey)));
     h->addWidget(count);
     h->addStretch(1);
@@ -260,6 +262,7 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
         options.bold = true;
         options.icon = AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20);
         options.scope = storeMessageScope();
+        options.makeRoom = true; // it stays 5 s: the page under it (the kitchen's cards) keeps clear of it
         platform::ui::Snack::show(this, n->label + QStringLiteral(": Món ăn đã sẵn sàng!"), options);
     });
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/WrittenText.h"
+#include "shared/widgets/WrapButton.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
 
@@ -346,14 +347,16 @@ void TableFormSheet::render() {
     for (const BanZoneModel &zone : m_zones) {
         const QColor color = argb(zone.colorValue);
         const bool on = zone.id == m_zoneId;
-        auto *chip = platform::ui::writtenButton(zone.name, m_zoneChips);
+        // A long zone name wraps between words in a row narrower than it.
+        auto *chip = new WrapButton(zone.name,
+                                    QStringLiteral("color: %1; font-weight: 600;")
+                                        .arg(on ? QStringLiteral("white") : AppColors::css(color)),
+                                    m_zoneChips);
         chip->setObjectName(QStringLiteral("zoneChip_") + zone.id);
-        chip->setIcon(zoneIconPixmap(zone.iconCode, on ? QColor(Qt::white) : color, 18));
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                           " min-height: 32px; padding: 0 12px; font-weight: 600; }")
+        chip->setLeadingIcon(zoneIconPixmap(zone.iconCode, on ? QColor(Qt::white) : color, 18));
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 16px; }")
                                 .arg(on ? AppColors::css(color)
-                                        : AppColors::css(QColor(color.red(), color.green(), color.blue(), 30)),
-                                     on ? QStringLiteral("white") : AppColors::css(color)));
+                                        : AppColors::css(QColor(color.red(), color.green(), color.blue(), 30))));
         const QString id = zone.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { chooseZone(id); });
         m_zoneChips->layout()->addWidget(chip);

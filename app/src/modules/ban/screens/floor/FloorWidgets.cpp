@@ -258,6 +258,13 @@ QStringList wrappedLines(const QString &text, const QFontMetricsF &fm, qreal wid
     return lines;
 }
 
+qreal widestWord(const QString &text, const QFontMetricsF &fm) {
+    qreal widest = 0;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, fm.horizontalAdvance(word));
+    return widest;
+}
+
 // An amount ("1.235.607.890 đ") in lines no wider than `width`, broken only between its groups of digits (the
 // "." stays at the end of its line) or before the currency sign, never inside a group.
 QStringList wrappedFigure(const QString &text, const QFontMetricsF &fm, qreal width) {
@@ -331,14 +338,24 @@ TableCard::Layout TableCard::layOutIn(const QRectF &box) const {
             wanted << Line{texts[i], {}, 14 * s, QFont::ExtraBold, Line::Amount};
     }
     qreal y = badgeBottom + 6 * s;
-    for (const Line &line : wanted) {
+    for (Line line : wanted) {
+        // A name breaks only between its words: on a card too narrow for its longest word it takes a smaller size.
+        if (line.kind == Line::Name || line.kind == Line::Detail)
+            while (line.px > 8 && widestWord(line.text, QFontMetricsF(fontOf(line.px, line.weight))) > inner.width())
+                line.px -= 0.5;
         const QFontMetricsF fm(fontOf(line.px, line.weight));
         const QStringList parts = line.kind == Line::Staff    ? QStringList{line.text}
                                   : line.kind == Line::Amount ? wrappedFigure(line.text, fm, inner.width())
                                                               : wrappedLines(line.text, fm, inner.width());
+        int at = 0;
         for (const QString &part : parts) {
             Line placed = line;
             placed.text = part;
+            if (parts.size() > 1) {
+                placed.whole = line.text;
+                placed.from = int(line.text.indexOf(part, at));
+                at = qMax(at, placed.from + int(part.size()));
+            }
             placed.box = QRectF(inner.left(), y, inner.width(), fm.height());
             out.lines << placed;
             y += fm.height() + 2 * s;
@@ -385,8 +402,11 @@ void TableCard::paintEvent(QPaintEvent *) {
         p.setPen(color);
         const int align =
             line.kind == Line::Badge ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
-        PaintedText::draw(p, this, line.box, align, line.text,
-                          line.kind == Line::Staff ? PaintedText::MayShorten : PaintedText::Whole);
+        if (line.from >= 0)
+            PaintedText::drawPart(p, this, line.box, align, line.text, line.whole, line.from);
+        else
+            PaintedText::draw(p, this, line.box, align, line.text,
+                              line.kind == Line::Staff ? PaintedText::MayShorten : PaintedText::Whole);
     }
 }
 

@@ -123,6 +123,8 @@ private:
         qreal px;
         int weight;
         Kind kind;
+        QString whole; // the text this line is a part of (a name over lines), and where the line starts in it
+        int from = -1;
     };
     struct Layout {
         qreal scale = 1;

@@ -19,6 +19,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/WrittenText.h"
+#include "shared/widgets/WrapButton.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
@@ -173,7 +174,7 @@ QList<ProductModel> AddItemsSheet::products() const {
     return list ? *list : QList<ProductModel>();
 }
 
-void AddItemsSheet::follow(const QString &productId) {
+void AddItemsSheet::follow(QString productId) {
     if (m_follows.contains(productId)) return;
     auto *guard = new QObject(this);
     m_follows.insert(productId, guard);
@@ -412,10 +413,15 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
                 if (textMember(row, "group_name", QStringLiteral("Mặc định")) != group) continue;
                 const QString optionId = ban::optionId(row);
                 const double adjust = optionPrice(row);
-                auto *chip = platform::ui::writtenButton(
-                    optionName(row) + (adjust > 0 ? QStringLiteral(" +") + fmtVnd(adjust) : QString()), wrap);
+                // A long option's name wraps between words in a row narrower than it.
+                const bool chosen = m_cart.isOptionChosen(id, optionId);
+                auto *chip = new WrapButton(
+                    optionName(row) + (adjust > 0 ? QStringLiteral(" +") + fmtVnd(adjust) : QString()),
+                    QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
+                        .arg(chosen ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy)),
+                    wrap, QMargins(12, 6, 12, 6));
                 chip->setObjectName(QStringLiteral("optionChip"));
-                chip->setStyleSheet(chipCss(m_cart.isOptionChosen(id, optionId), AppColors::warmOrange));
+                chip->setStyleSheet(chipCss(chosen, AppColors::warmOrange));
                 connect(chip, &QPushButton::clicked, this, [this, id, optionId] { toggleOption(id, optionId); });
                 flow->addWidget(chip);
             }

@@ -65,7 +65,7 @@ private:
     void renderBar();
     QWidget *buildRow(const ProductModel &product);
     QWidget *buildPanel(const ProductModel &product, QWidget *parent);
-    void follow(const QString &productId);
+    void follow(QString productId);
     QPoint barTarget() const;
     QList<ProductModel> products() const;
 

@@ -148,19 +148,24 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows take the room the sheet's fixed height leaves under the header and above the footer, whatever they
+    // would like: the sheet itself never scrolls (its footer's actions stay in view).
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     styleListScrollBar(scroll->verticalScrollBar());
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("sessionContent"));
     auto *contentCol = new QVBoxLayout(content);
-    contentCol->setContentsMargins(16, 8, 16, 16);
+    contentCol->setContentsMargins(16, 8, 16, 8);
     contentCol->setSpacing(10);
     m_list = new QVBoxLayout;
     m_list->setSpacing(10);
     contentCol->addLayout(m_list);
 
-    m_footer = new QWidget(content);
+    // The total and the actions stand under the rows, in view however many rows scroll above them.
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("sessionFooter"));
     auto *foot = new QVBoxLayout(m_footer);
-    foot->setContentsMargins(0, 8, 0, 0);
+    foot->setContentsMargins(16, 8, 16, 16);
     foot->setSpacing(10);
     // The total stays whole: in a narrow window it goes below "TỔNG CỘNG".
     auto *totalRow = new ReflowBox(m_footer, 8, 2);
@@ -202,10 +207,10 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     m_checkout = new TableCheckoutFlow(this, m_table, m_session, m_zone);
     connect(m_pay, &QPushButton::clicked, this, [this] { m_checkout->openCheckout(m_rows, m_total); });
     foot->addWidget(m_pay);
-    contentCol->addWidget(m_footer);
     contentCol->addStretch(1);
     scroll->setWidget(content);
     col->addWidget(scroll, 1);
+    col->addWidget(m_footer);
 
     m_veil = new BusyVeil(QStringLiteral("Đang huỷ bàn..."), this);
     platform::ui::Navigator::setBackGuard(this, [this] { return !m_cancelling; });

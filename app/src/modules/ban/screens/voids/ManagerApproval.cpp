@@ -113,6 +113,35 @@ ManagerPinDialog::ManagerPinDialog(QString storeId, QWidget *parent) : QFrame(pa
     col->addWidget(m_cancel, 0, Qt::AlignHCenter);
 }
 
+void ManagerPinDialog::showEvent(QShowEvent *event) {
+    QFrame::showEvent(event);
+    if (window() != m_window) {
+        if (m_window) m_window->removeEventFilter(this);
+        m_window = window();
+        m_window->installEventFilter(this);
+    }
+    fitKeys();
+}
+
+bool ManagerPinDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Resize) fitKeys();
+    return QFrame::eventFilter(watched, event);
+}
+
+void ManagerPinDialog::fitKeys() {
+    if (!m_window) return;
+    // The room a dialog has in the window (its layer keeps 24 px above and below), less what the rest of the dialog
+    // takes at its width (its wrapped message included).
+    const int room = m_window->height() - 48;
+    const int width = qMin(360, m_window->width() - 80);
+    const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    const int others = need - m_keypad->sizeHint().height();
+    int key = 64;
+    for (; key > 44; key -= 4)
+        if (4 * key + 3 * (key * 14 / 64) <= room - others) break;
+    m_keypad->setKeySize(key, key * 14 / 64);
+}
+
 QString ManagerPinDialog::errorText() const { return m_error->text(); }
 
 void ManagerPinDialog::showError(const QString &text) {

@@ -6,6 +6,7 @@
 #include "core/services/AuthResult.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -51,9 +52,16 @@ public:
     PinKeypad *keypad() const { return m_keypad; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showError(const QString &text);
+    // In a short window the keys take a smaller size, so the dialog shows whole with "Huỷ bỏ" in view.
+    void fitKeys();
     QString m_storeId;
+    QPointer<QWidget> m_window; // the window whose height the keys follow
     QString m_pin;
     bool m_checking = false;
     PinDots *m_dots;

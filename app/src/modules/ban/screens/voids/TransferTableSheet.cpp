@@ -252,6 +252,17 @@ void TransferTableSheet::render() {
                                              name->fontMetrics().horizontalAdvance(t.name) + 16, kTransferTileMaxWidth);
                 int tileHeight = 12 + name->heightForWidth(tileWidth - 12);
                 tile->setToolTip(t.name);
+                if (busy) {
+                    // The people icon in the tile's top-right corner, in a row of its own above the name (over the
+                    // name it would hide its last letters).
+                    auto *people = new QLabel(tile);
+                    people->setObjectName(QStringLiteral("transferBusyIcon"));
+                    people->setPixmap(AppIcons::pixmap(QStringLiteral("people"),
+                                                       AppColors::color(AppColors::tables::occupied), 12));
+                    people->setFixedSize(12, 12);
+                    tileCol->addWidget(people, 0, Qt::AlignRight);
+                    tileHeight += people->height();
+                }
                 tileCol->addWidget(name);
                 if (busy) {
                     QLabel *guests = text(QStringLiteral("Có khách"), 11, 600,
@@ -260,10 +271,6 @@ void TransferTableSheet::render() {
                     guests->ensurePolished();
                     tileHeight += guests->sizeHint().height();
                     tileCol->addWidget(guests);
-                    auto *people = new QLabel(tile);
-                    people->setPixmap(AppIcons::pixmap(QStringLiteral("people"),
-                                                       AppColors::color(AppColors::tables::occupied), 12));
-                    people->move(tileWidth - 18, 4);
                 }
                 tile->setFixedSize(tileWidth, qMax(64, tileHeight));
                 tile->setStyleSheet(QStringLiteral("QPushButton#transferTile { background: %1; border: 1px solid %2;"

@@ -169,6 +169,9 @@ TemplateFormSheet::TemplateFormSheet(std::optional<OpsTaskTemplateModel> tmpl, S
     roleCol->addWidget(hint(QStringLiteral("Để trống = tất cả"), m_roleSection));
     m_roles = new QComboBox(m_roleSection);
     m_roles->setObjectName(QStringLiteral("formRoles"));
+    // As wide as the form gives it, not as its longest role's name.
+    m_roles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_roles->setMinimumContentsLength(12);
     connect(m_roles, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0) return;
         m_draft.role = i == 0 ? std::optional<OpsRoleModel>() : std::optional<OpsRoleModel>(m_roleItems.value(i - 1));
