@@ -300,7 +300,7 @@ INSERT INTO public.ops_shift_handovers (id, store_id, from_shift_id, handover_da
 // Names as cafés write them, with "&": every view must show them as written (testsupport::setDataTexts).
 const char *const kWrittenAsIs = R"SQL(
 INSERT INTO public.user_accounts (id, phone, display_name) VALUES
-  ('%AMP_STAFF%', '+84966000006', 'Nguyễn Văn Tuấn & Lan');
+  ('%AMP_STAFF%', '+84966000007', 'Nguyễn Văn Tuấn & Lan');
 INSERT INTO public.store_roles (id, store_id, name, icon, color, modules, sort_order) VALUES
   ('%ROLE_AMP%', '%STORE%', 'Pha chế & Thu ngân', 'local_cafe', '#0E7490', '["pos","ban"]', 5);
 INSERT INTO public.store_members (user_id, store_id, role, is_owner, shift_config_id) VALUES

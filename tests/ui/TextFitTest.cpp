@@ -484,6 +484,7 @@ TEST(WrittenText, DoublesEveryAmpersandAndReadsItBack) {
     QPushButton button;
     platform::ui::setWritten(&button, QStringLiteral("Súp & Cháo"));
     EXPECT_EQ(platform::ui::writtenText(&button), QStringLiteral("Súp & Cháo"));
+}
 
 namespace {
 
