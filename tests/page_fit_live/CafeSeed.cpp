@@ -297,7 +297,8 @@ INSERT INTO public.ops_shift_handovers (id, store_id, from_shift_id, handover_da
    'Tủ mát số hai lên 6 độ', 'Đã gọi thợ, hẹn 16 giờ', '["Lau bàn ghế khu sân vườn và ban công"]');
 )SQL";
 
-// Names as cafés write them, with "&": every view must show them as written (testsupport::setDataTexts).
+// Names as cafés write them, with "&" (and a size in angle brackets): every view must show them as written
+// (testsupport::setDataTexts).
 const char *const kWrittenAsIs = R"SQL(
 INSERT INTO public.user_accounts (id, phone, display_name) VALUES
   ('%AMP_STAFF%', '+84966000007', 'Nguyễn Văn Tuấn & Lan');
@@ -314,7 +315,7 @@ INSERT INTO public.products (id, store_id, name, sku, category, unit, product_ty
                              cost_price, cost_price_latest, station_code, is_topping) VALUES
   ('%P_AMP%', '%STORE%', 'Trà sữa & Trân châu đường đen', 'TS-TC', 'Trà & Trà sữa', 'ly', 'finished',
    40, 5, 42000, 14000, 14000, 'lanh', false),
-  ('%P_AMP2%', '%STORE%', 'Trà ô long & Đào', NULL, 'Trà & Trà sữa', 'ly', 'finished', 30, 5, 39000, 12000, 12000,
+  ('%P_AMP2%', '%STORE%', 'Trà ô long & Đào size <S>', NULL, 'Trà & Trà sữa', 'ly', 'finished', 30, 5, 39000, 12000, 12000,
    'lanh', false),
   ('%T_AMP%', '%STORE%', 'Kem cheese & Muối hồng', NULL, 'Topping', 'phần', 'finished', 20, 5, 8000, 2500, 2500,
    'lanh', true);
