@@ -260,8 +260,7 @@ TEST_F(FloorFlows, ANoteTypedWhileAnotherDeviceSendsTheLineSaysItDidNotGo) {
 TEST_F(FloorFlows, ZoneAndTableEditingNeedThePermission) {
     query("INSERT INTO public.store_members (user_id, store_id, role) VALUES ($1, $2, 'waiter') RETURNING id",
           {w.carol, store});
-    const std::unique_ptr<BackendClient> carolHere = clientOf(w.carolToken, store);
-    BackendClient::setInstanceForTests(carolHere.get());
+    client->setAccessToken(QString::fromLatin1(w.carolToken)); // carol signs in on this device
     signIn(w.carol, QStringLiteral("waiter"), false);
     open({420, 800});
     screen->addZone();

@@ -8,6 +8,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "support/NavigatorWindow.h"
+#include "support/RelayedClient.h"
 #include "support/Screenshot.h"
 #include "support/TcpProxy.h"
 
@@ -153,9 +154,8 @@ TEST_F(PosLive, AFailureAtTheLastWriteLeavesNothingAndTheCartReady) {
 TEST_F(PosLive, ARetryAfterALostAnswerWritesTheSaleOnce) {
     const ProductModel tra = product({.stock = 10});
     const QString k = customer(0, 100000);
-    testsupport::TcpProxy proxy(be->port());
-    auto relayed = device(people.carolToken, store, proxy.url());
-    platform::backend::BackendClient::setInstanceForTests(relayed.get());
+    testsupport::RelayedClient relayed(people.carolToken, store); // this device, as long as the test runs
+    testsupport::TcpProxy &proxy = relayed.proxy;
     cart().addProduct(tra, 3);
     cart().setCustomer(k, QStringLiteral("Lan Anh"), 15, {}, 0, 0, 100000);
     cart().setPaymentMethod(QStringLiteral("wallet"));
@@ -171,7 +171,6 @@ TEST_F(PosLive, ARetryAfterALostAnswerWritesTheSaleOnce) {
 
     proxy.setLosingAnswers(false);
     const CompletedSale again = checkout();
-    platform::backend::BackendClient::setInstanceForTests(env.client());
     EXPECT_FALSE(again.created);
     EXPECT_EQ(again.order.id, id);
     ASSERT_TRUE(again.wallet);
@@ -191,9 +190,8 @@ TEST_F(PosLive, ARetryAfterALostAnswerWritesTheSaleOnce) {
 TEST_F(PosLive, ACartEditedAfterALostAnswerShowsTheStoredOrderAndSellsTheRestApart) {
     const ProductModel tra = product({.stock = 10});
     const ProductModel caPhe = product({.name = QStringLiteral("Cà phê sữa"), .price = 30000, .stock = 10});
-    testsupport::TcpProxy proxy(be->port());
-    auto relayed = device(people.aliceToken, store, proxy.url());
-    platform::backend::BackendClient::setInstanceForTests(relayed.get());
+    testsupport::RelayedClient relayed(people.aliceToken, store); // this device, until its window has gone
+    testsupport::TcpProxy &proxy = relayed.proxy;
     platform::ui::Motion::setInstant(true);
     testsupport::NavigatorWindow window;
     window.show();
@@ -264,7 +262,6 @@ TEST_F(PosLive, ACartEditedAfterALostAnswerShowsTheStoredOrderAndSellsTheRestApa
     ASSERT_TRUE(waitUntil([&] { return window.findChild<pos::CheckoutSheet *>() == nullptr ||
                                        window.findChild<pos::CheckoutSheet *>()->property("discarded").toBool(); }));
     const CompletedSale second = checkout();
-    platform::backend::BackendClient::setInstanceForTests(env.client());
     platform::ui::Motion::setInstant(false);
     EXPECT_TRUE(second.created);
     EXPECT_NE(second.order.id, id);

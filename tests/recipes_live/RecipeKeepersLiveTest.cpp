@@ -203,12 +203,11 @@ TEST_F(RecipeKeepers, TheHubsMembersFlowsAndTheCountersSaleStillWork) {
     const QString milk = product(store, {"Sữa", "gram", 1000, 0, 30});
     const QString coffee = product(store, {"Cà phê sữa", "ly", 0, 0, 0});
     be->query("UPDATE public.products SET sell_price = 25000 WHERE id = $1 RETURNING id", {coffee});
-    auto carolDevice = device(people->carol, store); // role "stock": the stock screens, not yet the hub
-    BackendClient::setInstanceForTests(carolDevice.get());
+    actAs(people->carolToken, store); // role "stock": the stock screens, not yet the hub
     KhoProRepository pro{products};
 
     // The stock keeper keeps a dish's options (the sheet of the stock screens) but has no recipes hub yet.
-    auto option = carolDevice->from(QStringLiteral("product_modifiers"));
+    auto option = env.client()->from(QStringLiteral("product_modifiers"));
     option.insert(Json{{"product_id", coffee.toStdString()}, {"group_name", "Size"}, {"name", "L"}});
     runSync(executed(option));
     EXPECT_EQ(count("SELECT count(*) FROM public.product_modifiers WHERE product_id = $1", {coffee}), 1);
@@ -253,7 +252,7 @@ TEST_F(RecipeKeepers, TheHubsMembersFlowsAndTheCountersSaleStillWork) {
               QStringLiteral("sale"));
 
     // And the hub's member hides the recipe.
-    BackendClient::setInstanceForTests(carolDevice.get());
+    actAs(people->carolToken, store);
     runSync(pro.deleteRecipe(d.id));
     EXPECT_TRUE(runSync(pro.fetchRecipes()).isEmpty());
 }

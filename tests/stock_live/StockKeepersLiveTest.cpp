@@ -267,8 +267,7 @@ TEST_F(StockKeepers, MembersWithoutTheStockScreensAreRefusedEveryWriteAndChangeN
 
 TEST_F(StockKeepers, TheAppsOwnFlowsStillWorkForTheMembersWhoHaveThem) {
     const QString milk = product(store, {"Sữa", "hộp", 10, 20000, 21000});
-    auto carolDevice = device(people->carol, store); // the stock keeper
-    BackendClient::setInstanceForTests(carolDevice.get());
+    actAs(people->carolToken, store); // the stock keeper
 
     // Quick receipt, a note received, its information edited and the note cancelled, an adjustment.
     QuickReceipt r{testsupport::newUuid(), milk, QStringLiteral("Sữa"), std::nullopt, std::nullopt, 2, 22000};

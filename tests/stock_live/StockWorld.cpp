@@ -43,7 +43,6 @@ void StockLive::storeRole(const QString &name, const QString &modulesJson) {
 }
 
 void StockLive::actAs(const QByteArray &token, const std::optional<QString> &current) {
-    BackendClient::setInstanceForTests(env.client());
     testsupport::actAs(*env.client(), token, current);
 }
 

@@ -40,11 +40,11 @@ protected:
     // A role of this test's store named `name` with the modules `modulesJson` (JSON text, as the role manager
     // stores them).
     void storeRole(const QString &name, const QString &modulesJson);
-    // The shared client signed in with `token`, naming `current` as the current store (none: no store).
+    // This device (the shared client) signed in with `token`, naming `current` as the current store (none: no
+    // store). Only between calls: nothing the previous person started on this device may still be running.
     void actAs(const QByteArray &token, const std::optional<QString> &current);
     // A second device of the user on the same back end.
     std::unique_ptr<platform::backend::BackendClient> device(const QString &userId, const QString &current);
-    // Starts `call` with `client` as the shared client (the call takes it before its first wait) and counts it.
     // Counts `call` into `tally` when it ends (it runs on the device whose repository it was given).
     static void track(QCoro::Task<> call, std::shared_ptr<Tally> tally);
 

@@ -179,7 +179,6 @@ TEST_F(VoidScreens, AWaiterDecreasingASentDishNeedsAManagersPin) {
     const QString pin = carolWaitsTables();
     const QString session = tableWith(QStringLiteral("Bàn 2"), {{"Bún chả", "3", "da_gui"}});
     runSync(app::SupabaseService::initialize());
-    BackendClient::setInstanceForTests(client.get());
     struct Reset {
         ~Reset() { app::SupabaseService::resetForTests(); }
     } reset;
@@ -382,7 +381,6 @@ TEST_F(VoidScreens, AWaitersForcedCloseOfATableWithDishesAsksTheManagerAndCancel
     };
     ASSERT_TRUE(waitUntil(onBoard));
     runSync(app::SupabaseService::initialize());
-    BackendClient::setInstanceForTests(client.get());
     struct Reset {
         ~Reset() { app::SupabaseService::resetForTests(); }
     } reset;
@@ -429,7 +427,6 @@ TEST_F(VoidScreens, AForcedCloseOfACookingTableAsksWhatCancellingItAsks) {
     const QString pin = carolWaitsTables();
     const QString session = tableWith(QStringLiteral("Bàn 4"), {{"Lẩu", "1", "dang_lam"}, {"Rau", "2", "chua_gui"}});
     runSync(app::SupabaseService::initialize());
-    BackendClient::setInstanceForTests(client.get());
     struct Reset {
         ~Reset() { app::SupabaseService::resetForTests(); }
     } reset;
@@ -589,7 +586,6 @@ TEST_F(VoidScreens, AKitchenHeadWithoutTheOwnerFlagCancelsWithAManagersPin) {
     const QString session = tableWith(QStringLiteral("Bàn 1"), {{"Phở bò", "1", "da_gui"}});
     // The device's own PIN check (UserAuthService) on the shared client.
     runSync(app::SupabaseService::initialize());
-    BackendClient::setInstanceForTests(client.get());
     struct Reset {
         ~Reset() { app::SupabaseService::resetForTests(); }
     } reset;
