@@ -18,6 +18,7 @@
 #include "support/Async.h"
 #include "support/MemberClient.h"
 #include "support/NavigatorWindow.h"
+#include "support/RelayedClient.h"
 #include "support/Screenshot.h"
 #include "support/TcpProxy.h"
 #include "support/TestBackend.h"
@@ -112,6 +113,8 @@ protected:
     testsupport::TestBackend *be = &testsupport::TestBackend::instance();
     testsupport::TwoStores *w = &world();
     testsupport::AppEnvironment env;
+    // This device relayed so a test can lose chosen answers; it goes after the window and its sheets.
+    std::optional<testsupport::RelayedClient> relayed;
     testsupport::NavigatorWindow window{{420, 860}};
     QWidget *page = nullptr;
     QString store;
@@ -209,10 +212,7 @@ TEST_F(InventoryLive, AMinimumStockKeepsItsDecimalsFromTheFieldToTheCard) {
 // The first press lands but its answer is lost. Pressed again unchanged, the sheet closes as for a first save;
 // pressed again with another price, it shows what was stored and becomes that product's edit.
 TEST_F(InventoryLive, AProductWhoseAnswerWasLostIsAddedOnceAndNeverShownWithUnsavedValues) {
-    testsupport::TcpProxy proxy(be->port());
-    BackendClient relayed(QUrl(proxy.url()), QString::fromLatin1(be->anonKey()));
-    testsupport::actAs(relayed, w->aliceToken, store);
-    BackendClient::setInstanceForTests(&relayed);
+    testsupport::TcpProxy &proxy = relayed.emplace(w->aliceToken, store).proxy;
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "edited" : "unchanged");
         ProductEditorSheet::open(page, std::nullopt);
@@ -256,10 +256,7 @@ TEST_F(InventoryLive, AProductWhoseAnswerWasLostIsAddedOnceAndNeverShownWithUnsa
 }
 
 TEST_F(InventoryLive, AnOptionWhoseAnswerWasLostIsAddedOnceAndAnEditedRetryShowsTheStoredOne) {
-    testsupport::TcpProxy proxy(be->port());
-    BackendClient relayed(QUrl(proxy.url()), QString::fromLatin1(be->anonKey()));
-    testsupport::actAs(relayed, w->aliceToken, store);
-    BackendClient::setInstanceForTests(&relayed);
+    testsupport::TcpProxy &proxy = relayed.emplace(w->aliceToken, store).proxy;
     ProductModel dish;
     dish.id = product(store, QString::fromUtf8("Mì cay"));
     dish.name = QString::fromUtf8("Mì cay");
