@@ -313,6 +313,10 @@ TEST_F(ConfigScreen, ANewTemplateSavedAgainAfterItsAnswerWasLostIsOneRow) {
     click(sheet->saveButton());
     ASSERT_TRUE(formClosed());
     EXPECT_EQ(active(), 1);
+    // The page goes while its relayed client is still there; only then is the shared client Lan's own again.
+    delete window;
+    window = nullptr;
+    QApplication::processEvents();
     platform::backend::BackendClient::setInstanceForTests(w.lanClient.get());
 }
 

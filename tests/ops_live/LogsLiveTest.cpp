@@ -42,13 +42,13 @@ TEST_F(OpsLiveTest, TwoDevicesMakingTheDaysLogsAtOnceMakeEachLogOnce) {
     const QList<OpsTaskTemplateModel> asked =
         mine + QList<OpsTaskTemplateModel>{templateWithId(hidden), templateWithId(seedTemplate(w.b, "Quán B"))};
 
+    // Bình's phone and tablet, each on its own client.
+    OpsRepository phone(w.binhPhone.get()), tablet(w.binhTablet.get());
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         const QDate day = QDate(2025, 1, 1).addDays(round);
-        actAs(*w.binhPhone, w.a);
-        auto fromPhone = repo.ensureMyLogs(asked, day);
-        actAs(*w.binhTablet, w.a);
-        auto fromTablet = repo.ensureMyLogs(asked, day);
+        auto fromPhone = phone.ensureMyLogs(asked, day);
+        auto fromTablet = tablet.ensureMyLogs(asked, day);
         const QList<OpsDailyLogModel> a = runSync(std::move(fromPhone));
         const QList<OpsDailyLogModel> b = runSync(std::move(fromTablet));
         EXPECT_EQ(a.size() + b.size(), 3);
@@ -57,7 +57,7 @@ TEST_F(OpsLiveTest, TwoDevicesMakingTheDaysLogsAtOnceMakeEachLogOnce) {
                   3);
     }
     // Asked again: nothing more; the rows carry the member's name and one creation instant per batch.
-    EXPECT_TRUE(runSync(repo.ensureMyLogs(asked, QDate(2025, 1, 1))).isEmpty());
+    EXPECT_TRUE(runSync(tablet.ensureMyLogs(asked, QDate(2025, 1, 1))).isEmpty());
     const Json rows = db().query(
         QStringLiteral("SELECT count(DISTINCT created_at) AS instants, min(staff_name) AS name, min(status) AS status"
                        " FROM public.ops_daily_logs WHERE staff_id = $1 AND log_date = '2025-01-01'"),
@@ -69,14 +69,13 @@ TEST_F(OpsLiveTest, TwoDevicesMakingTheDaysLogsAtOnceMakeEachLogOnce) {
 
 TEST_F(OpsLiveTest, CompletingFromTwoDevicesAtOnceKeepsTheFirstCompletion) {
     const QString t = seedTemplate(w.a, QStringLiteral("Kiểm tra gas"));
-    actAs(*w.binhPhone, w.a);
-    const QList<OpsDailyLogModel> made = runSync(repo.ensureMyLogs({templateWithId(t)}, QDate(2025, 2, 1)));
+    OpsRepository phone(w.binhPhone.get()), tablet(w.binhTablet.get());
+    const QList<OpsDailyLogModel> made = runSync(phone.ensureMyLogs({templateWithId(t)}, QDate(2025, 2, 1)));
     ASSERT_EQ(made.size(), 1);
     const QString log = made.first().id;
 
-    auto fromPhone = repo.completeTask(log, QStringLiteral("Van gas hơi rít"));
-    actAs(*w.binhTablet, w.a);
-    auto fromTablet = repo.completeTask(log, QStringLiteral("Ổn"), QStringLiteral("https://photos.test/p.jpg"));
+    auto fromPhone = phone.completeTask(log, QStringLiteral("Van gas hơi rít"));
+    auto fromTablet = tablet.completeTask(log, QStringLiteral("Ổn"), QStringLiteral("https://photos.test/p.jpg"));
     const OpsDailyLogModel a = runSync(std::move(fromPhone));
     const OpsDailyLogModel b = runSync(std::move(fromTablet));
     EXPECT_TRUE(a.isCompleted() && b.isCompleted());
@@ -90,7 +89,7 @@ TEST_F(OpsLiveTest, CompletingFromTwoDevicesAtOnceKeepsTheFirstCompletion) {
     EXPECT_EQ(row["proof_photo_url"], "https://photos.test/p.jpg");
 
     // Later completions change neither the time nor a note already there.
-    const OpsDailyLogModel again = runSync(repo.completeTask(log, QStringLiteral("ghi đè"), QStringLiteral("https://x")));
+    const OpsDailyLogModel again = runSync(tablet.completeTask(log, QStringLiteral("ghi đè"), QStringLiteral("https://x")));
     EXPECT_EQ(again.completedAt, a.completedAt);
     EXPECT_EQ(again.notes, a.notes);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT proof_photo_url FROM public.ops_daily_logs WHERE id = $1"), {log}),

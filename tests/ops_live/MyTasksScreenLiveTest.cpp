@@ -13,7 +13,6 @@
 #include "platform/ui/PullToRefresh.h"
 #include "shared/widgets/BusyButton.h"
 #include "support/FakeDrive.h"
-#include "support/HttpRecorder.h"
 #include "support/QtPrinters.h"
 
 #include <QCursor>
@@ -231,17 +230,16 @@ TEST_F(MyTasks, ALongPressAsksForANoteAndATapOutsideCompletesNothing) {
 
 TEST_F(MyTasks, TapsOnACardWhoseCompletionRunsAreIgnored) {
     addTemplate(QStringLiteral("Kiểm tra máy lạnh"), QStringLiteral("10:00"));
-    signInBinh();
+    // Bình's device reaches the back end through a relay that can hold a request and go away.
+    testsupport::RelayedClient relayed(db().mintUserToken(w.binh), shop);
+    signIn(relayed.client, w.binh, QStringLiteral("Bình"), QStringLiteral("Phục vụ"), false);
     OpsStaffScreen *list = openList();
     ASSERT_TRUE(list);
     TaskCard *card = cardOf(list, QStringLiteral("Kiểm tra máy lạnh"));
     ASSERT_TRUE(card);
 
-    // A back end that takes the completion and never answers, then goes away.
-    auto holding = std::make_unique<testsupport::HttpRecorder>();
-    holding->onRequest = [](const testsupport::Recorded &) { return testsupport::Reply{.hold = true}; };
-    platform::backend::BackendClient slow(holding->url(), QStringLiteral("anon"));
-    platform::backend::BackendClient::setInstanceForTests(&slow);
+    // The completion is taken and never answered, then the connection drops.
+    relayed.proxy.holdRequestsTo("/rpc/complete_ops_task");
     click(card->completeButton());
     ASSERT_TRUE(waitUntil([&] {
         TaskCard *c = list->cardFor(QStringLiteral("Kiểm tra máy lạnh"));
@@ -251,20 +249,22 @@ TEST_F(MyTasks, TapsOnACardWhoseCompletionRunsAreIgnored) {
     click(busy->completeButton());
     press(busy, 300);
     testsupport::settle(100);
-    int completions = 0;
-    for (const testsupport::Recorded &r : holding->requests)
-        completions += r.path.endsWith("complete_ops_task") ? 1 : 0;
-    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(relayed.proxy.requestsTo("/rpc/complete_ops_task"), 1);
     EXPECT_FALSE(find<QPlainTextEdit>(QStringLiteral("noteField")));
 
-    holding.reset(); // the connection drops: the failure is shown and the card is open again
+    // The connection drops (and a new one is refused): the failure is shown and the card is open again.
+    relayed.proxy.setRefusing(true);
+    relayed.proxy.dropAll();
     EXPECT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
-    platform::backend::BackendClient::setInstanceForTests(w.binhPhone.get());
+    relayed.proxy.setRefusing(false);
+    relayed.proxy.holdRequestsTo({});
     ASSERT_TRUE(waitUntil([&] {
         TaskCard *c = list->cardFor(QStringLiteral("Kiểm tra máy lạnh"));
         return c && !c->isBusy() && !c->isCompleted();
     }));
     EXPECT_EQ(statusOf(QStringLiteral("Kiểm tra máy lạnh")), "pending");
+    delete window; // the page goes before its relayed client
+    window = nullptr;
 }
 
 namespace {
@@ -335,7 +335,9 @@ TEST_F(PhotoTasks, ACameraLessComputerPicksAFileAndTheMessageSaysWhereThePhotoWe
 TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
     addTemplate(QStringLiteral("Mở cửa"), QStringLiteral("07:00"));
     addTemplate(QStringLiteral("Đóng cửa"), QStringLiteral("Cuối ca"));
-    signInBinh();
+    // Bình's device reaches the back end through a relay that can go away or lose answers.
+    testsupport::RelayedClient relayed(db().mintUserToken(w.binh), shop);
+    signIn(relayed.client, w.binh, QStringLiteral("Bình"), QStringLiteral("Phục vụ"), false);
     OpsStaffScreen *list = openList();
     ASSERT_TRUE(list);
     click(cardOf(list, QStringLiteral("Mở cửa"))->completeButton());
@@ -372,11 +374,11 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
     click(findShown(QStringLiteral("handoverButton")));
     ASSERT_TRUE(waitUntil([&] { return (sheet = find<HandoverSheet>(QStringLiteral("handoverSheet"))) != nullptr; }));
     sheet->notesField()->insertPlainText(QStringLiteral("Bàn 5 đặt lúc 3pm"));
-    platform::backend::BackendClient unreachable(testsupport::Backend::silent().url, QStringLiteral("anon"));
-    platform::backend::BackendClient::setInstanceForTests(&unreachable);
+    relayed.proxy.setRefusing(true);
+    relayed.proxy.dropAll();
     click(sheet->submitButton());
     EXPECT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
-    platform::backend::BackendClient::setInstanceForTests(w.binhPhone.get());
+    relayed.proxy.setRefusing(false);
     ASSERT_TRUE(waitUntil([&] { return !sheet->submitButton()->isBusy(); }));
     EXPECT_EQ(sheet, find<HandoverSheet>(QStringLiteral("handoverSheet")));
     EXPECT_EQ(sheet->notesField()->toPlainText(), "Bàn 5 đặt lúc 3pm");
@@ -386,7 +388,6 @@ TEST_F(MyTasks, TheHandoverIsSavedAndAFailedOneKeepsItsTexts) {
     EXPECT_EQ(handovers(), 2);
 
     // The answer is lost after the write, then the notes are changed: never saved as the new notes.
-    testsupport::RelayedClient relayed(db().mintUserToken(w.binh), shop);
     click(findShown(QStringLiteral("handoverButton")));
     ASSERT_TRUE(waitUntil([&] { return (sheet = find<HandoverSheet>(QStringLiteral("handoverSheet"))) != nullptr; }));
     sheet->notesField()->insertPlainText(QStringLiteral("Hết sữa"));

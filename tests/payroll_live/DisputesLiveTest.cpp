@@ -128,9 +128,7 @@ TEST_F(DisputesLive, ManagersAnswerOrDismissOpenDisputes) {
     shot(QStringLiteral("payroll_dispute_section"));
 
     // Another manager answers first; this page still shows it open, and its reply is refused.
-    actAs(p.thu, store);
-    runSync(PayrollDisputeRepository().answerDispute(open, QStringLiteral("Thu đã xử lý")));
-    actAs(p.lan, store);
+    runSync(PayrollDisputeRepository(&device(p.thu, store)).answerDispute(open, QStringLiteral("Thu đã xử lý")));
     tiles[0]->_showReply();
     QApplication::processEvents();
     QPlainTextEdit *field = visible<QPlainTextEdit>(QStringLiteral("disputeReplyField"));
@@ -196,10 +194,9 @@ TEST_F(DisputesLive, TwoManagersAtOnceGiveOneAnswer) {
     const QString open =
         seedDispute(QStringLiteral("open"), QStringLiteral("other"), QStringLiteral("Sai"), QString(), 0);
     actAs(p.lan, store);
-    PayrollDisputeRepository disputes;
+    PayrollDisputeRepository disputes, quangsDevice(&device(p.quang, store));
     auto fromLan = disputes.answerDispute(open, QStringLiteral("Lan"));
-    actAs(p.quang, store);
-    auto fromQuang = disputes.dismissDispute(open);
+    auto fromQuang = quangsDevice.dismissDispute(open);
     int done = 0;
     QStringList refusals;
     for (auto *task : {&fromLan, &fromQuang}) {

@@ -175,10 +175,10 @@ TEST_F(PayrollLive, TwoDevicesGeneratingAtOnceMakeOneRecordPerMember) {
         period(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QStringLiteral("T6"));
     const MemberSummaries members = runSync(repo.aggregateShifts(p6.fromDate, store, p6.toDate));
     const QList<MemberPayConfig> configs = buildPayConfigs(members, {});
-    // Both requests are in flight together (one from Lan's device, one from Thu's).
+    // Both requests are in flight together (one from Lan's device, one from Thu's, each on its own client).
+    app::tinhluong::TinhLuongRepository thuDevice(&device(p.thu, store));
     auto first = repo.generatePeriodRecords(p6.fromDate, p6.id, configs, p6.toDate);
-    actAs(p.thu, store);
-    auto second = repo.generatePeriodRecords(p6.fromDate, p6.id, configs, p6.toDate);
+    auto second = thuDevice.generatePeriodRecords(p6.fromDate, p6.id, configs, p6.toDate);
     EXPECT_EQ(runSync(std::move(first)), 3);
     EXPECT_EQ(runSync(std::move(second)), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.payroll_records WHERE period_id = $1"), {p6.id}), 3);

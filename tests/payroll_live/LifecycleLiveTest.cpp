@@ -71,10 +71,10 @@ TEST_F(PayrollLive, PayingTheLastTwoAtOnceBooksOneExpense) {
     EXPECT_TRUE(first.period.isApproved());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.finance_records WHERE store_id = $1"), {store}), 0);
 
-    // The last two from two devices at the same moment.
+    // The last two from two devices at the same moment (Thu's on a client of its own).
+    app::tinhluong::TinhLuongRepository thuDevice(&device(p.thu, store));
     auto a = repo.markRecordPaid(chi, QStringLiteral("transfer"));
-    actAs(p.thu, store);
-    auto b = repo.markRecordPaid(quang, QStringLiteral("momo"));
+    auto b = thuDevice.markRecordPaid(quang, QStringLiteral("momo"));
     const PaymentOutcome pa = runSync(std::move(a));
     const PaymentOutcome pb = runSync(std::move(b));
     EXPECT_NE(pa.periodClosed, pb.periodClosed);

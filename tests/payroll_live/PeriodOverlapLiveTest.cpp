@@ -53,9 +53,9 @@ TEST_F(PayrollLive, APeriodThatSharesADayWithAnotherIsRefused) {
 }
 
 TEST_F(PayrollLive, TwoDevicesCreatingOverlappingPeriodsAtOnceLandOne) {
+    app::tinhluong::TinhLuongRepository thuDevice(&device(p.thu, store));
     auto a = repo.createPeriod(QStringLiteral("2027-01-01"), QStringLiteral("A"), QStringLiteral("2027-01-31"));
-    actAs(p.thu, store);
-    auto b = repo.createPeriod(QStringLiteral("2027-01-15"), QStringLiteral("B"), QStringLiteral("2027-02-14"));
+    auto b = thuDevice.createPeriod(QStringLiteral("2027-01-15"), QStringLiteral("B"), QStringLiteral("2027-02-14"));
     const QString errorA = failureOf([&] { runSync(std::move(a)); });
     const QString errorB = failureOf([&] { runSync(std::move(b)); });
     const QString ok = QStringLiteral("<no error>");

@@ -202,12 +202,12 @@ TEST_F(Products, StockChangeOfAMissingProductWritesNothingAndRaisesNothing) {
 TEST_F(Products, ConcurrentStockChangesFromTwoDevicesAllCount) {
     const QString id = seedProduct(w.s1, "Sữa tươi", "10");
     const auto tablet = testsupport::memberClient(w.alice, w.s1); // stock changes are the stock keepers'
+    const app::CoreProductRepository onTablet(tablet.get());
     auto t = std::make_shared<Tally>();
     for (int i = 0; i < 50; ++i) {
-        // Each call takes the shared client when it starts: even calls go out from one device, odd from the other.
+        // Even calls go out from this device, odd ones from the tablet on its own client.
         const bool first = i % 2 == 0;
-        actAs(first ? *w.aliceClient : *tablet, w.s1);
-        tally(repo.updateStockQty(id, first ? 1.5 : -0.25), t);
+        tally(first ? repo.updateStockQty(id, 1.5) : onTablet.updateStockQty(id, -0.25), t);
     }
     ASSERT_TRUE(waitUntil([&] { return t->done == 50; }, 60000));
     EXPECT_EQ(t->failed, 0);

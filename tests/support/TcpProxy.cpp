@@ -30,6 +30,14 @@ void TcpProxy::onNewConnection() {
         auto relay = [](QPointer<QTcpSocket> from, QPointer<QTcpSocket> to) {
             if (from && to && to->state() == QAbstractSocket::ConnectedState) to->write(from->readAll());
         };
+        // The client's bytes go on, unless they belong to a held request (then they are dropped unanswered).
+        auto relayRequest = [=, this] {
+            if (down && !m_holdPart.isEmpty() && line->contains(m_holdPart)) {
+                down->readAll();
+                return;
+            }
+            relay(down, up);
+        };
         QTcpSocket *upstream = up.data();
         // A chunk that starts with an upper-case method, a space and "/" starts a request (Qt's client sends one
         // request at a time per connection; websocket frames from a client are masked binary).
@@ -46,7 +54,7 @@ void TcpProxy::onNewConnection() {
         };
         connect(client, &QTcpSocket::readyRead, this, [=] {
             if (up && up->state() == QAbstractSocket::ConnectedState) noteRequest();
-            relay(down, up);
+            relayRequest();
         });
         connect(upstream, &QTcpSocket::readyRead, this, [=, this] {
             const bool byLine = !m_losePart.isEmpty() && line->contains(m_losePart);
@@ -58,7 +66,7 @@ void TcpProxy::onNewConnection() {
         });
         connect(upstream, &QTcpSocket::connected, this, [=] {
             noteRequest();
-            relay(down, up);
+            relayRequest();
         });
         auto closeBoth = [=] {
             if (down && down->state() != QAbstractSocket::UnconnectedState) down->disconnectFromHost();

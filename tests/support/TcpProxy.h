@@ -39,6 +39,9 @@ public:
         m_losePart.clear();
         m_losingAnswers = false;
     }
+    // Holds the requests whose request line contains `requestLine` ("/rpc/complete_ops_task"): they never reach
+    // the back end, and their connection waits without an answer until dropAll(). An empty text holds none.
+    void holdRequestsTo(QByteArray requestLine) { m_holdPart = std::move(requestLine); }
     // Connections aborted so since the start.
     int lostAnswers() const { return m_lostAnswers; }
     // Requests relayed since the start whose request line contains `part`.
@@ -59,6 +62,7 @@ private:
     bool m_refusing = false;
     bool m_losingAnswers = false;
     QByteArray m_losePart;
+    QByteArray m_holdPart;
     int m_loseLeft = -1; // answers still to lose to m_losePart; -1: all
     int m_lostAnswers = 0;
     QList<QByteArray> m_requestLines;

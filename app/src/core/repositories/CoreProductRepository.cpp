@@ -19,6 +19,7 @@ namespace app {
 using platform::StreamSink;
 using platform::backend::OrderOptions;
 using platform::backend::QueryBuilder;
+using platform::backend::BackendClient;
 using platform::backend::sb;
 
 namespace {
@@ -42,8 +43,9 @@ Json stockQuantity(double value) {
     return rows::number(roundHalfAway(value, 3));
 }
 
-QCoro::Task<Products> readProducts(QString store) {
-    QueryBuilder query = sb().from(QStringLiteral("products"));
+// `client` in these: the device's client (nullptr: the shared one, looked up when the request is made).
+QCoro::Task<Products> readProducts(BackendClient *client, QString store) {
+    QueryBuilder query = (client ? *client : sb()).from(QStringLiteral("products"));
     query.select()
         .eq(QStringLiteral("store_id"), text(store))
         .eq(QStringLiteral("is_deleted"), Json(false))
@@ -56,7 +58,7 @@ QCoro::Task<Products> readProducts(QString store) {
     co_return products;
 }
 
-QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
+QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs, BackendClient *client) {
     std::optional<QString> store;
     try {
         const std::optional<QString> stored = co_await platform::backend::storeId();
@@ -80,7 +82,7 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
     bool delivered = false;
     bool failed = false;
     try {
-        Products products = co_await readProducts(*store);
+        Products products = co_await readProducts(client, *store);
         if (sink.isCancelled()) co_return;
         sink.add(std::move(products));
         delivered = true;
@@ -96,7 +98,7 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
         co_await detail::pollPause(current, detail::nextPollPause(intervalMs, failed));
         if (sink.isCancelled()) co_return;
         try {
-            Products products = co_await readProducts(*store);
+            Products products = co_await readProducts(client, *store);
             if (sink.isCancelled()) co_return;
             sink.add(std::move(products));
             delivered = true;
@@ -110,8 +112,8 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs) {
 
 QCoro::Task<std::optional<ProductModel>> readProduct(QString id);
 
-QCoro::Task<QString> createProduct(QString name, std::optional<QString> category, QString unit, double sellPrice,
-                                   double costPrice, ProductCreateOptions options) {
+QCoro::Task<QString> createProduct(BackendClient *client, QString name, std::optional<QString> category, QString unit,
+                                   double sellPrice, double costPrice, ProductCreateOptions options) {
     const std::optional<QString> stored = co_await platform::backend::storeId();
     const std::optional<QString> store = usableStore(stored);
     if (!store) throw platform::AppError(QStringLiteral("Chưa chọn quán"));
@@ -145,36 +147,36 @@ QCoro::Task<QString> createProduct(QString name, std::optional<QString> category
     const QList<const char *> compared{"name",       "category",   "unit",         "product_type",
                                        "min_stock",  "sell_price", "cost_price",   "image_url",
                                        "station_code", "is_topping", "topping_unit"};
-    co_await rows::insertOnce(QStringLiteral("products"), std::move(row), compared, QStringLiteral("Sản phẩm"));
+    co_await rows::insertOnce(QStringLiteral("products"), std::move(row), compared, QStringLiteral("Sản phẩm"), client);
     co_return id;
 }
 
-QCoro::Task<> updateProduct(QString id, Json fields) {
+QCoro::Task<> updateProduct(BackendClient *client, QString id, Json fields) {
     if (!rows::isRowId(id)) co_return;
     Json values = fields.is_object() ? std::move(fields) : Json::object();
     values["updated_at"] = QDateTime::currentMSecsSinceEpoch();
-    QueryBuilder query = sb().from(QStringLiteral("products"));
+    QueryBuilder query = (client ? *client : sb()).from(QStringLiteral("products"));
     query.update(std::move(values)).eq(QStringLiteral("id"), text(id));
     co_await query.execute();
 }
 
-QCoro::Task<std::optional<ProductModel>> readProduct(QString id) {
+QCoro::Task<std::optional<ProductModel>> readProduct(BackendClient *client, QString id) {
     if (!rows::isRowId(id)) co_return std::nullopt;
-    QueryBuilder query = sb().from(QStringLiteral("products"));
+    QueryBuilder query = (client ? *client : sb()).from(QStringLiteral("products"));
     query.select().eq(QStringLiteral("id"), text(id)).maybeSingle();
     const Json row = co_await query.execute();
     if (row.is_null()) co_return std::nullopt;
     co_return ProductModel::fromMap(row);
 }
 
-QCoro::Task<> adjustStock(QString productId, double delta) {
+QCoro::Task<> adjustStock(BackendClient *client, QString productId, double delta) {
     if (!std::isfinite(delta)) throw platform::AppError(QStringLiteral("Số lượng không hợp lệ"));
     if (!rows::isRowId(productId)) co_return;
     Json args = Json::object();
     args["p_product_id"] = text(productId);
     args["p_delta"] = rows::number(delta);
     // The client is taken now, before the first wait.
-    QueryBuilder call = sb().rpc(QStringLiteral("adjust_product_stock"), std::move(args));
+    QueryBuilder call = (client ? *client : sb()).rpc(QStringLiteral("adjust_product_stock"), std::move(args));
     co_await call.execute();
 }
 
@@ -182,33 +184,35 @@ QCoro::Task<> adjustStock(QString productId, double delta) {
 
 platform::Stream<QList<ProductModel>> CoreProductRepository::watchAll() const {
     const int intervalMs = m_refreshIntervalMs;
-    return platform::Stream<Products>([intervalMs](StreamSink<Products> sink) { runWatchAll(sink, intervalMs); });
+    return platform::Stream<Products>([intervalMs, client = m_client](StreamSink<Products> sink) {
+        runWatchAll(sink, intervalMs, client);
+    });
 }
 
 QCoro::Task<QString> CoreProductRepository::create(QString name, std::optional<QString> category, QString unit,
                                                    double sellPrice, double costPrice,
                                                    ProductCreateOptions options) const {
-    return createProduct(std::move(name), std::move(category), std::move(unit), sellPrice, costPrice,
+    return createProduct(m_client, std::move(name), std::move(category), std::move(unit), sellPrice, costPrice,
                          std::move(options));
 }
 
 QCoro::Task<> CoreProductRepository::update(QString id, Json fields) const {
-    return updateProduct(std::move(id), std::move(fields));
+    return updateProduct(m_client, std::move(id), std::move(fields));
 }
 
 QCoro::Task<> CoreProductRepository::softDelete(QString id) const {
     Json fields = Json::object();
     fields["is_deleted"] = true;
     fields["is_active"] = false;
-    return updateProduct(std::move(id), std::move(fields));
+    return updateProduct(m_client, std::move(id), std::move(fields));
 }
 
 QCoro::Task<std::optional<ProductModel>> CoreProductRepository::getById(QString id) const {
-    return readProduct(std::move(id));
+    return readProduct(m_client, std::move(id));
 }
 
 QCoro::Task<> CoreProductRepository::updateStockQty(QString productId, double delta) const {
-    return adjustStock(std::move(productId), delta);
+    return adjustStock(m_client, std::move(productId), delta);
 }
 
 } // namespace app

@@ -31,6 +31,9 @@ struct ProductCreateOptions {
 
 class CoreProductRepository : protected platform::backend::RepositoryBase {
 public:
+    // Its calls and its list go through `client` (nullptr: the shared client, looked up at each call).
+    explicit CoreProductRepository(platform::backend::BackendClient *client = nullptr) : m_client(client) {}
+
     static constexpr int kRefreshIntervalMs = 15000;
     static constexpr double kStockLimit = 9999999;
 
@@ -63,6 +66,7 @@ public:
     void setRefreshIntervalMs(int ms) { m_refreshIntervalMs = ms; }
 
 private:
+    platform::backend::BackendClient *m_client;
     int m_refreshIntervalMs = kRefreshIntervalMs;
 };
 

@@ -41,12 +41,13 @@ QCoro::Task<InsertedRow> insertOnce(QString table, Json row, QString store, QLis
     co_return result;
 }
 
-QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what) {
+QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what,
+                                    platform::backend::BackendClient *client) {
     const QString store = row.contains("store_id") && row["store_id"].is_string()
                               ? QString::fromStdString(row["store_id"].get<std::string>())
                               : QString();
     const QString unreadable = QStringLiteral("Không lưu được ") + what.toLower();
-    InsertedRow inserted = co_await insertOnce(std::move(table), std::move(row), store, columns, unreadable);
+    InsertedRow inserted = co_await insertOnce(std::move(table), std::move(row), store, columns, unreadable, client);
     if (inserted.outcome == SaveOutcome::StoredDifferent)
         throw StoredDifferently(storedEarlierText(what, QStringLiteral("thông tin khác")), std::move(inserted.row));
     co_return inserted.outcome;

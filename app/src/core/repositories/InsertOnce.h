@@ -31,6 +31,7 @@ QCoro::Task<InsertedRow> insertOnce(QString table, Json row, QString store, QLis
 // answered; StoredDifferent throws StoredDifferently ("<what> đã được lưu trước đó với thông tin khác.", with the
 // stored row); unreadable throws OutcomeUnknown ("Không lưu được <what>"). The row's own "store_id", if any,
 // scopes the read-back.
-QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what);
+QCoro::Task<SaveOutcome> insertOnce(QString table, Json row, QList<const char *> columns, QString what,
+                                    platform::backend::BackendClient *client = nullptr);
 
 } // namespace app::rows

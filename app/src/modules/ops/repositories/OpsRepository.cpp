@@ -178,11 +178,18 @@ Logs logsOf(const QList<Json> &rowsRead, const std::optional<QString> &staffId) 
     return out;
 }
 
-QCoro::Task<> runTemplates(StreamSink<Templates> sink) {
+// The robust streams' options: the process's defaults, reading through `client` when there is one.
+platform::backend::RobustStreamOptions streamOptionsFor(BackendClient *client) {
+    platform::backend::RobustStreamOptions options = platform::backend::RobustStreamOptions::defaults();
+    if (client) options.source = platform::backend::backendRowSource(client);
+    return options;
+}
+
+QCoro::Task<> runTemplates(StreamSink<Templates> sink, BackendClient *ownClient) {
     std::optional<QString> store;
     QList<OpsRoleModel> roles;
     try {
-        BackendClient *client = &platform::backend::sb();
+        BackendClient *client = ownClient ? ownClient : &platform::backend::sb();
         store = co_await currentStore();
         if (sink.isCancelled()) co_return;
         if (!store) {
@@ -203,7 +210,7 @@ QCoro::Task<> runTemplates(StreamSink<Templates> sink) {
     auto inner = std::make_shared<platform::Subscription>();
     *inner = platform::backend::robustStream<Templates>(
                  OpsRepository::templatesTable(), *store,
-                 [index](const QList<Json> &rowsRead) { return activeTemplates(rowsRead, index); })
+                 [index](const QList<Json> &rowsRead) { return activeTemplates(rowsRead, index); }, streamOptionsFor(ownClient))
                  .listen([sink](Templates list) { sink.add(std::move(list)); },
                          [sink](std::exception_ptr e) { sink.addError(e); }, [sink] { sink.close(); });
     sink.onCancel([inner] { inner->cancel(); });
@@ -225,18 +232,18 @@ QString OpsRepository::storeDayKey(const QString &storeId, const QDate &day) {
 }
 
 QCoro::Task<QList<OpsRoleModel>> OpsRepository::getStoreRoles() {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     const std::optional<QString> store = co_await currentStore();
     if (!store) co_return {};
     co_return co_await readRoles(client, *store);
 }
 
 platform::Stream<Templates> OpsRepository::watchTemplates() {
-    return platform::Stream<Templates>([](StreamSink<Templates> sink) { runTemplates(sink); });
+    return platform::Stream<Templates>([client = m_client](StreamSink<Templates> sink) { runTemplates(sink, client); });
 }
 
 QCoro::Task<> OpsRepository::upsertTemplate(OpsTaskTemplateModel t) {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     const QString store = co_await requireStore();
     if (t.title.trimmed().isEmpty()) throw platform::AppError(QStringLiteral("Tên công việc không được để trống"));
     const Json row = templateRow(t, store);
@@ -248,7 +255,7 @@ QCoro::Task<> OpsRepository::upsertTemplate(OpsTaskTemplateModel t) {
 }
 
 QCoro::Task<> OpsRepository::deleteTemplate(QString id) {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     const QString store = co_await requireStore();
     const platform::AppError notFound(QStringLiteral("Không tìm thấy công việc hoặc bạn không có quyền xoá"));
     if (!rows::isRowId(id)) throw notFound;
@@ -260,7 +267,7 @@ QCoro::Task<> OpsRepository::deleteTemplate(QString id) {
 }
 
 QCoro::Task<int> OpsRepository::deleteAllTemplates() {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     const QString store = co_await requireStore();
     const Json change = hiddenChange();
     auto query = client->from(templatesTable());
@@ -270,9 +277,9 @@ QCoro::Task<int> OpsRepository::deleteAllTemplates() {
 }
 
 platform::Stream<Logs> OpsRepository::watchMyLogs(QString staffId, QDate day) {
-    return storeRowStream<Logs>(
+    return platform::backend::storeRowStream<Logs>(
         logsTable(), [day](const QString &store) { return RowFilter{QStringLiteral("store_day"), storeDayKey(store, day)}; },
-        [staffId](const QList<Json> &rowsRead) { return logsOf(rowsRead, staffId); });
+        [staffId](const QList<Json> &rowsRead) { return logsOf(rowsRead, staffId); }, streamOptionsFor(m_client));
 }
 
 platform::Stream<Logs> OpsRepository::watchMyLogsToday(QString staffId) {
@@ -280,15 +287,15 @@ platform::Stream<Logs> OpsRepository::watchMyLogsToday(QString staffId) {
 }
 
 platform::Stream<Logs> OpsRepository::watchDayLogs(QDate day) {
-    return storeRowStream<Logs>(
+    return platform::backend::storeRowStream<Logs>(
         logsTable(), [day](const QString &store) { return RowFilter{QStringLiteral("store_day"), storeDayKey(store, day)}; },
-        [](const QList<Json> &rowsRead) { return logsOf(rowsRead, std::nullopt); });
+        [](const QList<Json> &rowsRead) { return logsOf(rowsRead, std::nullopt); }, streamOptionsFor(m_client));
 }
 
 platform::Stream<Logs> OpsRepository::watchTodayAllLogs() { return watchDayLogs(OpsClock::today()); }
 
 QCoro::Task<Logs> OpsRepository::ensureMyLogs(QList<OpsTaskTemplateModel> templates, QDate day) {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     const QString store = co_await requireStore();
     if (templates.isEmpty()) co_return {};
     const Json args = ensureArgs(store, day, templates);
@@ -302,7 +309,7 @@ QCoro::Task<Logs> OpsRepository::ensureMyLogsToday(QList<OpsTaskTemplateModel> t
 
 QCoro::Task<OpsDailyLogModel> OpsRepository::completeTask(QString logId, std::optional<QString> notes,
                                                           std::optional<QString> proofPhotoUrl) {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     co_await requireStore();
     if (!rows::isRowId(logId)) throw platform::AppError(QStringLiteral("Không tìm thấy công việc"));
     const Json args = completeArgs(logId, notes, proofPhotoUrl);
@@ -332,7 +339,8 @@ QCoro::Task<rows::SaveOutcome> OpsRepository::createHandover(OpsShiftHandoverMod
     // The same id sent again: an earlier try was written; it is compared with this one.
     const QList<const char *> compared{"handover_date", "issues", "notes"};
     rows::InsertedRow inserted = co_await rows::insertOnce(handoversTable(), handover.toMap(), handover.storeId,
-                                                           compared, QStringLiteral("Không đọc được bàn giao đã lưu"));
+                                                           compared, QStringLiteral("Không đọc được bàn giao đã lưu"),
+                                                           m_client);
     if (inserted.outcome != rows::SaveOutcome::StoredSame) co_return inserted.outcome;
     // Pending tasks are a set.
     Json sent = handover.toMap();
@@ -344,7 +352,7 @@ QCoro::Task<rows::SaveOutcome> OpsRepository::createHandover(OpsShiftHandoverMod
 }
 
 QCoro::Task<OpsReportData> OpsRepository::getReport(std::optional<QString> date) {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     const std::optional<QString> store = co_await currentStore();
     if (!store) {
         const OpsReportData empty;
@@ -370,7 +378,7 @@ QCoro::Task<OpsReportData> OpsRepository::getReport(std::optional<QString> date)
 }
 
 QCoro::Task<int> OpsRepository::seedTarqByRole(QString roleName) {
-    BackendClient *client = &sb();
+    BackendClient *client = this->client();
     const QString store = co_await requireStore();
     const QList<OpsRoleModel> roles = co_await readRoles(client, store);
     const QString createdAt = rows::isoUtc(QDateTime::currentDateTimeUtc());

@@ -33,6 +33,9 @@ namespace app::ops {
 
 class OpsRepository : public platform::backend::RepositoryBase {
 public:
+    // Its calls and streams go through `client` (nullptr: the shared client, looked up at each call).
+    explicit OpsRepository(platform::backend::BackendClient *client = nullptr) : m_client(client) {}
+
     static QString templatesTable() { return QStringLiteral("ops_task_templates"); }
     static QString logsTable() { return QStringLiteral("ops_daily_logs"); }
     static QString handoversTable() { return QStringLiteral("ops_shift_handovers"); }
@@ -92,6 +95,11 @@ public:
     static QString _todayStr();
     // The value of ops_daily_logs.store_day for a store's day: "<store id>/<yyyy-MM-dd>".
     static QString storeDayKey(const QString &storeId, const QDate &day);
+
+private:
+    platform::backend::BackendClient *client() const { return m_client ? m_client : &sb(); }
+
+    platform::backend::BackendClient *m_client;
 };
 
 } // namespace app::ops

@@ -40,8 +40,8 @@ void rethrowPayrollFailure(std::exception_ptr error) {
     }
 }
 
-QCoro::Task<Json> callPayrollFunction(QString name, Json args) {
-    auto call = platform::backend::sb().rpc(name, args);
+QCoro::Task<Json> callPayrollFunction(QString name, Json args, platform::backend::BackendClient *client) {
+    auto call = (client ? *client : platform::backend::sb()).rpc(name, args);
     try {
         const Json answer = co_await call.execute();
         co_return answer;

@@ -23,8 +23,8 @@ QCoro::Task<QString> requirePayrollStore();
 // row security "Bạn không có quyền quản lý bảng lương của quán này". Other failures go on unchanged.
 [[noreturn]] void rethrowPayrollFailure(std::exception_ptr error);
 
-// Calls a payroll function; refusals as above.
-QCoro::Task<Json> callPayrollFunction(QString name, Json args);
+// Calls a payroll function through `client` (nullptr: the shared client); refusals as above.
+QCoro::Task<Json> callPayrollFunction(QString name, Json args, platform::backend::BackendClient *client = nullptr);
 
 // Prints "[TinhLuong] <what> error: <text>" (or with another tag) for a failure that is passed on.
 void printFailure(const char *what, std::exception_ptr error, const char *tag = "[TinhLuong]");

@@ -7,11 +7,12 @@
 namespace app::tinhluong {
 
 QCoro::Task<QList<Json>> PayrollDisputeRepository::fetchDisputes(QString recordId) {
+    platform::backend::BackendClient *client = m_client; // the repository may be gone after a wait
     try {
         platform::backend::OrderOptions newestFirst;
         newestFirst.ascending = false;
         newestFirst.nullsFirst = false;
-        auto query = sb().from(QStringLiteral("payroll_disputes"));
+        auto query = (client ? *client : sb()).from(QStringLiteral("payroll_disputes"));
         query.select()
             .eq(QStringLiteral("record_id"), textJson(recordId))
             .order(QStringLiteral("created_at"), newestFirst);
@@ -39,10 +40,11 @@ QCoro::Task<int> openCount(platform::backend::BackendClient *client, QString col
 } // namespace
 
 QCoro::Task<int> PayrollDisputeRepository::countOpenInStore() {
+    platform::backend::BackendClient *client = m_client;
     try {
         const std::optional<QString> store = co_await currentPayrollStore();
         if (!store) co_return 0;
-        const int n = co_await openCount(&sb(), QStringLiteral("store_id"), *store);
+        const int n = co_await openCount(client ? client : &sb(), QStringLiteral("store_id"), *store);
         co_return n;
     } catch (...) {
         printFailure("countOpenInStore", std::current_exception());
@@ -51,8 +53,9 @@ QCoro::Task<int> PayrollDisputeRepository::countOpenInStore() {
 }
 
 QCoro::Task<int> PayrollDisputeRepository::countOpenForRecord(QString recordId) {
+    platform::backend::BackendClient *client = m_client;
     try {
-        const int n = co_await openCount(&sb(), QStringLiteral("record_id"), recordId);
+        const int n = co_await openCount(client ? client : &sb(), QStringLiteral("record_id"), recordId);
         co_return n;
     } catch (...) {
         printFailure("countOpenForRecord", std::current_exception());
@@ -61,6 +64,7 @@ QCoro::Task<int> PayrollDisputeRepository::countOpenForRecord(QString recordId) 
 }
 
 QCoro::Task<Json> PayrollDisputeRepository::sendDispute(PayrollRecordModel record, QString field, QString message) {
+    platform::backend::BackendClient *client = m_client;
     const QString text = message.trimmed();
     if (text.isEmpty()) throw platform::AppError(QStringLiteral("Vui lòng mô tả vấn đề"));
     const std::optional<QString> store = co_await currentPayrollStore();
@@ -72,7 +76,7 @@ QCoro::Task<Json> PayrollDisputeRepository::sendDispute(PayrollRecordModel recor
     row["staff_name"] = textJson(record.staffName);
     row["field"] = textJson(field);
     row["message"] = textJson(text);
-    auto insert = sb().from(QStringLiteral("payroll_disputes"));
+    auto insert = (client ? *client : sb()).from(QStringLiteral("payroll_disputes"));
     insert.insert(row).select().single();
     try {
         const Json stored = co_await insert.execute();
@@ -83,19 +87,21 @@ QCoro::Task<Json> PayrollDisputeRepository::sendDispute(PayrollRecordModel recor
 }
 
 QCoro::Task<Json> PayrollDisputeRepository::answerDispute(QString disputeId, QString reply) {
+    platform::backend::BackendClient *client = m_client;
     const QString text = reply.trimmed();
     if (text.isEmpty()) throw platform::AppError(QStringLiteral("Vui lòng nhập nội dung phản hồi"));
     Json args = Json::object();
     args["p_dispute_id"] = textJson(disputeId);
     args["p_reply"] = textJson(text);
-    const Json answer = co_await callPayrollFunction(QStringLiteral("answer_payroll_dispute"), args);
+    const Json answer = co_await callPayrollFunction(QStringLiteral("answer_payroll_dispute"), args, client);
     co_return answer;
 }
 
 QCoro::Task<Json> PayrollDisputeRepository::dismissDispute(QString disputeId) {
+    platform::backend::BackendClient *client = m_client;
     Json args = Json::object();
     args["p_dispute_id"] = textJson(disputeId);
-    const Json answer = co_await callPayrollFunction(QStringLiteral("dismiss_payroll_dispute"), args);
+    const Json answer = co_await callPayrollFunction(QStringLiteral("dismiss_payroll_dispute"), args, client);
     co_return answer;
 }
 

@@ -16,6 +16,9 @@ namespace app::tinhluong {
 
 class PayrollDisputeRepository : public platform::backend::RepositoryBase {
 public:
+    // Its calls go through `client` (nullptr: the shared client, looked up at each call).
+    explicit PayrollDisputeRepository(platform::backend::BackendClient *client = nullptr) : m_client(client) {}
+
     // All columns of the record's disputes, created_at descending. A failed read prints
     // "[TinhLuong] fetchDisputes error: …" and throws.
     QCoro::Task<QList<Json>> fetchDisputes(QString recordId);
@@ -30,6 +33,9 @@ public:
     // longer open.
     QCoro::Task<Json> answerDispute(QString disputeId, QString reply);
     QCoro::Task<Json> dismissDispute(QString disputeId);
+
+private:
+    platform::backend::BackendClient *m_client;
 };
 
 } // namespace app::tinhluong

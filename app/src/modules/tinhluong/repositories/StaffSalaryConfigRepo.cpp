@@ -8,6 +8,7 @@
 
 namespace app::tinhluong {
 
+using platform::backend::BackendClient;
 using platform::backend::OrderOptions;
 
 namespace {
@@ -22,13 +23,14 @@ Json hundredthsJson(int hundredths) {
 } // namespace
 
 QCoro::Task<QList<StaffSalaryConfig>> StaffSalaryConfigRepo::fetchAll() {
+    BackendClient *client = m_client; // the repository may be gone after a wait
     try {
         const std::optional<QString> store = co_await currentPayrollStore();
         if (!store) co_return QList<StaffSalaryConfig>{};
         OrderOptions byNameDescending;
         byNameDescending.ascending = false;
         byNameDescending.nullsFirst = false;
-        auto query = sb().from(QStringLiteral("staff_salary_configs"));
+        auto query = (client ? *client : sb()).from(QStringLiteral("staff_salary_configs"));
         query.select()
             .eq(QStringLiteral("store_id"), textJson(*store))
             .order(QStringLiteral("staff_name"), byNameDescending);
@@ -43,6 +45,7 @@ QCoro::Task<QList<StaffSalaryConfig>> StaffSalaryConfigRepo::fetchAll() {
 }
 
 QCoro::Task<> StaffSalaryConfigRepo::upsert(StaffSalaryConfig v) {
+    BackendClient *client = m_client;
     const QString store = co_await requirePayrollStore();
     Json row = Json::object();
     row["store_id"] = textJson(store);
@@ -60,7 +63,7 @@ QCoro::Task<> StaffSalaryConfigRepo::upsert(StaffSalaryConfig v) {
     row["updated_at"] = textJson(rows::isoUtc(QDateTime::currentDateTimeUtc()));
     platform::backend::UpsertOptions options;
     options.onConflict = QStringLiteral("store_id,user_id");
-    auto query = sb().from(QStringLiteral("staff_salary_configs"));
+    auto query = (client ? *client : sb()).from(QStringLiteral("staff_salary_configs"));
     query.upsert(row, options);
     try {
         co_await query.execute();
@@ -70,10 +73,11 @@ QCoro::Task<> StaffSalaryConfigRepo::upsert(StaffSalaryConfig v) {
 }
 
 QCoro::Task<QList<StaffOption>> StaffSalaryConfigRepo::_loadStaffList() {
+    BackendClient *client = m_client;
     try {
         const std::optional<QString> store = co_await currentPayrollStore();
         if (!store) co_return QList<StaffOption>{};
-        auto query = sb().from(QStringLiteral("store_members"));
+        auto query = (client ? *client : sb()).from(QStringLiteral("store_members"));
         query.select(QStringLiteral("id,user_id,role,user_accounts(display_name)"))
             .eq(QStringLiteral("store_id"), textJson(*store))
             .neq(QStringLiteral("role"), "owner");

@@ -22,6 +22,9 @@ struct StaffOption {
 
 class StaffSalaryConfigRepo : public platform::backend::RepositoryBase {
 public:
+    // Its calls go through `client` (nullptr: the shared client, looked up at each call).
+    explicit StaffSalaryConfigRepo(platform::backend::BackendClient *client = nullptr) : m_client(client) {}
+
     // The current store's configurations, staff names Z to A (no name last). Empty without a store. A failed
     // read prints "[SalaryCfg] fetchAll error: …" and throws (never an empty list in its place).
     QCoro::Task<QList<StaffSalaryConfig>> fetchAll();
@@ -31,6 +34,9 @@ public:
     // The store's members other than the owner, by display name ("Không tên" when none), code unit order.
     // Empty without a store; a failure prints "[SalaryConfig] _loadStaffList error: …" and throws.
     QCoro::Task<QList<StaffOption>> _loadStaffList();
+
+private:
+    platform::backend::BackendClient *m_client;
 };
 
 } // namespace app::tinhluong

@@ -37,11 +37,11 @@ QDate dateOf(const QString &text) {
 }
 
 // Corrects a period's stored total on the server; only prints what happened.
-QCoro::Task<> healPeriodTotal(QString periodId, QString name, qint64 stored, qint64 sum) {
+QCoro::Task<> healPeriodTotal(BackendClient *client, QString periodId, QString name, qint64 stored, qint64 sum) {
     try {
         Json args = Json::object();
         args["p_period_id"] = textJson(periodId);
-        co_await callPayrollFunction(QStringLiteral("refresh_payroll_period_total"), args);
+        co_await callPayrollFunction(QStringLiteral("refresh_payroll_period_total"), args, client);
         qInfo().noquote()
             << QStringLiteral("[TinhLuong] auto-healed period %1: %2 → %3").arg(name).arg(stored).arg(sum);
     } catch (...) {
@@ -76,11 +76,11 @@ Json inputJson(const PayrollInput &in, const QString &recordId) {
     return o;
 }
 
-QCoro::Task<Json> saveRecords(QString periodId, Json records) {
+QCoro::Task<Json> saveRecords(BackendClient *client, QString periodId, Json records) {
     Json args = Json::object();
     args["p_period_id"] = textJson(periodId);
     args["p_records"] = records;
-    const Json answer = co_await callPayrollFunction(QStringLiteral("save_payroll_records"), args);
+    const Json answer = co_await callPayrollFunction(QStringLiteral("save_payroll_records"), args, client);
     co_return answer;
 }
 
@@ -101,7 +101,7 @@ QCoro::Task<QList<PayrollPeriodModel>> TinhLuongRepository::fetchPeriods() {
         const std::optional<QString> store = co_await _storeId();
         if (!store) co_return QList<PayrollPeriodModel>{};
         // Both reads take the client now: it must not be reached again after a wait (it may be gone by then).
-        BackendClient &client = sb();
+        BackendClient &client = backend();
         auto periodsQuery = client.from(QStringLiteral("payroll_periods"));
         auto netQuery = client.from(QStringLiteral("payroll_records"));
         periodsQuery.select()
@@ -123,7 +123,7 @@ QCoro::Task<QList<PayrollPeriodModel>> TinhLuongRepository::fetchPeriods() {
         for (PayrollPeriodModel &p : periods) {
             const auto sum = sums.constFind(p.id);
             if (sum == sums.constEnd()) continue;
-            if (std::llabs(*sum - p.totalAmount) > 1) healPeriodTotal(p.id, p.name, p.totalAmount, *sum);
+            if (std::llabs(*sum - p.totalAmount) > 1) healPeriodTotal(&backend(), p.id, p.name, p.totalAmount, *sum);
             p = p.copyWith(*sum);
         }
         co_return periods;
@@ -135,7 +135,7 @@ QCoro::Task<QList<PayrollPeriodModel>> TinhLuongRepository::fetchPeriods() {
 
 QCoro::Task<QList<PayrollRecordModel>> TinhLuongRepository::fetchRecords(QString periodId) {
     try {
-        auto query = sb().from(QStringLiteral("payroll_records"));
+        auto query = backend().from(QStringLiteral("payroll_records"));
         query.select()
             .eq(QStringLiteral("period_id"), textJson(periodId))
             .order(QStringLiteral("staff_name"), descendingNullsLast());
@@ -149,7 +149,7 @@ QCoro::Task<QList<PayrollRecordModel>> TinhLuongRepository::fetchRecords(QString
 
 QCoro::Task<std::optional<PayrollRecordModel>> TinhLuongRepository::fetchRecordById(QString recordId) {
     try {
-        auto query = sb().from(QStringLiteral("payroll_records"));
+        auto query = backend().from(QStringLiteral("payroll_records"));
         query.select().eq(QStringLiteral("id"), textJson(recordId)).maybeSingle();
         const Json row = co_await query.execute();
         if (row.is_null()) co_return std::nullopt;
@@ -162,7 +162,7 @@ QCoro::Task<std::optional<PayrollRecordModel>> TinhLuongRepository::fetchRecordB
 
 QCoro::Task<QList<PayrollItemModel>> TinhLuongRepository::fetchItems(QString recordId) {
     try {
-        auto query = sb().from(QStringLiteral("payroll_items"));
+        auto query = backend().from(QStringLiteral("payroll_items"));
         query.select()
             .eq(QStringLiteral("record_id"), textJson(recordId))
             .order(QStringLiteral("created_at"), descendingNullsLast());
@@ -181,7 +181,7 @@ QCoro::Task<QList<MyPayslipEntry>> TinhLuongRepository::fetchMyPayslips() {
         if (!store || !session || session->userId.isEmpty()) co_return QList<MyPayslipEntry>{};
         Json args = Json::object();
         args["p_store_id"] = textJson(*store);
-        const Json answer = co_await callPayrollFunction(QStringLiteral("my_payslips"), args);
+        const Json answer = co_await callPayrollFunction(QStringLiteral("my_payslips"), args, &backend());
         QList<MyPayslipEntry> entries;
         for (const Json &row : answer) entries << MyPayslipEntry::fromMap(row);
         co_return entries;
@@ -193,7 +193,7 @@ QCoro::Task<QList<MyPayslipEntry>> TinhLuongRepository::fetchMyPayslips() {
 
 QCoro::Task<std::optional<MyPayslipEntry>> TinhLuongRepository::fetchRecordWithPeriod(QString recordId) {
     try {
-        auto query = sb().from(QStringLiteral("payroll_records"));
+        auto query = backend().from(QStringLiteral("payroll_records"));
         query.select(QStringLiteral("*,payroll_periods!inner(name,from_date,to_date,status)"))
             .eq(QStringLiteral("id"), textJson(recordId))
             .maybeSingle();
@@ -210,7 +210,7 @@ QCoro::Task<QList<ShiftRow>> TinhLuongRepository::fetchMemberShifts(QString user
     try {
         const QString store = co_await requirePayrollStore();
         const PeriodWindow window = PeriodWindow::of(dateOf(fromDate), dateOf(toDate));
-        auto query = sb().from(QStringLiteral("staff_shifts"));
+        auto query = backend().from(QStringLiteral("staff_shifts"));
         query.select(QStringLiteral("id,user_id,clock_in,clock_out,is_late,late_minutes"))
             .eq(QStringLiteral("store_id"), textJson(store))
             .eq(QStringLiteral("user_id"), textJson(userId))
@@ -229,7 +229,7 @@ QCoro::Task<QList<ShiftRow>> TinhLuongRepository::fetchMemberShifts(QString user
 QCoro::Task<qint64> TinhLuongRepository::updatePeriodTotal(QString periodId) {
     Json args = Json::object();
     args["p_period_id"] = textJson(periodId);
-    const Json total = co_await callPayrollFunction(QStringLiteral("refresh_payroll_period_total"), args);
+    const Json total = co_await callPayrollFunction(QStringLiteral("refresh_payroll_period_total"), args, &backend());
     co_return total.is_number() ? total.get<qint64>() : 0;
 }
 
@@ -239,7 +239,7 @@ QCoro::Task<MemberShiftRows> TinhLuongRepository::_fetchRawShiftRows(QString fro
                                                                      QString toDate) {
     try {
         const PeriodWindow window = PeriodWindow::of(dateOf(fromDate), dateOf(toDate));
-        auto query = sb().from(QStringLiteral("staff_shifts"));
+        auto query = backend().from(QStringLiteral("staff_shifts"));
         query.select(QStringLiteral("id,user_id,clock_in,clock_out,is_late,late_minutes"))
             .eq(QStringLiteral("store_id"), textJson(storeId))
             .gte(QStringLiteral("clock_in"), textJson(window.startText()))
@@ -270,7 +270,7 @@ QCoro::Task<MemberSummaries> TinhLuongRepository::aggregateShifts(QString fromDa
         if (members.isEmpty()) co_return MemberSummaries{};
         Json ids = Json::array();
         for (const auto &m : members) ids.push_back(textJson(m.first));
-        auto query = sb().from(QStringLiteral("user_accounts"));
+        auto query = backend().from(QStringLiteral("user_accounts"));
         query.select(QStringLiteral("id,display_name")).in(QStringLiteral("id"), ids);
         const QList<Json> accounts = co_await rows::readAll(query);
         QHash<QString, QString> names;
@@ -306,7 +306,7 @@ QCoro::Task<int> TinhLuongRepository::generatePeriodRecords(QString fromDate, QS
         records.push_back(inputJson(payrollInputFor(member.userId, member.config, summary, from, to), rows::newId()));
     }
     if (records.empty()) co_return 0;
-    const Json answer = co_await saveRecords(periodId, records);
+    const Json answer = co_await saveRecords(&backend(), periodId, records);
     co_return int(answer.size());
 }
 
@@ -314,7 +314,7 @@ QCoro::Task<QString> TinhLuongRepository::upsertRecord(PayrollInput input, QStri
     co_await requirePayrollStore();
     Json records = Json::array();
     records.push_back(inputJson(input, rows::newId()));
-    const Json answer = co_await saveRecords(periodId, records);
+    const Json answer = co_await saveRecords(&backend(), periodId, records);
     if (!answer.is_array() || answer.empty() || !answer.at(0).contains("id"))
         throw rows::OutcomeUnknown(QStringLiteral("Không lưu được phiếu lương"));
     co_return QString::fromStdString(answer.at(0).at("id").get<std::string>());
@@ -324,7 +324,7 @@ QCoro::Task<int> TinhLuongRepository::generateForPeriod(PayrollPeriodModel perio
     const QString store = co_await requirePayrollStore();
     const MemberSummaries members = co_await aggregateShifts(period.fromDate, store, period.toDate);
     if (members.isEmpty()) co_return 0;
-    StaffSalaryConfigRepo configRepo;
+    StaffSalaryConfigRepo configRepo(m_client);
     const QList<StaffSalaryConfig> configs = co_await configRepo.fetchAll();
     const QList<MemberPayConfig> payConfigs = buildPayConfigs(members, configs);
     const int count = co_await generatePeriodRecords(period.fromDate, period.id, payConfigs, period.toDate);
@@ -343,7 +343,7 @@ QCoro::Task<AddedItem> TinhLuongRepository::addItem(QString recordId, QString it
     args["p_label"] = textJson(label);
     args["p_amount"] = amount;
     args["p_note"] = note && !note->isEmpty() ? textJson(*note) : Json(nullptr);
-    const Json answer = co_await callPayrollFunction(QStringLiteral("add_payroll_item"), args);
+    const Json answer = co_await callPayrollFunction(QStringLiteral("add_payroll_item"), args, &backend());
     AddedItem added;
     added.outcome = rows::answerOutcome(answer);
     const std::optional<PayrollRecordModel> record =
@@ -367,7 +367,7 @@ QCoro::Task<std::optional<PayrollRecordModel>> TinhLuongRepository::deleteItem(Q
     co_await requirePayrollStore();
     Json args = Json::object();
     args["p_id"] = textJson(itemId);
-    const Json answer = co_await callPayrollFunction(QStringLiteral("delete_payroll_item"), args);
+    const Json answer = co_await callPayrollFunction(QStringLiteral("delete_payroll_item"), args, &backend());
     co_return recordOrNone(answer);
 }
 
@@ -397,7 +397,7 @@ QCoro::Task<CreatedPeriod> TinhLuongRepository::savePeriod(QString fromDate, QSt
         row["note"] = nullptr;
         row["created_at"] = textJson(rows::isoUtc(QDateTime::currentDateTimeUtc()));
         // Both requests take the client now: it must not be reached again after a wait (it may be gone by then).
-        BackendClient &client = sb();
+        BackendClient &client = backend();
         auto read = client.from(QStringLiteral("payroll_periods"));
         try {
             auto insert = client.from(QStringLiteral("payroll_periods"));
@@ -424,7 +424,7 @@ QCoro::Task<PayrollPeriodModel> TinhLuongRepository::updatePeriodStatus(QString 
     Json args = Json::object();
     args["p_period_id"] = textJson(periodId);
     args["p_status"] = textJson(status);
-    const Json answer = co_await callPayrollFunction(QStringLiteral("set_payroll_period_status"), args);
+    const Json answer = co_await callPayrollFunction(QStringLiteral("set_payroll_period_status"), args, &backend());
     co_return PayrollPeriodModel::fromMap(answer);
 }
 
@@ -432,7 +432,7 @@ QCoro::Task<PaymentOutcome> TinhLuongRepository::markRecordPaid(QString recordId
     Json args = Json::object();
     args["p_record_id"] = textJson(recordId);
     args["p_method"] = textJson(method);
-    const Json answer = co_await callPayrollFunction(QStringLiteral("pay_payroll_record"), args);
+    const Json answer = co_await callPayrollFunction(QStringLiteral("pay_payroll_record"), args, &backend());
     PaymentOutcome outcome;
     outcome.record = PayrollRecordModel::fromMap(answer.at("record"));
     outcome.period = PayrollPeriodModel::fromMap(answer.at("period"));

@@ -55,6 +55,9 @@ using CreatedPeriod = rows::SaveResult<PayrollPeriodModel>;
 
 class TinhLuongRepository : public platform::backend::RepositoryBase {
 public:
+    // Its calls go through `client` (nullptr: the shared client, looked up at each call).
+    explicit TinhLuongRepository(platform::backend::BackendClient *client = nullptr) : m_client(client) {}
+
     // The current store ("auth_store_id", else "store_id"); an empty id counts as none.
     static QCoro::Task<std::optional<QString>> _storeId();
 
@@ -115,6 +118,11 @@ public:
     // last unpaid one makes the period paid and books its net pay once in the cash book, per fund paid from
     // ("cash" in the cash fund, "transfer" and "momo" in the bank fund).
     QCoro::Task<PaymentOutcome> markRecordPaid(QString recordId, QString method);
+
+private:
+    platform::backend::BackendClient &backend() const { return m_client ? *m_client : sb(); }
+
+    platform::backend::BackendClient *m_client;
 };
 
 } // namespace app::tinhluong
