@@ -366,7 +366,7 @@ QList<Opener> MoreSheetsFit::peopleAndOps() {
          }},
         {QStringLiteral("Vận hành › Checklist"), NavTabs::kOps, QString(),
          [staffGroup](QWidget *page) { ops::ChecklistSheet::show(page, staffGroup); }},
-        {QStringLiteral("Vận hành › Công việc mới"), NavTabs::kOps, QString(),
+        {QStringLiteral("Vận hành › Công việc mới"), NavTabs::kOps, QStringLiteral("Lưu công việc"),
          [saveNothing](QWidget *page) {
              platform::ui::SheetOptions options;
              options.scrollControlled = true;
@@ -377,7 +377,7 @@ QList<Opener> MoreSheetsFit::peopleAndOps() {
              auto *form = layer->findChild<ops::TemplateFormSheet *>();
              return form && form->listsLoaded();
          }},
-        {QStringLiteral("Vận hành › Sửa công việc"), NavTabs::kOps, QString(),
+        {QStringLiteral("Vận hành › Sửa công việc"), NavTabs::kOps, QStringLiteral("Lưu công việc"),
          [saveNothing, templates](QWidget *page) {
              platform::ui::SheetOptions options;
              options.scrollControlled = true;
@@ -564,21 +564,11 @@ TEST_F(MoreSheetsFit, StockAndRecipeSheetsAndPagesReadWhole) { runGroup(&MoreShe
 TEST_F(MoreSheetsFit, StaffPayrollTimeClockAndOpsSheetsReadWhole) { runGroup(&MoreSheetsFit::peopleAndOps); }
 
 // In the windows of laptops maximised under a taskbar (and dialogs at 800×600): actions in view, no outer scroll bar.
-// The sheets below still scroll as a whole there (their content and actions together): they are gone through at the
-// dialog sizes only until they keep their actions in a footer of their own.
 TEST_F(MoreSheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
-    static const QStringList kStillScrollingAsAWhole = {
-        QStringLiteral("Vận hành › Công việc mới"), QStringLiteral("Vận hành › Sửa công việc"),
-        QStringLiteral("Tổng quan › Chọn lối tắt"), QStringLiteral("Tính lương › Trả lương"),
-        QStringLiteral("Nhân viên › Chọn nhân viên"), QStringLiteral("Máy in › Thêm block"),
-        QStringLiteral("Kho › Ảnh món"), QStringLiteral("Kho › Sửa phiếu nhập"),
-        QStringLiteral("Kho CN › Hao phí là gì")};
     laptops = true;
     MainShell *shell = openOwnersShell();
     ASSERT_TRUE(shell);
-    QList<sheetfit::Opener> openers = counterAndTables() + stockAndRecipes() + peopleAndOps() + shellSettingsAndPrinting();
-    openers.removeIf([](const sheetfit::Opener &o) { return kStillScrollingAsAWhole.contains(o.name); });
-    runOpeners(shell, openers);
+    runOpeners(shell, counterAndTables() + stockAndRecipes() + peopleAndOps() + shellSettingsAndPrinting());
     expectNoFailures();
 }
 

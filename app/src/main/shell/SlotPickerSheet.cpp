@@ -1,6 +1,7 @@
 #include "main/shell/SlotPickerSheet.h"
 
 #include "shared/widgets/PaintedText.h"
+#include "shared/widgets/SheetBody.h"
 
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
@@ -112,8 +113,8 @@ SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *pare
                                        "font-weight:700;")
                             .arg(AppColors::css(AppColors::deepNavy)));
     auto *title = new QLabel(QStringLiteral("Chọn mục hiển thị"), this);
-    title->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;")
-                         .arg(AppColors::css(AppColors::deepNavy)));
+    title->setStyleSheet(
+        QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(AppColors::css(AppColors::deepNavy)));
     head->addWidget(pill);
     head->addSpacing(8);
     head->addWidget(title, 1);
@@ -125,9 +126,10 @@ SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *pare
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background:%1;").arg(AppColors::css(AppColors::line)));
     col->addWidget(divider);
+    // The tiles scroll under the header where the window does not hold them.
     m_grid = new QGridLayout;
     m_grid->setSpacing(10);
-    col->addLayout(m_grid);
+    addFittingBody(col, this, 0)->addLayout(m_grid);
 
     auto &container = ProviderContainer::instance();
     container.watch(this, navSlotsProvider, [this](const platform::state::AsyncValue<QList<int>> &v) {
@@ -136,9 +138,9 @@ SlotPickerSheet::SlotPickerSheet(int slotIndex, QSet<int> allowed, QWidget *pare
 }
 
 void SlotPickerSheet::render(const QList<int> &stored) {
-    if (m_chosen) return;  // closing: the tiles stay as they are
+    if (m_chosen) return; // closing: the tiles stay as they are
     for (SlotTabTile *t : std::as_const(m_tiles)) {
-        QWidget *box = t->parentWidget();  // its slide
+        QWidget *box = t->parentWidget(); // its slide
         box->hide();
         box->deleteLater();
     }

@@ -2,6 +2,7 @@
 
 #include "core/models/RoleNames.h"
 #include "shared/widgets/LayoutButton.h"
+#include "shared/widgets/SheetBody.h"
 #include "core/theme/AppColors.h"
 #include "modules/staff/StaffRules.h"
 #include "modules/staff/StaffWidgets.h"
@@ -17,7 +18,10 @@ namespace app::staff {
 StaffPickerSheet *StaffPickerSheet::open(QWidget *context, QList<StaffMember> members, QColor color, QString shiftName,
                                          Pick onPick) {
     auto *sheet = new StaffPickerSheet(std::move(members), std::move(color), std::move(shiftName), std::move(onPick));
-    platform::ui::showBottomSheet(context, sheet);
+    // As tall as its rows, up to the window; past that the rows scroll under the title.
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
+    platform::ui::showBottomSheet(context, sheet, options);
     return sheet;
 }
 
@@ -33,6 +37,7 @@ StaffPickerSheet::StaffPickerSheet(QList<StaffMember> members, QColor color, QSt
     title->setObjectName(QStringLiteral("pickerTitle"));
     col->addWidget(title);
     col->addWidget(mutedLine(QStringLiteral("Chọn nhân viên chưa được phân ca"), this));
+    col = addFittingBody(col, this, 8);
     if (m_members.isEmpty()) {
         auto *done = new QLabel(QStringLiteral("Tất cả nhân viên đã có ca rồi 🎉"), this);
         done->setObjectName(QStringLiteral("pickerAllAssigned"));

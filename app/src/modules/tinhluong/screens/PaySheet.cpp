@@ -57,7 +57,9 @@ PaySheet::PaySheet(const QString &staffName, QWidget *parent) : QWidget(parent) 
 
 QCoro::Task<std::optional<QString>> PaySheet::choose(QWidget *context, QString staffName) {
     auto *sheet = new PaySheet(staffName);
-    const platform::ui::SheetOptions options;
+    // As tall as its three choices, up to the window.
+    platform::ui::SheetOptions options;
+    options.scrollControlled = true;
     const std::any result = co_await platform::ui::showBottomSheet(context, sheet, options);
     co_return platform::ui::resultAs<QString>(result);
 }

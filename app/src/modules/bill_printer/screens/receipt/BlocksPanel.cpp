@@ -11,6 +11,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -344,6 +345,8 @@ QCoro::Task<> BlocksPanel::showBlockPicker(QPointer<BlocksPanel> self) {
     title->setStyleSheet(
         QStringLiteral("color: %1; font-size: 17px; font-weight: bold;").arg(css(AppColors::deepNavy)));
     col->addWidget(title);
+    // The rows scroll in the room the panel's height leaves under the title.
+    QVBoxLayout *const rows = addScrollingBody(col, content, 0);
     for (const BillBlockTypeInfo &info : billBlockTypes()) {
         const bool taken = present.contains(info.type) && !info.repeatable;
         auto *row = new QPushButton(content);
@@ -386,9 +389,9 @@ QCoro::Task<> BlocksPanel::showBlockPicker(QPointer<BlocksPanel> self) {
             bill().addBlock(type);
             platform::ui::closeSheet(row);
         });
-        col->addWidget(row);
+        rows->addWidget(row);
     }
-    col->addStretch(1);
+    rows->addStretch(1);
     platform::ui::SheetOptions options;
     options.scrollControlled = true;
     options.heightFactor = 0.6;

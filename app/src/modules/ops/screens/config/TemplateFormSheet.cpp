@@ -17,6 +17,7 @@
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyButton.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/SheetBody.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -99,6 +100,9 @@ TemplateFormSheet::TemplateFormSheet(std::optional<OpsTaskTemplateModel> tmpl, S
                           AppColors::color(AppColors::deepNavy), 800, this);
     m_heading->setObjectName(QStringLiteral("formHeading"));
     col->addWidget(m_heading);
+    // Under the heading the fields scroll where the window is short; "Lưu công việc" stays in view under them.
+    QVBoxLayout *const outer = col;
+    col = addFittingBody(outer, this, 8);
 
     col->addWidget(inputLabel(QStringLiteral("Tên công việc *"), this));
     m_title = new QLineEdit(m_draft.title, this);
@@ -203,8 +207,8 @@ TemplateFormSheet::TemplateFormSheet(std::optional<OpsTaskTemplateModel> tmpl, S
     m_save->setObjectName(QStringLiteral("formSave"));
     m_save->setMinimumHeight(48);
     connect(m_save, &QPushButton::clicked, this, &TemplateFormSheet::_save);
-    col->addSpacing(6);
-    col->addWidget(m_save);
+    outer->addSpacing(6);
+    outer->addWidget(m_save);
 
     refreshChoices();
     ProviderContainer::instance().watch(this, opsStoreRolesProvider,
