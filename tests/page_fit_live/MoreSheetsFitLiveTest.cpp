@@ -570,9 +570,7 @@ TEST_F(MoreSheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
     static const QStringList kStillScrollingAsAWhole = {
         QStringLiteral("Vận hành › Công việc mới"), QStringLiteral("Vận hành › Sửa công việc"),
         QStringLiteral("Tổng quan › Chọn lối tắt"), QStringLiteral("Tính lương › Trả lương"),
-        QStringLiteral("Nhân viên › Chọn nhân viên"), QStringLiteral("Máy in › Thêm block"),
-        QStringLiteral("Kho › Ảnh món"), QStringLiteral("Kho › Sửa phiếu nhập"),
-        QStringLiteral("Kho CN › Hao phí là gì")};
+        QStringLiteral("Nhân viên › Chọn nhân viên"), QStringLiteral("Máy in › Thêm block")};
     laptops = true;
     MainShell *shell = openOwnersShell();
     ASSERT_TRUE(shell);

@@ -8,11 +8,16 @@
 //   QVBoxLayout *form = addScrollingBody(outer, this, 12);
 //   form->addWidget(nameField);  …
 //   outer->addWidget(saveButton);
+//
+// `addFittingBody` is the same for a sheet or dialog as tall as its content: the body asks for the whole height of
+// its rows at its width (so the sheet grows for them), and gives way, scrolling, only where the window leaves less.
+// What stands outside it should not wrap (a wrapped label there makes the panel scroll as a whole again).
 class QVBoxLayout;
 class QWidget;
 
 namespace app {
 
 QVBoxLayout *addScrollingBody(QVBoxLayout *outer, QWidget *owner, int spacing);
+QVBoxLayout *addFittingBody(QVBoxLayout *outer, QWidget *owner, int spacing);
 
 } // namespace app
