@@ -267,7 +267,8 @@ TEST_F(DialogFit, AFittingBodyScrollsAloneAboveItsButton) {
         addRows(3);
         auto *ok = new QPushButton(QString::fromUtf8("Đã hiểu"), content);
         outer->addWidget(ok);
-        auto answer = sheet ? start(showBottomSheet(home, content, {.scrollControlled = true})) : start(showDialog(home, content));
+        auto answer = sheet ? start(showBottomSheet(home, content, {.scrollControlled = true}))
+                            : start(showDialog(home, content));
         ASSERT_TRUE(waitUntil([&] { return window.nav->depth() == 2 && layer() && panel()->height() > 0; }));
         auto *body = content->findChild<QScrollArea *>(QStringLiteral("sheetFormScroll"));
         QScrollArea *whole = scroll();
@@ -278,8 +279,9 @@ TEST_F(DialogFit, AFittingBodyScrollsAloneAboveItsButton) {
         ASSERT_TRUE(waitUntil([&] { return !scrolls(body) && !scrolls(whole) && inView(); })) << "scrolls with room";
         const int before = panel()->height();
         addRows(3);
-        ASSERT_TRUE(waitUntil([&] { return panel()->height() > before && !scrolls(body) && !scrolls(whole) && inView(); }))
-            << "the panel grows for its rows";
+        ASSERT_TRUE(waitUntil([&] {
+            return panel()->height() > before && !scrolls(body) && !scrolls(whole) && inView();
+        })) << "the panel grows for its rows";
 
         window.resize(600, 240);
         ASSERT_TRUE(waitUntil([&] { return scrolls(body) && panel()->geometry().bottom() < 240; }))

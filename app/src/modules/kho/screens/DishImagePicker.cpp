@@ -86,8 +86,8 @@ DishImagePicker::DishImagePicker(QList<DishImageResult> results, const DishImage
     body->addLayout(grid);
     body->addStretch(1);
     // Two rows at least before the grid scrolls.
-    findChild<QScrollArea *>(QStringLiteral("sheetFormScroll"))->setMinimumHeight(std::min(2, int(m_results.size() + 2) / 3) *
-                                                           (int(kCell / 0.85) + 10));
+    findChild<QScrollArea *>(QStringLiteral("sheetFormScroll"))
+        ->setMinimumHeight(std::min(2, int(m_results.size() + 2) / 3) * (int(kCell / 0.85) + 10));
 }
 
 void DishImagePicker::choose(int index) {

@@ -105,9 +105,10 @@ PoEditSheet::PoEditSheet(PoDetailScreen *detail, QList<SupplierModel> suppliers,
     auto *header = new QVBoxLayout;
     header->setContentsMargins(20, 0, 20, 0);
     header->setSpacing(10);
-    header->addWidget(styledLabel(QStringLiteral("Chỉnh sửa phiếu"), 18, QFont::ExtraBold, AppColors::css(AppColors::deepNavy), this));
-    header->addWidget(styledLabel(QStringLiteral("Chỉ sửa thông tin — kho & tài chính không thay đổi"), 12, QFont::Normal,
-                                  AppColors::css(AppColors::mutedGrey), this));
+    header->addWidget(styledLabel(QStringLiteral("Chỉnh sửa phiếu"), 18, QFont::ExtraBold,
+                                  AppColors::css(AppColors::deepNavy), this));
+    header->addWidget(styledLabel(QStringLiteral("Chỉ sửa thông tin — kho & tài chính không thay đổi"), 12,
+                                  QFont::Normal, AppColors::css(AppColors::mutedGrey), this));
     outer->addLayout(header);
     // The form scrolls, where the window is too short for it, between the header and "Lưu thay đổi".
     QVBoxLayout *col = addFittingBody(outer, this, 10);
