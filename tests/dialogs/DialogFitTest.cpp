@@ -11,8 +11,10 @@
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/kho/screens/AdjustStockDialog.h"
 #include "modules/kho/screens/ProductEditorSheet.h"
+#include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalLayer.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -241,6 +243,54 @@ TEST_F(DialogFit, ADialogTallerThanTheWindowStillScrolls) {
     EXPECT_TRUE(scroll()->verticalScrollBar()->isVisible());
     scroll()->ensureWidgetVisible(agree, 0, 0);
     EXPECT_TRUE(panel()->rect().contains(QRect(agree->mapTo(panel(), QPoint(0, 0)), agree->size())));
+}
+
+// A dialog or a sheet as tall as its content, its rows in a fitting body above its button: with room, nothing scrolls
+// and the panel grows for rows that come; in a window too low for them, only the rows scroll and the button stays
+// in view.
+TEST_F(DialogFit, AFittingBodyScrollsAloneAboveItsButton) {
+    const QString line = QString::fromUtf8("Nguyên liệu bị hao hụt do rửa, lặt, cắt gọt, xương; phần bị mất đi gọi là "
+                                           "hao phí sơ chế, được tính vào giá vốn của món và giá bán trên menu.");
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "sheet" : "dialog");
+        window.resize(1280, 800);
+        auto *content = new QWidget;
+        auto *outer = new QVBoxLayout(content);
+        QVBoxLayout *rows = app::addFittingBody(outer, content, 8);
+        const auto addRows = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                auto *row = new QLabel(line, content);
+                row->setWordWrap(true);
+                rows->addWidget(row);
+            }
+        };
+        addRows(3);
+        auto *ok = new QPushButton(QString::fromUtf8("Đã hiểu"), content);
+        outer->addWidget(ok);
+        auto answer = sheet ? start(showBottomSheet(home, content, {.scrollControlled = true}))
+                            : start(showDialog(home, content));
+        ASSERT_TRUE(waitUntil([&] { return window.nav->depth() == 2 && layer() && panel()->height() > 0; }));
+        auto *body = content->findChild<QScrollArea *>(QStringLiteral("sheetFormScroll"));
+        QScrollArea *whole = scroll();
+        ASSERT_TRUE(body && whole && whole->widget() == content);
+        const auto scrolls = [](QScrollArea *a) { return a->verticalScrollBar()->maximum() > 0; };
+        const auto inView = [&] { return !testsupport::actionOutOfView(ok, layer()).has_value(); };
+
+        ASSERT_TRUE(waitUntil([&] { return !scrolls(body) && !scrolls(whole) && inView(); })) << "scrolls with room";
+        const int before = panel()->height();
+        addRows(3);
+        ASSERT_TRUE(waitUntil([&] {
+            return panel()->height() > before && !scrolls(body) && !scrolls(whole) && inView();
+        })) << "the panel grows for its rows";
+
+        window.resize(600, 240);
+        ASSERT_TRUE(waitUntil([&] { return scrolls(body) && panel()->geometry().bottom() < 240; }))
+            << "the rows scroll in a low window";
+        EXPECT_FALSE(scrolls(whole)) << "the panel scrolls as a whole";
+        EXPECT_TRUE(inView()) << testsupport::actionOutOfView(ok, layer())->toString().toStdString();
+        window.nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The form of a sheet that scrolls above its actions: the rows go into the layout these return, inside a scroll area;
-// what the caller adds to `outer` after it (the save button, the actions' row) stays in view, however long the form.
+// The form of a sheet of a fixed height, scrolling above its actions: the rows go into the layout this returns,
+// inside a scroll area that takes the room the sheet's height leaves under what `outer` holds so far; what the caller
+// adds to `outer` after it (the save button, the actions' row) stays in view, however long the form.
 //
 //   auto *outer = new QVBoxLayout(this);
 //   outer->addWidget(title);
@@ -8,10 +9,9 @@
 //   form->addWidget(nameField);  …
 //   outer->addWidget(saveButton);
 //
-// `addScrollingBody` is for a sheet of a fixed height: the form takes the room the sheet's height leaves under what
-// `outer` holds. `addFittingBody` is for a sheet as tall as its content: the form is as tall as its rows, up to the
-// room the most its sheet may take leaves it, so the sheet grows with its rows and never scrolls as a whole where
-// the window holds it; `owner` must be the sheet's content.
+// `addFittingBody` is the same for a sheet or dialog as tall as its content: the body asks for the whole height of
+// its rows at its width (so the sheet grows for them), and gives way, scrolling, only where the window leaves less.
+// What stands outside it should not wrap (a wrapped label there makes the panel scroll as a whole again).
 class QVBoxLayout;
 class QWidget;
 

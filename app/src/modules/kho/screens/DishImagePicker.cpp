@@ -7,6 +7,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/NetworkImage.h"
 #include "shared/widgets/Restyle.h"
+#include "shared/widgets/SheetBody.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QGridLayout>
@@ -56,14 +57,12 @@ DishImagePicker::DishImagePicker(QList<DishImageResult> results, const DishImage
     header->addLayout(titles, 1);
     col->addLayout(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(clearScrollAreaStyle());
-    auto *page = new QWidget(scroll);
-    auto *grid = new QGridLayout(page);
+    // The grid is as tall as its rows; it scrolls, under the header, only where the window is shorter.
+    auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
+    QVBoxLayout *body = addFittingBody(col, this, 0);
+    QWidget *page = body->parentWidget();
     for (int i = 0; i < m_results.size(); ++i) {
         auto *cell = new TapArea(page);
         cell->setObjectName(QStringLiteral("dishResult"));
@@ -84,10 +83,11 @@ DishImagePicker::DishImagePicker(QList<DishImageResult> results, const DishImage
         cell->onTap = [this, i] { choose(i); };
         grid->addWidget(cell, i / 3, i % 3);
     }
-    grid->setRowStretch(int(m_results.size() + 2) / 3, 1);
-    scroll->setWidget(page);
-    scroll->setMinimumHeight(std::min(2, int(m_results.size() + 2) / 3) * (int(kCell / 0.85) + 10));
-    col->addWidget(scroll, 1);
+    body->addLayout(grid);
+    body->addStretch(1);
+    // Two rows at least before the grid scrolls.
+    findChild<QScrollArea *>(QStringLiteral("sheetFormScroll"))
+        ->setMinimumHeight(std::min(2, int(m_results.size() + 2) / 3) * (int(kCell / 0.85) + 10));
 }
 
 void DishImagePicker::choose(int index) {

@@ -18,13 +18,13 @@
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/Restyle.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,23 +99,21 @@ PoEditSheet::PoEditSheet(PoDetailScreen *detail, QList<SupplierModel> suppliers,
     setStyleSheet(QStringLiteral("#poEditSheet { background: %1; border-top-left-radius: 20px; border-top-right-radius: 20px; }")
                       .arg(AppColors::css(AppColors::white)));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 8, 0, 0);
+    outer->setContentsMargins(0, 8, 0, 24);
+    outer->setSpacing(10);
     outer->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(clearScrollAreaStyle());
-    auto *body = new QWidget(scroll);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(20, 4, 20, 24);
-    col->setSpacing(10);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-
-    col->addWidget(styledLabel(QStringLiteral("Chỉnh sửa phiếu"), 18, QFont::ExtraBold, AppColors::css(AppColors::deepNavy), body));
-    col->addWidget(styledLabel(QStringLiteral("Chỉ sửa thông tin — kho & tài chính không thay đổi"), 12, QFont::Normal,
-                               AppColors::css(AppColors::mutedGrey), body));
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(20, 0, 20, 0);
+    header->setSpacing(10);
+    header->addWidget(styledLabel(QStringLiteral("Chỉnh sửa phiếu"), 18, QFont::ExtraBold,
+                                  AppColors::css(AppColors::deepNavy), this));
+    header->addWidget(styledLabel(QStringLiteral("Chỉ sửa thông tin — kho & tài chính không thay đổi"), 12,
+                                  QFont::Normal, AppColors::css(AppColors::mutedGrey), this));
+    outer->addLayout(header);
+    // The form scrolls, where the window is too short for it, between the header and "Lưu thay đổi".
+    QVBoxLayout *col = addFittingBody(outer, this, 10);
+    col->setContentsMargins(20, 0, 20, 0);
+    QWidget *body = col->parentWidget();
 
     col->addWidget(styledLabel(QStringLiteral("Ghi chú"), 13, QFont::Bold, AppColors::css(AppColors::labelBrown), body));
     m_note = new QPlainTextEdit(m_po.note.value_or(QString()), body);
@@ -164,7 +162,7 @@ PoEditSheet::PoEditSheet(PoDetailScreen *detail, QList<SupplierModel> suppliers,
     buttons->addWidget(gallery, 1);
     col->addLayout(buttons);
 
-    m_save = new QPushButton(QStringLiteral("  Lưu thay đổi"), body);
+    m_save = new QPushButton(QStringLiteral("  Lưu thay đổi"), this);
     m_save->setObjectName(QStringLiteral("saveEdit"));
     m_save->setIcon(AppIcons::icon(QStringLiteral("save"), Qt::white, 20));
     m_save->setStyleSheet(QStringLiteral("QPushButton { min-height: 50px; max-height: 50px; background: %1; color: white;"
@@ -172,8 +170,10 @@ PoEditSheet::PoEditSheet(PoDetailScreen *detail, QList<SupplierModel> suppliers,
                                          " QPushButton:disabled { background: %2; }")
                               .arg(AppColors::css(K::accent), AppColors::css(K::accent, 0.5)));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    col->addSpacing(6);
-    col->addWidget(m_save);
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(20, 6, 20, 0);
+    footer->addWidget(m_save);
+    outer->addLayout(footer);
     renderPhoto();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/ReflowBox.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -297,12 +298,15 @@ QWidget *iconNote(const QString &icon, const QString &text, QRgb color, QWidget 
 } // namespace
 
 void showWasteHelp(QWidget *context) {
-    // The dialog's own panel scrolls it where the window is too short for it; here it only lays out its lines.
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("wasteHelp"));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(20, 18, 20, 18);
-    col->setSpacing(10);
+    // Its lines scroll where the window is too short for them; "Đã hiểu" stays in view under them.
+    auto *dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("wasteHelp"));
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 18, 0, 18);
+    outer->setSpacing(10);
+    QVBoxLayout *col = addFittingBody(outer, dialog, 10);
+    col->setContentsMargins(20, 0, 20, 0);
+    QWidget *body = col->parentWidget();
 
     col->addWidget(iconNote(QStringLiteral("recycling"), QStringLiteral("Hao phí sơ chế là gì?"), palette::text, body,
                             QStringLiteral("wasteHelpTitle")));
@@ -350,18 +354,21 @@ void showWasteHelp(QWidget *context) {
                             QStringLiteral("Bảng trên chỉ để tham khảo. Nên tự cân đo thực tế sau khi sơ chế nguyên liệu "
                                            "tại bếp để ra tỷ lệ % chính xác cho quán mình."),
                             palette::amber, body, QStringLiteral("wasteHelpCaution")));
-    auto *ok = new QPushButton(QStringLiteral("Đã hiểu"), body);
+    auto *ok = new QPushButton(QStringLiteral("Đã hiểu"), dialog);
     ok->setObjectName(QStringLiteral("wasteHelpOk"));
     ok->setCursor(Qt::PointingHandCursor);
     ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
                                      " padding: 0 16px; font-weight: 700; }")
                           .arg(AppColors::css(palette::purple), AppColors::css(AppColors::white)));
     ok->setFixedHeight(48);
-    QObject::connect(ok, &QPushButton::clicked, body, [body] {
-        if (auto *nav = platform::ui::Navigator::of(body)) nav->closeRoute(body);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] {
+        if (auto *nav = platform::ui::Navigator::of(dialog)) nav->closeRoute(dialog);
     });
-    col->addWidget(ok);
-    platform::ui::showDialog(context, body, {.maxWidth = 600});
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(20, 0, 20, 0);
+    footer->addWidget(ok);
+    outer->addLayout(footer);
+    platform::ui::showDialog(context, dialog, {.maxWidth = 600});
 }
 
 } // namespace app::khopro
