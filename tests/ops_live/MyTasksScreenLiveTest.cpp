@@ -512,7 +512,7 @@ TEST_F(MyTasks, ATaskDoneOnAnotherDeviceLeavesTheTaskUnderTheFingerInPlace) {
     setNow(QTime(7, 0));
     signInBinh();
     OpsStaffScreen *list = openList();
-    ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 24; }));
+    ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 24; })) << list->cards().size() << " cards";
     QScrollArea *area = list->scrollArea();
     QScrollBar *bar = area->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 600; }));
