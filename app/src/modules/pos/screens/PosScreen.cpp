@@ -40,6 +40,7 @@
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/TapArea.h"
+#include "shared/widgets/WrapButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -468,9 +469,13 @@ QWidget *PosScreen::emptyState(const QString &search) {
                              13, 500, AppColors::mutedGrey, m_empty, true);
     hint->setAlignment(Qt::AlignCenter);
     m_emptyCol->addWidget(hint);
-    auto *button = new WrapButton(search.isEmpty() ? QStringLiteral("Thêm sản phẩm mới")
-                                                   : QStringLiteral("Thêm \"") + search + QStringLiteral("\""),
-                                  AppIcons::icon(QStringLiteral("add"), Qt::white), m_empty);
+    // A filled button: the theme's padding, the label white, bold and centred.
+    auto *button = new app::WrapButton(search.isEmpty() ? QStringLiteral("Thêm sản phẩm mới")
+                                                        : QStringLiteral("Thêm \"") + search + QStringLiteral("\""),
+                                       QStringLiteral("color: white; font-size: 18px; font-weight: 700;"), m_empty,
+                                       QMargins(24, 14, 24, 14));
+    button->labelWidget()->setAlignment(Qt::AlignCenter);
+    button->setLeadingIcon(AppIcons::icon(QStringLiteral("add"), Qt::white).pixmap(20, 20));
     button->setObjectName(QStringLiteral("emptyAdd"));
     connect(button, &QPushButton::clicked, this, [this, search] { openQuickAdd(search); });
     m_emptyCol->addWidget(button, 0, Qt::AlignHCenter);

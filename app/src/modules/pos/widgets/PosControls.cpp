@@ -12,41 +12,6 @@
 
 namespace app::pos {
 
-WrapButton::WrapButton(const QString &text, const QIcon &icon, QWidget *parent) : QPushButton(parent) {
-    setAccessibleName(text);
-    setCursor(Qt::PointingHandCursor);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 14, 24, 14); // the theme's padding of a filled button
-    row->setSpacing(8);
-    if (!icon.isNull()) {
-        auto *glyph = new QLabel(this);
-        glyph->setPixmap(icon.pixmap(20, 20));
-        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(glyph, 0, Qt::AlignVCenter);
-    }
-    m_label = textLabel(text, 18, 700, AppColors::color(AppColors::white), this, true);
-    m_label->setObjectName(QStringLiteral("wrapButtonText"));
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(m_label, 1);
-}
-
-QSize WrapButton::sizeHint() const {
-    // The label on one line: a layout that aligns the button gives it this width where it has it, and the height
-    // it asks for at its whole width otherwise.
-    const QSize oneLine = layout()->totalSizeHint();
-    const int labelWidth = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2;
-    const int width = oneLine.width() - m_label->sizeHint().width() + labelWidth;
-    return {width, heightForWidth(width)};
-}
-
-QSize WrapButton::minimumSizeHint() const { return layout()->totalMinimumSize(); }
-
-int WrapButton::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
-
 QtyButton::QtyButton(QString icon, QColor color, std::function<void()> action, QWidget *parent)
     : TapArea(parent), m_icon(std::move(icon)), m_color(std::move(color)) {
     setObjectName(QStringLiteral("qtyButton"));

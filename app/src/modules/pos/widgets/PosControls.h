@@ -31,22 +31,6 @@ private:
     QColor m_color;
 };
 
-// A filled button whose label wraps between words where the button is narrower than it (a label made of what the
-// person typed). Its text() is empty: the label is `label()`, the accessible name the whole text.
-class WrapButton : public QPushButton {
-    Q_OBJECT
-public:
-    WrapButton(const QString &text, const QIcon &icon, QWidget *parent = nullptr);
-    QLabel *label() const { return m_label; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-private:
-    QLabel *m_label;
-};
-
 // `_StockBadge`: a small rounded label in small bold type.
 class StockBadge : public QLabel {
     Q_OBJECT
