@@ -1,6 +1,7 @@
 #include "modules/staff/RoleManagerScreen.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/LayoutButton.h"
 #include "shared/widgets/SheetBody.h"
 
 #include "core/providers/SessionProvider.h"
@@ -49,26 +50,6 @@ QLabel *glyphLabel(const QString &glyph, int size, QWidget *parent) {
     label->setFont(AppEmoji::font(size));
     return label;
 }
-
-// A press area laid out like a row: as tall as what it holds.
-class PressRow : public QPushButton {
-public:
-    explicit PressRow(QWidget *parent) : QPushButton(parent) {
-        // As narrow as its layout allows, as tall as its lines at that width.
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
-    // Narrower than its one-line texts where the card is: the role's name wraps and the row grows for its lines.
-    QSize minimumSizeHint() const override {
-        return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
-    }
-    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
-    int heightForWidth(int width) const override {
-        return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
-    }
-};
 
 QString hexOf(const QColor &c) {
     return QStringLiteral("#%1%2%3")
@@ -295,7 +276,7 @@ RoleCard::RoleCard(StoreRole role, QString storeId, std::function<void()> onChan
 
     // The header is a press area on the white card, not a filled button: the role's colours and both actions
     // read on the card's face.
-    auto *header = new PressRow(this);
+    auto *header = new LayoutButton(this);
     header->setObjectName(QStringLiteral("roleHeader"));
     header->setFlat(true);
     header->setStyleSheet(QStringLiteral("QPushButton#roleHeader { background: transparent; border: none; padding: 0px;"
