@@ -6,6 +6,7 @@
 #include "shared/widgets/PaintedText.h"
 #include "platform/ui/Banner.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -129,17 +130,7 @@ QString textOf(const QWidget *w) {
 
 // What a text reads as where "&" marks a shortcut (buttons, tabs, check boxes, group boxes): "&&" is one "&", a
 // lone "&" shows nothing (it underlines the next letter).
-QString readsWithShortcuts(const QString &label) {
-    QString out;
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        if (label[i] == QLatin1Char('&')) {
-            if (i + 1 < label.size() && label[i + 1] == QLatin1Char('&')) out += label[++i];
-            continue;
-        }
-        out += label[i];
-    }
-    return out;
-}
+using platform::ui::readAs;
 
 bool holdsShortcutMark(const QString &label) {
     QString rest = label;
@@ -156,7 +147,7 @@ QStringList &dataTextList() {
 QStringList rewritingsOf(const QString &text) {
     QString doubled = text;
     doubled.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QStringList out{readsWithShortcuts(text), doubled, text.toHtmlEscaped(),
+    QStringList out{readAs(text), doubled, text.toHtmlEscaped(),
                     QTextDocumentFragment::fromHtml(text).toPlainText()};
     out.removeAll(text);
     out.removeAll(QString());
@@ -291,18 +282,18 @@ private:
         };
         QList<Text> texts;
         if (auto *b = qobject_cast<QAbstractButton *>(w))
-            texts.append({b->text(), readsWithShortcuts(b->text()), {}, true});
+            texts.append({b->text(), readAs(b->text()), {}, true});
         else if (auto *g = qobject_cast<QGroupBox *>(w))
-            texts.append({g->title(), readsWithShortcuts(g->title()), {}, true});
+            texts.append({g->title(), readAs(g->title()), {}, true});
         else if (auto *bar = qobject_cast<QTabBar *>(w)) {
             for (int i = 0; i < bar->count(); ++i)
                 if (bar->isTabVisible(i))
-                    texts.append({bar->tabText(i), readsWithShortcuts(bar->tabText(i)),
+                    texts.append({bar->tabText(i), readAs(bar->tabText(i)),
                                   QStringLiteral(" tab %1").arg(i), true});
         } else if (auto *label = qobject_cast<QLabel *>(w)) {
             const bool shortcuts = label->buddy() && plain(label->text(), label->textFormat()) == label->text();
             const QString reads = plain(label->text(), label->textFormat());
-            texts.append({label->text(), shortcuts ? readsWithShortcuts(reads) : reads, {}, shortcuts});
+            texts.append({label->text(), shortcuts ? readAs(reads) : reads, {}, shortcuts});
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
             texts.append({combo->currentText(), combo->currentText(), {}, false});
         }
