@@ -18,6 +18,7 @@
 #include "main/shell/NavTabs.h"
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "platform/ui/Navigator.h"
+#include "screens/modules/ModuleTile.h"
 #include "shared/widgets/PaintedText.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
@@ -28,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSet>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -305,6 +307,64 @@ protected:
                            .arg(card->height())
                            .arg(gone.join(QStringLiteral(" nor ")), painted.join(QStringLiteral(", ")));
         }
+        return out;
+    }
+
+    // What the home's module tiles must show, each grabbed whole (a tile below the page's fold too): a tile's texts
+    // lie inside its coloured shape, less its padding (a title cut by the shape's edge reads as cut), and the "+"
+    // tile paints "Thêm" whole inside itself.
+    QStringList moduleTilesMissing() {
+        QStringList out;
+        PaintedText::setRecording(true);
+        for (ModuleTile *tile : window->findChildren<ModuleTile *>()) {
+            if (!tile->isVisible()) continue;
+            PaintedText::clear();
+            (void)tile->grab();
+            const QRect content = tile->titleLayout().content;
+            if (const QLabel *title = tile->titleLabel(); title->isVisible() && !content.contains(title->geometry()))
+                out << QStringLiteral("the tile \"%1\" (%2×%3) holds its title's label outside its shape")
+                           .arg(tile->data().title)
+                           .arg(tile->width())
+                           .arg(tile->height());
+            QList<std::pair<QWidget *, PaintedText::Record>> texts;
+            for (const PaintedText::Record &r : PaintedText::records(tile)) texts.append({tile, r});
+            for (QWidget *part : tile->findChildren<QWidget *>())
+                if (part->isVisible())
+                    for (const PaintedText::Record &r : PaintedText::records(part)) texts.append({part, r});
+            for (const auto &[part, r] : texts) {
+                const QRectF box =
+                    r.drawnBox.translated(part == tile ? QPointF() : QPointF(part->mapTo(tile, QPoint())));
+                if (!QRectF(content).adjusted(-1, -1, 1, 1).contains(box))
+                    out << QStringLiteral(
+                               "the tile \"%1\" (%2×%3) paints \"%4\" at %5,%6 %7×%8, outside its shape's %9,%10 "
+                               "%11×%12")
+                               .arg(tile->data().title)
+                               .arg(tile->width())
+                               .arg(tile->height())
+                               .arg(r.drawn)
+                               .arg(qRound(box.x()))
+                               .arg(qRound(box.y()))
+                               .arg(qRound(box.width()))
+                               .arg(qRound(box.height()))
+                               .arg(content.x())
+                               .arg(content.y())
+                               .arg(content.width())
+                               .arg(content.height());
+            }
+        }
+        for (AddModuleTile *add : window->findChildren<AddModuleTile *>()) {
+            if (!add->isVisible()) continue;
+            PaintedText::clear();
+            (void)add->grab();
+            bool whole = false;
+            for (const PaintedText::Record &r : PaintedText::records(add))
+                whole = whole || (r.drawn == QStringLiteral("Thêm") && !r.shortened && !r.clipped);
+            if (!whole)
+                out << QStringLiteral("the \"+\" tile (%1×%2) does not paint \"Thêm\" whole")
+                           .arg(add->width())
+                           .arg(add->height());
+        }
+        PaintedText::setRecording(false);
         return out;
     }
 

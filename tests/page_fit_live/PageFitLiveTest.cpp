@@ -8,6 +8,7 @@
 
 #include "modules/ban/rules/FloorRules.h"
 #include "modules/ban/screens/floor/BanScreen.h"
+#include "modules/dashboard/screens/ModuleSection.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/screens/PoDetailScreen.h"
 #include "modules/settings/backup/BackupScreen.h"
@@ -38,10 +39,21 @@ protected:
                 waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
                 << "tab " << tab;
             shellPage = shell->page(tab);
-            // An occupied table's card paints its name and amount, in every card size.
+            // An occupied table's card paints its name and amount, in every card size; the home's tiles paint their
+            // texts inside their shapes.
             mustShow = tab == NavTabs::kTables ? std::function<QStringList()>([this] { return occupiedCardsMissing(); })
-                                               : nullptr;
+                       : tab == NavTabs::kDashboard
+                           ? std::function<QStringList()>([this] { return moduleTilesMissing(); })
+                           : nullptr;
             visitAtEverySize(shellPage, NavTabs::tab(tab).label);
+            // The home in its edit mode: the tiles drawn as they rock, and the "+" tile.
+            if (auto *modules = shellPage->findChild<dashboard::ModuleSection *>()) {
+                modules->_toggleEditMode();
+                ASSERT_TRUE(waitUntil([&] { return modules->isEditMode() && modules->addTile(); }));
+                visitAtEverySize(shellPage, NavTabs::tab(tab).label + QStringLiteral(" › Sửa"));
+                modules->_toggleEditMode();
+                ASSERT_TRUE(waitUntil([&] { return !modules->isEditMode(); }));
+            }
             // The floor in its other card sizes.
             if (auto *floor = qobject_cast<ban::BanScreen *>(shellPage)) {
                 for (const auto &[size, label] : {std::pair{ban::TableCardSize::kSmall, QStringLiteral("Nhỏ")},
