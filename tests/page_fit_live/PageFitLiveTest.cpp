@@ -8,6 +8,7 @@
 
 #include "modules/ban/rules/FloorRules.h"
 #include "modules/ban/screens/floor/BanScreen.h"
+#include "modules/chamcong/ManagerView.h"
 #include "modules/dashboard/screens/ModuleSection.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/screens/PoDetailScreen.h"
@@ -53,6 +54,33 @@ protected:
                 visitAtEverySize(shellPage, NavTabs::tab(tab).label + QStringLiteral(" › Sửa"));
                 modules->_toggleEditMode();
                 ASSERT_TRUE(waitUntil([&] { return !modules->isEditMode(); }));
+            }
+            // The time clock's week and month of the café's last closed shift (whatever day the test runs): the
+            // members' closed shifts, their groups open.
+            if (auto *clock = shellPage->findChild<chamcong::ManagerView *>()) {
+                const QDate last = QDate::fromString(
+                    testsupport::TestBackend::instance().scalar(
+                        QStringLiteral("SELECT to_char(max(clock_in) AT TIME ZONE 'Asia/Ho_Chi_Minh', 'YYYY-MM-DD')"
+                                       " FROM public.staff_shifts WHERE store_id = $1 AND clock_out IS NOT NULL"),
+                        {cafe.store}),
+                    Qt::ISODate);
+                clock->setWeekOf(last);
+                clock->setMonthOf(last);
+                for (const auto &[period, label] : {std::pair{chamcong::Period::Week, QStringLiteral("Tuần")},
+                                                    std::pair{chamcong::Period::Month, QStringLiteral("Tháng")}}) {
+                    clock->setPeriod(period);
+                    QList<chamcong::EmployeeGroup *> groups;
+                    ASSERT_TRUE(waitUntil([&] {
+                        groups = clock->findChildren<chamcong::EmployeeGroup *>();
+                        return !groups.isEmpty();
+                    })) << label.toStdString();
+                    for (chamcong::EmployeeGroup *group : groups) {
+                        group->setExpanded(true);
+                        if (group->onToggled) group->onToggled(true);
+                    }
+                    visitAtEverySize(shellPage, NavTabs::tab(tab).label + QStringLiteral(" › ") + label);
+                }
+                clock->setPeriod(chamcong::Period::Today);
             }
             // The floor in its other card sizes.
             if (auto *floor = qobject_cast<ban::BanScreen *>(shellPage)) {
