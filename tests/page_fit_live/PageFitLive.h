@@ -4,10 +4,11 @@
 // VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one),
 // VELICO_PAGE_FIT_SIZES="1024x700,600x768" only those window sizes.
 //
-// Sizes: pages go through every 80 px from 500 to 1920 (and the layouts' edges) at 768 px high, and through a few
-// widths at 600 and 1080 px (and 1024×700, maximised under a taskbar); sheets and dialogs through 500, 600, 700,
-// 1024, 1366 and 1920 at the three heights, and (groups of their own) through the laptops' maximised windows
-// 1280×690 and 1366×738 — their actions in view, no outer scroll bar — and dialogs through 800×600.
+// Sizes: pages go through every 40 px from 500 to 1920 (and the layouts' edges) at 768 px high, and through a few
+// widths at 600 and 1080 px (800×600 among them, and 1024×700, maximised under a taskbar); sheets and dialogs
+// through 500, 600, 700, 1024, 1366 and 1920 at the three heights and 800×600, and (groups of their own) through the
+// laptops' maximised windows 1280×690 and 1366×738 — their actions in view, no outer scroll bar — and dialogs
+// through 800×600.
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
@@ -56,13 +57,13 @@ inline QList<WindowSize> chosenSizes(QList<WindowSize> sizes) {
 
 inline QList<WindowSize> pageSizes() {
     QList<int> widths{599, 600, 1024, 1366, 1920};
-    for (int w = 500; w <= 1920; w += 80) widths << w;
+    for (int w = 500; w <= 1920; w += 40) widths << w;
     std::sort(widths.begin(), widths.end());
     widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
     QList<WindowSize> out;
     for (const int w : widths) out.append({w, 768});
     for (const int h : {600, 1080})
-        for (const int w : {500, 700, 1024, 1366, 1920}) out.append({w, h});
+        for (const int w : {500, 700, 800, 1024, 1366, 1920}) out.append({w, h});
     out.append({1024, 700}); // a maximised window under a taskbar and a title bar
     return chosenSizes(out);
 }
@@ -71,6 +72,7 @@ inline QList<WindowSize> dialogSizes() {
     QList<WindowSize> out;
     for (const int h : {600, 768, 1080})
         for (const int w : {500, 600, 700, 1024, 1366, 1920}) out.append({w, h});
+    out.append({800, 600}); // a small window
     return chosenSizes(out);
 }
 
