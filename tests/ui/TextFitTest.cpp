@@ -486,6 +486,30 @@ TEST(WrittenText, DoublesEveryAmpersandAndReadsItBack) {
     EXPECT_EQ(platform::ui::writtenText(&button), QStringLiteral("Súp & Cháo"));
 }
 
+// A tool tip reads as written what it is given, whether or not Qt would take the text for markup; a text Qt shows
+// plain stays as it is.
+TEST(WrittenText, AToolTipReadsItsTextAsWritten) {
+    const struct {
+        const char *text;
+        bool plain;
+    } cases[] = {{"Trà & Trà sữa", true},
+                 {"Bàn 1", true},
+                 {"Size <S>", false},
+                 {"Mì Ý %1 & %2 <b>bò</b> 🍝", false},
+                 {"<i>Ghi chú</i>", false},
+                 {"a &lt; b \\ \"c\"", false},
+                 {"<b>Hai  dấu cách\nhai dòng</b>", false},
+                 {"", true}};
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString tip = platform::ui::writtenToolTip(text);
+        EXPECT_EQ(tip == text, c.plain) << c.text;
+        EXPECT_EQ(platform::ui::readToolTip(tip), text) << c.text << " as " << tip.toStdString();
+    }
+    EXPECT_EQ(platform::ui::readToolTip(QStringLiteral("<b>bò</b>")), QStringLiteral("bò"))
+        << "markup reads as Qt shows it";
+}
+
 namespace {
 
 // A dialog's layer as the platform builds it: a panel, a scroll area "dialogScroll" holding the content, and the
