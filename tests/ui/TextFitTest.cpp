@@ -397,8 +397,14 @@ TEST(TextFit, FindsADialogWhoseControlsMoveWhenItShowsItsMessage) {
 // uses, and a data text shown changed (its "&" doubled, or read as markup) is a fault wherever it shows.
 TEST(TextFit, FindsADataTextShownOtherwiseThanWritten) {
     testsupport::AppEnvironment env;
-    const QString tea = QStringLiteral("Trà & Trà sữa"), size = QStringLiteral("Ly <L> & ống hút");
-    testsupport::setDataTexts({tea, size});
+    const QString tea = QStringLiteral("Trà & Trà sữa"), size = QStringLiteral("Ly <L> & ống hút"),
+                  pasta = QStringLiteral("Mì Ý %1 & %2 <b>bò</b>");
+    testsupport::setDataTexts({tea, size, pasta});
+    const auto labelOf = [](const QString &text, QWidget *p) {
+        auto *l = new QLabel(p);
+        platform::ui::setWritten(l, text);
+        return l;
+    };
     const struct {
         const char *name;
         std::function<QWidget *(QWidget *)> make;
@@ -453,6 +459,30 @@ TEST(TextFit, FindsADataTextShownOtherwiseThanWritten) {
          },
          false},
         {"a painted name", [&](QWidget *p) { return new Painted(tea, app::PaintedText::Whole, p); }, false},
+        {"a tool tip given the name as it is",
+         [&](QWidget *p) {
+             auto *l = new QLabel(QStringLiteral("Mì Ý"), p);
+             l->setToolTip(pasta);
+             return l;
+         },
+         true},
+        {"a tool tip given it as written",
+         [&](QWidget *p) {
+             auto *l = new QLabel(QStringLiteral("Mì Ý"), p);
+             platform::ui::setWrittenToolTip(l, pasta);
+             return l;
+         },
+         false},
+        {"a name in a chain of arg() calls",
+         [&](QWidget *p) {
+             return labelOf(QStringLiteral("%1  ×%2  %3").arg(pasta).arg(2).arg(QStringLiteral("90 K")), p);
+         },
+         true},
+        {"a name in one arg() call",
+         [&](QWidget *p) {
+             return labelOf(QStringLiteral("%1  ×%2  %3").arg(pasta, QStringLiteral("2"), QStringLiteral("90 K")), p);
+         },
+         false},
     };
     for (const auto &c : cases) {
         QWidget window;
