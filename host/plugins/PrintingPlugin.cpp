@@ -58,9 +58,7 @@ Json directPrint(const Json &args) {
     printer.setDocName(job);
     const int id = printPdfToQueue(*document, printer);
     qInfo().noquote() << QStringLiteral("[Printing] Đã gửi %1 trang tới máy in %2 (lệnh in %3)")
-                             .arg(document->pageCount())
-                             .arg(name)
-                             .arg(id);
+                             .arg(QString::number(document->pageCount()), name, QString::number(id));
     return true;
 }
 
