@@ -123,6 +123,10 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
     m_zoneName->setProperty("elides", true); // one line, cut with "…"
     second->addWidget(m_zoneName, 1);
     m_amount = label(QString(), 13, 700, AppColors::deepNavy, this);
+    // The line is as tall before the session's lines come as after: the rows below keep their place.
+    QSizePolicy keepsHeight = m_amount->sizePolicy();
+    keepsHeight.setRetainSizeWhenHidden(true);
+    m_amount->setSizePolicy(keepsHeight);
     second->addWidget(m_amount);
     col->addLayout(second);
     auto *third = new QHBoxLayout;
