@@ -340,13 +340,20 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
         {QStringLiteral("Kho › Nhập nhanh"), NavTabs::kInventory, QStringLiteral("Nhập "),
          [&](QWidget *page) {
              ReceiveStockSheet::open(page, beans);
-             // The supplier with the longest name chosen.
+             // The supplier with the longest name chosen, once the café's suppliers are in.
+             const int suppliers =
+                 testsupport::TestBackend::instance()
+                     .scalar(QStringLiteral("SELECT count(*) FROM public.suppliers WHERE store_id = $1"), {store})
+                     .toInt();
              QComboBox *supplier = nullptr;
-             waitUntil([&] {
+             EXPECT_TRUE(waitUntil([&] {
                  supplier = nav->currentRoute()->findChild<QComboBox *>(QStringLiteral("supplierPicker"));
-                 return supplier && supplier->count() == 2;
-             });
-             if (supplier) supplier->setCurrentIndex(1);
+                 return supplier && supplier->count() == suppliers + 1; // after "none"
+             })) << "the café's suppliers in the picker";
+             int longest = 1;
+             for (int i = 1; supplier && i < supplier->count(); ++i)
+                 if (supplier->itemText(i).size() > supplier->itemText(longest).size()) longest = i;
+             if (supplier) supplier->setCurrentIndex(longest);
          }},
         {QStringLiteral("Kho › Điều chỉnh"), NavTabs::kInventory, QStringLiteral("Xác nhận"),
          [&](QWidget *page) { AdjustStockDialog::open(page, beans); }},
