@@ -108,19 +108,26 @@ public:
     // Pushes `page` over the shell and waits until it shows.
     QWidget *pushPage(QWidget *page) {
         nav->push(page);
-        waitUntil([&] { return nav->currentRoute() == page && page->isVisible(); });
+        const QString kind = QString::fromLatin1(page->metaObject()->className());
+        openerGot([&] { return nav->currentRoute() == page && page->isVisible(); },
+                  [&] { return QStringLiteral("the pushed %1 never showed (top: %2)").arg(kind, nav->currentName()); });
         return page;
     }
 
     // Clicks the shown button named `name` on the navigator's top route, once it is there.
     bool clickNamed(const QString &name) {
         QAbstractButton *button = nullptr;
-        waitUntil([&] {
-            settleLayouts();
-            for (QAbstractButton *b : nav->currentRoute()->findChildren<QAbstractButton *>(name))
-                if (b->isVisible()) button = b;
-            return button != nullptr;
-        });
+        openerGot(
+            [&] {
+                settleLayouts();
+                for (QAbstractButton *b : nav->currentRoute()->findChildren<QAbstractButton *>(name))
+                    if (b->isVisible()) button = b;
+                return button != nullptr;
+            },
+            [&] {
+                return QStringLiteral("no shown button \"%1\" on %2")
+                    .arg(name, testsupport::widgetPath(nav->currentRoute(), window));
+            });
         if (button) button->click();
         return button != nullptr;
     }
@@ -179,9 +186,7 @@ QList<Opener> MoreSheetsFit::counterAndTables() {
         {QStringLiteral("Phòng bàn › Ghi chú món thêm"), NavTabs::kTables, QString(),
          [this, session, combo](QWidget *page) {
              ban::AddItemsSheet::open(page, session);
-             ban::AddItemsSheet *sheet = nullptr;
-             waitUntil([&] { return (sheet = nav->currentRoute()->findChild<ban::AddItemsSheet *>()) != nullptr; });
-             if (sheet) sheet->editNote(combo.id);
+             if (auto *sheet = openerFinds<ban::AddItemsSheet>()) sheet->editNote(combo.id);
          },
          [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
     };
@@ -225,9 +230,7 @@ QList<Opener> MoreSheetsFit::stockAndRecipes() {
         {QStringLiteral("Kho › Thêm danh mục mới"), NavTabs::kInventory, QStringLiteral("Thêm"),
          [this, combo](QWidget *page) {
              ProductEditorSheet::open(page, StockItem::fromProduct(combo));
-             ProductEditorSheet *sheet = nullptr;
-             waitUntil([&] { return (sheet = nav->currentRoute()->findChild<ProductEditorSheet *>()) != nullptr; });
-             if (sheet) sheet->askCustomCategory();
+             if (auto *sheet = openerFinds<ProductEditorSheet>()) sheet->askCustomCategory();
          },
          [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
         {QStringLiteral("Kho › Sửa phiếu nhập"), NavTabs::kInventory, QStringLiteral("Lưu"),
@@ -321,8 +324,10 @@ QList<Opener> MoreSheetsFit::peopleAndOps() {
         {QStringLiteral("Nhân viên › Sửa vai trò"), NavTabs::kStaff, QStringLiteral("Lưu"),
          [this](QWidget *page) {
              RoleManagerScreen::pushFrom(QPointer<QWidget>(page));
-             waitUntil([&] { return qobject_cast<RoleManagerScreen *>(nav->currentRoute()) != nullptr; });
-             clickNamed(QStringLiteral("editRoleButton"));
+             if (openerGot(
+                     [&] { return qobject_cast<RoleManagerScreen *>(nav->currentRoute()) != nullptr; },
+                     [&] { return QStringLiteral("the role manager never showed (top: %1)").arg(nav->currentName()); }))
+                 clickNamed(QStringLiteral("editRoleButton"));
          },
          [](QWidget *layer) { return layer->findChild<QWidget *>(QStringLiteral("roleEditSheet")) != nullptr; }},
         {QStringLiteral("Chấm công › Định vị lệch phạm vi"), NavTabs::kTimeClock, QString(),
