@@ -186,9 +186,9 @@ protected:
         QList<FitProblem> problems = scan();
         QStringList missing = mustShow ? mustShow() : QStringList();
         // A view that lays itself out again once its data is in (or, on a busy machine, a moment later) gets the
-        // chance to end there.
+        // chance to end there; what is left is the result.
         if (!problems.isEmpty() || !missing.isEmpty())
-            waitUntil([&] {
+            (void)waitUntil([&] {
                 problems = scan();
                 missing = mustShow ? mustShow() : QStringList();
                 return problems.isEmpty() && missing.isEmpty();
