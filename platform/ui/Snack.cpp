@@ -58,15 +58,18 @@ bool scrolls(const QWidget *w, const QWidget *top) {
     return false;
 }
 
-// What a person may touch next in `panel`, where it shows (in the coordinates of `window`). `fixedOnly`: only
-// what stays in place (a page's floating button, its action row, a bar), not what its lists scroll by.
-QList<QRect> controlsOn(QWidget *panel, QWidget *window, bool fixedOnly = false) {
+// What a person may touch next in `panel`, where it shows (in the coordinates of `window`); with `texts`, also what
+// they read there (its labels). `fixedOnly`: only what stays in place (a page's floating button, its action row, a
+// bar), not what its lists scroll by.
+QList<QRect> controlsOn(QWidget *panel, QWidget *window, bool fixedOnly = false, bool texts = false) {
     QList<QRect> out;
     for (QWidget *w : panel->findChildren<QWidget *>()) {
         const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
                              qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
                              qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
-        if (!control || !w->isVisible() || (fixedOnly && scrolls(w, panel))) continue;
+        const auto *label = texts ? qobject_cast<QLabel *>(w) : nullptr;
+        const bool text = label && !label->text().isEmpty();
+        if (!(control || text) || !w->isVisible() || (fixedOnly && scrolls(w, panel))) continue;
         const QRect shown = w->visibleRegion().boundingRect();
         if (!shown.isEmpty()) out << QRect(w->mapTo(window, shown.topLeft()), shown.size());
     }
@@ -143,8 +146,8 @@ public:
         }
         m_scope = options.scope;
         if (!m_scope.isEmpty()) scoped().append(this);
-        // Over a sheet or a dialog the message keeps clear of its buttons and fields: it follows the routes and the
-        // panel on top of them (which rises, grows and goes).
+        // Over a sheet or a dialog the message keeps clear of its buttons, fields and texts: it follows the routes and
+        // the panel on top of them (which rises, grows and goes).
         if (Navigator *nav = rootNavigator(window)) connect(nav, &Navigator::routesChanged, this, [this] { follow(); });
         follow();
         fade(0.0, 1.0, QEasingCurve::OutCubic);
@@ -195,7 +198,7 @@ protected:
         QList<QRect> clear;
         if (ModalLayer *layer = topLayer(window); layer && layer->panel() && layer->isVisible()) {
             giveRoomBack();
-            clear = controlsOn(layer->panel(), window);
+            clear = controlsOn(layer->panel(), window, false, true);
         } else if (QWidget *page = topPage(window); page && m_makeRoom && !m_leaving) {
             takeRoom(page, area);
         } else if (page) {

@@ -6,8 +6,9 @@
 //   Snack::success(this, "✅ Đã lưu", SnackDuration::Short);                // green, 2 s
 //   Snack::show(this, "Đã thêm 2 món vào giỏ", {.durationMs = SnackDuration::Short, .icon = cartIcon});
 //
-// Over an open bottom sheet or dialog it covers none of its buttons and fields: it stands at the lowest place clear
-// of them (above the sheet's action area, or above the sheet), and follows the sheet as it rises, grows and goes.
+// Over an open bottom sheet or dialog it covers none of its buttons, fields and texts: it stands at the lowest place
+// clear of them (above the sheet's action area, or above the sheet), and follows the sheet as it rises, grows and
+// goes.
 // Over a page it keeps clear of the controls that stay in place (a floating button, an action row at the bottom, a
 // bar), not of those its lists scroll by; one with `makeRoom` takes its room from the page's bottom instead.
 //

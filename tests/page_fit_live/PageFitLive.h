@@ -18,6 +18,7 @@
 #include "main/shell/NavTabs.h"
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Snack.h"
 #include "shared/widgets/PaintedText.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
@@ -160,6 +161,18 @@ protected:
         return window->size() == QSize(size.width, size.height);
     }
 
+    // A view that lays itself out again once its data is in (or, on a busy machine, a moment later) gets the chance
+    // to end with `clean()`, which scans it again. A notice on show as the chance starts ends it when it goes: what
+    // the notice covered is the result, not the view once it has gone.
+    void giveAChance(const std::function<bool()> &clean) {
+        const QPointer<QWidget> notice = platform::ui::Snack::current(window);
+        const bool noticeOnShow = notice != nullptr;
+        (void)waitUntil([&] {
+            const bool noticeWent = noticeOnShow && (!notice || platform::ui::Snack::current(window) != notice);
+            return noticeWent || clean();
+        });
+    }
+
     // The window's problems. A shell page takes the width the
     // shell gives it, and from 1024 px up its height too (a narrow window scrolls a page that is taller).
     QList<FitProblem> scan() {
@@ -185,10 +198,8 @@ protected:
             failures << where + QStringLiteral(": still loading");
         QList<FitProblem> problems = scan();
         QStringList missing = mustShow ? mustShow() : QStringList();
-        // A view that lays itself out again once its data is in (or, on a busy machine, a moment later) gets the
-        // chance to end there; what is left is the result.
         if (!problems.isEmpty() || !missing.isEmpty())
-            (void)waitUntil([&] {
+            giveAChance([&] {
                 problems = scan();
                 missing = mustShow ? mustShow() : QStringList();
                 return problems.isEmpty() && missing.isEmpty();

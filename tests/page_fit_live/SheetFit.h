@@ -113,10 +113,8 @@ protected:
                     checkInView(where, layer, action, size);
                 } else {
                     QList<FitProblem> problems = testsupport::textFitProblems(layer);
-                    // A sheet that lays itself out again once its data is in gets the chance to end there; what is
-                    // left is the result.
                     if (!problems.isEmpty())
-                        (void)waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
+                        giveAChance([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
                     problems += testsupport::messageMovesControls(layer);
                     for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
                     if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())
@@ -175,7 +173,7 @@ protected:
             if (pagefit::isLaptopSize(size)) problems += testsupport::scrollsWithRoomToGrow(layer);
             return problems.isEmpty();
         };
-        if (!scan()) (void)waitUntil(scan); // what is left is the result
+        if (!scan()) giveAChance(scan);
         for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
     }
 
