@@ -137,10 +137,15 @@ public:
     QList<Opener> peopleAndOps();
     QList<Opener> shellSettingsAndPrinting();
 
-    void runGroup(QList<Opener> (MoreSheetsFit::*group)()) {
+    // The openers of `group`; with `printing`, only its printing pages and sheets ("Máy in › …"), or only the others.
+    void runGroup(QList<Opener> (MoreSheetsFit::*group)(), std::optional<bool> printing = std::nullopt) {
         MainShell *shell = openOwnersShell();
         ASSERT_TRUE(shell);
-        runOpeners(shell, (this->*group)());
+        QList<Opener> openers = (this->*group)();
+        if (printing)
+            openers.removeIf(
+                [&](const Opener &o) { return o.name.startsWith(QStringLiteral("Máy in › ")) != *printing; });
+        runOpeners(shell, openers);
         expectNoFailures();
     }
 };
@@ -577,6 +582,8 @@ TEST_F(MoreSheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
     expectNoFailures();
 }
 
-TEST_F(MoreSheetsFit, HomeSettingsReportsAndPrintingSheetsAndPagesReadWhole) {
-    runGroup(&MoreSheetsFit::shellSettingsAndPrinting);
+TEST_F(MoreSheetsFit, HomeSettingsAndReportsSheetsAndPagesReadWhole) {
+    runGroup(&MoreSheetsFit::shellSettingsAndPrinting, false);
 }
+
+TEST_F(MoreSheetsFit, PrintingSheetsAndPagesReadWhole) { runGroup(&MoreSheetsFit::shellSettingsAndPrinting, true); }

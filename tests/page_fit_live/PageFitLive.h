@@ -11,6 +11,7 @@
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
+#include "core/theme/CartAnimationHelper.h"
 #include "core/utils/MoneyText.h"
 #include "core/providers/SessionProvider.h"
 #include "main/shell/MainShell.h"
@@ -107,10 +108,14 @@ inline QString fileSafe(QString text) {
 
 class PageFitLive : public ::testing::Test {
 protected:
-    void SetUp() override { MainShell::updateCheckDelayMs() = -1; }
+    void SetUp() override {
+        MainShell::updateCheckDelayMs() = -1;
+        CartAnimationHelper::flightDurationMs = 1; // the views are read once the dishes have landed
+    }
     void TearDown() override {
         delete window;
         MainShell::updateCheckDelayMs() = 2000;
+        CartAnimationHelper::flightDurationMs = 1300;
     }
 
     MainShell *openShell() {
