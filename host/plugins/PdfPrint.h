@@ -14,9 +14,14 @@ namespace hostplugins {
 // Loads PDF bytes; throws engine::ChannelError when they are not a readable PDF.
 std::unique_ptr<QPdfDocument> loadPdf(const QByteArray &bytes);
 
-// Paints every page onto `printer` (which carries the printer name or output file and the job name); the printer
-// keeps the last page's layout.
+// Paints every page onto `printer` (an output file, with the job name); the printer keeps the last page's layout.
 // Throws engine::ChannelError when the printer cannot be opened.
 void printPdf(QPdfDocument &document, QPrinter &printer);
+
+// Prints every page on the system queue `queue` (a printer of the native format: its name, the job name and what
+// the print dialog chose): the pages go to a PDF file laid out as printPdf lays them, and the file to the printing
+// system with the options the queue's print engine would give it. Returns the job's number; throws
+// engine::ChannelError when the queue did not take the job, with the printing system's reason.
+int printPdfToQueue(QPdfDocument &document, QPrinter &queue);
 
 } // namespace hostplugins

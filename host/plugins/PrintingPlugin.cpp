@@ -56,8 +56,9 @@ Json directPrint(const Json &args) {
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(job);
-    printPdf(*document, printer);
-    qInfo().noquote() << "[Printing] Đã gửi" << document->pageCount() << "trang tới máy in" << name;
+    const int id = printPdfToQueue(*document, printer);
+    qInfo().noquote() << QStringLiteral("[Printing] Đã gửi %1 trang tới máy in %2 (lệnh in %3)")
+                             .arg(QString::number(document->pageCount()), name, QString::number(id));
     return true;
 }
 
@@ -66,7 +67,11 @@ QCoro::Task<Json> layoutPdf(PrintingPlugin::PrintDialog dialog, Json args) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(engine::argStringOr(args, "name", QStringLiteral("Velico POS")));
     if (!co_await dialog(&printer)) co_return false;
-    printPdf(*document, printer);
+    // A queue of the printing system must take the job; a file is written here.
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        printPdfToQueue(*document, printer);
+    else
+        printPdf(*document, printer);
     co_return true;
 }
 

@@ -84,7 +84,7 @@ QString SharePlugin::freeName(const QString &folder, const QString &name) {
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int i = 2;; ++i) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(i).arg(suffix);
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base, QString::number(i), suffix);
         if (!dir.exists(candidate)) return dir.filePath(candidate);
     }
 }

@@ -4,9 +4,11 @@
 //
 // Channel velico/printing (PDF bytes travel as a JSON binary value):
 //   listPrinters   {}                            → [{name, description, location, model, isDefault, isAvailable}]
-//   directPrintPdf {printer, bytes, name?}        → true; ChannelError when the printer is unknown, the bytes
-//                                                   are not a PDF or the job fails
-//   layoutPdf      {bytes, name?}                 → true when printed, false when the dialog was cancelled
+//   directPrintPdf {printer, bytes, name?}        → true once the printing system took the job; ChannelError
+//                                                   when the printer is unknown, the bytes are not a PDF or the
+//                                                   printing system refused the job (its reason in the message)
+//   layoutPdf      {bytes, name?}                 → true when printed, false when the dialog was cancelled;
+//                                                   ChannelError when the chosen printer refused the job
 //   sharePdf       {bytes, filename}              → true when saved, false when cancelled
 #include <velico/Json.h>
 

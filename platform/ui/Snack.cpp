@@ -20,8 +20,10 @@
 #include <QTextEdit>
 #include <QResizeEvent>
 #include <QPushButton>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 
 namespace platform::ui {
@@ -96,6 +98,62 @@ Qt::WindowFlags flagsFor(const SnackOptions &options) {
     return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 }
 
+// The room notices take from the bottom of a page: one per page, holding the page's own margins from before the first
+// notice took room and the room each notice asks for. The page's bottom margin is its own plus the most any notice
+// asks for (rooms never add up); once the last one lets go, the page has its own margins again and the room goes.
+// Changing the margins sends the page a resize at once, on which notices place themselves again and may ask anew:
+// such a request inside an update is taken into the same update.
+class PageRoom : public QObject {
+public:
+    static PageRoom *of(QWidget *page) {
+        QObject *r =
+            page ? page->findChild<QObject *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly) : nullptr;
+        return dynamic_cast<PageRoom *>(r);
+    }
+    static void ask(QWidget *page, const void *notice, int room) {
+        PageRoom *r = of(page);
+        if (!r) r = new PageRoom(page);
+        if (r->m_rooms.value(notice, -1) == room) return;
+        r->m_rooms.insert(notice, room);
+        r->update();
+    }
+    static void release(QWidget *page, const void *notice) {
+        PageRoom *r = of(page);
+        if (r && r->m_rooms.remove(notice)) r->update();
+    }
+
+private:
+    explicit PageRoom(QWidget *page) : QObject(page), m_page(page), m_own(page->contentsMargins()) {
+        setObjectName(QString::fromLatin1(kName));
+    }
+
+    void update() {
+        if (m_updating) {
+            m_again = true;
+            return;
+        }
+        m_updating = true;
+        // A notice asks again at each resize; the most any asks for settles in a few rounds.
+        for (int round = 0; round < 8; ++round) {
+            m_again = false;
+            int most = 0;
+            for (const int room : std::as_const(m_rooms)) most = std::max(most, room);
+            const QMargins wanted(m_own.left(), m_own.top(), m_own.right(), m_own.bottom() + most);
+            if (m_page->contentsMargins() != wanted) m_page->setContentsMargins(wanted);
+            if (!m_again) break;
+        }
+        m_updating = false;
+        if (m_rooms.isEmpty()) delete this;
+    }
+
+    static constexpr const char *kName = "snackPageRoom";
+    QWidget *m_page; // the parent
+    const QMargins m_own;
+    QHash<const void *, int> m_rooms;
+    bool m_updating = false;
+    bool m_again = false;
+};
+
 class SnackWidget;
 SnackWidget *findSnack(QWidget *context, bool ownWindow);
 
@@ -167,7 +225,10 @@ public:
         return list;
     }
 
-    ~SnackWidget() override { giveRoomBack(); }
+    ~SnackWidget() override {
+        m_leaving = m_replaced = true;
+        giveRoomBack();
+    }
 
     // Fades out, then goes away; it no longer counts as the message on show.
     void dismiss() {
@@ -181,6 +242,22 @@ public:
         connect(out, &QAbstractAnimation::finished, this, &QObject::deleteLater);
     }
 
+    // Replaced by the next message: gone at once; it places itself no more. It keeps its room until the next one has
+    // taken its own (giveRoomBack), so a page is not laid out without a notice's room in between.
+    void replace() {
+        m_leaving = m_replaced = true;
+        setObjectName(QString());
+        hide();
+        deleteLater();
+    }
+
+    // The room it took from the page, given back.
+    void giveRoomBack() {
+        QWidget *page = m_roomPage;
+        m_roomPage = nullptr;
+        PageRoom::release(page, this);
+    }
+
 protected:
     void resizeEvent(QResizeEvent *event) override {
         AnchoredFrame::resizeEvent(event);
@@ -191,6 +268,7 @@ protected:
     }
 
     void place() override {
+        if (m_replaced) return;
         QWidget *window = parentWidget();
         const int width = qMin(window->width() - 32, 720);
         const int height = heightAt(width);
@@ -248,28 +326,11 @@ private:
     // page's own margins come back when the message goes (or another page comes on top).
     void takeRoom(QWidget *page, const QRect &area) {
         if (page != m_roomPage) giveRoomBack();
-        const QVariant owner = page->property(kRoomOwner);
-        if (!owner.isValid()) page->setProperty(kRoomBase, QVariant::fromValue(page->contentsMargins()));
-        page->setProperty(kRoomOwner, QVariant::fromValue(quintptr(this)));
         m_roomPage = page;
-        const QMargins base = page->property(kRoomBase).value<QMargins>();
         const int pageBottom = page->mapTo(parentWidget(), QPoint(0, page->height())).y();
-        const int room = qMax(0, pageBottom - area.top() + kControlGap);
-        const QMargins wanted(base.left(), base.top(), base.right(), base.bottom() + room);
-        if (page->contentsMargins() != wanted) page->setContentsMargins(wanted);
+        PageRoom::ask(page, this, qMax(0, pageBottom - area.top() + kControlGap));
     }
 
-    void giveRoomBack() {
-        QWidget *page = m_roomPage;
-        m_roomPage = nullptr;
-        if (!page || page->property(kRoomOwner).value<quintptr>() != quintptr(this)) return;
-        page->setContentsMargins(page->property(kRoomBase).value<QMargins>());
-        page->setProperty(kRoomOwner, QVariant());
-        page->setProperty(kRoomBase, QVariant());
-    }
-
-    static constexpr const char *kRoomOwner = "snackRoomOwner";
-    static constexpr const char *kRoomBase = "snackRoomBase";
     static constexpr int kControlGap = 8;
     bool m_makeRoom = false;
     QPointer<QWidget> m_roomPage;
@@ -277,6 +338,7 @@ private:
     QString m_scope;
     int m_bottomMargin = 16;
     bool m_leaving = false;
+    bool m_replaced = false;
     QPointer<QWidget> m_panel;
 };
 
@@ -313,12 +375,11 @@ QColor Snack::colorFor(SnackKind kind) {
 QWidget *Snack::show(QWidget *context, const QString &text, SnackOptions options) {
     if (!context) return nullptr;
     // One at a time: the one on show (of its kind) leaves at once.
-    if (SnackWidget *old = findSnack(context, options.ownWindow)) {
-        old->setObjectName(QString());
-        old->hide();
-        old->deleteLater();
-    }
-    return new SnackWidget(context->window(), text, options);
+    SnackWidget *old = findSnack(context, options.ownWindow);
+    if (old) old->replace();
+    auto *snack = new SnackWidget(context->window(), text, options);
+    if (old) old->giveRoomBack();
+    return snack;
 }
 
 QWidget *Snack::error(QWidget *context, const QString &text, int durationMs) {

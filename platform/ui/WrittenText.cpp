@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 
 namespace platform::ui {
 
@@ -53,5 +54,19 @@ void setWrittenTab(QTabBar *bar, int index, const QString &text) { bar->setTabTe
 QString writtenText(const QAbstractButton *button) { return readAs(button->text()); }
 
 QString writtenTabText(const QTabBar *bar, int index) { return readAs(bar->tabText(index)); }
+
+QString writtenToolTip(const QString &text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void setWrittenToolTip(QWidget *widget, const QString &text) { widget->setToolTip(writtenToolTip(text)); }
+
+QString readToolTip(const QString &toolTip) {
+    if (!Qt::mightBeRichText(toolTip)) return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
 
 } // namespace platform::ui

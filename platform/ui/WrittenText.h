@@ -9,6 +9,7 @@
 //   platform::ui::setWritten(button, name);                          // a button that exists
 //   platform::ui::addWrittenTab(tabs, page, zone.name);
 //   platform::ui::writtenText(button)                                // what it reads ("Trà & Trà sữa")
+//   platform::ui::setWrittenToolTip(card, item.name);                // a tool tip that reads "Size <b>" as written
 #include <QPushButton>
 #include <QString>
 
@@ -37,6 +38,14 @@ void setWrittenTab(QTabBar *bar, int index, const QString &text);
 
 QString writtenText(const QAbstractButton *button);
 QString writtenTabText(const QTabBar *bar, int index);
+
+// A tool tip that reads `text` as written. Qt shows a tool tip as markup where its text looks like some ("<b>",
+// "Size <S>", "&lt;"): such a text goes in escaped, in a paragraph that keeps its spaces and line breaks; any other
+// stays plain, as it is.
+QString writtenToolTip(const QString &text);
+void setWrittenToolTip(QWidget *widget, const QString &text);
+// What a tool tip shows: its text, or the text of its markup where Qt reads it as markup.
+QString readToolTip(const QString &toolTip);
 
 template <typename Button = QPushButton>
 Button *writtenButton(const QString &text, QWidget *parent = nullptr) {

@@ -88,4 +88,14 @@ TEST_F(CounterSheets, ConfirmSheetStartsWithTheLineNotesAndHandsOverTrimmedNotes
     EXPECT_EQ(takeawaySentText(2, 3), "Đã gửi bếp đợt 2: Mang di — 3 món");
 }
 
+// A product's name goes into its card as written, markers and all: the quantity and amount beside it take the
+// template's markers only.
+TEST_F(CounterSheets, ConfirmSheetShowsANameWithMarkersAsWritten) {
+    const QString name = QStringLiteral("Mì Ý %1 & %2 <b>bò</b> 🍝");
+    KitchenConfirmSheet sheet({counterLine("l1", name, 2, 45000)}, [](auto, auto) {});
+    ASSERT_EQ(sheet.cardTexts().size(), 1);
+    EXPECT_TRUE(sheet.cardTexts()[0].startsWith(name + QStringLiteral("  ×2  "))) << sheet.cardTexts()[0].toStdString();
+    EXPECT_FALSE(sheet.cardTexts()[0].contains(QStringLiteral("%3")));
+}
+
 } // namespace

@@ -608,7 +608,8 @@ struct DoubleClickInterval {
 };
 
 // A click on a row's button takes the row out; the row that comes under the still pointer takes no press (the
-// second click of a double click) until the pointer moves away or the double-click interval has passed. A row
+// second click of a double click, also a few pixels off) until the pointer moves away or the double-click interval
+// has passed. A row
 // that stays under the pointer takes presses at once, and keys reach the newcomer.
 TEST(PressGuard, ARowThatCameUnderAStillPointerTakesNoPressUntilThePointerMovesOrTheIntervalPasses) {
     enum class Then { Moves, IntervalPasses, Keys };
@@ -626,9 +627,9 @@ TEST(PressGuard, ARowThatCameUnderAStillPointerTakesNoPressUntilThePointerMovesO
         drain();
         list.area.verticalScrollBar()->setValue(400);
         drain();
-        const QPoint global = list.area.viewport()->mapToGlobal(QPoint(150, 200));
-        QPushButton *aimed = list.at(global);
+        QPushButton *aimed = list.at(list.area.viewport()->mapToGlobal(QPoint(150, 200)));
         ASSERT_TRUE(aimed);
+        const QPoint global = aimed->mapToGlobal(aimed->rect().center());
         const QString aimedKey = aimed->text();
 
         list.click(global, true);
@@ -639,13 +640,22 @@ TEST(PressGuard, ARowThatCameUnderAStillPointerTakesNoPressUntilThePointerMovesO
         EXPECT_EQ(list.clicks.value(newcomer->text()), 0) << "the second click of the double click";
         EXPECT_FALSE(keys.contains(aimedKey));
         EXPECT_EQ(keys.size(), 29);
-        list.click(global);
-        EXPECT_EQ(list.clicks.value(newcomer->text()), 0) << "the pointer still, within the interval";
+        // A second tap of a shaky hand or a finger lands a few pixels off: within the tolerance on each axis, the
+        // edges included, it is held too.
+        const int d = QGuiApplication::styleHints()->startDragDistance(), t = PressGuard::tolerance();
+        for (const QPoint move : {QPoint(0, 0), QPoint(2, 3), QPoint(3, 3), QPoint(-4, 5), QPoint(5, 5), QPoint(d, d),
+                                  QPoint(t, t), QPoint(-t, -t), QPoint(t, 0)}) {
+            const QPoint at = global + move;
+            ASSERT_EQ(list.at(at), newcomer);
+            list.move(at);
+            list.click(at);
+            EXPECT_EQ(list.clicks.value(newcomer->text()), 0) << "moved by " << move.x() << ", " << move.y();
+        }
 
         const QString key = newcomer->text();
         switch (then) {
         case Then::Moves: {
-            const QPoint moved = global + QPoint(QGuiApplication::styleHints()->mouseDoubleClickDistance() + 4, 0);
+            const QPoint moved = global + QPoint(PressGuard::tolerance() + 1, 0);
             list.move(moved);
             list.click(moved);
             break;

@@ -13,6 +13,8 @@
 #include "modules/ops/screens/dashboard/ChecklistSheet.h"
 #include "modules/ops/screens/dashboard/OpsManagerDashboard.h"
 #include "modules/ops/screens/staff/OpsStaffScreen.h"
+#include "modules/ops/screens/staff/TaskCard.h"
+#include "platform/ui/WrittenText.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
 #include "support/NavigatorWindow.h"
@@ -199,4 +201,17 @@ TEST_F(OpsPage, DashboardPillsAlertAndTheChecklistSheetWithTitles) {
     ASSERT_TRUE(waitUntil([&] { return (sheet = testsupport::newestVisible<ChecklistSheet>(&window)) != nullptr; }));
     EXPECT_EQ(sheet->titles(), QStringList({"Lau bàn", "Đổ rác"}));
     testsupport::saveScreenshot(&window, QStringLiteral("ops_checklist_sheet"));
+}
+
+// A task's description, cut to one line on its card, reads whole and as written in its tool tip: tags, markers,
+// quotes and its line break as they are.
+TEST_F(OpsPage, ATaskDescriptionReadsAsWrittenInItsToolTip) {
+    OpsTaskTemplateModel tmpl = sampleTemplate(QStringLiteral("t-wipe"));
+    const QString description = QStringLiteral("Khăn <i>ướt</i> & khăn khô %1\nlau hai lần, \"không\" dùng cồn");
+    tmpl.description = description;
+    TaskCard card(sampleLog(tmpl.id), tmpl, {});
+    auto *line = card.findChild<QLabel *>(QStringLiteral("taskDescriptionLine"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QString(description).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    EXPECT_EQ(platform::ui::readToolTip(line->toolTip()), description);
 }

@@ -302,61 +302,84 @@ INSERT INTO public.ops_shift_handovers (id, store_id, from_shift_id, handover_da
    'Tủ mát số hai lên 6 độ', 'Đã gọi thợ, hẹn 16 giờ', '["Lau bàn ghế khu sân vườn và ban công"]');
 )SQL";
 
-// Names as cafés write them, with "&" (and a size in angle brackets): every view must show them as written
-// (testsupport::setDataTexts).
+// Names as cafés write them, in every kind: with "&", markers ("%1 %2"), tags ("<b>", "<i>", a size "<S>"), quotes,
+// a backslash and emoji. Every view shows them as written, in its texts and tool tips (testsupport::setDataTexts).
 const char *const kWrittenAsIs = R"SQL(
 INSERT INTO public.user_accounts (id, phone, display_name) VALUES
-  ('%AMP_STAFF%', '+84966000007', 'Nguyễn Văn Tuấn & Lan');
+  ('%AMP_STAFF%', '+84966000007', 'Nguyễn Văn Tuấn & Lan "Út" %1 🌸');
 INSERT INTO public.store_roles (id, store_id, name, icon, color, modules, sort_order) VALUES
-  ('%ROLE_AMP%', '%STORE%', 'Pha chế & Thu ngân', 'local_cafe', '#0E7490', '["pos","ban"]', 5);
+  ('%ROLE_AMP%', '%STORE%', 'Pha chế & Thu ngân <b>%1</b> \ ca 2', 'local_cafe', '#0E7490', '["pos","ban"]', 5);
 INSERT INTO public.store_members (user_id, store_id, role, is_owner, shift_config_id) VALUES
-  ('%AMP_STAFF%', '%STORE%', 'Pha chế & Thu ngân', false, '%SHIFT_B%');
+  ('%AMP_STAFF%', '%STORE%', 'Pha chế & Thu ngân <b>%1</b> \ ca 2', false, '%SHIFT_B%');
 INSERT INTO public.staff_profiles (user_id, store_id, hourly_rate, base_salary, job_desc, start_date) VALUES
-  ('%AMP_STAFF%', '%STORE%', 30000, 0, 'Pha chế & thu ngân ca chiều', '2025-02-01');
+  ('%AMP_STAFF%', '%STORE%', 30000, 0, 'Pha chế & thu ngân ca chiều <i>"2/9"</i>', '2025-02-01');
 INSERT INTO public.staff_salary_configs (store_id, user_id, staff_name, role, salary_mode, base_salary, hourly_rate,
                                          daily_rate) VALUES
-  ('%STORE%', '%AMP_STAFF%', 'Nguyễn Văn Tuấn & Lan', 'Pha chế & Thu ngân', 'M1', 0, 30000, 0);
+  ('%STORE%', '%AMP_STAFF%', 'Nguyễn Văn Tuấn & Lan "Út" %1 🌸', 'Pha chế & Thu ngân <b>%1</b> \ ca 2', 'M1', 0, 30000,
+   0);
 INSERT INTO public.products (id, store_id, name, sku, category, unit, product_type, stock_qty, min_stock, sell_price,
                              cost_price, cost_price_latest, station_code, is_topping) VALUES
-  ('%P_AMP%', '%STORE%', 'Trà sữa & Trân châu đường đen', 'TS-TC', 'Trà & Trà sữa', 'ly', 'finished',
-   40, 5, 42000, 14000, 14000, 'lanh', false),
-  ('%P_AMP2%', '%STORE%', 'Trà ô long & Đào size <S>', NULL, 'Trà & Trà sữa', 'ly', 'finished', 30, 5, 39000, 12000, 12000,
-   'lanh', false),
-  ('%T_AMP%', '%STORE%', 'Kem cheese & Muối hồng', NULL, 'Topping', 'phần', 'finished', 20, 5, 8000, 2500, 2500,
-   'lanh', true);
+  ('%P_AMP%', '%STORE%', 'Trà sữa & Trân châu %1 %2 "đường đen" 🧋', 'TS-TC', 'Trà & Trà sữa <i>%1</i> 🍵', 'ly',
+   'finished', 40, 5, 42000, 14000, 14000, 'lanh', false),
+  ('%P_AMP2%', '%STORE%', 'Trà ô long & Đào size <S> <b>đậm</b> \ ít ngọt', NULL, 'Trà & Trà sữa <i>%1</i> 🍵', 'ly',
+   'finished', 30, 5, 39000, 12000, 12000, 'lanh', false),
+  ('%T_AMP%', '%STORE%', 'Kem cheese & Muối hồng <i>mặn</i> "béo" 🧀', NULL, 'Topping', 'phần', 'finished', 20, 5,
+   8000, 2500, 2500, 'lanh', true);
 INSERT INTO public.product_topping_links (product_id, topping_id) VALUES ('%P_AMP%', '%T_AMP%');
 INSERT INTO public.product_modifiers (product_id, group_name, name, price_adjust, sort_order) VALUES
-  ('%P_AMP%', 'Đá & Đường', 'Ít đá & ít đường', 0, 1),
-  ('%P_AMP%', 'Đá & Đường', 'Thêm kem & muối', 5000, 2);
+  ('%P_AMP%', 'Đá & Đường <b>%1</b>', 'Ít đá & ít đường "50%"', 0, 1),
+  ('%P_AMP%', 'Đá & Đường <b>%1</b>', 'Thêm kem & muối <i>%1</i> \ 🧂', 5000, 2);
 INSERT INTO public.suppliers (id, store_id, name, phone, category) VALUES
-  ('%SUP_AMP%', '%STORE%', 'Hạt & Hương Rang Xay', '0909765432', 'Đồ uống & Nước giải khát');
+  ('%SUP_AMP%', '%STORE%', 'Hạt & Hương ''Rang Xay'' <b>Sài Gòn</b> %1', '0909765432',
+   'Đồ uống & Nước giải khát \ 🥤');
 INSERT INTO public.customers (id, store_id, name, phone, note, loyalty_pts, total_spent, visit_count) VALUES
-  ('%CU_AMP%', '%STORE%', 'Công ty Hoa & Lá', '0909111222', 'Giao hàng & xuất hoá đơn', 10, 420000, 4);
+  ('%CU_AMP%', '%STORE%', 'Công ty Hoa & Lá <i>%1 %2</i> "VIP" 💐', '0909111222',
+   'Giao hàng & xuất hoá đơn <b>gấp</b> \ VAT', 10, 420000, 4);
 INSERT INTO public.recipes (id, store_id, name, description, category, serving_size, serving_unit) VALUES
-  ('%R_AMP%', '%STORE%', 'Súp gà & Nấm hương', 'Nấu nhừ & nêm vừa', 'Súp & Cháo', 1, 'tô');
+  ('%R_AMP%', '%STORE%', 'Súp gà & Nấm hương %1 <b>"đặc biệt"</b> 🍲', 'Nấu nhừ & nêm vừa <i>ít muối</i> \ 2 giờ',
+   'Súp & Cháo', 1, 'tô');
 INSERT INTO public.recipe_ingredients (recipe_id, ingredient_id, quantity, unit, note, sort_order) VALUES
-  ('%R_AMP%', '%I1%', 0.05, 'lon', 'Pha loãng & khuấy đều', 1);
+  ('%R_AMP%', '%I1%', 0.05, 'lon', 'Pha loãng & khuấy đều "%1" 🥄', 1);
 INSERT INTO public.ban_zones (id, store_id, name, color, sort_order) VALUES
-  ('%Z_AMP%', '%STORE%', 'Sân thượng & Quầy bar', '#0E7490', 4);
+  ('%Z_AMP%', '%STORE%', 'Sân thượng & Quầy bar <i>%1</i> 🌃', '#0E7490', 4);
 INSERT INTO public.ban_dining_tables (id, store_id, zone_id, name, capacity, seats, sort_order) VALUES
-  ('%TB_AMP%', '%STORE%', '%Z_AMP%', 'Bàn 7 & 8', 6, 6, 1);
+  ('%TB_AMP%', '%STORE%', '%Z_AMP%', 'Bàn 7 & 8 <b>%1</b> "VIP" 🍷', 6, 6, 1);
 INSERT INTO public.ban_sessions (id, store_id, table_id, status, opened_at, total_amount, guest_count, waiter_id) VALUES
   ('%SE_AMP%', '%STORE%', '%TB_AMP%', 'open', now() - interval '25 minutes', 55000, 2, '%AMP_STAFF%');
 INSERT INTO public.ban_session_items (id, store_id, session_id, product_id, product_name, unit_price, price, quantity,
                                       subtotal, note, modifiers_json, kitchen_status, added_at, added_by) VALUES
-  ('%SI_AMP%', '%STORE%', '%SE_AMP%', '%P_AMP%', 'Trà sữa & Trân châu đường đen', 42000, 55000, 1, 55000,
-   'Ít đá & ít đường', '[{"name":"Kem cheese & Muối hồng","price":8000},{"name":"Thêm kem & muối","price":5000}]',
-   'chua_gui', now() - interval '20 minutes', 'Nguyễn Văn Tuấn & Lan');
+  ('%SI_AMP%', '%STORE%', '%SE_AMP%', '%P_AMP%', 'Trà sữa & Trân châu %1 %2 "đường đen" 🧋', 42000, 55000, 1, 55000,
+   'Ít đá & ít đường <b>%1</b> "nhanh" 🧊',
+   '[{"name":"Kem cheese & Muối hồng <i>mặn</i> \"béo\" 🧀","price":8000},'
+   || '{"name":"Thêm kem & muối <i>%1</i> \\ 🧂","price":5000}]',
+   'chua_gui', now() - interval '20 minutes', 'Nguyễn Văn Tuấn & Lan "Út" %1 🌸');
 INSERT INTO public.orders (id, store_id, order_number, customer_id, customer_name, subtotal, discount, total,
                            total_amount, payment_method, status, source_type, staff_id, note, local_date, created_at)
 VALUES
-  ('%O_AMP%', '%STORE%', 'VL-FIT-0005', '%CU_AMP%', 'Công ty Hoa & Lá', 42000, 0, 42000, 42000, 'cash', 'completed',
-   'pos', '%AMP_STAFF%', 'Giao hàng & xuất hoá đơn', (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date,
-   now() - interval '40 minutes');
+  ('%O_AMP%', '%STORE%', 'VL-FIT-0005', '%CU_AMP%', 'Công ty Hoa & Lá <i>%1 %2</i> "VIP" 💐', 42000, 0, 42000, 42000,
+   'cash', 'completed', 'pos', '%AMP_STAFF%', 'Giao hàng & xuất hoá đơn <b>gấp</b> \ VAT',
+   (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date, now() - interval '40 minutes');
 INSERT INTO public.order_items (store_id, order_id, product_id, name, product_name, qty, quantity, unit_price, cost_price,
                                 subtotal) VALUES
-  ('%STORE%', '%O_AMP%', '%P_AMP%', 'Trà sữa & Trân châu đường đen', 'Trà sữa & Trân châu đường đen', 1, 1, 42000,
-   14000, 42000);
+  ('%STORE%', '%O_AMP%', '%P_AMP%', 'Trà sữa & Trân châu %1 %2 "đường đen" 🧋',
+   'Trà sữa & Trân châu %1 %2 "đường đen" 🧋', 1, 1, 42000, 14000, 42000);
+INSERT INTO public.finance_categories (id, store_id, name, type, icon, is_system) VALUES
+  ('%FC_AMP%', '%STORE%', 'Sửa chữa & Bảo trì <i>%1</i> 🔧', 'expense', '🔧', false);
+INSERT INTO public.finance_records (store_id, type, amount, category_id, description, is_auto, recorded_at, fund_type)
+VALUES
+  ('%STORE%', 'expense', 180000, '%FC_AMP%', 'Thay ron & vòi máy pha <b>%1</b> "gấp" \ 🔧', false,
+   now() - interval '5 minutes', 'cash');
+INSERT INTO public.staff_shifts (user_id, store_id, clock_in, clock_out, note, source, address, is_late, late_minutes)
+VALUES
+  ('%AMP_STAFF%', '%STORE%', now() - interval '2 hours', NULL, 'Kiểm kho & chốt sổ <i>%1</i>', 'manual',
+   '12 Lê Lợi & Nguyễn Huệ <b>Tầng 2</b> "Lầu" 🏢', false, NULL);
+INSERT INTO public.ops_task_templates (id, store_id, store_role_id, title, description, target_time, sort_order,
+                                       shift_config_id, assigned_staff_ids, priority, requires_photo) VALUES
+  ('%OT_AMP%', '%STORE%', NULL, 'Lau quầy & Máy pha <b>%1</b> "sáng" 🧽',
+   'Khăn <i>ướt</i> & khăn khô %1 \ lau hai lần, "không" dùng cồn', NULL, 4, NULL, '["%OWNER%"]', 'normal', false);
+INSERT INTO public.ops_daily_logs (store_id, template_id, log_date, staff_id, staff_name, status, completed_at, notes)
+VALUES
+  ('%STORE%', '%OT_AMP%', current_date, '%OWNER%', 'Nguyễn Thị Phương Thảo Hoàng Lan', 'pending', NULL, NULL);
 )SQL";
 
 // The longest texts of each kind a café really has: a 50-letter product in a category with "&", a long option, role,
@@ -365,8 +388,8 @@ INSERT INTO public.order_items (store_id, order_id, product_id, name, product_na
 const char *const kLongestTexts = R"SQL(
 INSERT INTO public.products (id, store_id, name, sku, category, unit, product_type, stock_qty, min_stock, sell_price,
                              cost_price, cost_price_latest, station_code, is_topping) VALUES
-  ('%P6%', '%STORE%', 'Trà sữa ô long nướng kem phô mai trân châu hoàng kim', 'TS-OLONG-XL', 'Trà & Trà sữa', 'ly',
-   'finished', 48, 10, 9876543210, 12000, 12000, 'lanh', false);
+  ('%P6%', '%STORE%', 'Trà sữa ô long nướng kem phô mai trân châu hoàng kim', 'TS-OLONG-XL',
+   'Trà & Trà sữa <i>%1</i> 🍵', 'ly', 'finished', 48, 10, 9876543210, 12000, 12000, 'lanh', false);
 INSERT INTO public.product_modifiers (product_id, group_name, name, price_adjust, sort_order) VALUES
   ('%P6%', 'Mức đường và đá', 'Ít đường, nhiều đá, thêm một phần kem phô mai mặn', 15000, 1),
   ('%P2%', 'Trang trí', 'Hoa hồng trắng và nến thơm cho bàn gallery sân vườn', 1234567, 1);
@@ -429,10 +452,16 @@ INSERT INTO public.kitchen_ticket_items (store_id, ticket_id, session_item_id, p
 } // namespace
 
 QStringList writtenAsIs() {
-    // Every quoted text of the script with an "&", and the recipes' built-in category.
-    static const QRegularExpression quoted(QStringLiteral("'([^'\\[]*&[^']*)'"));
+    // Every quoted text of the script with an "&" (a doubled quote in it is one), but the lists of options, and the
+    // recipes' built-in category.
+    static const QRegularExpression quoted(QStringLiteral("'((?:[^']|'')*)'"));
     QStringList texts{QStringLiteral("Súp & Cháo")};
-    for (auto it = quoted.globalMatch(QString::fromUtf8(kWrittenAsIs)); it.hasNext();) texts << it.next().captured(1);
+    for (auto it = quoted.globalMatch(QString::fromUtf8(kWrittenAsIs)); it.hasNext();) {
+        QString text = it.next().captured(1);
+        text.replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (text.contains(QLatin1Char('&')) && !text.startsWith(QLatin1Char('[')) && !text.startsWith(QLatin1Char('{')))
+            texts << text;
+    }
     texts.removeDuplicates();
     return texts;
 }

@@ -24,7 +24,8 @@ struct Cafe {
     static const Cafe &seeded();
 };
 
-// The café's texts with "&" (names, categories, options, notes), which every view must show as written.
+// The café's texts written as cafés write them ("&", "%1 %2", tags, quotes, a backslash, emoji: names, categories,
+// options, notes), which every view must show as written, in its texts and tool tips.
 QStringList writtenAsIs();
 
 } // namespace pagefit

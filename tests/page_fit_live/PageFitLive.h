@@ -316,10 +316,8 @@ protected:
             if (wanted.second > 0 && !reads(amount)) gone << QStringLiteral("its amount \"%1\"").arg(amount);
             if (!gone.isEmpty())
                 out << QStringLiteral("the occupied card of \"%1\" (%2×%3) does not paint %4: it paints %5")
-                           .arg(wanted.first)
-                           .arg(card->width())
-                           .arg(card->height())
-                           .arg(gone.join(QStringLiteral(" nor ")), painted.join(QStringLiteral(", ")));
+                           .arg(wanted.first, QString::number(card->width()), QString::number(card->height()),
+                                gone.join(QStringLiteral(" nor ")), painted.join(QStringLiteral(", ")));
         }
         return out;
     }

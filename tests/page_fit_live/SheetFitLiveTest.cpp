@@ -114,10 +114,12 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
     auto &cart = env.container().notifier(cartProvider);
     const ProductModel coffee = ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("P1"))));
     const ProductModel combo = ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("P2"))));
-    const ProductModel bacXiu = ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("P5"))));
+    const ProductModel marked =
+        ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(QStringLiteral("P_AMP"))));
     cart.addProductWithNote(coffee, QStringLiteral("Ít đường, nhiều đá, không lấy ống hút nhựa"), 2);
     cart.addProductWithNote(combo, QStringLiteral("Trang trí hoa hồng trắng, bàn gallery ở sân vườn"), 1);
-    cart.addProduct(bacXiu, 3);
+    // A name and a note as cafés write them ("&", "%1", "<b>", quotes, emoji).
+    cart.addProductWithNote(marked, QStringLiteral("Ít đá & ít đường <b>%1</b> \"nhanh\" 🧊"), 3);
     // Six lines: the longest name, with a figure of ten digits, among them.
     for (const QString &key : {QStringLiteral("P6"), QStringLiteral("P4"), QStringLiteral("P3")})
         cart.addProduct(ProductModel::fromMap(row(QStringLiteral("products"), cafe.id(key))));

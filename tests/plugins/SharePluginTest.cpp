@@ -59,6 +59,13 @@ TEST_F(SharePluginTest, SeveralFilesKeepExistingFilesInTheChosenFolder) {
     EXPECT_EQ(read(dir() + "/dest/a.csv"), "old");
     EXPECT_EQ(read(dir() + "/dest/a (2).csv"), "A");
     EXPECT_EQ(read(dir() + "/dest/b.csv"), "B");
+
+    // A name with "%1" in it keeps it beside the number it gets.
+    QFile taken(dir() + "/dest/Bàn %1 & %2.csv");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(SharePlugin::freeName(dir() + "/dest", "Bàn %1 & %2.csv").toStdString(),
+              (dir() + "/dest/Bàn %1 & %2 (2).csv").toStdString());
 }
 
 TEST_F(SharePluginTest, TextAndMissingFiles) {

@@ -16,6 +16,7 @@
 #include "modules/pos/widgets/ProductGrid.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "shared/widgets/PressGuard.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -167,9 +168,10 @@ TEST_F(WideCounter, WideWindowShowsTheCartBesideTheProducts) {
     EXPECT_TRUE(waitUntil([&] { return cartState().isEmpty(); }));
 }
 
-// A double click on the bin of the cart's first line takes that line out only: the next line comes under the still
-// pointer (shown before the second click) and takes no press; moved onto it, the pointer takes it out too. The
-// double-click interval is long here, so that a busy machine's turns cannot outlast it.
+// A double click on the bin of the cart's first line takes that line out only: the next line comes under the pointer
+// (shown before the second click) and takes no press, also where the second click lands a few pixels off; moved
+// clearly onto it, or once the double-click interval has passed, the pointer takes it out too. The interval is long
+// while the second click must be held, so that a busy machine's turns cannot outlast it.
 TEST_F(WideCounter, ADoubleClickOnALinesBinTakesOutThatLineOnly) {
     QStyleHints *hints = QGuiApplication::styleHints();
     const int interval = hints->mouseDoubleClickInterval();
@@ -179,7 +181,6 @@ TEST_F(WideCounter, ADoubleClickOnALinesBinTakesOutThatLineOnly) {
         QCursor::setPos(QPoint(-100, -100));
     });
     PosScreen *screen = open();
-    for (const char *name : {"Cà Phê Sữa", "Bánh mì thịt", "Khăn lạnh"}) tap(card(screen, QString::fromUtf8(name)));
     CartPanel *panel = screen->embeddedCart();
     const auto binOf = [&](const QString &name) -> QtyButton * {
         for (CartLineRow *row : panel->lineRows())
@@ -190,33 +191,68 @@ TEST_F(WideCounter, ADoubleClickOnALinesBinTakesOutThatLineOnly) {
     };
     const auto under = [&](QPoint at) { return window.childAt(window.mapFromGlobal(at)); };
     QWindow *handle = window.windowHandle();
-    const auto clickAt = [&](QPoint at) {
+    const auto moveTo = [&](QPoint at) {
         QCursor::setPos(at);
+        QTest::mouseMove(handle, handle->mapFromGlobal(at));
+    };
+    const auto clickAt = [&](QPoint at) {
+        moveTo(at);
         QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
     };
-    QtyButton *bin = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (bin = binOf(QString::fromUtf8("Cà Phê Sữa"))) != nullptr; }));
-    const QPoint global = bin->mapToGlobal(bin->rect().center());
+    const QStringList names{QString::fromUtf8("Cà Phê Sữa"), QString::fromUtf8("Bánh mì thịt"),
+                            QString::fromUtf8("Khăn lạnh")};
+    const auto lineNames = [&] {
+        QStringList out;
+        for (const CartLine &line : cartState().lines) out << line.productName;
+        return out;
+    };
+    // A cart of the three lines; the first click on the first line's bin; the bin that came under the pointer.
+    const auto firstClick = [&](QPoint &global) -> QtyButton * {
+        moveTo(window.mapToGlobal(QPoint(4, 4))); // whatever the last round held is let go
+        cart().clearCart();
+        for (const QString &name : names) tap(card(screen, name));
+        QtyButton *bin = nullptr;
+        if (!waitUntil([&] { return lineNames() == names && (bin = binOf(names[0])) != nullptr; })) return nullptr;
+        global = bin->mapToGlobal(bin->rect().center());
+        clickAt(global);
+        QtyButton *next = nullptr;
+        if (!waitUntil([&] {
+                next = binOf(names[1]);
+                return next && under(global) == next;
+            }))
+            return nullptr;
+        return lineNames() == names.mid(1) ? next : nullptr;
+    };
 
-    clickAt(global);
-    ASSERT_EQ(cartState().lines.size(), 2u);
-    QtyButton *next = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        next = binOf(QString::fromUtf8("Bánh mì thịt"));
-        return next && under(global) == next;
-    }));
-    clickAt(global);
-    EXPECT_EQ(cartState().lines.size(), 2u) << "the second click took out the line that came under the pointer";
-    EXPECT_EQ(cartState().lines.first().productName, QString::fromUtf8("Bánh mì thịt"));
+    const int drag = hints->startDragDistance();
+    for (const QPoint move :
+         {QPoint(0, 0), QPoint(2, 3), QPoint(3, 3), QPoint(-4, 5), QPoint(5, 5), QPoint(drag, drag)}) {
+        SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y());
+        QPoint global;
+        QtyButton *next = firstClick(global);
+        ASSERT_TRUE(next);
+        ASSERT_EQ(under(global + move), next);
+        clickAt(global + move);
+        EXPECT_EQ(lineNames(), names.mid(1)) << "the second click took out the line that came under the pointer";
+    }
 
-    const QPoint moved = global + QPoint(0, hints->mouseDoubleClickDistance() + 2);
+    // Moved clearly onto the next bin, the pointer takes its line out.
+    QPoint global;
+    QtyButton *next = firstClick(global);
+    ASSERT_TRUE(next);
+    const QPoint moved = global + QPoint(0, app::PressGuard::tolerance() + 1);
     ASSERT_EQ(under(moved), next);
-    QCursor::setPos(moved);
-    QTest::mouseMove(handle, handle->mapFromGlobal(moved));
     clickAt(moved);
-    ASSERT_EQ(cartState().lines.size(), 1u);
-    EXPECT_EQ(cartState().lines.first().productName, QString::fromUtf8("Khăn lạnh"));
+    EXPECT_EQ(lineNames(), names.mid(2));
+
+    // So does a click where the first landed, once the double-click interval has passed.
+    hints->setMouseDoubleClickInterval(300);
+    next = firstClick(global);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(waitUntil([&] { return !app::PressGuard::holds(next, global); }));
+    clickAt(global);
+    EXPECT_EQ(lineNames(), names.mid(2));
 }
 
 TEST(CounterGrid, ColumnsFollowTheProductAreaWidth) {

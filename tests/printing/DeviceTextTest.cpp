@@ -54,6 +54,27 @@ TEST(DeviceText, ControlCharactersNeverReachADevice) {
     for (const auto &[in, out] : cases) EXPECT_EQ(deviceText(in), out) << in.toStdString();
 }
 
+TEST(DeviceText, EmojiAreLeftOutOfPlainTextAndNothingElse) {
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"Bàn <3> 🔥", u"Bàn <3>"},
+        {u"Trà & Sữa <b>mới</b> %1 🧋", u"Trà & Sữa <b>mới</b> %1"},
+        {u"☕ Quán Mơ", u"Quán Mơ"},
+        {u"Trà 🧋 Sữa", u"Trà Sữa"},
+        {u"Trà🧋Sữa", u"TràSữa"},
+        {u"Cà phê ☕️ đá", u"Cà phê đá"},                  // with the emoji selector
+        {u"Chef 👨‍🍳🏽 Lan", u"Chef Lan"},               // joined, with a skin tone
+        {u"Bàn 🇻🇳 5 ⭐✅", u"Bàn 5"},                               // a flag; symbols of emoji presentation
+        {u"Bàn 3️⃣", u"Bàn 3"},                              // a keycap keeps its digit
+        {u"♥️ Tim", u"Tim"},                                  // a text symbol asking for the emoji form
+        {u"2 × Bún ½ ♥ ★ © ™ ° → €", u"2 × Bún ½ ♥ ★ © ™ ° → €"}, // symbols of text presentation stay
+        {u"  Bàn  5 ", u"  Bàn  5 "},                             // spaces away from an emoji stay
+        {u"🔥🔥", u""},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(withoutEmoji(QString::fromUtf16(in)), QString::fromUtf16(out))
+            << QString::fromUtf16(in).toStdString();
+}
+
 TEST(QuantityText, WholeQuantitiesStayWholeAndFractionsShow) {
     const std::pair<double, const char *> cases[] = {
         {2, "2"},     {2.5, "2.5"},        {0.5, "0.5"}, {1.3333, "1.333"}, {0.0005, "0.001"},

@@ -154,6 +154,24 @@ TEST_F(ThermalPrinterTest, ControlCharactersInDataNeverReachThePrinter) {
     EXPECT_FALSE(printer.received[0].contains('\x7F'));
 }
 
+TEST_F(ThermalPrinterTest, EmojiAreLeftOutAndTheRestOfANamePrintsAsWritten) {
+    KitchenTicket t = sampleTicket();
+    t.tableLabel = QStringLiteral("Bàn <3> 🔥");
+    t.staffName = QStringLiteral("Lan 🔥");
+    t.zoneLabel = QStringLiteral("🌿");
+    t.items = {{QStringLiteral("Trà & Sữa <b>mới</b> %1 🧋"),
+                1,
+                {QStringLiteral("☕️ Thêm shot")},
+                QStringLiteral("Ít đá 🧊")},
+               {QStringLiteral("🍜🍜🍜 Bánh mì thịt nướng đặc bi"), 2, {}, std::nullopt}};
+    const QByteArray bytes = ThermalPrinterService::kitchenTicketBytes(t);
+    for (const char *piece : {"Ban <3>  Dot 2\n", "NV Order: Lan\n", "1x Tra & Sua <b>moi</b> %1\n", "   + Them shot\n",
+                              "   Ghi chu: It da\n", "2x Banh mi thit nuong dac bi\n"})
+        EXPECT_TRUE(bytes.contains(piece)) << piece << "\n" << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("Khu:")); // a zone named only by an emoji
+    for (const char c : bytes) EXPECT_LT(uchar(c), 0x80);
+}
+
 TEST_F(ThermalPrinterTest, DrawerPulseAndTestPageBytes) {
     runSync(service.openCashDrawer(kPrinterIp));
     runSync(service.printTestPage(kPrinterIp, QString::fromUtf16(u"Bếp nóng\u001B")));
@@ -164,7 +182,8 @@ TEST_F(ThermalPrinterTest, DrawerPulseAndTestPageBytes) {
                                        "Velico POS - Test IP Printer\nStation: Bep nong\nIP: " + kPrinterIp +
                                        "\nStatus: Connected successfully!\n\n\n\n\n" + QByteArray("\x1D\x56\x01", 3));
     for (const char c : printer.received[1]) EXPECT_LT(uchar(c), 0x80);
-    const QByteArray thu = ThermalPrinterService::testPagePieces(kPrinterIp, QStringLiteral("Thu ngân Đồ uống")).value(2);
+    const QByteArray thu =
+        ThermalPrinterService::testPagePieces(kPrinterIp, QStringLiteral("Thu ngân Đồ uống")).value(2);
     EXPECT_EQ(thu, QByteArray("Station: Thu ngan Do uong\n"));
 }
 

@@ -92,6 +92,8 @@ TEST(ProductionTexts, ReportBoundsAndFoodCost) {
     EXPECT_EQ(week.ordersTo, QDateTime(QDate(2025, 3, 15), QTime(0, 0)));
     EXPECT_EQ(dateChipText(QString::fromUtf8("Từ"), QDateTime(QDate(2024, 12, 6), QTime(8, 0))),
               QString::fromUtf8("Từ 6/12"));
+    EXPECT_EQ(dateChipText(QStringLiteral("Từ %1"), QDateTime(QDate(2024, 12, 6), QTime(8, 0))),
+              QStringLiteral("Từ %1 6/12"));
 
     const FoodCostSummary two = foodCostSummary({{"2025-03-14", 50000}, {"2025-03-13", 100000}});
     EXPECT_EQ(two.total, QString::fromUtf8("150 K Đ"));

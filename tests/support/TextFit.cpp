@@ -138,11 +138,6 @@ bool holdsShortcutMark(const QString &label) {
     return rest.contains(QLatin1Char('&'));
 }
 
-QStringList &dataTextList() {
-    static QStringList texts;
-    return texts;
-}
-
 // The ways a data text reads when a widget changes it, other than as written.
 QStringList rewritingsOf(const QString &text) {
     QString doubled = text;
@@ -153,6 +148,55 @@ QStringList rewritingsOf(const QString &text) {
     out.removeAll(QString());
     out.removeDuplicates();
     return out;
+}
+
+// A data text, the ways a widget may change it, and for a text with markers ("%1", "%2") between its words the
+// pattern of its reading where a chain of arg() calls replaced them: its other parts in place, anything where a
+// marker was.
+struct DataText {
+    QString text;
+    QStringList rewritings;
+    QStringList markers;
+    QRegularExpression markersReplaced;
+
+    explicit DataText(const QString &t) : text(t), rewritings(rewritingsOf(t)) {
+        static const QRegularExpression marker(QStringLiteral("%\\d{1,2}"));
+        QStringList pieces;
+        qsizetype from = 0;
+        for (auto it = marker.globalMatch(t); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            pieces << t.mid(from, m.capturedStart() - from);
+            markers << m.captured();
+            from = m.capturedEnd();
+        }
+        pieces << t.mid(from);
+        if (markers.isEmpty() || pieces.first().trimmed().isEmpty() || pieces.last().trimmed().isEmpty()) {
+            markers.clear();
+            return;
+        }
+        QString pattern = QRegularExpression::escape(pieces.first());
+        for (qsizetype i = 1; i < pieces.size(); ++i)
+            pattern += QStringLiteral("(.*?)") + QRegularExpression::escape(pieces[i]);
+        markersReplaced.setPattern(pattern);
+    }
+
+    // How `reads` shows this text otherwise than written, or nothing.
+    QString rewrittenIn(const QString &reads) const {
+        if (reads.contains(text)) return {};
+        for (const QString &other : rewritings)
+            if (reads.contains(other)) return other;
+        if (markers.isEmpty()) return {};
+        const QRegularExpressionMatch m = markersReplaced.match(reads);
+        if (!m.hasMatch()) return {};
+        for (qsizetype i = 0; i < markers.size(); ++i)
+            if (m.captured(int(i) + 1) != markers[i]) return m.captured();
+        return {};
+    }
+};
+
+QList<DataText> &dataTextList() {
+    static QList<DataText> texts;
+    return texts;
 }
 
 class Scanner {
@@ -299,20 +343,18 @@ private:
         }
         for (const app::PaintedText::Record &r : app::PaintedText::records(w))
             texts.append({r.wanted, r.drawn, QStringLiteral(" (painted)"), false});
+        // A tool tip reads as Qt shows it: as markup where its text looks like some.
+        if (const QString tip = w->toolTip(); !tip.isEmpty())
+            texts.append({tip, platform::ui::readToolTip(tip), QStringLiteral(" (tool tip)"), false});
         for (const Text &t : texts) {
             if (t.set.isEmpty()) continue;
             if (t.shortcuts && holdsShortcutMark(t.set))
                 add(FitProblem::Rewritten, w, t.set, {}, {},
                     QStringLiteral("with a shortcut mark: it reads \"%1\"").arg(t.reads), t.where);
-            for (const QString &data : dataTextList()) {
-                if (t.reads.contains(data)) continue;
-                for (const QString &other : rewritingsOf(data))
-                    if (t.reads.contains(other)) {
-                        add(FitProblem::Rewritten, w, t.set, {}, {},
-                            QStringLiteral("\"%1\" as \"%2\"").arg(data, other), t.where);
-                        break;
-                    }
-            }
+            for (const DataText &data : dataTextList())
+                if (const QString other = data.rewrittenIn(t.reads); !other.isEmpty())
+                    add(FitProblem::Rewritten, w, t.set, {}, {},
+                        QStringLiteral("\"%1\" as \"%2\"").arg(data.text, other), t.where);
         }
     }
 
@@ -786,7 +828,10 @@ private:
 
 } // namespace
 
-void setDataTexts(const QStringList &texts) { dataTextList() = texts; }
+void setDataTexts(const QStringList &texts) {
+    dataTextList().clear();
+    for (const QString &t : texts) dataTextList().append(DataText(t));
+}
 
 QList<FitProblem> textFitProblems(QWidget *root) {
     if (!root || !root->isVisible()) return {};

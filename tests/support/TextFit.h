@@ -42,10 +42,11 @@ struct FitProblem {
     QString toString() const;
 };
 
-// Texts of the store's data (a café's names with "&", say) that every view must show as written: a widget whose
-// text holds one of them changed — its "&" read as a shortcut mark, doubled, or read as markup — is a problem
-// (Rewritten). Besides, any button, tab, check box or group box whose text holds a lone "&" shows a shortcut mark,
-// which the app never uses: a problem whatever the data. None by default.
+// Texts of the store's data (a café's names with "&", "%1", "<b>", say) that every view must show as written: a
+// widget whose text, painted text or tool tip holds one of them changed — its "&" read as a shortcut mark, doubled,
+// read as markup, or its markers ("%1") replaced by a chain of arg() calls — is a problem (Rewritten). A tool tip
+// reads as Qt shows it (`platform::ui::readToolTip`). Besides, any button, tab, check box or group box whose text
+// holds a lone "&" shows a shortcut mark, which the app never uses: a problem whatever the data. None by default.
 void setDataTexts(const QStringList &texts);
 
 // Every problem among the visible widgets below `root` (root included).

@@ -186,6 +186,19 @@ TEST_F(CheckoutScreen, TheInterimBillPrintsOnTheCashierStationOrSaysWhyNot) {
     EXPECT_FALSE(closedWith);
 }
 
+TEST_F(CheckoutScreen, AnInterimBillTheCashierPrinterDidNotTakeSaysWhyAndShowsNoSuccess) {
+    bill_printer::StationPrintersState s = bill_printer::StationPrintersState::initial();
+    s.cashier = bill_printer::PrinterConfig{QStringLiteral("Quầy"), QStringLiteral("system"), true};
+    env.fake().prefs[("vl_station_printers_global@" + kStore).toStdString()] = s.toJsonText().toStdString();
+    env.fake().printDialogAccepts = false; // the dialog a failed direct print falls back to is cancelled
+    TableCheckoutSheet *sheet = openSheet(300000);
+    tap(sheet->printButton());
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Lỗi in tạm tính: Thu Ngân: Không tìm thấy máy in \"Quầy\" — đã huỷ lệnh in "
+                                      "hoa_don_TẠM TÍNH"));
+    EXPECT_TRUE(env.fake().printJobs.isEmpty());
+}
+
 TEST_F(CheckoutScreen, WithTheCashierStationOffTheInterimBillSaysSo) {
     bill_printer::StationPrintersState off = bill_printer::StationPrintersState::initial();
     off.cashier.enabled = false;

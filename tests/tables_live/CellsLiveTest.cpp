@@ -1,5 +1,6 @@
 // The table-service cells on the real back end: a store switch gives a fresh read of the new store, invalidating
-// a cell reads again at once, and the option and topping cells read what they should and end when unwatched.
+// a cell reads again at once (the floor's tables and sessions keeping their lists meanwhile, never across a store
+// switch), and the option and topping cells read what they should and end when unwatched.
 #include "TablesWorld.h"
 
 #include "core/providers/SessionProvider.h"
@@ -74,6 +75,48 @@ TEST_F(Cells, AfterAStoreSwitchTheFirstValueIsAFreshReadOfTheNewStore) {
 
     env.container().notifier(app::sessionProvider).clear();
     ASSERT_TRUE(waitUntil([&] { return values.last().isEmpty(); })) << "signed out: an empty list";
+}
+
+// Read again for the same store (after a write of this device), the floor's tables and sessions keep their lists
+// until the new ones come, so the floor is not emptied meanwhile; read for another store, they hold nothing of the
+// last one's.
+TEST_F(Cells, TheFloorsListsStayWhileTheyReadAgainButNotAcrossAStoreSwitch) {
+    const QString table = seedFloorTable(w.s1, "Bàn S1");
+    seedFloorTable(w.s2, "Bàn S2");
+    runSync(alice.openSession(table, 2));
+    useRepository(600000);
+    signIn(w.s1);
+    QList<QList<app::ban::BanTableModel>> tables;
+    QList<QHash<QString, app::ban::BanSessionModel>> sessions;
+    collect(app::ban::allBanTablesProvider, tables);
+    collect(app::ban::activeSessionsProvider, sessions);
+    ASSERT_TRUE(waitUntil([&] { return !tables.isEmpty() && !sessions.isEmpty(); }));
+    ASSERT_TRUE(sessions.last().contains(table));
+    const auto tablesOf = [](const QList<app::ban::BanTableModel> &list) {
+        QSet<QString> stores;
+        for (const app::ban::BanTableModel &t : list) stores << t.storeId;
+        return stores;
+    };
+    ASSERT_EQ(tablesOf(tables.last()), QSet<QString>{w.s1});
+
+    env.container().invalidate(app::ban::allBanTablesProvider);
+    env.container().invalidate(app::ban::activeSessionsProvider);
+    const auto reread = env.container().read(app::ban::allBanTablesProvider);
+    const auto rereadSessions = env.container().read(app::ban::activeSessionsProvider);
+    EXPECT_TRUE(reread.isLoading() && reread.hasValue());
+    EXPECT_TRUE(rereadSessions.isLoading() && rereadSessions.hasValue());
+    if (reread.hasValue()) EXPECT_EQ(tablesOf(reread.value()), QSet<QString>{w.s1});
+    if (rereadSessions.hasValue()) EXPECT_TRUE(rereadSessions.value().contains(table));
+
+    const qsizetype before = tables.size(), sessionsBefore = sessions.size();
+    signIn(w.s2);
+    const auto switched = env.container().read(app::ban::allBanTablesProvider);
+    const auto switchedSessions = env.container().read(app::ban::activeSessionsProvider);
+    EXPECT_TRUE(!switched.hasValue() || tablesOf(switched.value()) == QSet<QString>{w.s2});
+    EXPECT_TRUE(!switchedSessions.hasValue() || !switchedSessions.value().contains(table));
+    ASSERT_TRUE(waitUntil([&] { return tables.size() > before && sessions.size() > sessionsBefore; }));
+    EXPECT_EQ(tablesOf(tables.last()), QSet<QString>{w.s2});
+    EXPECT_FALSE(sessions.last().contains(table));
 }
 
 TEST_F(Cells, InvalidatingASessionsItemsReadsAgainAtOnce) {

@@ -7,6 +7,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalLayer.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
@@ -152,6 +154,73 @@ TEST_F(SnackTest, OverAPageItKeepsClearOfTheButtonsThatStayInPlace) {
 
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return snackArea() == atBottom; }));
+}
+
+// Notices that take their room from the page, in bursts: shown back to back, replaced by a plain one (the kitchen's own
+// "✓ Đã xong" over a ready notice) or the other way round, of different heights, one coming while the last one goes.
+// While one shows, the page ends right above it (the room of one notice, never more); once all have gone, the page has
+// its own margins and height again, and its bottom bar is back in its place.
+TEST_F(SnackTest, NoticesInABurstGiveThePageItsRoomBack) {
+    Motion::setInstant(false); // fades that end after the next notice came
+    const auto instant = qScopeGuard([] { Motion::setInstant(true); });
+    auto *page = new QWidget;
+    page->setContentsMargins(0, 4, 0, 6);
+    auto *col = new QVBoxLayout(page);
+    col->addWidget(new QLabel("Phiếu bếp"), 1);
+    auto *bar = new QPushButton("Bếp");
+    col->addWidget(bar);
+    nav->push(page);
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
+    QApplication::processEvents();
+    const QMargins margins = page->contentsMargins();
+    const int height = page->height();
+    const int barTop = bar->mapTo(root.get(), QPoint(0, 0)).y();
+
+    const QString ready = "Ban công 7: Món ăn đã sẵn sàng!";
+    const QString longReady = "Phòng VIP tầng hai cạnh cửa sổ nhìn ra sông Sài Gòn 11: Món ăn đã sẵn sàng! " +
+                              QString("Món ăn đã sẵn sàng! ").repeated(6);
+    const QString done = "✓ Đã xong phiếu Ban công 7";
+    struct Notice {
+        bool room;               // a ready notice, else the kitchen's own
+        int ms;                  // how long it stays
+        bool afterGoing = false; // shown once the one before has started to go
+        QString text = {};
+    };
+    const struct {
+        const char *name;
+        QList<Notice> notices;
+    } bursts[] = {
+        {"two ready notices", {{true, 60'000}, {true, 150}}},
+        {"a ready notice, then the kitchen's own", {{true, 60'000}, {false, 150}}},
+        {"the kitchen's own, then a ready notice", {{false, 60'000}, {true, 150}}},
+        {"ready notices of different heights",
+         {{true, 60'000, false, longReady}, {true, 60'000}, {true, 150, false, longReady}}},
+        {"five overlapping",
+         {{true, 60'000}, {false, 60'000}, {true, 60'000, false, longReady}, {true, 60'000}, {false, 150}}},
+        {"one going while another comes", {{true, 50}, {true, 150, true}}},
+        {"one going while the kitchen's own comes", {{true, 50}, {false, 150, true}, {true, 150, true}}},
+    };
+    for (const auto &burst : bursts) {
+        SCOPED_TRACE(burst.name);
+        for (const Notice &n : burst.notices) {
+            if (n.afterGoing) ASSERT_TRUE(waitUntil([&] { return Snack::current(page) == nullptr; }));
+            QWidget *snack = Snack::show(page, n.text.isEmpty() ? (n.room ? ready : done) : n.text,
+                                         {.durationMs = n.ms, .bold = n.room, .makeRoom = n.room});
+            if (!n.room) continue;
+            // The page's content ends above the notice, a gap's room away: the room of this one notice.
+            const int contentBottom = page->mapTo(root.get(), page->contentsRect().bottomLeft()).y();
+            EXPECT_LT(contentBottom, snack->y());
+            EXPECT_LE(snack->y() - contentBottom, 16);
+        }
+        // Gone: no notice left, not even one fading out.
+        ASSERT_TRUE(waitUntil([&] { return root->findChildren<QLabel *>("snackText").isEmpty(); }));
+        QApplication::processEvents();
+        const QMargins now = page->contentsMargins();
+        EXPECT_TRUE(now == margins) << "the page's margins are " << now.left() << ", " << now.top() << ", "
+                                    << now.right() << ", " << now.bottom();
+        EXPECT_EQ(page->height(), height);
+        EXPECT_EQ(bar->mapTo(root.get(), QPoint(0, 0)).y(), barTop);
+    }
 }
 
 // A message in a window of its own (a failed print) and the window's own message (what was saved) show at once:

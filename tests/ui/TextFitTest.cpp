@@ -397,8 +397,14 @@ TEST(TextFit, FindsADialogWhoseControlsMoveWhenItShowsItsMessage) {
 // uses, and a data text shown changed (its "&" doubled, or read as markup) is a fault wherever it shows.
 TEST(TextFit, FindsADataTextShownOtherwiseThanWritten) {
     testsupport::AppEnvironment env;
-    const QString tea = QStringLiteral("Trà & Trà sữa"), size = QStringLiteral("Ly <L> & ống hút");
-    testsupport::setDataTexts({tea, size});
+    const QString tea = QStringLiteral("Trà & Trà sữa"), size = QStringLiteral("Ly <L> & ống hút"),
+                  pasta = QStringLiteral("Mì Ý %1 & %2 <b>bò</b>");
+    testsupport::setDataTexts({tea, size, pasta});
+    const auto labelOf = [](const QString &text, QWidget *p) {
+        auto *l = new QLabel(p);
+        platform::ui::setWritten(l, text);
+        return l;
+    };
     const struct {
         const char *name;
         std::function<QWidget *(QWidget *)> make;
@@ -453,6 +459,30 @@ TEST(TextFit, FindsADataTextShownOtherwiseThanWritten) {
          },
          false},
         {"a painted name", [&](QWidget *p) { return new Painted(tea, app::PaintedText::Whole, p); }, false},
+        {"a tool tip given the name as it is",
+         [&](QWidget *p) {
+             auto *l = new QLabel(QStringLiteral("Mì Ý"), p);
+             l->setToolTip(pasta);
+             return l;
+         },
+         true},
+        {"a tool tip given it as written",
+         [&](QWidget *p) {
+             auto *l = new QLabel(QStringLiteral("Mì Ý"), p);
+             platform::ui::setWrittenToolTip(l, pasta);
+             return l;
+         },
+         false},
+        {"a name in a chain of arg() calls",
+         [&](QWidget *p) {
+             return labelOf(QStringLiteral("%1  ×%2  %3").arg(pasta).arg(2).arg(QStringLiteral("90 K")), p);
+         },
+         true},
+        {"a name in one arg() call",
+         [&](QWidget *p) {
+             return labelOf(QStringLiteral("%1  ×%2  %3").arg(pasta, QStringLiteral("2"), QStringLiteral("90 K")), p);
+         },
+         false},
     };
     for (const auto &c : cases) {
         QWidget window;
@@ -484,6 +514,30 @@ TEST(WrittenText, DoublesEveryAmpersandAndReadsItBack) {
     QPushButton button;
     platform::ui::setWritten(&button, QStringLiteral("Súp & Cháo"));
     EXPECT_EQ(platform::ui::writtenText(&button), QStringLiteral("Súp & Cháo"));
+}
+
+// A tool tip reads as written what it is given, whether or not Qt would take the text for markup; a text Qt shows
+// plain stays as it is.
+TEST(WrittenText, AToolTipReadsItsTextAsWritten) {
+    const struct {
+        const char *text;
+        bool plain;
+    } cases[] = {{"Trà & Trà sữa", true},
+                 {"Bàn 1", true},
+                 {"Size <S>", false},
+                 {"Mì Ý %1 & %2 <b>bò</b> 🍝", false},
+                 {"<i>Ghi chú</i>", false},
+                 {"a &lt; b \\ \"c\"", false},
+                 {"<b>Hai  dấu cách\nhai dòng</b>", false},
+                 {"", true}};
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString tip = platform::ui::writtenToolTip(text);
+        EXPECT_EQ(tip == text, c.plain) << c.text;
+        EXPECT_EQ(platform::ui::readToolTip(tip), text) << c.text << " as " << tip.toStdString();
+    }
+    EXPECT_EQ(platform::ui::readToolTip(QStringLiteral("<b>bò</b>")), QStringLiteral("bò"))
+        << "markup reads as Qt shows it";
 }
 
 namespace {

@@ -144,8 +144,7 @@ void BackendApp::onClusterExit(const QString &how) {
     if (m_clusterExits.size() > kMaxExitsPerMinute) {
         qCritical().noquote() << QStringLiteral("[Backend] the PostgreSQL server of %1 %2 again (%3 times within a "
                                                 "minute); stopping")
-                                     .arg(m_cluster->clusterDir(), how)
-                                     .arg(m_clusterExits.size());
+                                     .arg(m_cluster->clusterDir(), how, QString::number(m_clusterExits.size()));
         QCoreApplication::exit(1);
         return;
     }

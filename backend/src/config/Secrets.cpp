@@ -55,7 +55,7 @@ QByteArray privateValue(const QString &path, int minLength) {
     QByteArray v;
     if (readFile(path, v)) {
         if (v.size() < minLength)
-            throw failure(QStringLiteral("%1 holds fewer than %2 characters").arg(path).arg(minLength));
+            throw failure(QStringLiteral("%1 holds fewer than %2 characters").arg(path, QString::number(minLength)));
         tightenMode(path);
         return v;
     }

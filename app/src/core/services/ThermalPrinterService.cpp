@@ -27,8 +27,10 @@ const QByteArray kRule = QByteArray(32, '-') + '\n';
 
 // Fixed text of the ticket, de-accented.
 QByteArray fixed(const QString &text) { return latinize(text).toUtf8(); }
-// Text from data: control characters removed, then de-accented.
-QByteArray data(const QString &text) { return latinize(deviceText(text)).toUtf8(); }
+// Text from data as the printer can print it: without control characters and emoji.
+QString plain(const QString &text) { return withoutEmoji(deviceText(text)); }
+// Text from data, plain and de-accented.
+QByteArray data(const QString &text) { return latinize(plain(text)).toUtf8(); }
 
 QString endpoint(const QString &address, quint16 port) { return address + QLatin1Char(':') + QString::number(port); }
 
@@ -90,16 +92,17 @@ QByteArray ThermalPrinterService::kitchenTicketBytes(const KitchenTicket &t) {
          fixed(formatTime(t.timeMs) + QLatin1Char('\n')) + kRule;
     b += kAlignLeft + kBold + kDoubleWidth + data(t.tableLabel) + fixed(QStringLiteral("  Dot %1\n").arg(t.round));
     b += kNormalSize + kBoldOff;
-    const QString zone = deviceText(t.zoneLabel.value_or(QString())).trimmed();
+    const QString zone = plain(t.zoneLabel.value_or(QString())).trimmed();
     if (!zone.isEmpty()) b += fixed(QStringLiteral("Khu: ")) + data(zone) + '\n';
-    const QString staff = deviceText(t.staffName.value_or(QString()));
+    const QString staff = plain(t.staffName.value_or(QString()));
     if (!staff.isEmpty()) b += fixed(QStringLiteral("NV Order: ")) + data(staff) + '\n';
     b += kRule;
     for (const TicketItemData &item : t.items) {
-        b += kBold + fixed(quantityText(item.quantity) + QStringLiteral("x ")) +
-             data(ticketName(deviceText(item.name))) + '\n' + kBoldOff;
+        // Cut as printed: an emoji left out takes no room of the 26 characters.
+        b += kBold + fixed(quantityText(item.quantity) + QStringLiteral("x ")) + data(ticketName(plain(item.name))) +
+             '\n' + kBoldOff;
         for (const QString &modifier : item.modifiers) b += fixed(QStringLiteral("   + ")) + data(modifier) + '\n';
-        const QString note = deviceText(item.note.value_or(QString()));
+        const QString note = plain(item.note.value_or(QString()));
         if (!note.isEmpty()) b += fixed(QStringLiteral("   Ghi chu: ")) + data(note) + '\n';
     }
     b += kRule + kAlignCenter + fixed(QStringLiteral("--- HET PHIEU ---\n")) + QByteArray("\n\n\n") + kCutPartial;

@@ -10,4 +10,10 @@ namespace app {
 // each run of them).
 QString deviceText(const QString &text);
 
+// Text for a printer that prints plain characters (the ESC/POS tickets): emoji are left out — pictographs of
+// emoji presentation, any symbol asking for it (U+FE0F), flags — with the joiners, selectors, skin tones, keycap
+// marks and tags that make them up, and of the spaces round a left-out emoji one stays between words and none
+// at either end. Every other character stays as it is ("Bàn <3> 🔥" → "Bàn <3>", "☕ Trà × 2" → "Trà × 2").
+QString withoutEmoji(const QString &text);
+
 } // namespace app

@@ -4,6 +4,7 @@
 #include "core/theme/AppEmoji.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/NetworkImage.h"
 
@@ -197,7 +198,7 @@ ShiftRow::ShiftRow(const ShiftRecord &shift, Kind kind, bool showName, QWidget *
         address->setStyleSheet(QStringLiteral("color: %1;").arg(css(timeClock::subtle)));
         address->setObjectName(QStringLiteral("shiftAddress"));
         address->setProperty("elides", true);
-        address->setToolTip(*shift.address);
+        platform::ui::setWrittenToolTip(address, *shift.address);
         col->addWidget(address);
     }
     row->addLayout(col, 1);

@@ -7,6 +7,7 @@
 #include "core/theme/AppIcons.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/WrittenText.h"
 #include "screens/store_picker/StoreSheets.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
@@ -95,7 +96,7 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     name->setObjectName(QStringLiteral("storeName"));
     name->setWordWrap(true);
     name->setMinimumWidth(1);
-    name->setToolTip(m_membership.name);
+    platform::ui::setWrittenToolTip(name, m_membership.name);
     name->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 700;"));
     // The role's badge and the store's code side by side, the code under the badge where a long custom role leaves
     // no room beside it.
@@ -103,7 +104,7 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     const QColor c = badgeColor(m_membership.role);
     auto *badge = new QLabel(this);
     badge->setObjectName(QStringLiteral("roleBadge"));
-    badge->setToolTip(badgeText(m_membership.role));
+    platform::ui::setWrittenToolTip(badge, badgeText(m_membership.role));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
                                         " padding: 2px 8px; font-size: 12px; font-weight: 700;")
                              .arg(c.name(QColor::HexArgb), AppColors::css(c.rgb(), 0.16)));

@@ -5,6 +5,8 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -12,7 +14,12 @@ namespace {
 
 const char *const kGuardName = "pressGuard";
 
-int distance() { return QGuiApplication::styleHints()->mouseDoubleClickDistance(); }
+// Within the tolerance of `at` on both axes.
+bool withinTolerance(QPointF global, QPoint at) {
+    const QPointF d = global - QPointF(at);
+    const int tolerance = PressGuard::tolerance();
+    return std::abs(d.x()) <= tolerance && std::abs(d.y()) <= tolerance;
+}
 
 } // namespace
 
@@ -29,6 +36,11 @@ void PressGuard::hold(QWidget *item, QPoint global) {
     new PressGuard(item, global);
 }
 
+int PressGuard::tolerance() {
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    return std::max({hints->mouseDoubleClickDistance(), hints->touchDoubleTapDistance(), hints->startDragDistance()});
+}
+
 bool PressGuard::holds(const QWidget *widget, QPointF global) {
     for (const QWidget *w = widget; w; w = w->parentWidget())
         for (QObject *child : w->findChildren<QObject *>(QString::fromLatin1(kGuardName), Qt::FindDirectChildrenOnly))
@@ -39,7 +51,7 @@ bool PressGuard::holds(const QWidget *widget, QPointF global) {
 bool PressGuard::covers(const QWidget *widget, QPointF global) const {
     if (m_lifted || !m_item || !widget || m_since.elapsed() >= m_interval) return false;
     if (widget != m_item && !m_item->isAncestorOf(widget)) return false;
-    return (global - QPointF(m_at)).manhattanLength() <= distance();
+    return withinTolerance(global, m_at);
 }
 
 void PressGuard::lift() {
@@ -53,8 +65,7 @@ bool PressGuard::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::MouseMove:
         // The pointer moved away: whatever is under it now is what the person aims at.
-        if ((static_cast<QMouseEvent *>(event)->globalPosition() - QPointF(m_at)).manhattanLength() > distance())
-            lift();
+        if (!withinTolerance(static_cast<QMouseEvent *>(event)->globalPosition(), m_at)) lift();
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

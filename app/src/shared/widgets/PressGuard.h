@@ -1,9 +1,10 @@
 #pragma once
 // Presses held off a widget that came under a still pointer: when a list is redrawn under the pointer and another
 // row or card takes the place of the one the person aimed at, the second click of a double click would land on the
-// newcomer. `hold` makes the newcomer (and what it holds) take no press, release or double click at that place
-// until the pointer moves away (farther than the double-click distance) or the double-click interval has passed.
-// Keys, and presses elsewhere, go on as before. `ScrollAnchor` holds the newcomer after each redraw.
+// newcomer. `hold` makes the newcomer (and what it holds) take no press, release or double click near that place
+// until the pointer moves away or the double-click interval has passed. Near is within `tolerance()` on each axis:
+// where a shaky hand's or a finger's second tap lands. Keys, and presses elsewhere, go on as before. `ScrollAnchor`
+// holds the newcomer after each redraw.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
@@ -19,6 +20,9 @@ public:
     static void hold(QWidget *item, QPoint global);
     // True while a press on `widget` at `global` would be held.
     static bool holds(const QWidget *widget, QPointF global);
+    // How far from the held place, on either axis, a press still counts as a repeat there: the platform's
+    // double-click or double-tap distance, and never less than its drag start distance.
+    static int tolerance();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -17,8 +17,8 @@
 // show); only a list scrolled into keeps its item in place.
 //
 // When another row or card comes under a still pointer through the redraw (the one under it went, or rows moved),
-// it takes no press until the pointer moves or the double-click interval has passed (`PressGuard`): the second
-// click of a double click does not act on it.
+// it takes no press until the pointer moves away or the double-click interval has passed (`PressGuard`): the second
+// click of a double click, or a finger's second tap a few pixels off, does not act on it.
 #include <QList>
 #include <QPointer>
 #include <QString>

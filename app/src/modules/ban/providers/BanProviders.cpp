@@ -26,19 +26,45 @@ const StreamProvider<QList<BanZoneModel>> banZonesProvider(
     },
     {.name = "banZonesProvider", .autoDispose = true});
 
+namespace {
+
+// The store a cell's last run was about, one per container.
+struct LastStore {
+    bool seen = false;
+    std::optional<QString> store;
+};
+
+const Provider<std::shared_ptr<LastStore>> tablesStore([](Ref) { return std::make_shared<LastStore>(); },
+                                                       {.name = "allBanTablesStore"});
+const Provider<std::shared_ptr<LastStore>> sessionsStore([](Ref) { return std::make_shared<LastStore>(); },
+                                                         {.name = "activeSessionsStore"});
+
+// The current store. A cell that keeps its value while it reads again (the floor and its panel stay as they are,
+// in place, until the new lists come) starts a run about another store without the last one's.
+std::optional<QString> followStore(const Ref &ref, const Provider<std::shared_ptr<LastStore>> &memoCell) {
+    const std::optional<QString> store = ref.watch(currentStoreIdProvider);
+    const std::shared_ptr<LastStore> memo = ref.read(memoCell);
+    if (memo->seen && memo->store != store) ref.dropPreviousValue();
+    memo->seen = true;
+    memo->store = store;
+    return store;
+}
+
+} // namespace
+
 const StreamProvider<QList<BanTableModel>> allBanTablesProvider(
     [](Ref ref) {
-        const std::optional<QString> store = ref.watch(currentStoreIdProvider);
+        const std::optional<QString> store = followStore(ref, tablesStore);
         return ref.watch(banRepositoryProvider)->watchAllTablesOf(store);
     },
-    {.name = "allBanTablesProvider", .autoDispose = true});
+    {.name = "allBanTablesProvider", .autoDispose = true, .keepPreviousWhileLoading = true});
 
 const StreamProvider<QHash<QString, BanSessionModel>> activeSessionsProvider(
     [](Ref ref) {
-        const std::optional<QString> store = ref.watch(currentStoreIdProvider);
+        const std::optional<QString> store = followStore(ref, sessionsStore);
         return ref.watch(banRepositoryProvider)->watchActiveSessionsOf(store);
     },
-    {.name = "activeSessionsProvider", .autoDispose = true});
+    {.name = "activeSessionsProvider", .autoDispose = true, .keepPreviousWhileLoading = true});
 
 const platform::state::Family<QString, StreamProvider<QList<BanSessionItemModel>>> sessionItemsProvider =
     StreamProvider<QList<BanSessionItemModel>>::family<QString>(

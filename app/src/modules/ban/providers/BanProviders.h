@@ -18,7 +18,8 @@ std::shared_ptr<BanRepository> banRepository();
 
 // Active zones without the takeaway zone, polled every 15 s.
 extern const platform::state::StreamProvider<QList<BanZoneModel>> banZonesProvider;
-// Active tables in natural name order, polled every 12 s.
+// Active tables in natural name order, polled every 12 s. This one and the next keep their lists while they read
+// again for the same store (after a write of this device), so the floor is not emptied meanwhile.
 extern const platform::state::StreamProvider<QList<BanTableModel>> allBanTablesProvider;
 // Table id → open session, polled every 8 s.
 extern const platform::state::StreamProvider<QHash<QString, BanSessionModel>> activeSessionsProvider;

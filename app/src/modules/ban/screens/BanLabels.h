@@ -2,6 +2,7 @@
 // Small painting helpers the table-service screens share.
 #include "core/theme/AppColors.h"
 #include "modules/ban/models/BanZoneModel.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ElidedLabel.h"
 
 #include <QColor>
@@ -34,7 +35,7 @@ inline QLabel *text(const QString &t, int px, int weight, const QString &color, 
 // The same, one line that ends with "…" where it does not fit; the whole text is its tool tip.
 inline ElidedLabel *elidedText(const QString &t, int px, int weight, const QString &color, QWidget *parent) {
     auto *l = styledText(new ElidedLabel(t, parent), px, weight, color);
-    l->setToolTip(t);
+    platform::ui::setWrittenToolTip(l, t);
     return l;
 }
 

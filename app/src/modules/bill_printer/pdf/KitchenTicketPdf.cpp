@@ -100,8 +100,7 @@ QList<QByteArray> BillPdfGenerator::renderBarLabels(const BillData &job, const Q
                         p.save();
                         p.setFont(font);
                         p.setClipRect(area);
-                        p.drawText(QRectF(area.left(), y, area.width(), m.height()), align | Qt::AlignTop,
-                                   printable(s, font));
+                        drawLine(p, QRectF(area.left(), y, area.width(), m.height()), align, printable(s, font), font);
                         p.restore();
                         return m.height();
                     };

@@ -1,7 +1,14 @@
 #include "modules/bill_printer/pdf/PdfBoxes.h"
 
+#include "core/theme/AppEmoji.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPaintEngine>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
 
 namespace app::bill_printer::pdf {
@@ -11,6 +18,82 @@ namespace {
 bool isJoinerOrSelector(char32_t c) {
     return c == 0x200D || c == 0x20E3 || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
            (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// The family with the emoji font behind it.
+QFont documentFont(const QString &family, qreal size, QFont::Weight weight) {
+    QFont f(family);
+    if (!family.isEmpty()) f.setFamilies({family, QString::fromLatin1(AppEmoji::kFamily)});
+    f.setPointSizeF(std::max<qreal>(1, size));
+    f.setWeight(weight);
+    return f;
+}
+
+// Pictures of the emoji font are drawn from its strike of this size, unscaled.
+constexpr qreal kPicturePixels = 109;
+
+// A font whose glyphs are colour bitmaps (CBDT with its index CBLC, sbix) rather than outlines.
+bool isColourBitmapFont(const QRawFont &font) {
+    static thread_local QHash<QString, bool> known;
+    const QString key = font.familyName() + QLatin1Char('|') + font.styleName();
+    const auto it = known.constFind(key);
+    if (it != known.cend()) return *it;
+    const bool bitmap = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+    known.insert(key, bitmap);
+    return bitmap;
+}
+
+struct GlyphPicture {
+    QImage image;
+    QRectF rect; // round the glyph's origin on the baseline
+};
+
+// The glyph drawn into a picture as high as the font with a margin round it, and at least as wide (a picture
+// may be wider than its advance).
+GlyphPicture glyphPicture(const QRawFont &font, quint32 glyph) {
+    static thread_local QHash<QString, GlyphPicture> pictures;
+    const qreal pixels = font.pixelSize();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(font.familyName(), font.styleName())
+                            .arg(font.weight())
+                            .arg(pixels)
+                            .arg(glyph);
+    const auto it = pictures.constFind(key);
+    if (it != pictures.cend()) return *it; // the same picture: a document holds it once
+
+    const qreal scale = std::max(pixels, kPicturePixels) / std::max<qreal>(pixels, 1);
+    const qreal margin = pixels / 4;
+    const qreal height = font.ascent() + font.descent();
+    const QSize size(qCeil((height + 2 * margin) * scale), qCeil((height + 2 * margin) * scale));
+    GlyphPicture picture;
+    picture.rect = QRectF(-margin, -font.ascent() - margin, size.width() / scale, size.height() / scale);
+    picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    picture.image.fill(Qt::transparent);
+    QRawFont large = font;
+    large.setPixelSize(pixels * scale);
+    QGlyphRun run;
+    run.setRawFont(large);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(margin, font.ascent() + margin) * scale});
+    QPainter painter(&picture.image);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.end();
+    if (pictures.size() >= 64) pictures.clear();
+    pictures.insert(key, picture);
+    return picture;
+}
+
+void drawPictures(QPainter &painter, const QGlyphRun &run, const QPointF &position) {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        const GlyphPicture picture = glyphPicture(run.rawFont(), glyphs[i]);
+        painter.drawImage(picture.rect.translated(position + positions[i]), picture.image);
+    }
+    painter.restore();
 }
 
 // Lays the text out in lines of `width`, aligned; returns the height.
@@ -47,7 +130,7 @@ public:
         layOut(layout, area.width(), m_align);
         painter.save();
         painter.setPen(m_color);
-        layout.draw(&painter, area.topLeft());
+        drawLayout(painter, layout, area.topLeft());
         painter.restore();
     }
 
@@ -311,36 +394,65 @@ private:
 
 } // namespace
 
-QFont Fonts::regular(qreal size) const {
-    QFont f(regularFamily);
-    f.setPointSizeF(std::max<qreal>(1, size));
-    f.setWeight(QFont::Normal);
-    return f;
-}
+QFont Fonts::regular(qreal size) const { return documentFont(regularFamily, size, QFont::Normal); }
 
-QFont Fonts::bold(qreal size) const {
-    QFont f(boldFamily);
-    f.setPointSizeF(std::max<qreal>(1, size));
-    f.setWeight(QFont::Bold);
-    return f;
-}
+QFont Fonts::bold(qreal size) const { return documentFont(boldFamily, size, QFont::Bold); }
 
 QString printable(const QString &text, const QFont &font) {
-    const QRawFont raw = QRawFont::fromFont(font);
+    const QFontMetricsF metrics(font); // answers for the fonts behind the font's own as well
     QString out;
     bool dropped = false;
+    bool afterDropped = false;
     for (const char32_t c : text.toUcs4()) {
-        const bool symbol = QChar::category(c) == QChar::Symbol_Other;
-        if (isJoinerOrSelector(c) || (symbol && !(raw.isValid() && raw.supportsCharacter(c)))) {
-            dropped = true;
+        if (afterDropped && isJoinerOrSelector(c)) continue;
+        if (QChar::category(c) == QChar::Symbol_Other && !metrics.inFontUcs4(c)) {
+            dropped = afterDropped = true;
             continue;
         }
+        afterDropped = false;
         out.append(QString::fromUcs4(&c, 1));
     }
     if (!dropped) return text;
     QStringList lines = out.split(QLatin1Char('\n'));
     for (QString &line : lines) line = line.trimmed();
     return lines.join(QLatin1Char('\n'));
+}
+
+void drawLayout(QPainter &painter, const QTextLayout &layout, const QPointF &position) {
+    const QPaintEngine *engine = painter.paintEngine();
+    const QList<QGlyphRun> runs =
+        engine && engine->type() == QPaintEngine::Pdf ? layout.glyphRuns() : QList<QGlyphRun>();
+    const auto isColour = [](const QGlyphRun &run) { return isColourBitmapFont(run.rawFont()); };
+    if (std::none_of(runs.begin(), runs.end(), isColour)) {
+        layout.draw(&painter, position);
+        return;
+    }
+    // The PDF writer must not meet a colour glyph: it draws nothing of it, and its font then measures that glyph
+    // narrower in every layout after.
+    for (const QGlyphRun &run : runs) {
+        if (isColour(run))
+            drawPictures(painter, run, position);
+        else
+            painter.drawGlyphRun(position, run);
+    }
+}
+
+void drawLine(QPainter &painter, const QRectF &area, Qt::Alignment align, const QString &text, const QFont &font) {
+    QString oneLine = text;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(oneLine, font, painter.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(area.width());
+        const qreal free = area.width() - line.naturalTextWidth();
+        line.setPosition(QPointF(align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0, 0));
+    }
+    layout.endLayout();
+    drawLayout(painter, layout, area.topLeft());
 }
 
 qreal textWidth(const Fonts &fonts, const QString &text, const QFont &font) {

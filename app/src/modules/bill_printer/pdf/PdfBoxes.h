@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPainter>
 #include <QString>
+#include <QTextLayout>
 #include <memory>
 
 namespace app::bill_printer::pdf {
@@ -23,12 +24,13 @@ public:
 };
 using BoxPtr = std::shared_ptr<const Box>;
 
-// The fonts and the device texts are measured on.
+// The fonts and the device texts are measured on. A document's fonts have the colour-emoji font behind their own
+// family, and the system's fonts behind that: a glyph the family lacks comes from a font that has it.
 struct Fonts {
     QPaintDevice *device = nullptr;
     QString regularFamily;
     QString boldFamily;
-    // The screen draws pictographs from the emoji font; paper leaves out what its font cannot draw.
+    // The screen keeps every text as it is; paper leaves out the pictographs no font can draw.
     bool keepPictographs = false;
 
     QFont regular(qreal size) const;
@@ -36,9 +38,17 @@ struct Fonts {
     QFont face(bool bold, qreal size) const { return bold ? this->bold(size) : regular(size); }
 };
 
-// Text the font cannot draw as a glyph (emoji and other pictographs, with their joiners and variation
-// selectors) is left out, so nothing prints as an empty box; each line is trimmed afterwards.
+// A pictograph that no font (the font's own, the emoji font or the system's) can draw is left out, with the
+// joiners, selectors and modifiers that belong to it, so nothing prints as an empty box; each line is trimmed
+// afterwards.
 QString printable(const QString &text, const QFont &font);
+
+// Paints a laid-out text at `position`. A PDF keeps the outlines of glyphs only: there the glyphs of a colour
+// bitmap font (the emoji font) are drawn as pictures, each in the room the layout gave it.
+void drawLayout(QPainter &painter, const QTextLayout &layout, const QPointF &position);
+// One line of `text` at the top of `area`, aligned in its width and not wrapped (the caller clips what is wider);
+// drawn as drawLayout draws.
+void drawLine(QPainter &painter, const QRectF &area, Qt::Alignment align, const QString &text, const QFont &font);
 
 // Wrapped text ("\n" starts a new line); long words break anywhere.
 BoxPtr text(const Fonts &fonts, const QString &text, const QFont &font, Qt::Alignment align = Qt::AlignLeft,

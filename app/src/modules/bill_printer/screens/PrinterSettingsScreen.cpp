@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
@@ -514,7 +515,7 @@ QWidget *PrinterSettingsScreen::stationConfigFields(const QString &key, const Pr
                                Qt::ForegroundRole);
         }
         combo->setCurrentIndex(config.name.isEmpty() ? -1 : combo->findData(config.name));
-        combo->setToolTip(combo->currentText());
+        platform::ui::setWrittenToolTip(combo, combo->currentText());
         connect(combo, &QComboBox::activated, this, [this, key, combo](int index) {
             const PrinterConfig c = configOf(ProviderContainer::instance().read(printerSettingsProvider), key);
             save(key, c.copyWith({.name = combo->itemData(index).toString()}), false);

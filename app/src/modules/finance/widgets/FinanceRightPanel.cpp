@@ -6,6 +6,7 @@
 #include "core/utils/DecimalText.h"
 #include "modules/finance/providers/FinanceProviders.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/ScrollAnchor.h"
@@ -71,7 +72,7 @@ QLabel *giving(const QString &text, QRgb color, int px, QWidget *parent, QFont::
     auto *label = new app::ElidedLabel(text, parent);
     label->setFont(pixelFont(label->font(), px, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(color)));
-    label->setToolTip(text);
+    platform::ui::setWrittenToolTip(label, text);
     return label;
 }
 

@@ -122,7 +122,8 @@ QCoro::Task<std::optional<QString>> uploadInvoice(QString store, QString noteId,
         const QString ext = kho::invoiceExtension(path);
         const QString type = kho::invoiceContentType(ext);
         const QString object = kho::invoiceObjectPath(store, noteId, ext);
-        say(QStringLiteral("[KhoRepo] Uploading invoice: %1 (%2, %3 bytes)").arg(object, type).arg(bytes.size()));
+        say(QStringLiteral("[KhoRepo] Uploading invoice: %1 (%2, %3 bytes)")
+                .arg(object, type, QString::number(bytes.size())));
         const platform::backend::StorageBucket bucket = (client ? *client : sb()).storage().from(kho::invoiceBucket);
         FileOptions options;
         options.contentType = type;

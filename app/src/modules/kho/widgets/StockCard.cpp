@@ -6,6 +6,7 @@
 #include "core/theme/AppIcons.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/rules/InventoryRules.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/NetworkImage.h"
@@ -130,7 +131,7 @@ void StockCard::setItem(StockItem item) {
 void StockCard::render() {
     const kho::StatusLook look = kho::statusLook(m_item.status());
     m_name->setText(m_item.name);
-    m_name->setToolTip(m_item.name);
+    platform::ui::setWrittenToolTip(m_name, m_item.name);
     m_badge->setText(look.label);
     m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 8px;")
                                .arg(AppColors::css(look.text), AppColors::css(look.badge)));

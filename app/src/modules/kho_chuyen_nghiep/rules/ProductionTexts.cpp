@@ -86,7 +86,8 @@ ReportBounds reportBounds(const QDateTime &from, const QDateTime &to) {
 }
 
 QString dateChipText(const QString &label, const QDateTime &date) {
-    return QStringLiteral("%1 %2/%3").arg(label).arg(date.date().day()).arg(date.date().month());
+    return QStringLiteral("%1 %2/%3")
+        .arg(label, QString::number(date.date().day()), QString::number(date.date().month()));
 }
 
 FoodCostSummary foodCostSummary(QList<FoodCostDay> days) {

@@ -39,10 +39,10 @@ KitchenConfirmSheet::KitchenConfirmSheet(QList<CartLine> lines, Confirm confirm,
         card->setStyleSheet(QStringLiteral("#confirmCard { border: 1px solid %1; border-radius: 10px; }")
                                 .arg(css(AppColors::line)));
         auto *cardColumn = new QVBoxLayout(card);
+        // One pass over the markers: a name with "%1" in it stays as written.
         auto *text = new QLabel(QStringLiteral("%1  ×%2  %3")
-                                    .arg(line.productName)
-                                    .arg(qint64(std::trunc(line.quantity)))
-                                    .arg(_fmt(std::trunc(line.quantity * line.unitPrice))),
+                                    .arg(line.productName, QString::number(qint64(std::trunc(line.quantity))),
+                                         _fmt(std::trunc(line.quantity * line.unitPrice))),
                                 card);
         text->setObjectName(QStringLiteral("confirmCardText"));
         cardColumn->addWidget(text);

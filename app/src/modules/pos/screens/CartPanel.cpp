@@ -10,6 +10,7 @@
 #include "modules/pos/screens/CustomerPickerRow.h"
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/ScrollAnchor.h"
@@ -48,7 +49,7 @@ public:
         auto *label = new ElidedLabel(shown, this);
         label->setObjectName(QStringLiteral("noteChipText"));
         if (line.note) label->setProperty("elides", true); // a note may be cut; "Ghi chú" never is
-        label->setToolTip(shown);
+        platform::ui::setWrittenToolTip(label, shown);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::css(AppColors::pos::accent)));
         row->addWidget(label, 1);
         setMaximumWidth(80);

@@ -43,7 +43,8 @@ QCoro::Task<> healPeriodTotal(BackendClient *client, QString periodId, QString n
         args["p_period_id"] = textJson(periodId);
         co_await callPayrollFunction(QStringLiteral("refresh_payroll_period_total"), args, client);
         qInfo().noquote()
-            << QStringLiteral("[TinhLuong] auto-healed period %1: %2 → %3").arg(name).arg(stored).arg(sum);
+            << QStringLiteral("[TinhLuong] auto-healed period %1: %2 → %3")
+                   .arg(name, QString::number(stored), QString::number(sum));
     } catch (...) {
         qInfo().noquote() << QStringLiteral("[TinhLuong] heal error: ") + platform::errorText(std::current_exception());
     }

@@ -123,6 +123,10 @@ ActiveTableRow::ActiveTableRow(const BanTableModel &table, const BanSessionModel
     m_zoneName->setProperty("elides", true); // one line, cut with "…"
     second->addWidget(m_zoneName, 1);
     m_amount = label(QString(), 13, 700, AppColors::deepNavy, this);
+    // The line is as tall before the session's lines come as after: the rows below keep their place.
+    QSizePolicy keepsHeight = m_amount->sizePolicy();
+    keepsHeight.setRetainSizeWhenHidden(true);
+    m_amount->setSizePolicy(keepsHeight);
     second->addWidget(m_amount);
     col->addLayout(second);
     auto *third = new QHBoxLayout;
@@ -218,6 +222,9 @@ BanRightPanel::BanRightPanel(QWidget *parent) : QFrame(parent) {
     body->setContentsMargins(16, 16, 16, 80);
     body->setSpacing(14);
 
+    // Room for the row under the pointer to keep its place when the rows above it go by more than the panel is
+    // scrolled, or rows below it go while the panel is at its end.
+    body->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, content));
     m_progress = centredProgress(content);
     body->addWidget(m_progress);
     QVBoxLayout *figures = nullptr;
@@ -253,6 +260,7 @@ BanRightPanel::BanRightPanel(QWidget *parent) : QFrame(parent) {
     m_none->setAlignment(Qt::AlignCenter);
     serving->addWidget(m_none);
     m_rows = std::make_unique<KeyedRows>(serving, 1);
+    body->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, content));
     body->addStretch(1);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -16,6 +16,7 @@
 #include "shared/widgets/WrapButton.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -263,15 +264,18 @@ TableFormSheet::TableFormSheet(QList<BanZoneModel> zones, std::optional<QString>
     QVBoxLayout *col = sheetColumn(this, QStringLiteral("tableFormSheet"));
     const QString navy = AppColors::css(AppColors::deepNavy);
     col->addWidget(text(m_edit ? QStringLiteral("Sửa bàn") : QStringLiteral("Thêm bàn"), 18, 800, navy, this));
+    // The form scrolls between the title and the actions where the window is too short for it (a store's many or
+    // long zones take more lines of chips).
+    QVBoxLayout *form = addFittingBody(col, this, 12);
     m_name = new QLineEdit(table ? table->name : QString(), this);
     m_name->setObjectName(QStringLiteral("tableName"));
     m_name->setPlaceholderText(QStringLiteral("Tên bàn (vd: Bàn 1, Bàn VIP)"));
-    col->addWidget(text(QStringLiteral("Tên bàn (vd: Bàn 1, Bàn VIP)"), 13, 600, navy, this));
-    col->addWidget(m_name);
-    col->addWidget(text(QStringLiteral("Khu vực"), 13, 600, navy, this));
+    form->addWidget(text(QStringLiteral("Tên bàn (vd: Bàn 1, Bàn VIP)"), 13, 600, navy, this));
+    form->addWidget(m_name);
+    form->addWidget(text(QStringLiteral("Khu vực"), 13, 600, navy, this));
     m_zoneChips = new QWidget(this);
     new FlowLayout(m_zoneChips, 8, 8);
-    col->addWidget(m_zoneChips);
+    form->addWidget(m_zoneChips);
     if (!m_edit) {
         auto *head = new QHBoxLayout;
         head->addWidget(text(QStringLiteral("Số lượng bàn"), 13, 600, navy, this));
@@ -280,24 +284,24 @@ TableFormSheet::TableFormSheet(QList<BanZoneModel> zones, std::optional<QString>
                                                        .arg(AppColors::css(AppColors::warmOrange)));
         head->addWidget(badge);
         head->addStretch(1);
-        col->addLayout(head);
+        form->addLayout(head);
         m_preview = text(QString(), 12, 400, AppColors::css(AppColors::mutedGrey), this);
         m_preview->setObjectName(QStringLiteral("batchPreview"));
         m_preview->setWordWrap(true);
         m_preview->setMaximumHeight(36);
-        col->addWidget(m_preview);
+        form->addWidget(m_preview);
         m_batchLabel = text(QString(), 28, 900, navy, this);
         m_batchLabel->setAlignment(Qt::AlignCenter);
         m_batchLabel->setMinimumWidth(64);
         auto *counter = counterRow(m_batchLabel, [this] { stepBatch(-1); }, [this] { stepBatch(1); }, this);
         counter->insertStretch(0, 1);
         counter->addStretch(1);
-        col->addLayout(counter);
+        form->addLayout(counter);
         m_quick = new QWidget(this);
         // The quick counts go on over more lines where one is too narrow for them.
         auto *quick = new FlowLayout(m_quick, 6, 6);
         quick->setContentsMargins(0, 0, 0, 0);
-        col->addWidget(m_quick);
+        form->addWidget(m_quick);
         connect(m_name, &QLineEdit::textChanged, this, [this] { render(); });
     }
     auto *seatsRow = new QHBoxLayout;
@@ -306,7 +310,7 @@ TableFormSheet::TableFormSheet(QList<BanZoneModel> zones, std::optional<QString>
     m_seatsLabel->setAlignment(Qt::AlignCenter);
     m_seatsLabel->setMinimumWidth(36);
     seatsRow->addLayout(counterRow(m_seatsLabel, [this] { stepSeats(-1); }, [this] { stepSeats(1); }, this));
-    col->addLayout(seatsRow);
+    form->addLayout(seatsRow);
     auto *buttons = new QHBoxLayout;
     if (m_edit) {
         QPushButton *del = removeButton(QStringLiteral("Xoá bàn"), this);

@@ -251,7 +251,7 @@ void TransferTableSheet::render() {
                 const int tileWidth = qBound(kTransferTileWidth,
                                              name->fontMetrics().horizontalAdvance(t.name) + 16, kTransferTileMaxWidth);
                 int tileHeight = 12 + name->heightForWidth(tileWidth - 12);
-                tile->setToolTip(t.name);
+                platform::ui::setWrittenToolTip(tile, t.name);
                 if (busy) {
                     // The people icon in the tile's top-right corner, in a row of its own above the name (over the
                     // name it would hide its last letters).

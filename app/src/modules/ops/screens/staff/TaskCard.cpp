@@ -5,6 +5,7 @@
 #include "modules/ops/rules/OpsStaffRules.h"
 #include "modules/ops/widgets/OpsWidgets.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedLabel.h"
 
@@ -33,7 +34,7 @@ public:
         setObjectName(QStringLiteral("taskDescriptionLine"));
         setProperty("elides", true);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
+        platform::ui::setWrittenToolTip(this, text);
         QString oneLine = text;
         oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
         setText(oneLine);
