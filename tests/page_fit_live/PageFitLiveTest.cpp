@@ -128,9 +128,12 @@ TEST_F(ShellPagesFit, StockCashBookCustomersAndReportsReadWholeAtEverySize) {
     visitTabs({NavTabs::kInventory, NavTabs::kFinance, NavTabs::kLoyalty, NavTabs::kReports});
 }
 
-TEST_F(ShellPagesFit, StaffRecipesPayrollOpsSettingsAndLogsReadWholeAtEverySize) {
-    visitTabs({NavTabs::kStaff, NavTabs::kRecipes, NavTabs::kPayroll, NavTabs::kOps, NavTabs::kSettings,
-               NavTabs::kActivityLog});
+TEST_F(ShellPagesFit, StaffRecipesAndPayrollReadWholeAtEverySize) {
+    visitTabs({NavTabs::kStaff, NavTabs::kRecipes, NavTabs::kPayroll});
+}
+
+TEST_F(ShellPagesFit, OpsSettingsAndLogsReadWholeAtEverySize) {
+    visitTabs({NavTabs::kOps, NavTabs::kSettings, NavTabs::kActivityLog});
 }
 
 TEST_F(PageFitLive, PagesOpenedFromThePagesReadWholeAtEverySize) {

@@ -73,12 +73,15 @@ using testsupport::waitUntil;
 namespace {
 
 // The groups of openers, by the page under them.
-enum class SheetGroup { Counter, Tables, BackOffice };
+enum class SheetGroup { Counter, Tables, StockAndCustomers, PeopleAndSettings };
 
 SheetGroup groupOf(const Opener &o) {
     if (o.tab == NavTabs::kPos) return SheetGroup::Counter;
     if (o.tab == NavTabs::kTables || o.tab == NavTabs::kKitchen) return SheetGroup::Tables;
-    return SheetGroup::BackOffice;
+    if (o.tab == NavTabs::kInventory || o.tab == NavTabs::kRecipes || o.tab == NavTabs::kFinance ||
+        o.tab == NavTabs::kLoyalty)
+        return SheetGroup::StockAndCustomers;
+    return SheetGroup::PeopleAndSettings;
 }
 
 class SheetsFit : public SheetsFitBase {
@@ -101,8 +104,12 @@ TEST_F(SheetsFit, FloorTableAndKitchenSheetsReadWholeAndKeepTheirButtonsReachabl
     runSheets(SheetGroup::Tables);
 }
 
-TEST_F(SheetsFit, BackOfficeSheetsAndDialogsReadWholeAndKeepTheirButtonsReachable) {
-    runSheets(SheetGroup::BackOffice);
+TEST_F(SheetsFit, StockRecipesCashBookAndCustomerSheetsReadWholeAndKeepTheirButtonsReachable) {
+    runSheets(SheetGroup::StockAndCustomers);
+}
+
+TEST_F(SheetsFit, StaffPayrollTimeClockAndSettingsSheetsReadWholeAndKeepTheirButtonsReachable) {
+    runSheets(SheetGroup::PeopleAndSettings);
 }
 
 void SheetsFit::runSheets(std::optional<SheetGroup> group) {
