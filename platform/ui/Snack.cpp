@@ -8,6 +8,7 @@
 #include "platform/ui/WrittenText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -60,18 +61,18 @@ bool scrolls(const QWidget *w, const QWidget *top) {
     return false;
 }
 
-// What a person may touch next in `panel`, where it shows (in the coordinates of `window`); with `texts`, also what
-// they read there (its labels). `fixedOnly`: only what stays in place (a page's floating button, its action row, a
-// bar), not what its lists scroll by.
+// What a person may touch next in `panel`, where it shows (in the coordinates of `window`). `fixedOnly`: only
+// what stays in place (a page's floating button, its action row, a bar), not what its lists scroll by. `texts`:
+// its texts too (a sheet's total, its lines).
 QList<QRect> controlsOn(QWidget *panel, QWidget *window, bool fixedOnly = false, bool texts = false) {
     QList<QRect> out;
     for (QWidget *w : panel->findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<QLabel *>(w);
         const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
                              qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
-                             qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
-        const auto *label = texts ? qobject_cast<QLabel *>(w) : nullptr;
-        const bool text = label && !label->text().isEmpty();
-        if (!(control || text) || !w->isVisible() || (fixedOnly && scrolls(w, panel))) continue;
+                             qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+                             (texts && label && !label->text().trimmed().isEmpty());
+        if (!control || !w->isVisible() || (fixedOnly && scrolls(w, panel))) continue;
         const QRect shown = w->visibleRegion().boundingRect();
         if (!shown.isEmpty()) out << QRect(w->mapTo(window, shown.topLeft()), shown.size());
     }
@@ -204,8 +205,8 @@ public:
         }
         m_scope = options.scope;
         if (!m_scope.isEmpty()) scoped().append(this);
-        // Over a sheet or a dialog the message keeps clear of its buttons, fields and texts: it follows the routes and
-        // the panel on top of them (which rises, grows and goes).
+        // Over a sheet or a dialog the message keeps clear of its buttons and fields: it follows the routes and the
+        // panel on top of them (which rises, grows and goes).
         if (Navigator *nav = rootNavigator(window)) connect(nav, &Navigator::routesChanged, this, [this] { follow(); });
         follow();
         fade(0.0, 1.0, QEasingCurve::OutCubic);
@@ -226,6 +227,7 @@ public:
     }
 
     ~SnackWidget() override {
+        if (m_followsInside) qApp->removeEventFilter(this);
         m_leaving = m_replaced = true;
         giveRoomBack();
     }
@@ -234,6 +236,8 @@ public:
     void dismiss() {
         if (m_leaving) return;
         m_leaving = true;
+        if (m_followsInside) qApp->removeEventFilter(this);
+        m_followsInside = false;
         giveRoomBack();
         setObjectName(QString());
         placeOwnWindow();
@@ -290,9 +294,15 @@ protected:
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == m_panel && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                   event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        const QEvent::Type type = event->type();
+        if (watched == m_panel &&
+            (type == QEvent::Move || type == QEvent::Resize || type == QEvent::LayoutRequest || type == QEvent::Show))
             place();
+        // A part of the panel shown, hidden, moved or resized inside it (a sheet's actions shown again once its
+        // lines are read): placed again once the panel has settled.
+        else if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) &&
+                 watched->isWidgetType() && m_panel && m_panel->isAncestorOf(static_cast<QWidget *>(watched)))
+            placeSoon();
         return AnchoredFrame::eventFilter(watched, event);
     }
 
@@ -309,7 +319,8 @@ private:
         return anim::tween(this, from, to, 150, curve, [this](qreal level) { setWindowOpacity(level); });
     }
 
-    // Watches the panel of the sheet or dialog on top, or else the page on top, and places the message again.
+    // Watches the panel of the sheet or dialog on top, or else the page on top, and places the message again. Over
+    // a sheet or dialog it also follows the parts inside the panel (the application's events, while it shows).
     void follow() {
         QWidget *window = parentWidget();
         ModalLayer *layer = topLayer(window);
@@ -319,7 +330,24 @@ private:
             m_panel = panel;
             if (m_panel) m_panel->installEventFilter(this);
         }
+        const bool inside = layer && m_panel && !m_leaving;
+        if (inside != m_followsInside) {
+            m_followsInside = inside;
+            if (inside)
+                qApp->installEventFilter(this);
+            else
+                qApp->removeEventFilter(this);
+        }
         place();
+    }
+
+    void placeSoon() {
+        if (m_placePending) return;
+        m_placePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_placePending = false;
+            if (!m_leaving) place();
+        });
     }
 
     // The page's bottom, from the message's top down, is the message's: the page lays itself out above it. The
@@ -333,6 +361,8 @@ private:
 
     static constexpr int kControlGap = 8;
     bool m_makeRoom = false;
+    bool m_followsInside = false;
+    bool m_placePending = false;
     QPointer<QWidget> m_roomPage;
     QLabel *m_text;
     QString m_scope;

@@ -8,7 +8,7 @@
 //
 // Over an open bottom sheet or dialog it covers none of its buttons, fields and texts: it stands at the lowest place
 // clear of them (above the sheet's action area, or above the sheet), and follows the sheet as it rises, grows and
-// goes.
+// goes, and as its parts show, hide or move inside it (its actions shown again once its lines are read).
 // Over a page it keeps clear of the controls that stay in place (a floating button, an action row at the bottom, a
 // bar), not of those its lists scroll by; one with `makeRoom` takes its room from the page's bottom instead.
 //

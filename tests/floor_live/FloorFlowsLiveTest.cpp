@@ -8,6 +8,7 @@
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Snack.h"
+#include "support/TextFit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -255,6 +256,75 @@ TEST_F(FloorFlows, ANoteTypedWhileAnotherDeviceSendsTheLineSaysItDidNotGo) {
         << snack().toStdString();
     testsupport::settle(300);
     EXPECT_TRUE(snack().contains(QString::fromUtf8("Đã gửi bếp Đợt 2"))) << snack().toStdString();
+}
+
+// The notice of a round sent lies over nothing of the sheet while it shows — none of its actions, not its total —
+// in a small window and the laptops' ones, whether the sheet's lines scroll or not, also once the sheet has drawn
+// its lines again as sent.
+TEST_F(FloorFlows, TheKitchenSendNoticeCoversNothingOfTheSheet) {
+    env.container().overrideWith(app::ban::kitchenModuleActiveProvider,
+                                 platform::state::Provider<bool>([](platform::state::Ref) { return true; }));
+    const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"));
+    const QString dishes[] = {QString::fromUtf8("Phở bò"),   QString::fromUtf8("Trà đá"),
+                              QString::fromUtf8("Bánh mì"),  QString::fromUtf8("Cà phê sữa đá"),
+                              QString::fromUtf8("Nước cam"), QString::fromUtf8("Chè ba màu"),
+                              QString::fromUtf8("Bún chả")};
+    QStringList products;
+    for (const QString &dish : dishes) products << seedProduct(store, dish);
+    // A table a case, its lines all unsent.
+    QStringList tables, sessions;
+    for (int i = 0; i < 8; ++i) {
+        tables << QStringLiteral("Bàn %1").arg(i + 1);
+        sessions << openSession(seedTable(store, zone, tables.last()), 2);
+    }
+    open({800, 600});
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return shownTables() == 8; }));
+    // What the notice lies over in the sheet's layer, if anything.
+    TableSessionSheet *sheet = nullptr;
+    const auto covered = [&] {
+        QStringList out;
+        QWidget *layer = sheet;
+        while (layer && layer->objectName() != QStringLiteral("bottomSheetLayer")) layer = layer->parentWidget();
+        if (!layer) return QStringList{QStringLiteral("no sheet")};
+        for (const testsupport::FitProblem &p : testsupport::textFitProblems(layer))
+            if (p.kind == testsupport::FitProblem::Covered && p.detail.contains(QStringLiteral("velicoSnack")))
+                out << p.toString();
+        return out;
+    };
+    int round = 0;
+    for (const QSize size : {QSize(800, 600), QSize(1280, 690), QSize(1366, 738), QSize(500, 700)})
+        for (const int lines : {2, 7}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1×%2, %3 lines").arg(size.width()).arg(size.height()).arg(lines).toStdString());
+            window.resize(size);
+            const QString table = tables.at(round);
+            for (int i = 0; i < lines; ++i) seedLine(store, sessions.at(round), products[i], dishes[i]);
+            ASSERT_TRUE(waitUntil([&] { return card(table) && card(table)->isOccupied(); }));
+            card(table)->tap();
+            ASSERT_TRUE(waitUntil([&] {
+                sheet = shown<TableSessionSheet>();
+                return sheet && sheet->sendButton()->unsentCount() == lines;
+            }));
+            sheet->sendButton()->press();
+            ++round;
+            const QString told = QString::fromUtf8("Đã gửi bếp Đợt 1");
+            ASSERT_TRUE(waitUntil([&] { return snack().contains(told); })) << snack().toStdString();
+            EXPECT_TRUE(covered().isEmpty()) << covered().join(QLatin1Char('\n')).toStdString();
+            // The lines drawn as sent, the notice still on show.
+            ASSERT_TRUE(waitUntil(
+                [&] { return sheet->sendButton()->unsentCount() == 0 && !sheet->sendButton()->isSending(); }));
+            testsupport::settle(300);
+            ASSERT_TRUE(snack().contains(told)) << snack().toStdString();
+            EXPECT_TRUE(covered().isEmpty()) << covered().join(QLatin1Char('\n')).toStdString();
+            saveScreenshot(
+                &window,
+                QStringLiteral("floor_session_sent_notice_%1x%2_%3").arg(size.width()).arg(size.height()).arg(lines));
+            platform::ui::Snack::hide(&window);
+            platform::ui::closeSheet(sheet);
+            ASSERT_TRUE(
+                waitUntil([&] { return !shown<TableSessionSheet>() && !platform::ui::Snack::current(&window); }));
+        }
 }
 
 TEST_F(FloorFlows, ZoneAndTableEditingNeedThePermission) {

@@ -103,7 +103,8 @@ protected:
     // The page is as tall as its cards and the list scrolls over what the window cannot show.
     static void expectLaidOut(LazyCardList *cards) {
         QWidget *page = cards->widget();
-        EXPECT_EQ(page->layout()->geometry(), page->rect()) << "the cards are laid out for another size";
+        // (Less the room the floating button's dock gives under the cards.)
+        EXPECT_EQ(page->layout()->geometry(), page->contentsRect()) << "the cards are laid out for another size";
         EXPECT_GE(page->height(), page->minimumSizeHint().height());
         const int hidden = page->height() - cards->viewport()->height();
         EXPECT_EQ(cards->verticalScrollBar()->maximum(), std::max(0, hidden));

@@ -4,10 +4,11 @@
 // VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one),
 // VELICO_PAGE_FIT_SIZES="1024x700,600x768" only those window sizes.
 //
-// Sizes: pages go through every 80 px from 500 to 1920 (and the layouts' edges) at 768 px high, and through a few
-// widths at 600 and 1080 px (and 1024×700, maximised under a taskbar); sheets and dialogs through 500, 600, 700,
-// 1024, 1366 and 1920 at the three heights, and (groups of their own) through the laptops' maximised windows
-// 1280×690 and 1366×738 — their actions in view, no outer scroll bar — and dialogs through 800×600.
+// Sizes: pages go through every 40 px from 500 to 1920 (and the layouts' edges) at 768 px high, and through a few
+// widths at 600 and 1080 px (800×600 among them, and 1024×700, maximised under a taskbar); sheets and dialogs
+// through 500, 600, 700, 1024, 1366 and 1920 at the three heights and 800×600, and (groups of their own) through the
+// laptops' maximised windows 1280×690 and 1366×738 — their actions in view, no outer scroll bar — and dialogs
+// through 800×600.
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
@@ -20,6 +21,7 @@
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "screens/modules/ModuleTile.h"
 #include "shared/widgets/PaintedText.h"
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
@@ -30,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSet>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -56,13 +59,13 @@ inline QList<WindowSize> chosenSizes(QList<WindowSize> sizes) {
 
 inline QList<WindowSize> pageSizes() {
     QList<int> widths{599, 600, 1024, 1366, 1920};
-    for (int w = 500; w <= 1920; w += 80) widths << w;
+    for (int w = 500; w <= 1920; w += 40) widths << w;
     std::sort(widths.begin(), widths.end());
     widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
     QList<WindowSize> out;
     for (const int w : widths) out.append({w, 768});
     for (const int h : {600, 1080})
-        for (const int w : {500, 700, 1024, 1366, 1920}) out.append({w, h});
+        for (const int w : {500, 700, 800, 1024, 1366, 1920}) out.append({w, h});
     out.append({1024, 700}); // a maximised window under a taskbar and a title bar
     return chosenSizes(out);
 }
@@ -71,6 +74,7 @@ inline QList<WindowSize> dialogSizes() {
     QList<WindowSize> out;
     for (const int h : {600, 768, 1080})
         for (const int w : {500, 600, 700, 1024, 1366, 1920}) out.append({w, h});
+    out.append({800, 600}); // a small window
     return chosenSizes(out);
 }
 
@@ -319,6 +323,64 @@ protected:
                            .arg(wanted.first, QString::number(card->width()), QString::number(card->height()),
                                 gone.join(QStringLiteral(" nor ")), painted.join(QStringLiteral(", ")));
         }
+        return out;
+    }
+
+    // What the home's module tiles must show, each grabbed whole (a tile below the page's fold too): a tile's texts
+    // lie inside its coloured shape, less its padding (a title cut by the shape's edge reads as cut), and the "+"
+    // tile paints "Thêm" whole inside itself.
+    QStringList moduleTilesMissing() {
+        QStringList out;
+        PaintedText::setRecording(true);
+        for (ModuleTile *tile : window->findChildren<ModuleTile *>()) {
+            if (!tile->isVisible()) continue;
+            PaintedText::clear();
+            (void)tile->grab();
+            const QRect content = tile->titleLayout().content;
+            if (const QLabel *title = tile->titleLabel(); title->isVisible() && !content.contains(title->geometry()))
+                out << QStringLiteral("the tile \"%1\" (%2×%3) holds its title's label outside its shape")
+                           .arg(tile->data().title)
+                           .arg(tile->width())
+                           .arg(tile->height());
+            QList<std::pair<QWidget *, PaintedText::Record>> texts;
+            for (const PaintedText::Record &r : PaintedText::records(tile)) texts.append({tile, r});
+            for (QWidget *part : tile->findChildren<QWidget *>())
+                if (part->isVisible())
+                    for (const PaintedText::Record &r : PaintedText::records(part)) texts.append({part, r});
+            for (const auto &[part, r] : texts) {
+                const QRectF box =
+                    r.drawnBox.translated(part == tile ? QPointF() : QPointF(part->mapTo(tile, QPoint())));
+                if (!QRectF(content).adjusted(-1, -1, 1, 1).contains(box))
+                    out << QStringLiteral(
+                               "the tile \"%1\" (%2×%3) paints \"%4\" at %5,%6 %7×%8, outside its shape's %9,%10 "
+                               "%11×%12")
+                               .arg(tile->data().title)
+                               .arg(tile->width())
+                               .arg(tile->height())
+                               .arg(r.drawn)
+                               .arg(qRound(box.x()))
+                               .arg(qRound(box.y()))
+                               .arg(qRound(box.width()))
+                               .arg(qRound(box.height()))
+                               .arg(content.x())
+                               .arg(content.y())
+                               .arg(content.width())
+                               .arg(content.height());
+            }
+        }
+        for (AddModuleTile *add : window->findChildren<AddModuleTile *>()) {
+            if (!add->isVisible()) continue;
+            PaintedText::clear();
+            (void)add->grab();
+            bool whole = false;
+            for (const PaintedText::Record &r : PaintedText::records(add))
+                whole = whole || (r.drawn == QStringLiteral("Thêm") && !r.shortened && !r.clipped);
+            if (!whole)
+                out << QStringLiteral("the \"+\" tile (%1×%2) does not paint \"Thêm\" whole")
+                           .arg(add->width())
+                           .arg(add->height());
+        }
+        PaintedText::setRecording(false);
         return out;
     }
 

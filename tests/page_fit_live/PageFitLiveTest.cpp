@@ -8,6 +8,8 @@
 
 #include "modules/ban/rules/FloorRules.h"
 #include "modules/ban/screens/floor/BanScreen.h"
+#include "modules/chamcong/ManagerView.h"
+#include "modules/dashboard/screens/ModuleSection.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/screens/PoDetailScreen.h"
 #include "modules/reports/models/ReportPeriod.h"
@@ -92,13 +94,51 @@ protected:
                 waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
                 << "tab " << tab;
             shellPage = shell->page(tab);
-            // An occupied table's card paints its name and amount, in every card size.
+            // An occupied table's card paints its name and amount, in every card size; the home's tiles paint their
+            // texts inside their shapes.
             mustShow = tab == NavTabs::kTables ? std::function<QStringList()>([this] { return occupiedCardsMissing(); })
-                                               : nullptr;
+                       : tab == NavTabs::kDashboard
+                           ? std::function<QStringList()>([this] { return moduleTilesMissing(); })
+                           : nullptr;
             auto *reports = qobject_cast<ReportScreen *>(shellPage);
             if (reports) mustShow = [this, reports] { return chartMissing(reports, 23); };
             visitAtEverySize(shellPage, NavTabs::tab(tab).label);
             if (reports) visitTheChartsHours(reports, NavTabs::tab(tab).label);
+            // The home in its edit mode: the tiles drawn as they rock, and the "+" tile.
+            if (auto *modules = shellPage->findChild<dashboard::ModuleSection *>()) {
+                modules->_toggleEditMode();
+                ASSERT_TRUE(waitUntil([&] { return modules->isEditMode() && modules->addTile(); }));
+                visitAtEverySize(shellPage, NavTabs::tab(tab).label + QStringLiteral(" › Sửa"));
+                modules->_toggleEditMode();
+                ASSERT_TRUE(waitUntil([&] { return !modules->isEditMode(); }));
+            }
+            // The time clock's week and month of the café's last closed shift (whatever day the test runs): the
+            // members' closed shifts, their groups open.
+            if (auto *clock = shellPage->findChild<chamcong::ManagerView *>()) {
+                const QDate last = QDate::fromString(
+                    testsupport::TestBackend::instance().scalar(
+                        QStringLiteral("SELECT to_char(max(clock_in) AT TIME ZONE 'Asia/Ho_Chi_Minh', 'YYYY-MM-DD')"
+                                       " FROM public.staff_shifts WHERE store_id = $1 AND clock_out IS NOT NULL"),
+                        {cafe.store}),
+                    Qt::ISODate);
+                clock->setWeekOf(last);
+                clock->setMonthOf(last);
+                for (const auto &[period, label] : {std::pair{chamcong::Period::Week, QStringLiteral("Tuần")},
+                                                    std::pair{chamcong::Period::Month, QStringLiteral("Tháng")}}) {
+                    clock->setPeriod(period);
+                    QList<chamcong::EmployeeGroup *> groups;
+                    ASSERT_TRUE(waitUntil([&] {
+                        groups = clock->findChildren<chamcong::EmployeeGroup *>();
+                        return !groups.isEmpty();
+                    })) << label.toStdString();
+                    for (chamcong::EmployeeGroup *group : groups) {
+                        group->setExpanded(true);
+                        if (group->onToggled) group->onToggled(true);
+                    }
+                    visitAtEverySize(shellPage, NavTabs::tab(tab).label + QStringLiteral(" › ") + label);
+                }
+                clock->setPeriod(chamcong::Period::Today);
+            }
             // The floor in its other card sizes.
             if (auto *floor = qobject_cast<ban::BanScreen *>(shellPage)) {
                 for (const auto &[size, label] : {std::pair{ban::TableCardSize::kSmall, QStringLiteral("Nhỏ")},
@@ -124,9 +164,12 @@ TEST_F(ShellPagesFit, CounterKitchenAndTimeClockReadWholeAtEverySize) {
     visitTabs({NavTabs::kPos, NavTabs::kKitchen, NavTabs::kTimeClock});
 }
 
-TEST_F(ShellPagesFit, StockCashBookCustomersAndReportsReadWholeAtEverySize) {
-    visitTabs({NavTabs::kInventory, NavTabs::kFinance, NavTabs::kLoyalty, NavTabs::kReports});
-}
+TEST_F(ShellPagesFit, StockAndCashBookReadWholeAtEverySize) { visitTabs({NavTabs::kInventory, NavTabs::kFinance}); }
+
+TEST_F(ShellPagesFit, CustomersReadWholeAtEverySize) { visitTabs({NavTabs::kLoyalty}); }
+
+// The report page, at 23h and at the other hours where its chart's labels move.
+TEST_F(ShellPagesFit, ReportsReadWholeAtEverySize) { visitTabs({NavTabs::kReports}); }
 
 TEST_F(ShellPagesFit, StaffRecipesAndPayrollReadWholeAtEverySize) {
     visitTabs({NavTabs::kStaff, NavTabs::kRecipes, NavTabs::kPayroll});

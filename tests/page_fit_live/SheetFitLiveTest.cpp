@@ -19,6 +19,10 @@
 #include "modules/ban/screens/session/AddItemsSheet.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
+#include "modules/ban/kitchen_send/KitchenRoundPrinter.h"
+#include "modules/ban/kitchen_send/KitchenRoundSender.h"
+#include "modules/ban/kitchen_send/SendKitchenButton.h"
+#include "modules/ban/providers/BanProviders.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
 #include "modules/ban/screens/voids/ManagerApproval.h"
 #include "modules/bep/screens/ItemNoteSheet.h"
@@ -222,6 +226,38 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
     // The dishes' flights to the bar have landed.
     const auto landed = [](QWidget *layer) { return layer->window()->findChild<FlyingParticle *>() == nullptr; };
 
+    // A table whose round the sheet sends at each size: its notice shows over the sheet (and stays while it is read),
+    // printed nowhere.
+    const ban::BanTableModel sendingTable =
+        ban::BanTableModel::fromMap(row(QStringLiteral("ban_dining_tables"), cafe.id(QStringLiteral("TB3"))));
+    std::optional<ban::BanSessionModel> sendingSession;
+    const std::shared_ptr<ban::KitchenRoundPrinter> printer = ban::KitchenRoundPrinter::instance();
+    ban::KitchenRoundPrinter::install(nullptr);
+    ban::KitchenRoundSender::sentMs() = 600000;
+    const auto sendRound = [&](QWidget *page) {
+        if (!sendingSession)
+            sendingSession = ban::BanSessionModel::fromMap(
+                queryRows(QStringLiteral("INSERT INTO public.ban_sessions (id, store_id, table_id, status, opened_at,"
+                                         " total_amount, guest_count) VALUES (gen_random_uuid(), $1, $2, 'open', now(),"
+                                         " 0, 2) RETURNING *"),
+                          {store, sendingTable.id})
+                    .at(0));
+        queryRows(
+            QStringLiteral("INSERT INTO public.ban_session_items (id, store_id, session_id, product_id,"
+                           " product_name, unit_price, price, quantity, subtotal, kitchen_status, added_at)"
+                           " SELECT gen_random_uuid(), $1, $2, id, name, sell_price, sell_price, 2, 2 * sell_price,"
+                           " 'chua_gui', now() FROM public.products WHERE id = $3 RETURNING id"),
+            {store, sendingSession->id, cafe.id(QStringLiteral("P3"))});
+        env.container().invalidate(ban::sessionItemsProvider(sendingSession->id)); // read now, not at the next poll
+        ban::TableSessionSheet::open(page, sendingTable, *sendingSession, zone, false);
+        ban::TableSessionSheet *sheet = nullptr;
+        waitUntil([&] {
+            sheet = nav->currentRoute()->findChild<ban::TableSessionSheet *>();
+            return sheet && sheet->sendButton()->unsentCount() > 0;
+        });
+        if (sheet) sheet->sendButton()->press();
+    };
+
     const QList<Opener> openers = {
         {QStringLiteral("Bán hàng › Giỏ hàng"), NavTabs::kPos, QStringLiteral("Thanh toán"),
          [](QWidget *page) { static_cast<pos::PosScreen *>(page)->openCartSheet(); }},
@@ -254,6 +290,15 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
          [](QWidget *layer) {
              auto *sheet = layer->findChild<ban::TableSessionSheet *>();
              return sheet && sheet->rows().size() == 6;
+         }},
+        // The notice of the round sent, read while it shows over the sheet.
+        {QStringLiteral("Phòng bàn › Bàn 3, đã gửi bếp"), NavTabs::kTables, QStringLiteral("Thanh toán"), sendRound,
+         [](QWidget *layer) {
+             auto *sheet = layer->findChild<ban::TableSessionSheet *>();
+             return sheet && !sheet->sendButton()->isSending() && sheet->sendButton()->unsentCount() == 0 &&
+                    platform::ui::Snack::currentTexts(layer->window())
+                        .join(QLatin1Char('\n'))
+                        .contains(QStringLiteral("Đã gửi bếp Đợt"));
          }},
         {QStringLiteral("Phòng bàn › Thêm món"), NavTabs::kTables, QStringLiteral("Xác nhận • Thêm"), pickDishes,
          landed},
@@ -470,5 +515,7 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
     for (const Opener &o : openers)
         if (!group || groupOf(o) == *group) mine << o;
     runOpeners(shell, mine);
+    ban::KitchenRoundSender::sentMs() = 3000;
+    ban::KitchenRoundPrinter::install(printer);
     expectNoFailures();
 }

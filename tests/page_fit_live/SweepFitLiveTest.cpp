@@ -86,8 +86,9 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeAtEveryWidth) {
         ASSERT_TRUE(waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
             << "tab " << tab;
         shellPage = shell->page(tab);
-        mustShow =
-            tab == NavTabs::kTables ? std::function<QStringList()>([this] { return occupiedCardsMissing(); }) : nullptr;
+        mustShow = tab == NavTabs::kTables ? std::function<QStringList()>([this] { return occupiedCardsMissing(); })
+                   : tab == NavTabs::kDashboard ? std::function<QStringList()>([this] { return moduleTilesMissing(); })
+                                                : nullptr;
         sweep(name, shellPage);
         if (auto *counter = qobject_cast<pos::PosScreen *>(shellPage)) {
             fillCart();

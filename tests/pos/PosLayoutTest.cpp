@@ -10,9 +10,11 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/PaintedText.h"
 #include "support/TextFit.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -110,6 +112,31 @@ TEST_F(CounterLayout, TheCountBadgeShowsItsWholeText) {
         window.nav->pop();
     }
     platform::ui::Motion::setInstant(true);
+}
+
+// The customer's phone field has no label but its hint: the hint reads whole, on two lines where the cart panel is
+// narrow (no "..." cut into it), at the desktop's and a small window's widths.
+TEST_F(CounterLayout, ThePhoneFieldsHintReadsWhole) {
+    const QString hint = QString::fromUtf8("SĐT khách hàng (tích điểm)...");
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 720), QSize(800, 600)}) {
+        SCOPED_TRACE(sizeText(size).toStdString());
+        PosScreen *screen = open(size);
+        auto *phone = named<QLineEdit>(screen, QStringLiteral("customerPhone"));
+        ASSERT_TRUE(phone && phone->isVisible());
+        QCoreApplication::processEvents();
+        PaintedText::setRecording(true);
+        PaintedText::clear();
+        (void)phone->grab();
+        bool whole = false;
+        for (const PaintedText::Record &r : PaintedText::records(phone))
+            whole = whole || (r.wanted == hint && r.drawn == hint && !r.shortened && !r.clipped);
+        PaintedText::setRecording(false);
+        EXPECT_TRUE(whole) << "the field is " << phone->width() << " px wide";
+        const auto problems = testsupport::textFitProblems(phone->parentWidget());
+        EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+        shot(QStringLiteral("pos_phone_hint_") + sizeText(size));
+        window.nav->pop();
+    }
 }
 
 TEST_F(CounterLayout, CartLineFiguresStayWholeBesideANoteChip) {

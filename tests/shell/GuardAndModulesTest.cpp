@@ -9,6 +9,8 @@
 #include "platform/ui/Snack.h"
 #include "screens/modules/ModulePickerScreen.h"
 #include "screens/modules/ModuleTile.h"
+#include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/PaintedText.h"
 #include "support/Screenshot.h"
 #include "support/TextFit.h"
 
@@ -226,13 +228,15 @@ TEST_F(Guard, ModuleTilesTapRockAndRemove) {
     ModuleTile::tapDelayMs() = 160;
 }
 
-// Every module's title reads whole on the tiles the home makes at the edges of its grids: a phone's two columns,
-// a tile at its minimum, the three columns of a 600-px window and the narrow tiles beside the side panel.
-TEST_F(Guard, EveryModuleTitleIsWholeOnTheSmallestTiles) {
+// Every module's title is one line inside its tile's coloured shape on the tiles the home makes at the edges of its
+// grids: a phone's two columns, a tile at its minimum, the three columns of a 600-px window, the narrow tiles
+// beside the side panel of an 800×600 window and of a 1024-px one. A title wider than its line ends in "…" (marked
+// as a text that may) and the tile's tool tip holds it whole; a short one reads whole.
+TEST_F(Guard, EveryModuleTitleIsOneLineInsideItsTile) {
     const struct {
         int window;
         QSize tile;
-    } cases[] = {{360, {158, 137}}, {449, {120, 110}}, {600, {147, 95}}, {1024, {190, 123}}};
+    } cases[] = {{360, {158, 137}}, {449, {120, 110}}, {600, {147, 95}}, {800, {121, 77}}, {1024, {190, 123}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.window);
         QWidget host;
@@ -247,19 +251,50 @@ TEST_F(Guard, EveryModuleTitleIsWholeOnTheSmallestTiles) {
         host.show();
         for (ModuleTile *tile : tiles) {
             SCOPED_TRACE(tile->data().title.toStdString());
-            const QLabel *title = tile->titleLabel();
+            auto *title = qobject_cast<ElidedLabel *>(tile->titleLabel());
+            ASSERT_TRUE(title);
             EXPECT_TRUE(title->isVisible());
             EXPECT_EQ(title->text(), tile->data().title);
             EXPECT_TRUE(title->property("identifies").toBool());
-            // Inside the coloured shape's padding, above the subtitle when it shows.
+            EXPECT_TRUE(title->property("elides").toBool());
+            // One line inside the coloured shape's padding, above the subtitle when it shows.
             const ModuleTile::TitleLayout &layout = tile->titleLayout();
             EXPECT_TRUE(layout.content.contains(title->geometry())) << layout.content.top() << " " << title->y();
+            EXPECT_LE(title->height(), title->fontMetrics().height());
             if (layout.subtitle) EXPECT_LT(title->geometry().bottom(), layout.subtitleBox.top());
+            if (title->shownText() == tile->data().title) {
+                EXPECT_FALSE(layout.shortened);
+                EXPECT_TRUE(tile->toolTip().isEmpty());
+            } else {
+                EXPECT_TRUE(layout.shortened);
+                EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+                EXPECT_EQ(tile->toolTip(), tile->data().title);
+            }
+            if (tile->data().title == QStringLiteral("Bán hàng")) EXPECT_FALSE(layout.shortened);
         }
-        // Each title's longest word fits its line and its lines fit its box.
         const auto problems = testsupport::textFitProblems(&host);
         EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
         testsupport::saveScreenshot(&host, QStringLiteral("module_tile_titles_%1").arg(c.window));
+    }
+}
+
+// The "+" tile paints "Thêm" whole inside itself however short the grid makes it (its square shrinks, then the plus
+// stands beside the word).
+TEST_F(Guard, TheAddTileSaysThemWholeAtEveryHeight) {
+    for (const QSize size : {QSize(200, 180), QSize(147, 95), QSize(120, 77), QSize(120, 60)}) {
+        SCOPED_TRACE(size.height());
+        AddModuleTile add;
+        add.resize(size);
+        PaintedText::setRecording(true);
+        PaintedText::clear();
+        (void)add.grab();
+        const QList<PaintedText::Record> records = PaintedText::records(&add);
+        PaintedText::setRecording(false);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].drawn, QStringLiteral("Thêm"));
+        EXPECT_FALSE(records[0].shortened);
+        EXPECT_FALSE(records[0].clipped);
+        EXPECT_TRUE(QRectF(add.rect()).contains(records[0].drawnBox));
     }
 }
 

@@ -754,6 +754,11 @@ private:
         return kids.indexOf(const_cast<QWidget *>(mine[i])) > kids.indexOf(const_cast<QWidget *>(chain[i]));
     }
 
+    static bool isDockButton(const QWidget *w) {
+        auto *b = qobject_cast<const QAbstractButton *>(w);
+        return b && app::FloatingActionDock::of(b);
+    }
+
     // A floating notice (a snack, a banner) or a part of one.
     bool isNotice(const QWidget *w) const {
         QWidget *window = m_root->window();
@@ -774,8 +779,6 @@ private:
         inWindow += window->findChildren<QWidget *>();
         for (QWidget *w : inWindow) {
             if (!w->isVisible() || w->window() != window || !paints(w)) continue;
-            if (qobject_cast<QAbstractButton *>(w) && app::FloatingActionDock::of(static_cast<QAbstractButton *>(w)))
-                continue; // a floating button: its list scrolls controls out from under it (checkCovered)
             bool dockButton = false;
             for (QWidget *a = w->parentWidget(); a && !dockButton; a = a->parentWidget())
                 if (auto *b = qobject_cast<QAbstractButton *>(a)) dockButton = app::FloatingActionDock::of(b);
@@ -790,6 +793,8 @@ private:
                 const QRect both = shown & c.shown;
                 if (both.width() <= 2 || both.height() <= 2) continue;
                 if (c.widget == target || c.widget->isAncestorOf(target) || target->isAncestorOf(c.widget)) continue;
+                // A control under a floating button is checkCovered's (once, not twice).
+                if (isControl(target) && isDockButton(c.widget)) continue;
                 if (!paintedAfter(c.widget, target)) continue;
                 // What floats over a list (a button, the counter's cart bar: the list's content scrolls by under
                 // it) covers only what the list cannot scroll out from under it; a notice covers what lies under it

@@ -2,8 +2,8 @@
 // Finds what a screen cuts: visible labels, buttons, tabs and drop-downs whose text is wider or taller than the box
 // it is drawn in, text a widget paints (`app::PaintedText`) shortened or clipped, text-bearing widgets their parents
 // clip, widgets a layout squeezed below their minimum size, layout siblings that overlap, controls outside their
-// window or under a floating button that their list cannot scroll them out from, and a dialog that needs a scroll
-// bar in a window of 1024×768 or more. Also what covers a text or a control (a widget painted after it that is not
+// window, controls and texts under a floating button that their list cannot scroll them out from, and a dialog that
+// needs a scroll bar in a window of 1024×768 or more. Also what covers a text or a control (a widget painted after it that is not
 // its parent: an icon, a floating notice, a scroll bar, a badge) and a name wrapped inside a word.
 //
 //   const auto problems = testsupport::textFitProblems(window);

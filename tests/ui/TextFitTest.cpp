@@ -333,23 +333,30 @@ TEST(TextFit, FindsEachKindOfCutTextAndLeavesWhatElidesOrScrolls) {
     }
 }
 
-// A row that no list can move stays under a floating button: a fault.
-TEST(TextFit, FindsAControlUnderAFloatingButtonThatNoListMoves) {
+// A control, a label's text or a painted text that no list can move stays under a floating button: a fault.
+TEST(TextFit, FindsAControlOrATextUnderAFloatingButtonThatNoListMoves) {
     testsupport::AppEnvironment env;
-    QWidget window;
-    window.resize(300, 200);
-    auto *row = new QPushButton(QStringLiteral("Chốt ca"), &window);
-    row->setGeometry(0, 150, 300, 40);
-    auto *add = new QPushButton(QStringLiteral("Thêm"), &window);
-    app::FloatingActionDock::attach(add, &window);
-    window.show();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    add->raise();
-    bool found = false;
-    for (const FitProblem &p : testsupport::textFitProblems(&window))
-        found = found || (p.kind == FitProblem::Covered && p.widget == row);
-    EXPECT_TRUE(found) << testsupport::describe(testsupport::textFitProblems(&window)).toStdString();
+    const std::function<QWidget *(QWidget *)> rows[] = {
+        [](QWidget *w) { return new QPushButton(QStringLiteral("Chốt ca"), w); },
+        [](QWidget *w) { return new QLabel(QStringLiteral("Đã nhập  2.4 Tr Đ"), w); },
+        [](QWidget *w) { return new Painted(QStringLiteral("967 K Đ"), app::PaintedText::Whole, w); },
+    };
+    for (const auto &make : rows) {
+        QWidget window;
+        window.resize(300, 200);
+        QWidget *row = make(&window);
+        row->setGeometry(180, 150, 120, 40); // its text where the button floats
+        auto *add = new QPushButton(QStringLiteral("Thêm"), &window);
+        app::FloatingActionDock::attach(add, &window);
+        window.show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        add->raise();
+        bool found = false;
+        const QList<FitProblem> problems = testsupport::textFitProblems(&window);
+        for (const FitProblem &p : problems) found = found || (p.kind == FitProblem::Covered && p.widget == row);
+        EXPECT_TRUE(found) << row->metaObject()->className() << ": " << testsupport::describe(problems).toStdString();
+    }
 }
 
 // A dialog whose error line pushes its button down when it shows: the button moves under the pointer.

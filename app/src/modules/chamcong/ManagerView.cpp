@@ -15,6 +15,7 @@
 #include "platform/ui/Pickers.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/LayoutButton.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -188,11 +189,11 @@ void NavBar::setLabel(const QString &text, bool nextAllowed) {
     else m_next->setAction({});
     if (m_label && m_label->text() == text) return;
     clearLayout(m_labelHost->layout());
-    auto *face = new QPushButton;
+    auto *face = new LayoutButton;
     face->setObjectName(QStringLiteral("navPick"));
     face->setFlat(true);
     face->setCursor(Qt::PointingHandCursor);
-    face->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    face->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0px; }"));
     face->setMinimumHeight(36);
     connect(face, &QPushButton::clicked, this, [this] {
         if (onPick) onPick();
@@ -223,10 +224,12 @@ EmployeeGroup::EmployeeGroup(const EmployeeGroupData &group, const QDateTime &no
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(6);
 
-    auto *header = new QPushButton(this);
+    // As tall as the member's name at the card's width: a long name wraps between its words.
+    auto *header = new LayoutButton(this);
     header->setObjectName(QStringLiteral("groupHeader"));
     header->setFlat(true);
-    header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"));
+    header->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; padding: 0px; }"));
     header->setMinimumHeight(48);
     ScrollAnchor::setKey(header, QStringLiteral("header"));
     auto *row = new QHBoxLayout(header);
@@ -242,6 +245,7 @@ EmployeeGroup::EmployeeGroup(const EmployeeGroupData &group, const QDateTime &no
     names->setSpacing(1);
     QLabel *name = textLabel(group.name, 14, deepNavy, true, header);
     name->setObjectName(QStringLiteral("groupName"));
+    name->setWordWrap(true);
     m_summary = textLabel(QString(), 12, timeClock::subtle, false, header);
     m_summary->setObjectName(QStringLiteral("groupSummary"));
     names->addWidget(name);

@@ -162,6 +162,7 @@ ShiftRow::ShiftRow(const ShiftRecord &shift, Kind kind, bool showName, QWidget *
     if (showName) {
         QLabel *name = textLabel(shift.staffName, 14, deepNavy, true, this);
         name->setObjectName(QStringLiteral("shiftStaffName"));
+        name->setWordWrap(true); // a long name wraps between its words
         col->addWidget(name);
     }
     auto *line = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "screens/modules/ModuleTile.h"
 
+#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/PaintedText.h"
 
 #include "shared/widgets/TapArea.h"
@@ -82,32 +83,24 @@ ModuleTile::TitleLayout ModuleTile::titleLayoutFor(const QString &title, const Q
     out.subtitleBox = QRect(out.content.left(), out.content.bottom() - subtitleH + 1, out.content.width(), subtitleH);
     QFont f = base;
     f.setWeight(QFont::Black);
-    const auto box = [&](int px) {
+    // One line: the largest font, down to the smallest, that holds the whole title on the line and the line in the
+    // tile; a title still wider than its line ends in "…".
+    // (Measured as the label shortens it.)
+    const auto fits = [&](const QFontMetrics &fm) {
+        return fm.elidedText(title, Qt::ElideRight, out.content.width()) == title;
+    };
+    int px = titlePx;
+    for (;; --px) {
         f.setPixelSize(px);
         const QFontMetrics fm(f);
-        // As a word-wrapped label measures it: a word wider than the line makes the box wider.
-        return std::pair{
-            fm.boundingRect(QRect(0, 0, out.content.width(), 100000), Qt::AlignLeft | Qt::TextWordWrap, title),
-            fm.lineSpacing()};
-    };
-    const auto place = [&](int px, const QRect &text, bool subtitle) {
-        out.titlePx = px;
-        out.subtitle = subtitle;
-        const int bottom = subtitle ? out.subtitleBox.top() - 4 : out.content.bottom() + 1;
-        out.title = QRect(out.content.left(), bottom - text.height(), out.content.width(), text.height());
-    };
-    // The largest font that keeps the subtitle with at most two lines of title, else at most three lines alone.
-    for (const auto &[subtitle, lines] : {std::pair{true, 2}, std::pair{false, 3}}) {
-        const int room = out.content.height() - (subtitle ? subtitleH + 4 : 0);
-        for (int px = titlePx; px >= smallestPx; --px) {
-            const auto [text, lineSpacing] = box(px);
-            if (text.width() <= out.content.width() && text.height() <= room && text.height() <= lines * lineSpacing) {
-                place(px, text, subtitle);
-                return out;
-            }
-        }
+        if (px == smallestPx || (fits(fm) && fm.height() <= out.content.height())) break;
     }
-    place(smallestPx, box(smallestPx).first, false);
+    const QFontMetrics fm(f);
+    out.titlePx = px;
+    out.shortened = !fits(fm);
+    out.subtitle = out.content.height() >= fm.height() + 4 + subtitleH;
+    const int bottom = out.subtitle ? out.subtitleBox.top() - 4 : out.content.bottom() + 1;
+    out.title = QRect(out.content.left(), bottom - fm.height(), out.content.width(), fm.height());
     return out;
 }
 
@@ -134,10 +127,11 @@ ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget
         syncTitleShown();
         update();
     });
-    m_title = new QLabel(m_data.title, this);
+    // One line that ends in "…" where the tile is too narrow for it; the whole title is then the tile's tool tip.
+    m_title = new ElidedLabel(m_data.title, this);
     m_title->setObjectName(QStringLiteral("tileTitle"));
     m_title->setProperty("identifies", true);
-    m_title->setWordWrap(true);
+    m_title->setProperty("elides", true);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(AppColors::white)));
@@ -164,6 +158,7 @@ void ModuleTile::layoutTitle() {
     f.setWeight(QFont::Black);
     m_title->setFont(f);
     m_title->setGeometry(m_layout.title);
+    setToolTip(m_layout.shortened ? m_data.title : QString());
 }
 
 void ModuleTile::syncTitleShown() { m_title->setVisible(!m_editing && qFuzzyCompare(m_scale, 1.0)); }
@@ -371,12 +366,14 @@ void ModuleTile::paintEvent(QPaintEvent *) {
         QColor sub = Qt::white;
         sub.setAlphaF(0.85);
         p.setPen(sub);
-        PaintedText::draw(p, this, m_layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, m_data.subtitle, PaintedText::MayShorten);
+        PaintedText::draw(p, this, m_layout.subtitleBox, Qt::AlignLeft | Qt::AlignVCenter, m_data.subtitle,
+                          PaintedText::MayShorten);
     }
     if (m_title->isHidden()) {
         p.setFont(m_title->font());
         p.setPen(Qt::white);
-        PaintedText::draw(p, this, m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_data.title);
+        PaintedText::draw(p, this, m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_data.title,
+                          PaintedText::MayShorten);
     }
 
     m_ripple->paint(p, inner, Qt::white);
@@ -425,19 +422,40 @@ void AddModuleTile::paintEvent(QPaintEvent *) {
     p.setPen(QPen(AppColors::color(AppColors::line), 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, 26, 26);
-    const QRectF sq(box.center().x() - 26, box.center().y() - 36, 52, 52);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::sand));
-    p.drawRoundedRect(sq, 16, 16);
-    p.drawPixmap(QPointF(sq.center().x() - 14, sq.center().y() - 14),
-                 AppIcons::pixmap(QStringLiteral("add"), AppColors::color(AppColors::mutedGrey), 28,
-                                  devicePixelRatioF()));
-    p.setPen(AppColors::color(AppColors::mutedGrey));
     QFont f = font();
     f.setPixelSize(15);
     f.setBold(true);
-    p.setFont(f);
-    PaintedText::draw(p, this, QRectF(box.left(), sq.bottom() + 8, box.width(), 22), Qt::AlignCenter, QStringLiteral("Thêm"));
+    const QFontMetricsF fm(f);
+    const QString word = QStringLiteral("Thêm");
+    const qreal textH = fm.height(), gap = 8, pad = 6;
+    const QColor grey = AppColors::color(AppColors::mutedGrey);
+    // The square and the word under it, centred; the square shrinks to the room a short tile leaves, and below
+    // 24 px the plus stands beside the word.
+    const qreal side = std::min<qreal>(52, box.height() - 2 * pad - gap - textH);
+    if (side >= 24) {
+        const qreal top = box.center().y() - (side + gap + textH) / 2;
+        const QRectF sq(box.center().x() - side / 2, top, side, side);
+        const int glyph = qRound(28 * side / 52);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::color(AppColors::sand));
+        p.drawRoundedRect(sq, 16 * side / 52, 16 * side / 52);
+        p.drawPixmap(QPointF(sq.center().x() - glyph / 2.0, sq.center().y() - glyph / 2.0),
+                     AppIcons::pixmap(QStringLiteral("add"), grey, glyph, devicePixelRatioF()));
+        p.setPen(grey);
+        p.setFont(f);
+        PaintedText::draw(p, this, QRectF(box.left(), sq.bottom() + gap, box.width(), textH), Qt::AlignCenter, word);
+    } else {
+        const int glyph = 20;
+        const qreal rowW = glyph + 4 + fm.horizontalAdvance(word);
+        const qreal left = box.center().x() - rowW / 2;
+        p.drawPixmap(QPointF(left, box.center().y() - glyph / 2.0),
+                     AppIcons::pixmap(QStringLiteral("add"), grey, glyph, devicePixelRatioF()));
+        p.setPen(grey);
+        p.setFont(f);
+        PaintedText::draw(p, this,
+                          QRectF(left + glyph + 4, box.center().y() - textH / 2, box.right() - left - glyph - 4, textH),
+                          Qt::AlignLeft | Qt::AlignVCenter, word);
+    }
 }
 
 } // namespace app

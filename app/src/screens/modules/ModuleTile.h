@@ -3,8 +3,9 @@
 // mode the tile rocks (even and odd positions half a cycle apart), ignores taps and shows a remove badge. A press
 // shrinks the tile to 84 % (100 ms) and the release grows it back (300 ms) from wherever it is; a hidden tile (the
 // page its tap opened covers the home) is whole at once.
-// The title names the module and is never cut: on a tile too small for it, it takes a smaller font, a second line,
-// then the subtitle's room and a third line (titleLayoutFor). The icon takes what room is left above it.
+// The title is one line: on a tile too narrow for it, it takes a smaller font, then ends in "…" with the whole title
+// in the tile's tool tip; the subtitle goes where the tile is too short for both (titleLayoutFor). The icon takes
+// what room is left above the title.
 #include "core/modules/ModuleConfig.h"
 
 #include <QPointF>
@@ -48,11 +49,12 @@ public:
 
     QSize sizeHint() const override { return {200, 180}; }
 
-    // Where the title goes in a tile's coloured shape: its font size, its box (whole lines) and whether the
-    // subtitle still has room below it.
+    // Where the title goes in a tile's coloured shape: its font size, its line, whether it ends in "…" and whether
+    // the subtitle still has room below it.
     struct TitleLayout {
         int titlePx = 0;
         QRect title;
+        bool shortened = false;
         bool subtitle = true;
         QRect subtitleBox;
         QRect content; // the shape less its padding

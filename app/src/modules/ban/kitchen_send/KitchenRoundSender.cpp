@@ -57,6 +57,11 @@ QCoro::Task<QString> printRound(KitchenRoundPrint print) {
 
 } // namespace
 
+int &KitchenRoundSender::sentMs() {
+    static int ms = 3000;
+    return ms;
+}
+
 int KitchenRoundSender::unsentCount(const QList<BanSessionItemModel> &items) {
     int count = 0;
     for (const BanSessionItemModel &item : items)
@@ -102,7 +107,7 @@ QCoro::Task<std::optional<KitchenRoundResult>> KitchenRoundSender::sendToKitchen
         Snack::show(sheet,
                     QStringLiteral("🔥") + QStringLiteral("Đã gửi bếp Đợt ") + QString::number(*round.round) +
                         QStringLiteral(" — ") + QString::number(round.lines.size()) + QStringLiteral(" món"),
-                    {.durationMs = kSentMs, .background = AppColors::color(AppColors::warmOrange)});
+                    {.durationMs = sentMs(), .background = AppColors::color(AppColors::warmOrange)});
     }
     if (!printError.isEmpty())
         bill_printer::showPrintFailure(window, bill_printer::kitchenPrintFailure(job, printError));

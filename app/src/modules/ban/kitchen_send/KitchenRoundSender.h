@@ -34,7 +34,8 @@ struct KitchenSendContext {
 class KitchenRoundSender {
 public:
     static constexpr int kFailureMs = 6000;
-    static constexpr int kSentMs = 3000;
+    // How long "🔥Đã gửi bếp Đợt N — K món" stays (3 s; a check that reads the sheet under it lengthens it).
+    static int &sentMs();
 
     // The count the send button shows: the unsent ("chua_gui") lines' quantities, each rounded up.
     static int unsentCount(const QList<BanSessionItemModel> &items);

@@ -25,6 +25,7 @@
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
 #include "shared/widgets/SearchField.h"
 
@@ -50,25 +51,10 @@ namespace C = AppColors::inventory;
 namespace {
 
 constexpr int kFiguresHeight = 84;
-// The round button of the recent movements floats this far from the pages' right and bottom edges; the lists
-// end with room for it, so it covers none of their last card.
+// The round button of the recent movements floats 16 px from the pages' right edge and 80 from their bottom; the
+// dock gives every list under it room to scroll its last card clear of it.
 constexpr int kRecentSize = 48;
-constexpr int kRecentRight = 16;
 constexpr int kRecentBottom = 80;
-constexpr int kRoomUnderLists = kRecentBottom + kRecentSize + 16;
-
-// Resizes of the pages place the round button again.
-class ResizeWatch : public QObject {
-public:
-    ResizeWatch(QObject *parent, std::function<void()> onResize) : QObject(parent), m_onResize(std::move(onResize)) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize) m_onResize();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onResize;
-};
 
 ProductModel productOf(const StockItem &i) {
     ProductModel p;
@@ -145,7 +131,7 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent) {
                                 .arg(AppColors::css(AppColors::navy)));
     ShadowStyle::applyElevation(m_recent, 6);
     connect(m_recent, &QToolButton::clicked, this, [this] { openRecentMovements(); });
-    m_pages->installEventFilter(new ResizeWatch(this, [this] { placeRecent(); }));
+    FloatingActionDock::attach(m_recent, m_pages)->setBottomInset(kRecentBottom - FloatingActionDock::kMargin);
 
     buildTabs();
 
@@ -340,11 +326,12 @@ void InventoryScreen::buildTabs() {
             break;
         }
         }
+        // The round button adds its room under the lists.
         if (auto *list = qobject_cast<StockList *>(page)) {
             list->setQuery(m_search->text());
-            list->list()->setBottomRoom(kRoomUnderLists);
+            list->list()->setBottomRoom(16);
         }
-        if (auto *receipts = qobject_cast<ReceiptListTab *>(page)) receipts->list()->setBottomRoom(kRoomUnderLists);
+        if (auto *receipts = qobject_cast<ReceiptListTab *>(page)) receipts->list()->setBottomRoom(16);
         m_pages->addWidget(page);
         const int index = platform::ui::addWrittenTab(m_tabBar, label);
         if (!icon.isEmpty()) m_tabBar->setTabIcon(index, AppIcons::icon(icon, Qt::white, 16));
@@ -468,9 +455,7 @@ void InventoryScreen::updateLayout() {
 }
 
 void InventoryScreen::placeRecent() {
-    m_recent->move(m_pages->width() - m_recent->width() - kRecentRight,
-                   m_pages->height() - m_recent->height() - kRecentBottom);
-    m_recent->raise();
+    if (FloatingActionDock *dock = FloatingActionDock::of(m_recent)) dock->update();
 }
 
 } // namespace app

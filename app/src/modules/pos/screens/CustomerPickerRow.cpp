@@ -9,6 +9,7 @@
 #include "modules/pos/providers/PosProviders.h"
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/HintField.h"
 #include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/TapArea.h"
 
@@ -85,9 +86,9 @@ CustomerPickerRow::CustomerPickerRow(QWidget *parent) : QFrame(parent) {
     auto *row = new QHBoxLayout(search);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_phone = new QLineEdit(search);
+    // Its hint is its label: whole, on two lines where the cart panel is narrow.
+    m_phone = new HintField(QStringLiteral("SĐT khách hàng (tích điểm)..."), search);
     m_phone->setObjectName(QStringLiteral("customerPhone"));
-    m_phone->setPlaceholderText(QStringLiteral("SĐT khách hàng (tích điểm)..."));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_phone->addAction(AppIcons::icon(QStringLiteral("person"), AppColors::color(AppColors::mutedGrey), 20),
                        QLineEdit::LeadingPosition);

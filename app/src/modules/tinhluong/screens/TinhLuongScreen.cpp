@@ -262,6 +262,7 @@ QWidget *TinhLuongScreen::buildHeader() {
     col->addLayout(top);
     m_newestName = whiteText(QStringLiteral("—"), 14, 500, header, 0.75);
     m_newestName->setObjectName(QStringLiteral("newestPeriodName"));
+    m_newestName->setWordWrap(true); // a long period name wraps between its words
     col->addWidget(m_newestName);
     auto *figures = new QHBoxLayout;
     m_newestTotal = whiteText(QStringLiteral("—"), 28, 800, header);

@@ -248,7 +248,9 @@ QWidget *OpsReportScreen::staffCard(const OpsStaffReport &s) {
     row->addWidget(new InitialBadge(s.staffName, color, 38, box));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(textLabel(s.staffName, 15, AppColors::color(AppColors::deepNavy), 800, box));
+    QLabel *name = textLabel(s.staffName, 15, AppColors::color(AppColors::deepNavy), 800, box);
+    name->setWordWrap(true); // a long name wraps between its words
+    names->addWidget(name);
     const StatusLine status = statusOf(pct);
     auto *line = new QHBoxLayout;
     line->setSpacing(4);
