@@ -28,10 +28,11 @@ int rawStatus(const QByteArray &request) {
     if (!s.waitForConnected(5000)) return 0;
     s.write(request);
     QByteArray data;
-    testsupport::waitUntil([&] {
-        data += s.readAll();
-        return data.contains("\r\n\r\n") || s.state() != QAbstractSocket::ConnectedState;
-    });
+    if (!testsupport::waitUntil([&] {
+            data += s.readAll();
+            return data.contains("\r\n\r\n") || s.state() != QAbstractSocket::ConnectedState;
+        }))
+        return 0; // no answer, nor a closed connection
     return data.startsWith("HTTP/1.1 ") ? data.mid(9, 3).toInt() : 0;
 }
 

@@ -64,7 +64,10 @@ int signalBackEnd(int sig) {
     const pid_t pid = pid_t(be.processId());
     if (pid <= 0) return -1;
     const int rc = ::kill(pid, sig);
-    testsupport::waitUntil([&] { return !be.isRunning(); }, 60000);
+    if (!testsupport::waitUntil([&] { return !be.isRunning(); }, 60000)) {
+        ADD_FAILURE() << "the back end still runs a minute after signal " << sig;
+        return -1;
+    }
     return rc;
 }
 

@@ -180,14 +180,15 @@ struct HostOnDesktop {
     // The window once the host says it is placed (its frame known) and the X server gives the same window over a
     // few reads in a row; a host that never says so is read all the same, to show where its window is.
     std::optional<XWindow> placedWindow() {
-        waitUntil([&] { return saysPlaced() || process.state() == QProcess::NotRunning; }, kStartMs);
+        // Unchecked: a host that never says so is read all the same.
+        (void)waitUntil([&] { return saysPlaced() || process.state() == QProcess::NotRunning; }, kStartMs);
         return steadyWindow();
     }
     bool saysPlaced() { return output().contains(QStringLiteral(", placed")); }
     std::optional<XWindow> steadyWindow() {
         std::optional<XWindow> last;
         int sameReads = 0;
-        waitUntil(
+        const bool steady = waitUntil(
             [&] {
                 const auto now = readHostWindow(display);
                 sameReads = now && now == last ? sameReads + 1 : 0;
@@ -195,7 +196,7 @@ struct HostOnDesktop {
                 return sameReads >= 2;
             },
             kStartMs);
-        return sameReads >= 2 ? last : std::nullopt;
+        return steady ? last : std::nullopt;
     }
     // The frame of the host's last "placed" line.
     QRect loggedFrame() {

@@ -26,7 +26,7 @@ TEST(Stream, CancellingStopsDeliveryAndRunsCleanup) {
     });
     std::vector<int> got;
     auto sub = s.listen([&](int v) { got.push_back(v); });
-    testsupport::waitUntil([&] { return got.size() >= 3; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return got.size() >= 3; })) << got.size() << " values came";
     sub.cancel();
     EXPECT_TRUE(cleaned);
     const auto n = got.size();

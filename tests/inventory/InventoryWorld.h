@@ -8,6 +8,7 @@
 #include "support/HttpRecorder.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
+#include "support/WidgetProbe.h"
 
 #include <QHash>
 #include <QTest>
@@ -60,12 +61,13 @@ protected:
     template <typename T>
     T *waitFor(const char *name = nullptr) {
         T *found = nullptr;
-        testsupport::waitUntil([&] {
-            const QList<T *> all = window.findChildren<T *>(name ? QString::fromLatin1(name) : QString());
-            for (T *w : all)
-                if (w->isVisible() && !w->property("discarded").toBool()) found = w;
-            return found != nullptr;
-        });
+        const QString named = name ? QString::fromLatin1(name) : QString();
+        if (!testsupport::waitUntil([&] {
+                for (T *w : window.findChildren<T *>(named))
+                    if (w->isVisible() && !w->property("discarded").toBool()) found = w;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << testsupport::noneShown<T>(&window, named);
         return found;
     }
     QString snack() { return platform::ui::Snack::currentText(&window); }

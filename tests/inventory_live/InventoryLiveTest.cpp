@@ -23,6 +23,7 @@
 #include "support/TcpProxy.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
+#include "support/WidgetProbe.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -95,11 +96,12 @@ protected:
     template <typename T>
     T *waitFor() {
         T *found = nullptr;
-        waitUntil([&] {
-            for (T *w : window.findChildren<T *>())
-                if (w->isVisible()) found = w;
-            return found != nullptr;
-        });
+        if (!waitUntil([&] {
+                for (T *w : window.findChildren<T *>())
+                    if (w->isVisible()) found = w;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << testsupport::noneShown<T>(&window);
         return found;
     }
     QString scalar(const QString &sql, const QStringList &params = {}) { return be->scalar(sql, params); }

@@ -10,6 +10,7 @@
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/TcpProxy.h"
+#include "support/WidgetProbe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,11 +47,12 @@ protected:
     template <typename T>
     T *waitFor() {
         T *found = nullptr;
-        waitUntil([&] {
-            for (T *w : window.findChildren<T *>())
-                if (w->isVisible()) found = w;
-            return found != nullptr;
-        });
+        if (!waitUntil([&] {
+                for (T *w : window.findChildren<T *>())
+                    if (w->isVisible()) found = w;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << testsupport::noneShown<T>(&window);
         return found;
     }
     // Presses save with the answer lost: waits until the sheet shows the outcome is unknown.

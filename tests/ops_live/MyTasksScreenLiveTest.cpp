@@ -285,7 +285,8 @@ protected:
         platform::ui::Snack::hide(window); // the message of the task before
         click(cardOf(list, title)->completeButton());
         QString message;
-        waitUntil([&] {
+        // Unchecked: the caller compares the message, whatever it is.
+        (void)waitUntil([&] {
             message = snack();
             return message.startsWith(QStringLiteral("✅")) || message.startsWith(QStringLiteral("Lỗi"));
         });

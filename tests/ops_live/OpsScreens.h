@@ -111,11 +111,12 @@ protected:
     T *find(const QString &name) const {
         return testsupport::newestVisible<T>(window, name);
     }
-    // The same once it is shown (a list may be drawing again); null after the wait.
+    // The same once it is shown (a list may be drawing again); null, and a failure, when none comes.
     template <typename T = QWidget>
     T *findShown(const QString &name) const {
         T *w = nullptr;
-        testsupport::waitUntil([&] { return (w = find<T>(name)) != nullptr; });
+        if (!testsupport::waitUntil([&] { return (w = find<T>(name)) != nullptr; }))
+            ADD_FAILURE() << testsupport::noneShown<T>(window, name);
         return w;
     }
     QPushButton *button(const QString &text) const { return testsupport::buttonWithText(window, text); }

@@ -219,7 +219,11 @@ VALUES
   ('%O3%', '%STORE%', 'VL-FIT-0003', NULL, NULL, 29000, 0, 29000, 29000, 'cash', 'completed', 'pos', '%OWNER%', NULL,
    (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date, now() - interval '30 minutes'),
   ('%O4%', '%STORE%', 'VL-FIT-0004', NULL, NULL, 64000, 0, 64000, 64000, 'card', 'cancelled', 'ban', '%WAITER%',
-   'Khách đổi ý, huỷ bàn', (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date, now() - interval '20 minutes');
+   'Khách đổi ý, huỷ bàn', (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date, now() - interval '20 minutes'),
+  -- The day's first sale, in its first hour: the report's chart has a bar at whatever hour its clock is set.
+  ('%O6%', '%STORE%', 'VL-FIT-0006', NULL, NULL, 29000, 0, 29000, 29000, 'cash', 'completed', 'pos', '%OWNER%', NULL,
+   (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date,
+   ((now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date + time '00:05') AT TIME ZONE 'Asia/Ho_Chi_Minh');
 INSERT INTO public.order_items (store_id, order_id, product_id, name, product_name, qty, quantity, unit_price, cost_price,
                                 subtotal) VALUES
   ('%STORE%', '%O1%', '%P2%', 'Combo tiệc cưới trọn gói năm trăm khách mời',
@@ -227,6 +231,7 @@ INSERT INTO public.order_items (store_id, order_id, product_id, name, product_na
   ('%STORE%', '%O2%', '%P1%', 'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt',
    'Cà phê muối kem phô mai Đà Lạt size lớn đặc biệt', 2, 2, 45000, 18000, 90000),
   ('%STORE%', '%O3%', '%P5%', 'Bạc xỉu', 'Bạc xỉu', 1, 1, 29000, 9000, 29000),
+  ('%STORE%', '%O6%', '%P5%', 'Bạc xỉu', 'Bạc xỉu', 1, 1, 29000, 9000, 29000),
   ('%STORE%', '%O4%', '%P4%', 'Bánh sừng bò bơ Pháp nướng giòn nhân hạnh nhân',
    'Bánh sừng bò bơ Pháp nướng giòn nhân hạnh nhân', 2, 2, 32000, 15000, 64000);
 INSERT INTO public.finance_records (store_id, type, amount, category_id, description, reference_id, is_auto,
@@ -478,6 +483,8 @@ const Cafe &Cafe::seeded() {
     cafe->purchaseOrder = ids["PO"];
     cafe->ids = ids;
     cafe->ownerToken = be.mintUserToken(cafe->owner);
+    cafe->day = QDate::fromString(
+        be.scalar(QStringLiteral("SELECT (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date::text")), Qt::ISODate);
     cafe->ownerName = QStringLiteral("Nguyễn Thị Phương Thảo Hoàng Lan");
     cafe->storeName = QStringLiteral("Cà Phê Sân Vườn Hoa Sữa – Chi nhánh Bình Thạnh");
     return *cafe;

@@ -3,6 +3,7 @@
 // zones with open tables and kitchen tickets, products with stock, a goods-received note, customers with wallets,
 // staff with long names and their shifts, cash-book rows, a payroll period, checklist tasks, recipes, vouchers.
 #include <QByteArray>
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@ struct Cafe {
     QByteArray ownerToken;
     QString ownerName, storeName;
     QString period, record, purchaseOrder;
+    QDate day;                  // the local day it was seeded on: its sales' day
     QMap<QString, QString> ids; // every row id of the scripts by its key ("P1", "SE1", "CU1" …)
 
     QString id(const QString &key) const { return ids.value(key); }

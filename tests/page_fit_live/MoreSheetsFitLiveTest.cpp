@@ -108,19 +108,26 @@ public:
     // Pushes `page` over the shell and waits until it shows.
     QWidget *pushPage(QWidget *page) {
         nav->push(page);
-        waitUntil([&] { return nav->currentRoute() == page && page->isVisible(); });
+        const QString kind = QString::fromLatin1(page->metaObject()->className());
+        openerGot([&] { return nav->currentRoute() == page && page->isVisible(); },
+                  [&] { return QStringLiteral("the pushed %1 never showed (top: %2)").arg(kind, nav->currentName()); });
         return page;
     }
 
     // Clicks the shown button named `name` on the navigator's top route, once it is there.
     bool clickNamed(const QString &name) {
         QAbstractButton *button = nullptr;
-        waitUntil([&] {
-            settleLayouts();
-            for (QAbstractButton *b : nav->currentRoute()->findChildren<QAbstractButton *>(name))
-                if (b->isVisible()) button = b;
-            return button != nullptr;
-        });
+        openerGot(
+            [&] {
+                settleLayouts();
+                for (QAbstractButton *b : nav->currentRoute()->findChildren<QAbstractButton *>(name))
+                    if (b->isVisible()) button = b;
+                return button != nullptr;
+            },
+            [&] {
+                return QStringLiteral("no shown button \"%1\" on %2")
+                    .arg(name, testsupport::widgetPath(nav->currentRoute(), window));
+            });
         if (button) button->click();
         return button != nullptr;
     }
@@ -130,10 +137,15 @@ public:
     QList<Opener> peopleAndOps();
     QList<Opener> shellSettingsAndPrinting();
 
-    void runGroup(QList<Opener> (MoreSheetsFit::*group)()) {
+    // The openers of `group`; with `printing`, only its printing pages and sheets ("Máy in › …"), or only the others.
+    void runGroup(QList<Opener> (MoreSheetsFit::*group)(), std::optional<bool> printing = std::nullopt) {
         MainShell *shell = openOwnersShell();
         ASSERT_TRUE(shell);
-        runOpeners(shell, (this->*group)());
+        QList<Opener> openers = (this->*group)();
+        if (printing)
+            openers.removeIf(
+                [&](const Opener &o) { return o.name.startsWith(QStringLiteral("Máy in › ")) != *printing; });
+        runOpeners(shell, openers);
         expectNoFailures();
     }
 };
@@ -179,9 +191,7 @@ QList<Opener> MoreSheetsFit::counterAndTables() {
         {QStringLiteral("Phòng bàn › Ghi chú món thêm"), NavTabs::kTables, QString(),
          [this, session, combo](QWidget *page) {
              ban::AddItemsSheet::open(page, session);
-             ban::AddItemsSheet *sheet = nullptr;
-             waitUntil([&] { return (sheet = nav->currentRoute()->findChild<ban::AddItemsSheet *>()) != nullptr; });
-             if (sheet) sheet->editNote(combo.id);
+             if (auto *sheet = openerFinds<ban::AddItemsSheet>()) sheet->editNote(combo.id);
          },
          [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
     };
@@ -225,9 +235,7 @@ QList<Opener> MoreSheetsFit::stockAndRecipes() {
         {QStringLiteral("Kho › Thêm danh mục mới"), NavTabs::kInventory, QStringLiteral("Thêm"),
          [this, combo](QWidget *page) {
              ProductEditorSheet::open(page, StockItem::fromProduct(combo));
-             ProductEditorSheet *sheet = nullptr;
-             waitUntil([&] { return (sheet = nav->currentRoute()->findChild<ProductEditorSheet *>()) != nullptr; });
-             if (sheet) sheet->askCustomCategory();
+             if (auto *sheet = openerFinds<ProductEditorSheet>()) sheet->askCustomCategory();
          },
          [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
         {QStringLiteral("Kho › Sửa phiếu nhập"), NavTabs::kInventory, QStringLiteral("Lưu"),
@@ -321,8 +329,10 @@ QList<Opener> MoreSheetsFit::peopleAndOps() {
         {QStringLiteral("Nhân viên › Sửa vai trò"), NavTabs::kStaff, QStringLiteral("Lưu"),
          [this](QWidget *page) {
              RoleManagerScreen::pushFrom(QPointer<QWidget>(page));
-             waitUntil([&] { return qobject_cast<RoleManagerScreen *>(nav->currentRoute()) != nullptr; });
-             clickNamed(QStringLiteral("editRoleButton"));
+             if (openerGot(
+                     [&] { return qobject_cast<RoleManagerScreen *>(nav->currentRoute()) != nullptr; },
+                     [&] { return QStringLiteral("the role manager never showed (top: %1)").arg(nav->currentName()); }))
+                 clickNamed(QStringLiteral("editRoleButton"));
          },
          [](QWidget *layer) { return layer->findChild<QWidget *>(QStringLiteral("roleEditSheet")) != nullptr; }},
         {QStringLiteral("Chấm công › Định vị lệch phạm vi"), NavTabs::kTimeClock, QString(),
@@ -572,6 +582,8 @@ TEST_F(MoreSheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
     expectNoFailures();
 }
 
-TEST_F(MoreSheetsFit, HomeSettingsReportsAndPrintingSheetsAndPagesReadWhole) {
-    runGroup(&MoreSheetsFit::shellSettingsAndPrinting);
+TEST_F(MoreSheetsFit, HomeSettingsAndReportsSheetsAndPagesReadWhole) {
+    runGroup(&MoreSheetsFit::shellSettingsAndPrinting, false);
 }
+
+TEST_F(MoreSheetsFit, PrintingSheetsAndPagesReadWhole) { runGroup(&MoreSheetsFit::shellSettingsAndPrinting, true); }

@@ -12,6 +12,7 @@
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
+#include "core/theme/CartAnimationHelper.h"
 #include "core/utils/MoneyText.h"
 #include "core/providers/SessionProvider.h"
 #include "main/shell/MainShell.h"
@@ -19,6 +20,7 @@
 #include "main/shell/NavTabs.h"
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Snack.h"
 #include "screens/modules/ModuleTile.h"
 #include "shared/widgets/PaintedText.h"
 #include "support/AppEnvironment.h"
@@ -110,10 +112,14 @@ inline QString fileSafe(QString text) {
 
 class PageFitLive : public ::testing::Test {
 protected:
-    void SetUp() override { MainShell::updateCheckDelayMs() = -1; }
+    void SetUp() override {
+        MainShell::updateCheckDelayMs() = -1;
+        CartAnimationHelper::flightDurationMs = 1; // the views are read once the dishes have landed
+    }
     void TearDown() override {
         delete window;
         MainShell::updateCheckDelayMs() = 2000;
+        CartAnimationHelper::flightDurationMs = 1300;
     }
 
     MainShell *openShell() {
@@ -164,6 +170,18 @@ protected:
         return window->size() == QSize(size.width, size.height);
     }
 
+    // A view that lays itself out again once its data is in (or, on a busy machine, a moment later) gets the chance
+    // to end with `clean()`, which scans it again. A notice on show as the chance starts ends it when it goes: what
+    // the notice covered is the result, not the view once it has gone.
+    void giveAChance(const std::function<bool()> &clean) {
+        const QPointer<QWidget> notice = platform::ui::Snack::current(window);
+        const bool noticeOnShow = notice != nullptr;
+        (void)waitUntil([&] {
+            const bool noticeWent = noticeOnShow && (!notice || platform::ui::Snack::current(window) != notice);
+            return noticeWent || clean();
+        });
+    }
+
     // The window's problems. A shell page takes the width the
     // shell gives it, and from 1024 px up its height too (a narrow window scrolls a page that is taller).
     QList<FitProblem> scan() {
@@ -189,10 +207,8 @@ protected:
             failures << where + QStringLiteral(": still loading");
         QList<FitProblem> problems = scan();
         QStringList missing = mustShow ? mustShow() : QStringList();
-        // A view that lays itself out again once its data is in (or, on a busy machine, a moment later) gets the
-        // chance to end there.
         if (!problems.isEmpty() || !missing.isEmpty())
-            waitUntil([&] {
+            giveAChance([&] {
                 problems = scan();
                 missing = mustShow ? mustShow() : QStringList();
                 return problems.isEmpty() && missing.isEmpty();

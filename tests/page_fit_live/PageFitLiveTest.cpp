@@ -12,6 +12,10 @@
 #include "modules/dashboard/screens/ModuleSection.h"
 #include "modules/kho/models/PurchaseOrderModel.h"
 #include "modules/kho/screens/PoDetailScreen.h"
+#include "modules/reports/models/ReportPeriod.h"
+#include "modules/reports/revenue/RevenueBarChart.h"
+#include "modules/reports/revenue/RevenueReportTab.h"
+#include "modules/reports/screens/ReportScreen.h"
 #include "modules/settings/backup/BackupScreen.h"
 #include "modules/settings/feedback/BugReportScreen.h"
 #include "modules/tinhluong/models/PayrollPeriodModel.h"
@@ -29,12 +33,62 @@ namespace {
 
 class ShellPagesFit : public PageFitLive {
 protected:
+    void TearDown() override {
+        reportClock() = nullptr;
+        PageFitLive::TearDown();
+    }
+
+    // The report page's clock: the café's day at `hour`:40.
+    void setReportHour(int hour) {
+        reportClock() = [day = cafe.day, hour] { return QDateTime(day, QTime(hour, 40)); };
+    }
+
+    // With the revenue tab shown, its chart holds the hours 0h to `hour`h.
+    QStringList chartMissing(ReportScreen *reports, int hour) {
+        auto *revenue = qobject_cast<reports::RevenueReportTab *>(reports->page());
+        if (!revenue) return {};
+        const reports::RevenueBarChart *chart = revenue->chart();
+        if (!chart) return {QStringLiteral("no revenue chart at %1h").arg(hour)};
+        if (chart->points().size() != hour + 1)
+            return {QStringLiteral("the revenue chart shows %1 hours, not 0h to %2h")
+                        .arg(chart->points().size())
+                        .arg(hour)};
+        return {};
+    }
+
+    // The revenue chart at the other hours where its labels move (the last one, bold, at the chart's right edge; the
+    // last beside another shown one), at every width.
+    void visitTheChartsHours(ReportScreen *reports, const QString &name) {
+        for (const int hour : {0, 5, 16, 17}) {
+            const QString view = QStringLiteral("%1 › Doanh thu lúc %2h").arg(name).arg(hour);
+            if (!chosen(view)) continue;
+            setReportHour(hour);
+            reports->selectTab(1); // the revenue tab made again, reading at the new hour
+            reports->selectTab(0);
+            mustShow = [this, reports, hour] { return chartMissing(reports, hour); };
+            for (const pagefit::WindowSize size : pagefit::pageSizes()) {
+                if (size.height != 768) continue; // the chart's width is what moves its labels
+                if (!resizeTo(size)) {
+                    failures << QStringLiteral("%1: the window cannot take %2×%3")
+                                    .arg(view)
+                                    .arg(size.width)
+                                    .arg(size.height);
+                    continue;
+                }
+                check(view, size);
+            }
+        }
+        mustShow = nullptr;
+    }
+
     void visitTabs(std::initializer_list<int> tabs) {
         MainShell *shell = openShell();
         ASSERT_TRUE(shell);
         ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
         for (const int tab : tabs) {
             if (!shell->allowedTabs().contains(tab) || !chosen(NavTabs::tab(tab).label)) continue;
+            // The report page reads at a set hour of the café's day: the last of the day first (the most bars).
+            if (tab == NavTabs::kReports) setReportHour(23);
             env.container().set(navTabProvider, tab);
             ASSERT_TRUE(
                 waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
@@ -46,7 +100,10 @@ protected:
                        : tab == NavTabs::kDashboard
                            ? std::function<QStringList()>([this] { return moduleTilesMissing(); })
                            : nullptr;
+            auto *reports = qobject_cast<ReportScreen *>(shellPage);
+            if (reports) mustShow = [this, reports] { return chartMissing(reports, 23); };
             visitAtEverySize(shellPage, NavTabs::tab(tab).label);
+            if (reports) visitTheChartsHours(reports, NavTabs::tab(tab).label);
             // The home in its edit mode: the tiles drawn as they rock, and the "+" tile.
             if (auto *modules = shellPage->findChild<dashboard::ModuleSection *>()) {
                 modules->_toggleEditMode();
@@ -109,7 +166,10 @@ TEST_F(ShellPagesFit, CounterKitchenAndTimeClockReadWholeAtEverySize) {
 
 TEST_F(ShellPagesFit, StockAndCashBookReadWholeAtEverySize) { visitTabs({NavTabs::kInventory, NavTabs::kFinance}); }
 
-TEST_F(ShellPagesFit, CustomersAndReportsReadWholeAtEverySize) { visitTabs({NavTabs::kLoyalty, NavTabs::kReports}); }
+TEST_F(ShellPagesFit, CustomersReadWholeAtEverySize) { visitTabs({NavTabs::kLoyalty}); }
+
+// The report page, at 23h and at the other hours where its chart's labels move.
+TEST_F(ShellPagesFit, ReportsReadWholeAtEverySize) { visitTabs({NavTabs::kReports}); }
 
 TEST_F(ShellPagesFit, StaffRecipesAndPayrollReadWholeAtEverySize) {
     visitTabs({NavTabs::kStaff, NavTabs::kRecipes, NavTabs::kPayroll});

@@ -79,12 +79,22 @@ protected:
             QWidget *page = shell->page(o.tab);
             for (const WindowSize size : laptops ? pagefit::laptopSizes() : pagefit::dialogSizes()) {
                 const QString where = QStringLiteral("%1 at %2×%3").arg(o.name).arg(size.width).arg(size.height);
+                QElapsedTimer clock;
+                clock.start();
                 if (!resizeTo(size)) {
                     failures << where + QStringLiteral(": the window cannot take this size");
                     continue;
                 }
                 const int under = nav->depth();
+                openFailure.clear();
                 o.open(page);
+                if (!openFailure.isEmpty()) {
+                    // A half-open sheet is not checked: the view fails with what its opener saw.
+                    failures << where + QStringLiteral(": ") + openFailure;
+                    closeAll(where);
+                    if (HasFatalFailure()) return;
+                    continue;
+                }
                 QWidget *layer = nullptr;
                 QAbstractButton *action = nullptr;
                 const bool shown = waitUntil([&] {
@@ -103,9 +113,8 @@ protected:
                     checkInView(where, layer, action, size);
                 } else {
                     QList<FitProblem> problems = testsupport::textFitProblems(layer);
-                    // A sheet that lays itself out again once its data is in gets the chance to end there.
                     if (!problems.isEmpty())
-                        waitUntil([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
+                        giveAChance([&] { return (problems = testsupport::textFitProblems(layer)).isEmpty(); });
                     problems += testsupport::messageMovesControls(layer);
                     for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
                     if (const QString why = action ? unreachable(action, window) : QString(); !why.isEmpty())
@@ -114,13 +123,44 @@ protected:
                 testsupport::saveScreenshot(
                     window,
                     QStringLiteral("sheet_%1_%2x%3").arg(pagefit::fileSafe(o.name)).arg(size.width).arg(size.height));
-                nav->popUntil(platform::ui::Navigator::isFirst);
-                platform::ui::Snack::hide(window); // the next view starts without this one's message
-                ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1 && !platform::ui::Snack::current(window); }))
-                    << where.toStdString();
+                closeAll(where);
+                if (HasFatalFailure()) return;
+                qInfo().noquote() << "[SheetFit]" << where << clock.elapsed() << "ms";
             }
         }
     }
+
+    // Back to the shell's page, without a message: where the next view starts.
+    void closeAll(const QString &where) {
+        nav->popUntil(platform::ui::Navigator::isFirst);
+        platform::ui::Snack::hide(window); // the next view starts without this one's message
+        ASSERT_TRUE(waitUntil([&] { return nav->depth() == 1 && !platform::ui::Snack::current(window); }))
+            << where.toStdString();
+    }
+
+    // An opener's wait for what it sets up (a sheet's field, a list's rows). When it never comes the view fails with
+    // what `saw` tells, and is not checked half open; the first such failure of an opener is the one kept.
+    bool openerGot(const std::function<bool()> &done, const std::function<QString()> &saw) {
+        if (!openFailure.isEmpty()) return false; // it already failed: nothing more to wait for
+        if (waitUntil(done)) return true;
+        if (openFailure.isEmpty()) openFailure = saw();
+        return false;
+    }
+    // An opener's wait for `T` named `name` (any name when empty) on the navigator's top route.
+    template <class T>
+    T *openerFinds(const QString &name = {}) {
+        T *found = nullptr;
+        openerGot([&] { return (found = nav->currentRoute()->findChild<T *>(name)) != nullptr; },
+                  [&] {
+                      return QStringLiteral("%1%2 never showed on %3")
+                          .arg(QString::fromLatin1(T::staticMetaObject.className()),
+                               name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name),
+                               testsupport::widgetPath(nav->currentRoute(), window));
+                  });
+        return found;
+    }
+
+    QString openFailure; // what the opener of the view being checked waited for in vain
 
     // A laptop's window: the layer reads whole, its actions show without scrolling, and where it has the room (a
     // maximised window) it shows no outer scroll bar nor a list that scrolls short of its rows.
@@ -133,7 +173,7 @@ protected:
             if (pagefit::isLaptopSize(size)) problems += testsupport::scrollsWithRoomToGrow(layer);
             return problems.isEmpty();
         };
-        if (!scan()) waitUntil(scan);
+        if (!scan()) giveAChance(scan);
         for (const FitProblem &p : problems) failures << where + QStringLiteral(": ") + p.toString();
     }
 

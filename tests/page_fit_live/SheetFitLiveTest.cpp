@@ -77,12 +77,15 @@ using testsupport::waitUntil;
 namespace {
 
 // The groups of openers, by the page under them.
-enum class SheetGroup { Counter, Tables, BackOffice };
+enum class SheetGroup { Counter, Tables, StockAndCustomers, PeopleAndSettings };
 
 SheetGroup groupOf(const Opener &o) {
     if (o.tab == NavTabs::kPos) return SheetGroup::Counter;
     if (o.tab == NavTabs::kTables || o.tab == NavTabs::kKitchen) return SheetGroup::Tables;
-    return SheetGroup::BackOffice;
+    if (o.tab == NavTabs::kInventory || o.tab == NavTabs::kRecipes || o.tab == NavTabs::kFinance ||
+        o.tab == NavTabs::kLoyalty)
+        return SheetGroup::StockAndCustomers;
+    return SheetGroup::PeopleAndSettings;
 }
 
 class SheetsFit : public SheetsFitBase {
@@ -105,8 +108,12 @@ TEST_F(SheetsFit, FloorTableAndKitchenSheetsReadWholeAndKeepTheirButtonsReachabl
     runSheets(SheetGroup::Tables);
 }
 
-TEST_F(SheetsFit, BackOfficeSheetsAndDialogsReadWholeAndKeepTheirButtonsReachable) {
-    runSheets(SheetGroup::BackOffice);
+TEST_F(SheetsFit, StockRecipesCashBookAndCustomerSheetsReadWholeAndKeepTheirButtonsReachable) {
+    runSheets(SheetGroup::StockAndCustomers);
+}
+
+TEST_F(SheetsFit, StaffPayrollTimeClockAndSettingsSheetsReadWholeAndKeepTheirButtonsReachable) {
+    runSheets(SheetGroup::PeopleAndSettings);
 }
 
 void SheetsFit::runSheets(std::optional<SheetGroup> group) {
@@ -161,6 +168,14 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
     const ShiftConfig morning =
         ShiftConfig::fromMap(row(QStringLiteral("store_shift_configs"), cafe.id(QStringLiteral("SHIFT_A"))));
     const QString store = cafe.store;
+    // The café's suppliers; the quick receipt picks the one with the longest name.
+    QStringList suppliers;
+    for (const Json &r :
+         queryRows(QStringLiteral("SELECT name FROM public.suppliers WHERE store_id = $1 AND NOT is_deleted"), {store}))
+        suppliers << QString::fromStdString(r.at("name").get<std::string>());
+    ASSERT_FALSE(suppliers.isEmpty());
+    const QString longestSupplier = *std::max_element(
+        suppliers.begin(), suppliers.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
     QList<RecipeModel> recipes;
     for (const Json &r :
          queryRows(QStringLiteral("SELECT * FROM public.recipes WHERE store_id = $1 ORDER BY name"), {store}))
@@ -190,11 +205,18 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
         ban::AddItemsSheet::open(page, session.id);
         const auto inRow = [&](const QString &productId, const QString &name) {
             QAbstractButton *found = nullptr;
-            waitUntil([&] {
-                for (QWidget *r : nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")))
-                    if (r->property("productId").toString() == productId) found = r->findChild<QAbstractButton *>(name);
-                return found != nullptr;
-            });
+            openerGot(
+                [&] {
+                    for (QWidget *r : nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")))
+                        if (r->property("productId").toString() == productId)
+                            found = r->findChild<QAbstractButton *>(name);
+                    return found != nullptr;
+                },
+                [&] {
+                    return QStringLiteral("the row of product %1 never showed its button \"%2\" (%3 product rows)")
+                        .arg(productId, name)
+                        .arg(nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")).size());
+                });
             return found;
         };
         for (const QString &id : {combo.id, coffee.id})
@@ -283,9 +305,10 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
         {QStringLiteral("Phòng bàn › Món đã chọn"), NavTabs::kTables, QString(),
          [&](QWidget *page) {
              pickDishes(page);
-             waitUntil([&] { return landed(nav->currentRoute()); });
-             if (auto *details = nav->currentRoute()->findChild<QAbstractButton *>(QStringLiteral("draftDetails")))
-                 details->click();
+             if (!openerGot([&] { return landed(nav->currentRoute()); },
+                            [] { return QStringLiteral("the picked dishes never landed in the bar"); }))
+                 return;
+             if (auto *details = openerFinds<QAbstractButton>(QStringLiteral("draftDetails"))) details->click();
          },
          [](QWidget *layer) { return layer->findChild<ban::DraftPreviewSheet *>() != nullptr; }},
         {QStringLiteral("Phòng bàn › Thanh toán bàn"), NavTabs::kTables, QStringLiteral("Xác nhận"),
@@ -308,10 +331,16 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
              ban::TransferTableSheet::open(page, table.id, table.name, open,
                                            [](QString) -> QCoro::Task<> { co_return; });
              ban::TransferTableSheet *sheet = nullptr;
-             waitUntil([&] {
-                 return (sheet = nav->currentRoute()->findChild<ban::TransferTableSheet *>()) && sheet->isLoaded();
-             });
-             if (sheet) sheet->tapTable(balcony.id);
+             if (openerGot(
+                     [&] {
+                         return (sheet = nav->currentRoute()->findChild<ban::TransferTableSheet *>()) &&
+                                sheet->isLoaded();
+                     },
+                     [&] {
+                         return sheet ? QStringLiteral("the transfer sheet never loaded its tables")
+                                      : QStringLiteral("the transfer sheet never showed");
+                     }))
+                 sheet->tapTable(balcony.id);
          }},
         {QStringLiteral("Phòng bàn › Cam kết trách nhiệm"), NavTabs::kTables, QStringLiteral("Đồng ý huỷ bàn"),
          [](QWidget *page) {
@@ -340,20 +369,19 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
         {QStringLiteral("Kho › Nhập nhanh"), NavTabs::kInventory, QStringLiteral("Nhập "),
          [&](QWidget *page) {
              ReceiveStockSheet::open(page, beans);
-             // The supplier with the longest name chosen, once the café's suppliers are in.
-             const int suppliers =
-                 testsupport::TestBackend::instance()
-                     .scalar(QStringLiteral("SELECT count(*) FROM public.suppliers WHERE store_id = $1"), {store})
-                     .toInt();
-             QComboBox *supplier = nullptr;
-             EXPECT_TRUE(waitUntil([&] {
-                 supplier = nav->currentRoute()->findChild<QComboBox *>(QStringLiteral("supplierPicker"));
-                 return supplier && supplier->count() == suppliers + 1; // after "none"
-             })) << "the café's suppliers in the picker";
-             int longest = 1;
-             for (int i = 1; supplier && i < supplier->count(); ++i)
-                 if (supplier->itemText(i).size() > supplier->itemText(longest).size()) longest = i;
-             if (supplier) supplier->setCurrentIndex(longest);
+             // The supplier with the longest name chosen, once the picker holds every supplier of the café.
+             QComboBox *supplier = openerFinds<QComboBox>(QStringLiteral("supplierPicker"));
+             const auto pickerHolds = [&] {
+                 QStringList items;
+                 for (int i = 0; i < supplier->count(); ++i) items << supplier->itemText(i);
+                 return QStringLiteral(
+                            "the supplier picker holds \"%1\", not \"Không chọn\" and the café's %2 suppliers")
+                     .arg(items.join(QStringLiteral("\", \"")))
+                     .arg(suppliers.size());
+             };
+             if (!supplier || !openerGot([&] { return supplier->count() == 1 + suppliers.size(); }, pickerHolds))
+                 return;
+             supplier->setCurrentIndex(supplier->findText(longestSupplier));
          }},
         {QStringLiteral("Kho › Điều chỉnh"), NavTabs::kInventory, QStringLiteral("Xác nhận"),
          [&](QWidget *page) { AdjustStockDialog::open(page, beans); }},
@@ -380,22 +408,22 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
          [&](QWidget *page) {
              loyalty::openTopUp(page, regular);
              // The largest package's amount: figures over a thousand million.
-             QLineEdit *amount = nullptr;
-             waitUntil([&] {
-                 return (amount = nav->currentRoute()->findChild<QLineEdit *>(QStringLiteral("topUpAmount"))) !=
-                        nullptr;
-             });
-             if (amount) amount->setText(QStringLiteral("1234567890"));
+             if (auto *amount = openerFinds<QLineEdit>(QStringLiteral("topUpAmount")))
+                 amount->setText(QStringLiteral("1234567890"));
          }},
         {QStringLiteral("Khách hàng › Voucher"), NavTabs::kLoyalty, QStringLiteral("Lưu Voucher"),
          [&](QWidget *) {
              nav->pushNamed(QStringLiteral("/discount_management"));
              pos::DiscountManagementScreen *vouchers = nullptr;
-             waitUntil([&] {
-                 vouchers = qobject_cast<pos::DiscountManagementScreen *>(nav->currentRoute());
-                 return vouchers && vouchers->isVisible();
-             });
-             if (vouchers) vouchers->_showCouponForm();
+             if (openerGot(
+                     [&] {
+                         vouchers = qobject_cast<pos::DiscountManagementScreen *>(nav->currentRoute());
+                         return vouchers && vouchers->isVisible();
+                     },
+                     [&] {
+                         return QStringLiteral("the vouchers page never showed (top: %1)").arg(nav->currentName());
+                     }))
+                 vouchers->_showCouponForm();
          }},
         {QStringLiteral("Nhân viên › Thêm nhân viên"), NavTabs::kStaff, QStringLiteral("Thêm vào quán"),
          [](QWidget *page) { staff::AddStaffSheet::open(page, {}); }},
@@ -404,11 +432,7 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
          [&](QWidget *page) {
              staff::AddStaffSheet::open(page, {});
              // The refusal shows under the field and in a message, both clear of the button.
-             QLineEdit *phone = nullptr;
-             waitUntil([&] {
-                 return (phone = nav->currentRoute()->findChild<QLineEdit *>(QStringLiteral("staffPhoneField"))) !=
-                        nullptr;
-             });
+             QLineEdit *phone = openerFinds<QLineEdit>(QStringLiteral("staffPhoneField"));
              if (!phone) return;
              phone->setText(QStringLiteral("0999888777"));
              if (QAbstractButton *add = buttonWith(nav->currentRoute(), QStringLiteral("Thêm vào quán"))) add->click();
@@ -419,11 +443,9 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
          }},
         {QStringLiteral("Nhân viên › Hồ sơ"), NavTabs::kStaff, QStringLiteral("Lưu hồ sơ"),
          [&](QWidget *page) {
-             staff::StaffDetailSheet *sheet = staff::StaffDetailSheet::open(page, manager, true, {});
-             QAbstractButton *edit = nullptr;
-             waitUntil(
-                 [&] { return (edit = sheet->findChild<QAbstractButton *>(QStringLiteral("editSwitch"))) != nullptr; });
-             if (edit) edit->click(); // the profile's form
+             staff::StaffDetailSheet::open(page, manager, true, {});
+             if (auto *edit = openerFinds<QAbstractButton>(QStringLiteral("editSwitch")))
+                 edit->click(); // the profile's form
          }},
         {QStringLiteral("Nhân viên › Sửa ca"), NavTabs::kStaff, QStringLiteral("Lưu thay đổi"),
          [&](QWidget *page) { staff::ShiftFormSheet::open(page, store, morning, {}); }},
@@ -433,11 +455,13 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
          [&](QWidget *page) {
              RoleManagerScreen::pushFrom(QPointer<QWidget>(page));
              RoleManagerScreen *roles = nullptr;
-             waitUntil([&] {
-                 roles = qobject_cast<RoleManagerScreen *>(nav->currentRoute());
-                 return roles && roles->isVisible();
-             });
-             if (roles) roles->openCreateSheet();
+             if (openerGot(
+                     [&] {
+                         roles = qobject_cast<RoleManagerScreen *>(nav->currentRoute());
+                         return roles && roles->isVisible();
+                     },
+                     [&] { return QStringLiteral("the role manager never showed (top: %1)").arg(nav->currentName()); }))
+                 roles->openCreateSheet();
          }},
         // The floor's own sheets: the zone and table forms, a table's options.
         {QStringLiteral("Phòng bàn › Thêm khu vực"), NavTabs::kTables, QStringLiteral("Thêm khu vực"),
@@ -454,11 +478,13 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
          [&](QWidget *page) {
              ProductEditorSheet::open(page, weddingCombo);
              QAbstractButton *remove = nullptr;
-             waitUntil([&] {
-                 return (remove = nav->currentRoute()->findChild<QAbstractButton *>(QStringLiteral("deleteProduct"))) &&
-                        remove->isVisible();
-             });
-             if (remove) remove->click();
+             if (openerGot(
+                     [&] {
+                         remove = nav->currentRoute()->findChild<QAbstractButton *>(QStringLiteral("deleteProduct"));
+                         return remove && remove->isVisible();
+                     },
+                     [] { return QStringLiteral("the editor's button \"deleteProduct\" never showed"); }))
+                 remove->click();
          },
          [](QWidget *layer) { return layer->objectName() == QStringLiteral("dialogLayer"); }},
         {QStringLiteral("Kho › Lịch sử gần đây"), NavTabs::kInventory, QString(),

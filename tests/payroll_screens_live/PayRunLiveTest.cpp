@@ -21,11 +21,13 @@ protected:
     // Opens the period card named `name` on the payroll tab (the period page on top).
     PeriodDetailScreen *openPeriodCard(const QString &name) {
         QWidget *card = nullptr;
-        waitUntil([&] {
-            for (QWidget *c : allVisible<QWidget>(QStringLiteral("periodCard")))
-                if (c->findChild<QLabel *>(QStringLiteral("periodName"))->text() == name) card = c;
-            return card != nullptr;
-        });
+        if (!waitUntil([&] {
+                for (QWidget *c : allVisible<QWidget>(QStringLiteral("periodCard")))
+                    if (c->findChild<QLabel *>(QStringLiteral("periodName"))->text() == name) card = c;
+                return card != nullptr;
+            }))
+            ADD_FAILURE() << "no period card \"" << name.toStdString() << "\" among "
+                          << allVisible<QWidget>(QStringLiteral("periodCard")).size() << " shown";
         tap(card);
         return await<PeriodDetailScreen>(QStringLiteral("periodDetailScreen"));
     }

@@ -9,6 +9,7 @@
 #include "modules/tinhluong/rules/PayrollClock.h"
 #include "modules/tinhluong/screens/GenerationSheet.h"
 #include "modules/tinhluong/widgets/DisputeSheet.h"
+#include "support/WidgetProbe.h"
 
 #include <QLabel>
 #include <QTest>
@@ -38,11 +39,12 @@ protected:
         ASSERT_TRUE(w);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
-    // The visible widget of that name, once there is one (nullptr after the wait).
+    // The visible widget of that name, once there is one (nullptr, and a failure, when none comes).
     template <typename W>
     W *await(const QString &name, int timeoutMs = 30000) const {
         W *found = nullptr;
-        waitUntil([&] { return (found = visible<W>(name)) != nullptr; }, timeoutMs);
+        if (!waitUntil([&] { return (found = visible<W>(name)) != nullptr; }, timeoutMs))
+            ADD_FAILURE() << testsupport::noneShown<W>(window.get(), name);
         return found;
     }
     QString textOf(const QString &name) const {

@@ -185,7 +185,7 @@ TEST_F(PinLockScreenTest, KeysWhileFourDigitsStandAndAFailedWriteKeepsTheEntry) 
 
     s->handleDelayMs = 1;
     s->pressKey(QStringLiteral("4"));
-    waitUntil([&] { return s->step() == 1; });
+    ASSERT_TRUE(waitUntil([&] { return s->step() == 1; })) << "the confirmation step never came";
     settings.failing = true;
     enter(s, QStringLiteral("1234"));
     testsupport::settle(50);

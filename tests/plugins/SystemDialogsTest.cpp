@@ -35,13 +35,14 @@ namespace {
 template <typename D>
 QPointer<D> shownDialog() {
     D *found = nullptr;
-    waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *d = qobject_cast<D *>(w);
-            if (d && d->isVisible()) found = d;
-        }
-        return found != nullptr;
-    });
+    if (!waitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<D *>(w);
+                if (d && d->isVisible()) found = d;
+            }
+            return found != nullptr;
+        }))
+        ADD_FAILURE() << "no " << D::staticMetaObject.className() << " shows";
     return found;
 }
 

@@ -301,8 +301,8 @@ TEST_F(CounterFit, EveryWidthShowsTheCartAndTheNamesWhole) {
         for (const int width : sweptWidths()) {
             resize(width);
             QStringList found = problems(screen);
-            // A layout that settles once more (a scroll bar that came) gets its chance.
-            if (!found.isEmpty()) waitUntil([&] { return (found = problems(screen)).isEmpty(); }, 2000);
+            // A layout that settles once more (a scroll bar that came) gets its chance; what is left is the result.
+            if (!found.isEmpty()) (void)waitUntil([&] { return (found = problems(screen)).isEmpty(); });
             const QString where =
                 QStringLiteral("%1 px%2: ").arg(width).arg(search.isEmpty() ? QString() : QStringLiteral(", no match"));
             for (const QString &f : found) failures << where + f;

@@ -64,7 +64,8 @@ Device::Device(const QString &user, const QString &store, const QString &deviceI
         client.get(), deviceId, printer, [state] { return state; }, options);
     testsupport::runSync(server->start(store));
     // The feeds are live once both channels are joined.
-    testsupport::waitUntil([this] { return server->isRunning(); });
+    if (!testsupport::waitUntil([this] { return server->isRunning(); }))
+        ADD_FAILURE() << "the print server of " << deviceId.toStdString() << " did not start";
     testsupport::settle(500);
 }
 

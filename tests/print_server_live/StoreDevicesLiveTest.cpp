@@ -127,15 +127,19 @@ TEST(StoreDeviceProcess, FollowsItsStandardInput) {
         }
     });
     bool loaded = false, serving = false;
-    waitUntil([&] {
-        if (!loaded && printers.isLoaded()) say(QStringLiteral("loaded"));
-        loaded = printers.isLoaded();
-        const std::shared_ptr<PrintServer> server = printers.printServer();
-        const bool now = server && server->isRunning() && server->channelCount() == 2;
-        if (now != serving) say(now ? QStringLiteral("serving") : QStringLiteral("idle"));
-        serving = now;
-        return quit;
-    }, 600000);
+    // Runs until the test says "quit"; a device left running ends after ten minutes, and the test that started it
+    // fails on what it did not say.
+    (void)waitUntil(
+        [&] {
+            if (!loaded && printers.isLoaded()) say(QStringLiteral("loaded"));
+            loaded = printers.isLoaded();
+            const std::shared_ptr<PrintServer> server = printers.printServer();
+            const bool now = server && server->isRunning() && server->channelCount() == 2;
+            if (now != serving) say(now ? QStringLiteral("serving") : QStringLiteral("idle"));
+            serving = now;
+            return quit;
+        },
+        600000);
 }
 
 // ---- The test's side of a device process ----

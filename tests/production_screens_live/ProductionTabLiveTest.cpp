@@ -36,28 +36,34 @@ protected:
     // The built card of the order named `name` with the status badge `badge` (any when empty).
     ProductionCard *cardOf(ProductionOrderScreen *tab, const QString &name, const QString &badge = {}) {
         ProductionCard *found = nullptr;
-        waitUntil([&] {
-            found = nullptr;
-            for (int i = 0; i < tab->list()->builtCount(); ++i) {
-                auto *c = qobject_cast<ProductionCard *>(tab->list()->cardAt(i));
-                if (!c || c->findChild<QLabel *>("productionName")->text() != name) continue;
-                if (badge.isEmpty() || c->badgeText() == badge) found = c;
-            }
-            return found != nullptr;
-        });
+        if (!waitUntil([&] {
+                found = nullptr;
+                for (int i = 0; i < tab->list()->builtCount(); ++i) {
+                    auto *c = qobject_cast<ProductionCard *>(tab->list()->cardAt(i));
+                    if (!c || c->findChild<QLabel *>("productionName")->text() != name) continue;
+                    if (badge.isEmpty() || c->badgeText() == badge) found = c;
+                }
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << "no card of \"" << name.toStdString() << "\""
+                          << (badge.isEmpty() ? std::string() : " marked \"" + badge.toStdString() + "\"") << " among "
+                          << tab->list()->builtCount() << " built cards";
         return found;
     }
     // The button `button` of a built card of the order named `name` that has one.
     QPushButton *cardButton(ProductionOrderScreen *tab, const QString &name, const char *button) {
         QPushButton *found = nullptr;
-        waitUntil([&] {
-            for (int i = 0; i < tab->list()->builtCount(); ++i) {
-                auto *c = qobject_cast<ProductionCard *>(tab->list()->cardAt(i));
-                if (c && c->findChild<QLabel *>("productionName")->text() == name && c->findChild<QPushButton *>(button))
-                    found = c->findChild<QPushButton *>(button);
-            }
-            return found != nullptr;
-        });
+        if (!waitUntil([&] {
+                for (int i = 0; i < tab->list()->builtCount(); ++i) {
+                    auto *c = qobject_cast<ProductionCard *>(tab->list()->cardAt(i));
+                    if (c && c->findChild<QLabel *>("productionName")->text() == name &&
+                        c->findChild<QPushButton *>(button))
+                        found = c->findChild<QPushButton *>(button);
+                }
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << "no card of \"" << name.toStdString() << "\" with its button " << button << " among "
+                          << tab->list()->builtCount() << " built cards";
         return found;
     }
     CreateProductionSheet *openSheet(ProductionOrderScreen *tab) {

@@ -21,7 +21,7 @@ namespace {
 PoDetailScreen *openDetail(testsupport::NavigatorWindow &window, const PurchaseOrderModel &po) {
     auto *page = new PoDetailScreen(po);
     window.nav->push(page);
-    waitUntil([&] { return !page->isLoading(); });
+    EXPECT_TRUE(waitUntil([&] { return !page->isLoading(); })) << "the note's page still loads";
     return page;
 }
 

@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
+#include "support/WidgetProbe.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -87,25 +88,27 @@ protected:
     template <typename T>
     T *waitFor() {
         T *found = nullptr;
-        testsupport::waitUntil([&] {
-            for (T *x : window.findChildren<T *>())
-                if (x->isVisible()) found = x;
-            return found != nullptr;
-        });
+        if (!testsupport::waitUntil([&] {
+                for (T *x : window.findChildren<T *>())
+                    if (x->isVisible()) found = x;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << testsupport::noneShown<T>(&window);
         return found;
     }
     // A visible button with this text (dialogs' answers).
     QPushButton *button(const QString &text) {
         QPushButton *found = nullptr;
-        testsupport::waitUntil([&] {
-            for (QPushButton *b : window.findChildren<QPushButton *>())
-                if (b->isVisible() && b->text().trimmed() == text) found = b;
-            return found != nullptr;
-        });
+        if (!testsupport::waitUntil([&] {
+                for (QPushButton *b : window.findChildren<QPushButton *>())
+                    if (b->isVisible() && b->text().trimmed() == text) found = b;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << "no shown button \"" << text.toStdString() << "\"";
         return found;
     }
     QString snack() { return platform::ui::Snack::currentText(window.nav); }
-    bool waitSnack(const QString &text) {
+    [[nodiscard]] bool waitSnack(const QString &text) {
         return testsupport::waitUntil([&] { return snack() == text; });
     }
     QString pictureFile(const QString &name) {

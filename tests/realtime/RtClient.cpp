@@ -87,17 +87,18 @@ Json RtClient::replyTo(const QString &ref, int timeoutMs) {
 
 std::optional<Json> RtClient::next(const Pred &pred, int timeoutMs) {
     std::optional<Json> found;
-    testsupport::waitUntil(
-        [&] {
-            for (auto it = m_inbox.begin(); it != m_inbox.end(); ++it)
-                if (pred(*it)) {
-                    found = std::move(*it);
-                    m_inbox.erase(it);
-                    return true;
-                }
-            return false;
-        },
-        timeoutMs);
+    if (!testsupport::waitUntil(
+            [&] {
+                for (auto it = m_inbox.begin(); it != m_inbox.end(); ++it)
+                    if (pred(*it)) {
+                        found = std::move(*it);
+                        m_inbox.erase(it);
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs))
+        return std::nullopt; // none came: the caller checks the result
     return found;
 }
 

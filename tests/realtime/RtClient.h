@@ -30,7 +30,7 @@ public:
     ~RtClient();
 
     // Opens the socket; false when the handshake fails.
-    bool open(int timeoutMs = 30000);
+    [[nodiscard]] bool open(int timeoutMs = 30000);
     bool isOpen() const;
     void abort();
 
@@ -41,7 +41,7 @@ public:
     // The reply to a ref.
     Json replyTo(const QString &ref, int timeoutMs = 30000);
     // Consumes the first received frame that matches (waiting for it); nullopt on time-out.
-    std::optional<Json> next(const Pred &pred, int timeoutMs = 30000);
+    [[nodiscard]] std::optional<Json> next(const Pred &pred, int timeoutMs = 30000);
     // Waits `ms` and returns (consuming) every frame that matches.
     std::vector<Json> collect(const Pred &pred, int ms);
     QString joinRef(const QString &topic) const;
@@ -66,7 +66,7 @@ Pred reply(const QString &ref);
 Pred change(const QString &topic, const QString &type = {});
 
 // Joins `topic` for every change of the store's rt_items rows; whether the join and its "system" answer said ok.
-bool subscribeItems(RtClient &c, const QString &topic, const QByteArray &token, const QString &store);
+[[nodiscard]] bool subscribeItems(RtClient &c, const QString &topic, const QByteArray &token, const QString &store);
 
 // Short-lived HS256 tokens signed with the test back end's secret.
 QByteArray signedToken(const Json &claims);

@@ -31,9 +31,11 @@ public:
     void write(const QByteArray &bytes) { m_socket.write(bytes); }
 
     // The next HTTP answer as "<status> <body>" ("" when none came).
-    QByteArray nextAnswer() {
+    [[nodiscard]] QByteArray nextAnswer() {
         QByteArray answer;
-        testsupport::waitUntil([&] { return !m_answers.empty() || m_socket.state() == QAbstractSocket::UnconnectedState; });
+        if (!testsupport::waitUntil(
+                [&] { return !m_answers.empty() || m_socket.state() == QAbstractSocket::UnconnectedState; }))
+            return answer; // none: the caller checks the answer
         if (!m_answers.empty()) {
             answer = m_answers.front();
             m_answers.pop_front();
@@ -59,17 +61,18 @@ public:
     }
 
     // Consumes the first received frame that matches, waiting for it.
-    std::optional<Json> next(const Pred &pred) {
+    [[nodiscard]] std::optional<Json> next(const Pred &pred) {
         std::optional<Json> found;
-        testsupport::waitUntil([&] {
-            for (auto it = m_frames.begin(); it != m_frames.end(); ++it)
-                if (pred(*it)) {
-                    found = std::move(*it);
-                    m_frames.erase(it);
-                    return true;
-                }
-            return m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
+        if (!testsupport::waitUntil([&] {
+                for (auto it = m_frames.begin(); it != m_frames.end(); ++it)
+                    if (pred(*it)) {
+                        found = std::move(*it);
+                        m_frames.erase(it);
+                        return true;
+                    }
+                return m_socket.state() == QAbstractSocket::UnconnectedState;
+            }))
+            return std::nullopt; // none: the caller checks the frame
         return found;
     }
 

@@ -43,7 +43,8 @@ protected:
         return form;
     }
     IngLineCard *card(RecipeFormScreen *form, int i) {
-        waitUntil([&] { return form->lineCards().size() > i && form->lineCards()[i]->isVisible(); });
+        if (!waitUntil([&] { return form->lineCards().size() > i && form->lineCards()[i]->isVisible(); }))
+            ADD_FAILURE() << "no shown line " << i << " (" << form->lineCards().size() << " lines)";
         return static_cast<IngLineCard *>(form->lineCards().value(i));
     }
 };

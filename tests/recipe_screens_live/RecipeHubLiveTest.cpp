@@ -52,11 +52,14 @@ protected:
     }
     RecipeCard *cardOf(RecipeListScreen *list, const QString &name) {
         RecipeCard *found = nullptr;
-        waitUntil([&] {
-            for (int i = 0; i < list->list()->builtCount(); ++i)
-                if (auto *c = static_cast<RecipeCard *>(list->list()->cardAt(i)); c && c->recipe().name == name) found = c;
-            return found != nullptr;
-        });
+        if (!waitUntil([&] {
+                for (int i = 0; i < list->list()->builtCount(); ++i)
+                    if (auto *c = static_cast<RecipeCard *>(list->list()->cardAt(i)); c && c->recipe().name == name)
+                        found = c;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << "no card of \"" << name.toStdString() << "\" among " << list->list()->builtCount()
+                          << " built cards";
         return found;
     }
     static QString labelText(QWidget *in, const char *name) {

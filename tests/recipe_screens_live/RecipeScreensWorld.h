@@ -13,6 +13,7 @@
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "support/TwoStores.h"
+#include "support/WidgetProbe.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -98,11 +99,12 @@ protected:
     template <typename T>
     T *shown() {
         T *found = nullptr;
-        testsupport::waitUntil([&] {
-            for (T *x : window.findChildren<T *>())
-                if (x->isVisible()) found = x;
-            return found != nullptr;
-        });
+        if (!testsupport::waitUntil([&] {
+                for (T *x : window.findChildren<T *>())
+                    if (x->isVisible()) found = x;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << testsupport::noneShown<T>(&window);
         return found;
     }
     // Puts `text` into `field` as typing does (the edit signals included; key clicks take ASCII only).
@@ -121,12 +123,14 @@ protected:
     // The visible button of the dialog on show with `text`.
     QPushButton *dialogButton(const QString &text) {
         QPushButton *found = nullptr;
-        testsupport::waitUntil([&] {
-            for (auto *dlg : window.findChildren<platform::ui::AlertDialog *>())
-                for (QPushButton *b : dlg->findChildren<QPushButton *>())
-                    if (b->isVisible() && b->text() == text) found = b;
-            return found != nullptr;
-        });
+        if (!testsupport::waitUntil([&] {
+                for (auto *dlg : window.findChildren<platform::ui::AlertDialog *>())
+                    for (QPushButton *b : dlg->findChildren<QPushButton *>())
+                        if (b->isVisible() && b->text() == text) found = b;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << "no dialog shows a button \"" << text.toStdString() << "\" ("
+                          << window.findChildren<platform::ui::AlertDialog *>().size() << " dialogs)";
         return found;
     }
 

@@ -3,6 +3,7 @@
 #include "ReportsLiveFixture.h"
 
 #include "modules/reports/finance/FinanceTab.h"
+#include "modules/reports/models/ReportPeriod.h"
 #include "modules/reports/screens/ReportRightPanel.h"
 #include "modules/reports/screens/ReportScreen.h"
 #include "modules/reports/staff/AttendanceTab.h"
@@ -33,6 +34,9 @@ protected:
     ReportScreenLive() : ReportsLive({.theme = true, .instantMotion = true}) {}
     void SetUp() override {
         ReportsLive::SetUp();
+        // The screen reads late on the day the test runs, whatever the hour: the rows of its day are all in its
+        // day, week and month.
+        reportClock() = [day = today] { return QDateTime(day, QTime(23, 30)); };
         // The repositories follow the session's store (the preferences), as in the app.
         platform::backend::setStoreIdSource(nullptr);
         enter(store);
@@ -40,6 +44,7 @@ protected:
     void TearDown() override {
         delete window;
         window = nullptr;
+        reportClock() = nullptr;
         ReportsLive::TearDown();
     }
     void enter(const QString &id) {
@@ -80,12 +85,10 @@ protected:
         const bool shown = waitUntil([&] { return texts<T>(in, name) == expected; });
         EXPECT_TRUE(shown) << name.toStdString() << ": " << texts<T>(in, name).join(QStringLiteral(" | ")).toStdString();
     }
-    // A moment of today that has passed, whatever the hour the test runs.
-    static QDateTime earlierToday(int secs) {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QDateTime midnight(now.date(), QTime(0, 0));
-        return std::max(now.addSecs(-secs), midnight.addSecs(1));
-    }
+    // A moment `secs` before noon of the screen's day.
+    QDateTime earlierToday(int secs) const { return QDateTime(today, QTime(12, 0)).addSecs(-secs); }
+
+    const QDate today = QDate::currentDate();
 
     testsupport::NavigatorWindow *window = nullptr;
     ReportScreen *screen = nullptr;
@@ -239,7 +242,6 @@ TEST_F(ReportScreenLive, PickersChooseAWeekByItsMondayAndAMonth) {
     open();
     auto *voids = tab<VoidAuditTab>(4);
     ASSERT_TRUE(waitUntil([&] { return loaded(voids); }));
-    const QDate today = QDate::currentDate();
     voids->periodBar()->pills()->onChosen(ReportPeriod::week);
     ASSERT_TRUE(waitUntil([&] { return loaded(voids); }));
 

@@ -65,6 +65,26 @@ TEST(RevenueChartRules, ThinnedLabelsKeepEnds16thAndSelection) {
     EXPECT_EQ(shownIndices(shownAxisLabels(hourPoints(7), std::nullopt)).size(), 7);
 }
 
+TEST(RevenueChartRules, AxisLabelsStayInsideTheChartAndApart) {
+    struct Case {
+        const char *what;
+        QList<double> centres, widths, lefts;
+    };
+    // A chart from 0 to 300, labels 4 px apart.
+    const QList<Case> cases{
+        {"room for all: centred", {50, 150}, {20, 20}, {40, 140}},
+        {"the last at the right edge moves in", {120, 295}, {20, 24}, {110, 276}},
+        {"the first at the left edge moves in", {4, 100}, {20, 20}, {0, 90}},
+        {"neighbours move apart, rightwards", {200, 214, 228}, {22, 22, 26}, {189, 215, 241}},
+        {"the last at the edge pushes its neighbour", {270, 285}, {22, 24}, {250, 276}},
+    };
+    for (const Case &c : cases) {
+        const QList<double> got = placeAxisLabels(c.centres, c.widths, 0, 300, 4);
+        ASSERT_EQ(got.size(), c.lefts.size()) << c.what;
+        for (qsizetype i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.lefts[i]) << c.what << " #" << i;
+    }
+}
+
 TEST(RevenueChartRules, BarSizesAndTiming) {
     struct Case {
         int count, width;

@@ -8,6 +8,8 @@
 #include "platform/async/Completer.h"
 #include "support/LoopbackPrinter.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
+#include "shared/widgets/PaintedText.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -255,4 +257,87 @@ TEST_F(RevenueTabTest, ThePageReadsTheShownTabEachTimeItIsOpenedAndOnRefresh) {
     empty = false;
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("reportRefresh")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return loads == 3 && tab->chart(); }));
+}
+
+namespace {
+
+// Sales in every hour of the day: the chart shows each hour up to now with a bar.
+QCoro::Task<RevenueLoad> everyHourSold(PeriodSelection selection, QDateTime now) {
+    RevenueLoad out;
+    out.selection = selection;
+    out.now = now;
+    out.range = selection.range(now);
+    out.stats = sampleStats(2400000);
+    for (int h = 0; h < 24; ++h) out.hours << HourlyRevenue{h, 100000.0 * (h + 1), 2};
+    co_return out;
+}
+
+// What is wrong with the chart's axis labels as painted: a label cut by its box or the chart (the check of every
+// painted text), or two over each other.
+QStringList axisLabelFaults(RevenueBarChart *chart) {
+    QStringList out;
+    for (const testsupport::FitProblem &p : testsupport::textFitProblems(chart)) out << p.toString();
+    PaintedText::setRecording(true);
+    PaintedText::clear();
+    (void)chart->grab();
+    QList<PaintedText::Record> labels;
+    for (const PaintedText::Record &r : PaintedText::records(chart))
+        if (r.box.top() > chart->barRect(0).bottom()) labels << r;
+    PaintedText::setRecording(false);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        for (qsizetype j = i + 1; j < labels.size(); ++j)
+            if (labels[i].drawnBox.intersects(labels[j].drawnBox))
+                out << QStringLiteral("\"%1\" and \"%2\" drawn over each other").arg(labels[i].drawn, labels[j].drawn);
+    }
+    return out;
+}
+
+} // namespace
+
+// The hours where the labels move (the first alone, the last label bold at the right edge, the last beside a shown
+// one) at every width the report page takes, also with the bar before the last selected.
+TEST_F(RevenueTabTest, TheHourlyChartsLabelsReadWholeAtEveryHourAndWidth) {
+    RevenueReportTab::fetcherForTests() = [](PeriodSelection s, QDateTime now) { return everyHourSold(s, now); };
+    QStringList faults;
+    for (const int hour : {0, 5, 16, 17, 23}) {
+        reportClock() = [hour] { return QDateTime(QDate(2025, 3, 12), QTime(hour, 40)); };
+        QWidget window;
+        window.resize(500, 900);
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *screen = new ReportScreen(&window);
+        col->addWidget(screen);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *tab = qobject_cast<RevenueReportTab *>(screen->page());
+        ASSERT_TRUE(tab);
+        for (int width = 500; width <= 1920; width += 20) {
+            window.resize(width, 900);
+            RevenueBarChart *chart = nullptr;
+            const bool shown = waitUntil([&] {
+                for (int i = 0; i < 4; ++i) {
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents();
+                }
+                chart = tab->state() == ReportTab::State::content ? tab->chart() : nullptr;
+                return window.width() == width && chart && chart->isVisible() && chart->width() > 0;
+            });
+            ASSERT_TRUE(shown) << hour << "h at " << width << " px: the chart did not show";
+            ASSERT_EQ(chart->points().size(), hour + 1);
+            for (const std::optional<int> selected : {std::optional<int>(), std::optional<int>(hour - 1)}) {
+                if (selected && *selected < 0) continue;
+                chart->clearSelection();
+                if (selected) chart->tapBar(*selected);
+                for (const QString &fault : axisLabelFaults(chart))
+                    faults << QStringLiteral("%1h at %2 px (chart %3 px%4): %5")
+                                  .arg(hour)
+                                  .arg(width)
+                                  .arg(chart->width())
+                                  .arg(selected ? QStringLiteral(", %1h selected").arg(*selected) : QString())
+                                  .arg(fault);
+            }
+        }
+        testsupport::saveScreenshot(&window, QStringLiteral("report_revenue_chart_%1h").arg(hour));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -47,7 +47,7 @@ struct TabWindow {
         tab->reload();
     }
     // Waits for the answer, then lets the new drawing be laid out.
-    bool waitContent() {
+    [[nodiscard]] bool waitContent() {
         const bool shown = testsupport::waitUntil([&] { return tab->state() == app::ReportTab::State::content; });
         QCoreApplication::processEvents();
         return shown;

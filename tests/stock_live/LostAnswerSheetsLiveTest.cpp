@@ -13,6 +13,7 @@
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/TcpProxy.h"
+#include "support/WidgetProbe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,11 +52,12 @@ protected:
     }
     template <typename T> T *waitFor() {
         T *found = nullptr;
-        waitUntil([&] {
-            for (T *w : window.findChildren<T *>())
-                if (w->isVisible()) found = w;
-            return found != nullptr;
-        });
+        if (!waitUntil([&] {
+                for (T *w : window.findChildren<T *>())
+                    if (w->isVisible()) found = w;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << testsupport::noneShown<T>(&window);
         return found;
     }
     static QString notice(QWidget *form) {

@@ -42,10 +42,10 @@ inline QCoro::Task<> driveVoid(QCoro::Task<> task, std::shared_ptr<RunState<bool
 }
 } // namespace detail
 
-// Spins the event loop until `done()` or the time-out. Returns whether `done()` became true. The default time-out
-// only bounds a failing wait: it is long, so a machine busy with every test program at once never fails a wait
-// that would have come true.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
+// Spins the event loop until `done()` or the time-out. Returns whether `done()` became true: a wait whose condition
+// matters is checked (`ASSERT_TRUE(waitUntil(…)) << what it saw`). The default time-out only bounds a failing wait:
+// it is long, so a machine busy with every test program at once never fails a wait that would have come true.
+[[nodiscard]] inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {

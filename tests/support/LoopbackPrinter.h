@@ -41,7 +41,7 @@ public:
     }
     quint16 port() const { return server.serverPort(); }
     // Waits until `n` connections have been closed by the client.
-    bool closed(int n, int timeoutMs = 30000) {
+    [[nodiscard]] bool closed(int n, int timeoutMs = 30000) {
         return waitUntil([&] { return received.size() >= n && std::count(open.begin(), open.end(), false) >= n; },
                          timeoutMs);
     }

@@ -7,6 +7,16 @@ namespace testsupport {
 
 void dropDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+std::string noneShownText(const QWidget *root, const char *type, const QString &name, int hidden) {
+    QString where = root ? QString::fromLatin1(root->metaObject()->className()) : QStringLiteral("nothing");
+    if (root && !root->objectName().isEmpty()) where += QLatin1Char('#') + root->objectName();
+    QString text = QStringLiteral("no shown %1").arg(QString::fromLatin1(type));
+    if (!name.isEmpty()) text += QStringLiteral(" \"%1\"").arg(name);
+    text += QStringLiteral(" below %1").arg(where);
+    if (hidden > 0) text += QStringLiteral(" (%1 hidden)").arg(hidden);
+    return text.toStdString();
+}
+
 QPushButton *buttonWithText(QWidget *root, const QString &text) {
     if (!root) return nullptr;
     for (auto *b : root->findChildren<QPushButton *>())

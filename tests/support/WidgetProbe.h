@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <string>
 
 namespace testsupport {
 
@@ -32,6 +33,16 @@ T *shownChild(QWidget *parent, const QString &name) {
     for (T *w : parent->findChildren<T *>(name))
         if (!w->isHidden()) return w;
     return nullptr;
+}
+
+std::string noneShownText(const QWidget *root, const char *type, const QString &name, int hidden);
+// For a wait that saw no shown `T` named `name` (any name when empty) below `root`: what there was instead, as
+// "no shown app::PoEditSheet below NavigatorWindow (1 hidden)".
+template <typename T = QWidget>
+std::string noneShown(const QWidget *root, const QString &name = QString()) {
+    return noneShownText(root, T::staticMetaObject.className(), name,
+                         root ? int((name.isEmpty() ? root->findChildren<T *>() : root->findChildren<T *>(name)).size())
+                              : 0);
 }
 
 // The visible button showing exactly `text`.

@@ -18,6 +18,7 @@
 #include "modules/reports/screens/ReportScreen.h"
 #include "modules/reports/voids/VoidAuditTab.h"
 #include "platform/ui/Dialogs.h"
+#include "support/WidgetProbe.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -91,13 +92,15 @@ protected:
     app::ban::ActiveTableRow *panelRow(const QString &tableName) {
         if (!screen) open({1100, 860});
         app::ban::ActiveTableRow *found = nullptr;
-        waitUntil([&] {
-            found = nullptr;
-            if (screen->rightPanel())
-                for (app::ban::ActiveTableRow *r : screen->rightPanel()->rows())
-                    if (r->table().name == tableName) found = r;
-            return found != nullptr;
-        });
+        if (!waitUntil([&] {
+                found = nullptr;
+                if (screen->rightPanel())
+                    for (app::ban::ActiveTableRow *r : screen->rightPanel()->rows())
+                        if (r->table().name == tableName) found = r;
+                return found != nullptr;
+            }))
+            ADD_FAILURE() << "the side panel shows no row of " << tableName.toStdString() << " ("
+                          << (screen->rightPanel() ? screen->rightPanel()->rows().size() : 0) << " rows)";
         return found;
     }
     // The row's close button and the forced close's question, answered "Đóng session".
@@ -186,12 +189,12 @@ TEST_F(VoidScreens, AWaiterDecreasingASentDishNeedsAManagersPin) {
     const auto tapMinus = [&] {
         QToolButton *minus = nullptr;
         // The sheet lays its rows out after they arrive: wait for the shown minus.
-        waitUntil([&] {
+        ASSERT_TRUE(waitUntil([&] {
             for (QToolButton *b : sheet->findChildren<QToolButton *>(QStringLiteral("sentMinus")))
                 if (b->isVisible()) minus = b;
             return minus != nullptr;
-        });
-        ASSERT_TRUE(minus) << "a sent row offers its minus";
+        })) << "a sent row offers its minus: "
+            << testsupport::noneShown<QToolButton>(sheet, QStringLiteral("sentMinus"));
         minus->click();
         ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
         shown<ReasonDialog>()->choose(QStringLiteral("Nhân viên nhập nhầm"));

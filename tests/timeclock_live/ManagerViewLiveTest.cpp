@@ -18,9 +18,10 @@ using app::chamcong::Period;
 
 class ManagerViewTest : public TimeClockFixture {
 protected:
-    // A shift of `who` starting `daysAgo` days back at `h:m` local time, `minutes` long (none: still open).
+    // A shift of `who` starting `daysAgo` days before the view's today at `h:m` local time, `minutes` long (none:
+    // still open).
     void seed(const livetest::Account &who, int daysAgo, int h, int m, std::optional<int> minutes) {
-        const QDateTime in(QDate::currentDate().addDays(-daysAgo), QTime(h, m));
+        const QDateTime in(app::chamcong::ClockActions::now().date().addDays(-daysAgo), QTime(h, m));
         const QString out = minutes ? in.addSecs(*minutes * 60).toUTC().toString(Qt::ISODate) : QString();
         be->query(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in, clock_out) "
                                  "VALUES ($1, $2, $3::timestamptz, $4::timestamptz) RETURNING id"),
@@ -48,7 +49,9 @@ protected:
 };
 
 TEST_F(ManagerViewTest, PeriodsOpenShiftsGroupsAndTheFeed) {
-    if (QTime::currentTime() < QTime(1, 0) || QDate::currentDate().day() < 3) GTEST_SKIP() << "near a day or month edge";
+    // Wednesday noon, mid-month: yesterday and the day before are in the same week and month.
+    const QDateTime now(QDate(2026, 3, 11), QTime(12, 0));
+    app::chamcong::ClockActions::setClockForTests([now] { return now; });
     const livetest::Account minh = member(QStringLiteral("Minh Tú"), QStringLiteral("cashier"));
     seed(lan, 1, 0, 30, std::nullopt);   // yesterday, still working
     seed(minh, 0, 0, 5, 45);             // today
@@ -90,8 +93,8 @@ TEST_F(ManagerViewTest, PeriodsOpenShiftsGroupsAndTheFeed) {
 
     // Week: the bar and an empty week far back.
     click(find<QPushButton>(QStringLiteral("period1")));
-    EXPECT_EQ(mv->weekBar()->label(), app::chamcong::weekLabel(app::_mondayOf(QDateTime::currentDateTime())));
-    EXPECT_FALSE(mv->weekBar()->nextButton()->isEnabledAction() && QDate::currentDate().dayOfWeek() != 7);
+    EXPECT_EQ(mv->weekBar()->label(), app::chamcong::weekLabel(app::_mondayOf(now)));
+    EXPECT_FALSE(mv->weekBar()->nextButton()->isEnabledAction()); // the current week
     testsupport::saveScreenshot(window.get(), QStringLiteral("timeclock_manager_week"));
     for (int i = 0; i < 20; ++i) click(mv->weekBar()->previousButton());
     shows(QStringLiteral("historySectionCount"), QStringLiteral("0 ca"));

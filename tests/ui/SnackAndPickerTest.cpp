@@ -55,9 +55,9 @@ TEST_F(SnackTest, NewMessageReplacesTheOldOneAndLeavesAfterItsDuration) {
     EXPECT_EQ(Snack::current(home), nullptr);
 }
 
-// Over an open sheet or dialog a message covers none of its buttons and fields; with the sheet gone it is back
-// at the bottom.
-TEST_F(SnackTest, OverASheetOrADialogItCoversNoControl) {
+// Over an open sheet or dialog a message covers none of its buttons, fields and texts; with the sheet gone it is
+// back at the bottom.
+TEST_F(SnackTest, OverASheetOrADialogItCoversNoControlNorText) {
     nav->start("/home");
     QWidget *home = nav->currentRoute();
     const auto snackArea = [&] {
@@ -67,11 +67,14 @@ TEST_F(SnackTest, OverASheetOrADialogItCoversNoControl) {
     const auto covered = [&](QWidget *panel) {
         QStringList out;
         for (QWidget *w : panel->findChildren<QWidget *>()) {
-            if (!w->isVisible() || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w))) continue;
+            const auto *label = qobject_cast<QLabel *>(w);
+            const bool text = label && !label->text().isEmpty();
+            if (!w->isVisible() || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || text))
+                continue;
             if (QRect(w->mapTo(root.get(), QPoint(0, 0)), w->size()).intersects(snackArea()))
                 out << w->objectName();
         }
-        return out;
+        return out.join(QStringLiteral(", ")).toStdString();
     };
     const QRect atBottom = [&] {
         Snack::error(home, "Lỗi: Không tìm thấy tài khoản", 60'000);
@@ -79,10 +82,15 @@ TEST_F(SnackTest, OverASheetOrADialogItCoversNoControl) {
     }();
     Snack::hide(home);
 
-    // A sheet whose field and button fill its lower part, as a form's do.
+    // A sheet whose field and button fill its lower part, as a form's do, under its title and the field's caption.
     auto *form = new QWidget;
     auto *col = new QVBoxLayout(form);
-    col->addWidget(new QLabel("Thêm nhân viên"));
+    auto *title = new QLabel("Thêm nhân viên");
+    title->setObjectName("title");
+    col->addWidget(title);
+    auto *caption = new QLabel("Số điện thoại nhân viên");
+    caption->setObjectName("caption");
+    col->addWidget(caption);
     auto *phone = new QLineEdit;
     phone->setObjectName("phone");
     col->addWidget(phone);
@@ -95,7 +103,7 @@ TEST_F(SnackTest, OverASheetOrADialogItCoversNoControl) {
     Snack::error(form, "Không tìm thấy tài khoản với số 0909000000.\nNhân viên cần tự đăng ký tài khoản trước.",
                  60'000);
     ASSERT_TRUE(Snack::current(home));
-    EXPECT_EQ(covered(form), QStringList());
+    EXPECT_EQ(covered(form), "");
     EXPECT_LE(snackArea().bottom(), submit->mapTo(root.get(), QPoint(0, 0)).y());
     testsupport::saveScreenshot(root.get(), "snack_over_sheet");
     // The sheet goes: the message goes back to the bottom.
@@ -109,7 +117,7 @@ TEST_F(SnackTest, OverASheetOrADialogItCoversNoControl) {
     track(showDialog(home, dialog));
     ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
     Snack::success(home, "Đã gửi lệnh mở két tiền.", 60'000);
-    EXPECT_EQ(covered(dialog), QStringList());
+    EXPECT_EQ(covered(dialog), "");
     testsupport::saveScreenshot(root.get(), "snack_over_dialog");
 }
 

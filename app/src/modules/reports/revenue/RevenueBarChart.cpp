@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace app::reports {
@@ -195,26 +196,39 @@ void RevenueBarChart::paintEvent(QPaintEvent *) {
         p.fillPath(path, g);
     }
 
+    // The labels as wide as their texts, centred under their bars where the chart's width and their neighbours
+    // leave the room (the last one, bold, moves in from the right edge).
     const QList<QString> labels = shownAxisLabels(m_points, m_selected);
     QFont label = font();
     label.setPointSizeF(9);
     const double slot = slotWidth();
+    struct Shown {
+        int index;
+        QFont font;
+        QColor colour;
+    };
+    QList<Shown> shown;
+    QList<double> centres, widths;
     for (int i = 0; i < n; ++i) {
         if (labels.at(i).isEmpty()) continue;
-        QFont f = label;
-        QColor colour = AppColors::color(palette::axisText);
+        Shown s{i, label, AppColors::color(palette::axisText)};
         if (m_selected == i) {
-            colour = AppColors::color(AppColors::warmOrange);
+            s.colour = AppColors::color(AppColors::warmOrange);
         } else if (i == n - 1) {
-            colour = AppColors::color(AppColors::deepNavy);
-            f.setBold(true);
+            s.colour = AppColors::color(AppColors::deepNavy);
+            s.font.setBold(true);
         }
-        p.setFont(f);
-        p.setPen(colour);
-        // Labels may be wider than a narrow slot: centre them on it and let them overlap the blank neighbours.
-        const double cx = axisWidth() + slot * i + slot / 2;
-        const QRectF area(cx - 30, bottom + 4, 60, kLabelRow - 4);
-        PaintedText::draw(p, this, area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, labels.at(i));
+        shown << s;
+        centres << axisRight + slot * i + slot / 2;
+        widths << std::ceil(QFontMetricsF(s.font, this).horizontalAdvance(labels.at(i))) + 2;
+    }
+    const QList<double> lefts = placeAxisLabels(centres, widths, 0, width(), 4);
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        p.setFont(shown[k].font);
+        p.setPen(shown[k].colour);
+        const QRectF area(lefts[k], bottom + 4, widths[k], kLabelRow - 4);
+        PaintedText::draw(p, this, area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                          labels.at(shown[k].index));
     }
     paintTooltip(p);
 }

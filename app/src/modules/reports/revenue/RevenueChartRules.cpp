@@ -48,4 +48,20 @@ QList<QString> shownAxisLabels(const QList<ChartPoint> &points, std::optional<in
     return out;
 }
 
+QList<double> placeAxisLabels(const QList<double> &centres, const QList<double> &widths, double left, double right,
+                              double gap) {
+    const qsizetype n = std::min(centres.size(), widths.size());
+    QList<double> x(n);
+    // Rightwards from the left edge, then leftwards from the right one: a label moves only as far as it must.
+    for (qsizetype i = 0; i < n; ++i) {
+        x[i] = std::max(centres[i] - widths[i] / 2, left);
+        if (i > 0) x[i] = std::max(x[i], x[i - 1] + widths[i - 1] + gap);
+    }
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        x[i] = std::min(x[i], right - widths[i]);
+        if (i < n - 1) x[i] = std::min(x[i], x[i + 1] - gap - widths[i]);
+    }
+    return x;
+}
+
 } // namespace app::reports

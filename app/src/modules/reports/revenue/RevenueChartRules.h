@@ -34,4 +34,10 @@ double barHeightFor(double value, double top, int chartHeight);
 // ceil(n / 4)-th, the rest blank.
 QList<QString> shownAxisLabels(const QList<ChartPoint> &points, std::optional<int> selected);
 
+// Where the shown axis labels go, in the order of their slots: label i is `widths[i]` wide and wanted centred on
+// `centres[i]`. Each is kept between `left` and `right` and at least `gap` from its neighbours: the last one moves in
+// from the chart's right edge, and labels of adjacent slots move apart. Returns each label's left edge.
+QList<double> placeAxisLabels(const QList<double> &centres, const QList<double> &widths, double left, double right,
+                              double gap);
+
 } // namespace app::reports
