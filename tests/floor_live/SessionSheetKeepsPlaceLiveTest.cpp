@@ -55,10 +55,12 @@ protected:
     TableSessionSheet *openSheet(QSize size, int rows) {
         open(size);
         window.activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return card(QString::fromUtf8("Bàn 5")) && card(QString::fromUtf8("Bàn 5"))->isOccupied(); }));
+        EXPECT_TRUE(waitUntil([&] { return card(QString::fromUtf8("Bàn 5")) && card(QString::fromUtf8("Bàn 5"))->isOccupied(); }))
+            << "the table's card, occupied";
         if (!card(QString::fromUtf8("Bàn 5"))) return nullptr;
         card(QString::fromUtf8("Bàn 5"))->tap();
-        EXPECT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == rows; }));
+        EXPECT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == rows; }))
+            << (shown<TableSessionSheet>() ? shown<TableSessionSheet>()->rows().size() : -1) << " rows shown";
         return shown<TableSessionSheet>();
     }
     QString note(const QString &line) {
@@ -141,14 +143,16 @@ TEST_F(SessionSheetLive, TheRowUnderThePointerAndTheFooterStayThroughWritesAnoth
     ASSERT_TRUE(waitUntil([&] {
         QWidget *row = rowCard(sheet, key);
         return quantity(key) == "2" && row && row->findChild<QLabel *>(QStringLiteral("rowQuantity"))->text() == "2";
-    }));
+    })) << "stored " << quantity(key).toStdString();
     expectInPlace("a step");
 
     // A quick note on it.
-    ASSERT_TRUE(waitUntil([&] { return rowCard(sheet, key) != nullptr; }));
-    chip(rowCard(sheet, key), QString::fromUtf8("Ít cay"))->click();
-    ASSERT_TRUE(waitUntil([&] { return note(key) == QString::fromUtf8("Ít cay"); }));
-    ASSERT_TRUE(waitUntil([&] { return shownRow(sheet, key) && shownRow(sheet, key)->item.note == QString::fromUtf8("Ít cay"); }));
+    QPushButton *lessHot = chip(rowCard(sheet, key), QString::fromUtf8("Ít cay"));
+    ASSERT_NE(lessHot, nullptr);
+    lessHot->click();
+    ASSERT_TRUE(waitUntil([&] { return note(key) == QString::fromUtf8("Ít cay"); })) << note(key).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shownRow(sheet, key) && shownRow(sheet, key)->item.note == QString::fromUtf8("Ít cay"); }))
+        << "the sheet's read of the note";
     ASSERT_NE(sheet->noteField(key), nullptr);
     EXPECT_EQ(sheet->noteField(key)->text(), QString::fromUtf8("Ít cay"));
     expectInPlace("a note");
@@ -164,7 +168,7 @@ TEST_F(SessionSheetLive, TheRowUnderThePointerAndTheFooterStayThroughWritesAnoth
         return sheet->rows().size() == 12 && sheet->noteField(lines[index - 2]) &&
                sheet->noteField(lines[index - 2])->text() == QString::fromUtf8("Thêm rau") &&
                shownRow(sheet, lines[index - 1]) && shownRow(sheet, lines[index - 1])->item.quantity == 2;
-    }));
+    })) << sheet->rows().size() << " rows shown";
     expectInPlace("another device's changes");
 
     // The periodic reads (here every 100 ms) move nothing.
@@ -176,7 +180,7 @@ TEST_F(SessionSheetLive, TheRowUnderThePointerAndTheFooterStayThroughWritesAnoth
     ASSERT_TRUE(waitUntil([&] {
         QWidget *row = rowCard(sheet, key);
         return sheet->sendButton()->unsentCount() == 0 && row && row->findChild<QToolButton *>(QStringLiteral("sentCancel"));
-    }));
+    })) << sheet->sendButton()->unsentCount() << " portions unsent";
     expectInPlace("the send", false);
 }
 
@@ -197,9 +201,9 @@ TEST_F(SessionSheetLive, ANoteFieldFollowsAnotherDeviceUnlessTypedInto) {
     };
     const auto focused = [&](const QString &line) { return field(line) && field(line)->hasFocus(); };
     const auto focus = [&](const QString &line) {
-        ASSERT_TRUE(waitUntil([&] { return field(line) && field(line)->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return field(line) && field(line)->isVisible(); })) << "the note field on show";
         field(line)->setFocus();
-        ASSERT_TRUE(waitUntil([&] { return focused(line); }));
+        ASSERT_TRUE(waitUntil([&] { return focused(line); })) << "the field takes the keyboard";
     };
     const auto storedHere = [&](const QString &line) {
         const std::optional<app::ban::ShownRow> row = shownRow(sheet, line);
@@ -234,13 +238,13 @@ TEST_F(SessionSheetLive, ANoteFieldFollowsAnotherDeviceUnlessTypedInto) {
         SCOPED_TRACE("a field typed into keeps its text, and writes it as it loses the focus");
         ASSERT_NO_FATAL_FAILURE(type(tea, QString::fromUtf8("Ít đá")));
         runSync(device.updateItemNote(tea, QString::fromUtf8("Nhiều đá")));
-        ASSERT_TRUE(waitUntil([&] { return storedHere(tea) == QString::fromUtf8("Nhiều đá"); }));
+        ASSERT_TRUE(waitUntil([&] { return storedHere(tea) == QString::fromUtf8("Nhiều đá"); })) << storedHere(tea).toStdString();
         testsupport::settle(300);
         EXPECT_EQ(shows(tea), QString::fromUtf8("Ít đá"));
         EXPECT_TRUE(focused(tea));
         ASSERT_NO_FATAL_FAILURE(focus(soup));
         ASSERT_TRUE(waitUntil([&] { return note(tea) == QString::fromUtf8("Ít đá"); })) << note(tea).toStdString();
-        ASSERT_TRUE(waitUntil([&] { return storedHere(tea) == QString::fromUtf8("Ít đá"); }));
+        ASSERT_TRUE(waitUntil([&] { return storedHere(tea) == QString::fromUtf8("Ít đá"); })) << storedHere(tea).toStdString();
         // Saved, it follows again.
         runSync(device.updateItemNote(tea, QString::fromUtf8("Không đá")));
         EXPECT_TRUE(waitUntil([&] { return shows(tea) == QString::fromUtf8("Không đá"); })) << shows(tea).toStdString();

@@ -63,7 +63,7 @@ TEST(SessionSheetRead, AFailedReadShowsItsErrorAndTheNextReadTheSameRows) {
     ASSERT_TRUE(waitUntil([&] {
         sheet = window.findChild<TableSessionSheet *>();
         return sheet && sheet->noteField(QStringLiteral("item-2")) && sheet->noteField(QStringLiteral("item-2"))->isVisible();
-    }));
+    })) << "the sheet with its rows";
     ASSERT_TRUE(feed.has_value());
     const QPointer<QWidget> row = sheet->noteField(QStringLiteral("item-2"))->parentWidget();
     const auto errorShown = [&]() -> QString {
@@ -73,13 +73,13 @@ TEST(SessionSheetRead, AFailedReadShowsItsErrorAndTheNextReadTheSameRows) {
     };
 
     feed->addError(std::make_exception_ptr(platform::AppError(QString::fromUtf8("<b>Mất kết nối</b> & thử lại"))));
-    ASSERT_TRUE(waitUntil([&] { return !errorShown().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !errorShown().isEmpty(); })) << "the error in place of the rows";
     EXPECT_EQ(errorShown(), QString::fromUtf8("Lỗi: <b>Mất kết nối</b> & thử lại"));
     EXPECT_FALSE(sheet->isEmptyStateShown()) << "a failed read is no empty table";
     EXPECT_FALSE(row->isVisible());
 
     feed->add(twoLines());
-    ASSERT_TRUE(waitUntil([&] { return errorShown().isEmpty() && row && row->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return errorShown().isEmpty() && row && row->isVisible(); })) << errorShown().toStdString();
     EXPECT_EQ(sheet->noteField(QStringLiteral("item-2"))->parentWidget(), row.data()) << "the row is kept";
     EXPECT_EQ(sheet->totalText(), QString::fromUtf8("30.000 đ"));
 }
