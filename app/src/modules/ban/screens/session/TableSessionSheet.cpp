@@ -23,7 +23,9 @@
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/KeyedRows.h"
 #include "shared/widgets/ReflowBox.h"
+#include "shared/widgets/Restyle.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QDebug>
@@ -44,8 +46,6 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-
-
 QToolButton *smallButton(const QString &icon, QRgb color, const QString &objectName, QWidget *parent) {
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
@@ -57,13 +57,22 @@ QToolButton *smallButton(const QString &icon, QRgb color, const QString &objectN
     return b;
 }
 
-
 QString rowSignature(const QList<ShownRow> &rows) {
     QStringList parts;
     for (const ShownRow &r : rows)
         parts << r.storedIds.join(QLatin1Char(',')) << QString::number(r.item.quantity) << r.item.kitchenStatus
-              << r.item.note.value_or(QString()) << r.item.addedBy.value_or(QString());
+              << r.item.note.value_or(QString()) << r.item.addedBy.value_or(QString()) << r.item.productName
+              << QString::number(r.item.unitPrice, 'f', 2) << r.item.modifiersJson.value_or(QString());
     return parts.join(QLatin1Char('\x1f'));
+}
+
+// What a row's widgets are made of: a row whose shape changed is built again, any other is changed in place.
+QString rowShape(const ShownRow &row) {
+    const BanSessionItemModel &item = row.item;
+    return QStringList{item.kitchenStatus, item.modifiersJson.value_or(QString()),
+                       item.quantity > 0 ? QStringLiteral("1") : QStringLiteral("0"),
+                       item.isSent() ? item.note.value_or(QString()).trimmed() : QString()}
+        .join(QLatin1Char('\x1f'));
 }
 
 } // namespace
@@ -157,9 +166,21 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     auto *contentCol = new QVBoxLayout(content);
     contentCol->setContentsMargins(16, 8, 16, 8);
     contentCol->setSpacing(10);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(10);
-    contentCol->addLayout(m_list);
+    // Room for the row in view to keep its place when the rows above it shrink by more than the list is scrolled
+    // (lines sent to the kitchen lose their note fields), or rows below it go while the list is at its end.
+    contentCol->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, content));
+    m_stateBox = new QVBoxLayout;
+    m_stateBox->setSpacing(10);
+    contentCol->addLayout(m_stateBox);
+    m_rowsHost = new QWidget(content);
+    m_rowsHost->setObjectName(QStringLiteral("sessionRows"));
+    auto *rows = new QVBoxLayout(m_rowsHost);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    m_list = std::make_unique<KeyedRows>(rows);
+    m_rowsHost->hide();
+    contentCol->addWidget(m_rowsHost);
+    contentCol->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, content));
 
     // The total and the actions stand under the rows, in view however many rows scroll above them.
     m_footer = new QWidget(this);
@@ -217,7 +238,7 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
 
     ProviderContainer::instance().watch(this, sessionItemsProvider(m_session.id),
                                         [this](const AsyncValue<QList<BanSessionItemModel>> &items) {
-                                            render(items.valueOrNull(), items.hasError() && !items.hasValue());
+                                            render(items.valueOrNull(), items.hasValue() ? nullptr : items.error());
                                         });
 }
 
@@ -225,17 +246,41 @@ QString TableSessionSheet::totalText() const { return m_totalLabel->text(); }
 
 QLineEdit *TableSessionSheet::noteField(const QString &rowId) const { return m_noteFields.value(rowId).data(); }
 
-void TableSessionSheet::render(const QList<BanSessionItemModel> *items, bool failed) {
+TableSessionSheet::~TableSessionSheet() = default;
+
+const ShownRow *TableSessionSheet::shownRow(const QString &rowId) const {
+    for (const ShownRow &row : m_rows)
+        if (row.storedIds.first() == rowId) return &row;
+    return nullptr;
+}
+
+// The progress or the error in place of the rows (null: the rows or the empty state show).
+void TableSessionSheet::showState(QWidget *state) {
+    if (m_state) {
+        m_stateBox->removeWidget(m_state);
+        discardWidget(m_state);
+    }
+    m_state = state;
+    if (state) m_stateBox->addWidget(state);
+}
+
+void TableSessionSheet::render(const QList<BanSessionItemModel> *items, std::exception_ptr error) {
     if (!items) {
-        const QString signature = failed ? QStringLiteral("failed") : QStringLiteral("loading");
+        // A read again (after a write, another device's change or the poll) keeps what was read last in place.
+        if (!error && !m_signature.isEmpty()) return;
+        const QString message = error ? QStringLiteral("Lỗi: ") + platform::errorText(error) : QString();
+        const QString signature = error ? QStringLiteral("failed: ") + message : QStringLiteral("loading");
         if (signature == m_signature) return;
         m_signature = signature;
-        clearLayout(m_list);
-        m_noteFields.clear();
-        m_list->addWidget(failed ? static_cast<QWidget *>(centredText(QStringLiteral("sessionError"),
-                                                                      QStringLiteral("Không tải được danh sách món"),
-                                                                      this))
-                                 : centredProgress(this));
+        m_rowsHost->hide();
+        m_emptyShown = false;
+        if (error) {
+            QLabel *failure = centredText(QStringLiteral("sessionError"), QString(), this);
+            platform::ui::setWritten(failure, message); // as the back end wrote it
+            showState(failure);
+        } else {
+            showState(centredProgress(this));
+        }
         m_footer->hide();
         return;
     }
@@ -252,15 +297,15 @@ void TableSessionSheet::render(const QList<BanSessionItemModel> *items, bool fai
 
     const QString signature = (m_items.isEmpty() ? QStringLiteral("empty") : rowSignature(m_rows));
     if (signature == m_signature) return;
+    const bool wasEmpty = m_emptyShown;
     m_signature = signature;
-    for (auto it = m_noteFields.cbegin(); it != m_noteFields.cend(); ++it)
-        if (m_focusedRow.isEmpty() && it.value() && it.value()->hasFocus()) m_focusedRow = it.key();
-    const QString focusedRow = m_focusedRow;
-    ScrollAnchor keep(m_scroll); // the line in view keeps its place when another device adds or sends lines
-    clearLayout(m_list);
-    m_noteFields.clear();
+    ScrollAnchor keep(m_scroll); // the row in view keeps its place
     m_emptyShown = m_items.isEmpty();
     if (m_emptyShown) {
+        m_list->setRows({}, {});
+        m_noteFields.clear();
+        m_rowsHost->hide();
+        if (wasEmpty) return;
         auto *card = new QFrame(this);
         card->setObjectName(QStringLiteral("sessionEmpty"));
         auto *c = new QVBoxLayout(card);
@@ -281,12 +326,21 @@ void TableSessionSheet::render(const QList<BanSessionItemModel> *items, bool fai
         order->setObjectName(QStringLiteral("sessionOrderNow"));
         connect(order, &QPushButton::clicked, this, [this] { addItems(); });
         c->addWidget(order);
-        m_list->addWidget(card);
+        showState(card);
         return;
     }
-    for (const ShownRow &row : m_rows) m_list->addWidget(buildRow(row));
-    if (QLineEdit *field = m_noteFields.value(focusedRow).data()) field->setFocus();
-    m_focusedRow.clear();
+    showState(nullptr);
+    QStringList keys;
+    for (const ShownRow &row : std::as_const(m_rows)) keys << row.storedIds.first();
+    // A row keeps its widgets (a note field its focus and its cursor) unless it turned into another kind of row.
+    m_list->setRows(
+        keys, [this](int i) { return buildRow(m_rows.at(i)); },
+        [this](QWidget *card, int i) { return updateRow(card, m_rows.at(i)); });
+    m_noteFields.clear();
+    for (QWidget *card : m_list->rows())
+        if (auto *field = card->findChild<QLineEdit *>(QStringLiteral("rowNote")))
+            m_noteFields.insert(card->property("rowId").toString(), field);
+    m_rowsHost->show();
 }
 
 // Lines that went to the kitchen (from another device) while a note was typed for them here: the typed note did
@@ -298,6 +352,7 @@ void TableSessionSheet::reportOvertakenNotes() {
         const QString typed = m_noteTexts.take(item.id).trimmed();
         const QString saved = m_savedNotes.take(item.id).trimmed();
         m_queuedNotes.remove(item.id);
+        m_editedNotes.remove(item.id);
         m_overtakenNotes.insert(item.id); // the field's last save, as it leaves, is not sent
         // Typed and not saved, and not what the kitchen got (this device's own send saves the typed notes first).
         // A write on its way answers for itself; a refused one has said so.
@@ -313,10 +368,10 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     const BanSessionItemModel &item = row.item;
     const bool sent = item.isSent();
     const QString rowId = row.storedIds.first();
-    auto *card = new QFrame(this);
+    auto *card = new QFrame(m_rowsHost);
     card->setObjectName(QStringLiteral("sessionRow"));
-    ScrollAnchor::setKey(card, rowId);
     card->setProperty("rowId", rowId);
+    card->setProperty("shape", rowShape(row));
     card->setStyleSheet(QStringLiteral("#sessionRow { background: white; border: %1px solid %2; border-radius: 12px; }")
                             .arg(sent ? QStringLiteral("1") : QStringLiteral("1.5"),
                                  sent ? AppColors::css(AppColors::tables::cardLine, 0.6)
@@ -334,39 +389,45 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"
                                         " font-size: 11px; font-weight: 700;")
                              .arg(AppColors::css(status.color), AppColors::css(AppColors::translucent(status.color, 30))));
-    const QString by = item.addedBy.value_or(QString());
-    QLabel *name = text(item.productName + (by.isEmpty() ? QString() : QStringLiteral(" (") + by + QStringLiteral(")")),
-                        14, 700, AppColors::css(AppColors::deepNavy), line);
+    QLabel *name = text(QString(), 14, 700, AppColors::css(AppColors::deepNavy), line);
     name->setObjectName(QStringLiteral("rowName"));
     name->setWordWrap(true);
-    QLabel *unitPrice = text(fmtVnd(item.unitPrice), 12, 400, AppColors::css(AppColors::mutedGrey), line);
+    QLabel *unitPrice = text(QString(), 12, 400, AppColors::css(AppColors::mutedGrey), line);
+    unitPrice->setObjectName(QStringLiteral("rowUnitPrice"));
+    // The buttons act on the row as last read (found by its key when pressed).
+    const auto act = [this, rowId](auto operation) {
+        return [this, rowId, operation] {
+            if (const ShownRow *current = shownRow(rowId)) operation(*current);
+        };
+    };
     QList<QWidget *> figures; // the quantity (or its stepper), the amount and the buttons, left to right
-    const QString qty = wholeQuantityText(item.quantity);
     if (sent) {
         if (item.kitchenStatus != ItemStatus::kDone) {
             QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("sentMinus"), line);
-            connect(minus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, -1); });
+            connect(minus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, -1); }));
             figures << minus;
         }
-        figures << text(QStringLiteral("x") + qty, 13, 800, AppColors::css(AppColors::deepNavy), line);
+        QLabel *count = text(QString(), 13, 800, AppColors::css(AppColors::deepNavy), line);
+        count->setObjectName(QStringLiteral("rowSentQuantity"));
+        figures << count;
     } else {
         QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), line);
-        connect(minus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, -1); });
+        connect(minus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, -1); }));
         figures << minus;
-        QLabel *count = text(qty, 14, 800, AppColors::css(AppColors::deepNavy), line);
+        QLabel *count = text(QString(), 14, 800, AppColors::css(AppColors::deepNavy), line);
         count->setObjectName(QStringLiteral("rowQuantity"));
         figures << count;
         QToolButton *plus = smallButton(QStringLiteral("add"), AppColors::deepNavy, QStringLiteral("rowPlus"), line);
-        connect(plus, &QToolButton::clicked, this, [this, row] { stepQuantity(row, 1); });
+        connect(plus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, 1); }));
         figures << plus;
     }
-    QLabel *amount = text(fmtVnd(item.unitPrice * item.quantity), 14, 800, AppColors::css(AppColors::deepNavy), line);
+    QLabel *amount = text(QString(), 14, 800, AppColors::css(AppColors::deepNavy), line);
     amount->setObjectName(QStringLiteral("rowAmount"));
     figures << amount;
     {
         QToolButton *del = smallButton(sent ? QStringLiteral("cancel") : QStringLiteral("delete"), AppColors::tables::occupied,
                                        sent ? QStringLiteral("sentCancel") : QStringLiteral("rowDelete"), line);
-        connect(del, &QToolButton::clicked, this, [this, row] { removeRow(row); });
+        connect(del, &QToolButton::clicked, this, act([this](const ShownRow &r) { removeRow(r); }));
         figures << del;
     }
     {
@@ -389,16 +450,15 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
         auto *flow = new FlowLayout(wrap, 6, 6);
         for (const OptionChip &chip : chips) {
             const QRgb color = chip.topping ? AppColors::warmOrange : AppColors::deepNavy;
-            QLabel *l = text(chip.text, 11, 600, AppColors::css(color), wrap);
+            QLabel *l = text(QString(), 11, 600, AppColors::css(color), wrap);
+            platform::ui::setWritten(l, chip.text);
             l->setStyleSheet(l->styleSheet() + QStringLiteral(" background: %1; border-radius: 8px; padding: 2px 8px;")
                                                    .arg(AppColors::css(AppColors::translucent(color, 25))));
             flow->addWidget(l);
         }
         col->addWidget(wrap);
     }
-    if (item.quantity <= 0) return card;
-
-    if (sent) {
+    if (item.quantity > 0 && sent) {
         // A sent line is read-only: its note went to the kitchen as it stands.
         const QString stored = item.note.value_or(QString()).trimmed();
         if (!stored.isEmpty()) {
@@ -408,51 +468,86 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
             icon->setPixmap(
                 AppIcons::pixmap(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 16, devicePixelRatioF()));
             noteRow->addWidget(icon, 0, Qt::AlignTop);
-            QLabel *note = text(stored, 12, 500, AppColors::css(AppColors::mutedGrey), card);
+            QLabel *note = text(QString(), 12, 500, AppColors::css(AppColors::mutedGrey), card);
+            platform::ui::setWritten(note, stored);
             note->setObjectName(QStringLiteral("rowNoteText"));
             note->setWordWrap(true);
             noteRow->addWidget(note, 1);
             col->addLayout(noteRow);
         }
-        return card;
+    } else if (item.quantity > 0) {
+        auto *note = new QLineEdit(card);
+        note->setObjectName(QStringLiteral("rowNote"));
+        note->setPlaceholderText(QStringLiteral("Ghi chú cho nhà bếp (vd: ít rau, không hành...)"));
+        note->addAction(AppIcons::icon(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 18),
+                        QLineEdit::LeadingPosition);
+        connect(note, &QLineEdit::textEdited, this, [this, rowId](const QString &t) {
+            m_noteTexts.insert(rowId, t);
+            m_editedNotes.insert(rowId);
+            m_refusedNotes.remove(rowId);
+        });
+        connect(note, &QLineEdit::editingFinished, this, [this, rowId, note] { saveNote(rowId, note->text()); });
+        col->addWidget(note);
+        // As tall as its chips, with room for the bar under them when they scroll sideways.
+        auto *quick = new ChipStrip(card);
+        QWidget *strip = quick->widget();
+        QHBoxLayout *h = quick->row();
+        h->setContentsMargins(0, 2, 0, 2);
+        h->setSpacing(6);
+        for (const QString &chip : quickNotes()) {
+            auto *b = platform::ui::writtenButton(chip, strip);
+            b->setObjectName(QStringLiteral("quickNote"));
+            b->setProperty("chip", chip);
+            connect(b, &QPushButton::clicked, this,
+                    act([this, chip](const ShownRow &r) { toggleQuickNote(r, chip); }));
+            h->addWidget(b);
+        }
+        h->addStretch(1);
+        col->addWidget(quick);
     }
-
-    // A field not being edited follows the stored note.
-    if (!m_pendingNotes.contains(rowId)) m_savedNotes.insert(rowId, item.note.value_or(QString()));
-    if (rowId != m_focusedRow) m_noteTexts.insert(rowId, m_savedNotes.value(rowId));
-    auto *note = new QLineEdit(m_noteTexts.value(rowId), card);
-    note->setObjectName(QStringLiteral("rowNote"));
-    note->setPlaceholderText(QStringLiteral("Ghi chú cho nhà bếp (vd: ít rau, không hành...)"));
-    note->addAction(AppIcons::icon(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 18),
-                    QLineEdit::LeadingPosition);
-    m_noteFields.insert(rowId, note);
-    connect(note, &QLineEdit::textEdited, this, [this, rowId](const QString &t) {
-        m_noteTexts.insert(rowId, t);
-        m_refusedNotes.remove(rowId);
-    });
-    connect(note, &QLineEdit::editingFinished, this, [this, rowId, note] { saveNote(rowId, note->text()); });
-    col->addWidget(note);
-    // As tall as its chips, with room for the bar under them when they scroll sideways.
-    auto *quick = new ChipStrip(card);
-    QWidget *strip = quick->widget();
-    QHBoxLayout *h = quick->row();
-    h->setContentsMargins(0, 2, 0, 2);
-    h->setSpacing(6);
-    for (const QString &chip : quickNotes()) {
-        auto *b = platform::ui::writtenButton(chip, strip);
-        b->setObjectName(QStringLiteral("quickNote"));
-        const bool on = quickNoteChosen(m_noteTexts.value(rowId), chip);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                                        " min-height: 26px; padding: 0 10px; font-size: 12px; }")
-                             .arg(on ? AppColors::css(AppColors::deepNavy) : AppColors::css(AppColors::white),
-                                  on ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy),
-                                  AppColors::css(AppColors::tables::cardLine)));
-        connect(b, &QPushButton::clicked, this, [this, row, chip] { toggleQuickNote(row, chip); });
-        h->addWidget(b);
-    }
-    h->addStretch(1);
-    col->addWidget(quick);
+    updateRow(card, row);
     return card;
+}
+
+// The texts of a row of the same kind (its state, options and note field or read-only note) put in place.
+bool TableSessionSheet::updateRow(QWidget *card, const ShownRow &row) {
+    if (card->property("shape").toString() != rowShape(row)) return false;
+    const BanSessionItemModel &item = row.item;
+    const QString by = item.addedBy.value_or(QString());
+    if (auto *name = card->findChild<QLabel *>(QStringLiteral("rowName")))
+        platform::ui::setWritten(name, item.productName + (by.isEmpty() ? QString() : QStringLiteral(" (") + by + QStringLiteral(")")));
+    if (auto *price = card->findChild<QLabel *>(QStringLiteral("rowUnitPrice"))) price->setText(fmtVnd(item.unitPrice));
+    const QString qty = wholeQuantityText(item.quantity);
+    if (auto *count = card->findChild<QLabel *>(QStringLiteral("rowQuantity"))) count->setText(qty);
+    if (auto *count = card->findChild<QLabel *>(QStringLiteral("rowSentQuantity"))) count->setText(QStringLiteral("x") + qty);
+    if (auto *amount = card->findChild<QLabel *>(QStringLiteral("rowAmount")))
+        amount->setText(fmtVnd(item.unitPrice * item.quantity));
+    if (auto *field = card->findChild<QLineEdit *>(QStringLiteral("rowNote"))) {
+        const QString rowId = row.storedIds.first();
+        followNote(rowId, item);
+        const QString shown = m_noteTexts.value(rowId);
+        if (field->text() != shown) field->setText(shown);
+        paintQuickNotes(card, shown);
+    }
+    return true;
+}
+
+// The field shows the stored note (or the one being written) unless it was typed into since it was last saved.
+void TableSessionSheet::followNote(const QString &rowId, const BanSessionItemModel &item) {
+    if (!m_pendingNotes.contains(rowId)) m_savedNotes.insert(rowId, item.note.value_or(QString()));
+    if (!m_editedNotes.contains(rowId) || !m_noteTexts.contains(rowId))
+        m_noteTexts.insert(rowId, m_savedNotes.value(rowId));
+}
+
+void TableSessionSheet::paintQuickNotes(QWidget *card, const QString &note) {
+    for (QPushButton *b : card->findChildren<QPushButton *>(QStringLiteral("quickNote"))) {
+        const bool on = quickNoteChosen(note, b->property("chip").toString());
+        restyle(b, QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                                  " min-height: 26px; padding: 0 10px; font-size: 12px; }")
+                       .arg(on ? AppColors::css(AppColors::deepNavy) : AppColors::css(AppColors::white),
+                            on ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy),
+                            AppColors::css(AppColors::tables::cardLine)));
+    }
 }
 
 void TableSessionSheet::showError(const QString &message, int durationMs) {
@@ -534,6 +629,7 @@ QCoro::Task<> TableSessionSheet::removeRow(ShownRow row) {
 QCoro::Task<> TableSessionSheet::saveNote(QString rowId, QString note) {
     // Its field left the sheet as the line went to the kitchen; the person has been told.
     if (m_overtakenNotes.remove(rowId)) co_return;
+    m_editedNotes.remove(rowId); // the field's text is written (or already stored)
     if (m_pendingNotes.contains(rowId)) {
         m_queuedNotes.insert(rowId, note); // written in order, after the one on its way
         co_return;
@@ -560,6 +656,9 @@ QCoro::Task<> TableSessionSheet::saveNote(QString rowId, QString note) {
             self->m_pendingNotes.remove(rowId);
             self->m_queuedNotes.remove(rowId);
             if (self->m_savedNotes.value(rowId) == trimmed) self->m_savedNotes.insert(rowId, before);
+            // The field keeps the text that did not go (the next focus loss or the kitchen send writes it).
+            if (self->m_noteFields.value(rowId) && self->m_noteTexts.value(rowId).trimmed() == trimmed)
+                self->m_editedNotes.insert(rowId);
             self->m_refusedNotes.insert(rowId);
             self->showError(message, platform::ui::SnackDuration::Standard);
         }
@@ -578,9 +677,8 @@ void TableSessionSheet::toggleQuickNote(const ShownRow &row, const QString &chip
         field->setCursorPosition(int(next.size()));
     }
     saveNote(rowId, next);
-    m_signature.clear();
-    m_focusedRow = rowId; // keeps the typed text through the repaint
-    render(&m_items, false);
+    // The chips show their new state; the keyboard stays where it was (a tapped chip took it from the field).
+    if (QWidget *card = m_list->row(rowId)) paintQuickNotes(card, next);
 }
 
 QCoro::Task<> TableSessionSheet::addItems() {

@@ -5,7 +5,10 @@
 // a note is typed for it here says "Món đã gửi bếp: không sửa được ghi chú."); steppers and delete for unsent
 // rows (back-end steps of ±1 on one stored row, so taps from several devices all count); minus and cancel for sent
 // rows (reason, approval, one back-end transaction); the total, "Thêm món", the kitchen send and "Thanh toán"
-// (TableCheckoutFlow); "Chuyển" and "Huỷ bàn" in the header.
+// (TableCheckoutFlow); "Chuyển" and "Huỷ bàn" in the header. The rows are kept by key (a shown row's first stored
+// id) and changed in place: a re-read after a write, another device's change or the poll keeps the rows, the footer
+// and the row in view; a re-read in progress shows what was read last. A note field follows the stored note unless
+// typed into since it was last saved.
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
@@ -16,6 +19,8 @@
 #include <QHash>
 #include <QSet>
 #include <QPointer>
+#include <exception>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -23,6 +28,10 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace app {
+class KeyedRows;
+}
 
 namespace app::ban {
 
@@ -40,6 +49,7 @@ public:
     static std::function<QCoro::Task<>(QWidget *sheet, BanSessionModel session)> &addItemsStep();
 
     TableSessionSheet(BanTableModel table, BanSessionModel session, BanZoneModel zone, QWidget *parent = nullptr);
+    ~TableSessionSheet() override;
 
     const QList<ShownRow> &rows() const { return m_rows; }
     double total() const { return m_total; }
@@ -62,9 +72,15 @@ public:
     bool isCancelling() const { return m_cancelling; }
 
 private:
-    void render(const QList<BanSessionItemModel> *items, bool failed);
+    // `items` null: still loading (`error` null) or failed.
+    void render(const QList<BanSessionItemModel> *items, std::exception_ptr error);
+    void showState(QWidget *state);
     void reportOvertakenNotes();
     QWidget *buildRow(const ShownRow &row);
+    bool updateRow(QWidget *card, const ShownRow &row);
+    void followNote(const QString &rowId, const BanSessionItemModel &item);
+    void paintQuickNotes(QWidget *card, const QString &note);
+    const ShownRow *shownRow(const QString &rowId) const;
     void showError(const QString &text, int durationMs);
     void setCancelling(bool cancelling);
 
@@ -75,16 +91,19 @@ private:
     QList<ShownRow> m_rows;
     double m_total = 0;
     bool m_emptyShown = false;
-    QString m_signature;
-    QString m_focusedRow;
+    QString m_signature; // what the list shows: "" (nothing yet), "loading", "failed: …", "empty" or its rows
     QHash<QString, QString> m_noteTexts;  // row id → the field's text
     QHash<QString, QString> m_savedNotes; // row id → the note as stored (or being written)
     QSet<QString> m_pendingNotes;         // rows whose note is being written
+    QSet<QString> m_editedNotes;          // rows whose field was typed into since its text was last saved
     QHash<QString, QString> m_queuedNotes; // row id → the text to write after the one on its way
     QSet<QString> m_refusedNotes;          // rows whose last note write was refused (and said so)
     QSet<QString> m_overtakenNotes;        // rows sent while their note field was on the sheet
     QHash<QString, QPointer<QLineEdit>> m_noteFields;
-    QVBoxLayout *m_list;
+    QVBoxLayout *m_stateBox;            // the progress, the error or the empty state
+    QWidget *m_rowsHost;
+    std::unique_ptr<KeyedRows> m_list; // the shown rows, by their first stored id
+    QPointer<QWidget> m_state;
     QScrollArea *m_scroll;
     QLabel *m_totalLabel;
     SendKitchenButton *m_send;
