@@ -1,6 +1,7 @@
 // The manager's shift history reads whole in a narrow column: a member's long name wraps between its words in the
 // group's header and in a shift's row (the header grows for its lines), and the week's bar holds its label.
 #include "LocalTimes.h"
+#include "Shifts.h"
 #include "modules/chamcong/ManagerView.h"
 #include "modules/chamcong/ShiftWidgets.h"
 #include "platform/ui/Motion.h"
@@ -14,19 +15,6 @@
 
 using namespace app;
 using namespace app::chamcong;
-
-namespace {
-
-ShiftRecord historyShift(const QString &name, QDateTime in, std::optional<QDateTime> out) {
-    ShiftRecord r;
-    r.id = name + in.toString(Qt::ISODate);
-    r.staffName = name;
-    r.clockIn = in;
-    r.clockOut = out;
-    return r;
-}
-
-} // namespace
 
 TEST(ShiftHistoryFit, LongNamesWrapWholeAndTheWeekBarHoldsItsLabel) {
     testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
@@ -43,9 +31,9 @@ TEST(ShiftHistoryFit, LongNamesWrapWholeAndTheWeekBarHoldsItsLabel) {
         QList<QLabel *> names;
         for (const QString &name : longNames) {
             auto *group = new EmployeeGroup(
-                {name, {historyShift(name, at(2026, 12, 16, 10, 54), at(2026, 12, 16, 18, 54))}}, now, true, &host);
+                {name, {shift(name, at(2026, 12, 16, 10, 54), at(2026, 12, 16, 18, 54))}}, now, true, &host);
             col->addWidget(group);
-            auto *open = new ShiftRow(historyShift(name, at(2026, 12, 17, 13, 41), std::nullopt), ShiftRow::Kind::Full,
+            auto *open = new ShiftRow(shift(name, at(2026, 12, 17, 13, 41), std::nullopt), ShiftRow::Kind::Full,
                                       true, &host);
             open->refresh(now);
             col->addWidget(open);

@@ -1,6 +1,7 @@
 // The time clock's rules: manager test, elapsed text, photo names, figures, badges, periods and bars.
 #include "core/services/photos/PhotoNames.h"
 #include "LocalTimes.h"
+#include "Shifts.h"
 #include "modules/chamcong/ChamCongRules.h"
 #include "platform/facades/Location.h"
 
@@ -10,16 +11,6 @@ using namespace app;
 using namespace app::chamcong;
 
 namespace {
-
-
-ShiftRecord shift(const QString &name, QDateTime in, std::optional<QDateTime> out) {
-    ShiftRecord r;
-    r.id = name + in.toString(Qt::ISODate);
-    r.staffName = name;
-    r.clockIn = in;
-    r.clockOut = out;
-    return r;
-}
 
 // A point due north of (lat, lng) at `metres` along the ellipsoid.
 std::pair<double, double> northOf(double lat, double lng, double metres) {
