@@ -45,7 +45,7 @@ TEST_F(FloorKeepsPlace, AnotherDevicesChangesLeaveTheTableUnderTheFingerInPlace)
     const int top = under->mapTo(area->viewport(), QPoint(0, 0)).y();
     const auto expectInPlace = [&](const char *step, bool sameColumn = true) {
         SCOPED_TRACE(step);
-        if (sameColumn) EXPECT_EQ(cardAt(), under);
+        if (sameColumn) { EXPECT_EQ(cardAt(), under); }
         EXPECT_EQ(under->mapTo(area->viewport(), QPoint(0, 0)).y(), top);
     };
 

@@ -189,9 +189,9 @@ TEST_F(FloorLayout, APanelRowShowsTheWholeNameItHasRoomFor) {
         if (text == longest) {
             EXPECT_GT(name->height(), name->fontMetrics().height() + 4) << "the longest name wraps";
         }
-        if (text == shortName) EXPECT_TRUE(beside()) << "a short name keeps the time and the button beside it";
-        if (text == longerName) EXPECT_LE(need, room) << "the name this case is about fits the row";
-        if (text == longest) EXPECT_GT(need, room) << "the name this case is about is wider than the row";
+        if (text == shortName) { EXPECT_TRUE(beside()) << "a short name keeps the time and the button beside it"; }
+        if (text == longerName) { EXPECT_LE(need, room) << "the name this case is about fits the row"; }
+        if (text == longest) { EXPECT_GT(need, room) << "the name this case is about is wider than the row"; }
         QToolButton *close = row->closeButton();
         EXPECT_TRUE(row->rect().contains(QRect(close->mapTo(row, QPoint(0, 0)), close->size()))) << text.toStdString();
     }

@@ -148,7 +148,7 @@ TEST_P(AnchorOnRedraw, TheRowInViewStaysWhereItWas) {
     EXPECT_EQ(topOf(&list.area, key), top) << "as the redraw ends";
     drain();
     EXPECT_EQ(topOf(&list.area, key), top) << "once the events are handled";
-    if (c.pointer) EXPECT_EQ(keyAt(&list.area, point).toStdString(), key.toStdString());
+    if (c.pointer) { EXPECT_EQ(keyAt(&list.area, point).toStdString(), key.toStdString()); }
     QCursor::setPos(QPoint(-100, -100));
 }
 

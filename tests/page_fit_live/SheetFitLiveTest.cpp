@@ -251,11 +251,16 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
         env.container().invalidate(ban::sessionItemsProvider(sendingSession->id)); // read now, not at the next poll
         ban::TableSessionSheet::open(page, sendingTable, *sendingSession, zone, false);
         ban::TableSessionSheet *sheet = nullptr;
-        waitUntil([&] {
-            sheet = nav->currentRoute()->findChild<ban::TableSessionSheet *>();
-            return sheet && sheet->sendButton()->unsentCount() > 0;
-        });
-        if (sheet) sheet->sendButton()->press();
+        if (openerGot(
+                [&] {
+                    sheet = nav->currentRoute()->findChild<ban::TableSessionSheet *>();
+                    return sheet && sheet->sendButton()->unsentCount() > 0;
+                },
+                [&] {
+                    return sheet ? QStringLiteral("the table sheet shows no line to send")
+                                 : QStringLiteral("the table sheet never showed");
+                }))
+            sheet->sendButton()->press();
     };
 
     const QList<Opener> openers = {

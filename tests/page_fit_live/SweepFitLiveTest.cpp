@@ -114,7 +114,7 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
     ASSERT_TRUE(shell);
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
     const QList<pagefit::WindowSize> laptops{{1280, 800}, {1024, 600}, {1280, 690}, {1366, 738}};
-    const auto at = [&](const QString &name, QWidget *page, QList<pagefit::WindowSize> sizes) {
+    const auto at = [&](const QString &name, QWidget *, QList<pagefit::WindowSize> sizes) {
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             if (!resizeTo(size)) {
                 failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(size.width).arg(size.height);

@@ -324,7 +324,7 @@ TEST_F(PrinterScreensTest, HubColumnsAndReset) {
         ASSERT_EQ(heights.size(), 5);
         heightsAt[c.width] = heights;
         auto *card = find(QStringLiteral("hubCard_stations"));
-        if (c.ratio > 0) EXPECT_NEAR(card->width() / c.ratio, card->height(), 2.0) << c.width;
+        if (c.ratio > 0) { EXPECT_NEAR(card->width() / c.ratio, card->height(), 2.0) << c.width; }
         EXPECT_EQ(cutTexts(window.get()), QStringList()) << c.width;
         testsupport::saveScreenshot(window.get(), QStringLiteral("printer_hub_%1").arg(c.width));
         window.reset();
@@ -471,7 +471,7 @@ TEST_F(PrinterScreensTest, SettingsShowEveryControlWholeAtEveryWidth) {
         if (c.wide) {
             QWidget *preview = find(QStringLiteral("stationPreview"));
             ASSERT_TRUE(preview);
-            if (c.previewBeside) EXPECT_EQ(screen->previewBeside(), *c.previewBeside);
+            if (c.previewBeside) { EXPECT_EQ(screen->previewBeside(), *c.previewBeside); }
             if (screen->previewBeside())
                 EXPECT_GE(preview->width(), PrinterSettingsScreen::kPreviewMinWidth);
             else // under the fields, in the same scrolling pane

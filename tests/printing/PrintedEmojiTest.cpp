@@ -234,8 +234,9 @@ TEST_F(PrintedEmojiTest, EveryDocumentDrawsEachEmojiWhereItStands) {
             EXPECT_GE(ink, 0.2 * square);
             EXPECT_GE(colour, 0.01 * square);
             EXPECT_EQ(without.inkAndColourIn(roomAfter(without, emoji)).second, 0);
-            if (!emoji.after.isEmpty())
+            if (!emoji.after.isEmpty()) {
                 EXPECT_EQ(with.inkAndColourIn(with.bounds(emoji.after)).second, 0); // none over the text
+            }
         }
     }
 }

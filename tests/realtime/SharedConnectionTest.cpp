@@ -162,7 +162,7 @@ TEST(RealtimeSharedConnection, AfterRestRequestsTheSocketJoinsAndHearsChanges) {
             ASSERT_EQ(c.nextAnswer(), "201 ");
             c.write(upgradeRequest());
         }
-        if (pipelined) ASSERT_EQ(c.nextAnswer(), "201 ");
+        if (pipelined) { ASSERT_EQ(c.nextAnswer(), "201 "); }
         ASSERT_EQ(c.nextAnswer(), "101 ");
 
         const std::string topic = pipelined ? "realtime:shared-b" : "realtime:shared-a";

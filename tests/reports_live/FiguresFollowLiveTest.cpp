@@ -262,7 +262,7 @@ TEST_P(FiguresFollowLive, AnotherDevicesSalesVoidsAndExpensesReachTheOpenPages) 
     sell(10000);
     testsupport::settle(300);
     // (The owner's cash book follows its own rows' feed.)
-    if (cashier()) EXPECT_EQ(statementValue(finance, QStringLiteral("II. Chi phí")), QStringLiteral("210.000 đ"));
+    if (cashier()) { EXPECT_EQ(statementValue(finance, QStringLiteral("II. Chi phí")), QStringLiteral("210.000 đ")); }
     EXPECT_EQ(reports()->header()->todayCard()->value(), QStringLiteral("90 K Đ"));
     reports()->header()->refreshButton()->click();
     expectFollows("refresh",

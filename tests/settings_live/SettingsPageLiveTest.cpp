@@ -152,7 +152,7 @@ TEST_F(SettingsPageLive, TheRecoveryEmailSavedAfterSettingAPinShowsOnItsTileAtOn
     lock->handleDelayMs = 1;
     for (int round = 0; round < 2; ++round) {
         for (const QChar c : QStringLiteral("1357")) lock->pressKey(QString(c));
-        if (round == 0) ASSERT_TRUE(waitUntil([&] { return lock->step() == 1 && lock->digits().isEmpty(); }));
+        if (round == 0) { ASSERT_TRUE(waitUntil([&] { return lock->step() == 1 && lock->digits().isEmpty(); })); }
     }
     QLineEdit *field = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -261,7 +261,7 @@ TEST_F(Guard, EveryModuleTitleIsOneLineInsideItsTile) {
             const ModuleTile::TitleLayout &layout = tile->titleLayout();
             EXPECT_TRUE(layout.content.contains(title->geometry())) << layout.content.top() << " " << title->y();
             EXPECT_LE(title->height(), title->fontMetrics().height());
-            if (layout.subtitle) EXPECT_LT(title->geometry().bottom(), layout.subtitleBox.top());
+            if (layout.subtitle) { EXPECT_LT(title->geometry().bottom(), layout.subtitleBox.top()); }
             if (title->shownText() == tile->data().title) {
                 EXPECT_FALSE(layout.shortened);
                 EXPECT_TRUE(tile->toolTip().isEmpty());
@@ -270,7 +270,7 @@ TEST_F(Guard, EveryModuleTitleIsOneLineInsideItsTile) {
                 EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
                 EXPECT_EQ(tile->toolTip(), tile->data().title);
             }
-            if (tile->data().title == QStringLiteral("Bán hàng")) EXPECT_FALSE(layout.shortened);
+            if (tile->data().title == QStringLiteral("Bán hàng")) { EXPECT_FALSE(layout.shortened); }
         }
         const auto problems = testsupport::textFitProblems(&host);
         EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();

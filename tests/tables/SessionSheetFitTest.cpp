@@ -221,7 +221,7 @@ TEST_F(AddItemsScroll, TheListOpensAtItsTopWithTheThumbThere) {
         EXPECT_GE(bars, 1) << "forty products and no scroll bar";
         // Outside the sheet, nothing scrolls it: the sheet's own panel shows no scroll bar.
         for (QScrollArea *area : window.findChildren<QScrollArea *>(QStringLiteral("bottomSheetScroll")))
-            if (area->isVisible() && area->widget() == sheet) EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+            if (area->isVisible() && area->widget() == sheet) { EXPECT_FALSE(area->verticalScrollBar()->isVisible()); }
         if (size == QSize(1024, 768)) testsupport::saveScreenshot(&window, QStringLiteral("tables_add_items_top"));
         window.nav->pop();
         ASSERT_TRUE(waitUntil([&] { return !shown<AddItemsSheet>(); }));

@@ -105,8 +105,8 @@ TEST_F(Cells, TheFloorsListsStayWhileTheyReadAgainButNotAcrossAStoreSwitch) {
     const auto rereadSessions = env.container().read(app::ban::activeSessionsProvider);
     EXPECT_TRUE(reread.isLoading() && reread.hasValue());
     EXPECT_TRUE(rereadSessions.isLoading() && rereadSessions.hasValue());
-    if (reread.hasValue()) EXPECT_EQ(tablesOf(reread.value()), QSet<QString>{w.s1});
-    if (rereadSessions.hasValue()) EXPECT_TRUE(rereadSessions.value().contains(table));
+    if (reread.hasValue()) { EXPECT_EQ(tablesOf(reread.value()), QSet<QString>{w.s1}); }
+    if (rereadSessions.hasValue()) { EXPECT_TRUE(rereadSessions.value().contains(table)); }
 
     const qsizetype before = tables.size(), sessionsBefore = sessions.size();
     signIn(w.s2);

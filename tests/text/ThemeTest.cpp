@@ -271,7 +271,7 @@ TEST(ColorContrast, ARoleColourReadsOnWhiteAndOnItsOwnFace) {
         const QColor shade = readableOn(color, white);
         EXPECT_GE(contrastRatio(shade, white), kTextContrast) << c.color;
         EXPECT_EQ(shade == color, c.keptAsIs) << c.color;
-        if (color.hslSaturationF() > 0) EXPECT_NEAR(shade.hslHueF(), color.hslHueF(), 0.02) << c.color;
+        if (color.hslSaturationF() > 0) { EXPECT_NEAR(shade.hslHueF(), color.hslHueF(), 0.02) << c.color; }
         const QColor text = textOn(color);
         EXPECT_GE(contrastRatio(text, color), 4.0) << c.color;
     }

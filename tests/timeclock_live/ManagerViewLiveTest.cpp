@@ -403,7 +403,7 @@ TEST_F(RowAnchorTest, AtItsTopThePageLeavesNoRoomAboveTheOpenShiftsWhenMembersCl
     drain();
     EXPECT_EQ(bar->value(), 0);
     for (QWidget *w : mv->findChildren<QWidget *>(QStringLiteral("scrollSlack")))
-        if (auto *slack = dynamic_cast<app::ScrollSlack *>(w)) EXPECT_EQ(slack->room(), 0);
+        if (auto *slack = dynamic_cast<app::ScrollSlack *>(w)) { EXPECT_EQ(slack->room(), 0); }
     section = find(QStringLiteral("openSection"));
     ASSERT_TRUE(section);
     EXPECT_EQ(section->mapTo(area->viewport(), QPoint(0, 0)).y(), top) << "a gap above \"Đang làm ca\"";

@@ -203,7 +203,7 @@ TEST_F(SnackTest, NoticesInABurstGiveThePageItsRoomBack) {
     for (const auto &burst : bursts) {
         SCOPED_TRACE(burst.name);
         for (const Notice &n : burst.notices) {
-            if (n.afterGoing) ASSERT_TRUE(waitUntil([&] { return Snack::current(page) == nullptr; }));
+            if (n.afterGoing) { ASSERT_TRUE(waitUntil([&] { return Snack::current(page) == nullptr; })); }
             QWidget *snack = Snack::show(page, n.text.isEmpty() ? (n.room ? ready : done) : n.text,
                                          {.durationMs = n.ms, .bold = n.room, .makeRoom = n.room});
             if (!n.room) continue;

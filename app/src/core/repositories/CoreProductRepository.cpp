@@ -110,8 +110,6 @@ QCoro::Task<> runWatchAll(StreamSink<Products> sink, int intervalMs, BackendClie
     }
 }
 
-QCoro::Task<std::optional<ProductModel>> readProduct(QString id);
-
 QCoro::Task<QString> createProduct(BackendClient *client, QString name, std::optional<QString> category, QString unit,
                                    double sellPrice, double costPrice, ProductCreateOptions options) {
     const std::optional<QString> stored = co_await platform::backend::storeId();

@@ -70,8 +70,6 @@ void writeFile(const QString &path, const QByteArray &bytes) {
         throw platform::AppError(QStringLiteral("Không ghi được ảnh tạm: ") + path);
 }
 
-std::string s(const QString &text) { return text.toStdString(); }
-
 } // namespace
 
 void ClockActions::setClockForTests(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
