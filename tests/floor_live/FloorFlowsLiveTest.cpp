@@ -3,6 +3,7 @@
 #include "FloorScreenWorld.h"
 
 #include "modules/ban/screens/floor/FloorSheets.h"
+#include "modules/ban/kitchen_send/KitchenRoundSender.h"
 #include "modules/ban/kitchen_send/SendKitchenButton.h"
 #include "modules/ban/screens/floor/FloorWidgets.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -262,6 +264,9 @@ TEST_F(FloorFlows, ANoteTypedWhileAnotherDeviceSendsTheLineSaysItDidNotGo) {
 // in a small window and the laptops' ones, whether the sheet's lines scroll or not, also once the sheet has drawn
 // its lines again as sent.
 TEST_F(FloorFlows, TheKitchenSendNoticeCoversNothingOfTheSheet) {
+    // The notice stays on show through every check, however busy the machine.
+    app::ban::KitchenRoundSender::sentMs() = 600000;
+    const auto restore = qScopeGuard([] { app::ban::KitchenRoundSender::sentMs() = 3000; });
     env.container().overrideWith(app::ban::kitchenModuleActiveProvider,
                                  platform::state::Provider<bool>([](platform::state::Ref) { return true; }));
     const QString zone = seedZone(store, QString::fromUtf8("Trong nhà"));
@@ -314,9 +319,10 @@ TEST_F(FloorFlows, TheKitchenSendNoticeCoversNothingOfTheSheet) {
             // The lines drawn as sent, the notice still on show.
             ASSERT_TRUE(waitUntil(
                 [&] { return sheet->sendButton()->unsentCount() == 0 && !sheet->sendButton()->isSending(); }));
-            testsupport::settle(300);
-            ASSERT_TRUE(snack().contains(told)) << snack().toStdString();
-            EXPECT_TRUE(covered().isEmpty()) << covered().join(QLatin1Char('\n')).toStdString();
+            // Placed again once the sheet has settled: the notice then covers nothing (it goes only when hidden).
+            EXPECT_TRUE(waitUntil([&] { return snack().contains(told) && covered().isEmpty(); }))
+                << snack().toStdString() << "\n"
+                << covered().join(QLatin1Char('\n')).toStdString();
             saveScreenshot(
                 &window,
                 QStringLiteral("floor_session_sent_notice_%1x%2_%3").arg(size.width()).arg(size.height()).arg(lines));

@@ -1,7 +1,7 @@
 // A long floor that another device changes: the table under the finger stays the same card at the same place (a
 // table added before it moves it along its row, never out of view), and the panel keeps the rows of tables still
 // served. The side panel scrolled into its rows keeps the row under the pointer in place when a session closes, here
-// or on another device, when another table opens, and through the floor's periodic reads.
+// or on another device, when another table opens, and when the floor reads its lists again.
 #include "FloorScreenWorld.h"
 
 #include "modules/ban/screens/floor/BanRightPanel.h"
@@ -153,9 +153,15 @@ TEST_F(FloorKeepsPlace, TheSidePanelKeepsTheRowUnderThePointerWhenASessionCloses
     ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 10; }));
     expectInPlace("a table opened on another device");
 
-    // The floor reads its lists again every few moments (here every 100 ms): nothing moves.
-    testsupport::settle(500);
-    expectInPlace("the periodic reads");
+    // The floor reads its lists again (as after a write, or a poll that brings a change): nothing moves, the previous
+    // lists kept while it reads.
+    env.container().invalidate(app::ban::allBanTablesProvider);
+    env.container().invalidate(app::ban::activeSessionsProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        return !env.container().read(app::ban::allBanTablesProvider).isLoading() &&
+               !env.container().read(app::ban::activeSessionsProvider).isLoading();
+    }));
+    expectInPlace("a read again of its lists");
     QCursor::setPos(QPoint(-100, -100));
 }
 

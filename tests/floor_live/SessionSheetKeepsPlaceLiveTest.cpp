@@ -1,5 +1,5 @@
-// The table's session sheet reads its lines again after every write of its own, another device's change and its
-// periodic read: scrolled into its middle, it keeps the row under the pointer in place and its footer on show
+// The table's session sheet reads its lines again after every write of its own, another device's change and any
+// other read: scrolled into its middle, it keeps the row under the pointer in place and its footer on show
 // throughout. A line's note field follows another device's note unless the person has typed into it: a tapped
 // quick note leaves no keyboard in the field, and a field holding the focus but not typed into follows too.
 #include "FloorScreenWorld.h"
@@ -171,9 +171,11 @@ TEST_F(SessionSheetLive, TheRowUnderThePointerAndTheFooterStayThroughWritesAnoth
     })) << sheet->rows().size() << " rows shown";
     expectInPlace("another device's changes");
 
-    // The periodic reads (here every 100 ms) move nothing.
-    testsupport::settle(400);
-    expectInPlace("the periodic reads");
+    // A read again of the lines (as after a write, or a poll that brings a change) moves nothing, the previous rows
+    // kept while it reads.
+    env.container().invalidate(app::ban::sessionItemsProvider(session));
+    ASSERT_TRUE(waitUntil([&] { return !env.container().read(app::ban::sessionItemsProvider(session)).isLoading(); }));
+    expectInPlace("a read again");
 
     // The send: every row turns read-only (built again) and loses its note field; the rows above shrink.
     sheet->sendButton()->press();
@@ -238,8 +240,8 @@ TEST_F(SessionSheetLive, ANoteFieldFollowsAnotherDeviceUnlessTypedInto) {
         SCOPED_TRACE("a field typed into keeps its text, and writes it as it loses the focus");
         ASSERT_NO_FATAL_FAILURE(type(tea, QString::fromUtf8("Ít đá")));
         runSync(device.updateItemNote(tea, QString::fromUtf8("Nhiều đá")));
+        // The sheet has drawn what it read (its rows and fields change together).
         ASSERT_TRUE(waitUntil([&] { return storedHere(tea) == QString::fromUtf8("Nhiều đá"); })) << storedHere(tea).toStdString();
-        testsupport::settle(300);
         EXPECT_EQ(shows(tea), QString::fromUtf8("Ít đá"));
         EXPECT_TRUE(focused(tea));
         ASSERT_NO_FATAL_FAILURE(focus(soup));

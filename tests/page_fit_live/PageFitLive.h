@@ -339,9 +339,7 @@ protected:
             const QRect content = tile->titleLayout().content;
             if (const QLabel *title = tile->titleLabel(); title->isVisible() && !content.contains(title->geometry()))
                 out << QStringLiteral("the tile \"%1\" (%2×%3) holds its title's label outside its shape")
-                           .arg(tile->data().title)
-                           .arg(tile->width())
-                           .arg(tile->height());
+                           .arg(tile->data().title, QString::number(tile->width()), QString::number(tile->height()));
             QList<std::pair<QWidget *, PaintedText::Record>> texts;
             for (const PaintedText::Record &r : PaintedText::records(tile)) texts.append({tile, r});
             for (QWidget *part : tile->findChildren<QWidget *>())
@@ -354,18 +352,12 @@ protected:
                     out << QStringLiteral(
                                "the tile \"%1\" (%2×%3) paints \"%4\" at %5,%6 %7×%8, outside its shape's %9,%10 "
                                "%11×%12")
-                               .arg(tile->data().title)
-                               .arg(tile->width())
-                               .arg(tile->height())
-                               .arg(r.drawn)
-                               .arg(qRound(box.x()))
-                               .arg(qRound(box.y()))
-                               .arg(qRound(box.width()))
-                               .arg(qRound(box.height()))
-                               .arg(content.x())
-                               .arg(content.y())
-                               .arg(content.width())
-                               .arg(content.height());
+                               .arg(tile->data().title, QString::number(tile->width()),
+                                    QString::number(tile->height()), r.drawn, QString::number(qRound(box.x())),
+                                    QString::number(qRound(box.y())), QString::number(qRound(box.width())),
+                                    QString::number(qRound(box.height())), QString::number(content.x()),
+                                    QString::number(content.y()), QString::number(content.width()),
+                                    QString::number(content.height()));
             }
         }
         for (AddModuleTile *add : window->findChildren<AddModuleTile *>()) {

@@ -70,9 +70,7 @@ protected:
                 if (size.height != 768) continue; // the chart's width is what moves its labels
                 if (!resizeTo(size)) {
                     failures << QStringLiteral("%1: the window cannot take %2×%3")
-                                    .arg(view)
-                                    .arg(size.width)
-                                    .arg(size.height);
+                                    .arg(view, QString::number(size.width), QString::number(size.height));
                     continue;
                 }
                 check(view, size);

@@ -214,8 +214,9 @@ void SheetsFit::runSheets(std::optional<SheetGroup> group) {
                 },
                 [&] {
                     return QStringLiteral("the row of product %1 never showed its button \"%2\" (%3 product rows)")
-                        .arg(productId, name)
-                        .arg(nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")).size());
+                        .arg(productId, name,
+                             QString::number(
+                                 nav->currentRoute()->findChildren<QWidget *>(QStringLiteral("productRow")).size()));
                 });
             return found;
         };

@@ -1,5 +1,6 @@
 #include "screens/modules/ModuleTile.h"
 
+#include "platform/ui/WrittenText.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/PaintedText.h"
 
@@ -83,9 +84,8 @@ ModuleTile::TitleLayout ModuleTile::titleLayoutFor(const QString &title, const Q
     out.subtitleBox = QRect(out.content.left(), out.content.bottom() - subtitleH + 1, out.content.width(), subtitleH);
     QFont f = base;
     f.setWeight(QFont::Black);
-    // One line: the largest font, down to the smallest, that holds the whole title on the line and the line in the
-    // tile; a title still wider than its line ends in "…".
-    // (Measured as the label shortens it.)
+    // One line: the largest font, down to the smallest, that holds the whole title on the line (measured as the label
+    // shortens it) and the line in the tile; a title still wider than its line ends in "…".
     const auto fits = [&](const QFontMetrics &fm) {
         return fm.elidedText(title, Qt::ElideRight, out.content.width()) == title;
     };
@@ -158,7 +158,7 @@ void ModuleTile::layoutTitle() {
     f.setWeight(QFont::Black);
     m_title->setFont(f);
     m_title->setGeometry(m_layout.title);
-    setToolTip(m_layout.shortened ? m_data.title : QString());
+    platform::ui::setWrittenToolTip(this, m_layout.shortened ? m_data.title : QString());
 }
 
 void ModuleTile::syncTitleShown() { m_title->setVisible(!m_editing && qFuzzyCompare(m_scale, 1.0)); }

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QLocale>
 #include <QPaintEngine>
 #include <QRawFont>
 #include <QTextLayout>
@@ -54,10 +55,8 @@ GlyphPicture glyphPicture(const QRawFont &font, quint32 glyph) {
     static thread_local QHash<QString, GlyphPicture> pictures;
     const qreal pixels = font.pixelSize();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                            .arg(font.familyName(), font.styleName())
-                            .arg(font.weight())
-                            .arg(pixels)
-                            .arg(glyph);
+                            .arg(font.familyName(), font.styleName(), QString::number(font.weight()),
+                                 QString::number(pixels, 'g', QLocale::FloatingPointShortest), QString::number(glyph));
     const auto it = pictures.constFind(key);
     if (it != pictures.cend()) return *it; // the same picture: a document holds it once
 
