@@ -1,6 +1,8 @@
 #pragma once
-// A painted widget that reports a left-button tap; subclasses draw it.
-#include <QMouseEvent>
+// A painted widget that reports a left-button tap (its own press and release, see `platform::ui::Tap`); subclasses
+// draw it.
+#include "platform/ui/Tap.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -8,13 +10,13 @@ namespace app {
 
 class TapArea : public QWidget {
 public:
-    explicit TapArea(QWidget *parent = nullptr) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onTap) onTap();
+    explicit TapArea(QWidget *parent = nullptr) : QWidget(parent) {
+        setCursor(Qt::PointingHandCursor);
+        platform::ui::Tap::on(this)->tapped = [this](const platform::ui::TapPoint &) {
+            if (const auto tap = onTap) tap();
+        };
     }
+    std::function<void()> onTap;
 };
 
 } // namespace app

@@ -1,0 +1,121 @@
+#include "platform/ui/Tap.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform::ui {
+
+namespace {
+const char *const kTapName = "tapRule";
+}
+
+Tap::Tap(QWidget *widget) : QObject(widget), m_widget(widget) {
+    setObjectName(QString::fromLatin1(kTapName));
+    widget->installEventFilter(this);
+}
+
+Tap *Tap::on(QWidget *widget) {
+    if (!widget) return nullptr;
+    if (Tap *tap = of(widget)) return tap;
+    return new Tap(widget);
+}
+
+Tap *Tap::on(QWidget *widget, std::function<void()> tapped) {
+    Tap *tap = on(widget);
+    if (tap) tap->tapped = [tapped = std::move(tapped)](const TapPoint &) {
+        if (tapped) tapped();
+    };
+    return tap;
+}
+
+Tap *Tap::of(const QWidget *widget) {
+    return widget ? widget->findChild<Tap *>(QString::fromLatin1(kTapName), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void Tap::setInside(bool inside) {
+    if (inside == m_inside) return;
+    m_inside = inside;
+    if (const auto look = pressedChanged) look(inside);
+}
+
+void Tap::cancel() {
+    if (m_long) m_long->stop();
+    if (!m_down) return;
+    m_down = false;
+    setInside(false);
+}
+
+bool Tap::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_widget) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton || m_down) return m_down;
+        const QPoint pos = e->position().toPoint();
+        if (accepts && !accepts(pos)) return false;
+        e->accept();
+        m_down = true;
+        m_longFired = false;
+        m_pressPos = pos;
+        if (longPressMs > 0 && longPressed) {
+            if (!m_long) {
+                m_long = new QTimer(this);
+                m_long->setSingleShot(true);
+                connect(m_long, &QTimer::timeout, this, [this] {
+                    if (!m_down || !m_inside) return;
+                    m_longFired = true;
+                    const auto fire = longPressed;
+                    QPointer<Tap> self(this);
+                    setInside(false);
+                    if (self && fire) fire();
+                });
+            }
+            m_long->start(longPressMs);
+        }
+        setInside(true);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_down) return false;
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if ((pos - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
+            if (m_long) m_long->stop();
+            if (dragCancels) {
+                cancel();
+                return false;
+            }
+        }
+        if (!m_longFired) setInside(m_widget->rect().contains(pos));
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton || !m_down) return false;
+        if (m_long) m_long->stop();
+        m_down = false;
+        const bool tap = !m_longFired && m_widget->rect().contains(e->position().toPoint());
+        const TapPoint at{e->position().toPoint(), e->globalPosition().toPoint(), m_pressPos};
+        e->accept();
+        // The widget (and this) may go in either call: nothing of them is read afterwards.
+        const auto act = tapped;
+        QPointer<Tap> self(this);
+        setInside(false);
+        if (self && tap && act) act(at);
+        return true;
+    }
+    case QEvent::Hide:
+        cancel();
+        return false;
+    case QEvent::EnabledChange:
+        if (!m_widget->isEnabled()) cancel();
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace platform::ui
