@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QResizeEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QHash>
 #include <QTimer>
 #include <QWidget>
@@ -99,6 +100,33 @@ Qt::WindowFlags flagsFor(const SnackOptions &options) {
     return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 }
 
+// A list of the page at its end stays at its end while notices take room from the page: its last row (the last card's
+// action) scrolls up clear of the room instead of going under it. A list scrolled elsewhere keeps its place.
+class EndKeeper : public QObject {
+public:
+    static void keep(QAbstractScrollArea *area, QObject *life) {
+        if (!area->findChild<EndKeeper *>(QString(), Qt::FindDirectChildrenOnly)) new EndKeeper(area, life);
+    }
+
+private:
+    EndKeeper(QAbstractScrollArea *area, QObject *life)
+        : QObject(area), m_area(area), m_lastMax(area->verticalScrollBar()->maximum()),
+          m_lastView(area->viewport()->height()) {
+        QScrollBar *bar = area->verticalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+            // Only the view's own shrinking moves it: rows that came while it shows leave it where it is.
+            const int view = m_area->viewport()->height();
+            if (view < m_lastView && bar->value() >= m_lastMax && max > m_lastMax) bar->setValue(max);
+            m_lastMax = max;
+            m_lastView = view;
+        });
+        connect(life, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    QAbstractScrollArea *m_area;
+    int m_lastMax;
+    int m_lastView;
+};
+
 // The room notices take from the bottom of a page: one per page, holding the page's own margins from before the first
 // notice took room and the room each notice asks for. The page's bottom margin is its own plus the most any notice
 // asks for (rooms never add up); once the last one lets go, the page has its own margins again and the room goes.
@@ -126,6 +154,8 @@ public:
 private:
     explicit PageRoom(QWidget *page) : QObject(page), m_page(page), m_own(page->contentsMargins()) {
         setObjectName(QString::fromLatin1(kName));
+        for (QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>())
+            if (area->isVisible()) EndKeeper::keep(area, this);
     }
 
     void update() {

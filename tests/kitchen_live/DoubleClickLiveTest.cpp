@@ -1,8 +1,8 @@
-// A cook's double click on a ticket's action, the column scrolled to its middle, in both layouts: the ticket leaves
-// its column at the first click and another card slides under the pointer, where the second click lands, also a few
-// pixels off (a shaky hand, a finger's second tap). Exactly one ticket changes on the back end per double click; then
-// a click on the card under the pointer acts once the pointer clearly moved onto it, or once the double-click
-// interval has passed.
+// A cook's second press on a ticket's action, the column scrolled to its middle, in both layouts: the ticket leaves
+// its column at the first press and the cards below move up; the second press 120 ms later, wherever it lands on them
+// (moves up to 40 px), released at once or held 0.5 s, changes nothing. Exactly one ticket changes on the back end per
+// round; a press on a card that did not move acts at once, and so does a press once the double-click interval is over.
+// The guard's clock is the test's.
 #include "KitchenWorld.h"
 
 #include "core/providers/SessionProvider.h"
@@ -69,19 +69,6 @@ protected:
         ids.sort();
         return ids;
     }
-    // The pointer moved onto the window at `global`, then a press and a release there, through the window system's
-    // path: the widget under the pointer gets each.
-    static void moveTo(QWidget *window, QPoint global) {
-        QCursor::setPos(global);
-        QWindow *handle = window->windowHandle();
-        QTest::mouseMove(handle, handle->mapFromGlobal(global));
-    }
-    static void clickAt(QWidget *window, QPoint global) {
-        QCursor::setPos(global);
-        QWindow *handle = window->windowHandle();
-        QTest::mouseMove(handle, handle->mapFromGlobal(global));
-        QTest::mouseClick(handle, Qt::LeftButton, {}, handle->mapFromGlobal(global));
-    }
 };
 
 TEST_P(DoubleClick, ChangesTheTicketAimedAtOnly) {
@@ -89,17 +76,18 @@ TEST_P(DoubleClick, ChangesTheTicketAimedAtOnly) {
     const QString from = QString::fromLatin1(c.from);
     const QString to = QString::fromLatin1(c.to);
     const QString action = QString::fromUtf8(c.button);
-    // A long interval: a busy machine's turns between the two clicks never outlast it.
-    QStyleHints *hints = QGuiApplication::styleHints();
-    const int interval = hints->mouseDoubleClickInterval();
-    hints->setMouseDoubleClickInterval(60000);
-    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+    qint64 now = 1000000;
+    app::PressGuard::setClock([&] { return now; });
+    const auto restore = qScopeGuard([] { app::PressGuard::setClock({}); });
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     env.container().overrideWith(
         app::kitchenRepositoryProvider,
         platform::state::Provider<std::shared_ptr<KitchenRepository>>([](platform::state::Ref) {
             return std::make_shared<KitchenRepository>(app::KitchenFeedOptions{nullptr, {}, 500});
         }));
-    seed(from, 18);
+    const QList<QPoint> moves{{0, 0}, {3, 3}, {0, 12}, {12, 0}, {0, 16}, {20, 20}, {0, 40}};
+    const int tickets = 2 * int(moves.size()) + 16;
+    seed(from, tickets);
     app::SessionData session;
     session.storeId = w.s1;
     session.userId = w.alice;
@@ -108,27 +96,33 @@ TEST_P(DoubleClick, ChangesTheTicketAimedAtOnly) {
     app::bep::KitchenScreen screen;
     screen.resize(c.wide ? 1280 : 560, 800);
     screen.show();
-    ASSERT_TRUE(waitUntil([&] { return screen.cards(from).size() == 18; }));
+    ASSERT_TRUE(waitUntil([&] { return screen.cards(from).size() == tickets; }));
     ASSERT_EQ(screen.isWide(), c.wide);
     app::bep::TicketList *list = screen.list(from);
     if (!c.wide) screen.tabs()->setCurrentWidget(list);
     ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->verticalScrollBar()->maximum() > 300; }));
-    const QPoint away = screen.mapToGlobal(QPoint(4, 4));
-    const auto cardAt = [](QPoint global) -> app::bep::TicketCard * {
-        for (QWidget *w = QApplication::widgetAt(global); w; w = w->parentWidget())
+    // What is under a point of the window (the offscreen screen may be narrower than the wide window).
+    const auto widgetAt = [&](QPoint global) { return screen.childAt(screen.mapFromGlobal(global)); };
+    const auto cardAt = [&](QPoint global) -> app::bep::TicketCard * {
+        for (QWidget *w = widgetAt(global); w; w = w->parentWidget())
             if (auto *card = qobject_cast<app::bep::TicketCard *>(w)) return card;
         return nullptr;
     };
-    QStringList changed; // the tickets the clicks aimed at
-
-    // The first click of a double click on the action of the card nearest the middle of the view (with cards above
-    // it); once its ticket has left the column, the action of the card under the pointer (nullptr: none).
-    struct Round {
-        QPoint global;
-        QPushButton *under = nullptr;
+    QWindow *handle = screen.windowHandle();
+    const auto press = [&](QPoint global) {
+        QCursor::setPos(global);
+        QTest::mouseMove(handle, handle->mapFromGlobal(global));
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(global));
     };
-    const auto firstClick = [&]() -> Round {
-        moveTo(&screen, away); // whatever the last round held is let go
+    const auto release = [&](QPoint global) {
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(global));
+    };
+    const auto buttonOf = [&](app::bep::TicketCard *card) { return card ? card->button(action) : nullptr; };
+    QStringList changed; // the tickets the presses aimed at
+
+    // The first press and release on the action of the card nearest the middle of the view (with cards above it);
+    // once its ticket has left the column, the card under the pointer (nullptr: none).
+    const auto firstPress = [&](QPoint &global) -> app::bep::TicketCard * {
         QScrollBar *bar = list->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         QCoreApplication::processEvents();
@@ -146,71 +140,85 @@ TEST_P(DoubleClick, ChangesTheTicketAimedAtOnly) {
                 button = b;
             }
         }
-        if (!button) return {};
+        if (!button) return nullptr;
         const QString aimedId = aimed->ticket().ticket.id;
-        const QPoint global = button->mapToGlobal(button->rect().center());
-        clickAt(&screen, global);
+        global = button->mapToGlobal(button->rect().center());
+        now += interval; // apart from the round before
+        press(global);
+        now += 40;
+        release(global);
         changed << aimedId;
         const bool left = waitUntil([&] {
             const app::bep::TicketCard *card = screen.cardOf(aimedId);
+            app::bep::TicketCard *under = cardAt(global);
             return scalar("SELECT status FROM public.kitchen_tickets WHERE id = $1", {aimedId}) == to && card &&
-                   card->status() == to;
+                   card->status() == to && under && under->ticket().ticket.id != aimedId;
         });
-        if (!left) return {global};
-        auto *under = qobject_cast<QPushButton *>(QApplication::widgetAt(global));
-        app::bep::TicketCard *card = cardAt(global);
-        if (!under || !under->text().contains(action) || !card || card->ticket().ticket.id == aimedId) return {global};
-        return {global, under};
+        return left ? cardAt(global) : nullptr;
     };
 
-    // The second click lands where the first did, or a few pixels off.
-    const int drag = hints->startDragDistance();
-    for (const QPoint move :
-         {QPoint(0, 0), QPoint(2, 3), QPoint(3, 3), QPoint(-4, 5), QPoint(5, 5), QPoint(drag, drag)}) {
-        SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y());
-        const Round round = firstClick();
-        ASSERT_TRUE(round.under) << "another card's action under the pointer after the first click";
-        const QPoint second = round.global + move;
-        ASSERT_EQ(QApplication::widgetAt(second), round.under);
-        clickAt(&screen, second);
-    }
-    // Whatever a second click would have written has reached the back end by now.
+    for (const bool held : {false, true})
+        for (const QPoint move : moves) {
+            SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y() << (held ? ", held" : ""));
+            QPoint global;
+            ASSERT_TRUE(firstPress(global)) << "another card under the pointer after the first press";
+            now += 80;
+            const QPoint second = global + move;
+            app::bep::TicketCard *under = cardAt(second);
+            ASSERT_TRUE(under) << "a card under the second press";
+            ASSERT_EQ(under->status(), from);
+            press(second);
+            now += held ? 500 : 40;
+            release(second);
+        }
+    // Whatever a second press would have written has reached the back end by now.
     testsupport::settle(600);
     changed.sort();
     EXPECT_EQ(idsIn(to).join(' ').toStdString(), changed.join(' ').toStdString())
-        << "a second click acted on another ticket";
-    EXPECT_EQ(screen.cards(from).size(), 12);
+        << "a second press acted on a ticket that had moved";
 
-    // Moved clearly onto the card under the pointer, a click acts on it.
+    // The cards after the one that left stayed where they were (those before it moved down to close the gap): the
+    // action of one below acts at once.
     {
-        const Round round = firstClick();
-        ASSERT_TRUE(round.under);
-        const QPoint moved = round.global + QPoint(app::PressGuard::tolerance() + 1, 0);
-        ASSERT_EQ(QApplication::widgetAt(moved), round.under);
-        changed << cardAt(moved)->ticket().ticket.id;
-        clickAt(&screen, moved);
+        QPoint global;
+        app::bep::TicketCard *slidIn = firstPress(global);
+        ASSERT_TRUE(slidIn);
+        now += 80;
+        app::bep::TicketCard *below = nullptr;
+        for (app::bep::TicketCard *card : list->cards()) {
+            QPushButton *b = buttonOf(card);
+            if (below || !b || b->visibleRegion().isEmpty()) continue;
+            if (b->mapToGlobal(QPoint()).y() > global.y() + 40) below = card;
+        }
+        ASSERT_TRUE(below) << "a card below in view";
+        changed << below->ticket().ticket.id;
+        QPushButton *b = buttonOf(below);
+        press(b->mapToGlobal(b->rect().center()));
+        release(b->mapToGlobal(b->rect().center()));
         ASSERT_TRUE(waitUntil([&] { return countIn(to) == changed.size(); }));
-    }
-    // Still, once the double-click interval has passed, a click acts on it.
-    {
-        hints->setMouseDoubleClickInterval(300);
-        const Round round = firstClick();
-        ASSERT_TRUE(round.under);
-        ASSERT_TRUE(waitUntil([&] { return !app::PressGuard::holds(round.under, round.global); }));
-        changed << cardAt(round.global)->ticket().ticket.id;
-        clickAt(&screen, round.global);
+        // Once the interval is over, a press where the first landed acts on the card there.
+        now += interval;
+        app::bep::TicketCard *there = cardAt(global);
+        ASSERT_TRUE(there && buttonOf(there));
+        ASSERT_EQ(widgetAt(global), buttonOf(there));
+        changed << there->ticket().ticket.id;
+        press(global);
+        release(global);
         ASSERT_TRUE(waitUntil([&] { return countIn(to) == changed.size(); }));
     }
     testsupport::settle(600);
     changed.sort();
     EXPECT_EQ(idsIn(to).join(' ').toStdString(), changed.join(' ').toStdString());
+    QCursor::setPos(QPoint(-100, -100));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DoubleClick,
                          ::testing::Values(DoubleClickCase{"wideDone", true, "dang_lam", "✓ Xong", "xong"},
                                            DoubleClickCase{"wideStart", true, "cho", "▶ Bắt đầu làm", "dang_lam"},
+                                           DoubleClickCase{"wideReopen", true, "xong", "↩ Mở lại", "dang_lam"},
                                            DoubleClickCase{"narrowDone", false, "dang_lam", "✓ Xong", "xong"},
-                                           DoubleClickCase{"narrowStart", false, "cho", "▶ Bắt đầu làm", "dang_lam"}),
+                                           DoubleClickCase{"narrowStart", false, "cho", "▶ Bắt đầu làm", "dang_lam"},
+                                           DoubleClickCase{"narrowReopen", false, "xong", "↩ Mở lại", "dang_lam"}),
                          [](const ::testing::TestParamInfo<DoubleClickCase> &info) {
                              return std::string(info.param.name);
                          });

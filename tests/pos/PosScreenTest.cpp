@@ -168,92 +168,146 @@ TEST_F(WideCounter, WideWindowShowsTheCartBesideTheProducts) {
     EXPECT_TRUE(waitUntil([&] { return cartState().isEmpty(); }));
 }
 
-// A double click on the bin of the cart's first line takes that line out only: the next line comes under the pointer
-// (shown before the second click) and takes no press, also where the second click lands a few pixels off; moved
-// clearly onto it, or once the double-click interval has passed, the pointer takes it out too. The interval is long
-// while the second click must be held, so that a busy machine's turns cannot outlast it.
-TEST_F(WideCounter, ADoubleClickOnALinesBinTakesOutThatLineOnly) {
-    QStyleHints *hints = QGuiApplication::styleHints();
-    const int interval = hints->mouseDoubleClickInterval();
-    hints->setMouseDoubleClickInterval(60000);
-    const auto restore = qScopeGuard([&] {
-        hints->setMouseDoubleClickInterval(interval);
+// A second press on the cart's bins, 120 ms after the first, in the wide cart and in the cart sheet: the first takes
+// its line out and the lines below move up; the second, wherever it lands on them, released at once or held 0.5 s,
+// takes nothing out. A press on a line above (which stayed) takes it out at once, and so does a press on the line that
+// slid in once the double-click interval is over. The guard's clock is the test's.
+struct CartPressCase {
+    const char *name;
+    bool sheet;
+};
+
+void PrintTo(const CartPressCase &c, std::ostream *out) { *out << c.name; }
+
+class CartSecondPress : public PosScreenTest, public ::testing::WithParamInterface<CartPressCase> {
+protected:
+    CartSecondPress() : PosScreenTest(GetParam().sheet ? QSize(420, 860) : QSize(1180, 820)) {}
+};
+
+TEST_P(CartSecondPress, TakesOutTheLineAimedAtOnly) {
+    qint64 now = 1000000;
+    app::PressGuard::setClock([&] { return now; });
+    const auto restore = qScopeGuard([] {
+        app::PressGuard::setClock({});
         QCursor::setPos(QPoint(-100, -100));
     });
-    PosScreen *screen = open();
-    CartPanel *panel = screen->embeddedCart();
-    const auto binOf = [&](const QString &name) -> QtyButton * {
-        for (CartLineRow *row : panel->lineRows())
-            if (row->accessibleName() == name && row->isVisible())
-                for (QtyButton *b : row->findChildren<QtyButton *>())
-                    if (b->iconName() == QStringLiteral("delete")) return b;
-        return nullptr;
-    };
-    const auto under = [&](QPoint at) { return window.childAt(window.mapFromGlobal(at)); };
-    QWindow *handle = window.windowHandle();
-    const auto moveTo = [&](QPoint at) {
-        QCursor::setPos(at);
-        QTest::mouseMove(handle, handle->mapFromGlobal(at));
-    };
-    const auto clickAt = [&](QPoint at) {
-        moveTo(at);
-        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
-    };
-    const QStringList names{QString::fromUtf8("Cà Phê Sữa"), QString::fromUtf8("Bánh mì thịt"),
-                            QString::fromUtf8("Khăn lạnh")};
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QList<ProductModel> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << product(QStringLiteral("c0000000-0000-4000-8000-0000000000%1").arg(i, 2, 10, QChar('0')),
+                          QStringLiteral("Món %1").arg(i, 2, 10, QChar('0')), 10000 + i * 1000);
+    data().products = twelve;
+    auto *screen = new PosScreen;
+    window.nav->push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 12; }));
     const auto lineNames = [&] {
         QStringList out;
         for (const CartLine &line : cartState().lines) out << line.productName;
         return out;
     };
-    // A cart of the three lines; the first click on the first line's bin; the bin that came under the pointer.
-    const auto firstClick = [&](QPoint &global) -> QtyButton * {
-        moveTo(window.mapToGlobal(QPoint(4, 4))); // whatever the last round held is let go
+    const auto fill = [&] {
         cart().clearCart();
-        for (const QString &name : names) tap(card(screen, name));
-        QtyButton *bin = nullptr;
-        if (!waitUntil([&] { return lineNames() == names && (bin = binOf(names[0])) != nullptr; })) return nullptr;
-        global = bin->mapToGlobal(bin->rect().center());
-        clickAt(global);
-        QtyButton *next = nullptr;
-        if (!waitUntil([&] {
-                next = binOf(names[1]);
-                return next && under(global) == next;
-            }))
-            return nullptr;
-        return lineNames() == names.mid(1) ? next : nullptr;
+        for (const ProductModel &p : twelve) cart().addProduct(p);
+        return waitUntil([&] { return lineNames().size() == 12; });
+    };
+    ASSERT_TRUE(fill());
+    CartPanel *panel = screen->embeddedCart();
+    if (GetParam().sheet) {
+        QTest::mouseClick(screen->cartBar(), Qt::LeftButton, {}, QPoint(4, screen->cartBar()->height() / 2));
+        ASSERT_TRUE(waitUntil([&] { return (panel = window.findChild<CartPanel *>(QStringLiteral("cartSheet"))); }));
+    }
+    ASSERT_TRUE(panel && waitUntil([&] { return panel->isVisible() && panel->lineRows().size() == 12; }));
+    QWindow *handle = window.windowHandle();
+    const auto press = [&](QPoint at) {
+        QCursor::setPos(at);
+        QTest::mouseMove(handle, handle->mapFromGlobal(at));
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
+    };
+    const auto release = [&](QPoint at) { QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at)); };
+    const auto rowAt = [&](QPoint at) -> CartLineRow * {
+        for (QWidget *w = window.childAt(window.mapFromGlobal(at)); w; w = w->parentWidget())
+            if (auto *row = qobject_cast<CartLineRow *>(w)) return row;
+        return nullptr;
+    };
+    // The bin of the third line shown from the top of the cart's view, with lines below it.
+    const auto aimedBin = [&]() -> QtyButton * {
+        QList<QtyButton *> bins;
+        for (CartLineRow *row : panel->lineRows())
+            if (row->isVisible())
+                for (QtyButton *b : row->findChildren<QtyButton *>())
+                    if (b->iconName() == QStringLiteral("delete") && !b->visibleRegion().isEmpty()) bins << b;
+        std::sort(bins.begin(), bins.end(), [](QtyButton *x, QtyButton *y) {
+            return x->mapToGlobal(QPoint()).y() < y->mapToGlobal(QPoint()).y();
+        });
+        return bins.size() > 4 ? bins[2] : nullptr;
+    };
+    // The first press and release on the aimed bin; its line gone, the line that slid in is under the pointer.
+    const auto firstPress = [&](QPoint &at, QString &gone) {
+        if (!fill()) return false;
+        QtyButton *bin = aimedBin();
+        if (!bin) return false;
+        at = bin->mapToGlobal(bin->rect().center());
+        gone = rowAt(at) ? rowAt(at)->accessibleName() : QString();
+        now += interval; // the cart's own filling is long over
+        press(at);
+        now += 40;
+        release(at);
+        return waitUntil([&] { return !lineNames().contains(gone) && rowAt(at) && rowAt(at)->accessibleName() != gone; });
     };
 
-    const int drag = hints->startDragDistance();
-    for (const QPoint move :
-         {QPoint(0, 0), QPoint(2, 3), QPoint(3, 3), QPoint(-4, 5), QPoint(5, 5), QPoint(drag, drag)}) {
-        SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y());
-        QPoint global;
-        QtyButton *next = firstClick(global);
-        ASSERT_TRUE(next);
-        ASSERT_EQ(under(global + move), next);
-        clickAt(global + move);
-        EXPECT_EQ(lineNames(), names.mid(1)) << "the second click took out the line that came under the pointer";
-    }
+    for (const bool held : {false, true})
+        for (const QPoint move : {QPoint(0, 0), QPoint(3, 3), QPoint(0, 12), QPoint(12, 0), QPoint(0, 16),
+                                  QPoint(20, 20), QPoint(0, 40)}) {
+            SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y() << (held ? ", held" : ""));
+            QPoint at;
+            QString gone;
+            ASSERT_TRUE(firstPress(at, gone));
+            const QStringList left = lineNames();
+            ASSERT_EQ(left.size(), 11);
+            now += 80;
+            ASSERT_TRUE(rowAt(at + move)) << "a line under the second press";
+            press(at + move);
+            now += held ? 500 : 40;
+            release(at + move);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(lineNames(), left) << "the second press took out a line that had moved";
+            now += interval;
+        }
 
-    // Moved clearly onto the next bin, the pointer takes its line out.
-    QPoint global;
-    QtyButton *next = firstClick(global);
-    ASSERT_TRUE(next);
-    const QPoint moved = global + QPoint(0, app::PressGuard::tolerance() + 1);
-    ASSERT_EQ(under(moved), next);
-    clickAt(moved);
-    EXPECT_EQ(lineNames(), names.mid(2));
-
-    // So does a click where the first landed, once the double-click interval has passed.
-    hints->setMouseDoubleClickInterval(300);
-    next = firstClick(global);
-    ASSERT_TRUE(next);
-    ASSERT_TRUE(waitUntil([&] { return !app::PressGuard::holds(next, global); }));
-    clickAt(global);
-    EXPECT_EQ(lineNames(), names.mid(2));
+    // A line above the one that went stayed where it was: a press on its bin acts at once.
+    QPoint at;
+    QString gone;
+    ASSERT_TRUE(firstPress(at, gone));
+    now += 80;
+    const auto topBin = [&]() -> QtyButton * {
+        QtyButton *top = nullptr;
+        for (CartLineRow *row : panel->lineRows())
+            for (QtyButton *b : row->findChildren<QtyButton *>())
+                if (b->iconName() == QStringLiteral("delete") && !b->visibleRegion().isEmpty() &&
+                    (!top || b->mapToGlobal(QPoint()).y() < top->mapToGlobal(QPoint()).y()))
+                    top = b;
+        return top;
+    };
+    QtyButton *aboveBin = topBin();
+    ASSERT_TRUE(aboveBin && rowAt(aboveBin->mapToGlobal(aboveBin->rect().center())));
+    const QString aboveName = rowAt(aboveBin->mapToGlobal(aboveBin->rect().center()))->accessibleName();
+    press(aboveBin->mapToGlobal(aboveBin->rect().center()));
+    release(aboveBin->mapToGlobal(aboveBin->rect().center()));
+    EXPECT_TRUE(waitUntil([&] { return !lineNames().contains(aboveName); })) << "a line that stayed";
+    // Once the interval is over, the line that slid in goes too.
+    now += interval;
+    const QString slidIn = rowAt(at)->accessibleName();
+    press(at);
+    release(at);
+    EXPECT_TRUE(waitUntil([&] { return !lineNames().contains(slidIn); })) << "after the interval";
+    EXPECT_EQ(lineNames().size(), 9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Carts, CartSecondPress,
+                         ::testing::Values(CartPressCase{"wide", false}, CartPressCase{"sheet", true}),
+                         [](const ::testing::TestParamInfo<CartPressCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CounterGrid, ColumnsFollowTheProductAreaWidth) {
     const struct { int width, columns; } cases[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};

@@ -1,6 +1,7 @@
 #include "shared/widgets/KeyedRows.h"
 
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/PressGuard.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QBoxLayout>
@@ -18,6 +19,7 @@ QWidget *KeyedRows::row(const QString &key) const {
 }
 
 bool KeyedRows::setRows(const QStringList &keys, const Build &build, const Update &update) {
+    PressGuard::remember(m_layout->parentWidget());
     QHash<QString, QWidget *> previous;
     QList<QWidget *> gone; // rows of a key that was listed twice
     for (qsizetype i = 0; i < m_keys.size(); ++i) {

@@ -1,14 +1,16 @@
 #pragma once
-// Presses held off a widget that came under a still pointer: when a list is redrawn under the pointer and another
-// row or card takes the place of the one the person aimed at, the second click of a double click would land on the
-// newcomer. `hold` makes the newcomer (and what it holds) take no press, release or double click near that place
-// until the pointer moves away or the double-click interval has passed. Near is within `tolerance()` on each axis:
-// where a shaky hand's or a finger's second tap lands. Keys, and presses elsewhere, go on as before. `ScrollAnchor`
-// holds the newcomer after each redraw.
-#include <QElapsedTimer>
+// Presses held off a row that just moved: when a press (or a feed, a poll, a timer) makes the rows of a list move —
+// a row left, one came, the list reflowed or scrolled by itself, a row's controls changed — a press on a row whose
+// place or controls changed does nothing for the double-click interval after that, wherever it lands: the second tap
+// of a double tap meant the row that was there, not the one that slid in. A press on a row that stayed where it was
+// acts at once, and every press acts once the interval is over. A press held back also holds back its release.
+//
+// Rows are the widgets marked with `ScrollAnchor::setKey` (`KeyedRows` marks its rows), known by their keys, so a list
+// that builds its rows anew on each redraw keeps them. The guard compares what is under a press with the places and
+// controls the rows had at each press of the last interval, and before each redraw of a list (`remember`, called by
+// `ScrollAnchor` and `KeyedRows`). It watches the application's presses from the first row marked on.
 #include <QObject>
-#include <QPoint>
-#include <QPointer>
+#include <functional>
 
 class QWidget;
 
@@ -16,27 +18,25 @@ namespace app {
 
 class PressGuard : public QObject {
 public:
-    // Holds presses on `item` at the pointer's place `global` (screen coordinates).
-    static void hold(QWidget *item, QPoint global);
-    // True while a press on `widget` at `global` would be held.
-    static bool holds(const QWidget *widget, QPointF global);
-    // How far from the held place, on either axis, a press still counts as a repeat there: the platform's
-    // double-click or double-tap distance, and never less than its drag start distance.
-    static int tolerance();
+    // Starts watching the application's presses (once).
+    static void install();
+    // The rows under `scope` are about to change: their places and controls now are what a press in the next
+    // double-click interval is compared with.
+    static void remember(QWidget *scope);
+    // True when a press on `target` now would be held.
+    static bool holds(const QWidget *target);
+
+    // The clock the interval runs on, in milliseconds (tests set it; empty: the steady clock).
+    static void setClock(std::function<qint64()> clock);
+    static qint64 now();
+    // Forgets every place taken (tests).
+    static void reset();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    PressGuard(QWidget *item, QPoint global);
-    bool covers(const QWidget *widget, QPointF global) const;
-    void lift();
-
-    QPointer<QWidget> m_item;
-    QPoint m_at;
-    int m_interval;
-    QElapsedTimer m_since;
-    bool m_lifted = false;
+    PressGuard() = default;
 };
 
 } // namespace app

@@ -111,23 +111,6 @@ QList<ScrollAnchor::Level> pathAt(QScrollArea *area, QPoint point, int value, QL
     return path;
 }
 
-// The keyed items holding the widget a press at `point` of the area's viewport goes to, outermost first.
-struct Under {
-    QStringList keys;
-    QList<QWidget *> items;
-};
-
-Under underPoint(QScrollArea *area, QPoint point) {
-    Under out;
-    const QWidget *page = area->widget();
-    for (QWidget *w = area->viewport()->childAt(point); w && w != page; w = w->parentWidget())
-        if (w->property(kKeyProperty).isValid()) {
-            out.keys.prepend(ScrollAnchor::keyOf(w));
-            out.items.prepend(w);
-        }
-    return out;
-}
-
 // The place of a list redrawn while out of view, put back when the list is shown: a hidden page is not laid out,
 // and what a redraw added to it has no place yet.
 class PendingPlace : public QObject {
@@ -162,7 +145,12 @@ private:
 
 } // namespace
 
-void ScrollAnchor::setKey(QWidget *item, const QString &key) { item->setProperty(kKeyProperty, key); }
+void ScrollAnchor::setKey(QWidget *item, const QString &key) {
+    PressGuard::install();
+    item->setProperty(kKeyProperty, key);
+}
+
+bool ScrollAnchor::isKeyed(const QWidget *widget) { return widget && widget->property(kKeyProperty).isValid(); }
 
 QString ScrollAnchor::keyOf(const QWidget *item) { return item ? item->property(kKeyProperty).toString() : QString(); }
 
@@ -194,6 +182,7 @@ void ScrollAnchor::settle(QScrollArea *area) {
 
 ScrollAnchor::ScrollAnchor(QScrollArea *area) : m_area(area) {
     if (!area || !area->widget()) return;
+    PressGuard::remember(area);
     if (const PendingPlace *pending = PendingPlace::of(area)) { // redrawn again while out of view
         m_path = pending->path;
         m_value = pending->value;
@@ -202,13 +191,8 @@ ScrollAnchor::ScrollAnchor(QScrollArea *area) : m_area(area) {
     }
     m_value = area->verticalScrollBar()->value();
     QWidget *view = area->viewport();
-    m_pointer = QCursor::pos();
-    QPoint point = view->mapFromGlobal(m_pointer);
-    m_aimed = view->isVisible() && view->rect().contains(point);
-    if (m_aimed)
-        m_under = underPoint(area, point).keys;
-    else
-        point = QPoint(0, 0);
+    QPoint point = view->mapFromGlobal(QCursor::pos());
+    if (!view->isVisible() || !view->rect().contains(point)) point = QPoint(0, 0);
     m_path = pathAt(area, point, m_value);
     if (!m_path.isEmpty()) m_key = m_path.last().first().key;
 }
@@ -221,20 +205,6 @@ ScrollAnchor::~ScrollAnchor() {
         return;
     }
     restore(m_area, m_path, m_value);
-    if (m_aimed) holdNewcomer();
-}
-
-void ScrollAnchor::holdNewcomer() const {
-    QWidget *view = m_area->viewport();
-    const QPoint point = view->mapFromGlobal(m_pointer);
-    if (!view->isVisible() || !view->rect().contains(point)) return;
-    const Under now = underPoint(m_area, point);
-    qsizetype same = 0;
-    while (same < now.keys.size() && same < m_under.size() && now.keys[same] == m_under[same]) ++same;
-    if (same == now.keys.size() && same == m_under.size()) return; // the same row is under the pointer
-    // The first item that is not the one aimed at; the pointer left every item: what holds it now.
-    QWidget *newcomer = same < now.items.size() ? now.items[same] : same > 0 ? now.items[same - 1] : view;
-    PressGuard::hold(newcomer, m_pointer);
 }
 
 struct ScrollAnchor::Resolved {

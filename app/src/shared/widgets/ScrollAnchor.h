@@ -16,9 +16,8 @@
 // shown again, from what it showed when last in view. A list at its top stays at its top (the rows that came first
 // show); only a list scrolled into keeps its item in place.
 //
-// When another row or card comes under a still pointer through the redraw (the one under it went, or rows moved),
-// it takes no press until the pointer moves away or the double-click interval has passed (`PressGuard`): the second
-// click of a double click, or a finger's second tap a few pixels off, does not act on it.
+// Before each redraw the list's rows are shown to `PressGuard`: a row the redraw moves takes no press for the
+// double-click interval.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -39,6 +38,7 @@ public:
     // The item's key, and the key of the widget it belongs to (empty: none).
     static void setKey(QWidget *item, const QString &key);
     static QString keyOf(const QWidget *item);
+    static bool isKeyed(const QWidget *widget);
     // The item shown at `point` of the area's viewport, else the first one below it in view (none: nullptr); of an
     // item holding items, the one of those there.
     static QWidget *itemAt(QScrollArea *area, QPoint point);
@@ -64,15 +64,11 @@ public:
 private:
     struct Resolved;
     static Resolved resolve(const QWidget *page, const QList<Level> &path, int value);
-    void holdNewcomer() const;
 
     QPointer<QScrollArea> m_area;
     QList<Level> m_path; // the item at the point, then the one of its own items there, …
     QString m_key;
-    int m_value = 0;      // the scroll value
-    bool m_aimed = false; // the pointer over the list's view
-    QPoint m_pointer;     // where, on the screen
-    QStringList m_under;  // the keys of the items under it, outermost first
+    int m_value = 0; // the scroll value
 };
 
 // Room a page lends so that the item a person looks at keeps its place when the rows around it changed by more than

@@ -1,0 +1,313 @@
+// Presses on rows that just moved: within the double-click interval after a press (or a redraw) made rows move, a
+// press on a row whose place or controls changed does nothing, wherever it lands, and neither does its release; a
+// press on a row that stayed acts, and every press acts once the interval is over. The guard runs on a clock the
+// tests set.
+#include "shared/widgets/KeyedRows.h"
+#include "shared/widgets/PressGuard.h"
+#include "shared/widgets/ScrollAnchor.h"
+#include "support/Async.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace app;
+
+namespace guardtest {
+
+// The guard's clock for one test, in milliseconds.
+struct GuardClock {
+    qint64 ms = 1000000;
+    GuardClock() {
+        PressGuard::setClock([this] { return ms; });
+    }
+    ~GuardClock() { PressGuard::setClock({}); }
+    void pass(int by) { ms += by; }
+};
+
+void flushEvents() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+QStringList rowKeys(int count) {
+    QStringList keys;
+    for (int i = 0; i < count; ++i) keys << QStringLiteral("r%1").arg(i);
+    return keys;
+}
+
+// Rows of a label and a button, in a shown window; a press and a release on a button act on its row (counted by
+// key). `rebuild`: every row is built anew at each redraw, as the cart does.
+struct Rows {
+    QScrollArea area;
+    std::unique_ptr<KeyedRows> rows;
+    QStringList keys;
+    QMap<QString, QString> labels; // a row's text (default: its key)
+    QMap<QString, int> acted;
+    QMap<QString, int> releases; // releases that reached a row's button
+    std::function<void(const QString &)> onAct;
+    bool rebuild = false;
+
+    Rows() {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->setSpacing(4);
+        column->addStretch(1);
+        rows = std::make_unique<KeyedRows>(column);
+        area.setWidgetResizable(true);
+        area.setWidget(page);
+        area.resize(320, 420);
+        area.show();
+    }
+    // A row is one button, its key its name.
+    QWidget *build(const QString &key) {
+        auto *button = new QPushButton(labels.value(key, key));
+        button->setObjectName(key);
+        button->setFixedHeight(44);
+        button->installEventFilter(&counter);
+        QObject::connect(button, &QPushButton::clicked, button, [this, key] {
+            ++acted[key];
+            if (onAct) onAct(key);
+        });
+        return button;
+    }
+    void show(const QStringList &next) {
+        keys = next;
+        ScrollAnchor keep(&area);
+        rows->setRows(
+            keys, [&](int i) { return build(keys[i]); },
+            [&](QWidget *row, int i) {
+                if (rebuild) return false;
+                static_cast<QPushButton *>(row)->setText(labels.value(keys[i], keys[i]));
+                return true;
+            });
+    }
+    QPushButton *buttonAt(QPoint global) const {
+        return qobject_cast<QPushButton *>(QApplication::widgetAt(global));
+    }
+    QString keyAt(QPoint global) const {
+        const QPushButton *b = buttonAt(global);
+        return b ? b->objectName() : QString();
+    }
+    QPoint middleOf(const QString &key) const {
+        for (QPushButton *b : area.widget()->findChildren<QPushButton *>(key))
+            if (b->isVisible()) return b->mapToGlobal(b->rect().center());
+        return {};
+    }
+    void press(QPoint global) {
+        QCursor::setPos(global);
+        QWindow *w = area.windowHandle();
+        QTest::mouseMove(w, w->mapFromGlobal(global));
+        QTest::mousePress(w, Qt::LeftButton, {}, w->mapFromGlobal(global));
+    }
+    void release(QPoint global) {
+        QWindow *w = area.windowHandle();
+        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(global));
+    }
+
+    struct Counter : QObject {
+        Rows *rows = nullptr;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::MouseButtonRelease) ++rows->releases[watched->objectName()];
+            return false;
+        }
+    } counter;
+};
+
+// What the first press does to the rows.
+enum class Effect { Leaves, ComesAbove, ScrollsItself, Relabels };
+
+struct MoveCase {
+    const char *name;
+    Effect effect;
+    int scrolled; // the list's scroll value before the first press
+    QList<QPoint> moves;
+};
+
+void PrintTo(const MoveCase &c, std::ostream *out) { *out << c.name; }
+
+const QList<QPoint> kMoves{{0, 0}, {3, 3}, {0, 12}, {12, 0}, {0, 16}, {20, 20}, {0, 40}};
+// The same, upwards: a list scrolled into keeps the rows after the one that left in place, those before it move down.
+const QList<QPoint> kMovesUp{{0, 0}, {3, -3}, {0, -12}, {12, 0}, {0, -16}, {20, -20}, {0, -40}};
+
+class SecondPress : public ::testing::TestWithParam<MoveCase> {};
+
+// The second press 120 ms after the first, at each move, released at once or held 0.5 s: only the first row acted.
+TEST_P(SecondPress, OnARowThatMovedDoesNothingWhereverItLands) {
+    const MoveCase c = GetParam();
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    ASSERT_LT(500, interval + 200) << "a hold of 0.5 s outlasts the interval";
+    for (const bool held : {false, true})
+        for (const QPoint move : c.moves) {
+            SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y() << (held ? ", held" : ""));
+            GuardClock clock;
+            Rows list;
+            list.counter.rows = &list;
+            list.onAct = [&](const QString &key) {
+                switch (c.effect) {
+                case Effect::Leaves: {
+                    QStringList next = list.keys;
+                    next.removeOne(key);
+                    list.show(next);
+                    break;
+                }
+                case Effect::ComesAbove:
+                    list.show(QStringList{QStringLiteral("new")} + list.keys);
+                    break;
+                case Effect::ScrollsItself:
+                    list.area.verticalScrollBar()->setValue(list.area.verticalScrollBar()->value() + 30);
+                    break;
+                case Effect::Relabels:
+                    list.labels[key] = QStringLiteral("↩ Mở lại");
+                    list.show(list.keys);
+                    break;
+                }
+            };
+            list.show(rowKeys(30));
+            flushEvents();
+            list.area.verticalScrollBar()->setValue(c.scrolled);
+            flushEvents();
+            clock.pass(interval); // the list's own showing is long over
+            const QPoint first = list.area.viewport()->mapToGlobal(QPoint(220, 120));
+            const QString aimed = list.keyAt(first);
+            ASSERT_FALSE(aimed.isEmpty());
+
+            list.press(first);
+            clock.pass(40);
+            list.release(first);
+            flushEvents();
+            ASSERT_EQ(list.acted.value(aimed), 1);
+            clock.pass(80);
+            const QPoint second = first + move;
+            const QString under = list.keyAt(second);
+            ASSERT_FALSE(under.isEmpty()) << "a row's button under the second press";
+            const int releasesBefore = list.releases.value(under);
+            list.press(second);
+            clock.pass(held ? 500 : 40);
+            list.release(second);
+            flushEvents();
+            QMap<QString, int> want{{aimed, 1}};
+            EXPECT_EQ(list.acted, want) << "the second press acted on " << under.toStdString();
+            EXPECT_EQ(list.releases.value(under), releasesBefore) << "the held press's release reached the row";
+        }
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecondPress,
+    ::testing::Values(MoveCase{"aRowLeavesAtTheTop", Effect::Leaves, 0, kMoves},
+                      MoveCase{"aRowLeavesScrolledInto", Effect::Leaves, 300, kMovesUp},
+                      MoveCase{"aRowComesAbove", Effect::ComesAbove, 0, kMoves},
+                      MoveCase{"theListScrollsByItself", Effect::ScrollsItself, 300, kMoves},
+                      MoveCase{"theButtonChanges", Effect::Relabels, 300, {{0, 0}, {3, 3}, {12, 0}}}),
+    [](const ::testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
+
+// What acts at once: a press on a row that did not move (above the one that left at the top, below it in a list
+// scrolled into), the same row of a list that builds
+// its rows anew (the cart's "+" tapped twice), and any row once the interval is over.
+TEST(PressGuard, ARowThatStayedActsAndEveryRowActsAfterTheInterval) {
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    struct Case {
+        const char *name;
+        bool rebuild;
+        int scrolled;
+        bool leaves; // the first press takes its row out
+        QPoint move; // of the second press
+        int after;   // ms between the presses
+        int acts;    // the rows acted on by the two presses
+    };
+    for (const Case &c : {Case{"aRowAboveTheOneThatLeftAtTheTop", false, 0, true, {0, -100}, 120, 2},
+                          Case{"aRowBelowTheOneThatLeftScrolledInto", false, 300, true, {0, 96}, 120, 2},
+                          Case{"theSameRowRebuiltInPlace", true, 300, false, {0, 0}, 120, 1},
+                          Case{"aRowThatSlidInAfterTheInterval", false, 300, true, {0, 0}, interval, 2},
+                          Case{"aRowAboveAfterTheInterval", false, 300, true, {0, -40}, interval + 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        GuardClock clock;
+        Rows list;
+        list.counter.rows = &list;
+        list.rebuild = c.rebuild;
+        list.onAct = [&](const QString &key) {
+            QStringList next = list.keys;
+            if (c.leaves) next.removeOne(key);
+            list.show(next);
+        };
+        list.show(rowKeys(30));
+        flushEvents();
+        list.area.verticalScrollBar()->setValue(c.scrolled);
+        flushEvents();
+        clock.pass(interval);
+        const QPoint first = list.area.viewport()->mapToGlobal(QPoint(220, 210));
+        const QString aimed = list.keyAt(first);
+        ASSERT_FALSE(aimed.isEmpty());
+        list.press(first);
+        list.release(first);
+        flushEvents();
+        clock.pass(c.after);
+        const QString under = list.keyAt(first + c.move);
+        ASSERT_FALSE(under.isEmpty());
+        list.press(first + c.move);
+        list.release(first + c.move);
+        flushEvents();
+        int total = 0;
+        for (const int n : std::as_const(list.acted)) total += n;
+        EXPECT_EQ(total, 2) << "the second press did not act";
+        EXPECT_EQ(list.acted.size(), c.acts);
+        EXPECT_GE(list.acted.value(under), 1);
+    }
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+// A feed's redraw under a still pointer: the row that came under it takes no press for the interval, wherever the
+// press lands on the rows that moved (those before the one that left, in a list scrolled into); a row that kept its
+// place takes it at once.
+TEST(PressGuard, ARowAFeedMovedTakesNoPressForTheInterval) {
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    GuardClock clock;
+    Rows list;
+    list.counter.rows = &list;
+    list.show(rowKeys(30));
+    flushEvents();
+    list.area.verticalScrollBar()->setValue(300);
+    flushEvents();
+    clock.pass(interval);
+    const QPoint at = list.area.viewport()->mapToGlobal(QPoint(220, 200));
+    QCursor::setPos(at);
+    const QString gone = list.keyAt(at);
+    const QString below = list.keyAt(at + QPoint(0, 96));
+    QStringList next = list.keys;
+    next.removeOne(gone);
+    list.show(next); // from the feed
+    flushEvents();
+    clock.pass(120);
+    for (const QPoint move : {QPoint(0, 0), QPoint(0, -40), QPoint(15, -90)}) {
+        const QString key = list.keyAt(at + move);
+        ASSERT_FALSE(key.isEmpty());
+        list.press(at + move);
+        list.release(at + move);
+        EXPECT_EQ(list.acted.value(key), 0) << key.toStdString();
+    }
+    list.press(at + QPoint(0, 96));
+    list.release(at + QPoint(0, 96));
+    EXPECT_EQ(list.acted.value(below), 1) << "a row that stayed";
+    clock.pass(interval);
+    const QString slidIn = list.keyAt(at);
+    list.press(at);
+    list.release(at);
+    EXPECT_EQ(list.acted.value(slidIn), 1) << "after the interval";
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+} // namespace guardtest
