@@ -1,8 +1,9 @@
-// The fund ledger's bytes (a golden file) and how descriptions become one safe field.
+// The fund ledger's bytes (a golden file) and how descriptions become one field that reads back as written.
 #include "support/SourceDir.h"
 #include "modules/finance/export/FundLedger.h"
 
 #include <QFile>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace app;
@@ -58,13 +59,79 @@ TEST(FundLedger, TypeChipKeepsLinesButTheBalanceCountsEveryRecord) {
     EXPECT_TRUE(lines[8].endsWith(QStringLiteral(",500,0,-68501"))); // the fund's real balance
 }
 
-TEST(FundLedger, DescriptionsBecomeOneSafeField) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"a,b", "a b"},    {"a\nb\rc", "a b c"}, {"say \"hi\"", "say 'hi'"},
-        {"=1+1", "'=1+1"}, {"+84", "'+84"},      {"-5", "'-5"},
-        {"@cmd", "'@cmd"}, {"\tx", "'\tx"},      {"giá 5-10", "giá 5-10"},
-        {"", ""},
+namespace {
+
+// What an accountant's spreadsheet reads: fields split at "," outside quotes, "" inside quotes one quote, lines at
+// a line feed outside quotes.
+QList<QStringList> readCsv(const QString &text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c != QLatin1Char('"'))
+                field += c;
+            else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                field += text.at(++i);
+            else
+                quoted = false;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << std::exchange(field, QString());
+        } else if (c == QLatin1Char('\n')) {
+            row << std::exchange(field, QString());
+            rows << std::exchange(row, QStringList());
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quote left open";
+    EXPECT_TRUE(field.isEmpty() && row.isEmpty()) << "the last line has no line feed";
+    return rows;
+}
+
+} // namespace
+
+TEST(FundLedger, DescriptionsChangeOnlyTheirCommasAndLineFeedsAndReadBackAsWritten) {
+    // The description, then its field in the file: "," and line feeds become spaces; a field that still holds a
+    // quote or a carriage return is quoted, its quotes doubled; everything else is written bare, as it is.
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"Mua đá %1, \"lạnh\"", u"\"Mua đá %1  \"\"lạnh\"\"\""},
+        {u"a,b", u"a b"},
+        {u"Nhập hàng\nđợt 2", u"Nhập hàng đợt 2"},
+        {u"Ca sáng\r\nca chiều", u"\"Ca sáng\r ca chiều\""},
+        {u"\"", u"\"\"\"\""},
+        {u"Khách <b>VIP</b> & %1 %2", u"Khách <b>VIP</b> & %1 %2"},
+        {u"Tip 👍🏽 🇻🇳 👨‍🍳", u"Tip 👍🏽 🇻🇳 👨‍🍳"},
+        {u"Ba\u0300n Ca\u0300", u"Ba\u0300n Ca\u0300"}, // combining marks stay as typed
+        {u"=1+1", u"=1+1"},
+        {u"-5 'ok'\ttab", u"-5 'ok'\ttab"},
+        {u"  cách  ", u"  cách  "},
+        {u"", u""},
     };
-    for (const auto &[in, out] : cases) EXPECT_EQ(ledgerText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    FundLedgerInput in = fixture();
+    in.records.clear();
+    int minute = 0;
+    for (const auto &[description, field] : cases) {
+        const QString d = QString::fromUtf16(description);
+        EXPECT_EQ(ledgerText(d), QString::fromUtf16(field)) << d.toStdString();
+        in.records << record("0f0e0d0c-0000-4000-8000-000000000002", "expense", 1000, d, 9, minute++);
+    }
+
+    const QByteArray bytes = buildFundLedger(in);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> rows = readCsv(QString::fromUtf8(bytes.mid(3)));
+    ASSERT_EQ(rows.size(), 6 + qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        QString written = QString::fromUtf16(cases[i].first);
+        written.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QStringList &row = rows[6 + i];
+        ASSERT_EQ(row.size(), 7) << row.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(row[3], written);
+        EXPECT_EQ(row.mid(4), (QStringList{"0", "1000", QString::number(100000 - 1000 * (i + 1))}));
+    }
     EXPECT_EQ(fundTitle(QStringLiteral("bank")), QString::fromUtf8("TIỀN GỬI NGÂN HÀNG"));
 }

@@ -523,7 +523,8 @@ TEST_F(FinanceShell, AStoreSwitchShowsOnlyTheNewStoresRecords) {
 }
 
 TEST_F(FinanceShell, ExportSharesTheFundLedger) {
-    seed(store, {.type = "expense", .amount = 20000, .at = justNow(), .fund = "cash", .description = "Mua đá"});
+    seed(store,
+         {.type = "expense", .amount = 20000, .at = justNow(), .fund = "cash", .description = "Mua đá %1, \"lạnh\""});
     openShell();
     ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 1; }));
 
@@ -542,7 +543,9 @@ TEST_F(FinanceShell, ExportSharesTheFundLedger) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
     EXPECT_EQ(lines.value(0), QString::fromUtf8("\uFEFFSỔ CHI TIẾT QUỸ TẤT CẢ QUỸ"));
-    EXPECT_TRUE(lines.value(6).endsWith(QString::fromUtf8(",Mua đá,0,20000,-20000"))) << lines.value(6).toStdString();
+    // The comma a space, the quotes kept: the field quoted as CSV needs.
+    EXPECT_TRUE(lines.value(6).endsWith(QString::fromUtf8(",\"Mua đá %1  \"\"lạnh\"\"\",0,20000,-20000")))
+        << lines.value(6).toStdString();
 
     FundLedgerRequest noStore{{}, std::nullopt, DateRange::today(QDateTime::currentDateTime()), "all", std::nullopt};
     const QString path = runSync(FundLedgerExport::run(QPointer<QWidget>(screen), noStore));

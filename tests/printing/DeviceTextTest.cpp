@@ -30,10 +30,16 @@ TEST(Latinize, TheVietnameseLettersBecomeTheirBaseLetter) {
     for (const auto &[from, to] : letters) {
         const QString source = QString::fromUtf16(from);
         EXPECT_EQ(latinize(source), QString::fromUtf16(to)) << source.toStdString();
+        // Typed with combining marks, the same letters map the same way.
+        const QString decomposed = source.normalized(QString::NormalizationForm_D);
+        EXPECT_EQ(latinize(decomposed), QString::fromUtf16(to)) << decomposed.toStdString();
         count += int(source.size());
     }
     EXPECT_EQ(count, 134);
     EXPECT_EQ(latinize("Cà phê sữa đá"), "Ca phe sua da");
+    EXPECT_EQ(latinize(QString::fromUtf16(u"Ba\u0300n Ca\u0300, I\u0301t đa\u0301")), "Ban Ca, It da");
+    // A mark with no letter to compose with stays.
+    EXPECT_EQ(latinize(QString::fromUtf16(u"x\u0301 a\u0323\u0301")), QString::fromUtf16(u"x\u0301 a\u0301"));
     EXPECT_EQ(latinize("2 × Bún chả ½ 🙏"), "2 × Bun cha ½ 🙏"); // others pass unchanged
     EXPECT_EQ(latinize("y Y"), "y Y");
 }
@@ -116,6 +122,16 @@ TEST(TicketName, NamesAreCutAfter26Characters) {
         {QStringLiteral("🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜"), // 26, counted in characters
          QStringLiteral("🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜")},
         {QStringLiteral("🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜"), QStringLiteral("🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜🍜..")},
+        // Typed with combining marks: counted and cut as the composed name, and given back composed.
+        {QStringLiteral("Cà phê sữa đá thêm kem dừa").normalized(QString::NormalizationForm_D), // 26
+         QStringLiteral("Cà phê sữa đá thêm kem dừa")},
+        {QStringLiteral("Cà phê sữa đá thêm kem muối").normalized(QString::NormalizationForm_D), // 27
+         QStringLiteral("Cà phê sữa đá thêm kem m..")},
+        {QStringLiteral("Bún bò Huế đặc biệt nhiều thịt").normalized(QString::NormalizationForm_D),
+         QStringLiteral("Bún bò Huế đặc biệt nhiề..")},
+        // A mark that composes with nothing stays with its letter: the 24th character is "ạ" and its acute.
+        {QString(23, QLatin1Char('a')) + QString::fromUtf16(u"a\u0323\u0301bcd"),
+         QString(23, QLatin1Char('a')) + QString::fromUtf16(u"\u1EA1\u0301..")},
     };
     for (const auto &[name, printed] : cases)
         EXPECT_EQ(ThermalPrinterService::ticketName(name), printed) << name.toStdString();

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -170,6 +171,67 @@ TEST_F(ThermalPrinterTest, EmojiAreLeftOutAndTheRestOfANamePrintsAsWritten) {
         EXPECT_TRUE(bytes.contains(piece)) << piece << "\n" << bytes.toStdString();
     EXPECT_FALSE(bytes.contains("Khu:")); // a zone named only by an emoji
     for (const char c : bytes) EXPECT_LT(uchar(c), 0x80);
+}
+
+// Vietnamese typed with combining marks (some keyboards, pasted text) prints as its composed form does: base
+// letters, never the marks' bytes, and a long name cut where the composed one is.
+TEST_F(ThermalPrinterTest, TextTypedWithCombiningMarksPrintsAsComposed) {
+    using Put = void (*)(KitchenTicket &, const QString &);
+    struct Case {
+        const char *field;
+        Put put;
+        QString text;
+        QByteArray printed;
+    };
+    const Case cases[] = {
+        {"table", [](KitchenTicket &t, const QString &s) { t.tableLabel = s; }, QStringLiteral("Bàn Cà"),
+         "Ban Ca  Dot 2\n"},
+        {"name", [](KitchenTicket &t, const QString &s) { t.items[0].name = s; }, QStringLiteral("Cà phê sữa đá"),
+         "2x Ca phe sua da\n"},
+        {"long name", [](KitchenTicket &t, const QString &s) { t.items[0].name = s; },
+         QStringLiteral("Bún bò Huế đặc biệt nhiều thịt"), "2x Bun bo Hue dac biet nhie..\n"},
+        {"name of 26", [](KitchenTicket &t, const QString &s) { t.items[0].name = s; },
+         QStringLiteral("Cà phê sữa đá thêm kem dừa"), "2x Ca phe sua da them kem dua\n"},
+        {"modifier", [](KitchenTicket &t, const QString &s) { t.items[0].modifiers.first() = s; },
+         QStringLiteral("Ít đá"), "   + It da\n"},
+        {"note", [](KitchenTicket &t, const QString &s) { t.items[0].note = s; }, QStringLiteral("Ít đá"),
+         "   Ghi chu: It da\n"},
+        {"staff", [](KitchenTicket &t, const QString &s) { t.staffName = s; }, QStringLiteral("Nguyễn Thị Ánh"),
+         "NV Order: Nguyen Thi Anh\n"},
+        {"zone", [](KitchenTicket &t, const QString &s) { t.zoneLabel = s; }, QStringLiteral("Sân vườn"),
+         "Khu: San vuon\n"},
+    };
+    for (const Case &c : cases) {
+        const QString decomposed = c.text.normalized(QString::NormalizationForm_D);
+        ASSERT_GT(decomposed.size(), c.text.size()) << c.field;
+        KitchenTicket typed = sampleTicket();
+        KitchenTicket asComposed = sampleTicket();
+        c.put(typed, decomposed);
+        c.put(asComposed, c.text);
+        const QByteArray bytes = ThermalPrinterService::kitchenTicketBytes(typed);
+        EXPECT_TRUE(bytes.contains(c.printed)) << c.field << "\n" << bytes.toStdString();
+        EXPECT_EQ(bytes, ThermalPrinterService::kitchenTicketBytes(asComposed)) << c.field;
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; }))
+            << c.field << ": " << bytes.toHex(' ').toStdString();
+    }
+
+    // The whole sample typed with combining marks, sent: the printer receives what the composed one gives.
+    const auto nfd = [](const QString &s) { return s.normalized(QString::NormalizationForm_D); };
+    KitchenTicket t = sampleTicket();
+    for (TicketItemData &item : t.items) {
+        item.name = nfd(item.name);
+        for (QString &m : item.modifiers) m = nfd(m);
+        if (item.note) item.note = nfd(*item.note);
+    }
+    t.tableLabel = nfd(t.tableLabel);
+    t.staffName = nfd(*t.staffName);
+    t.zoneLabel = nfd(*t.zoneLabel);
+    const PrintResult result = runSync(service.printKitchenTicket(t, kPrinterIp));
+    ASSERT_TRUE(result.success) << result.toString().toStdString();
+    ASSERT_TRUE(printer.closed(1));
+    EXPECT_EQ(printer.received[0], sampleTicketBytes());
+    EXPECT_EQ(ThermalPrinterService::testPagePieces(kPrinterIp, nfd(QStringLiteral("Thu ngân Đồ uống"))).value(2),
+              QByteArray("Station: Thu ngan Do uong\n"));
 }
 
 TEST_F(ThermalPrinterTest, DrawerPulseAndTestPageBytes) {

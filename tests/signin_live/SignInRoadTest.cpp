@@ -13,11 +13,14 @@
 #include "screens/store_picker/StoreSheets.h"
 #include "support/MemberClient.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 #include "support/TwoStores.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTcpServer>
@@ -39,11 +42,11 @@ protected:
         LiveFixture::TearDown();
     }
     // A fresh run of the application: new state registry, preferences loaded again from the device.
-    void start() {
+    void start(QSize size = {420, 860}) {
         root.reset();
         env.restart();
         root = std::make_unique<app::VelicoPOSApp>();
-        root->resize(420, 860);
+        root->resize(size);
         root->show();
     }
     platform::ui::Navigator *nav() const { return root->navigator(); }
@@ -65,6 +68,48 @@ protected:
 
     std::unique_ptr<app::VelicoPOSApp> root;
 };
+
+// Lays out what a change left to lay out (a box shown, a scroll area's content grown): each pass handles the
+// requests the one before posted, and a few passes reach from a box up to its window. A place measured after
+// them is where the box stays, never the one it had before its layout caught up.
+void layOutWhatWaits() {
+    for (int pass = 0; pass < 8; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// Pressed as a person does in a low window: scrolled just far enough for `button` to show, then clicked.
+void pressWhereItShows(QWidget *button) {
+    for (QWidget *p = button->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p)) area->ensureWidgetVisible(button, 0, 0);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Empty when `w` shows whole in its window: nothing of it cut by an ancestor (a scroll area's viewport among them)
+// or the window's edge, and on top at its corners and centre (no other widget over it). Else what hides it.
+std::string hiddenPart(QWidget *w) {
+    if (!w->isVisible()) return "not shown";
+    QWidget *window = w->window();
+    QRect shown = w->rect();
+    const QWidget *child = w;
+    for (QWidget *a = w->parentWidget(); a && !child->isWindow(); child = a, a = a->parentWidget()) {
+        shown.translate(child->pos());
+        shown &= a->rect();
+    }
+    const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1×%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+    };
+    if (shown != whole) return "only " + text(shown) + " of " + text(whole) + " shows";
+    const QRect inside = whole.adjusted(2, 2, -2, -2);
+    for (const QPoint p :
+         {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight(), inside.center()}) {
+        QWidget *top = window->childAt(p);
+        if (top != w && !w->isAncestorOf(top))
+            return "covered at " + std::to_string(p.x()) + "," + std::to_string(p.y()) + " by " +
+                   (top ? testsupport::widgetPath(top, window).toStdString() : std::string("nothing"));
+    }
+    const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(w);
+    return problems.isEmpty() ? std::string() : testsupport::describe(problems).toStdString();
+}
 
 } // namespace
 
@@ -295,4 +340,57 @@ TEST_F(SignInRoad, StoresThatAddTheMemberMeanwhileShowWhenThePickerIsShownOrActi
     EXPECT_TRUE(names.contains(QStringLiteral("Quán Lan"))) << names.join(", ").toStdString();
     QTest::mouseClick(picker->cards().front(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return at("/home"); }));
+}
+
+// A refused sign-in or registration shows its error under the form; in a low window it is brought into view, whole
+// and uncovered, so the press never seems to do nothing.
+TEST_F(SignInRoad, ARefusedSignInShowsItsErrorInViewAtEverySize) {
+    const livetest::Account member = registerAccount(QStringLiteral("Lan"));
+    actAs({});
+    for (const QSize size : {QSize(800, 600), QSize(500, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()));
+        start(size);
+        ASSERT_TRUE(waitUntil([&] { return at("/auth"); }));
+        auto *auth = page<app::AuthScreen>();
+        auto *box = auth->findChild<app::ErrorBox *>();
+        ASSERT_NE(box, nullptr);
+        std::string hidden;
+        const auto errorInView = [&] {
+            layOutWhatWaits();
+            hidden = hiddenPart(box);
+            return hidden.empty();
+        };
+
+        type(auth->loginPhone()->edit(), member.phone);
+        type(auth->loginPassword()->edit(), QStringLiteral("sai-mat-khau"));
+        pressWhereItShows(auth->loginButton());
+        ASSERT_TRUE(waitUntil([&] { return !auth->isBusy() && !auth->errorText().isEmpty(); }));
+        EXPECT_EQ(auth->errorText(), QStringLiteral("Mật khẩu không đúng."));
+        EXPECT_TRUE(waitUntil(errorInView)) << hidden;
+        testsupport::saveScreenshot(root.get(),
+                                    QStringLiteral("signin_login_error_%1x%2").arg(size.width()).arg(size.height()));
+
+        // The registration's own check, then the back end's answer for a phone already registered.
+        QTest::mouseClick(auth->tabSwitch()->button(1), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return auth->tab() == app::AuthScreen::Register && box->isHidden(); }));
+        type(auth->registerName()->edit(), QStringLiteral("Lan"));
+        type(auth->registerPhone()->edit(), member.phone);
+        type(auth->registerPassword()->edit(), QStringLiteral("matkhau1"));
+        type(auth->registerConfirm()->edit(), QStringLiteral("matkhau1 "));
+        pressWhereItShows(auth->registerButton());
+        EXPECT_EQ(auth->errorText(), QStringLiteral("Mật khẩu xác nhận không khớp."));
+        EXPECT_TRUE(waitUntil(errorInView)) << hidden;
+
+        // Scrolled back to the top to correct the confirmation, pressed again: the next answer comes into view too.
+        for (QWidget *p = auth->registerConfirm()->parentWidget(); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p))
+                area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        auth->registerConfirm()->edit()->backspace();
+        pressWhereItShows(auth->registerButton());
+        ASSERT_TRUE(waitUntil([&] { return !auth->isBusy() && !auth->errorText().isEmpty(); }));
+        EXPECT_EQ(auth->errorText(), QStringLiteral("Số điện thoại đã tồn tại. Vui lòng đăng nhập."));
+        EXPECT_TRUE(waitUntil(errorInView)) << hidden;
+        testsupport::saveScreenshot(root.get(),
+                                    QStringLiteral("signin_register_error_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QTextBoundaryFinder>
 
 namespace app {
 
@@ -55,9 +56,14 @@ QString PrintResult::toString() const {
 }
 
 QString ThermalPrinterService::ticketName(const QString &name) {
-    const QList<uint> chars = name.toUcs4();
-    if (chars.size() <= 26) return name;
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), 24) + QStringLiteral("..");
+    const QString text = composed(name);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype cut = 0; // where the 24th character ends
+    while (characters.toNextBoundary() != -1)
+        if (++count == 24) cut = characters.position();
+    if (count <= 26) return text;
+    return text.left(cut) + QStringLiteral("..");
 }
 
 QString ThermalPrinterService::formatTime(qint64 epochMs) {

@@ -2,8 +2,8 @@
 // Network thermal printers: raw ESC/POS bytes over TCP to port 9100 of the printer's IPv4 address. Three
 // outputs: the kitchen ticket, the cash-drawer pulse and the network test print. Text taken from data (names,
 // modifiers, notes, table, zone, staff, station label) loses its control characters and its emoji (withoutEmoji)
-// first; the kitchen ticket's and the test page's text is also de-accented (latinize) for printers without a
-// Vietnamese code page.
+// first; the kitchen ticket's and the test page's text is also composed and de-accented (latinize) for printers
+// without a Vietnamese code page, so letters typed with combining marks print as their base letter too.
 //
 //   ThermalPrinterService printer;
 //   PrintResult r = co_await printer.printKitchenTicket(job, "192.168.1.100");   // never throws
@@ -81,7 +81,8 @@ public:
     static constexpr int kRasterBandRows = 256;
 
     // A dish name of at most 26 characters: a longer one is cut to 24 and ".." added (the ticket cuts the name as
-    // printed, without its emoji).
+    // printed, without its emoji). The name is composed first and counted in characters as read: a letter typed
+    // with combining marks counts once, as its precomposed form does, and is never cut from its marks.
     static QString ticketName(const QString &name);
     // "HH:mm d/M/yyyy" in local time (now for 0).
     static QString formatTime(qint64 epochMs);

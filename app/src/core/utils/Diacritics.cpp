@@ -51,14 +51,6 @@ const LetterTable &latinTable() {
     return table;
 }
 
-bool hasCombiningMark(const QString &text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0300 && u <= 0x036F) return true;
-    }
-    return false;
-}
-
 // Splits at runs of white space, dropping empty pieces.
 QStringList splitWords(const QString &text) {
     QStringList out;
@@ -86,12 +78,22 @@ QString initialsOf(const QString &folded) {
     return out;
 }
 
+// Below U+0300 nothing combines and everything is composed already (Latin, its accented letters).
+bool onlyBelowMarks(const QString &text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0300) return false;
+    return true;
+}
+
 } // namespace
 
+QString composed(const QString &text) {
+    return onlyBelowMarks(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
 QString removeDiacritics(const QString &text) {
-    const QString composed = hasCombiningMark(text) ? text.normalized(QString::NormalizationForm_C) : text;
     const LetterTable &table = foldTable();
-    QString out = composed;
+    QString out = composed(text);
     char16_t *data = reinterpret_cast<char16_t *>(out.data());
     const qsizetype n = out.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -125,7 +127,7 @@ bool containsSearch(const QString &text, const QString &query) { return SearchQu
 
 QString latinize(const QString &text) {
     const LetterTable &table = latinTable();
-    QString out = text;
+    QString out = composed(text);
     for (QChar &c : out) {
         const char16_t u = c.unicode();
         if (u < table.to.size() && table.to[u]) c = QChar(table.to[u]);

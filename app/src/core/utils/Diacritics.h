@@ -6,13 +6,18 @@
 namespace app {
 
 // Every accented Vietnamese vowel becomes its plain vowel of the same case, "đ"/"Đ" become "d"/"D", and every
-// "y" (plain or accented) becomes "i" ("Y" → "I"). Decomposed input (base letter + combining marks) is
-// composed first, so it folds the same way; any other character stays as it is.
+// "y" (plain or accented) becomes "i" ("Y" → "I"). The text is composed first, so decomposed input (base letter +
+// combining marks) folds the same way; any other character stays as it is.
 QString removeDiacritics(const QString &text);
 
-// The 134 precomposed Vietnamese letters (67 small, 67 capital) replaced by their base letter ("Cà phê sữa đá" →
-// "Ca phe sua da", "Ỳ" → "Y"); every other character, decomposed marks included, passes unchanged. What
-// printers without a Vietnamese code page and payment notes receive.
+// The text in its composed form (NFC: "a" + U+0300 → "à"). Vietnamese typed with combining marks (some keyboards,
+// pasted text) becomes the precomposed letters that the letter maps know; composed text comes back as it is.
+QString composed(const QString &text);
+
+// The text composed, then the 134 precomposed Vietnamese letters (67 small, 67 capital) replaced by their base
+// letter ("Cà phê sữa đá" → "Ca phe sua da", "Ỳ" → "Y"), whether typed precomposed or with combining marks; every
+// other character passes unchanged (a mark that composes with nothing stays). What printers without a
+// Vietnamese code page and payment notes receive.
 QString latinize(const QString &text);
 
 // True when `text` matches the user's `query`: an empty query; the folded query inside the folded text; the

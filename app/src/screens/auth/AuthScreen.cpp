@@ -9,12 +9,14 @@
 #include "shared/widgets/AuthWidgets.h"
 #include "screens/store_picker/StorePickerArgs.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -92,7 +94,7 @@ AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args)
     : GradientBackdrop(parent), m_onSignedIn(std::move(args.onSignedIn)) {
     setObjectName(QStringLiteral("authScreen"));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -159,6 +161,12 @@ AuthScreen::AuthScreen(QWidget *parent, AuthScreenArgs args)
     col->addSpacing(16);
     col->addWidget(m_error);
     col->addStretch(1);
+
+    // A message shows under the form, below the fold of a low window: it is brought into view once it has its
+    // place (the box laid out, the scroll range grown for it), and left alone once the person scrolls.
+    m_error->installEventFilter(this);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuthScreen::revealError);
+    connect(scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_revealError = false; });
 
     if (!args.message.isEmpty()) setError(args.message);
 }
@@ -250,7 +258,23 @@ void AuthScreen::toggleShowPassword() {
 
 QString AuthScreen::errorText() const { return m_error->text(); }
 
-void AuthScreen::setError(const QString &text) { m_error->setText(text); }
+void AuthScreen::setError(const QString &text) {
+    m_revealError = !text.isEmpty();
+    m_error->setText(text);
+    revealError();
+}
+
+void AuthScreen::revealError() {
+    if (!m_revealError || m_error->isHidden()) return;
+    m_scroll->ensureWidgetVisible(m_error, 0, 16);
+}
+
+bool AuthScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_error &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        revealError();
+    return GradientBackdrop::eventFilter(watched, event);
+}
 
 void AuthScreen::setBusy(bool busy) {
     m_busy = busy;

@@ -2,13 +2,14 @@
 // The screen of "/auth": log in or create an account. Both end on the store picker ("/store_picker" with
 // StorePickerArgs), never directly in the main shell. The only check made here is that the two passwords of
 // the registration match; every other check is the account service's. Failures show under the form and the
-// forms stay filled.
+// forms stay filled; a failure is scrolled into view when the window is too low to show it under the form.
 #include "shared/widgets/GradientBackdrop.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
 class QStackedWidget;
 
 namespace app {
@@ -64,6 +65,7 @@ public:
     void setError(const QString &text);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildLoginForm();
@@ -71,6 +73,7 @@ private:
     void toggleShowPassword();
     bool checkPhone(AuthField *field);
     void fitFormsToCurrent();
+    void revealError();
 
     std::function<void(QWidget *, const AuthResult &)> m_onSignedIn;
     Tab m_tab = Login;
@@ -87,6 +90,9 @@ private:
     ActionBtn *m_loginButton = nullptr;
     ActionBtn *m_registerButton = nullptr;
     ErrorBox *m_error = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    // A message was just set: it is scrolled into view wherever the layout puts it, until the person scrolls.
+    bool m_revealError = false;
 };
 
 } // namespace app

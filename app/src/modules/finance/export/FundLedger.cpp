@@ -26,9 +26,8 @@ QString fundLedgerFileName(const QString &fund, const QDateTime &exportedAt) {
 
 QString ledgerText(const QString &description) {
     QString text = description;
-    for (const QChar c : {QChar(','), QChar('\n'), QChar('\r')}) text.replace(c, QLatin1Char(' '));
-    text.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return spreadsheetSafe(text);
+    for (const QChar c : {QChar(','), QChar('\n')}) text.replace(c, QLatin1Char(' '));
+    return csvField(text);
 }
 
 QByteArray buildFundLedger(const FundLedgerInput &input) {

@@ -1,7 +1,8 @@
 #pragma once
 // The fund ledger the cash book exports for the accountant: a CSV text (UTF-8 with a byte-order mark, LF line
-// ends, "," between fields, never quoted) with a title, the period, the export time, the opening balance and one
-// line per record with its voucher number and the balance after it.
+// ends, "," between fields) with a title, the period, the export time, the opening balance and one line per record
+// with its voucher number and the balance after it. Only a description can need quotes; every other field is
+// written bare.
 #include "modules/finance/models/FinanceRecordModel.h"
 
 #include <QByteArray>
@@ -25,8 +26,9 @@ struct FundLedgerInput {
 QString fundTitle(const QString &fund);
 // "So_Chi_Tiet_Quy_<fund>_<yyyyMMdd_HHmm>.csv"
 QString fundLedgerFileName(const QString &fund, const QDateTime &exportedAt);
-// A description as one field: "," and line breaks become spaces, '"' becomes "'", and a text that a spreadsheet
-// would read as a formula (starting with "=", "+", "-", "@" or a tab) gets a leading "'".
+// A description as one field: every "," and line feed becomes a space and nothing else changes; a description
+// that still holds a double quote or a carriage return is quoted as the data export quotes (csvQuoted), so it
+// reads back as written.
 QString ledgerText(const QString &description);
 QByteArray buildFundLedger(const FundLedgerInput &input);
 

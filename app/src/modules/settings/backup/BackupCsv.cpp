@@ -20,11 +20,7 @@ QString csvValue(const Json &value) {
 QString _csvRow(const QList<Json> &values) {
     QStringList fields;
     fields.reserve(values.size());
-    for (const Json &v : values) {
-        QString text = csvValue(v);
-        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        fields << QLatin1Char('"') + text + QLatin1Char('"');
-    }
+    for (const Json &v : values) fields << csvQuoted(csvValue(v));
     return fields.join(QLatin1Char(','));
 }
 
