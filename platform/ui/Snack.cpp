@@ -105,13 +105,16 @@ Qt::WindowFlags flagsFor(const SnackOptions &options) {
 class EndKeeper : public QObject {
 public:
     static void keep(QAbstractScrollArea *area, QObject *life) {
-        if (!area->findChild<EndKeeper *>(QString(), Qt::FindDirectChildrenOnly)) new EndKeeper(area, life);
+        // (no meta-object of its own: found by name)
+        if (!area->findChild<QObject *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly))
+            new EndKeeper(area, life);
     }
 
 private:
     EndKeeper(QAbstractScrollArea *area, QObject *life)
         : QObject(area), m_area(area), m_lastMax(area->verticalScrollBar()->maximum()),
           m_lastView(area->viewport()->height()) {
+        setObjectName(QString::fromLatin1(kName));
         QScrollBar *bar = area->verticalScrollBar();
         connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
             // Only the view's own shrinking moves it: rows that came while it shows leave it where it is.
@@ -122,6 +125,7 @@ private:
         });
         connect(life, &QObject::destroyed, this, &QObject::deleteLater);
     }
+    static constexpr const char *kName = "snackEndKeeper";
     QAbstractScrollArea *m_area;
     int m_lastMax;
     int m_lastView;
