@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -295,6 +296,76 @@ TEST(ScrollAnchor, AListRedrawnOutOfViewKeepsItsPlaceWhenShownAgain) {
     list.area.show();
     drain();
     EXPECT_EQ(topOf(&list.area, next), nextTop);
+}
+
+// Cards that flow in rows of three (a table grid), every card made anew on each redraw (also the later ones first,
+// so that the widgets' order is not the reading order). When the card kept in view goes, a card beside it in its
+// row holds the place: the next one slides into its place, or, at the row's end, the one before it stays; the rows
+// do not move by a row's height.
+TEST(ScrollAnchor, InAGridACardBesideTheOneThatWentHoldsItsRow) {
+    struct Case {
+        const char *name;
+        int column;    // of the card that goes, in the row at the middle of the view
+        bool pointer;  // on that card (else it is the first in view)
+        int keeps;     // the column of the card that keeps its place, before the redraw
+        bool reversed; // the cards made last to first
+    };
+    const Case cases[] = {{"the row's last card under the pointer", 2, true, 1, false},
+                          {"the row's last card under the pointer, made last to first", 2, true, 1, true},
+                          {"the row's first card under the pointer", 0, true, 1, false},
+                          {"the row's first card under the pointer, made last to first", 0, true, 1, true},
+                          {"the first card in view", 0, false, 1, false},
+                          {"the first card in view, made last to first", 0, false, 1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *grid = new QGridLayout(page);
+        grid->setSpacing(10);
+        grid->setRowStretch(100, 1);
+        area.setWidget(page);
+        area.resize(330, 400);
+        area.show();
+        QStringList keys = keysOf(0, 60);
+        const auto set = [&] {
+            while (QLayoutItem *item = grid->takeAt(0)) {
+                if (item->widget()) discardWidget(item->widget());
+                delete item;
+            }
+            for (qsizetype n = 0; n < keys.size(); ++n) {
+                const qsizetype i = c.reversed ? keys.size() - 1 - n : n;
+                auto *card = new QLabel(keys[i], page);
+                card->setFixedHeight(60);
+                ScrollAnchor::setKey(card, keys[i]);
+                grid->addWidget(card, int(i / 3), int(i % 3));
+            }
+        };
+        set();
+        drain();
+        QScrollBar *bar = area.verticalScrollBar();
+        bar->setValue(topOf(&area, QStringLiteral("r30")) + bar->value() - (c.pointer ? 150 : 0));
+        drain();
+        const QString gone = keys[30 + c.column];
+        const QString kept = keys[30 + c.keeps];
+        const QPoint point = c.pointer ? QPoint(110 * c.column + 40, 170) : QPoint(-100, -100);
+        QCursor::setPos(c.pointer ? area.viewport()->mapToGlobal(point) : point);
+        const QString aimed =
+            c.pointer ? keyAt(&area, point) : ScrollAnchor::keyOf(ScrollAnchor::itemAt(&area, QPoint(0, 0)));
+        ASSERT_EQ(aimed, gone);
+        const int top = topOf(&area, kept);
+        {
+            ScrollAnchor keep(&area);
+            keys.removeOne(gone);
+            set();
+        }
+        drain();
+        EXPECT_EQ(topOf(&area, kept), top);
+        if (c.pointer) {
+            EXPECT_EQ(keyAt(&area, point), keys[30 + c.column]) << "the next card in its place";
+        }
+        QCursor::setPos(QPoint(-100, -100));
+    }
 }
 
 // Groups of keyed rows, each group keyed too (a header over its rows), as a list of members and their shifts.

@@ -59,7 +59,8 @@ struct Placed {
     QRect box; // in page coordinates
 };
 
-// The shown keyed items under `root` with their boxes in the page, top to bottom.
+// The shown keyed items under `root` with their boxes in the page, in reading order: top to bottom, the items of a
+// row (a grid's) left to right.
 QList<Placed> placedUnder(const QWidget *root, const QWidget *page) {
     QList<QWidget *> items;
     collect(root, items);
@@ -67,8 +68,9 @@ QList<Placed> placedUnder(const QWidget *root, const QWidget *page) {
     for (QWidget *item : std::as_const(items))
         if (!item->isHidden()) // never shown yet: no place of its own
             out.append({item, QRect(item->mapTo(page, QPoint(0, 0)), item->size())});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Placed &x, const Placed &y) { return x.box.top() < y.box.top(); });
+    std::stable_sort(out.begin(), out.end(), [](const Placed &x, const Placed &y) {
+        return x.box.top() != y.box.top() ? x.box.top() < y.box.top() : x.box.left() < y.box.left();
+    });
     return out;
 }
 
@@ -102,8 +104,15 @@ QList<ScrollAnchor::Level> pathAt(QScrollArea *area, QPoint point, int value, QL
             level.append({ScrollAnchor::keyOf(placed[j].item), placed[j].box.top() - value});
         };
         add(i);
-        for (qsizetype j = i + 1; j < placed.size() && level.size() <= kStandIns; ++j) add(j);
-        for (qsizetype j = i - 1; j >= 0 && level.size() <= kStandIns; --j) add(j);
+        // The items beside it in its row first (a grid's cards: the next one takes its place when it goes, and the
+        // row stays where it is), after it, then before it; then the others.
+        const int row = placed[i].box.top();
+        qsizetype after = i + 1, before = i - 1;
+        for (; after < placed.size() && placed[after].box.top() == row && level.size() <= kStandIns; ++after)
+            add(after);
+        for (; before >= 0 && placed[before].box.top() == row && level.size() <= kStandIns; --before) add(before);
+        for (; after < placed.size() && level.size() <= kStandIns; ++after) add(after);
+        for (; before >= 0 && level.size() <= kStandIns; --before) add(before);
         path.append(level);
         if (items) items->append(placed[i].item);
         root = placed[i].item;

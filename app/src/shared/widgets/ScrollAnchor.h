@@ -2,10 +2,11 @@
 // Keeps what a person looks at in a scrolling list in its place while the list is redrawn under them (a feed, a
 // poll, a timer): the item under the pointer, else the first item in view, is found again by its key once the
 // redraw is laid out and put back at the same height in the view. When that item went, the nearest item that stays
-// holds the place instead: the first of those after it that is still there (then those before it, nearest first),
-// at the height it had; only when none of them is left does the scroll value stay. Items are the widgets under the
-// list's page marked with `setKey` (`KeyedRows` marks its rows). An item may hold items of its own (a group and its
-// rows): the innermost one at the point is kept (else one of its neighbours in the group), else the item holding it.
+// holds the place instead: one beside it in its row (a grid's: the next one, else the one before it), else the first
+// of those after it that is still there (then those before it, nearest first), at the height it had; only when none
+// of them is left does the scroll value stay. Items are the widgets under the list's page marked with `setKey`
+// (`KeyedRows` marks its rows). An item may hold items of its own (a group and its rows): the innermost one at the
+// point is kept (else one of its neighbours in the group), else the item holding it.
 //
 //   { ScrollAnchor keep(scrollArea); redrawCards(); } // put back when `keep` goes
 //
@@ -54,8 +55,8 @@ public:
         QString key;
         int offset = 0; // the item's top in the view
     };
-    // One level of the path: the item there, then the items that stand in for it when it went (those after it in
-    // order, then those before it, nearest first).
+    // One level of the path: the item there, then the items that stand in for it when it went (those in its row,
+    // then those after it in order, then those before it, nearest first).
     using Level = QList<Place>;
     // Lays the page out and scrolls the innermost item of `path` found again (or the first of its stand-ins that is
     // still there) back to its place in the view (none found: to `value`).

@@ -27,6 +27,7 @@
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/KeyedRows.h"
 #include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/ScrollAnchor.h"
 
@@ -52,22 +53,30 @@ namespace {
 class CardGrid : public QWidget {
 public:
     static constexpr int kGap = 12;
-    CardGrid(const QList<TableCard *> &list, int columns, double ratio, QWidget *parent)
-        : QWidget(parent), m_columns(columns), m_ratio(ratio) {
+    explicit CardGrid(QWidget *parent) : QWidget(parent) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+    }
+    // The cards in their order: cards of another grid move into this one, cards left out are no longer its own.
+    void setCards(const QList<TableCard *> &list, int columns, double ratio) {
+        m_columns = columns;
+        m_ratio = ratio;
+        m_cards.clear();
         for (TableCard *card : list) {
-            card->setParent(this);
+            if (card->parentWidget() != this) card->setParent(this);
             card->show();
             m_cards << card;
         }
-    }
-    void setShape(int columns, double ratio) {
-        m_columns = columns;
-        m_ratio = ratio;
         updateGeometry();
         place();
+    }
+    // The cards still in this grid.
+    QList<TableCard *> cards() const {
+        QList<TableCard *> out;
+        for (const QPointer<TableCard> &card : m_cards)
+            if (card && card->parentWidget() == this && !card->property("discarded").toBool()) out << card;
+        return out;
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
@@ -92,14 +101,6 @@ protected:
 private:
     int cardWidth(int w) const { return qMax(1, (w - kGap * (m_columns - 1)) / m_columns); }
     // Each row as tall as the shape makes a card, or as its tallest card needs.
-    // The cards still in this grid: a rebuilt floor moves kept cards into its new grid while this one is still
-    // about.
-    QList<TableCard *> cards() const {
-        QList<TableCard *> out;
-        for (const QPointer<TableCard> &card : m_cards)
-            if (card && card->parentWidget() == this) out << card;
-        return out;
-    }
     QList<int> rowHeights(int w) const {
         const int cw = cardWidth(w);
         const int shaped = qMax(1, qRound(cw / m_ratio));
@@ -123,10 +124,9 @@ private:
         }
     }
     QList<QPointer<TableCard>> m_cards;
-    int m_columns;
-    double m_ratio;
+    int m_columns = 1;
+    double m_ratio = 1;
 };
-
 
 QLabel *centredNote(const QString &icon, const QString &text, QWidget *parent) {
     auto *l = new QLabel(parent);
@@ -168,6 +168,39 @@ QWidget *groupHeader(const FloorGroup &group, QWidget *parent) {
     h->addStretch(1);
     return row;
 }
+
+// A section of the floor kept by key across redraws: a zone's group (its header, its grid and a rule under them)
+// or the one grid of a zone tab.
+class GridSection : public QWidget {
+public:
+    GridSection(const FloorGroup *group, QWidget *parent) : QWidget(parent) {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(10);
+        if (group) {
+            m_zone = group->zone.toMap();
+            col->addWidget(groupHeader(*group, this));
+        }
+        m_grid = new CardGrid(this);
+        col->addWidget(m_grid);
+        if (group) {
+            auto *line = new QFrame(this);
+            AppTheme::setRole(line, AppTheme::Role::Divider);
+            col->addWidget(line);
+        }
+    }
+    CardGrid *grid() const { return m_grid; }
+    // Takes the group's counts; false when its header shows another zone's look (the section is built again).
+    bool setGroup(const FloorGroup &group) {
+        if (group.zone.toMap() != m_zone) return false;
+        if (auto *count = findChild<QLabel *>(QStringLiteral("groupCount"))) count->setText(groupCountText(group));
+        return true;
+    }
+
+private:
+    CardGrid *m_grid;
+    Json m_zone; // of the group's header
+};
 
 void showMessage(QWidget *context, const QString &text, QRgb color, int durationMs, bool bold = true) {
     platform::ui::SnackOptions options;
@@ -236,6 +269,19 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // One page for every redraw, between the room it lends above and below its sections (the table in view keeps
+    // its place when the sections above it shrink by more than the page is scrolled, or the page is at its end).
+    m_gridHost = new QWidget;
+    m_gridHost->setObjectName(QStringLiteral("floorGrid"));
+    m_gridColumn = new QVBoxLayout(m_gridHost);
+    m_gridColumn->setContentsMargins(12, 12, 12, 12);
+    m_gridColumn->setSpacing(10);
+    m_gridColumn->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, m_gridHost));
+    m_sections = std::make_unique<KeyedRows>(m_gridColumn, 1);
+    m_gridColumn->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, m_gridHost));
+    m_gridColumn->addStretch(1);
+    m_scroll->setWidget(m_gridHost);
+    m_scroll->viewport()->setAutoFillBackground(false);
     area->addWidget(m_scroll, 1);
     m_split->addWidget(m_gridArea, 1, Qt::AlignTop);
     m_split->setAlignment(m_gridArea, Qt::Alignment());
@@ -266,6 +312,8 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
         platform::ui::Snack::show(this, n->label + QStringLiteral(": Món ăn đã sẵn sàng!"), options);
     });
 }
+
+BanScreen::~BanScreen() = default;
 
 QWidget *BanScreen::buildFilterRow() {
     // Every choice stays in view: the sizes stand at the right of the statuses, then under them, and the last
@@ -346,7 +394,10 @@ int BanScreen::gridColumns() const { return floorColumns(m_cardSize, Responsive:
 double BanScreen::gridAspectRatio() const { return floorAspectRatio(m_cardSize, Responsive::isMobile(this)); }
 
 QList<TableCard *> BanScreen::cards() const {
-    return m_gridHost ? m_gridHost->findChildren<TableCard *>() : QList<TableCard *>();
+    QList<TableCard *> out;
+    for (QWidget *section : m_sections->rows())
+        if (auto *grid = dynamic_cast<GridSection *>(section)) out += grid->grid()->cards();
+    return out;
 }
 
 void BanScreen::renderBody() {
@@ -406,88 +457,121 @@ void BanScreen::renderGrid() {
         signature = floorSignature(tables.value(), sessions.value(), m_knownZones) + QLatin1Char('#') +
                     QString::number(m_selectedZoneIndex) + m_tableFilter + m_cardSize +
                     QString::number(gridColumns());
-    if (signature == m_gridSignature && m_gridHost) return;
+    if (signature == m_gridSignature) return;
     m_gridSignature = signature;
 
-    // Cards whose session is the same keep following their items through the rebuild; the table in view keeps its
-    // place in the new grid.
+    // The page stays: its sections and cards are kept by key (a card whose session is the same keeps following its
+    // items), so the table in view keeps its place, with the room the page lends and the room under the last row.
     ScrollAnchor keep(m_scroll);
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("floorGrid"));
-    auto *col = new QVBoxLayout(host);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(10);
     m_view = {};
-    if (sessions.hasError()) {
-        col->addWidget(centredText(QStringLiteral("floorSessionsError"), platform::errorText(sessions.error()), host));
-    } else if (!sessions.hasValue()) {
-        col->addWidget(centredProgress(host));
-    } else if (tables.hasValue()) {
+    // The page's sections by key: a state that takes the page's height (centred in it), or a grid of cards.
+    struct Section {
+        QString key;
+        std::function<QWidget *()> build;
+        std::function<bool(QWidget *)> update; // none: built again
+        bool fills = false;
+    };
+    QList<Section> sections;
+    const auto state = [&sections](const QString &key, std::function<QWidget *()> build) {
+        sections.append({key, std::move(build), {}, true});
+    };
+    // A card of the same table, zone and size is kept, so a change of state fades over 300 ms.
+    QHash<QString, TableCard *> previous;
+    for (TableCard *card : cards()) previous.insert(card->table().id, card);
+    const auto cardFor = [this, &sessions, &previous](const BanTableModel &t, const BanZoneModel &zone) {
         const OpenSessions &open = sessions.value();
-        m_view = buildFloorView(tables.value(), open, m_knownZones, m_selectedZoneIndex, m_tableFilter);
-        // A card of the same table, zone and size is kept, so a change of state fades over 300 ms.
-        QHash<QString, TableCard *> previous;
-        for (TableCard *card : cards())
-            if (card->size() == m_cardSize) previous.insert(card->table().id, card);
-        auto cardFor = [this, &open, &previous](const BanTableModel &t, const BanZoneModel &zone) {
-            std::optional<BanSessionModel> session;
-            if (open.contains(t.id)) session = open.value(t.id);
-            TableCard *card = previous.take(t.id);
-            if (card && card->table().toMap() == t.toMap() && card->zone().toMap() == zone.toMap()) {
-                card->setSession(session);
-            } else {
-                card = new TableCard(t, session, zone, m_cardSize);
-                ScrollAnchor::setKey(card, t.id);
-            }
-            card->onTap = [this, t, session, zone] {
-                if (session) manageSession(t, *session, zone);
-                else openTable(t, zone);
-            };
-            card->onLongPress = [this, t, session] { showTableOptions(t, session); };
-            return card;
+        std::optional<BanSessionModel> session;
+        if (open.contains(t.id)) session = open.value(t.id);
+        TableCard *card = previous.take(t.id);
+        if (card && card->size() == m_cardSize && card->table().toMap() == t.toMap() &&
+            card->zone().toMap() == zone.toMap()) {
+            card->setSession(session);
+        } else {
+            if (card) previous.insert(t.id, card); // dropped below
+            card = new TableCard(t, session, zone, m_cardSize);
+            ScrollAnchor::setKey(card, t.id);
+        }
+        card->onTap = [this, t, session, zone] {
+            if (session)
+                manageSession(t, *session, zone);
+            else
+                openTable(t, zone);
         };
-        const int columns = gridColumns();
-        const double ratio = gridAspectRatio();
+        card->onLongPress = [this, t, session] { showTableOptions(t, session); };
+        return card;
+    };
+    // The cards of `tables` under the group's header (none: the zone tab's one grid).
+    const auto grid = [&, columns = gridColumns(), ratio = gridAspectRatio()](
+                          const QString &key, std::optional<FloorGroup> group, const QList<BanTableModel> &tables) {
+        const auto fill = [this, cardFor, columns, ratio, group, tables](QWidget *section) {
+            auto *s = static_cast<GridSection *>(section);
+            if (group && !s->setGroup(*group)) return false;
+            QList<TableCard *> list;
+            for (const BanTableModel &t : tables)
+                list << cardFor(t, group ? group->zone : zoneForTable(t, m_knownZones));
+            s->grid()->setCards(list, columns, ratio);
+            return true;
+        };
+        const auto build = [this, fill, group] {
+            auto *section = new GridSection(group ? &*group : nullptr, m_gridHost);
+            fill(section);
+            return section;
+        };
+        sections.append({key, build, fill});
+    };
+    if (sessions.hasError()) {
+        const QString text = platform::errorText(sessions.error());
+        state(QStringLiteral("sessionsError"),
+              [this, text] { return centredText(QStringLiteral("floorSessionsError"), text, m_gridHost); });
+    } else if (!sessions.hasValue()) {
+        state(QStringLiteral("progress"), [this] { return centredProgress(m_gridHost); });
+    } else if (tables.hasValue()) {
+        m_view = buildFloorView(tables.value(), sessions.value(), m_knownZones, m_selectedZoneIndex, m_tableFilter);
         switch (m_view.kind) {
         case FloorView::Kind::NoTables:
-            col->addWidget(new FloorEmptyState([this] { addTable(std::nullopt); }, host));
+            state(QStringLiteral("setUp"),
+                  [this] { return new FloorEmptyState([this] { addTable(std::nullopt); }, m_gridHost); });
             break;
         case FloorView::Kind::Nothing:
-            if (m_tableFilter == TableFilter::kOccupied)
-                col->addWidget(centredNote(QStringLiteral("people"), QStringLiteral("Hiện tại không có bàn nào có khách"), host));
-            else if (m_tableFilter == TableFilter::kEmpty)
-                col->addWidget(centredNote(QStringLiteral("check_circle"), QStringLiteral("Không có bàn nào trống"), host));
-            else {
+            if (m_tableFilter == TableFilter::kOccupied) {
+                state(QStringLiteral("nothingOccupied"), [this] {
+                    return centredNote(QStringLiteral("people"), QStringLiteral("Hiện tại không có bàn nào có khách"),
+                                       m_gridHost);
+                });
+            } else if (m_tableFilter == TableFilter::kEmpty) {
+                state(QStringLiteral("nothingEmpty"), [this] {
+                    return centredNote(QStringLiteral("check_circle"), QStringLiteral("Không có bàn nào trống"),
+                                       m_gridHost);
+                });
+            } else {
                 const std::optional<QString> preset = m_view.presetZoneId;
-                col->addWidget(new FloorEmptyState([this, preset] { addTable(preset); }, host));
+                state(QStringLiteral("setUpZone"),
+                      [this, preset] { return new FloorEmptyState([this, preset] { addTable(preset); }, m_gridHost); });
             }
             break;
-        case FloorView::Kind::Flat: {
-            QList<TableCard *> list;
-            for (const BanTableModel &t : m_view.tables) list << cardFor(t, zoneForTable(t, m_knownZones));
-            col->addWidget(new CardGrid(list, columns, ratio, host));
-            col->addStretch(1);
+        case FloorView::Kind::Flat:
+            grid(QStringLiteral("flat"), std::nullopt, m_view.tables);
             break;
-        }
         case FloorView::Kind::Grouped:
-            for (const FloorGroup &group : m_view.groups) {
-                col->addWidget(groupHeader(group, host));
-                QList<TableCard *> list;
-                for (const BanTableModel &t : group.tables) list << cardFor(t, group.zone);
-                col->addWidget(new CardGrid(list, columns, ratio, host));
-                auto *line = new QFrame(host);
-                AppTheme::setRole(line, AppTheme::Role::Divider);
-                col->addWidget(line);
-            }
-            col->addStretch(1);
+            for (const FloorGroup &group : m_view.groups)
+                grid(QStringLiteral("zone:") + group.zone.id, group, group.tables);
             break;
         }
     }
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(host);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_gridHost = host;
-    if (old) old->deleteLater();
+    QStringList keys;
+    for (const Section &section : std::as_const(sections)) keys << section.key;
+    m_sections->setRows(
+        keys, [&](int i) { return sections[i].build(); },
+        [&](QWidget *row, int i) { return sections[i].update && sections[i].update(row); });
+    // The cards of tables no longer shown.
+    for (TableCard *card : std::as_const(previous)) discardWidget(card);
+    // A state fills the page; grids sit at its top.
+    bool fills = false;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        m_gridColumn->setStretchFactor(m_sections->at(int(i)), sections[i].fills ? 1 : 0);
+        fills = fills || sections[i].fills;
+    }
+    m_gridColumn->setStretch(m_gridColumn->count() - 1, fills ? 0 : 1);
 }
 
 void BanScreen::updateLayout() {

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +18,10 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
+
+namespace app {
+class KeyedRows;
+}
 
 namespace app::ban {
 
@@ -29,6 +34,7 @@ class BanScreen : public QWidget {
 public:
     static constexpr int kWideAbove = 700;
     explicit BanScreen(QWidget *parent = nullptr);
+    ~BanScreen() override;
 
     int selectedZoneIndex() const { return m_selectedZoneIndex; }
     QString tableFilter() const { return m_tableFilter; }
@@ -87,7 +93,9 @@ private:
     QList<QPushButton *> m_filterChips;
     QList<QPushButton *> m_sizeButtons;
     QScrollArea *m_scroll = nullptr;
-    QWidget *m_gridHost = nullptr;
+    QWidget *m_gridHost = nullptr; // the grid's page
+    QVBoxLayout *m_gridColumn = nullptr;
+    std::unique_ptr<KeyedRows> m_sections; // the states, the zones' groups or the zone tab's grid
     BanRightPanel *m_panel = nullptr;
     QPushButton *m_addTable = nullptr;
 };
