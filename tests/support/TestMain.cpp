@@ -1,6 +1,7 @@
 // gtest main with the application object every widget and timer needs.
 #include <gtest/gtest.h>
 #include "core/modules/ModuleRegistry.h"
+#include "core/theme/AppEmoji.h"
 #include "support/Threads.h"
 
 #include <QApplication>
@@ -22,6 +23,9 @@ int main(int argc, char **argv) {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("velico_pos_tests"));
         QApplication::setOrganizationName(QStringLiteral("Velico"));
+        // Emoji drawn whole in every text, as the program sets it up at its start (the theme sets it up again
+        // once it registered the bundled fonts).
+        app::AppEmoji::installFallback();
         app::registerAllModules();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();

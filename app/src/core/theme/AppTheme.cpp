@@ -1,6 +1,7 @@
 #include "core/theme/AppTheme.h"
 
 #include "core/theme/AppColors.h"
+#include "core/theme/AppEmoji.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/ShadowStyle.h"
 
@@ -295,6 +296,7 @@ void AppTheme::apply(QApplication *app) {
     if (!app) return;
     initAppResources();
     AppFonts::registerOutfit();
+    AppEmoji::installFallback();
     QApplication::setStyle(new ThemeStyle);
     const ThemeData theme = lightTheme();
     QApplication::setPalette(theme.palette);
