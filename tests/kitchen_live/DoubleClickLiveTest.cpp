@@ -206,7 +206,6 @@ TEST_P(DoubleClick, ChangesTheTicketAimedAtOnly) {
         release(global);
         ASSERT_TRUE(waitUntil([&] { return countIn(to) == changed.size(); }));
     }
-    testsupport::settle(600);
     changed.sort();
     EXPECT_EQ(idsIn(to).join(' ').toStdString(), changed.join(' ').toStdString());
     QCursor::setPos(QPoint(-100, -100));
