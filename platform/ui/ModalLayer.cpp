@@ -2,6 +2,7 @@
 
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Tap.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,15 @@ ModalLayer::ModalLayer(QWidget *panel, QColor scrim, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     m_panel->setParent(this);
     m_panel->installEventFilter(this);
+    // A tap on the scrim (its press and its release outside the panel) asks to dismiss; a press on the panel goes
+    // on to the panel's drag.
+    const auto onScrim = [this](QPoint at) { return !m_panel || !m_panel->geometry().contains(at); };
+    Tap *tap = Tap::on(this);
+    tap->accepts = onScrim;
+    tap->tapped = [this, onScrim](const TapPoint &at) {
+        if (!onScrim(at.pos)) return;
+        if (auto *nav = Navigator::of(this)) nav->dismissByBarrier(this);
+    };
 }
 
 void ModalLayer::setScrimOpacity(qreal value) {
@@ -51,14 +61,10 @@ void ModalLayer::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), c);
 }
 
+// A press inside the panel that none of its children took (the scrim's presses are the tap's).
 void ModalLayer::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    if (m_panel && m_panel->geometry().contains(event->position().toPoint())) {
-        // A press inside the panel that none of its children took.
-        m_dragging = panelPressed(event->position().toPoint());
-        return;
-    }
-    if (auto *nav = Navigator::of(this)) nav->dismissByBarrier(this);
+    m_dragging = m_panel && event->button() == Qt::LeftButton && panelPressed(event->position().toPoint());
 }
 
 void ModalLayer::mouseMoveEvent(QMouseEvent *event) {

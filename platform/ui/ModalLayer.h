@@ -1,6 +1,7 @@
 #pragma once
 // The widget of an overlay route: a scrim over the whole navigator and a panel placed by the subclass.
-// A press on the scrim asks the navigator to dismiss the route (it decides whether that is allowed).
+// A tap on the scrim (pressed and released outside the panel) asks the navigator to dismiss the route (it decides
+// whether that is allowed).
 // Bottom sheets and dialogs derive from it; screens use showBottomSheet / showDialog instead.
 #include <QColor>
 #include <QPointer>

@@ -54,13 +54,21 @@ bool Tap::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() != Qt::LeftButton || m_down) return m_down;
+        if (e->button() != Qt::LeftButton) return m_down; // another button while a press is held: held back
+        if (!m_widget->isEnabled()) return false;
+        // A press while one is held: the release of that one went elsewhere (a popup took it); this one starts over.
+        cancel();
         const QPoint pos = e->position().toPoint();
         if (accepts && !accepts(pos)) return false;
         e->accept();
         m_down = true;
         m_longFired = false;
         m_pressPos = pos;
+        if (const auto start = pressed) {
+            QPointer<Tap> self(this);
+            start(pos);
+            if (!self || !m_down) return true;
+        }
         if (longPressMs > 0 && longPressed) {
             if (!m_long) {
                 m_long = new QTimer(this);

@@ -39,9 +39,12 @@ public:
     // Whether a press at this place starts a tap (none: every press does); a press refused goes on to the widget
     // and its parents as if there were no tap.
     std::function<bool(QPoint pos)> accepts;
+    // A press of its own starts (a ripple from the finger, say); `longPressMs` is read after it.
+    std::function<void(QPoint pos)> pressed;
     // The pressed look: on while the press is held with the pointer over the widget.
     std::function<void(bool pressed)> pressedChanged;
-    // A press held this long over the widget calls `longPressed`, and its release taps no more (0: no long press).
+    // A press held this long over the widget calls `longPressed`, and its release taps no more (0, or no
+    // `longPressed`: no long press). Both are read at each press.
     int longPressMs = 0;
     std::function<void()> longPressed;
     // A press that moves further than the platform's drag distance is a drag (a list scrolled by the finger), not a

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace app {
 
@@ -55,14 +56,21 @@ void PermissionGuard::apply(bool allowed) {
 }
 
 bool PermissionGuard::eventFilter(QObject *, QEvent *event) {
-    if (m_allowed) return false;
+    if (m_allowed) {
+        if (event->type() == QEvent::MouseButtonPress) m_heldPress = false;
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        m_heldPress = true;
+        return true;
     case QEvent::KeyPress:
     case QEvent::Shortcut:
         return true;
     case QEvent::MouseButtonRelease:
+        // Only the release of a press held here says why; a release alone is held back quietly.
+        if (!std::exchange(m_heldPress, false)) return true;
         if (m_behavior == PermissionBehavior::blockWithToast) {
             platform::ui::SnackOptions options;
             options.background = AppColors::color(AppColors::red);

@@ -29,6 +29,7 @@ private:
     PermissionBehavior m_behavior;
     QString m_message;
     bool m_allowed = false;
+    bool m_heldPress = false; // a press was held back: its release tells why
 };
 
 } // namespace app

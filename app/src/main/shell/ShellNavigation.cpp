@@ -8,10 +8,10 @@
 #include "main/shell/NavTabs.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QtMath>
@@ -82,18 +82,16 @@ QPainterPath archOuterPath(const QRectF &host, const std::optional<QRectF> &gues
 
 NavSlotItem::NavSlotItem(int tab, bool active, QWidget *parent)
     : QWidget(parent), m_tab(tab), m_active(active), m_previousTab(tab), m_previousActive(active),
-      m_level(active ? 1.0 : 0.0), m_longPress(new QTimer(this)) {
+      m_level(active ? 1.0 : 0.0) {
     setObjectName(QStringLiteral("navSlot%1").arg(tab));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(56);
     setToolTip(NavTabs::tab(tab).label);
-    m_longPress->setSingleShot(true);
-    m_longPress->setInterval(kLongPressMs);
-    connect(m_longPress, &QTimer::timeout, this, [this] {
-        m_longFired = true;
-        setPressed(false);
-        emit longPressed(m_tab);
-    });
+    auto *tap = platform::ui::Tap::on(this);
+    tap->tapped = [this](const platform::ui::TapPoint &) { emit tapped(m_tab); };
+    tap->pressedChanged = [this](bool down) { setPressed(down); };
+    tap->longPressMs = kLongPressMs;
+    tap->longPressed = [this] { emit longPressed(m_tab); };
 }
 
 void NavSlotItem::setState(int tab, bool active) {
@@ -136,21 +134,6 @@ void NavSlotItem::setPressed(bool pressed) {
         update();
     });
     a->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void NavSlotItem::mousePressEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton) return;
-    m_longFired = false;
-    setPressed(true);
-    m_longPress->start();
-}
-
-void NavSlotItem::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton) return;
-    m_longPress->stop();
-    if (m_longFired) return;
-    setPressed(false);
-    if (rect().contains(e->position().toPoint())) emit tapped(m_tab);
 }
 
 void NavSlotItem::paintEvent(QPaintEvent *) {
@@ -196,6 +179,7 @@ TamuButton::TamuButton(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tamuButton"));
     setFixedSize(kSize + 16, kSize + 16);  // room for the glow
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] { emit tapped(); });
     if (!platform::ui::Motion::instant()) {
         m_breathing = new QVariantAnimation(this);
         m_breathing->setStartValue(0.0);
@@ -210,10 +194,6 @@ TamuButton::TamuButton(QWidget *parent) : QWidget(parent) {
         });
         m_breathing->start();
     }
-}
-
-void TamuButton::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit tapped();
 }
 
 void TamuButton::paintEvent(QPaintEvent *) {
@@ -287,6 +267,9 @@ public:
         setFixedHeight(kLabelTop + qCeil(need.height()) + 3);
         setCursor(Qt::PointingHandCursor);
         setToolTip(NavTabs::tab(tab).label);
+        platform::ui::Tap::on(this, [this] {
+            if (const auto tap = onTap) tap(m_tab);
+        });
     }
     std::function<void(int)> onTap;
     int tab() const { return m_tab; }
@@ -297,9 +280,6 @@ public:
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap(m_tab);
-    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

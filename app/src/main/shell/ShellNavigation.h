@@ -10,7 +10,6 @@
 
 class QPainter;
 class QScrollArea;
-class QTimer;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -40,8 +39,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
     void setPressed(bool pressed);
@@ -53,8 +50,6 @@ private:
     qreal m_level;
     qreal m_picture = 1.0;
     qreal m_scale = 1.0;
-    bool m_longFired = false;
-    QTimer *m_longPress;
 };
 
 // The assistant's round button; breathes slowly.
@@ -69,7 +64,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
     qreal m_breath = 0;  // 0…1

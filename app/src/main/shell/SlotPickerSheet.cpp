@@ -9,12 +9,12 @@
 #include "main/shell/NavTabs.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -31,19 +31,14 @@ SlotTabTile::SlotTabTile(int tab, bool current, bool taken, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     if (!taken) setCursor(Qt::PointingHandCursor);
-}
-
-void SlotTabTile::mousePressEvent(QMouseEvent *e) {
-    if (m_taken || e->button() != Qt::LeftButton) return;
-    m_pressed = true;
-    update();
-}
-
-void SlotTabTile::mouseReleaseEvent(QMouseEvent *e) {
-    if (m_taken || e->button() != Qt::LeftButton) return;
-    m_pressed = false;
-    update();
-    if (rect().contains(e->position().toPoint())) emit chosen(m_tab);
+    // A tab held by another slot takes the press and does nothing with it.
+    auto *tap = platform::ui::Tap::on(this, [this] {
+        if (!m_taken) emit chosen(m_tab);
+    });
+    tap->pressedChanged = [this](bool down) {
+        m_pressed = down && !m_taken;
+        update();
+    };
 }
 
 void SlotTabTile::paintEvent(QPaintEvent *) {

@@ -7,10 +7,10 @@
 #include "modules/chamcong/ChamCongRules.h"
 #include "modules/chamcong/ShiftWidgets.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QStackedWidget>
@@ -30,6 +30,17 @@ ClockDisc::ClockDisc(QWidget *parent) : QWidget(parent), m_spinner(new BusyRing(
     setFixedSize(kArea, kArea);
     setCursor(Qt::PointingHandCursor);
     m_spinner->hide();
+    // The disc, not its glow, takes the press and the release; a busy disc does nothing.
+    const auto onDisc = [this](QPoint at) {
+        const QPointF d = QPointF(at) - QRectF(rect()).center();
+        const qreal r = kDiameter * m_scale / 2;
+        return d.x() * d.x() + d.y() * d.y() <= r * r;
+    };
+    auto *tap = platform::ui::Tap::on(this);
+    tap->accepts = onDisc;
+    tap->tapped = [this, onDisc](const platform::ui::TapPoint &at) {
+        if (!m_busy && onDisc(at.pos) && onTap) onTap();
+    };
     if (!platform::ui::Motion::instant()) {
         m_pulse = new QVariantAnimation(this);
         m_pulse->setStartValue(1.0);
@@ -70,15 +81,6 @@ void ClockDisc::setBusy(bool busy) {
 
 void ClockDisc::resizeEvent(QResizeEvent *) {
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
-}
-
-void ClockDisc::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton || m_busy) return;
-    const QPointF c = QRectF(rect()).center();
-    const qreal r = kDiameter * m_scale / 2;
-    const QPointF d = event->position() - c;
-    if (d.x() * d.x() + d.y() * d.y() > r * r) return;
-    if (onTap) onTap();
 }
 
 void ClockDisc::paintEvent(QPaintEvent *) {

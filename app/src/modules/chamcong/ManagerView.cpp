@@ -13,6 +13,7 @@
 #include "platform/backend/RepositoryBase.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Pickers.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/LayoutButton.h"
@@ -20,7 +21,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -112,6 +112,25 @@ QLabel *figure(QHBoxLayout *row, const QString &icon, const QString &name, QLabe
 NavBtn::NavBtn(const QString &icon, QWidget *parent) : QWidget(parent), m_icon(icon) {
     setFixedSize(40, 40);
     setAttribute(Qt::WA_TranslucentBackground);
+    auto *tap = platform::ui::Tap::on(this);
+    tap->accepts = [this](QPoint) { return bool(m_action); }; // deaf without an action
+    tap->tapped = [this](const platform::ui::TapPoint &) {
+        if (!m_action) return;
+        if (!platform::ui::Motion::instant()) {
+            auto *press = new QVariantAnimation(this);
+            press->setDuration(240);
+            press->setStartValue(1.0);
+            press->setKeyValueAt(0.5, 0.82);
+            press->setEndValue(1.0);
+            connect(press, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_scale = v.toReal();
+                update();
+            });
+            press->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+        const std::function<void()> action = m_action;
+        action();
+    };
 }
 
 void NavBtn::setAction(std::function<void()> action) {
@@ -134,24 +153,6 @@ void NavBtn::paintEvent(QPaintEvent *) {
     const QColor color = m_action ? AppColors::color(deepNavy) : AppColors::translucent(neutralGrey, 110);
     p.drawPixmap(QPointF((width() - icon) / 2.0, (height() - icon) / 2.0),
                  AppIcons::pixmap(m_icon, color, icon, devicePixelRatioF()));
-}
-
-void NavBtn::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton || !m_action || !rect().contains(event->position().toPoint())) return;
-    if (!platform::ui::Motion::instant()) {
-        auto *press = new QVariantAnimation(this);
-        press->setDuration(240);
-        press->setStartValue(1.0);
-        press->setKeyValueAt(0.5, 0.82);
-        press->setEndValue(1.0);
-        connect(press, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_scale = v.toReal();
-            update();
-        });
-        press->start(QAbstractAnimation::DeleteWhenStopped);
-    }
-    const std::function<void()> action = m_action;
-    action();
 }
 
 // ------------------------------------------------------------------------------------------------ NavBar

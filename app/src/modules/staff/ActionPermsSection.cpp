@@ -12,11 +12,11 @@
 #include "platform/errors/AppError.h"
 #include "platform/state/State.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -43,6 +43,9 @@ public:
         : QFrame(parent), m_onToggle(std::move(onToggle)), m_locked(locked) {
         setObjectName(QStringLiteral("permRow_") + p.key);
         setCursor(locked ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        platform::ui::Tap::on(this, [this] {
+            if (!m_locked && m_onToggle) m_onToggle();
+        });
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         auto *texts = new QVBoxLayout;
@@ -64,13 +67,6 @@ public:
         // The row decides; the switch only shows it.
         m_switch->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_switch, 0, Qt::AlignVCenter);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && !m_locked && rect().contains(event->position().toPoint()) &&
-            m_onToggle)
-            m_onToggle();
     }
 
 private:

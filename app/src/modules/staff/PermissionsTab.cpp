@@ -9,10 +9,10 @@
 #include "modules/staff/RoleManagerScreen.h"
 #include "modules/staff/ShiftConfigSection.h"
 #include "platform/state/State.h"
+#include "platform/ui/Tap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -45,6 +45,7 @@ QLabel *moduleChip(const QString &text, const QColor &color, QWidget *parent) {
 RoleSummaryCard::RoleSummaryCard(const StoreRole &role, QWidget *parent) : StripeCard(role.colorValue(), parent) {
     setObjectName(QStringLiteral("roleSummary_") + role.name);
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] { RoleManagerScreen::pushFrom(QPointer<QWidget>(this)); });
     const QColor color = role.colorValue();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 12, 14, 12);
@@ -88,11 +89,6 @@ RoleSummaryCard::RoleSummaryCard(const StoreRole &role, QWidget *parent) : Strip
 QString RoleSummaryCard::countText() const { return m_count->text(); }
 QStringList RoleSummaryCard::chipTexts() const { return m_chips; }
 QString RoleSummaryCard::iconGlyph() const { return m_icon->text(); }
-
-void RoleSummaryCard::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        RoleManagerScreen::pushFrom(QPointer<QWidget>(this));
-}
 
 // ---------------------------------------------------------------------------------------------- tab
 

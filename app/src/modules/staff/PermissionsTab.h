@@ -26,9 +26,6 @@ public:
     QStringList chipTexts() const;
     QString iconGlyph() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     QLabel *m_count = nullptr;
     QLabel *m_icon = nullptr;

@@ -14,10 +14,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/ElidedComboBox.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,7 +221,7 @@ QWidget *StaffDetailSheet::buildForm() {
     m_startDate->setPlaceholderText(QStringLiteral("Chọn ngày"));
     m_startDate->setReadOnly(true);
     m_startDate->setCursor(Qt::PointingHandCursor);
-    m_startDate->installEventFilter(this);
+    platform::ui::Tap::on(m_startDate, [this] { pickStartDate(); });
     col->addWidget(m_startDate);
 
     m_saveProfile = new BusyButton(QStringLiteral("💾"), QStringLiteral("Lưu hồ sơ"), false, form);
@@ -230,14 +230,6 @@ QWidget *StaffDetailSheet::buildForm() {
     m_saveProfile->hide(); // shown with the form, under the sheet's sections (the constructor places it)
     form->hide();
     return form;
-}
-
-bool StaffDetailSheet::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_startDate && event->type() == QEvent::MouseButtonRelease) {
-        pickStartDate();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *StaffDetailSheet::buildReadOnly() {

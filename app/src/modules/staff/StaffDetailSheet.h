@@ -52,9 +52,6 @@ public:
     // Opens the date picker on the start-date field.
     void pickStartDate();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // Awaits a save; a failure ends the saving state and is shown. True when it worked and the sheet is still open.
     static QCoro::Task<bool> finishSave(QPointer<StaffDetailSheet> self, QCoro::Task<> save);

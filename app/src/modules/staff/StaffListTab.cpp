@@ -10,13 +10,13 @@
 #include "modules/staff/StaffRules.h"
 #include "platform/backend/RealtimeChannel.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,6 +47,7 @@ StaffCard::StaffCard(StaffMember member, RoleBadge badge, bool isManager, std::f
       m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("staffCard_") + m_member.id);
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] { _openDetail(); });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 12, 14, 12);
     row->setSpacing(12);
@@ -106,17 +107,6 @@ void StaffCard::refresh(bool animate) {
     m_badgeLabel->setText(m_badge.label);
     m_badgeLabel->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(AppColors::css(m_badge.color)));
-}
-
-void StaffCard::mousePressEvent(QMouseEvent *event) {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void StaffCard::mouseReleaseEvent(QMouseEvent *event) {
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (tap) _openDetail();
 }
 
 void StaffCard::_openDetail() { StaffDetailSheet::open(this, m_member, m_isManager, m_onChanged); }

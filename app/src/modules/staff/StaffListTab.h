@@ -49,10 +49,6 @@ public:
     QString shiftText() const;
     void _openDetail();
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     void refresh(bool animate);
     StaffMember m_member;
@@ -65,7 +61,6 @@ private:
     StatusDot *m_dot = nullptr;
     QLabel *m_shift = nullptr;
     QLabel *m_badgeLabel = nullptr;
-    bool m_pressed = false;
 };
 
 class StaffListTab : public StaffPage {

@@ -12,13 +12,13 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -40,26 +40,20 @@ PickerCard::PickerCard(ModuleTileData tile, int position, QWidget *parent) : QFr
     setCursor(Qt::PointingHandCursor);
     setMinimumSize(120, 120);
     platform::ui::anim::fade(this, 0.0, 1.0, 300, QEasingCurve::OutCubic, position * 70);
+    // An added module takes the press and does nothing with it.
+    auto *tap = platform::ui::Tap::on(this, [this] {
+        if (!m_added) emit chosen(this);
+    });
+    tap->pressedChanged = [this](bool down) {
+        m_pressed = down && !m_added;
+        update();
+    };
 }
 
 void PickerCard::setAdded(bool added) {
     m_added = added;
     setCursor(added ? Qt::ArrowCursor : Qt::PointingHandCursor);
     update();
-}
-
-void PickerCard::mousePressEvent(QMouseEvent *e) {
-    if (m_added || e->button() != Qt::LeftButton) return;
-    m_pressed = true;
-    update();
-}
-
-void PickerCard::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton) return;
-    const bool was = m_pressed;
-    m_pressed = false;
-    update();
-    if (!m_added && was && rect().contains(e->position().toPoint())) emit chosen(this);
 }
 
 void PickerCard::paintEvent(QPaintEvent *) {

@@ -11,9 +11,9 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Ripple.h"
 #include "platform/ui/Shadow.h"
+#include "platform/ui/Tap.h"
 
 #include <algorithm>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -139,6 +139,38 @@ ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget
     badge->onTap = [this] { emit removeRequested(); };
     badge->hide();
     m_badge = badge;
+    // A press flashes and ripples from the finger and shrinks the tile; the tap comes a moment after the release.
+    // In edit mode the tile takes the press and does nothing with it.
+    auto *tap = platform::ui::Tap::on(this);
+    tap->pressed = [this](QPoint at) {
+        if (m_editing) return;
+        m_tapPoint = at;
+        m_pressed = true;
+        m_ripple->start(m_tapPoint);
+        QPointer<ModuleTile> self(this);
+        QTimer::singleShot(250, this, [self] {
+            if (!self) return;
+            self->m_pressed = false;
+            self->update();
+        });
+        update();
+    };
+    tap->pressedChanged = [this, tap](bool down) {
+        if (m_editing) return;
+        animateScale(down ? 0.84 : 1.0, down ? 100 : 300);
+        if (down || !tap->isDown()) return;
+        // The finger slid away.
+        m_ripple->stop();
+        m_pressed = false;
+        update();
+    };
+    tap->tapped = [this](const platform::ui::TapPoint &) {
+        if (m_editing) return;
+        QPointer<ModuleTile> self(this);
+        QTimer::singleShot(tapDelayMs(), this, [self] {
+            if (self && !self->m_editing) emit self->tapped();
+        });
+    };
     setEditing(isEditing);
 }
 
@@ -249,53 +281,12 @@ void ModuleTile::animateScale(qreal to, int ms) {
 }
 
 void ModuleTile::endPress() {
-    m_pressActive = false;
+    if (auto *tap = platform::ui::Tap::of(this)) tap->cancel();
     m_pressed = false;
     m_scaleMotion->stop();
     m_scale = 1.0;
     syncTitleShown();
     update();
-}
-
-void ModuleTile::mousePressEvent(QMouseEvent *e) {
-    if (m_editing || e->button() != Qt::LeftButton) return;
-    m_pressActive = true;
-    animateScale(0.84, 100);
-    m_tapPoint = e->position();
-    m_pressed = true;
-    m_ripple->start(m_tapPoint);
-    QPointer<ModuleTile> self(this);
-    QTimer::singleShot(250, this, [self] {
-        if (!self) return;
-        self->m_pressed = false;
-        self->update();
-    });
-    update();
-}
-
-void ModuleTile::mouseMoveEvent(QMouseEvent *e) {
-    if (!m_pressActive || rect().contains(e->position().toPoint())) return;
-    // The finger slid away: cancel.
-    m_pressActive = false;
-    animateScale(1.0, 300);
-    m_ripple->stop();
-    m_pressed = false;
-    update();
-}
-
-void ModuleTile::mouseReleaseEvent(QMouseEvent *e) {
-    if (m_editing || e->button() != Qt::LeftButton || !m_pressActive) return;
-    m_pressActive = false;
-    animateScale(1.0, 300);
-    if (!rect().contains(e->position().toPoint())) {
-        m_pressed = false;
-        update();
-        return;
-    }
-    QPointer<ModuleTile> self(this);
-    QTimer::singleShot(tapDelayMs(), this, [self] {
-        if (self && !self->m_editing) emit self->tapped();
-    });
 }
 
 void ModuleTile::hideEvent(QHideEvent *) {
@@ -395,20 +386,11 @@ AddModuleTile::AddModuleTile(QWidget *parent) : QWidget(parent) {
         self->update();
     }, 80);
     platform::ui::anim::fade(this, 0.0, 1.0, 200, QEasingCurve::OutCubic, 80);
-}
-
-void AddModuleTile::mousePressEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton) return;
-    m_pressed = true;
-    update();
-}
-
-void AddModuleTile::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton) return;
-    const bool was = m_pressed;
-    m_pressed = false;
-    update();
-    if (was && rect().contains(e->position().toPoint())) emit tapped();
+    auto *tap = platform::ui::Tap::on(this, [this] { emit tapped(); });
+    tap->pressedChanged = [this](bool down) {
+        m_pressed = down;
+        update();
+    };
 }
 
 void AddModuleTile::paintEvent(QPaintEvent *) {

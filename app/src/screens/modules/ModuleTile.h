@@ -69,9 +69,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void mouseMoveEvent(QMouseEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void hideEvent(QHideEvent *) override;
     void showEvent(QShowEvent *) override;
@@ -97,7 +94,6 @@ private:
     qreal m_scale = 1.0;
     QPointF m_tapPoint;
     bool m_pressed = false;
-    bool m_pressActive = false;
     QVariantAnimation *m_jiggle = nullptr;
     platform::ui::Ripple *m_ripple;
     QVariantAnimation *m_scaleMotion;
@@ -121,8 +117,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
     bool m_pressed = false;

@@ -7,6 +7,7 @@
 #include "core/theme/AppIcons.h"
 #include "platform/errors/AppError.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "screens/store_picker/StoreSheets.h"
 #include "shared/widgets/ClearLayout.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -72,6 +72,7 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     setObjectName(QStringLiteral("storeCard"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    platform::ui::Tap::on(this, [this] { emit tapped(); });
     setStyleSheet(QStringLiteral("#storeCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
                                  "#storeCard:focus { border: 1px solid %3; }"
                                  "QLabel { background: transparent; }")
@@ -122,11 +123,6 @@ StoreCard::StoreCard(StoreMembership membership, QWidget *parent) : QFrame(paren
     auto *enter = new QLabel(this);
     enter->setPixmap(AppIcons::pixmap(QStringLiteral("login"), whiteAlpha(0.6), 22, devicePixelRatioF()));
     row->addWidget(enter);
-}
-
-void StoreCard::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();
-    QFrame::mouseReleaseEvent(event);
 }
 
 void StoreCard::keyPressEvent(QKeyEvent *event) {

@@ -31,7 +31,6 @@ signals:
     void tapped();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -26,11 +26,13 @@ bool SwipeWatcher::end(QPoint at) {
     return m_onSwipe && m_onSwipe(d.x() < 0 ? 1 : -1);
 }
 
+// A press and its release reach this filter once for each widget they pass on the way up: the first one inside the
+// body starts a swipe, and every release ends it, so a swipe only ever ends a press this watcher saw.
 bool SwipeWatcher::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton && inside(watched) && !m_tracking) {
+        if (e->button() == Qt::LeftButton && inside(watched)) {
             m_tracking = true;
             m_from = e->globalPosition().toPoint();
         }
@@ -38,7 +40,9 @@ bool SwipeWatcher::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::MouseButtonRelease: {
         auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton && inside(watched)) return end(e->globalPosition().toPoint());
+        if (e->button() != Qt::LeftButton) break;
+        if (inside(watched)) return end(e->globalPosition().toPoint());
+        m_tracking = false;
         break;
     }
     case QEvent::TouchBegin: {
@@ -52,8 +56,12 @@ bool SwipeWatcher::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::TouchEnd: {
         auto *e = static_cast<QTouchEvent *>(event);
         if (inside(watched) && !e->points().isEmpty()) return end(e->points().first().globalPosition().toPoint());
+        m_tracking = false;
         break;
     }
+    case QEvent::TouchCancel:
+        m_tracking = false;
+        break;
     default:
         break;
     }

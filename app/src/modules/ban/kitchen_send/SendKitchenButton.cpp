@@ -6,12 +6,12 @@
 #include "modules/ban/providers/BanProviders.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
+#include "platform/ui/Tap.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,6 +32,7 @@ SendKitchenButton::SendKitchenButton(int unsentCount, SendAction onSend, QWidget
     setObjectName(QStringLiteral("sendKitchenButton"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
+    platform::ui::Tap::on(this, [this] { press(); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(2);
@@ -125,11 +126,6 @@ void SendKitchenButton::render() {
     m_dim->setEnabled(l == Look::ModuleOff);
     m_note->setVisible(l == Look::ModuleOff);
     setCursor(canSend() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void SendKitchenButton::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) press();
-    QFrame::mouseReleaseEvent(event);
 }
 
 void SendKitchenButton::press() {

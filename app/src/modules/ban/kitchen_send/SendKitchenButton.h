@@ -52,9 +52,6 @@ public:
     // What a tap does.
     void press();
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     static QCoro::Task<> runSend(QPointer<SendKitchenButton> self, SendAction onSend);
     static QCoro::Task<> recheckThenSend(QPointer<SendKitchenButton> self);

@@ -7,12 +7,12 @@
 #include "core/utils/CompactMoney.h"
 #include "modules/finance/FinanceText.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -170,6 +170,10 @@ ActionBtn::ActionBtn(QString label, QColor color, QColor shadow, std::function<v
         m_scale = v.toReal();
         update();
     });
+    auto *tap = platform::ui::Tap::on(this, [this] {
+        if (const auto act = m_onTap) act();
+    });
+    tap->pressedChanged = [this](bool down) { animateTo(down ? 0.93 : 1.0); };
 }
 
 void ActionBtn::animateTo(qreal scale) {
@@ -184,16 +188,6 @@ void ActionBtn::animateTo(qreal scale) {
     m_anim->setStartValue(m_scale);
     m_anim->setEndValue(scale);
     m_anim->start();
-}
-
-void ActionBtn::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) animateTo(0.93);
-}
-
-void ActionBtn::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return;
-    animateTo(1.0);
-    if (rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
 }
 
 void ActionBtn::paintEvent(QPaintEvent *) {

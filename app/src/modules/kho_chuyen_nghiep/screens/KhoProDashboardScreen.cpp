@@ -17,6 +17,7 @@
 #include "modules/kho_chuyen_nghiep/widgets/LoadStack.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/Restyle.h"
@@ -24,7 +25,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <algorithm>
 #include <QPushButton>
@@ -52,17 +52,15 @@ QPair<QRgb, QString> tileLook(const QString &status) {
     return {palette::purple, QStringLiteral("Đang làm")};
 }
 
-// A tile that reports a left-button tap.
+// A tile that reports a tap.
 class TapFrame : public QFrame {
 public:
-    using QFrame::QFrame;
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onTap && rect().contains(e->pos())) onTap();
-        QFrame::mouseReleaseEvent(e);
+    explicit TapFrame(QWidget *parent) : QFrame(parent) {
+        platform::ui::Tap::on(this, [this] {
+            if (const auto tap = onTap) tap();
+        });
     }
+    std::function<void()> onTap;
 };
 
 TapFrame *tileFrame(QWidget *parent, QHBoxLayout **row, const QString &name) {

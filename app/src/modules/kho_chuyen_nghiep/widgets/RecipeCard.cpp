@@ -8,10 +8,10 @@
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "modules/kho_chuyen_nghiep/rules/MarginRules.h"
 #include "modules/kho_chuyen_nghiep/widgets/KhoProWidgets.h"
+#include "platform/ui/Tap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,6 +40,9 @@ RecipeCard::RecipeCard(const RecipeModel &recipe, double sellPrice, RecipeCardAc
     : QFrame(parent), m_recipe(recipe), m_sellPrice(sellPrice), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("recipeCard"));
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] {
+        if (const auto open = m_actions.open) open();
+    });
     setStyleSheet(QStringLiteral("#recipeCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
                       .arg(AppColors::css(AppColors::white), AppColors::css(palette::cardLine)));
     ShadowStyle::apply(this, KhoTheme::cardShadow());
@@ -128,12 +131,6 @@ RecipeCard::RecipeCard(const RecipeModel &recipe, double sellPrice, RecipeCardAc
         sr->addWidget(textLabel(QStringLiteral("Đã gắn menu POS — Tự trừ kho khi bán"), 12, 600, palette::green, strip), 1);
         outer->addWidget(strip);
     }
-}
-
-void RecipeCard::mouseReleaseEvent(QMouseEvent *event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_actions.open)
-        m_actions.open();
 }
 
 } // namespace app::khopro

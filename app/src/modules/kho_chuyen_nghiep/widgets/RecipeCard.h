@@ -25,9 +25,6 @@ public:
     double sellPrice() const { return m_sellPrice; }
     QPushButton *menuButton() const { return m_menu; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     RecipeModel m_recipe;
     double m_sellPrice;

@@ -14,14 +14,12 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/HeaderTabBar.h"
+#include "shared/widgets/SwipeWatcher.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTouchEvent>
 #include <QVBoxLayout>
 
 namespace app::ops {
@@ -108,12 +106,21 @@ OpsScreenInner::OpsScreenInner(bool asPage, QWidget *parent) : QWidget(parent) {
     root->addLayout(bodyRow, 1);
     m_panelRow = bodyRow;
 
-    qApp->installEventFilter(this);
+    // A swipe sideways over the body changes the manager's tab.
+    new SwipeWatcher(
+        m_body,
+        [this](int step) {
+            const int next = m_tabIndex + step;
+            if (!m_manager || next < 0 || next >= m_tabs->count()) return false;
+            selectTab(next);
+            return true;
+        },
+        this);
     ProviderContainer::instance().watch(this, sessionProvider,
                                         [this](const std::optional<SessionData> &s) { onSession(s); });
 }
 
-OpsScreenInner::~OpsScreenInner() { qApp->removeEventFilter(this); }
+OpsScreenInner::~OpsScreenInner() = default;
 
 QString OpsScreenInner::subtitle() const { return m_subtitle->text(); }
 
@@ -177,59 +184,6 @@ void OpsScreenInner::updateWidth() {
 void OpsScreenInner::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     updateWidth();
-}
-
-bool OpsScreenInner::insideBody(QObject *watched) const {
-    auto *w = qobject_cast<QWidget *>(watched);
-    return w && m_body && (w == m_body || m_body->isAncestorOf(w)) && m_body->isVisible();
-}
-
-bool OpsScreenInner::endSwipe(QPoint at) {
-    if (!m_tracking) return false;
-    m_tracking = false;
-    const QPoint d = at - m_swipeFrom;
-    if (qAbs(d.x()) < kSwipeDistance || qAbs(d.x()) <= 2 * qAbs(d.y())) return false;
-    const int next = m_tabIndex + (d.x() < 0 ? 1 : -1);
-    if (next < 0 || next >= m_tabs->count()) return false;
-    selectTab(next);
-    return true;
-}
-
-bool OpsScreenInner::eventFilter(QObject *watched, QEvent *event) {
-    if (!m_manager) return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton && insideBody(watched) && !m_tracking) {
-            m_tracking = true;
-            m_swipeFrom = e->globalPosition().toPoint();
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        // A swipe does not also click what it started on.
-        if (e->button() == Qt::LeftButton && insideBody(watched)) return endSwipe(e->globalPosition().toPoint());
-        break;
-    }
-    case QEvent::TouchBegin: {
-        auto *e = static_cast<QTouchEvent *>(event);
-        if (insideBody(watched) && !e->points().isEmpty()) {
-            m_tracking = true;
-            m_swipeFrom = e->points().first().globalPosition().toPoint();
-        }
-        break;
-    }
-    case QEvent::TouchEnd: {
-        auto *e = static_cast<QTouchEvent *>(event);
-        if (insideBody(watched) && !e->points().isEmpty())
-            return endSwipe(e->points().first().globalPosition().toPoint());
-        break;
-    }
-    default:
-        break;
-    }
-    return false;
 }
 
 OpsScreen::OpsScreen(bool asPage, QWidget *parent) : QWidget(parent), m_inner(new OpsScreenInner(asPage)) {

@@ -23,8 +23,6 @@ class OpsScreenInner : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideBody = 700;
-    // How far a drag must go sideways to change the tab (logical pixels).
-    static constexpr int kSwipeDistance = 60;
 
     explicit OpsScreenInner(bool asPage = false, QWidget *parent = nullptr);
     ~OpsScreenInner() override;
@@ -40,21 +38,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onSession(const std::optional<SessionData> &session);
     void build();
     void showTab(int index);
     void updateWidth();
-    bool insideBody(QObject *watched) const;
-    bool endSwipe(QPoint at);
 
     bool m_manager = false;
     bool m_built = false;
     int m_tabIndex = 0;
-    bool m_tracking = false;
-    QPoint m_swipeFrom;
 
     QLabel *m_subtitle = nullptr;
     QTabBar *m_tabs = nullptr;

@@ -32,6 +32,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
@@ -44,7 +45,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -289,7 +289,10 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     m_cartBar->setObjectName(QStringLiteral("cartBar"));
     m_cartBar->setCursor(Qt::PointingHandCursor);
     m_cartBar->hide();
-    m_cartBar->installEventFilter(this); // a tap anywhere but its total opens the cart sheet
+    // A tap anywhere but its total (a button of its own) opens the cart sheet.
+    platform::ui::Tap::on(m_cartBar, [this] {
+        if (!ProviderContainer::instance().read(cartProvider).isEmpty()) openCartSheet();
+    });
     m_productArea->installEventFilter(this);
 
     auto &c = ProviderContainer::instance();
@@ -678,15 +681,6 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event) {
     // The bar stands at the foot of the product area: it follows the area's own size, which its layout sets after
     // the page's (a window that narrows from the wide layout gets a shorter area once the shell's bar is in).
     if (watched == m_productArea && event->type() == QEvent::Resize) placeCartBar();
-    // The bar's texts and empty part pass their taps up to it; its total button keeps its own.
-    if (watched == m_cartBar && event->type() == QEvent::MouseButtonRelease) {
-        const auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton && m_cartBar->rect().contains(e->position().toPoint()) &&
-            !ProviderContainer::instance().read(cartProvider).isEmpty()) {
-            openCartSheet();
-            return true;
-        }
-    }
     return QFrame::eventFilter(watched, event);
 }
 

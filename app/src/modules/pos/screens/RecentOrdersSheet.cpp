@@ -9,12 +9,12 @@
 #include "modules/pos/providers/PosProviders.h"
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -65,6 +65,9 @@ PosOrderCard::PosOrderCard(const OrderModel &order, bool expanded, QWidget *pare
     setObjectName(QStringLiteral("posOrderCard"));
     setAccessibleName(order.orderNumber);
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] {
+        if (const auto tap = onTap) tap();
+    });
     setStyleSheet(QStringLiteral("#posOrderCard { background: %1; border: %2px solid %3; border-radius: 14px; }")
                       .arg(AppColors::css(AppColors::white))
                       .arg(expanded ? 2 : 1)
@@ -141,10 +144,6 @@ QList<QString> PosOrderCard::itemTexts() const {
     for (QWidget *row : findChildren<QWidget *>(QStringLiteral("orderItemRow")))
         out << row->property("itemText").toString();
     return out;
-}
-
-void PosOrderCard::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap) onTap();
 }
 
 RecentOrdersSheet::RecentOrdersSheet(QWidget *parent) : QFrame(parent) {

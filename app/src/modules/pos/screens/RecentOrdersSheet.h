@@ -23,9 +23,6 @@ public:
     QList<QString> itemTexts() const; // "<qty> <name> <amount>" of the rows shown
     std::function<void()> onTap;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     QString m_id;
     QLabel *m_time;

@@ -8,17 +8,16 @@
 #include "modules/pos/PosText.h"
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/NetworkImage.h"
 #include "shared/widgets/PaintedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -241,6 +240,9 @@ public:
         setObjectName(QStringLiteral("cardMinus"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(26, 26);
+        platform::ui::Tap::on(this, [this] {
+            if (const auto act = m_action) act();
+        });
     }
 
 protected:
@@ -252,11 +254,6 @@ protected:
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         p.drawPixmap(QRect(5, 5, 16, 16),
                      AppIcons::pixmap(QStringLiteral("remove"), Qt::white, 16, devicePixelRatioF()));
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        e->accept();
-        if (rect().contains(e->position().toPoint()) && m_action) m_action();
     }
 
 private:
@@ -342,13 +339,17 @@ ProductCard::ProductCard(ProductModel product, QWidget *parent) : QFrame(parent)
     auto *row = new QHBoxLayout(m_corner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    m_press = new QTimer(this);
-    m_press->setSingleShot(true);
-    m_press->setInterval(kLongPressMs);
-    connect(m_press, &QTimer::timeout, this, [this] {
-        m_longPressed = true;
-        if (onLongPress) onLongPress();
-    });
+    // A tap adds (not out of stock; the product flies from where the finger lifted); a long press asks for the
+    // add-items sheet, and its release adds nothing.
+    auto *tap = platform::ui::Tap::on(this);
+    tap->tapped = [this](const platform::ui::TapPoint &at) {
+        if (isOutOfStock()) return;
+        if (const auto add = onTap) add(at.global);
+    };
+    tap->longPressMs = kLongPressMs;
+    tap->longPressed = [this] {
+        if (const auto hold = onLongPress) hold();
+    };
     if (isOutOfStock()) platform::ui::anim::setOpacity(this, 0.45);
     setCount(0);
 }
@@ -501,21 +502,6 @@ void ProductCard::paintEvent(QPaintEvent *) {
     else
         p.setPen(QPen(AppColors::color(AppColors::pos::cardEdge), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
-}
-
-void ProductCard::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
-    m_longPressed = false;
-    m_press->start();
-}
-
-void ProductCard::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return QFrame::mouseReleaseEvent(event);
-    const bool pending = m_press->isActive();
-    m_press->stop();
-    if (!pending || m_longPressed || !rect().contains(event->position().toPoint())) return;
-    if (isOutOfStock()) return;
-    if (onTap) onTap(event->globalPosition().toPoint());
 }
 
 } // namespace app::pos

@@ -14,7 +14,6 @@
 #include <functional>
 
 class QLabel;
-class QTimer;
 
 namespace app {
 class NetworkImage;
@@ -54,8 +53,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void place();
@@ -75,8 +72,6 @@ private:
     mutable int m_needed = 0;
     QWidget *m_corner;
     QLabel *m_badge = nullptr;
-    QTimer *m_press;
-    bool m_longPressed = false;
     int m_count = 0;
 };
 

@@ -5,9 +5,9 @@
 #include "core/utils/CompactMoney.h"
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 
 #include <QEasingCurve>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -34,6 +34,13 @@ RevenueBarChart::RevenueBarChart(QWidget *parent) : QWidget(parent) {
         update();
     });
     setChartHeight(m_chartHeight);
+    // A bar is chosen by a press and its release on that same bar.
+    auto *tap = platform::ui::Tap::on(this);
+    tap->accepts = [this](QPoint at) { return slotAt(at.x()) >= 0; };
+    tap->tapped = [this](const platform::ui::TapPoint &at) {
+        const int index = slotAt(at.pos.x());
+        if (index >= 0 && index == slotAt(at.pressPos.x())) tapBar(index);
+    };
 }
 
 void RevenueBarChart::setChartHeight(int height) {
@@ -247,18 +254,6 @@ void RevenueBarChart::paintTooltip(QPainter &p) const {
         PaintedText::draw(p, this, QRectF(box.left() + kTooltipPad, y, box.width() - 2 * kTooltipPad, h), Qt::AlignHCenter, line.text);
         y += h;
     }
-}
-
-void RevenueBarChart::mousePressEvent(QMouseEvent *event) {
-    m_pressed = event->button() == Qt::LeftButton ? slotAt(event->position().x()) : -1;
-    event->accept();
-}
-
-void RevenueBarChart::mouseReleaseEvent(QMouseEvent *event) {
-    const int index = slotAt(event->position().x());
-    if (event->button() == Qt::LeftButton && index >= 0 && index == m_pressed) tapBar(index);
-    m_pressed = -1;
-    event->accept();
 }
 
 } // namespace app::reports

@@ -45,8 +45,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     int slotAt(qreal x) const;
@@ -65,7 +63,6 @@ private:
     QList<double> m_milestones;
     int m_chartHeight = 180;
     std::optional<int> m_selected;
-    int m_pressed = -1;
     double m_elapsedMs = 0;
     QVariantAnimation *m_grow = nullptr;
 };

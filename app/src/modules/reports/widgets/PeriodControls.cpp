@@ -9,10 +9,10 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Shadow.h"
+#include "platform/ui/Tap.h"
 
 #include <QAbstractAnimation>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -102,6 +102,19 @@ PeriodPills::PeriodPills(ReportPeriod period, QWidget *parent)
     setFixedHeight(40);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A pill is chosen by a press and its release on that same pill.
+    platform::ui::Tap::on(this)->tapped = [this](const platform::ui::TapPoint &at) {
+        const int index = pillAt(at.pos.x());
+        if (index != pillAt(at.pressPos.x())) return;
+        const auto chosen = ReportPeriod(index);
+        setPeriod(chosen);
+        if (onChosen) onChosen(chosen);
+    };
+}
+
+int PeriodPills::pillAt(int x) const {
+    const qreal w = (width() - 8) / 3.0;
+    return qBound(0, int((x - 4) / w), 2);
 }
 
 void PeriodPills::setPeriod(ReportPeriod period) {
@@ -145,21 +158,28 @@ void PeriodPills::paintEvent(QPaintEvent *) {
     }
 }
 
-void PeriodPills::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    const qreal w = (width() - 8) / 3.0;
-    const int index = qBound(0, int((event->position().x() - 4) / w), 2);
-    const auto chosen = ReportPeriod(index);
-    setPeriod(chosen);
-    if (onChosen) onChosen(chosen);
-}
-
 // ---- RNavBtn
 
 RNavBtn::RNavBtn(const QString &icon, std::function<void()> action, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_action(std::move(action)) {
     setFixedSize(44, 44);
     setAction(m_action);
+    platform::ui::Tap::on(this, [this] {
+        if (!m_action) return;
+        if (m_press) m_press->stop();
+        m_press = anim::tween(this, 1.0, 0.8, kPressMs, QEasingCurve::InOutQuad, [this](qreal v) {
+            m_scale = v;
+            update();
+        });
+        connect(m_press, &QAbstractAnimation::finished, this, [this] {
+            m_press = anim::tween(this, 0.8, 1.0, kPressMs, QEasingCurve::InOutQuad, [this](qreal v) {
+                m_scale = v;
+                update();
+            });
+        });
+        const auto action = m_action; // the action may replace this button's action
+        action();
+    });
 }
 
 void RNavBtn::setAction(std::function<void()> action) {
@@ -186,24 +206,6 @@ void RNavBtn::paintEvent(QPaintEvent *) {
     const int s = qRound(20 * m_scale);
     p.drawPixmap(QRect(qRound(c.x() - s / 2.0), qRound(c.y() - s / 2.0), s, s),
                  AppIcons::pixmap(m_icon, icon, 20, devicePixelRatioF()));
-}
-
-void RNavBtn::mouseReleaseEvent(QMouseEvent *event) {
-    if (!m_action || event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    if (m_press) m_press->stop();
-    QPointer<RNavBtn> self(this);
-    m_press = anim::tween(this, 1.0, 0.8, kPressMs, QEasingCurve::InOutQuad, [this](qreal v) {
-        m_scale = v;
-        update();
-    });
-    connect(m_press, &QAbstractAnimation::finished, this, [this] {
-        m_press = anim::tween(this, 0.8, 1.0, kPressMs, QEasingCurve::InOutQuad, [this](qreal v) {
-            m_scale = v;
-            update();
-        });
-    });
-    const auto action = m_action; // the action may replace this button's action
-    action();
 }
 
 // ---- ReportNavBar

@@ -40,9 +40,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    int pillAt(int x) const;
     ReportPeriod m_period;
     qreal m_highlight = 0; // position of the navy pill, 0..2
     QPointer<QAbstractAnimation> m_move;
@@ -60,7 +60,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_icon;

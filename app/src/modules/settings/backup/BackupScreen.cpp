@@ -12,12 +12,12 @@
 #include "platform/facades/Share.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -27,23 +27,6 @@
 namespace app::settings {
 
 using platform::state::AsyncValue;
-
-namespace {
-
-// A card that reports a tap.
-class BackupCard : public QFrame {
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        QFrame::mouseReleaseEvent(e);
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap();
-    }
-};
-
-} // namespace
 
 QString writeBackupFile(const QString &fileName, const QString &csv) {
     const QString path = velico::paths::tempDir() + QLatin1Char('/') + fileName;
@@ -172,7 +155,7 @@ void BackupScreen::showTargets(const QList<backup::BackupTarget> &targets, const
     m_targets = targets;
     QPointer<BackupScreen> self(this);
     for (const backup::BackupTarget &target : targets) {
-        auto *card = new BackupCard(this);
+        auto *card = new QFrame(this);
         card->setObjectName(QStringLiteral("backupCard_") + target.key);
         card->setCursor(Qt::PointingHandCursor);
         card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
@@ -199,10 +182,10 @@ void BackupScreen::showTargets(const QList<backup::BackupTarget> &targets, const
         auto *ring = new BusyRing(AppColors::color(AppColors::settings::data), 20, card);
         ring->setVisible(busy);
         row->addWidget(ring);
-        card->onTap = [self, target] {
+        platform::ui::Tap::on(card, [self, target] {
             if (!self || self->isExporting(target.key)) return;
             _export(self, target);
-        };
+        });
         m_cards.insert(target.key, card);
         m_shareIcons.insert(target.key, share);
         m_rings.insert(target.key, ring);

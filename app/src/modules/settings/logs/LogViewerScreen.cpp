@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/LazyCardList.h"
 
@@ -24,7 +25,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -50,6 +50,7 @@ public:
     explicit EntryCard(const Json &row, QWidget *parent = nullptr) : QFrame(parent) {
         setObjectName(QStringLiteral("logEntry"));
         setCursor(Qt::PointingHandCursor);
+        platform::ui::Tap::on(this, [this] { m_details->setVisible(!m_details->isVisible()); });
         setStyleSheet(QStringLiteral("QFrame#logEntry { background: %1; border: 1px solid %2; border-radius: 12px; }")
                           .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::line)));
         QString level = text(row, "level");
@@ -97,12 +98,6 @@ public:
         }
         m_details->hide();
         v->addWidget(m_details);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        QFrame::mouseReleaseEvent(e);
-        if (e->button() == Qt::LeftButton) m_details->setVisible(!m_details->isVisible());
     }
 
 private:

@@ -9,10 +9,10 @@
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,6 +82,7 @@ SettingsTile::SettingsTile(const QString &icon, QRgb color, const QString &title
                            QWidget *parent)
     : QFrame(parent) {
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] { emit tapped(); });
     setProperty("settingsTile", true);
     setStyleSheet(QStringLiteral("QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::line)));
@@ -118,11 +119,6 @@ void SettingsTile::setSubtitle(const QString &text, QRgb color, bool italic) {
 }
 
 QString SettingsTile::subtitle() const { return m_subtitle->text(); }
-
-void SettingsTile::mouseReleaseEvent(QMouseEvent *event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();
-}
 
 QCoro::Task<> saveStoreSetting(QString key, QString value) {
     const QString store = co_await rows::requireStore();

@@ -33,9 +33,6 @@ public:
 signals:
     void tapped();
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     QLabel *m_title;
     QLabel *m_subtitle;

@@ -12,11 +12,11 @@
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -167,6 +167,9 @@ MyPayslipCard::MyPayslipCard(MyPayslipEntry entry, MyPayslipScreen *screen, QWid
     setObjectName(QStringLiteral("myPayslipCard"));
     setProperty("recordId", m_entry.record.id);
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] {
+        if (m_screen) m_screen->openDetail(m_entry);
+    });
     AppTheme::setRole(this, AppTheme::Role::Card);
     const PayrollRecordModel &r = m_entry.record;
     auto *col = new QVBoxLayout(this);
@@ -245,12 +248,6 @@ void MyPayslipCard::renderDisputes() {
         if (screen) screen->openDispute(record);
     });
     m_disputeArea->addWidget(button);
-}
-
-void MyPayslipCard::mouseReleaseEvent(QMouseEvent *event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_screen)
-        m_screen->openDetail(m_entry);
 }
 
 // ----------------------------------------------------------------------------------------------- reply card

@@ -44,9 +44,6 @@ public:
     MyPayslipCard(MyPayslipEntry entry, MyPayslipScreen *screen, QWidget *parent = nullptr);
     const MyPayslipEntry &entry() const { return m_entry; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     void renderDisputes();
     MyPayslipEntry m_entry;

@@ -9,11 +9,11 @@
 #include "modules/tinhluong/screens/SalaryConfigEditSheet.h"
 #include "modules/tinhluong/widgets/PayrollPageParts.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/BusyRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -144,6 +144,9 @@ ConfigCard::ConfigCard(StaffSalaryConfig config, std::function<void()> onTap, QW
     : QFrame(parent), m_config(std::move(config)), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("salaryConfigCard"));
     setCursor(Qt::PointingHandCursor);
+    platform::ui::Tap::on(this, [this] {
+        if (m_onTap) m_onTap();
+    });
     AppTheme::setRole(this, AppTheme::Role::Card);
     const QColor accent = salaryModeColor(m_config.salaryMode);
     auto *row = new QHBoxLayout(this);
@@ -182,11 +185,6 @@ ConfigCard::ConfigCard(StaffSalaryConfig config, std::function<void()> onTap, QW
     auto *edit = new QLabel(this);
     edit->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), AppColors::color(AppColors::mutedGrey), 22));
     row->addWidget(edit);
-}
-
-void ConfigCard::mouseReleaseEvent(QMouseEvent *event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
 }
 
 } // namespace app::tinhluong

@@ -34,9 +34,6 @@ public:
     // "25K/giờ", "7500K/tháng", "7500K/tháng + 30K/giờ OT", "300K/ngày"; "" for another mode.
     static QString rateText(const StaffSalaryConfig &config);
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     StaffSalaryConfig m_config;
     std::function<void()> m_onTap;

@@ -5,12 +5,12 @@
 #include "core/theme/AppTheme.h"
 #include "modules/tinhluong/widgets/PayrollWidgets.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -76,11 +76,9 @@ void PayrollPageBar::addWidget(QWidget *widget) { m_row->addWidget(widget); }
 TapCard::TapCard(QWidget *parent) : QFrame(parent) {
     AppTheme::setRole(this, AppTheme::Role::Card);
     setCursor(Qt::PointingHandCursor);
-}
-
-void TapCard::mouseReleaseEvent(QMouseEvent *event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap) onTap();
+    platform::ui::Tap::on(this, [this] {
+        if (const auto tap = onTap) tap();
+    });
 }
 
 QWidget *sectionHeader(const QString &title, QWidget *parent) {

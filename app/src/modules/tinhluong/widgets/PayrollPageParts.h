@@ -44,9 +44,6 @@ class TapCard : public QFrame {
 public:
     explicit TapCard(QWidget *parent = nullptr);
     std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
 // A section title followed by a rule across the rest of the line.

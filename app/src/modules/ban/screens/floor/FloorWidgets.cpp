@@ -13,17 +13,16 @@
 
 #include <QtMath>
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/ChipStrip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app::ban {
@@ -53,27 +52,11 @@ QFont fontOf(qreal px, int weight) {
 
 // ---------------------------------------------------------------------------------------------- press area
 
-PressArea::PressArea(QWidget *parent) : QWidget(parent), m_hold(new QTimer(this)) {
+PressArea::PressArea(QWidget *parent) : QWidget(parent), onLongPress(platform::ui::Tap::on(this)->longPressed) {
     setCursor(Qt::PointingHandCursor);
-    m_hold->setSingleShot(true);
-    m_hold->setInterval(kLongPressMs);
-    connect(m_hold, &QTimer::timeout, this, [this] {
-        m_held = true;
-        longPress();
-    });
-}
-
-void PressArea::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return;
-    m_held = false;
-    if (onLongPress) m_hold->start();
-}
-
-void PressArea::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return;
-    m_hold->stop();
-    if (m_held || !rect().contains(event->position().toPoint())) return;
-    tap();
+    platform::ui::Tap *rule = platform::ui::Tap::of(this);
+    rule->tapped = [this](const platform::ui::TapPoint &) { tap(); };
+    rule->longPressMs = kLongPressMs;
 }
 
 // ---------------------------------------------------------------------------------------------- zone chip

@@ -15,28 +15,21 @@
 #include <optional>
 
 class QHBoxLayout;
-class QTimer;
 
 namespace app::ban {
 
-// A painted area with a tap and a long press (held 500 ms; the release after it is no tap).
+// A painted area with a tap and a long press (held 500 ms; the release after it is no tap), both decided by its
+// `platform::ui::Tap`.
 class PressArea : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kLongPressMs = 500;
     explicit PressArea(QWidget *parent = nullptr);
     std::function<void()> onTap;
-    std::function<void()> onLongPress;
+    // The tap's own long press: an area without one taps however long it is held.
+    std::function<void()> &onLongPress;
     void tap() { if (onTap) onTap(); }
     void longPress() { if (onLongPress) onLongPress(); }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QTimer *m_hold;
-    bool m_held = false;
 };
 
 // `_ZoneChip`: an icon and a label, filled with its colour when chosen, outlined otherwise.

@@ -18,6 +18,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/WrapButton.h"
 #include "shared/widgets/CentredStates.h"
@@ -27,7 +28,6 @@
 #include "shared/widgets/NetworkImage.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QScrollBar>
 #include <QHBoxLayout>
@@ -48,7 +48,6 @@ using platform::state::ProviderContainer;
 namespace {
 
 const QString kAll = QStringLiteral("Tất cả");
-
 
 QString chipCss(bool on, QRgb onColor) {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
@@ -326,9 +325,9 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     auto *nameArea = new QWidget(card);
     nameArea->setLayout(names);
     nameArea->setProperty("productId", product.id);
-    nameArea->installEventFilter(this);
     line->addWidget(nameArea, 1);
     const QString id = product.id;
+    platform::ui::Tap::on(nameArea, [this, id] { toggleExpanded(id); });
     if (q == 0) {
         QToolButton *add = stepButton(QStringLiteral("add"), QStringLiteral("productAdd"), card);
         add->setEnabled(!out);
@@ -456,17 +455,6 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
         col->addWidget(shown);
     }
     return panel;
-}
-
-bool AddItemsSheet::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const QString id = watched->property("productId").toString();
-        if (!id.isEmpty()) {
-            toggleExpanded(id);
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void AddItemsSheet::selectCategory(const QString &category) {

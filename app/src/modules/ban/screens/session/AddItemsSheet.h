@@ -56,9 +56,6 @@ public:
     // The toppings the product's row offers (none while they load).
     QList<Json> toppingsOf(const QString &productId) const { return m_toppings.value(productId); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void render();
     void rebuild();

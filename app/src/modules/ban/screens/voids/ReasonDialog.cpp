@@ -4,10 +4,10 @@
 #include "core/theme/AppIcons.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +98,7 @@ ReasonDialog::ReasonDialog(ReasonDialogSetup setup, QWidget *parent) : QFrame(pa
         connect(m_check, &QCheckBox::toggled, this, [this] { refresh(); });
         checkRow->addWidget(m_check, 0, Qt::AlignTop);
         m_checkText = label(m_setup.checkText, 14, 500, navy, this);
-        m_checkText->installEventFilter(this);
+        platform::ui::Tap::on(m_checkText, [this] { m_check->toggle(); });
         checkRow->addWidget(m_checkText, 1);
         col->addLayout(checkRow);
     }
@@ -123,11 +123,6 @@ ReasonDialog::ReasonDialog(ReasonDialogSetup setup, QWidget *parent) : QFrame(pa
     buttons->addWidget(m_confirm);
     col->addLayout(buttons);
     refresh();
-}
-
-bool ReasonDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_checkText && event->type() == QEvent::MouseButtonRelease) m_check->toggle();
-    return QFrame::eventFilter(watched, event);
 }
 
 void ReasonDialog::choose(const QString &reason) {

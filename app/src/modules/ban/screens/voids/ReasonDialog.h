@@ -53,9 +53,6 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QList<QPushButton *> choiceButtons() const { return m_choices; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void refresh();
     ReasonDialogSetup m_setup;

@@ -3,12 +3,12 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/DecimalText.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -151,6 +151,8 @@ SwitchRow::SwitchRow(const QString &label, bool value, QWidget *parent, const QS
     connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
         if (onChange) onChange(on);
     });
+    // A tap anywhere on the row flips the switch.
+    platform::ui::Tap::on(this, [this] { m_switch->toggle(); });
 }
 
 void SwitchRow::setValue(bool value) {
@@ -160,10 +162,6 @@ void SwitchRow::setValue(bool value) {
 }
 
 bool SwitchRow::value() const { return m_switch->isChecked(); }
-
-void SwitchRow::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_switch->toggle();
-}
 
 } // namespace app::bill_printer
 

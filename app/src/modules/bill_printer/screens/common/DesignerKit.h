@@ -79,10 +79,6 @@ public:
 
     std::function<void(bool)> onChange;
 
-protected:
-    // A tap anywhere on the row flips the switch.
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     ToggleSwitch *m_switch;
 };

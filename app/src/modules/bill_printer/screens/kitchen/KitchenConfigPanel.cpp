@@ -9,6 +9,7 @@
 #include "core/theme/AppTheme.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
+#include "platform/ui/Tap.h"
 
 #include <QDebug>
 
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,17 +29,6 @@ namespace P = AppColors::printing;
 using Changes = KitchenTicketTemplate::Changes;
 
 namespace {
-
-class TapFrame : public QFrame {
-public:
-    using QFrame::QFrame;
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap();
-    }
-};
 
 QWidget *tipRow(const QString &icon, QRgb color, const QString &text, QWidget *parent) {
     auto *row = new QWidget(parent);
@@ -224,7 +213,7 @@ QWidget *KitchenConfigPanel::tipsPanel() {
                            .arg(css(P::tipsBox), css(P::tipsEdge)));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(12, 10, 12, 10);
-    auto *head = new TapFrame(box);
+    auto *head = new QFrame(box);
     head->setObjectName(QStringLiteral("kitchenTipsHeader"));
     head->setCursor(Qt::PointingHandCursor);
     auto *h = new QHBoxLayout(head);
@@ -238,9 +227,9 @@ QWidget *KitchenConfigPanel::tipsPanel() {
     h->addWidget(title, 1);
     m_tipsChevron = new QLabel(head);
     h->addWidget(m_tipsChevron);
-    head->onTap = [this] {
+    platform::ui::Tap::on(head, [this] {
         if (m_flipTips) m_flipTips();
-    };
+    });
     col->addWidget(head);
 
     m_tipsBody = new QWidget(box);

@@ -12,12 +12,12 @@
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,17 +28,6 @@ using platform::state::ProviderContainer;
 namespace P = AppColors::printing;
 
 namespace {
-
-class CardHead : public QFrame {
-public:
-    using QFrame::QFrame;
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap();
-    }
-};
 
 QLabel *chip(const QString &text, QRgb color, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -152,7 +141,7 @@ QWidget *BillHistorySheet::card(const BillTemplateSnapshot &s) {
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(8);
 
-    auto *head = new CardHead(card);
+    auto *head = new QFrame(card);
     head->setObjectName(QStringLiteral("historyCardHead"));
     head->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(head);
@@ -181,10 +170,10 @@ QWidget *BillHistorySheet::card(const BillTemplateSnapshot &s) {
                          .transformed(QTransform().rotate(open ? 180 : 0)));
     row->addWidget(arrow);
     const QString id = s.id;
-    head->onTap = [this, id] {
+    platform::ui::Tap::on(head, [this, id] {
         m_expanded = m_expanded == id ? QString() : id;
         render();
-    };
+    });
     col->addWidget(head);
 
     if (open) {

@@ -10,6 +10,7 @@
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Tap.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/SheetBody.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace app::bill_printer {
 
@@ -42,26 +44,22 @@ public:
     Move onPress, onMove, onRelease;
 
 protected:
+    // A drag is the moves and the release of the handle's own press.
     void mousePressEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onPress) onPress(e->globalPosition().toPoint());
+        if (e->button() != Qt::LeftButton) return;
+        m_dragging = true;
+        if (onPress) onPress(e->globalPosition().toPoint());
     }
     void mouseMoveEvent(QMouseEvent *e) override {
-        if (onMove) onMove(e->globalPosition().toPoint());
+        if (m_dragging && onMove) onMove(e->globalPosition().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onRelease) onRelease(e->globalPosition().toPoint());
+        if (e->button() != Qt::LeftButton || !std::exchange(m_dragging, false)) return;
+        if (onRelease) onRelease(e->globalPosition().toPoint());
     }
-};
 
-class BlockCard : public QFrame {
-public:
-    using QFrame::QFrame;
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap();
-    }
+private:
+    bool m_dragging = false;
 };
 
 QPushButton *iconButton(const QString &name, const QString &icon, QRgb color, const QString &tooltip, QWidget *parent) {
@@ -212,7 +210,7 @@ void BlocksPanel::renderPaperBar() {
 QWidget *BlocksPanel::blockCard(const BillBlock &block, int index) {
     const BillBlockTypeInfo &info = billBlockTypeInfo(block.type);
     const bool locked = block.locked();
-    auto *card = new BlockCard(m_list);
+    auto *card = new QFrame(m_list);
     card->setObjectName(QStringLiteral("blockCard_%1").arg(index));
     card->setProperty("blockId", block.id);
     const QString border = locked ? AppColors::css(P::locked, 0.4) : css(P::cardEdge);
@@ -273,7 +271,7 @@ QWidget *BlocksPanel::blockCard(const BillBlock &block, int index) {
         const auto open = [this, copy] { BlockConfigSheet::open(this, copy); };
         connect(settings, &QPushButton::clicked, this, open);
         connect(remove, &QPushButton::clicked, this, [this, copy] { confirmDelete(this, copy); });
-        card->onTap = open;
+        platform::ui::Tap::on(card, open);
         card->setCursor(Qt::PointingHandCursor);
     }
     return card;

@@ -14,6 +14,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Snack.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyButton.h"
 #include "shared/widgets/FlowLayout.h"
@@ -22,11 +23,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -144,7 +143,10 @@ TemplateFormSheet::TemplateFormSheet(std::optional<OpsTaskTemplateModel> tmpl, S
     m_photoRow = new QFrame(this);
     m_photoRow->setObjectName(QStringLiteral("photoRow"));
     m_photoRow->setCursor(Qt::PointingHandCursor);
-    m_photoRow->installEventFilter(this);
+    platform::ui::Tap::on(m_photoRow, [this] {
+        m_draft.requiresPhoto = !m_draft.requiresPhoto;
+        refreshChoices();
+    });
     auto *photo = new QHBoxLayout(m_photoRow);
     photo->setContentsMargins(12, 10, 12, 10);
     photo->addWidget(glyph(QStringLiteral("📷"), 22, m_photoRow));
@@ -311,16 +313,6 @@ void TemplateFormSheet::refreshChoices() {
                        AppColors::css(AppColors::ops::photo))
             : QStringLiteral("#photoRow { background: %1; border: 1px solid %2; border-radius: 12px; }")
                   .arg(AppColors::css(AppColors::ops::page), AppColors::css(AppColors::ops::cardLine)));
-}
-
-bool TemplateFormSheet::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_photoRow && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        m_draft.requiresPhoto = !m_draft.requiresPhoto;
-        refreshChoices();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TemplateFormSheet::showRoles(const QList<OpsRoleModel> &roles) {

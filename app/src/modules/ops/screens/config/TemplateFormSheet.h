@@ -58,9 +58,6 @@ public:
 
     void _save();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     static QCoro::Task<> loadLists(QPointer<TemplateFormSheet> self, QString storeId);
     static QCoro::Task<> runSave(QPointer<TemplateFormSheet> self, SaveAction save, OpsTaskTemplateModel model);

@@ -5,17 +5,16 @@
 #include "modules/ops/rules/OpsStaffRules.h"
 #include "modules/ops/widgets/OpsWidgets.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
 
@@ -25,7 +24,6 @@ namespace {
 
 constexpr int kAccentWidth = 5;
 constexpr int kRadius = 14;
-constexpr int kMoveSlop = 10;
 
 // A long description on one line, cut with "…" at the label's width (marked as a text that may be).
 class ElidedLine : public ElidedLabel {
@@ -86,6 +84,20 @@ TaskCard::TaskCard(OpsDailyLogModel log, OpsTaskTemplateModel tmpl, State state,
     setObjectName(QStringLiteral("taskCard"));
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
+    // A tap opens or closes the description; a long press asks for a note; a press that moves is a scroll.
+    auto *tap = platform::ui::Tap::on(this);
+    tap->dragCancels = true;
+    tap->pressed = [tap](QPoint) { tap->longPressMs = longPressMs(); };
+    tap->longPressed = [this] {
+        if (!m_state.busy && !m_log.isCompleted() && onLongPress) onLongPress();
+    };
+    tap->tapped = [this](const platform::ui::TapPoint &) {
+        if (m_state.busy || !hasDescription()) return;
+        m_state.expanded = !m_state.expanded;
+        showDescription(true);
+        applyFrame();
+        if (onToggle) onToggle(m_state.expanded);
+    };
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kAccentWidth + 12, 12, 12, 12);
     row->setSpacing(10);
@@ -231,35 +243,6 @@ void TaskCard::paintEvent(QPaintEvent *event) {
     clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     p.setClipPath(clip);
     p.fillRect(QRect(0, 0, kAccentWidth, height()), accentColor());
-}
-
-void TaskCard::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
-    m_pressed = true;
-    m_longPressed = false;
-    m_pressAt = event->position().toPoint();
-    const int id = ++m_pressId;
-    QTimer::singleShot(longPressMs(), this, [this, id] {
-        if (!m_pressed || id != m_pressId) return;
-        m_longPressed = true;
-        if (!m_state.busy && !m_log.isCompleted() && onLongPress) onLongPress();
-    });
-}
-
-void TaskCard::mouseMoveEvent(QMouseEvent *event) {
-    if (m_pressed && (event->position().toPoint() - m_pressAt).manhattanLength() > kMoveSlop) m_pressed = false;
-    QFrame::mouseMoveEvent(event);
-}
-
-void TaskCard::mouseReleaseEvent(QMouseEvent *event) {
-    const bool tap = m_pressed && !m_longPressed && event->button() == Qt::LeftButton &&
-                     rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (!tap || m_state.busy || !hasDescription()) return;
-    m_state.expanded = !m_state.expanded;
-    showDescription(true);
-    applyFrame();
-    if (onToggle) onToggle(m_state.expanded);
 }
 
 } // namespace app::ops

@@ -7,7 +7,6 @@
 #include "modules/ops/models/OpsTaskTemplateModel.h"
 
 #include <QFrame>
-#include <QPoint>
 #include <QStringList>
 #include <functional>
 
@@ -62,9 +61,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void applyFrame();
@@ -79,10 +75,6 @@ private:
     QLabel *m_note = nullptr;
     QLabel *m_arrow = nullptr;
     QPushButton *m_complete = nullptr;
-    bool m_pressed = false;
-    bool m_longPressed = false;
-    QPoint m_pressAt;
-    int m_pressId = 0;
 };
 
 } // namespace app::ops
