@@ -32,7 +32,10 @@ Tap *Tap::on(QWidget *widget, std::function<void()> tapped) {
 }
 
 Tap *Tap::of(const QWidget *widget) {
-    return widget ? widget->findChild<Tap *>(QString::fromLatin1(kTapName), Qt::FindDirectChildrenOnly) : nullptr;
+    // (no meta-object of its own: found by name)
+    QObject *tap = widget ? widget->findChild<QObject *>(QString::fromLatin1(kTapName), Qt::FindDirectChildrenOnly)
+                          : nullptr;
+    return dynamic_cast<Tap *>(tap);
 }
 
 void Tap::setInside(bool inside) {

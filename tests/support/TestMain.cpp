@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "core/modules/ModuleRegistry.h"
 #include "core/theme/AppEmoji.h"
+#include "shared/widgets/PressGuard.h"
 #include "support/Threads.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ int main(int argc, char **argv) {
         // once it registered the bundled fonts).
         app::AppEmoji::installFallback();
         app::registerAllModules();
+        // Tests press far sooner after a list changed than a person can: presses on rows that just moved are held
+        // only in the tests of that rule, which set the clock it runs on.
+        app::PressGuard::setActive(false);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -107,7 +107,7 @@ app::ProductModel product(const QString &id, const QString &name, double price) 
 QString cartLines(testsupport::AppEnvironment &env) {
     QStringList out;
     for (const app::CartLine &l : env.container().read(app::cartProvider).lines)
-        out << l.productName + QLatin1Char('×') + QString::number(l.quantity);
+        out << l.productName + QChar(0x00D7) + QString::number(l.quantity);
     return out.join(QLatin1Char(','));
 }
 

@@ -57,6 +57,13 @@ std::function<qint64()> &clock() {
     return c;
 }
 
+bool &activeOnSteadyClock() {
+    static bool active = true;
+    return active;
+}
+
+bool watching() { return clock() || activeOnSteadyClock(); }
+
 PressGuard *&guard() {
     static PressGuard *g = nullptr;
     return g;
@@ -177,7 +184,7 @@ void PressGuard::install() {
 }
 
 void PressGuard::remember(QWidget *scope) {
-    if (!scope || !scope->isVisible()) return;
+    if (!scope || !scope->isVisible() || !watching()) return;
     install();
     const qint64 t = now();
     prune(t);
@@ -205,7 +212,7 @@ void PressGuard::remember(QWidget *scope) {
     places().append(std::move(p));
 }
 
-bool PressGuard::holds(const QWidget *target) { return target && heldAt(target, now()); }
+bool PressGuard::holds(const QWidget *target) { return target && watching() && heldAt(target, now()); }
 
 void PressGuard::setClock(std::function<qint64()> c) {
     clock() = std::move(c);
@@ -219,6 +226,11 @@ qint64 PressGuard::now() {
     return steady.elapsed();
 }
 
+void PressGuard::setActive(bool active) {
+    activeOnSteadyClock() = active;
+    places().clear();
+}
+
 void PressGuard::reset() { places().clear(); }
 
 bool PressGuard::eventFilter(QObject *watched, QEvent *event) {
@@ -226,7 +238,7 @@ bool PressGuard::eventFilter(QObject *watched, QEvent *event) {
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease)
         return false;
-    if (!watched->isWidgetType()) return false;
+    if (!watched->isWidgetType() || !watching()) return false;
     auto *e = static_cast<QMouseEvent *>(event);
     // A press goes to the widget under the pointer and then, while none takes it, to each of its parents: it is
     // decided once, at the first.

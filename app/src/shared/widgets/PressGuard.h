@@ -26,8 +26,12 @@ public:
     // True when a press on `target` now would be held.
     static bool holds(const QWidget *target);
 
-    // The clock the interval runs on, in milliseconds (tests set it; empty: the steady clock).
+    // The clock the interval runs on, in milliseconds (tests set it; empty: the steady clock). A clock set makes the
+    // guard hold presses whatever `setActive` says.
     static void setClock(std::function<qint64()> clock);
+    // Whether presses are held on the steady clock (on by default). Test programs press far faster than a person and
+    // turn it off; a test of the guard sets the clock its result depends on.
+    static void setActive(bool active);
     static qint64 now();
     // Forgets every place taken (tests).
     static void reset();
