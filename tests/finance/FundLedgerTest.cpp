@@ -97,7 +97,8 @@ QList<QStringList> readCsv(const QString &text) {
 
 TEST(FundLedger, DescriptionsChangeOnlyTheirCommasAndLineFeedsAndReadBackAsWritten) {
     // The description, then its field in the file: "," and line feeds become spaces; a field that still holds a
-    // quote or a carriage return is quoted, its quotes doubled; everything else is written bare, as it is.
+    // quote or a carriage return is quoted, its quotes doubled; one a spreadsheet would run as a formula starts
+    // with "'"; everything else is written bare, as it is.
     const std::pair<const char16_t *, const char16_t *> cases[] = {
         {u"Mua đá %1, \"lạnh\"", u"\"Mua đá %1  \"\"lạnh\"\"\""},
         {u"a,b", u"a b"},
@@ -107,8 +108,9 @@ TEST(FundLedger, DescriptionsChangeOnlyTheirCommasAndLineFeedsAndReadBackAsWritt
         {u"Khách <b>VIP</b> & %1 %2", u"Khách <b>VIP</b> & %1 %2"},
         {u"Tip 👍🏽 🇻🇳 👨‍🍳", u"Tip 👍🏽 🇻🇳 👨‍🍳"},
         {u"Ba\u0300n Ca\u0300", u"Ba\u0300n Ca\u0300"}, // combining marks stay as typed
-        {u"=1+1", u"=1+1"},
-        {u"-5 'ok'\ttab", u"-5 'ok'\ttab"},
+        {u"=1+1", u"'=1+1"},
+        {u"-5 'ok'\ttab", u"'-5 'ok'\ttab"},
+        {u"@SUM(\"x\")", u"\"'@SUM(\"\"x\"\")\""},
         {u"  cách  ", u"  cách  "},
         {u"", u""},
     };
@@ -128,6 +130,7 @@ TEST(FundLedger, DescriptionsChangeOnlyTheirCommasAndLineFeedsAndReadBackAsWritt
     for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         QString written = QString::fromUtf16(cases[i].first);
         written.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!written.isEmpty() && QStringLiteral("=-@").contains(written.front())) written.prepend(QLatin1Char('\''));
         const QStringList &row = rows[6 + i];
         ASSERT_EQ(row.size(), 7) << row.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(row[3], written);

@@ -27,7 +27,8 @@ QString fundLedgerFileName(const QString &fund, const QDateTime &exportedAt) {
 QString ledgerText(const QString &description) {
     QString text = description;
     for (const QChar c : {QChar(','), QChar('\n')}) text.replace(c, QLatin1Char(' '));
-    return csvField(text);
+    // A description that a spreadsheet would run as a formula is kept as text.
+    return csvField(spreadsheetSafe(text));
 }
 
 QByteArray buildFundLedger(const FundLedgerInput &input) {
