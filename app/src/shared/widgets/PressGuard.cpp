@@ -188,14 +188,14 @@ void PressGuard::remember(QWidget *scope) {
     install();
     const qint64 t = now();
     prune(t);
-    QString prefix;
-    for (const QWidget *w = scope; w; w = w->parentWidget()) {
-        if (keyed(w)) {
-            prefix = pathOf(w);
-            break;
-        }
-        if (w->isWindow()) break;
+    // A list kept by `KeyedRows` inside a `ScrollAnchor` is shown twice for one redraw: the places taken first hold.
+    if (!places().isEmpty()) {
+        const Places &last = places().last();
+        if (last.at == t && (last.everywhere || (last.scope && (last.scope == scope || last.scope->isAncestorOf(scope)))))
+            return;
     }
+    const QWidget *row = rowOf(scope); // the scope, or the row it lies in
+    const QString prefix = row ? pathOf(row) : QString();
     Places p;
     p.at = t;
     p.scope = scope;
