@@ -25,16 +25,17 @@ Tap *Tap::on(QWidget *widget) {
 
 Tap *Tap::on(QWidget *widget, std::function<void()> tapped) {
     Tap *tap = on(widget);
-    if (tap) tap->tapped = [tapped = std::move(tapped)](const TapPoint &) {
-        if (tapped) tapped();
-    };
+    if (tap)
+        tap->tapped = [tapped = std::move(tapped)](const TapPoint &) {
+            if (tapped) tapped();
+        };
     return tap;
 }
 
 Tap *Tap::of(const QWidget *widget) {
     // (no meta-object of its own: found by name)
-    QObject *tap = widget ? widget->findChild<QObject *>(QString::fromLatin1(kTapName), Qt::FindDirectChildrenOnly)
-                          : nullptr;
+    QObject *tap =
+        widget ? widget->findChild<QObject *>(QString::fromLatin1(kTapName), Qt::FindDirectChildrenOnly) : nullptr;
     return dynamic_cast<Tap *>(tap);
 }
 
@@ -59,6 +60,11 @@ bool Tap::eventFilter(QObject *watched, QEvent *event) {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() != Qt::LeftButton) return m_down; // another button while a press is held: held back
         if (!m_widget->isEnabled()) return false;
+        if (m_underWay) { // the last tap has not acted yet
+            e->accept();
+            m_swallowRelease = true;
+            return true;
+        }
         // A press while one is held: the release of that one went elsewhere (a popup took it); this one starts over.
         cancel();
         const QPoint pos = e->position().toPoint();
@@ -105,6 +111,11 @@ bool Tap::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::MouseButtonRelease: {
         auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton && m_swallowRelease) {
+            m_swallowRelease = false;
+            e->accept();
+            return true;
+        }
         if (e->button() != Qt::LeftButton || !m_down) return false;
         if (m_long) m_long->stop();
         m_down = false;
@@ -115,7 +126,16 @@ bool Tap::eventFilter(QObject *watched, QEvent *event) {
         const auto act = tapped;
         QPointer<Tap> self(this);
         setInside(false);
-        if (self && tap && act) act(at);
+        if (!self || !tap || !act) return true;
+        if (actAfterMs > 0) {
+            m_underWay = true;
+            QTimer::singleShot(actAfterMs, this, [this, act, at] {
+                m_underWay = false;
+                act(at);
+            });
+            return true;
+        }
+        act(at);
         return true;
     }
     case QEvent::Hide:

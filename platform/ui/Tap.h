@@ -9,8 +9,8 @@
 //   tap->tapped = [this](const TapPoint &at) { add(at.global); };
 //   tap->pressedChanged = [this](bool down) { setPressedLook(down); };
 //
-// Presses go first through the application's own filters (a press on a row that just moved under the pointer is held
-// back there and never reaches the widget).
+// Presses go first through the application's own filters (a press on what came, moved or changed under the pointer
+// since a press of the double-click interval is held back there and never reaches the widget).
 #include <QObject>
 #include <QPoint>
 #include <functional>
@@ -50,9 +50,13 @@ public:
     // A press that moves further than the platform's drag distance is a drag (a list scrolled by the finger), not a
     // tap: cancelled.
     bool dragCancels = false;
+    // The tap acts this long after its release (the widget's press effect plays first). Until it has acted the tap is
+    // under way: a press on the widget meanwhile does nothing, and neither does its release (one tap, one action).
+    int actAfterMs = 0;
 
-    bool isDown() const { return m_down; }           // a press of its own is held
+    bool isDown() const { return m_down; } // a press of its own is held
     bool isPressed() const { return m_down && m_inside; }
+    bool isUnderWay() const { return m_underWay; }
     QPoint pressPos() const { return m_pressPos; }
     // Forgets the press on hold: its release does nothing.
     void cancel();
@@ -70,6 +74,8 @@ private:
     bool m_down = false;
     bool m_inside = false;
     bool m_longFired = false;
+    bool m_underWay = false;
+    bool m_swallowRelease = false;
 };
 
 } // namespace platform::ui

@@ -6,6 +6,11 @@
 #include "shared/widgets/PressGuard.h"
 #include "shared/widgets/ScrollAnchor.h"
 #include "support/Async.h"
+#include "support/NavigatorWindow.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Tap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -307,6 +313,90 @@ TEST(PressGuard, ARowAFeedMovedTakesNoPressForTheInterval) {
     list.press(at);
     list.release(at);
     EXPECT_EQ(list.acted.value(slidIn), 1) << "after the interval";
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+} // namespace guardtest
+
+namespace guardtest {
+
+// What the first press on a button does to what lies under the pointer, off lists: the second press 120 ms later on
+// the same point is held when something else lies there now, and acts when the very control stayed.
+TEST(PressGuard, ASecondPressOnWhatTheFirstOneChangedDoesNothing) {
+    enum class First { PushesAPage, PushesAPageSlowly, OpensASheet, HidesTheButtonOverACard, ShiftsTheButton, Relabels,
+                       ShowsANoticeOverIt };
+    struct Case {
+        const char *name;
+        First first;
+        int acts; // presses that reached a control, of the two
+    };
+    for (const Case &c : {Case{"aPagePushed", First::PushesAPage, 1}, Case{"aPageStillSlidingIn", First::PushesAPageSlowly, 1},
+                          Case{"aSheetOpened", First::OpensASheet, 1},
+                          Case{"theButtonWentFromTheCardUnderIt", First::HidesTheButtonOverACard, 1},
+                          Case{"theButtonShiftedAFewPixels", First::ShiftsTheButton, 2},
+                          Case{"theButtonsLabelChanged", First::Relabels, 1},
+                          Case{"aNoticeCameOverIt", First::ShowsANoticeOverIt, 1}}) {
+        SCOPED_TRACE(c.name);
+        const bool slow = c.first == First::PushesAPageSlowly;
+        platform::ui::Motion::setInstant(!slow);
+        const auto instant = qScopeGuard([] { platform::ui::Motion::setInstant(true); });
+        GuardClock clock;
+        testsupport::NavigatorWindow window(QSize(400, 500));
+        auto *page = new QWidget;
+        auto *card = new QWidget(page);
+        card->setGeometry(40, 100, 300, 160);
+        int acts = 0;
+        platform::ui::Tap::on(card, [&] { ++acts; });
+        auto *button = new QPushButton(QStringLiteral("+"), card);
+        button->setGeometry(100, 50, 80, 50);
+        QObject::connect(button, &QPushButton::clicked, button, [&, button] {
+            ++acts;
+            switch (c.first) {
+            case First::PushesAPage:
+            case First::PushesAPageSlowly:
+                (void)window.nav->push(new QWidget);
+                break;
+            case First::OpensASheet:
+                (void)platform::ui::showBottomSheet(button, new QLabel(QStringLiteral("Sheet")));
+                break;
+            case First::HidesTheButtonOverACard:
+                button->hide();
+                break;
+            case First::ShiftsTheButton:
+                button->move(button->pos() + QPoint(-7, 0));
+                break;
+            case First::Relabels:
+                button->setText(QStringLiteral("−"));
+                break;
+            case First::ShowsANoticeOverIt: {
+                auto *notice = new QLabel(QStringLiteral("Đã lưu"), page);
+                notice->setGeometry(60, 130, 280, 60);
+                notice->show();
+                break;
+            }
+            }
+        });
+        window.nav->push(page);
+        window.show();
+        flushEvents();
+        clock.pass(1000);
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        QWindow *handle = window.windowHandle();
+        const auto click = [&] {
+            QCursor::setPos(at);
+            QTest::mouseMove(handle, handle->mapFromGlobal(at));
+            QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
+            clock.pass(40);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
+        };
+        click();
+        flushEvents();
+        ASSERT_EQ(acts, 1);
+        clock.pass(80);
+        click();
+        flushEvents();
+        EXPECT_EQ(acts, c.acts);
+    }
     QCursor::setPos(QPoint(-100, -100));
 }
 

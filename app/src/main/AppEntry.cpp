@@ -5,6 +5,7 @@
 #include "main/VelicoPOSApp.h"
 #include "main/VietnameseQtTexts.h"
 #include "platform/services/PdfFontService.h"
+#include "shared/widgets/PressGuard.h"
 #include "platform/ui/WheelGuard.h"
 #include "platform/state/State.h"
 
@@ -25,6 +26,9 @@ int startApplication(QWidget *view, int, char **) {
     VietnameseQtTexts::install();
     // The wheel scrolls sheets; a drop-down or number field takes it only once clicked or tabbed into.
     platform::ui::WheelGuard::install();
+    // A press on what came, moved or changed under the pointer since a press of the last double-click interval does
+    // nothing.
+    PressGuard::install();
 
     // Completes at once: creating the client needs no answer from the back end.
     SupabaseService::initialize();

@@ -36,11 +36,14 @@ public:
     // Pops in from nothing: elastic, 320 ms after 60 ms.
     void popIn() {
         QPointer<RemoveBadge> self(this);
-        platform::ui::anim::tween(this, 0.0, 1.0, 320, QEasingCurve::OutElastic, [self](qreal v) {
-            if (!self) return;
-            self->m_scale = v;
-            self->update();
-        }, 60);
+        platform::ui::anim::tween(
+            this, 0.0, 1.0, 320, QEasingCurve::OutElastic,
+            [self](qreal v) {
+                if (!self) return;
+                self->m_scale = v;
+                self->update();
+            },
+            60);
     }
     qreal scale() const { return m_scale; }
 
@@ -139,10 +142,11 @@ ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget
     badge->onTap = [this] { emit removeRequested(); };
     badge->hide();
     m_badge = badge;
-    // A press flashes and ripples from the finger and shrinks the tile; the tap comes a moment after the release.
+    // A press flashes and ripples from the finger and shrinks the tile; the tap acts a moment after the release.
     // In edit mode the tile takes the press and does nothing with it.
     auto *tap = platform::ui::Tap::on(this);
-    tap->pressed = [this](QPoint at) {
+    tap->pressed = [this, tap](QPoint at) {
+        tap->actAfterMs = m_editing ? 0 : tapDelayMs();
         if (m_editing) return;
         m_tapPoint = at;
         m_pressed = true;
@@ -164,12 +168,9 @@ ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget
         m_pressed = false;
         update();
     };
+    // The tap acts `tapDelayMs` after the release; a second press meanwhile does nothing (one tap, one page).
     tap->tapped = [this](const platform::ui::TapPoint &) {
-        if (m_editing) return;
-        QPointer<ModuleTile> self(this);
-        QTimer::singleShot(tapDelayMs(), this, [self] {
-            if (self && !self->m_editing) emit self->tapped();
-        });
+        if (!m_editing) emit tapped();
     };
     setEditing(isEditing);
 }
@@ -380,11 +381,14 @@ AddModuleTile::AddModuleTile(QWidget *parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     // Enters once: after 80 ms it grows from 75 % (elastic, 420 ms) while fading in over 200 ms.
     QPointer<AddModuleTile> self(this);
-    platform::ui::anim::tween(this, 0.75, 1.0, 420, QEasingCurve::OutElastic, [self](qreal v) {
-        if (!self) return;
-        self->m_entrance = v;
-        self->update();
-    }, 80);
+    platform::ui::anim::tween(
+        this, 0.75, 1.0, 420, QEasingCurve::OutElastic,
+        [self](qreal v) {
+            if (!self) return;
+            self->m_entrance = v;
+            self->update();
+        },
+        80);
     platform::ui::anim::fade(this, 0.0, 1.0, 200, QEasingCurve::OutCubic, 80);
     auto *tap = platform::ui::Tap::on(this, [this] { emit tapped(); });
     tap->pressedChanged = [this](bool down) {

@@ -1,21 +1,23 @@
 #include "shared/widgets/PressGuard.h"
 
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Tap.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QMultiHash>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStyleHints>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -23,32 +25,39 @@ namespace app {
 
 namespace {
 
-// A control of a row as a press finds it: its kind, its box in the row and its label.
-struct Control {
-    QByteArray kind;
-    QRect box;
-    QString text;
-    bool operator==(const Control &o) const { return kind == o.kind && box == o.box && text == o.text; }
+// One widget of a picture.
+struct Node {
+    QPointer<QWidget> widget;
+    // Inside a keyed row (the row included): the row's key path and, below the row, the widget's kind, label and
+    // place among its likes in the row. A list that builds its rows anew keeps these.
+    QString stable;
+    QRect global;
+    QString label;           // a control's text
+    QPointer<QWidget> shown; // a navigator's top route, a stack's current page
+    QList<int> children;     // shown ones, bottom first (as they stack)
+    bool control = false;
+    bool enabled = true;
+    bool keyed = false;       // a keyed row
+    bool inRow = false;       // below a keyed row
+    bool transparent = false; // presses go through it
 };
 
-struct Item {
-    QRect global; // on the screen
-    QList<Control> controls;
-};
-
-// The rows' places at one moment: everywhere (a press), or under one list about to be redrawn.
-struct Places {
+// The widgets on screen at one moment: everywhere (a press), or under one list about to be redrawn.
+struct Picture {
     qint64 at = 0;
     bool everywhere = false;
     QPointer<QWidget> scope;
-    QMultiHash<QString, Item> items; // by key path
+    QList<Node> nodes;
+    QList<int> roots; // windows, the one a press meets first first (or the scope)
+    QHash<const QWidget *, int> byWidget;
+    QHash<QString, int> byStable;
 };
 
-constexpr qsizetype kMostPlaces = 64;
-const QChar kPathSeparator(0x1F);
+constexpr qsizetype kMostPictures = 48;
+const QChar kSeparator(0x1F);
 
-QList<Places> &places() {
-    static QList<Places> list; // oldest first
+QList<Picture> &pictures() {
+    static QList<Picture> list; // oldest first
     return list;
 }
 
@@ -71,106 +80,222 @@ PressGuard *&guard() {
 
 int interval() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 
-bool keyed(const QWidget *w) { return ScrollAnchor::isKeyed(w); }
-
 bool isControl(const QWidget *w) {
     return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
            qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
            qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTextEdit *>(w) ||
-           qobject_cast<const QPlainTextEdit *>(w) || platform::ui::Tap::of(w);
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTabBar *>(w) || platform::ui::Tap::of(w);
 }
 
-Control controlOf(const QWidget *w, const QWidget *item) {
-    const auto *button = qobject_cast<const QAbstractButton *>(w);
-    return {w->metaObject()->className(), QRect(w->mapTo(item, QPoint(0, 0)), w->size()),
-            button ? button->text() : QString()};
+QString labelOf(const QWidget *w) {
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w)) return button->text();
+    if (const auto *bar = qobject_cast<const QTabBar *>(w)) {
+        QStringList texts;
+        for (int i = 0; i < bar->count(); ++i) texts << bar->tabText(i);
+        return texts.join(kSeparator);
+    }
+    return {};
+}
+
+QWidget *shownBy(const QWidget *w) {
+    if (const auto *nav = qobject_cast<const platform::ui::Navigator *>(w)) return nav->currentRoute();
+    if (const auto *stack = qobject_cast<const QStackedWidget *>(w)) return stack->currentWidget();
+    return nullptr;
 }
 
 QRect globalBox(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
-// The keys of the rows holding `item` and its own, outermost first.
-QString pathOf(const QWidget *item) {
+// The keys of the rows holding `w` (itself included), outermost first.
+QString rowPathOf(const QWidget *w) {
     QStringList keys;
-    for (const QWidget *w = item; w; w = w->parentWidget()) {
-        if (keyed(w)) keys.prepend(ScrollAnchor::keyOf(w));
-        if (w->isWindow()) break;
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (ScrollAnchor::isKeyed(p)) keys.prepend(ScrollAnchor::keyOf(p));
+        if (p->isWindow()) break;
     }
-    return keys.join(kPathSeparator);
+    return keys.join(kSeparator);
 }
 
-// The rows under `root` that show inside `clip` (screen coordinates), with the controls of each; `item` is the row
-// being read (its controls are those not inside a row of its own).
-void collect(Places &out, const QWidget *root, const QString &path, Item *item, const QWidget *itemWidget,
-             const QRect &clip) {
-    for (QObject *child : root->children()) {
-        if (!child->isWidgetType()) continue;
-        const auto *w = static_cast<const QWidget *>(child);
-        if (w->isWindow() || w->isHidden() || w->property("discarded").toBool()) continue;
-        const QRect box = globalBox(w);
-        if (!box.intersects(clip)) continue;
-        QRect inner = clip;
-        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(root); area && area->viewport() == w)
-            inner = clip & box;
-        if (keyed(w)) {
-            const QString own = path.isEmpty() ? ScrollAnchor::keyOf(w) : path + kPathSeparator + ScrollAnchor::keyOf(w);
-            Item row{box, {}};
-            if (isControl(w)) row.controls.append(controlOf(w, w)); // a row that is a control itself
-            collect(out, w, own, &row, w, inner);
-            out.items.insert(own, row);
-            continue;
+class Taker {
+public:
+    explicit Taker(Picture &picture) : m_picture(picture) {}
+
+    // Adds `w` and what is shown under it inside `clip` (screen coordinates). `row`: the path of the keyed row it
+    // lies in (empty: none).
+    int add(const QWidget *w, int parent, const QString &row, const QRect &clip) {
+        Node node;
+        node.widget = const_cast<QWidget *>(w);
+        node.global = globalBox(w);
+        node.control = isControl(w);
+        node.enabled = w->isEnabled();
+        node.label = node.control ? labelOf(w) : QString();
+        node.shown = shownBy(w);
+        node.transparent = w->testAttribute(Qt::WA_TransparentForMouseEvents);
+        QString path = row;
+        if (ScrollAnchor::isKeyed(w)) {
+            path = row.isEmpty() ? ScrollAnchor::keyOf(w) : row + kSeparator + ScrollAnchor::keyOf(w);
+            node.keyed = true;
+            node.stable = path;
+        } else if (!row.isEmpty()) {
+            node.inRow = true;
+            const QString like =
+                row + kSeparator + QString::fromLatin1(w->metaObject()->className()) + kSeparator + node.label;
+            node.stable = like + kSeparator + QString::number(m_likes[like]++);
         }
-        if (item && isControl(w)) item->controls.append(controlOf(w, itemWidget));
-        collect(out, w, path, item, itemWidget, inner);
+        const int index = int(m_picture.nodes.size());
+        m_picture.nodes.append(node);
+        if (parent >= 0) m_picture.nodes[parent].children.append(index);
+        if (node.stable.isEmpty())
+            m_picture.byWidget.insert(w, index);
+        else
+            m_picture.byStable.insert(node.stable, index);
+
+        QRect inner = clip & node.global;
+        for (QObject *child : w->children()) {
+            if (!child->isWidgetType()) continue;
+            const auto *c = static_cast<const QWidget *>(child);
+            if (c->isWindow() || c->isHidden() || c->property("discarded").toBool()) continue;
+            if (!globalBox(c).intersects(inner)) continue;
+            add(c, index, path, inner);
+        }
+        return index;
     }
+
+private:
+    Picture &m_picture;
+    QHash<QString, int> m_likes;
+};
+
+// The shown windows, in the order a press meets them: a popup, a window kept on top, the active window, the others.
+QList<QWidget *> windowsInOrder() {
+    QList<QWidget *> ordered;
+    QList<QWidget *> rest;
+    QWidget *popup = QApplication::activePopupWidget();
+    QWidget *active = QApplication::activeWindow();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || w == popup) continue;
+        const bool onTop = w->windowType() == Qt::ToolTip || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (onTop)
+            ordered.append(w);
+        else
+            rest.append(w);
+    }
+    if (active && rest.removeOne(active)) rest.prepend(active);
+    if (popup && popup->isVisible()) ordered.prepend(popup);
+    return ordered + rest;
+}
+
+Picture takeEverywhere(qint64 t) {
+    Picture p;
+    p.at = t;
+    p.everywhere = true;
+    Taker taker(p);
+    for (QWidget *window : windowsInOrder()) p.roots.append(taker.add(window, -1, QString(), globalBox(window)));
+    return p;
+}
+
+Picture takeUnder(QWidget *scope, qint64 t) {
+    Picture p;
+    p.at = t;
+    p.scope = scope;
+    QRect clip = globalBox(scope);
+    if (const QWidget *window = scope->window()) clip &= globalBox(window);
+    QString row;
+    for (const QWidget *w = scope->parentWidget(); w && row.isEmpty(); w = w->parentWidget()) {
+        if (ScrollAnchor::isKeyed(w)) row = rowPathOf(w);
+        if (w->isWindow()) break;
+    }
+    Taker taker(p);
+    p.roots.append(taker.add(scope, -1, row, clip));
+    return p;
+}
+
+// The widgets under `point` in `p`, outermost first: as a press finds them (the topmost child that takes presses,
+// then its topmost child there, …).
+QList<int> chainAt(const Picture &p, QPoint point) {
+    QList<int> chain;
+    for (const int root : p.roots) {
+        const Node &r = p.nodes[root];
+        if (r.transparent || !r.global.contains(point)) continue;
+        int at = root;
+        chain.append(at);
+        for (;;) {
+            int next = -1;
+            const QList<int> &kids = p.nodes[at].children;
+            for (qsizetype i = kids.size() - 1; i >= 0 && next < 0; --i) {
+                const Node &c = p.nodes[kids[i]];
+                if (!c.transparent && c.global.contains(point)) next = kids[i];
+            }
+            if (next < 0) break;
+            chain.append(next);
+            at = next;
+        }
+        break;
+    }
+    return chain;
+}
+
+// The same widget in `p` as `n` of another picture, or -1.
+int find(const Picture &p, const Node &n) {
+    if (!n.stable.isEmpty()) return p.byStable.value(n.stable, -1);
+    const int i = p.byWidget.value(n.widget.data(), -1);
+    return i >= 0 && p.nodes[i].widget == n.widget ? i : -1;
+}
+
+qsizetype deepestControl(const Picture &p, const QList<int> &chain) {
+    for (qsizetype i = chain.size() - 1; i >= 0; --i)
+        if (p.nodes[chain[i]].control) return i;
+    return -1;
+}
+
+// Whether what lies under `point` now (`now`, a picture of everything) differs from what lay there in `then`.
+bool changedSince(const Picture &then, const Picture &now, QPoint point) {
+    QList<int> wayNow = chainAt(now, point);
+    QList<int> wayThen = chainAt(then, point);
+    if (!then.everywhere) {
+        // A list's picture speaks only of what lies under the list.
+        qsizetype from = -1;
+        for (qsizetype i = 0; i < wayNow.size() && from < 0; ++i)
+            if (then.scope && now.nodes[wayNow[i]].widget == then.scope) from = i;
+        if (from < 0) return false;         // the list is not under the press now: the presses' pictures speak of that
+        if (wayThen.isEmpty()) return true; // it lies under the press only now
+        wayNow = wayNow.mid(from);
+    }
+    const qsizetype controlNow = deepestControl(now, wayNow);
+    const qsizetype controlThen = deepestControl(then, wayThen);
+    if ((controlNow < 0) != (controlThen < 0)) return true; // a control came or went under the press
+    if (controlNow >= 0) {
+        const Node &a = now.nodes[wayNow[controlNow]];
+        const int t = find(then, a);
+        if (t < 0 || t != wayThen[controlThen]) return true; // another control lies there now
+        const Node &b = then.nodes[t];
+        if (a.label != b.label || a.enabled != b.enabled) return true; // it changed
+    }
+    // The way down to it: every widget on it was shown then, shows the same page and, a row, keeps its place.
+    const qsizetype end = controlNow >= 0 ? controlNow : wayNow.size() - 1;
+    for (qsizetype i = 0; i <= end; ++i) {
+        const Node &a = now.nodes[wayNow[i]];
+        if (a.inRow && i != controlNow) continue; // a row's own parts: the row and the control speak for them
+        const int t = find(then, a);
+        if (t < 0) return true;
+        const Node &b = then.nodes[t];
+        if (a.keyed && a.global.topLeft() != b.global.topLeft()) return true;
+        if (a.shown != b.shown) return true;
+    }
+    return false;
 }
 
 void prune(qint64 t) {
-    QList<Places> &list = places();
+    QList<Picture> &list = pictures();
     const int span = interval();
-    list.removeIf([&](const Places &p) { return t - p.at >= span || t < p.at || (!p.everywhere && !p.scope); });
-    while (list.size() > kMostPlaces) list.removeFirst();
+    list.removeIf([&](const Picture &p) { return t - p.at >= span || t < p.at || (!p.everywhere && !p.scope); });
+    while (list.size() > kMostPictures) list.removeFirst();
 }
 
-void rememberEverywhere(qint64 t) {
-    Places p;
-    p.at = t;
-    p.everywhere = true;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !window->isMinimized()) collect(p, window, QString(), nullptr, nullptr, globalBox(window));
-    places().append(std::move(p));
-}
-
-// The row a press on `target` goes to (innermost), or nullptr.
-const QWidget *rowOf(const QWidget *target) {
-    for (const QWidget *w = target; w; w = w->parentWidget()) {
-        if (keyed(w)) return w;
-        if (w->isWindow()) break;
-    }
-    return nullptr;
-}
-
-bool heldAt(const QWidget *target, qint64 t) {
-    const QWidget *item = rowOf(target);
-    if (!item) return false;
-    const QWidget *control = nullptr;
-    for (const QWidget *w = target; w && !control; w = w->parentWidget()) {
-        if (isControl(w)) control = w;
-        if (w == item) break;
-    }
-    const QString path = pathOf(item);
-    const QRect box = globalBox(item);
-    const Control now = control ? controlOf(control, item) : Control{};
-    prune(t);
-    for (const Places &p : std::as_const(places())) {
-        if (!p.everywhere && p.scope != item && !p.scope->isAncestorOf(item)) continue;
-        bool same = false;
-        for (auto it = p.items.constFind(path); it != p.items.cend() && it.key() == path && !same; ++it) {
-            const Item &was = it.value();
-            same = was.global.topLeft() == box.topLeft() &&
-                   (control ? was.controls.contains(now) : was.global.size() == box.size());
-        }
-        if (!same) return true; // it came, moved, or what is under the press changed since then
-    }
+// Whether a press at `point` now is held, against the pictures of the interval; `now` is what lies there now.
+bool heldAt(const Picture &now, QPoint point) {
+    prune(now.at);
+    for (const Picture &then : std::as_const(pictures()))
+        if (changedSince(then, now, point)) return true;
     return false;
 }
 
@@ -188,35 +313,20 @@ void PressGuard::remember(QWidget *scope) {
     install();
     const qint64 t = now();
     prune(t);
-    // A list kept by `KeyedRows` inside a `ScrollAnchor` is shown twice for one redraw: the places taken first hold.
-    if (!places().isEmpty()) {
-        const Places &last = places().last();
-        if (last.at == t && (last.everywhere || (last.scope && (last.scope == scope || last.scope->isAncestorOf(scope)))))
+    // A list kept by `KeyedRows` inside a `ScrollAnchor` is shown twice for one redraw: the picture taken first holds.
+    if (!pictures().isEmpty()) {
+        const Picture &last = pictures().last();
+        if (last.at == t &&
+            (last.everywhere || (last.scope && (last.scope == scope || last.scope->isAncestorOf(scope)))))
             return;
     }
-    const QWidget *row = rowOf(scope); // the scope, or the row it lies in
-    const QString prefix = row ? pathOf(row) : QString();
-    Places p;
-    p.at = t;
-    p.scope = scope;
-    QRect clip = globalBox(scope);
-    if (const QWidget *window = scope->window()) clip &= globalBox(window);
-    if (keyed(scope)) {
-        Item row{globalBox(scope), {}};
-        if (isControl(scope)) row.controls.append(controlOf(scope, scope));
-        collect(p, scope, prefix, &row, scope, clip);
-        p.items.insert(prefix, row);
-    } else {
-        collect(p, scope, prefix, nullptr, nullptr, clip);
-    }
-    places().append(std::move(p));
+    pictures().append(takeUnder(scope, t));
 }
-
-bool PressGuard::holds(const QWidget *target) { return target && watching() && heldAt(target, now()); }
 
 void PressGuard::setClock(std::function<qint64()> c) {
     clock() = std::move(c);
-    places().clear();
+    pictures().clear();
+    if (clock()) install();
 }
 
 qint64 PressGuard::now() {
@@ -228,15 +338,14 @@ qint64 PressGuard::now() {
 
 void PressGuard::setActive(bool active) {
     activeOnSteadyClock() = active;
-    places().clear();
+    pictures().clear();
 }
 
-void PressGuard::reset() { places().clear(); }
+void PressGuard::reset() { pictures().clear(); }
 
 bool PressGuard::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-        type != QEvent::MouseButtonRelease)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
         return false;
     if (!watched->isWidgetType() || !watching()) return false;
     auto *e = static_cast<QMouseEvent *>(event);
@@ -262,10 +371,10 @@ bool PressGuard::eventFilter(QObject *watched, QEvent *event) {
             lastHeld = heldButtons.testFlag(e->button());
             heldButtons.setFlag(e->button(), false);
         } else {
-            const qint64 t = now();
-            lastHeld = heldAt(static_cast<QWidget *>(watched), t);
+            Picture now = takeEverywhere(PressGuard::now());
+            lastHeld = heldAt(now, e->globalPosition().toPoint());
             heldButtons.setFlag(e->button(), lastHeld);
-            rememberEverywhere(t);
+            pictures().append(std::move(now));
         }
     }
     if (lastHeld) e->accept();

@@ -1,14 +1,18 @@
 #pragma once
-// Presses held off a row that just moved: when a press (or a feed, a poll, a timer) makes the rows of a list move —
-// a row left, one came, the list reflowed or scrolled by itself, a row's controls changed — a press on a row whose
-// place or controls changed does nothing for the double-click interval after that, wherever it lands: the second tap
-// of a double tap meant the row that was there, not the one that slid in. A press on a row that stayed where it was
-// acts at once, and every press acts once the interval is over. A press held back also holds back its release.
+// One press, one action. Within the double-click interval after a press, a press does nothing, and neither does its
+// release, when what lies under it was not there, or not the same, at that press: a page pushed or popped, a sheet or
+// dialog and its backdrop that appeared or went, a control that came, vanished or changed its label under the
+// pointer, a row of a list that came or moved. The second press of a double click meant what was there. A press on
+// the very control that stayed (even if it shifted a few pixels in its row) acts, so a double tap on "+" adds two,
+// and every press acts once the interval is over.
 //
-// Rows are the widgets marked with `ScrollAnchor::setKey` (`KeyedRows` marks its rows), known by their keys, so a list
-// that builds its rows anew on each redraw keeps them. The guard compares what is under a press with the places and
-// controls the rows had at each press of the last interval, and before each redraw of a list (`remember`, called by
-// `ScrollAnchor` and `KeyedRows`). It watches the application's presses from the first row marked on.
+// What lies under a press is taken from pictures of the widgets on screen, kept for the interval: one at each press
+// (all windows) and one before each redraw of a list (`remember`, called by `ScrollAnchor` and `KeyedRows`: a feed's
+// redraw under a still pointer counts as a change too). A press is compared with each: the control under the press
+// then and now (the deepest button, field or tappable widget), and the way from the window down to it (every widget
+// on it was shown then, a navigator or a stack on it shows the same page, a row on it keeps its place). Rows are the
+// widgets marked with `ScrollAnchor::setKey` (`KeyedRows` marks its rows), known by their key paths, so a list that
+// builds its rows anew on each redraw keeps them; a row's own widgets are known by their kind and label in the row.
 #include <QObject>
 #include <functional>
 
@@ -18,13 +22,11 @@ namespace app {
 
 class PressGuard : public QObject {
 public:
-    // Starts watching the application's presses (once).
+    // Starts watching the application's presses (once; the start-up and the first keyed row call it).
     static void install();
-    // The rows under `scope` are about to change: their places and controls now are what a press in the next
-    // double-click interval is compared with.
+    // The widgets under `scope` are about to change (a list's redraw): what lies under a press in the next
+    // double-click interval is compared with them as they are now.
     static void remember(QWidget *scope);
-    // True when a press on `target` now would be held.
-    static bool holds(const QWidget *target);
 
     // The clock the interval runs on, in milliseconds (tests set it; empty: the steady clock). A clock set makes the
     // guard hold presses whatever `setActive` says.
@@ -33,7 +35,7 @@ public:
     // turn it off; a test of the guard sets the clock its result depends on.
     static void setActive(bool active);
     static qint64 now();
-    // Forgets every place taken (tests).
+    // Forgets every picture taken (tests).
     static void reset();
 
 protected:
