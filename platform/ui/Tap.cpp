@@ -25,17 +25,16 @@ Tap *Tap::on(QWidget *widget) {
 
 Tap *Tap::on(QWidget *widget, std::function<void()> tapped) {
     Tap *tap = on(widget);
-    if (tap)
-        tap->tapped = [tapped = std::move(tapped)](const TapPoint &) {
-            if (tapped) tapped();
-        };
+    if (tap) tap->tapped = [tapped = std::move(tapped)](const TapPoint &) {
+        if (tapped) tapped();
+    };
     return tap;
 }
 
 Tap *Tap::of(const QWidget *widget) {
     // (no meta-object of its own: found by name)
-    QObject *tap =
-        widget ? widget->findChild<QObject *>(QString::fromLatin1(kTapName), Qt::FindDirectChildrenOnly) : nullptr;
+    QObject *tap = widget ? widget->findChild<QObject *>(QString::fromLatin1(kTapName), Qt::FindDirectChildrenOnly)
+                          : nullptr;
     return dynamic_cast<Tap *>(tap);
 }
 

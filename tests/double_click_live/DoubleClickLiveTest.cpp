@@ -20,6 +20,7 @@
 #include "platform/ui/Tap.h"
 #include "shared/widgets/PressGuard.h"
 #include "support/FakePlugins.h"
+#include "support/PressGuardClock.h"
 #include "support/WidgetProbe.h"
 
 #include <QCursor>
@@ -36,15 +37,7 @@ using namespace app;
 using namespace pagefit;
 using testsupport::waitUntil;
 
-// The guard's clock for one double click.
-struct GuardClock {
-    qint64 ms = 5000000;
-    GuardClock() {
-        PressGuard::setClock([this] { return ms; });
-    }
-    ~GuardClock() { PressGuard::setClock({}); }
-    void pass(int by) { ms += by; }
-};
+using GuardClock = testsupport::PressGuardClock;
 
 class DoubleClickLive;
 
@@ -165,91 +158,63 @@ pos::ProductCard *cardOf(DoubleClickLive &t, const QString &name) {
 
 const QString kDish = QStringLiteral("Bạc xỉu");
 
+// The first click opened a sheet or dialog, and exactly that one is on top of the shell.
+bool sheetOnTop(DoubleClickLive &t) { return t.sheetOpen(); }
+
+QString oneSheetOnTop(DoubleClickLive &t) {
+    if (t.extraRoutes() != 1 || !t.sheetOpen()) return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
+    return {};
+}
+
+// The shell as it was: no route over it, an empty cart.
+void backToTheShell(DoubleClickLive &t) {
+    t.closeRoutes();
+    t.environment().container().notifier(cartProvider).clearCart();
+}
+
+// The shown widget named `name` on the page of `tab`.
+Target named(DoubleClickLive &t, int tab, const QString &name, int windowY = 0) {
+    QWidget *page = t.page(tab);
+    return Target{t.find<QWidget>(page, [&](QWidget *w) { return w->objectName() == name; }), {}, windowY};
+}
+
 const ClickCase kCases[] = {
-    {"aFreeTableCardOpensOneSheet",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"aFreeTableCardOpensOneSheet", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *floor = t.page(NavTabs::kTables);
          auto *card = t.find<ban::TableCard>(
              floor, [](ban::TableCard *c) { return !c->isOccupied() && c->table().name == QStringLiteral("VIP 2"); });
          return Target{card, {}, 260}; // where the sheet's backdrop comes
      },
-     [](DoubleClickLive &t) { return t.sheetOpen(); },
+     sheetOnTop,
      [](DoubleClickLive &t) -> QString {
-         if (t.extraRoutes() != 1 || !t.sheetOpen())
-             return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
+         if (QString wrong = oneSheetOnTop(t); !wrong.isEmpty()) return wrong;
          if (!testsupport::buttonWithText(t.top(), QStringLiteral("Mở bàn")))
              return QStringLiteral("the sheet on top is not \"Mở bàn\"");
          return {};
      },
-     [](DoubleClickLive &t) { t.closeRoutes(); }},
-    {"aCartLinesNoteChipOpensOneSheet",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+     backToTheShell},
+    {"aCartLinesNoteChipOpensOneSheet", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
-         t.environment().container().notifier(cartProvider).clearCart();
-         t.environment()
-             .container()
-             .notifier(cartProvider)
-             .addProduct(product(QStringLiteral("dc-note"), QStringLiteral("Bạc xỉu"), 29000));
-         QWidget *counter = t.page(NavTabs::kPos);
-         auto *chip =
-             t.find<QWidget>(counter, [](QWidget *w) { return w->objectName() == QStringLiteral("noteChip"); });
-         return Target{chip, {}};
+         auto &cart = t.environment().container().notifier(cartProvider);
+         cart.clearCart();
+         cart.addProduct(product(QStringLiteral("dc-note"), QStringLiteral("Bạc xỉu"), 29000));
+         return named(t, NavTabs::kPos, QStringLiteral("noteChip"));
      },
-     [](DoubleClickLive &t) { return t.sheetOpen(); },
+     sheetOnTop, oneSheetOnTop, backToTheShell},
+    {"theCashBooksExpenseButtonOpensOneSheet", 1280, 800, {{0, 0}, {12, 0}},
+     [](DoubleClickLive &t) { return named(t, NavTabs::kFinance, QStringLiteral("addExpense")); }, sheetOnTop,
+     oneSheetOnTop, backToTheShell},
+    {"thePinRecoveryEmailTileOpensOneDialog", 1280, 800, {{0, 0}, {12, 0}},
+     [](DoubleClickLive &t) { return named(t, NavTabs::kSettings, QStringLiteral("recoveryEmailTile")); }, sheetOnTop,
      [](DoubleClickLive &t) -> QString {
-         if (t.extraRoutes() != 1 || !t.sheetOpen())
-             return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
-         return {};
-     },
-     [](DoubleClickLive &t) {
-         t.closeRoutes();
-         t.environment().container().notifier(cartProvider).clearCart();
-     }},
-    {"theCashBooksExpenseButtonOpensOneSheet",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
-     [](DoubleClickLive &t) {
-         QWidget *book = t.page(NavTabs::kFinance);
-         auto *button =
-             t.find<QWidget>(book, [](QWidget *w) { return w->objectName() == QStringLiteral("addExpense"); });
-         return Target{button, {}};
-     },
-     [](DoubleClickLive &t) { return t.sheetOpen(); },
-     [](DoubleClickLive &t) -> QString {
-         if (t.extraRoutes() != 1 || !t.sheetOpen())
-             return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
-         return {};
-     },
-     [](DoubleClickLive &t) { t.closeRoutes(); }},
-    {"thePinRecoveryEmailTileOpensOneDialog",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
-     [](DoubleClickLive &t) {
-         QWidget *settings = t.page(NavTabs::kSettings);
-         auto *tile = t.find<QWidget>(
-             settings, [](QWidget *w) { return w->objectName() == QStringLiteral("recoveryEmailTile"); });
-         return Target{tile, {}};
-     },
-     [](DoubleClickLive &t) { return t.sheetOpen(); },
-     [](DoubleClickLive &t) -> QString {
-         if (t.extraRoutes() != 1 || !t.sheetOpen())
-             return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
+         if (QString wrong = oneSheetOnTop(t); !wrong.isEmpty()) return wrong;
          if (!t.top()->findChild<QWidget *>(QStringLiteral("recoveryEmailDialog")))
              return QStringLiteral("the dialog on top is not the recovery e-mail's");
          return {};
      },
-     [](DoubleClickLive &t) { t.closeRoutes(); }},
-    {"aHomeModuleTileOpensOnePage",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+     backToTheShell},
+    {"aHomeModuleTileOpensOnePage", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *home = t.page(NavTabs::kDashboard);
          auto *tile =
@@ -264,11 +229,8 @@ const ClickCase kCases[] = {
          if (t.extraRoutes() != 1) return QStringLiteral("pages opened: %1").arg(t.extraRoutes());
          return {};
      },
-     [](DoubleClickLive &t) { t.closeRoutes(); }},
-    {"aSlotPickerTileSetsItsSlotAndOpensNothingUnder",
-     500,
-     800,
-     {{0, 0}, {12, 0}},
+     backToTheShell},
+    {"aSlotPickerTileSetsItsSlotAndOpensNothingUnder", 500, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          t.page(NavTabs::kInventory);
          t.shell->_showSlotPicker(3);
@@ -282,11 +244,8 @@ const ClickCase kCases[] = {
          if (!t.shell->slotList().contains(NavTabs::kKitchen)) return QStringLiteral("the slot was not set");
          return {};
      },
-     [](DoubleClickLive &t) { t.closeRoutes(); }},
-    {"theBackupTileOpensOnePageAndExportsNothing",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+     backToTheShell},
+    {"theBackupTileOpensOnePageAndExportsNothing", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *settings = t.page(NavTabs::kSettings);
          auto *tile = t.find<settings::SettingsTile>(
@@ -296,21 +255,17 @@ const ClickCase kCases[] = {
      },
      [](DoubleClickLive &t) { return t.extraRoutes() == 1; },
      [](DoubleClickLive &t) -> QString {
-         testsupport::settle(100);
+         testsupport::settle(300);
          if (t.extraRoutes() != 1 || t.sheetOpen())
              return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
-         testsupport::settle(300);
          for (QWidget *w : t.top()->findChildren<QWidget *>())
              if (w->isVisible() && w->inherits("app::BusyRing")) return QStringLiteral("an export started");
          if (const int shared = testsupport::FakePlugins::state().count(QStringLiteral("shareFiles")))
              return QStringLiteral("an export was shared (%1)").arg(shared);
          return {};
      },
-     [](DoubleClickLive &t) { t.closeRoutes(); }},
-    {"aRoleCardOpensTheRoleManagerAndExpandsNoRole",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+     backToTheShell},
+    {"aRoleCardOpensTheRoleManagerAndExpandsNoRole", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *staff = t.page(NavTabs::kStaff);
          // The permissions tab shows once chosen.
@@ -329,19 +284,16 @@ const ClickCase kCases[] = {
              if (card->isExpanded()) return QStringLiteral("the role \"%1\" expanded").arg(card->role().name);
          return {};
      },
-     [](DoubleClickLive &t) { t.closeRoutes(); }},
-    {"aProductCardsMinusAtOneLeavesTheItemOut",
-     1280,
-     800,
-     {{0, 0}, {0, 4}},
+     backToTheShell},
+    {"aProductCardsMinusAtOneLeavesTheItemOut", 1280, 800, {{0, 0}, {0, 4}},
      [](DoubleClickLive &t) {
          auto &cart = t.environment().container().notifier(cartProvider);
          cart.clearCart();
          pos::ProductCard *card = cardOf(t, kDish);
          if (!card) return Target{};
          cart.addProduct(card->product());
-         auto *minus = t.find<QWidget>(card, [](QWidget *w) { return w->objectName() == QStringLiteral("cardMinus"); });
-         return Target{minus, {}};
+         return Target{t.find<QWidget>(card, [](QWidget *w) { return w->objectName() == QStringLiteral("cardMinus"); }),
+                       {}};
      },
      [](DoubleClickLive &t) { return t.quantityOf(kDish) == 0; },
      [](DoubleClickLive &t) -> QString {
@@ -349,11 +301,8 @@ const ClickCase kCases[] = {
          if (t.quantityOf(kDish) != 0) return QStringLiteral("the cart holds %1").arg(t.cart());
          return {};
      },
-     [](DoubleClickLive &t) { t.environment().container().notifier(cartProvider).clearCart(); }},
-    {"aProductCardDoubleClickedAddsTwo",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+     backToTheShell},
+    {"aProductCardDoubleClickedAddsTwo", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          t.environment().container().notifier(cartProvider).clearCart();
          pos::ProductCard *card = cardOf(t, kDish);
@@ -361,15 +310,11 @@ const ClickCase kCases[] = {
      },
      [](DoubleClickLive &t) { return t.quantityOf(kDish) == 1; },
      [](DoubleClickLive &t) -> QString {
-         if (!waitUntil([&] { return t.quantityOf(kDish) == 2; }))
-             return QStringLiteral("the cart holds %1").arg(t.cart());
+         if (!waitUntil([&] { return t.quantityOf(kDish) == 2; })) return QStringLiteral("the cart holds %1").arg(t.cart());
          return {};
      },
-     [](DoubleClickLive &t) { t.environment().container().notifier(cartProvider).clearCart(); }},
-    {"aCartLinesPlusInTheNarrowSheetAddsTwoAsItsTotalGrows",
-     560,
-     800,
-     {{0, 0}, {2, 2}},
+     backToTheShell},
+    {"aCartLinesPlusInTheNarrowSheetAddsTwoAsItsTotalGrows", 560, 800, {{0, 0}, {2, 2}},
      [](DoubleClickLive &t) {
          auto &cart = t.environment().container().notifier(cartProvider);
          cart.clearCart();
@@ -397,10 +342,7 @@ const ClickCase kCases[] = {
              return QStringLiteral("the cart holds %1").arg(t.cart());
          return {};
      },
-     [](DoubleClickLive &t) {
-         t.closeRoutes();
-         t.environment().container().notifier(cartProvider).clearCart();
-     }},
+     backToTheShell},
 };
 
 TEST_P(DoubleClickLive, TheSecondPressMeantWhatWasThere) {

@@ -6,6 +6,7 @@
 #include "shared/widgets/PressGuard.h"
 #include "shared/widgets/ScrollAnchor.h"
 #include "support/Async.h"
+#include "support/PressGuardClock.h"
 #include "support/NavigatorWindow.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
@@ -32,15 +33,7 @@ using namespace app;
 
 namespace guardtest {
 
-// The guard's clock for one test, in milliseconds.
-struct GuardClock {
-    qint64 ms = 1000000;
-    GuardClock() {
-        PressGuard::setClock([this] { return ms; });
-    }
-    ~GuardClock() { PressGuard::setClock({}); }
-    void pass(int by) { ms += by; }
-};
+using GuardClock = testsupport::PressGuardClock;
 
 void flushEvents() {
     for (int i = 0; i < 4; ++i) {

@@ -36,14 +36,11 @@ public:
     // Pops in from nothing: elastic, 320 ms after 60 ms.
     void popIn() {
         QPointer<RemoveBadge> self(this);
-        platform::ui::anim::tween(
-            this, 0.0, 1.0, 320, QEasingCurve::OutElastic,
-            [self](qreal v) {
-                if (!self) return;
-                self->m_scale = v;
-                self->update();
-            },
-            60);
+        platform::ui::anim::tween(this, 0.0, 1.0, 320, QEasingCurve::OutElastic, [self](qreal v) {
+            if (!self) return;
+            self->m_scale = v;
+            self->update();
+        }, 60);
     }
     qreal scale() const { return m_scale; }
 
@@ -381,14 +378,11 @@ AddModuleTile::AddModuleTile(QWidget *parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     // Enters once: after 80 ms it grows from 75 % (elastic, 420 ms) while fading in over 200 ms.
     QPointer<AddModuleTile> self(this);
-    platform::ui::anim::tween(
-        this, 0.75, 1.0, 420, QEasingCurve::OutElastic,
-        [self](qreal v) {
-            if (!self) return;
-            self->m_entrance = v;
-            self->update();
-        },
-        80);
+    platform::ui::anim::tween(this, 0.75, 1.0, 420, QEasingCurve::OutElastic, [self](qreal v) {
+        if (!self) return;
+        self->m_entrance = v;
+        self->update();
+    }, 80);
     platform::ui::anim::fade(this, 0.0, 1.0, 200, QEasingCurve::OutCubic, 80);
     auto *tap = platform::ui::Tap::on(this, [this] { emit tapped(); });
     tap->pressedChanged = [this](bool down) {
