@@ -5,6 +5,8 @@
 #include "platform/backend/QueryEncoding.h"
 #include "platform/backend/TableStream.h"
 
+#include <velico/ComposedText.h>
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
@@ -164,9 +166,15 @@ QueryBuilder &QueryBuilder::range(int from, int to, const QString &referencedTab
 
 QueryBuilder &QueryBuilder::count(CountOption option) {
     switch (option) {
-    case CountOption::Exact: addPrefer(QStringLiteral("count=exact")); break;
-    case CountOption::Planned: addPrefer(QStringLiteral("count=planned")); break;
-    case CountOption::Estimated: addPrefer(QStringLiteral("count=estimated")); break;
+    case CountOption::Exact:
+        addPrefer(QStringLiteral("count=exact"));
+        break;
+    case CountOption::Planned:
+        addPrefer(QStringLiteral("count=planned"));
+        break;
+    case CountOption::Estimated:
+        addPrefer(QStringLiteral("count=estimated"));
+        break;
     }
     return *this;
 }
@@ -236,12 +244,20 @@ HttpRequest QueryBuilder::buildRequest() const {
     if (!query.isEmpty()) req.url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
 
     switch (m_verb) {
-    case Verb::Read: req.method = m_head ? "HEAD" : "GET"; break;
+    case Verb::Read:
+        req.method = m_head ? "HEAD" : "GET";
+        break;
     case Verb::Insert:
     case Verb::Upsert:
-    case Verb::Rpc: req.method = "POST"; break;
-    case Verb::Update: req.method = "PATCH"; break;
-    case Verb::Delete: req.method = "DELETE"; break;
+    case Verb::Rpc:
+        req.method = "POST";
+        break;
+    case Verb::Update:
+        req.method = "PATCH";
+        break;
+    case Verb::Delete:
+        req.method = "DELETE";
+        break;
     }
 
     req.headers = m_core->defaultHeaders();
@@ -253,7 +269,8 @@ HttpRequest QueryBuilder::buildRequest() const {
     setHeader(req.headers, "Accept", objectAccept ? kObjectMime : "application/json");
     if (m_verb != Verb::Read && m_verb != Verb::Delete) {
         setHeader(req.headers, "Content-Type", "application/json");
-        req.body = velico::dumpJson(m_body);
+        // Text people typed or pasted is stored composed, however its accents were typed.
+        req.body = velico::dumpJson(velico::composedJson(m_body));
     }
     for (const auto &h : m_headers) setHeader(req.headers, h.first, h.second);
     return req;

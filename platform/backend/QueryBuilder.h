@@ -9,6 +9,9 @@
 // Without a verb the request is a read of all columns. The rows of one insert or upsert may have different keys:
 // a key a row leaves out takes the column's default. Writes return no rows unless select() is called after
 // the verb. Values are percent-encoded and `in` lists quoted so commas, parentheses, quotes and "+" arrive intact.
+// Every text in a body (rows written, a function's arguments) is sent composed (NFC: a base letter followed by
+// combining marks becomes the precomposed letter), so what people type is stored one way; filter values are sent
+// as given, since they are compared with rows as they are stored.
 // C++ keywords get a trailing underscore: delete_(), not_(), or_().
 #include "platform/backend/HttpTypes.h"
 
@@ -121,8 +124,8 @@ private:
     QueryBuilder &op(const QString &column, const char *name, const QString &value);
 
     static QCoro::Task<QList<Json>> readPages(QueryBuilder query, int pageSize);
-    static QCoro::Task<QueryResult> run(std::shared_ptr<detail::ClientCore> core, HttpRequest request,
-                                        bool maybeSingle, bool isRead);
+    static QCoro::Task<QueryResult> run(std::shared_ptr<detail::ClientCore> core, HttpRequest request, bool maybeSingle,
+                                        bool isRead);
 
     std::shared_ptr<detail::ClientCore> m_core;
     QString m_table;

@@ -2,6 +2,8 @@
 
 #include "platform/facades/ChannelCall.h"
 
+#include <velico/ComposedText.h>
+
 #include <QDebug>
 #include <memory>
 
@@ -111,11 +113,15 @@ QCoro::Task<bool> Prefs::set(const char *method, const QString &key, Json value)
     return writeThrough(QString::fromLatin1(method), Json{{"key", key.toStdString()}, {"value", std::move(value)}});
 }
 
-QCoro::Task<bool> Prefs::setString(QString key, QString value) { return set("setString", key, value.toStdString()); }
+// Texts are kept composed, like what the back end stores (templates and names typed either way are one text).
+QCoro::Task<bool> Prefs::setString(QString key, QString value) {
+    return set("setString", key, velico::composedText(value).toStdString());
+}
 QCoro::Task<bool> Prefs::setBool(QString key, bool value) { return set("setBool", key, value); }
 QCoro::Task<bool> Prefs::setInt(QString key, qint64 value) { return set("setInt", key, value); }
 QCoro::Task<bool> Prefs::setDouble(QString key, double value) { return set("setDouble", key, value); }
 QCoro::Task<bool> Prefs::setStringList(QString key, QStringList value) {
+    for (QString &item : value) item = velico::composedText(item);
     return set("setStringList", key, facades::stringList(value));
 }
 

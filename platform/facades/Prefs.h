@@ -14,7 +14,8 @@
 //   setStringList {key, value: [string, …]}   → true
 //   remove        {key}                       → true
 //   clear         {}                          → true
-// A write that cannot be stored is a ChannelError (the in-memory copy keeps the new value).
+// A write that cannot be stored is a ChannelError (the in-memory copy keeps the new value). Texts are stored
+// composed (NFC), as the back end stores them: a letter typed with combining marks reads back precomposed.
 #include <velico/Json.h>
 
 #include <QString>

@@ -10,7 +10,10 @@ using platform::backend::NetworkError;
 
 namespace {
 
-template <typename E> std::exception_ptr failure(E e) { return std::make_exception_ptr(std::move(e)); }
+template <typename E>
+std::exception_ptr failure(E e) {
+    return std::make_exception_ptr(std::move(e));
+}
 
 } // namespace
 
@@ -41,20 +44,20 @@ TEST(KeptSave, AFailureIsUnknownUnlessNothingCanHaveBeenWritten) {
 TEST(KeptSave, TheIdIsKeptOnlyWhileAnAttemptMayHaveLanded) {
     KeptSaveId kept;
     const QString first = kept.take();
-    EXPECT_EQ(kept.take(), first);  // taken again before an outcome: the same id
+    EXPECT_EQ(kept.take(), first); // taken again before an outcome: the same id
 
-    kept.settle(SaveOutcome::Refused);  // nothing written: the next save is new
+    kept.settle(SaveOutcome::Refused); // nothing written: the next save is new
     const QString second = kept.take();
     EXPECT_NE(second, first);
 
     kept.settle(SaveOutcome::Unknown);
     EXPECT_TRUE(kept.unknown());
     EXPECT_EQ(kept.take(), second);
-    kept.settle(SaveOutcome::Refused);  // refused now, but the lost attempt may have written under it
+    kept.settle(SaveOutcome::Refused); // refused now, but the lost attempt may have written under it
     EXPECT_EQ(kept.take(), second);
     EXPECT_TRUE(kept.unknown());
 
-    kept.settle(SaveOutcome::StoredDifferent);  // settled: what was stored is shown, a correction is new
+    kept.settle(SaveOutcome::StoredDifferent); // settled: what was stored is shown, a correction is new
     EXPECT_FALSE(kept.unknown());
     const QString third = kept.take();
     EXPECT_NE(third, second);
@@ -80,5 +83,11 @@ TEST(KeptSave, AnswersAndStoredColumnsCompareByValue) {
     EXPECT_FALSE(sameColumns(sent, Json::parse(R"({"amount":12,"note":""})"), {"amount", "note"}));
     EXPECT_FALSE(sameColumns(sent, Json::parse(R"({"amount":12,"type":"Income"})"), {"type"}));
     EXPECT_FALSE(sameColumns(sent, Json::parse(R"({"lines":[{"q":2}]})"), {"lines"}));
-    EXPECT_TRUE(sameColumns(sent, Json::parse(R"({"amount":12,"other":1})"), {"amount"}));  // only the columns named
+    EXPECT_TRUE(sameColumns(sent, Json::parse(R"({"amount":12,"other":1})"), {"amount"})); // only the columns named
+    // A text typed with combining marks is stored composed (the client sends it so): the same text.
+    const QString typed = QStringLiteral("Mua đá").normalized(QString::NormalizationForm_D);
+    const Json decomposed = {{"note", typed.toStdString()}, {"lines", Json::array({typed.toStdString()})}};
+    EXPECT_TRUE(
+        sameColumns(decomposed, Json{{"note", "Mua đá"}, {"lines", Json::array({"Mua đá"})}}, {"note", "lines"}));
+    EXPECT_FALSE(sameColumns(decomposed, Json{{"note", "Mua da"}}, {"note"}));
 }

@@ -25,7 +25,9 @@ Params serverView(const QUrl &url) {
     return out;
 }
 
-BackendClient makeClient() { return BackendClient(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon-key")); }
+BackendClient makeClient() {
+    return BackendClient(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon-key"));
+}
 
 TEST(Encoding, PercentEncodesEverythingOutsideTheUnreservedSet) {
     const struct {
@@ -42,8 +44,7 @@ TEST(Encoding, PercentEncodesEverythingOutsideTheUnreservedSet) {
         {"Cà phê đá", "C%C3%A0%20ph%C3%AA%20%C4%91%C3%A1"},
         {"*x*", "%2Ax%2A"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(encoding::percentEncode(QString::fromUtf8(c.in)), QByteArray(c.out)) << c.in;
+    for (const auto &c : cases) EXPECT_EQ(encoding::percentEncode(QString::fromUtf8(c.in)), QByteArray(c.out)) << c.in;
 }
 
 TEST(Encoding, InListsQuoteTextAndEscapeQuotesAndBackslashes) {
@@ -81,22 +82,27 @@ TEST(RequestBuilding, FiltersArriveAtTheServerAsWritten) {
          {{"select", "*"}, {"created_at", "gte.2025-11-03T00:00:00+07:00"}, {"total", "lt.10.5"}}},
         {[](QueryBuilder &q) { q.eq("phone", "+84 90 123").neq("name", "a,b (c) \"d\" 100%"); },
          {{"select", "*"}, {"phone", "eq.+84 90 123"}, {"name", "neq.a,b (c) \"d\" 100%"}}},
-        {[](QueryBuilder &q) { q.in("status", Json{"a,b", "c)", "2025-01-01T00:00:00+07:00"}); },
+        {[](QueryBuilder &q) {
+             q.in("status", Json{"a,b", "c)", "2025-01-01T00:00:00+07:00"});
+         },
          {{"select", "*"}, {"status", R"~(in.("a,b","c)","2025-01-01T00:00:00+07:00"))~"}}},
-        {[](QueryBuilder &q) { q.in("id", Json{1, 2}).is("deleted_at", nullptr).is("is_active", true); },
+        {[](QueryBuilder &q) {
+             q.in("id", Json{1, 2}).is("deleted_at", nullptr).is("is_active", true);
+         },
          {{"select", "*"}, {"id", "in.(1,2)"}, {"deleted_at", "is.null"}, {"is_active", "is.true"}}},
         {[](QueryBuilder &q) {
              q.not_("category", "eq", "Nguyên liệu").not_("id", "in", Json{"x", "y"}).not_("note", "is", nullptr);
          },
-         {{"select", "*"}, {"category", "not.eq.Nguyên liệu"}, {"id", R"~(not.in.("x","y"))~"}, {"note", "not.is.null"}}},
+         {{"select", "*"},
+          {"category", "not.eq.Nguyên liệu"},
+          {"id", R"~(not.in.("x","y"))~"},
+          {"note", "not.is.null"}}},
         {[](QueryBuilder &q) { q.ilike("name", "*cà phê*").like("code", "VL-*"); },
          {{"select", "*"}, {"name", "ilike.*cà phê*"}, {"code", "like.VL-*"}}},
         {[](QueryBuilder &q) { q.or_("status.eq.open,total.gt.0").or_("qty.lt.1", "items"); },
          {{"select", "*"}, {"or", "(status.eq.open,total.gt.0)"}, {"items.or", "(qty.lt.1)"}}},
         {[](QueryBuilder &q) { q.order("name"); }, {{"select", "*"}, {"order", "name.desc.nullslast"}}},
-        {[](QueryBuilder &q) {
-             q.order("sort_order").order("created_at", {.ascending = true, .nullsFirst = true});
-         },
+        {[](QueryBuilder &q) { q.order("sort_order").order("created_at", {.ascending = true, .nullsFirst = true}); },
          {{"select", "*"}, {"order", "sort_order.desc.nullslast,created_at.asc.nullsfirst"}}},
         {[](QueryBuilder &q) { q.order("qty", {.referencedTable = "items"}).limit(5, "items"); },
          {{"select", "*"}, {"items.order", "qty.desc.nullslast"}, {"items.limit", "5"}}},
@@ -193,7 +199,7 @@ TEST(RequestBuilding, DefaultHeadersChangeInOneCallAndRequestHeadersStayLocal) {
     EXPECT_EQ(req.header("x-store-id"), "store-1");
     EXPECT_FALSE(hasHeader(req.headers, "x-extra"));
 
-    sb.setHeader("X-Store-Id", "store-2");  // same header, other spelling
+    sb.setHeader("X-Store-Id", "store-2"); // same header, other spelling
     EXPECT_EQ(sb.from("t").buildRequest().header("x-store-id"), "store-2");
     sb.removeHeader("x-store-id");
     sb.setAccessToken({});
@@ -204,6 +210,36 @@ TEST(RequestBuilding, DefaultHeadersChangeInOneCallAndRequestHeadersStayLocal) {
     sb.setHeader("x-store-id", "store-3");
     auto upload = sb.storage().from("b").uploadRequest("a.png", "x", {});
     EXPECT_EQ(upload.header("x-store-id"), "store-3");
+}
+
+TEST(RequestBuilding, TextInABodyIsSentComposedAndFilterValuesAsGiven) {
+    auto sb = makeClient();
+    const QString composed = QStringLiteral("Đồ uống");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(decomposed, composed);
+    const std::string nfd = decomposed.toStdString(), nfc = composed.toStdString();
+    // Rows, nested values and a function's arguments: every text composed; keys, numbers, ASCII and emoji as they are.
+    const Json row = {{"name", nfd},
+                      {"qty", 2},
+                      {"tags", Json::array({nfd, "ascii", "🍵"})},
+                      {"detail", {{"note", nfd}}},
+                      {"digest", "9f86d081884c7d65"}};
+    const Json composedRow = {{"name", nfc},
+                              {"qty", 2},
+                              {"tags", Json::array({nfc, "ascii", "🍵"})},
+                              {"detail", {{"note", nfc}}},
+                              {"digest", "9f86d081884c7d65"}};
+    EXPECT_EQ(velico::parseJson(sb.from("products").insert(row).buildRequest().body), composedRow);
+    EXPECT_EQ(velico::parseJson(sb.from("products").upsert(Json::array({row})).buildRequest().body),
+              Json::array({composedRow}));
+    EXPECT_EQ(velico::parseJson(sb.from("products").update(row).eq("id", "u1").buildRequest().body), composedRow);
+    EXPECT_EQ(velico::parseJson(sb.rpc("f", Json{{"p_lines", Json::array({row})}}).buildRequest().body),
+              (Json{{"p_lines", Json::array({composedRow})}}));
+    // A lookup finds the row as it is stored: its value goes as given.
+    auto read = sb.from("store_roles").eq("name", nfd).in("key", Json::array({nfd, nfc})).buildRequest();
+    EXPECT_EQ(serverView(read.url), (Params{{"select", "*"},
+                                            {"name", "eq." + decomposed},
+                                            {"key", "in.(\"" + decomposed + "\",\"" + composed + "\")"}}));
 }
 
 TEST(RequestBuilding, TableNamesAndColumnKeysAreEncoded) {

@@ -38,9 +38,15 @@ QList<FinanceRecordModel> firstList(platform::Stream<QList<FinanceRecordModel>> 
 
 Json booking(const QString &store, const char *type, double amount, const char *reference, const char *fund,
              bool once) {
-    return Json{{"p_id", testsupport::newUuid().toStdString()}, {"p_store_id", store.toStdString()}, {"p_type", type}, {"p_amount", amount},
-                {"p_description", "Sổ quỹ"}, {"p_reference_id", reference}, {"p_fund_type", fund},
-                {"p_recorded_at", nullptr}, {"p_once", once}};
+    return Json{{"p_id", testsupport::newUuid().toStdString()},
+                {"p_store_id", store.toStdString()},
+                {"p_type", type},
+                {"p_amount", amount},
+                {"p_description", "Sổ quỹ"},
+                {"p_reference_id", reference},
+                {"p_fund_type", fund},
+                {"p_recorded_at", nullptr},
+                {"p_once", once}};
 }
 
 QCoro::Task<Json> book(platform::backend::BackendClient *client, Json args) {
@@ -84,14 +90,20 @@ TEST_F(FinanceLive, StatsGroupExpensesAndReadThePreviousPeriod) {
     seed(store, {.type = "income", .amount = 70, .at = local(2026, 10, 19, 0, 0)});  // first day of the previous
     seed(store, {.type = "income", .amount = 5, .at = local(2026, 10, 18, 23, 59)}); // before it
     seed(store, {.type = "expense", .amount = 8, .at = local(2026, 10, 25)});
+    // One name typed both ways (an old category with combining marks): one entry, as first written.
+    const QString goods = QString::fromUtf8("Nhập hàng");
+    const QString goodsTyped = category(store, goods.normalized(QString::NormalizationForm_D), "expense");
+    const QString goodsComposed = category(store, goods, "expense");
+    seed(store, {.type = "expense", .amount = 7, .at = local(2026, 11, 6), .categoryId = goodsComposed});
+    seed(store, {.type = "expense", .amount = 3, .at = local(2026, 11, 7), .categoryId = goodsTyped});
 
     const FinanceStats s = runSync(repo->getStats(store, period, std::nullopt));
     EXPECT_EQ(s.income, 400);
-    EXPECT_EQ(s.expense, 100);
-    EXPECT_EQ(s.profit, 300);
+    EXPECT_EQ(s.expense, 110);
+    EXPECT_EQ(s.profit, 290);
     EXPECT_EQ(s.prevIncome, 70);
-    EXPECT_EQ(s.recordCount, 4);
-    const QList<QPair<QString, double>> byCategory{{"Marketing", 80}, {QString::fromUtf8("Khác"), 20}};
+    EXPECT_EQ(s.recordCount, 6);
+    const QList<QPair<QString, double>> byCategory{{"Marketing", 80}, {QString::fromUtf8("Khác"), 20}, {goods, 10}};
     EXPECT_EQ(s.expenseByCategory, byCategory);
 
     const DateRange empty{period.from, period.from, "x"};
@@ -290,23 +302,27 @@ TEST_F(FinanceLive, OnlyWhoMayOpenTheCashBookReadsAndWritesIt) {
     };
     const auto rows = [&] { return runSync(hoa->from("finance_records").select("id").execute()).size(); };
     const auto insert = [&] {
-        Json row{{"store_id", store.toStdString()}, {"type", "expense"}, {"amount", 1000},
-                 {"recorded_at", "2026-12-14T01:00:00Z"}, {"fund_type", "cash"}};
+        Json row{{"store_id", store.toStdString()},
+                 {"type", "expense"},
+                 {"amount", 1000},
+                 {"recorded_at", "2026-12-14T01:00:00Z"},
+                 {"fund_type", "cash"}};
         runSync(hoa->from("finance_records").insert(row).execute());
     };
     const auto stats = [&] {
         runSync(hoa->rpc("finance_period_stats", Json{{"p_store_id", store.toStdString()},
-                                                       {"p_from", "2020-01-01T00:00:00Z"},
-                                                       {"p_to", "2099-01-01T00:00:00Z"},
-                                                       {"p_fund", nullptr}})
+                                                      {"p_from", "2020-01-01T00:00:00Z"},
+                                                      {"p_to", "2099-01-01T00:00:00Z"},
+                                                      {"p_fund", nullptr}})
                     .execute());
     };
     const std::pair<int, QString> noBook{403, QString::fromUtf8("Bạn không có quyền ghi sổ thu chi của quán này")};
     const std::pair<int, QString> noSums{403, QString::fromUtf8("Bạn không có quyền xem sổ thu chi của quán này")};
     EXPECT_EQ(rows(), 0u);
     EXPECT_EQ(refusal(insert), noBook);
-    EXPECT_EQ(refusal([&] { runSync(hoa->from("finance_records").delete_().eq("id", manual.toStdString()).execute()); }),
-              (std::pair<int, QString>{0, {}}));
+    EXPECT_EQ(
+        refusal([&] { runSync(hoa->from("finance_records").delete_().eq("id", manual.toStdString()).execute()); }),
+        (std::pair<int, QString>{0, {}}));
     EXPECT_EQ(refusal(stats), noSums);
     EXPECT_EQ(count(store), 2); // nothing written, nothing removed
 
@@ -319,7 +335,8 @@ TEST_F(FinanceLive, OnlyWhoMayOpenTheCashBookReadsAndWritesIt) {
     // Unreadable module text opens nothing; with the cash book, the rows and a manual entry.
     be->exec(QStringLiteral("UPDATE public.store_roles SET modules = '[finance' WHERE store_id = '%1'").arg(store));
     EXPECT_EQ(refusal(stats), noSums);
-    be->exec(QStringLiteral("UPDATE public.store_roles SET modules = '[\"finance\"]' WHERE store_id = '%1'").arg(store));
+    be->exec(
+        QStringLiteral("UPDATE public.store_roles SET modules = '[\"finance\"]' WHERE store_id = '%1'").arg(store));
     EXPECT_EQ(rows(), 2u);
     EXPECT_EQ(refusal(insert), (std::pair<int, QString>{0, {}}));
     EXPECT_EQ(count(store), 3);
@@ -363,9 +380,9 @@ TEST_F(FinanceLive, ABookingFromAnotherSqlFunctionJoinsItsTransaction) {
     EXPECT_EQ(count(store), 0);
     be->exec(QStringLiteral("BEGIN; ") + asLan + book + QStringLiteral(" COMMIT;"));
     EXPECT_EQ(count(store, QStringLiteral("AND is_auto AND reference_id = 'customer-1'")), 1);
-    EXPECT_THROW(be->exec(QStringLiteral("BEGIN; SET LOCAL role authenticated; ") + asLan + book +
-                          QStringLiteral(" COMMIT;")),
-                 std::runtime_error);
+    EXPECT_THROW(
+        be->exec(QStringLiteral("BEGIN; SET LOCAL role authenticated; ") + asLan + book + QStringLiteral(" COMMIT;")),
+        std::runtime_error);
     be->exec(QStringLiteral("ROLLBACK;"));
     EXPECT_EQ(count(store), 1);
 }

@@ -430,13 +430,20 @@ TEST_F(FinanceShell, TheEntrySheet) {
     s = sheet();
     EXPECT_TRUE(s->findChild<ChoicePill *>("fundCash")->isSelected());
     QTest::keyClicks(s->findChild<QLineEdit *>("amountField"), QStringLiteral("250000"));
-    s->findChild<QPlainTextEdit *>("noteField")->insertPlainText(QString::fromUtf8("Bán ve chai"));
+    // Typed with combining marks (some keyboards, pasted text): stored composed, byte for byte.
+    const QString typed = QString::fromUtf8("Bán ve chai").normalized(QString::NormalizationForm_D);
+    ASSERT_NE(typed, QString::fromUtf8("Bán ve chai"));
+    s->findChild<QPlainTextEdit *>("noteField")->insertPlainText(typed);
     tap(s->submitButton());
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
     EXPECT_EQ(be->scalar(QStringLiteral("SELECT type || ' ' || amount::bigint || ' ' || fund_type || ' ' || description"
                                         " FROM public.finance_records WHERE store_id = $1"),
                          {store}),
               QString::fromUtf8("income 250000 cash Bán ve chai"));
+    EXPECT_EQ(be->scalar(QStringLiteral("SELECT encode(convert_to(description, 'UTF8'), 'hex')"
+                                        " FROM public.finance_records WHERE store_id = $1"),
+                         {store}),
+              QString::fromLatin1(QString::fromUtf8("Bán ve chai").toUtf8().toHex()));
     ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{QString::fromUtf8("Bán ve chai")}; }));
 }
 
@@ -446,9 +453,10 @@ TEST_F(FinanceShell, ARetryAfterALostAnswerNeverSavesTheEditedAmountAsWritten) {
     openShell();
     const QByteArray insert = "POST /rest/v1/finance_records";
     auto amounts = [&] {
-        return be->query(QStringLiteral("SELECT amount::bigint AS a FROM public.finance_records WHERE store_id = $1"
-                                        " ORDER BY amount"),
-                         {store})
+        return be
+            ->query(QStringLiteral("SELECT amount::bigint AS a FROM public.finance_records WHERE store_id = $1"
+                                   " ORDER BY amount"),
+                    {store})
             .dump();
     };
     auto type = [&](AddTransactionSheet *s, const QString &digits) {

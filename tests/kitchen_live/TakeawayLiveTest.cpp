@@ -53,8 +53,8 @@ TEST_F(Takeaway, OneSendWritesSessionTicketAndLinesWithStationsAndNotes) {
     EXPECT_FALSE(result.repeated);
 
     EXPECT_EQ(scalar("SELECT status FROM public.ban_sessions WHERE id = $1", {r.sessionId}), "open");
-    const Json ticket = query("SELECT table_label, zone_label, round, status FROM public.kitchen_tickets WHERE id = $1",
-                              {r.ticketId});
+    const Json ticket =
+        query("SELECT table_label, zone_label, round, status FROM public.kitchen_tickets WHERE id = $1", {r.ticketId});
     ASSERT_EQ(ticket.size(), 1u);
     EXPECT_EQ(ticket[0]["table_label"], "Mang di");
     EXPECT_EQ(ticket[0]["zone_label"], "Mang đi");
@@ -100,6 +100,39 @@ TEST_F(Takeaway, OneSendWritesSessionTicketAndLinesWithStationsAndNotes) {
               1);
 }
 
+TEST_F(Takeaway, ACategoryTypedWithCombiningMarksIsTheSameCategory) {
+    const auto nfd = [](const char *text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_D); };
+    // Categories as old rows hold them: typed with combining marks, stored as typed (superuser SQL).
+    const struct {
+        QString category;
+        const char *station;
+    } cases[] = {
+        {QString::fromUtf8("Đồ uống"), "nuoc"},
+        {nfd("Đồ uống"), "nuoc"},
+        {nfd("đồ uống"), "nong"}, // still the exact name: case counts
+        {nfd("Đồ ăn"), "nong"},
+    };
+    QList<CartLine> lines;
+    for (const auto &c : cases) {
+        const QString id = seedProduct(w.s1, QStringLiteral("Món ") + c.category, c.category);
+        ASSERT_EQ(scalar("SELECT category FROM public.products WHERE id = $1", {id}), c.category);
+        // The line's name as a keyboard typing combining marks gives it.
+        lines << cartLine(id, nfd("Món ") + c.category.normalized(QString::NormalizationForm_D), 1, 1000);
+    }
+    const TakeawayRequest r = request(lines);
+    runSync(app::pos::sendTakeawayToKitchen(r));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Json item = query("SELECT station_code, product_name FROM public.kitchen_ticket_items"
+                                " WHERE ticket_id = $1 AND product_id = $2",
+                                {r.ticketId, lines[i].productId});
+        ASSERT_EQ(item.size(), 1u) << cases[i].category.toStdString();
+        EXPECT_EQ(item[0]["station_code"], cases[i].station) << cases[i].category.toStdString();
+        // The name reached the back end composed.
+        EXPECT_EQ(item[0]["product_name"].get<std::string>(),
+                  lines[i].productName.normalized(QString::NormalizationForm_C).toStdString());
+    }
+}
+
 TEST_F(Takeaway, ARetryAndADoubleTapWriteOnce) {
     const QString food = seedProduct(w.s1, "Bún", "");
     TakeawayRequest r = request({cartLine(food, "Bún", 1, 40000), cartLine(food, "Bún", 2, 40000)});
@@ -117,7 +150,8 @@ TEST_F(Takeaway, ARetryAndADoubleTapWriteOnce) {
 
 TEST_F(Takeaway, AFailureAtTheLastLineWritesNothing) {
     const QString food = seedProduct(w.s1, "Cơm", "");
-    TakeawayRequest r = request({cartLine(food, "Cơm", 1, 40000), cartLine(food, QString(400, QLatin1Char('x')), 1, 1)});
+    TakeawayRequest r =
+        request({cartLine(food, "Cơm", 1, 40000), cartLine(food, QString(400, QLatin1Char('x')), 1, 1)});
     EXPECT_EQ(testsupport::failureText(app::pos::sendTakeawayToKitchen(r)), "Tên món không hợp lệ");
     EXPECT_EQ(count("ban_sessions", "id", r.sessionId), 0);
     EXPECT_EQ(count("kitchen_tickets", "id", r.ticketId), 0);

@@ -65,6 +65,16 @@ TEST_F(FacadesTest, PrefsLoadsOnceAndReadsTypedValues) {
     EXPECT_EQ(fake.prefs["n"], 6);
     EXPECT_FALSE(fake.prefs.contains("owner"));
 
+    // Texts typed with combining marks are kept composed, in the copy and in the store.
+    const QString composed = QString::fromUtf8("Quán Gió");
+    const QString typed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(typed, composed);
+    EXPECT_TRUE(runSync(prefs->setString("name", typed)));
+    EXPECT_TRUE(runSync(prefs->setStringList("roles", {typed, QStringLiteral("b")})));
+    EXPECT_EQ(prefs->getString("name"), composed);
+    EXPECT_EQ(fake.prefs["name"], composed.toStdString());
+    EXPECT_EQ(fake.prefs["roles"], (Json{composed.toStdString(), "b"}));
+
     // A failed write is an error; the in-memory copy already holds the new value.
     fake.prefsWriteFails = true;
     EXPECT_EQ(errorCodeOf(prefs->setString("name", "Mới")), engine::ChannelError::kFailed);
@@ -127,9 +137,10 @@ TEST_F(FacadesTest, UrlsPrintingAndSharingAreRecorded) {
 TEST_F(FacadesTest, PickersLocationAndPackageInfo) {
     auto &fake = FakePlugins::install();
     fake.nextImage = "/tmp/picked.jpg";
-    EXPECT_EQ(runSync(FilePicker::pickImage(ImageSource::Gallery, {1200, std::nullopt, 80})), QString("/tmp/picked.jpg"));
+    EXPECT_EQ(runSync(FilePicker::pickImage(ImageSource::Gallery, {1200, std::nullopt, 80})),
+              QString("/tmp/picked.jpg"));
     EXPECT_EQ(fake.lastArgs("pickImage"), Json({{"source", "gallery"}, {"maxWidth", 1200}, {"imageQuality", 80}}));
-    EXPECT_EQ(runSync(FilePicker::pickImage(ImageSource::Gallery)), std::nullopt);  // answers are used once
+    EXPECT_EQ(runSync(FilePicker::pickImage(ImageSource::Gallery)), std::nullopt); // answers are used once
     fake.cameraAvailable = false;
     EXPECT_EQ(errorCodeOf(FilePicker::pickImage(ImageSource::Camera)), "camera_unavailable");
 

@@ -252,12 +252,13 @@ TEST_P(CartSecondPress, TakesOutTheLineAimedAtOnly) {
         press(at);
         now += 40;
         release(at);
-        return waitUntil([&] { return !lineNames().contains(gone) && rowAt(at) && rowAt(at)->accessibleName() != gone; });
+        return waitUntil(
+            [&] { return !lineNames().contains(gone) && rowAt(at) && rowAt(at)->accessibleName() != gone; });
     };
 
     for (const bool held : {false, true})
-        for (const QPoint move : {QPoint(0, 0), QPoint(3, 3), QPoint(0, 12), QPoint(12, 0), QPoint(0, 16),
-                                  QPoint(20, 20), QPoint(0, 40)}) {
+        for (const QPoint move :
+             {QPoint(0, 0), QPoint(3, 3), QPoint(0, 12), QPoint(12, 0), QPoint(0, 16), QPoint(20, 20), QPoint(0, 40)}) {
             SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y() << (held ? ", held" : ""));
             QPoint at;
             QString gone;
@@ -334,6 +335,31 @@ TEST_F(Counter, StockBadgesOnlyWithAMinimumAndOutOfStockIgnoresTaps) {
     QTest::mouseRelease(flan, Qt::LeftButton, {}, flan->rect().center());
     EXPECT_NE(sheet, nullptr);
     EXPECT_TRUE(cartState().lines.size() == 1);
+}
+
+TEST_F(Counter, ACategoryTypedWithCombiningMarksIsOneChipAndOneGroup) {
+    // "Trà đào cam sả" keeps "Đồ uống" as composed letters; the other two drinks' categories were typed with
+    // combining marks.
+    const QString drinks = QString::fromUtf8("Đồ uống");
+    data().products[0].category = drinks.normalized(QString::NormalizationForm_D);
+    data().products[5].category = drinks.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(*data().products[0].category, drinks);
+    PosScreen *screen = open();
+    const QStringList chips = screen->chipLabels();
+    ASSERT_EQ(chips.size(), 4) << chips.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(chips.first(), QStringLiteral("Tất cả"));
+    EXPECT_EQ(chips.at(1).normalized(QString::NormalizationForm_C), drinks);
+    QStringList headings;
+    for (QWidget *h : screen->grid()->findChildren<QWidget *>(QStringLiteral("gridHeading")))
+        if (!h->property("discarded").toBool())
+            headings << h->findChild<QLabel *>(QStringLiteral("gridHeadingTitle"))->text();
+    EXPECT_EQ(headings.size(), 4) << headings.join(QStringLiteral(" | ")).toStdString();
+    // The chip, chosen in either writing, shows the three drinks, each in the drinks' colour.
+    for (const QString &chosen : {chips.at(1), drinks}) {
+        screen->selectCategory(chosen);
+        EXPECT_EQ(shownNames(screen), (QStringList{"Cà Phê Sữa", "Trà đào cam sả", "Trà chanh"}));
+    }
+    EXPECT_EQ(categoryStyle(data().products[0].category).color, categoryStyle(drinks).color);
 }
 
 TEST_F(Counter, SearchIgnoresAccentsMatchesSkusAndOffersANewProduct) {

@@ -39,8 +39,8 @@ QString addRequestId() { return QUuid::createUuid().toString(QUuid::WithoutBrace
 
 TEST_F(StaffFixture, AddByPhoneUnknownSuccessRetryAndAlreadyMember) {
     const QString unknown = freshPhone();
-    app::AddStaffResult r =
-        testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), unknown, QStringLiteral("cashier"), storeId));
+    app::AddStaffResult r = testsupport::runSync(
+        StaffService::addStaffByPhone(addRequestId(), unknown, QStringLiteral("cashier"), storeId));
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.error, QStringLiteral("Không tìm thấy tài khoản với số ") + unknown +
                            QString::fromUtf8(".\nNhân viên cần tự đăng ký tài khoản trước."));
@@ -55,12 +55,13 @@ TEST_F(StaffFixture, AddByPhoneUnknownSuccessRetryAndAlreadyMember) {
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_EQ(r.displayName, "Lan");
     const auto stored = [&] {
-        return sql(QStringLiteral("SELECT m.role || ':' || m.is_owner || ':' || p.job_desc || ':' || p.start_date || ':' "
-                                  "|| (SELECT string_agg(l.id || '/' || l.by_user || '/' || l.target_user, ',') "
-                                  "    FROM public.staff_perm_logs l WHERE l.store_id = $1 AND l.action = 'add_staff') "
-                                  "FROM public.store_members m JOIN public.staff_profiles p USING (store_id, user_id) "
-                                  "WHERE m.store_id = $1 AND m.user_id = '%1'")
-                       .arg(lan.id));
+        return sql(
+            QStringLiteral("SELECT m.role || ':' || m.is_owner || ':' || p.job_desc || ':' || p.start_date || ':' "
+                           "|| (SELECT string_agg(l.id || '/' || l.by_user || '/' || l.target_user, ',') "
+                           "    FROM public.staff_perm_logs l WHERE l.store_id = $1 AND l.action = 'add_staff') "
+                           "FROM public.store_members m JOIN public.staff_profiles p USING (store_id, user_id) "
+                           "WHERE m.store_id = $1 AND m.user_id = '%1'")
+                .arg(lan.id));
     };
     const QString expected = QString::fromUtf8("cashier:false:Tiếp nhận đơn hàng, thanh toán và chăm sóc khách hàng "
                                                "tại quầy.:2026-03-05:") +
@@ -80,7 +81,8 @@ TEST_F(StaffFixture, AddByPhoneUnknownSuccessRetryAndAlreadyMember) {
     EXPECT_EQ(r.error, QString::fromUtf8("Yêu cầu này đã được dùng cho một lần thêm nhân viên khác"));
 
     // A new submission for a member.
-    r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), lan.phone, QStringLiteral("waiter"), storeId));
+    r = testsupport::runSync(
+        StaffService::addStaffByPhone(addRequestId(), lan.phone, QStringLiteral("waiter"), storeId));
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.error, QString::fromUtf8("Lan đã là thành viên của quán này."));
     EXPECT_EQ(stored(), expected);
@@ -88,7 +90,8 @@ TEST_F(StaffFixture, AddByPhoneUnknownSuccessRetryAndAlreadyMember) {
     const livetest::Account binh = registerAccount(QString::fromUtf8("Bình"));
     client->setAccessToken(owner.token);
     for (const char *role : {"OwNer", "Chủ quán", " "}) {
-        r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), binh.phone, QString::fromUtf8(role), storeId));
+        r = testsupport::runSync(
+            StaffService::addStaffByPhone(addRequestId(), binh.phone, QString::fromUtf8(role), storeId));
         EXPECT_EQ(r.error, QString::fromUtf8(*role == ' ' ? "Vai trò không hợp lệ"
                                                           : "Không thể gán vai trò Chủ quán cho nhân viên mới."))
             << role;
@@ -107,11 +110,10 @@ TEST_F(StaffFixture, AddByPhoneUnknownSuccessRetryAndAlreadyMember) {
 TEST_F(StaffFixture, AddByPhoneWritesAllOrNothingAndOnlyForManagers) {
     const livetest::Account lan = registerAccount(QString::fromUtf8("Lan"));
     // The profile write fails after the membership was written.
-    be->exec(QStringLiteral(
-        "CREATE FUNCTION public.refuse_profile() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN RAISE EXCEPTION 'hồ sơ bị từ chối'; END $$; "
-        "CREATE TRIGGER refuse_profile BEFORE INSERT ON public.staff_profiles "
-        "FOR EACH ROW EXECUTE FUNCTION public.refuse_profile()"));
+    be->exec(QStringLiteral("CREATE FUNCTION public.refuse_profile() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN RAISE EXCEPTION 'hồ sơ bị từ chối'; END $$; "
+                            "CREATE TRIGGER refuse_profile BEFORE INSERT ON public.staff_profiles "
+                            "FOR EACH ROW EXECUTE FUNCTION public.refuse_profile()"));
     struct Restore {
         testsupport::TestBackend *be;
         ~Restore() { be->exec(QStringLiteral("DROP FUNCTION IF EXISTS public.refuse_profile() CASCADE")); }
@@ -138,15 +140,18 @@ TEST_F(StaffFixture, AddByPhoneWritesAllOrNothingAndOnlyForManagers) {
     // A cashier may not add anyone; a manager may.
     const livetest::Account binh = registerAccount(QString::fromUtf8("Bình"));
     client->setAccessToken(lan.token);
-    r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), binh.phone, QStringLiteral("cashier"), storeId));
+    r = testsupport::runSync(
+        StaffService::addStaffByPhone(addRequestId(), binh.phone, QStringLiteral("cashier"), storeId));
     EXPECT_EQ(r.error, QString::fromUtf8("Lỗi: Chỉ chủ quán hoặc quản lý được thêm nhân viên vào quán này"));
     EXPECT_EQ(count("store_members", QStringLiteral("AND user_id = '%1'").arg(binh.id)), 0);
     be->exec(QStringLiteral("UPDATE public.store_members SET role = 'Quản lý' WHERE user_id = '%1'").arg(lan.id));
-    r = testsupport::runSync(StaffService::addStaffByPhone(addRequestId(), binh.phone, QStringLiteral("cashier"), storeId));
+    r = testsupport::runSync(
+        StaffService::addStaffByPhone(addRequestId(), binh.phone, QStringLiteral("cashier"), storeId));
     EXPECT_TRUE(r.success) << r.error.toStdString();
-    EXPECT_EQ(sql(QStringLiteral("SELECT by_user FROM public.staff_perm_logs WHERE store_id = $1 AND target_user = '%1'")
-                      .arg(binh.id)),
-              lan.id);
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT by_user FROM public.staff_perm_logs WHERE store_id = $1 AND target_user = '%1'")
+                .arg(binh.id)),
+        lan.id);
 }
 
 TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
@@ -154,8 +159,8 @@ TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
     MemberDevice device(be, lan, storeId, QStringLiteral("waiter"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return device.sync->isSubscribed(); }));
 
-    testsupport::runSync(StaffService::updateRole(owner.id, QString::fromUtf8("Thu ngân"), QStringLiteral("waiter"),
-                                                  storeId, lan.id));
+    testsupport::runSync(
+        StaffService::updateRole(owner.id, QString::fromUtf8("Thu ngân"), QStringLiteral("waiter"), storeId, lan.id));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !device.roles.isEmpty(); }));
     EXPECT_EQ(device.roles, QStringList{QString::fromUtf8("Thu ngân")});
     EXPECT_EQ(count("staff_perm_logs", "AND action = 'role_change'"), 1);
@@ -171,11 +176,11 @@ TEST_F(StaffFixture, RoleChangeReachesTheMembersDeviceAsTheStoredRole) {
     EXPECT_EQ(device.roles.size(), 1);
 
     // "owner" in any case is never written.
-    testsupport::runSync(StaffService::updateRole(owner.id, QStringLiteral("Owner"), QString::fromUtf8("Thu ngân"),
-                                                  storeId, lan.id));
-    EXPECT_EQ(sql(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'")
-                      .arg(lan.id)),
-              QString::fromUtf8("Thu ngân"));
+    testsupport::runSync(
+        StaffService::updateRole(owner.id, QStringLiteral("Owner"), QString::fromUtf8("Thu ngân"), storeId, lan.id));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'").arg(lan.id)),
+        QString::fromUtf8("Thu ngân"));
     EXPECT_EQ(count("staff_perm_logs", "AND action = 'role_change'"), 1);
 
     // Permission changes for the listener's role text only (exact), or without a role.
@@ -219,7 +224,8 @@ TEST_F(StaffFixture, OnlyOwnerAndManagersChangeStaffAndOnlyTheOwnerGivesOwnerRol
     const livetest::Account cook = member(QStringLiteral("Bếp"), QStringLiteral("kitchen"));
     const livetest::Account boss = member(QStringLiteral("Quản lý Hà"), QString::fromUtf8("Quản lý"));
     const auto roleOf = [&](const livetest::Account &a) {
-        return sql(QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'").arg(a.id));
+        return sql(
+            QStringLiteral("SELECT role FROM public.store_members WHERE store_id = $1 AND user_id = '%1'").arg(a.id));
     };
 
     client->setAccessToken(waiter.token);
@@ -250,8 +256,8 @@ TEST_F(StaffFixture, OnlyOwnerAndManagersChangeStaffAndOnlyTheOwnerGivesOwnerRol
 
     // The owner may give owner-level roles, but cannot demote or remove itself either.
     client->setAccessToken(owner.token);
-    testsupport::runSync(
-        StaffService::updateRole(owner.id, QString::fromUtf8("Chủ quán 2"), QStringLiteral("cashier"), storeId, cook.id));
+    testsupport::runSync(StaffService::updateRole(owner.id, QString::fromUtf8("Chủ quán 2"), QStringLiteral("cashier"),
+                                                  storeId, cook.id));
     EXPECT_EQ(roleOf(cook), QString::fromUtf8("Chủ quán 2"));
     EXPECT_ANY_THROW(testsupport::runSync(
         StaffService::updateRole(owner.id, QStringLiteral("waiter"), QStringLiteral("owner"), storeId, owner.id)));
@@ -262,8 +268,10 @@ TEST_F(StaffFixture, OnlyOwnerAndManagersChangeStaffAndOnlyTheOwnerGivesOwnerRol
 TEST_F(StaffFixture, ActionPermissionsStoredDefaultsAndFailedReads) {
     // Owner and manager: all ten without a read; no row: the guess.
     EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, QStringLiteral("Quản lý"))).size(), 10);
-    EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Bếp trưởng"))).size(), 10);
-    EXPECT_TRUE(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Phục vụ"))).isEmpty());
+    EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Bếp trưởng"))).size(),
+              10);
+    EXPECT_TRUE(
+        testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Phục vụ"))).isEmpty());
 
     testsupport::runSync(StaffService::setActionPermissions({"pos.apply_discount", "pos.apply_discount"},
                                                             QString::fromUtf8("Thu ngân"), storeId, owner.id));
@@ -285,12 +293,14 @@ TEST_F(StaffFixture, ActionPermissionsStoredDefaultsAndFailedReads) {
 
     // A stored value that cannot be read is an error, not the defaults.
     be->exec(QStringLiteral("UPDATE public.app_settings SET value = 'oops' WHERE store_id = '%1' "
-                            "AND key = 'action_perms_Thu ngân'").arg(storeId));
+                            "AND key = 'action_perms_Thu ngân'")
+                 .arg(storeId));
     EXPECT_ANY_THROW(testsupport::runSync(StaffService::getActionPermissions(storeId, QString::fromUtf8("Thu ngân"))));
 
     // Module permissions: the role's row, then "perm_" + name, then the built-in list.
-    be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'Ca kho', NULL); "
-                            "INSERT INTO public.app_settings (store_id, key, value) VALUES ('%1', 'perm_Ca kho', '[\"kho\"]')")
+    be->exec(QStringLiteral(
+                 "INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'Ca kho', NULL); "
+                 "INSERT INTO public.app_settings (store_id, key, value) VALUES ('%1', 'perm_Ca kho', '[\"kho\"]')")
                  .arg(storeId));
     EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QString::fromUtf8("Thu ngân"))),
               QStringList({"pos", "ban", "report", "chamcong"}));
@@ -298,4 +308,39 @@ TEST_F(StaffFixture, ActionPermissionsStoredDefaultsAndFailedReads) {
               QStringList({"kho"}));
     EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, QStringLiteral("Thủ kho"))),
               QStringList({"kho", "kho_pro", "tarq_ops"}));
+}
+
+TEST_F(StaffFixture, ARolesListsAreFoundHoweverItsAccentsWereTyped) {
+    const auto nfd = [](const char *text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_D); };
+    // Old rows typed with combining marks (superuser SQL): a store role, a role's modules and its action keys.
+    be->query(
+        QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ($1, $2, '[\"kitchen\"]'),"
+                       " ($1, 'Pha chế', '[\"ban\"]') RETURNING id"),
+        {storeId, nfd("Bếp phó")});
+    be->query(
+        QStringLiteral("INSERT INTO public.app_settings (store_id, key, value) VALUES"
+                       " ($1, $2, '[\"kho\"]'), ($1, $3, '[\"pos.view_history\"]') RETURNING id"),
+        {storeId, QStringLiteral("perm_") + nfd("Ca sáng"), QStringLiteral("action_perms_") + nfd("Phục vụ tầng")});
+    const struct {
+        QString role;
+        QStringList modules;
+    } cases[] = {
+        {QString::fromUtf8("Bếp phó"), {"kitchen"}}, // a composed role, the store role decomposed
+        {nfd("Pha chế"), {"ban"}},                   // the other way round
+        {QString::fromUtf8("Ca sáng"), {"kho"}},     // "perm_" + the name
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(testsupport::runSync(StaffService::getModulePermissions(storeId, c.role)), c.modules)
+            << c.role.toStdString();
+    for (const QString &role : {QString::fromUtf8("Phục vụ tầng"), nfd("Phục vụ tầng")})
+        EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, role)),
+                  QStringList({"pos.view_history"}));
+
+    // A save writes the composed key, which is read first from then on.
+    client->setAccessToken(owner.token);
+    testsupport::runSync(StaffService::setActionPermissions({"pos.apply_discount"}, nfd("Phục vụ tầng"), storeId));
+    EXPECT_EQ(sql("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'action_perms_Phục vụ tầng'"),
+              "[\"pos.apply_discount\"]");
+    EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, nfd("Phục vụ tầng"))),
+              QStringList({"pos.apply_discount"}));
 }

@@ -5,18 +5,27 @@
 
 using namespace app;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 TEST(RemoveDiacritics, FoldsEveryVietnameseLetter) {
     const struct {
         const char *chars;
         char base;
     } table[] = {
-        {"àáảãạăằắẳẵặâầấẩẫậ", 'a'}, {"ÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬ", 'A'}, {"èéẻẽẹêềếểễệ", 'e'}, {"ÈÉẺẼẸÊỀẾỂỄỆ", 'E'},
-        {"ìíỉĩị", 'i'},  {"ÌÍỈĨỊ", 'I'},  {"ỳýỷỹỵy", 'i'},  {"ỲÝỶỸỴY", 'I'},
-        {"òóỏõọôồốổỗộơờớởỡợ", 'o'}, {"ÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢ", 'O'}, {"ùúủũụưừứửữự", 'u'}, {"ÙÚỦŨỤƯỪỨỬỮỰ", 'U'},
-        {"đ", 'd'}, {"Đ", 'D'},
+        {"àáảãạăằắẳẵặâầấẩẫậ", 'a'},
+        {"ÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬ", 'A'},
+        {"èéẻẽẹêềếểễệ", 'e'},
+        {"ÈÉẺẼẸÊỀẾỂỄỆ", 'E'},
+        {"ìíỉĩị", 'i'},
+        {"ÌÍỈĨỊ", 'I'},
+        {"ỳýỷỹỵy", 'i'},
+        {"ỲÝỶỸỴY", 'I'},
+        {"òóỏõọôồốổỗộơờớởỡợ", 'o'},
+        {"ÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢ", 'O'},
+        {"ùúủũụưừứửữự", 'u'},
+        {"ÙÚỦŨỤƯỪỨỬỮỰ", 'U'},
+        {"đ", 'd'},
+        {"Đ", 'D'},
     };
     int lower = 0, upper = 0;
     for (const auto &row : table) {
@@ -24,7 +33,8 @@ TEST(RemoveDiacritics, FoldsEveryVietnameseLetter) {
         (QChar(row.base).isLower() ? lower : upper) += int(chars.size());
         EXPECT_EQ(removeDiacritics(chars), QString(chars.size(), QChar(row.base))) << row.chars;
         // The same letters decomposed (base letter + combining marks) fold the same way.
-        EXPECT_EQ(removeDiacritics(chars.normalized(QString::NormalizationForm_D)), QString(chars.size(), QChar(row.base)))
+        EXPECT_EQ(removeDiacritics(chars.normalized(QString::NormalizationForm_D)),
+                  QString(chars.size(), QChar(row.base)))
             << row.chars;
     }
     EXPECT_EQ(lower, 68);
@@ -45,21 +55,21 @@ TEST(ContainsSearch, MatchesAccentsCaseInitialsAndScatteredWords) {
         const char *query;
         bool match;
     } cases[] = {
-        {"Cà phê sữa đá", "ca phe", true},       // substring
+        {"Cà phê sữa đá", "ca phe", true}, // substring
         {"Cà phê sữa đá", "CÀ PHÊ", true},
-        {"Cà phê sữa đá", "cpsd", true},         // initials
-        {"Cà phê sữa đá", "psd", true},          // inside the initials
-        {"Cà phê sữa đá", "sua ca", true},       // two scattered words
+        {"Cà phê sữa đá", "cpsd", true},   // initials
+        {"Cà phê sữa đá", "psd", true},    // inside the initials
+        {"Cà phê sữa đá", "sua ca", true}, // two scattered words
         {"Cà phê sữa đá", "da", true},
         {"Cà phê sữa đá", "ĐÁ", true},
-        {"Cà phê sữa đá", "sua tra", false},     // one of two words missing
+        {"Cà phê sữa đá", "sua tra", false}, // one of two words missing
         {"Cà phê sữa đá", "cpx", false},
-        {"Cà phê sữa đá", "  phe  ", true},      // the query is trimmed
-        {"Cà phê sữa đá", "ph ữa", true},        // words may sit inside other words
+        {"Cà phê sữa đá", "  phe  ", true}, // the query is trimmed
+        {"Cà phê sữa đá", "ph ữa", true},   // words may sit inside other words
         {"Cà phê sữa đá", "sua phe tra", false},
-        {"Cà  phê\tsữa   đá", "cpsd", true},     // runs of white space
+        {"Cà  phê\tsữa   đá", "cpsd", true}, // runs of white space
         {" Trà đào", "td", true},
-        {"Ly sinh tố", "li", true},              // y equals i
+        {"Ly sinh tố", "li", true}, // y equals i
         {"Ly sinh tố", "lý", true},
         {"Kem ý", "i", true},
         {"Kem ý", "y", true},
@@ -83,6 +93,35 @@ TEST(ContainsSearch, DecomposedTextAndQueryMatchComposed) {
         EXPECT_TRUE(containsSearch(nfcText, query)) << query.toStdString();
     }
     EXPECT_FALSE(containsSearch(nfdText, u8("tra")));
+}
+
+TEST(ContainsSearch, NamesAndQueriesTypedEitherWayFindTheSame) {
+    // Each pair typed with precomposed letters or with combining marks, on either side: the same answer.
+    const struct {
+        const char *name;
+        const char *query;
+        bool match;
+    } cases[] = {
+        {"Đồ uống", "đồ uống", true},
+        {"Cà phê sữa đá", "phê sữa", true},
+        {"Cà phê sữa đá", "cpsđ", true}, // initials
+        {"Nước ép ổi", "ổi nước", true}, // scattered words
+        {"Trà sữa trân châu", "trà xanh", false},
+        {"Bánh mì", "bánh ướt", false},
+        {"Phở bò tái", "PHỞ", true},
+        {"Kem ý", "ỳ", true},
+    };
+    const auto nfd = [](const char *text) { return u8(text).normalized(QString::NormalizationForm_D); };
+    for (const auto &c : cases) {
+        ASSERT_NE(nfd(c.name), u8(c.name)) << c.name;
+        for (const QString &name : {u8(c.name), nfd(c.name)})
+            for (const QString &query : {u8(c.query), nfd(c.query)}) {
+                EXPECT_EQ(containsSearch(name, query), c.match)
+                    << c.name << " / " << c.query << (name == u8(c.name) ? "" : " (name decomposed)")
+                    << (query == u8(c.query) ? "" : " (query decomposed)");
+                EXPECT_EQ(SearchQuery(query).matches(name), c.match) << c.name << " / " << c.query;
+            }
+    }
 }
 
 TEST(ContainsSearch, PreparedQueryAgreesWithTheFunction) {

@@ -1,5 +1,7 @@
 #include "core/models/RoleNames.h"
 
+#include "core/utils/NameText.h"
+
 namespace app {
 
 QString roleDisplayName(const QString &role) {
@@ -14,17 +16,17 @@ QString roleDisplayName(const QString &role) {
 
 namespace {
 std::optional<int> loosely(const QString &name, const QStringList &names) {
-    const QString wanted = name.trimmed().toLower();
+    const QString wanted = nameKey(name).trimmed().toLower();
     if (wanted.isEmpty()) return std::nullopt;
     for (int i = 0; i < names.size(); ++i)
-        if (names.at(i).trimmed().toLower() == wanted) return i;
+        if (nameKey(names.at(i)).trimmed().toLower() == wanted) return i;
     return std::nullopt;
 }
 } // namespace
 
 std::optional<int> storeRoleIndexFor(const QString &role, const QStringList &storeRoleNames) {
     if (role.isEmpty()) return std::nullopt;
-    if (const qsizetype exact = storeRoleNames.indexOf(role); exact >= 0) return int(exact);
+    if (const qsizetype exact = indexOfName(storeRoleNames, role); exact >= 0) return int(exact);
     if (const auto found = loosely(role, storeRoleNames)) return found;
     if (role != kDefaultMemberRole) return std::nullopt;
     if (const auto found = loosely(roleDisplayName(role), storeRoleNames)) return found;

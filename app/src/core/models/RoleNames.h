@@ -21,8 +21,9 @@ QString roleDisplayName(const QString &role);
 
 // The store role (an index into `storeRoleNames`) that a member with this role text counts under, for the role
 // filters and the checklists set for a role: the role named exactly like it; else the first whose name equals it
-// trimmed and in lower case; else, for the default role "waiter", the store's role named by its Vietnamese name
-// "Phục vụ", or else the general staff role "Nhân viên". None when nothing fits.
+// trimmed and in lower case; names compare composed, however their accents were typed; else, for the default role
+// "waiter", the store's role named by its Vietnamese name "Phục vụ", or else the general staff role "Nhân viên". None
+// when nothing fits.
 std::optional<int> storeRoleIndexFor(const QString &role, const QStringList &storeRoleNames);
 
 } // namespace app

@@ -1,9 +1,11 @@
 #include "core/providers/SharedCells.h"
 
+#include "core/utils/NameText.h"
+
 namespace app {
 
 bool isSellableProduct(const ProductModel &p) {
-    return p.isActive && p.isAvailable && p.category.value_or(QString()) != QStringLiteral("Nguyên liệu") &&
+    return p.isActive && p.isAvailable && !sameName(p.category.value_or(QString()), QStringLiteral("Nguyên liệu")) &&
            p.productType != QStringLiteral("ingredient");
 }
 

@@ -4,6 +4,8 @@
 #include "platform/backend/RepositoryBase.h"
 #include "platform/backend/BackendError.h"
 
+#include <velico/ComposedText.h>
+
 namespace app::rows {
 
 using platform::backend::BackendError;
@@ -20,7 +22,7 @@ QCoro::Task<InsertedRow> insertOnce(QString table, Json row, QString store, QLis
     std::optional<BackendError> duplicate;
     try {
         co_await insert.execute();
-        result.row = std::move(row);
+        result.row = velico::composedJson(std::move(row)); // as the client sent it
         co_return result;
     } catch (const BackendError &e) {
         if (!e.isDuplicate()) throw;

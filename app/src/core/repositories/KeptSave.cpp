@@ -3,6 +3,8 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "platform/backend/BackendError.h"
 
+#include <velico/ComposedText.h>
+
 namespace app::rows {
 
 using platform::backend::BackendError;
@@ -63,6 +65,9 @@ bool sameValue(const Json &a, const Json &b) {
             if (!a.contains(it.key()) && !it.value().is_null()) return false;
         return true;
     }
+    // Texts are sent composed (QueryBuilder): a text typed with combining marks is stored as its composed form.
+    if (a.is_string() && b.is_string())
+        return a == b || velico::composedUtf8(a.get<std::string>()) == velico::composedUtf8(b.get<std::string>());
     return a == b;
 }
 
@@ -103,7 +108,8 @@ SaveOutcome KeptSaveId::settleFailure(std::exception_ptr error) {
 }
 
 QString outcomeUnknownNotice() {
-    return QStringLiteral("⚠️ Chưa rõ lần lưu trước đã được ghi hay chưa. Lưu lại sẽ kiểm tra, không ghi hai lần.");
+    return QStringLiteral("⚠️ Chưa rõ lần lưu trước đã được ghi hay chưa. Lưu lại sẽ kiểm tra, không ghi hai "
+                          "lần.");
 }
 
 QString storedEarlierText(const QString &what, const QString &values) {

@@ -38,15 +38,16 @@ private:
 };
 
 // What a failed save came to: a user-facing refusal (AppError), ClientUnavailable or a 4xx answer other than
-// 408 is Refused; StoredDifferently is StoredDifferent; no answer, 408, 5xx, OutcomeUnknown and anything else is Unknown.
+// 408 is Refused; StoredDifferently is StoredDifferent; no answer, 408, 5xx, OutcomeUnknown and anything else is
+// Unknown.
 SaveOutcome failureOutcome(std::exception_ptr error);
 
 // A write function's answer: `created` true → Written; false → `same` ? StoredSame : StoredDifferent
 // (an answer without `same` says what was stored rather than claim success). No `created` member → Written.
 SaveOutcome answerOutcome(const Json &answer);
 
-// Whether `stored` holds what `sent` has under each of `columns`: numbers by value (12 == 12.0), texts and
-// booleans exactly, null the same as missing, arrays and objects by value.
+// Whether `stored` holds what `sent` has under each of `columns`: numbers by value (12 == 12.0), texts composed
+// (as they are sent) and booleans exactly, null the same as missing, arrays and objects by value.
 bool sameColumns(const Json &sent, const Json &stored, const QList<const char *> &columns);
 
 // The id of one form's save.
@@ -61,7 +62,9 @@ public:
     // Settles from a failure (failureOutcome) and answers the outcome.
     SaveOutcome settleFailure(std::exception_ptr error);
     // Seeds the id the form shows before its first save (a page that displays the number it will save under).
-    void seed(const QString &id) { if (m_id.isEmpty()) m_id = id; }
+    void seed(const QString &id) {
+        if (m_id.isEmpty()) m_id = id;
+    }
     bool unknown() const { return m_unknown; }
     const QString &id() const { return m_id; }
 
@@ -71,7 +74,8 @@ private:
 };
 
 // What a save answered, with what is stored when it differs from what was sent.
-template <typename T> struct SaveResult {
+template <typename T>
+struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Written;
     std::optional<T> stored;
     bool succeeded() const { return outcome == SaveOutcome::Written || outcome == SaveOutcome::StoredSame; }

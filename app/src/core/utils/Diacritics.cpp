@@ -1,5 +1,7 @@
 #include "core/utils/Diacritics.h"
 
+#include <velico/ComposedText.h>
+
 #include <array>
 
 namespace app {
@@ -78,18 +80,9 @@ QString initialsOf(const QString &folded) {
     return out;
 }
 
-// Below U+0300 nothing combines and everything is composed already (Latin, its accented letters).
-bool onlyBelowMarks(const QString &text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x0300) return false;
-    return true;
-}
-
 } // namespace
 
-QString composed(const QString &text) {
-    return onlyBelowMarks(text) ? text : text.normalized(QString::NormalizationForm_C);
-}
+QString composed(const QString &text) { return velico::composedText(text); }
 
 QString removeDiacritics(const QString &text) {
     const LetterTable &table = foldTable();

@@ -1,6 +1,7 @@
 #include "main/shell/NavAccess.h"
 
 #include "core/services/staff/StaffService.h"
+#include "core/utils/NameText.h"
 #include "main/shell/NavTabs.h"
 
 #include <QDebug>
@@ -28,7 +29,7 @@ QSet<int> navBarTabsForRole(const std::optional<QString> &role, const QList<Stor
                                   isOwner ? QStringLiteral("true") : QStringLiteral("false"));
     if (role && !storeRoles.isEmpty()) {
         for (const StoreRole &r : storeRoles) {
-            if (r.name != *role) continue;
+            if (!sameName(r.name, *role)) continue; // however the accents of either were typed
             for (const QString &word : r.modules)
                 if (const auto t = tabForModule(word)) tabs.insert(*t);
             tabs.insert(kOps);

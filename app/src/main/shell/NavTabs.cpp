@@ -1,6 +1,7 @@
 #include "main/shell/NavTabs.h"
 
 #include "core/theme/AppColors.h"
+#include "core/utils/NameText.h"
 
 #include <algorithm>
 
@@ -88,7 +89,7 @@ bool gateApplies(const std::optional<SessionData> &session, int tab) {
     if (!session || session->isOwner) return false;
     const QString &role = session->role;
     if (role == QLatin1String("owner") || role == QLatin1String("manager")) return false;
-    if (role.toLower() == QStringLiteral("quản lý")) return false;
+    if (nameKey(role).toLower() == QStringLiteral("quản lý")) return false;
     return tab != kDashboard && tab != kTimeClock;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/CompactMoney.h"
 #include "core/utils/DecimalText.h"
+#include "core/utils/NameText.h"
 #include "platform/facades/Location.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ bool isManager(const std::optional<SessionData> &session) {
     if (!session) return false;
     if (session->isOwner) return true;
     if (session->role == QLatin1String("manager")) return true;
-    return session->role.toLower() == QStringLiteral("quản lý");
+    return nameKey(session->role).toLower() == QStringLiteral("quản lý");
 }
 
 QString _fmtElapsed(qint64 seconds) {
@@ -56,8 +57,10 @@ PanelFigures panelFigures(const QList<ShiftRecord> &shifts, const QDateTime &now
     f.total = int(shifts.size());
     qint64 closedMinutes = 0;
     for (const ShiftRecord &s : shifts) {
-        if (!s.clockOut) ++f.open;
-        else closedMinutes += wholeMinutes(s, now);
+        if (!s.clockOut)
+            ++f.open;
+        else
+            closedMinutes += wholeMinutes(s, now);
         if (isToday(s, now)) ++f.today;
     }
     f.totalHours = roundedDecimalText(double(closedMinutes) / 60.0, 1) + QLatin1Char('h');
@@ -68,11 +71,11 @@ qint64 wholeMetres(double metres) { return qint64(std::trunc(metres)); }
 
 LocationBadge locationBadge(const ShiftRecord &shift, const std::optional<StoreLocation> &store) {
     if (!store || !store->lat || !store->lng) return {};
-    if (!shift.latitude || !shift.longitude)
-        return {BadgeKind::NoGps, QStringLiteral("⚠️ Không GPS")};
+    if (!shift.latitude || !shift.longitude) return {BadgeKind::NoGps, QStringLiteral("⚠️ Không GPS")};
     const double d = platform::Location::distanceBetween(*shift.latitude, *shift.longitude, *store->lat, *store->lng);
     if (d > store->radius)
-        return {BadgeKind::Offsite, QStringLiteral("⚠️ Lệch ") + QString::number(wholeMetres(d)) + QLatin1Char('m')};
+        return {BadgeKind::Offsite,
+                QStringLiteral("⚠️ Lệch ") + QString::number(wholeMetres(d)) + QLatin1Char('m')};
     return {BadgeKind::AtStore, QStringLiteral("✓ Ở quán")};
 }
 
@@ -117,9 +120,12 @@ QList<EmployeeGroupData> groupClosed(const QList<ShiftRecord> &shifts) {
     QList<EmployeeGroupData> groups;
     for (const ShiftRecord &s : shifts) {
         if (!s.clockOut) continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const EmployeeGroupData &g) { return g.name == s.staffName; });
-        if (it == groups.end()) groups.append({s.staffName, {s}});
-        else it->shifts.append(s);
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const EmployeeGroupData &g) { return sameName(g.name, s.staffName); });
+        if (it == groups.end())
+            groups.append({s.staffName, {s}});
+        else
+            it->shifts.append(s);
     }
     return groups;
 }
@@ -162,9 +168,7 @@ QString weekLabel(const QDateTime &weekStart) {
            start.addDays(6).toString(QStringLiteral("dd/MM"));
 }
 
-bool weekNextAllowed(const QDateTime &weekStart, const QDateTime &now) {
-    return weekStart.addDays(7) < now.addDays(1);
-}
+bool weekNextAllowed(const QDateTime &weekStart, const QDateTime &now) { return weekStart.addDays(7) < now.addDays(1); }
 
 QString monthLabel(int year, int month) {
     return QStringLiteral("Tháng ") + QString::number(month) + QStringLiteral(" / ") + QString::number(year);

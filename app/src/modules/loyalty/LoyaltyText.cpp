@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 #include "core/utils/DecimalText.h"
+#include "core/utils/NameText.h"
 
 #include <QLocale>
 #include <cmath>
@@ -51,8 +52,8 @@ QString initialOf(const QString &name) {
 
 bool matchesCustomerSearch(const LoyaltyCustomerModel &customer, const QString &query) {
     if (query.isEmpty()) return true;
-    const QString q = query.toLower();
-    if (customer.name.toLower().contains(q)) return true;
+    const QString q = nameKey(query).toLower(); // both sides composed: accents typed either way match
+    if (nameKey(customer.name).toLower().contains(q)) return true;
     return customer.phone && customer.phone->contains(q);
 }
 

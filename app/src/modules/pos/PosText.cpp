@@ -2,6 +2,7 @@
 
 #include "core/theme/AppColors.h"
 #include "core/utils/MoneyText.h"
+#include "core/utils/NameText.h"
 #include "modules/bill_printer/pdf/BillPdfGenerator.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ QString voucherMoney(double amount) {
 bool isManager(const std::optional<SessionData> &session) {
     if (!session) return false;
     return session->isOwner || session->role == QLatin1String("manager") ||
-           session->role.toLower() == QStringLiteral("quản lý");
+           nameKey(session->role).toLower() == QStringLiteral("quản lý");
 }
 
 QString paymentMethodLabel(const QString &code) {
@@ -45,7 +46,7 @@ QString paymentMethodLabel(const QString &code) {
 }
 
 CategoryStyle categoryStyle(const std::optional<QString> &category) {
-    const QString c = category.value_or(QString());
+    const QString c = nameKey(category.value_or(QString()));
     if (c == QStringLiteral("Đồ uống")) return {AppColors::color(AppColors::pos::drinks), QStringLiteral("☕")};
     if (c == QStringLiteral("Đồ ăn")) return {AppColors::color(AppColors::pos::food), QStringLiteral("🍽️")};
     if (c == QStringLiteral("Tráng miệng")) return {AppColors::color(AppColors::pos::dessert), QStringLiteral("🍰")};

@@ -2,6 +2,7 @@
 
 #include "core/models/RoleNames.h"
 #include "core/theme/AppColors.h"
+#include "core/utils/NameText.h"
 #include "modules/staff/RoleCatalog.h"
 
 namespace app::staff {
@@ -37,7 +38,7 @@ RoleBadge ownerBadge() { return *builtInRole(QStringLiteral("owner")); }
 
 RoleBadge _resolveRole(const QString &role, const QList<StoreRole> &storeRoles) {
     for (const StoreRole &r : storeRoles)
-        if (r.name == role) return {r.name, roleIconGlyph(r.icon), r.colorValue()};
+        if (sameName(r.name, role)) return {r.name, roleIconGlyph(r.icon), r.colorValue()};
     if (std::optional<RoleBadge> builtIn = builtInRole(role)) return *builtIn;
     return {role, roleIconGlyph(kBadge), AppColors::color(AppColors::deepNavy)};
 }

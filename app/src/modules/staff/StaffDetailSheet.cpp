@@ -4,6 +4,7 @@
 #include "shared/widgets/SheetBody.h"
 #include "core/providers/StoreRolesProvider.h"
 #include "core/services/staff/StaffService.h"
+#include "core/utils/NameText.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppTheme.h"
 #include "modules/staff/StaffRules.h"
@@ -325,16 +326,23 @@ void StaffDetailSheet::renderRoleChoice() {
     // A role that is not one of the store's (a joined member's "waiter") stays first and chosen, so the sheet
     // never changes it unasked and it can be chosen back.
     const QString current = m_member.role;
-    if (!current.isEmpty() && !names.contains(current) && current.toLower() != QLatin1String("owner")) {
+    if (!current.isEmpty() && !containsName(names, current) && current.toLower() != QLatin1String("owner")) {
         // "cashier" reads "Thu ngân" like a store role may: the entry says it is the current one.
-        const QString label = names.contains(m_badge.label) ? m_badge.label + QStringLiteral(" (hiện tại)") : m_badge.label;
+        const QString label =
+            containsName(names, m_badge.label) ? m_badge.label + QStringLiteral(" (hiện tại)") : m_badge.label;
         m_roleCombo->addItem(dotIcon(m_badge.color), label, current);
     }
     for (const StoreRole &r : roles.value())
         if (r.name.toLower() != QLatin1String("owner")) m_roleCombo->addItem(dotIcon(r.colorValue()), r.name, r.name);
     m_comboRoles = names;
     // What the drop-down shows is what "Lưu vai trò" saves.
-    int index = std::max(0, m_roleCombo->findData(m_role));
+    // The member's role is the store role of the same name, however the accents of either were typed.
+    int index = 0;
+    for (int i = 0; i < m_roleCombo->count(); ++i)
+        if (sameName(m_roleCombo->itemData(i).toString(), m_role)) {
+            index = i;
+            break;
+        }
     m_role = m_roleCombo->itemData(index).toString();
     m_roleCombo->setCurrentIndex(index);
     connect(m_roleCombo, &QComboBox::currentIndexChanged, this, [this](int i) {

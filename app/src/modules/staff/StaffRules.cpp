@@ -2,6 +2,7 @@
 
 #include "core/models/RoleNames.h"
 #include "core/utils/MoneyText.h"
+#include "core/utils/NameText.h"
 #include "core/utils/TypedNumber.h"
 
 #include <QDate>
@@ -13,21 +14,22 @@ namespace app::staff {
 bool isManagerSession(const std::optional<SessionData> &session) {
     if (!session) return false;
     return session->isOwner || session->role == QLatin1String("manager") ||
-           session->role.toLower() == QStringLiteral("quản lý");
+           nameKey(session->role).toLower() == QStringLiteral("quản lý");
 }
 
 bool matchesStaffQuery(const StaffMember &member, const QString &query) {
     if (query.isEmpty()) return true;
-    if (member.displayName.toLower().contains(query.toLower())) return true;
+    // Both sides composed: accents typed either way match.
+    if (nameKey(member.displayName).toLower().contains(nameKey(query).toLower())) return true;
     if (member.phone.contains(query)) return true;
     // Phones are stored as "+84…": a number typed with its leading 0 finds them too.
     return query.startsWith(QLatin1Char('0')) && member.phone.contains(QStringLiteral("+84") + query.mid(1));
 }
 
 bool matchesRoleFilter(const StaffMember &member, const QString &roleFilter, const QStringList &storeRoleNames) {
-    if (roleFilter == QLatin1String("all") || member.role == roleFilter) return true;
+    if (roleFilter == QLatin1String("all") || sameName(member.role, roleFilter)) return true;
     const std::optional<int> under = storeRoleIndexFor(member.role, storeRoleNames);
-    return under && storeRoleNames.at(*under) == roleFilter;
+    return under && sameName(storeRoleNames.at(*under), roleFilter);
 }
 
 QList<StaffMember> filterStaff(const QList<StaffMember> &members, const QString &roleFilter, const QString &query,
@@ -46,7 +48,7 @@ QList<RoleCount> roleCounts(const QList<StaffMember> &members) {
     QList<RoleCount> out;
     for (const StaffMember &m : members) {
         const QString shown = roleDisplayName(m.role);
-        auto it = std::find_if(out.begin(), out.end(), [&](const RoleCount &r) { return r.role == shown; });
+        auto it = std::find_if(out.begin(), out.end(), [&](const RoleCount &r) { return sameName(r.role, shown); });
         if (it == out.end())
             out.append({shown, 1});
         else
@@ -118,7 +120,7 @@ const QStringList &shiftPalette() {
 
 std::optional<int> presetMatching(const QString &name) {
     for (int i = 0; i < shiftPresets().size(); ++i)
-        if (shiftPresets().at(i).name == name) return i;
+        if (sameName(shiftPresets().at(i).name, name)) return i;
     return std::nullopt;
 }
 

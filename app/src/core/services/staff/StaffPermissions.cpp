@@ -3,6 +3,7 @@
 #include "core/services/staff/StaffService.h"
 #include "core/services/staff/StaffCalls.h"
 #include "core/services/staff/StaffSyncService.h"
+#include "core/utils/NameText.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 
@@ -16,7 +17,8 @@ using platform::backend::BackendClient;
 
 namespace {
 
-QString lowerTrimmed(const QString &role) { return role.toLower().trimmed(); }
+// Composed first, so a role typed with combining marks finds its keywords.
+QString lowerTrimmed(const QString &role) { return nameKey(role).toLower().trimmed(); }
 
 bool containsAny(const QString &text, std::initializer_list<const char16_t *> words) {
     for (const char16_t *w : words)
@@ -43,6 +45,23 @@ QString settingText(const Json &row) {
     return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+// The setting keys `prefix` + the role in the forms the role may be stored in (storedNameForms).
+Json keyForms(const QString &prefix, const QString &role) {
+    Json out = Json::array();
+    for (const QString &form : storedNameForms(role)) out.push_back(s(prefix + form));
+    return out;
+}
+
+// Of the rows read under the forms of one name, the one stored composed (what a save writes now), else the first;
+// null for none.
+Json composedFirst(const Json &rows, const char *column, const QString &name) {
+    if (!rows.is_array() || rows.empty()) return nullptr;
+    const std::string wanted = s(nameKey(name));
+    for (const Json &row : rows)
+        if (row.is_object() && row.value(column, Json()) == wanted) return row;
+    return rows.front();
+}
+
 // The fire-and-forget save that completes a cashier's stored keys; a refusal is only printed.
 QCoro::Task<> completeCashierPerms(QStringList keys, QString role, QString storeId) {
     try {
@@ -54,18 +73,18 @@ QCoro::Task<> completeCashierPerms(QStringList keys, QString role, QString store
 } // namespace
 
 const QStringList &allActionPermissionKeys() {
-    static const QStringList keys = {
-        QStringLiteral("pos.cancel_bill"),      QStringLiteral("pos.apply_discount"), QStringLiteral("pos.edit_price"),
-        QStringLiteral("pos.view_history"),     QStringLiteral("pos.checkout"),       QStringLiteral("ban.manage_structure"),
-        QStringLiteral("kho.edit_quantity"),    QStringLiteral("kho.delete_item"),    QStringLiteral("finance.view_all"),
-        QStringLiteral("report.view")};
+    static const QStringList keys = {QStringLiteral("pos.cancel_bill"),   QStringLiteral("pos.apply_discount"),
+                                     QStringLiteral("pos.edit_price"),    QStringLiteral("pos.view_history"),
+                                     QStringLiteral("pos.checkout"),      QStringLiteral("ban.manage_structure"),
+                                     QStringLiteral("kho.edit_quantity"), QStringLiteral("kho.delete_item"),
+                                     QStringLiteral("finance.view_all"),  QStringLiteral("report.view")};
     return keys;
 }
 
 const QStringList &allRoleModuleKeys() {
     static const QStringList keys = {
-        QStringLiteral("pos"),     QStringLiteral("kho"),     QStringLiteral("kho_pro"), QStringLiteral("ban"),
-        QStringLiteral("kitchen"), QStringLiteral("finance"), QStringLiteral("report"),  QStringLiteral("loyalty"),
+        QStringLiteral("pos"),     QStringLiteral("kho"),      QStringLiteral("kho_pro"),   QStringLiteral("ban"),
+        QStringLiteral("kitchen"), QStringLiteral("finance"),  QStringLiteral("report"),    QStringLiteral("loyalty"),
         QStringLiteral("staff"),   QStringLiteral("chamcong"), QStringLiteral("tinhluong"), QStringLiteral("tarq_ops")};
     return keys;
 }
@@ -77,9 +96,9 @@ QString StaffService::canonicalRole(const QString &role) {
         const char *canonical;
     };
     static const Rule rules[] = {
-        {u"owner", "owner"},     {u"chủ quán", "owner"},  {u"chủ", "owner"},          {u"manager", "manager"},
-        {u"quản lý", "manager"}, {u"cashier", "cashier"}, {u"thu ngân", "cashier"},   {u"quầy", "cashier"},
-        {u"waiter", "waiter"},   {u"phục vụ", "waiter"},  {u"chạy bàn", "waiter"},    {u"kitchen", "kitchen"},
+        {u"owner", "owner"},     {u"chủ quán", "owner"},  {u"chủ", "owner"},        {u"manager", "manager"},
+        {u"quản lý", "manager"}, {u"cashier", "cashier"}, {u"thu ngân", "cashier"}, {u"quầy", "cashier"},
+        {u"waiter", "waiter"},   {u"phục vụ", "waiter"},  {u"chạy bàn", "waiter"},  {u"kitchen", "kitchen"},
         {u"bếp", "kitchen"},     {u"stock", "stock"},     {u"kho", "stock"},
     };
     for (const Rule &rule : rules)
@@ -90,7 +109,8 @@ QString StaffService::canonicalRole(const QString &role) {
 QStringList StaffService::guessDefaultPermsForRole(const QString &role) {
     const QString r = lowerTrimmed(role);
     if (containsAny(r, {u"thu ngân", u"cashier", u"quầy"}))
-        return {QStringLiteral("pos.apply_discount"), QStringLiteral("pos.view_history"), QStringLiteral("pos.checkout")};
+        return {QStringLiteral("pos.apply_discount"), QStringLiteral("pos.view_history"),
+                QStringLiteral("pos.checkout")};
     if (containsAny(r, {u"quản lý", u"manager", u"trưởng", u"giám sát"})) return allActionPermissionKeys();
     if (containsAny(r, {u"kho", u"stock", u"tồn kho"})) return {QStringLiteral("kho.edit_quantity")};
     return {};
@@ -99,9 +119,9 @@ QStringList StaffService::guessDefaultPermsForRole(const QString &role) {
 QStringList StaffService::builtInModules(const QString &canonical) {
     if (canonical == QLatin1String("owner")) return allRoleModuleKeys();
     if (canonical == QLatin1String("manager"))
-        return {QStringLiteral("pos"),     QStringLiteral("kho"),     QStringLiteral("kho_pro"),
-                QStringLiteral("ban"),     QStringLiteral("kitchen"), QStringLiteral("finance"),
-                QStringLiteral("report"),  QStringLiteral("tinhluong"), QStringLiteral("tarq_ops")};
+        return {QStringLiteral("pos"),    QStringLiteral("kho"),       QStringLiteral("kho_pro"),
+                QStringLiteral("ban"),    QStringLiteral("kitchen"),   QStringLiteral("finance"),
+                QStringLiteral("report"), QStringLiteral("tinhluong"), QStringLiteral("tarq_ops")};
     if (canonical == QLatin1String("cashier"))
         return {QStringLiteral("pos"), QStringLiteral("ban"), QStringLiteral("tarq_ops")};
     if (canonical == QLatin1String("waiter"))
@@ -120,12 +140,15 @@ QCoro::Task<QStringList> StaffService::getActionPermissions(QString storeId, QSt
     if (!db) co_return guessDefaultPermsForRole(role);
     QStringList keys;
     try {
-        const Json row = co_await db->from(QStringLiteral("app_settings"))
-                             .select(QStringLiteral("value"))
-                             .eq(QStringLiteral("store_id"), s(storeId))
-                             .eq(QStringLiteral("key"), s(QStringLiteral("action_perms_") + role))
-                             .maybeSingle()
-                             .execute();
+        // The role's list under its name however its accents were typed (a save writes the composed key).
+        const QString prefix = QStringLiteral("action_perms_");
+        const Json forms = keyForms(prefix, role);
+        const Json rows = co_await db->from(QStringLiteral("app_settings"))
+                              .select(QStringLiteral("key,value"))
+                              .eq(QStringLiteral("store_id"), s(storeId))
+                              .in(QStringLiteral("key"), forms)
+                              .execute();
+        const Json row = composedFirst(rows, "key", prefix + role);
         if (row.is_null()) co_return guessDefaultPermsForRole(role);
         const Json value = Json::parse(settingText(row).toStdString(), nullptr, false);
         if (value.is_discarded() || !value.is_array())
@@ -150,9 +173,8 @@ QCoro::Task<> StaffService::setActionPermissions(QStringList keys, QString role,
     Json array = Json::array();
     for (const QString &k : unique) array.push_back(s(k));
     try {
-        const Json row = {{"store_id", s(storeId)},
-                          {"key", s(QStringLiteral("action_perms_") + role)},
-                          {"value", array.dump()}};
+        const Json row = {
+            {"store_id", s(storeId)}, {"key", s(QStringLiteral("action_perms_") + role)}, {"value", array.dump()}};
         platform::backend::UpsertOptions onKey{.onConflict = QStringLiteral("store_id,key")};
         co_await db->from(QStringLiteral("app_settings")).upsert(row, onKey).execute();
     } catch (const std::exception &e) {
@@ -170,15 +192,18 @@ QCoro::Task<QStringList> StaffService::getModulePermissions(QString storeId, QSt
     const QString canon = canonicalRole(role);
     BackendClient *db = _db();
     if (!db) co_return builtInModules(canon);
-    const QByteArray store = storeId.toUtf8();  // with each request; the client's default header is the session's
+    const QByteArray store = storeId.toUtf8(); // with each request; the client's default header is the session's
     try {
-        const Json roleRow = co_await db->from(QStringLiteral("store_roles"))
-                                 .select(QStringLiteral("modules"))
-                                 .eq(QStringLiteral("store_id"), s(storeId))
-                                 .eq(QStringLiteral("name"), s(role))
-                                 .maybeSingle()
-                                 .header("x-store-id", store)
-                                 .execute();
+        // The store role named like the member's role, however the accents of either were typed.
+        Json names = Json::array();
+        for (const QString &form : storedNameForms(role)) names.push_back(s(form));
+        const Json roleRows = co_await db->from(QStringLiteral("store_roles"))
+                                  .select(QStringLiteral("name,modules"))
+                                  .eq(QStringLiteral("store_id"), s(storeId))
+                                  .in(QStringLiteral("name"), names)
+                                  .header("x-store-id", store)
+                                  .execute();
+        const Json roleRow = composedFirst(roleRows, "name", role);
         if (roleRow.is_object()) {
             const Json &modules = roleRow.value("modules", Json());
             if (modules.is_array()) co_return jsonTextList(modules);
@@ -188,13 +213,15 @@ QCoro::Task<QStringList> StaffService::getModulePermissions(QString storeId, QSt
                 co_return *list;
             }
         }
-        const Json permRow = co_await db->from(QStringLiteral("app_settings"))
-                                 .select(QStringLiteral("value"))
-                                 .eq(QStringLiteral("store_id"), s(storeId))
-                                 .eq(QStringLiteral("key"), s(QStringLiteral("perm_") + role))
-                                 .maybeSingle()
-                                 .header("x-store-id", store)
-                                 .execute();
+        const QString prefix = QStringLiteral("perm_");
+        const Json permForms = keyForms(prefix, role);
+        const Json permRows = co_await db->from(QStringLiteral("app_settings"))
+                                  .select(QStringLiteral("key,value"))
+                                  .eq(QStringLiteral("store_id"), s(storeId))
+                                  .in(QStringLiteral("key"), permForms)
+                                  .header("x-store-id", store)
+                                  .execute();
+        const Json permRow = composedFirst(permRows, "key", prefix + role);
         if (permRow.is_object()) {
             const auto list = modulesFromJsonText(settingText(permRow));
             if (!list) throw platform::AppError(QStringLiteral("perm_ không hợp lệ"));

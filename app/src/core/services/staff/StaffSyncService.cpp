@@ -1,6 +1,7 @@
 #include "core/services/staff/StaffSyncService.h"
 
 #include "core/services/SupabaseService.h"
+#include "core/utils/NameText.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 
@@ -108,13 +109,14 @@ QCoro::Task<> StaffSyncService::start() {
 
         m_rolesChannel = db->channel(QStringLiteral("store_roles_changes_") + m_storeId);
         m_rolesChannel->onPostgresChanges(
-            {.event = QStringLiteral("UPDATE"), .table = QStringLiteral("store_roles"),
+            {.event = QStringLiteral("UPDATE"),
+             .table = QStringLiteral("store_roles"),
              .filter = QStringLiteral("store_id=eq.") + m_storeId},
             [self](const PostgresChange &change) {
                 if (!self) return;
                 bool present = false;
-                const QString name = payloadText(change.record, "name", &present).trimmed().toLower();
-                const QString mine = self->m_role.trimmed().toLower();
+                const QString name = nameKey(payloadText(change.record, "name", &present)).trimmed().toLower();
+                const QString mine = nameKey(self->m_role).trimmed().toLower();
                 qInfo().noquote() << "[StaffSync] store_roles updated: " + name + " (mine: " + mine + ")";
                 if ((!present || name == mine) && self->m_onPermsChanged) self->m_onPermsChanged();
             });

@@ -2,6 +2,7 @@
 #include "core/services/staff/StaffCalls.h"
 
 #include "core/services/staff/StaffService.h"
+#include "core/utils/NameText.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/errors/AppError.h"
 
@@ -106,10 +107,13 @@ QCoro::Task<> StoreRoleService::deleteRole(QString roleId, QString roleName, QSt
     if (other.is_array() && !other.empty() && other.front().value("name", Json()).is_string())
         replacement = QString::fromStdString(other.front()["name"].get<std::string>());
     const Json move = {{"role", s(replacement)}};
+    // The members of the role, however the accents of their role text were typed.
+    Json roleForms = Json::array();
+    for (const QString &form : storedNameForms(roleName)) roleForms.push_back(s(form));
     co_await db->from(QStringLiteral("store_members"))
         .update(move)
         .eq(QStringLiteral("store_id"), s(storeId))
-        .eq(QStringLiteral("role"), s(roleName))
+        .in(QStringLiteral("role"), roleForms)
         .eq(QStringLiteral("is_owner"), false)
         .execute();
     const Json removed = co_await db->from(QStringLiteral("store_roles"))

@@ -1,6 +1,7 @@
 #include "modules/ban/rules/DraftCart.h"
 
 #include "core/utils/Diacritics.h"
+#include "core/utils/NameText.h"
 #include "platform/errors/AppError.h"
 
 #include <algorithm>
@@ -80,8 +81,10 @@ void DraftCart::setOptionRows(const QString &productId, const QList<Json> &rows,
 
 void DraftCart::toggleOption(const QString &productId, const QString &id) {
     QSet<QString> &chosen = m_selected[productId];
-    if (chosen.contains(id)) chosen.remove(id);
-    else chosen.insert(id);
+    if (chosen.contains(id))
+        chosen.remove(id);
+    else
+        chosen.insert(id);
 }
 
 bool DraftCart::isOptionChosen(const QString &productId, const QString &id) const {
@@ -108,13 +111,17 @@ void DraftCart::stepTopping(const QString &productId, const Json &toppingRow, in
     QList<QPair<QString, int>> &list = m_toppingQty[productId];
     auto it = std::find_if(list.begin(), list.end(), [&](const auto &e) { return e.first == id; });
     if (delta > 0) {
-        if (it == list.end()) list.append({id, 1});
-        else it->second += 1;
+        if (it == list.end())
+            list.append({id, 1});
+        else
+            it->second += 1;
         return;
     }
     if (it == list.end()) return;
-    if (it->second <= 1) list.erase(it);
-    else it->second -= 1;
+    if (it->second <= 1)
+        list.erase(it);
+    else
+        it->second -= 1;
 }
 
 int DraftCart::toppingCount(const QString &productId, const QString &toppingId) const {
@@ -203,22 +210,22 @@ QStringList categoryChips(const QList<ProductModel> &products) {
     QStringList categories;
     for (const ProductModel &p : products) {
         const QString c = p.category.value_or(QString()).isEmpty() ? QStringLiteral("Khác") : *p.category;
-        if (!categories.contains(c)) categories << c;
+        if (!containsName(categories, c)) categories << c; // one chip for a name however its accents were typed
     }
     if (categories.size() < 2) return {};
-    std::sort(categories.begin(), categories.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
-    });
+    std::sort(categories.begin(), categories.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     categories.prepend(QStringLiteral("Tất cả"));
     return categories;
 }
 
-QList<ProductModel> filterProducts(const QList<ProductModel> &products, const QString &category, const QString &search) {
+QList<ProductModel> filterProducts(const QList<ProductModel> &products, const QString &category,
+                                   const QString &search) {
     QList<ProductModel> out;
     for (const ProductModel &p : products) {
         if (category != QStringLiteral("Tất cả")) {
             const QString c = p.category.value_or(QString()).isEmpty() ? QStringLiteral("Khác") : *p.category;
-            if (c != category) continue;
+            if (!sameName(c, category)) continue;
         }
         if (!search.isEmpty() && !containsSearch(p.name, search)) continue;
         out << p;

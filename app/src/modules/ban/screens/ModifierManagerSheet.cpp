@@ -8,6 +8,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/MoneyText.h"
+#include "core/utils/NameText.h"
 #include "core/utils/TypedNumber.h"
 #include "core/widgets/SaveNotice.h"
 #include "platform/backend/RepositoryBase.h"
@@ -55,7 +56,9 @@ QString groupOf(const Json &row) {
     return g ? *g : kDefaultGroup;
 }
 
-bool activeOf(const Json &row) { return !row.contains("is_active") || !row["is_active"].is_boolean() || row["is_active"].get<bool>(); }
+bool activeOf(const Json &row) {
+    return !row.contains("is_active") || !row["is_active"].is_boolean() || row["is_active"].get<bool>();
+}
 
 double priceOf(const Json &row) {
     return row.contains("price_adjust") && row["price_adjust"].is_number() ? row["price_adjust"].get<double>() : 0.0;
@@ -103,16 +106,18 @@ ModifierManagerSheet::ModifierManagerSheet(ProductModel product, QWidget *parent
     auto *none = text(QStringLiteral("Chưa có tùy chọn nhanh"), 16, QFont::Bold, AppColors::ink, empty);
     none->setAlignment(Qt::AlignCenter);
     ec->addWidget(none);
-    auto *hint = text(QStringLiteral("Thêm các ghi chú nhanh bên dưới để nhân viên click chọn nhanh khi order (Không cần "
-                                     "gõ tay)."),
-                      13, QFont::Normal, AppColors::mutedGrey, empty);
+    auto *hint =
+        text(QStringLiteral("Thêm các ghi chú nhanh bên dưới để nhân viên click chọn nhanh khi order (Không cần "
+                            "gõ tay)."),
+             13, QFont::Normal, AppColors::mutedGrey, empty);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     ec->addWidget(hint);
     auto *examples = new QFrame(empty);
     examples->setObjectName(QStringLiteral("modifierExamples"));
-    examples->setStyleSheet(QStringLiteral("#modifierExamples { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                .arg(AppColors::css(AppColors::warmOrange, 0.08), AppColors::css(AppColors::warmOrange, 0.3)));
+    examples->setStyleSheet(
+        QStringLiteral("#modifierExamples { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppColors::css(AppColors::warmOrange, 0.08), AppColors::css(AppColors::warmOrange, 0.3)));
     auto *xc = new QVBoxLayout(examples);
     xc->addWidget(text(QStringLiteral("💡 Ví dụ cách thiết lập:"), 13, QFont::Bold, AppColors::warmOrange, examples));
     auto *lines = text(exampleText(), 12, QFont::Normal, AppColors::labelBrown, examples);
@@ -304,8 +309,8 @@ QCoro::Task<> ModifierManagerSheet::insert(QPointer<ModifierManagerSheet> self, 
         // An earlier press stored another option under this id: it shows in the list; what is typed stays.
         self->m_kept.settle(rows::SaveOutcome::StoredDifferent);
         const Json &stored = *storedEarlier;
-        QString values = QStringLiteral("tên \"") + rows::textMember(stored, "name").value_or(QString()) +
-                         QLatin1Char('"');
+        QString values =
+            QStringLiteral("tên \"") + rows::textMember(stored, "name").value_or(QString()) + QLatin1Char('"');
         if (priceOf(stored) > 0) values += QStringLiteral(", giá +") + fmtVnd(priceOf(stored));
         widgets::showSaveNotice(self->m_saveNotice, rows::storedEarlierText(QStringLiteral("Tuỳ chọn"), values) +
                                                         QStringLiteral(" Thêm lần nữa sẽ ghi một tuỳ chọn mới."));
@@ -327,7 +332,8 @@ void ModifierManagerSheet::deleteModifier(const Json &row) {
     change(QPointer<ModifierManagerSheet>(this), idOf(row), std::nullopt);
 }
 
-QCoro::Task<> ModifierManagerSheet::change(QPointer<ModifierManagerSheet> self, QString id, std::optional<bool> active) {
+QCoro::Task<> ModifierManagerSheet::change(QPointer<ModifierManagerSheet> self, QString id,
+                                           std::optional<bool> active) {
     if (!rows::isRowId(id)) co_return;
     try {
         QueryBuilder q = sb().from(kTable);
@@ -358,36 +364,37 @@ void ModifierManagerSheet::render() {
         return;
     }
     clearLayout(m_list);
-    QStringList order;
+    QStringList order; // each group's name as first written; one group for a name however its accents were typed
     QHash<QString, QList<Json>> groups;
     for (const Json &row : std::as_const(m_rows)) {
         const QString g = groupOf(row);
-        if (!groups.contains(g)) order << g;
-        groups[g].append(row);
+        if (!groups.contains(nameKey(g))) order << g;
+        groups[nameKey(g)].append(row);
     }
     QWidget *page = m_list->parentWidget();
     for (const QString &g : std::as_const(order)) {
         auto *header = text(g, 12, QFont::Bold, AppColors::mutedGrey, page);
         header->setObjectName(QStringLiteral("modifierGroupHeader"));
         m_list->addWidget(header);
-        for (const Json &row : groups.value(g)) {
+        for (const Json &row : groups.value(nameKey(g))) {
             const bool active = activeOf(row);
             auto *card = new QFrame(page);
             card->setObjectName(QStringLiteral("modifierCard"));
-            card->setStyleSheet(QStringLiteral("#modifierCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                    .arg(AppColors::css(AppColors::white, active ? 1.0 : 0.5),
-                                         AppColors::css(AppColors::line)));
+            card->setStyleSheet(
+                QStringLiteral("#modifierCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                    .arg(AppColors::css(AppColors::white, active ? 1.0 : 0.5), AppColors::css(AppColors::line)));
             auto *line = new QHBoxLayout(card);
             line->setContentsMargins(10, 8, 6, 8);
             auto *tick = new QToolButton(card);
             tick->setObjectName(QStringLiteral("modifierToggle"));
             tick->setFixedSize(26, 26);
             tick->setIcon(active ? AppIcons::icon(QStringLiteral("check"), Qt::white, 18) : QIcon());
-            tick->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
-                                             .arg(AppColors::css(AppColors::navy))
-                                       : QStringLiteral("QToolButton { background: transparent; border: 2px solid %1;"
-                                                        " border-radius: 6px; }")
-                                             .arg(AppColors::css(AppColors::navy, 0.25)));
+            tick->setStyleSheet(
+                active ? QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
+                             .arg(AppColors::css(AppColors::navy))
+                       : QStringLiteral("QToolButton { background: transparent; border: 2px solid %1;"
+                                        " border-radius: 6px; }")
+                             .arg(AppColors::css(AppColors::navy, 0.25)));
             connect(tick, &QToolButton::clicked, this, [this, row] { toggleModifier(row); });
             line->addWidget(tick);
             auto *label = text(optionText(row), 14, QFont::DemiBold, AppColors::navy, card, active ? 1.0 : 0.35);
@@ -427,10 +434,11 @@ QStringList ModifierManagerSheet::groupTexts() const {
     QHash<QString, QStringList> groups;
     for (const Json &row : m_rows) {
         const QString g = groupOf(row);
-        if (!groups.contains(g)) order << g;
-        groups[g] << optionText(row) + (activeOf(row) ? QString() : QStringLiteral(" (tắt)"));
+        if (!groups.contains(nameKey(g))) order << g;
+        groups[nameKey(g)] << optionText(row) + (activeOf(row) ? QString() : QStringLiteral(" (tắt)"));
     }
-    for (const QString &g : order) out << g + QStringLiteral(": ") + groups.value(g).join(QStringLiteral(", "));
+    for (const QString &g : order)
+        out << g + QStringLiteral(": ") + groups.value(nameKey(g)).join(QStringLiteral(", "));
     return out;
 }
 

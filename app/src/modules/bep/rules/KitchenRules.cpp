@@ -1,5 +1,7 @@
 #include "modules/bep/rules/KitchenRules.h"
 
+#include "core/utils/NameText.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <algorithm>
@@ -8,9 +10,7 @@ namespace app::bep {
 
 namespace {
 
-bool isOpen(const QString &status) {
-    return status == KitchenStatus::kWaiting || status == KitchenStatus::kCooking;
-}
+bool isOpen(const QString &status) { return status == KitchenStatus::kWaiting || status == KitchenStatus::kCooking; }
 
 // A JSON list's elements as chip texts; none when the text is no list.
 std::optional<QStringList> chipsOfList(const std::optional<QString> &text) {
@@ -53,7 +53,7 @@ const QStringList &drinkWords() {
 QString classifyStation(const KitchenTicketItemModel &item) {
     if (item.stationCode == Station::kDrinks) return Station::kDrinks;
     if (item.stationCode == Station::kHot) return Station::kHot;
-    const QString name = item.productName.toLower();
+    const QString name = nameKey(item.productName).toLower(); // a name typed with combining marks finds its words
     for (const QString &word : drinkWords())
         if (name.contains(word)) return Station::kDrinks;
     return Station::kHot;
@@ -78,12 +78,15 @@ bool OptimisticStates::isEmpty() const {
 QList<TicketWithItems> OptimisticStates::overlay(const QList<TicketWithItems> &tickets) const {
     QList<TicketWithItems> out = tickets;
     for (TicketWithItems &t : out) {
-        if (done.contains(t.ticket.id)) t.ticket.status = KitchenStatus::kDone;
+        if (done.contains(t.ticket.id))
+            t.ticket.status = KitchenStatus::kDone;
         else if (reopened.contains(t.ticket.id) || started.contains(t.ticket.id))
             t.ticket.status = KitchenStatus::kCooking;
         for (KitchenTicketItemModel &item : t.items) {
-            if (doneItems.contains(item.id)) item.done = true;
-            else if (undoneItems.contains(item.id)) item.done = false;
+            if (doneItems.contains(item.id))
+                item.done = true;
+            else if (undoneItems.contains(item.id))
+                item.done = false;
         }
     }
     return out;
@@ -105,8 +108,8 @@ bool OptimisticStates::prune(const QList<TicketWithItems> &tickets) {
 
 QString effectiveStatus(const TicketWithItems &shown, const QString &station) {
     if (station == Station::kAll) return shown.ticket.status;
-    const bool allDone = std::all_of(shown.items.begin(), shown.items.end(),
-                                     [](const KitchenTicketItemModel &i) { return i.done; });
+    const bool allDone =
+        std::all_of(shown.items.begin(), shown.items.end(), [](const KitchenTicketItemModel &i) { return i.done; });
     if (allDone) return KitchenStatus::kDone;
     return shown.ticket.status == KitchenStatus::kWaiting ? KitchenStatus::kWaiting : KitchenStatus::kCooking;
 }
@@ -115,9 +118,12 @@ BoardGroups groupTickets(const QList<TicketWithItems> &shown, const QString &sta
     BoardGroups groups;
     for (const TicketWithItems &t : shown) {
         const QString status = effectiveStatus(t, station);
-        if (status == KitchenStatus::kWaiting) groups.waiting << t;
-        else if (status == KitchenStatus::kCooking) groups.cooking << t;
-        else if (status == KitchenStatus::kDone) groups.done << t;
+        if (status == KitchenStatus::kWaiting)
+            groups.waiting << t;
+        else if (status == KitchenStatus::kCooking)
+            groups.cooking << t;
+        else if (status == KitchenStatus::kDone)
+            groups.done << t;
     }
     return groups;
 }

@@ -6,6 +6,8 @@
 #include "platform/errors/AppError.h"
 #include "platform/facades/Prefs.h"
 
+#include <velico/ComposedText.h>
+
 namespace app::bill_printer {
 
 namespace {
@@ -59,7 +61,8 @@ QCoro::Task<StoredSettingText::Loaded> StoredSettingText::load(Keys keys, std::o
                         out.backendError = platform::errorText(std::current_exception());
                     }
                 }
-                if (!local || *local != *accepted) co_await writeLocalQuietly(prefKey, *accepted);
+                // The copy is kept composed (Prefs): a row written with combining marks is the same text.
+                if (!local || *local != velico::composedText(*accepted)) co_await writeLocalQuietly(prefKey, *accepted);
                 out.text = accepted;
                 co_return out;
             }
@@ -74,7 +77,7 @@ QCoro::Task<StoredSettingText::Loaded> StoredSettingText::load(Keys keys, std::o
 }
 
 QCoro::Task<std::optional<QString>> StoredSettingText::loadLocal(Keys keys, std::optional<QString> store,
-                                                                  Accept accept) {
+                                                                 Accept accept) {
     const std::optional<QString> local = co_await readLocal(localKey(keys.local, rows::usableStore(store)));
     if (!local) co_return std::nullopt;
     co_return accept(*local);
@@ -126,7 +129,8 @@ QCoro::Task<StoredSettingText::Updated> StoredSettingText::update(Keys keys, QSt
                 co_return out;
             }
         }
-        out.outcome = SaveOutcome::notSaved(QStringLiteral("Cài đặt vừa được đổi trên thiết bị khác, vui lòng thử lại"));
+        out.outcome =
+            SaveOutcome::notSaved(QStringLiteral("Cài đặt vừa được đổi trên thiết bị khác, vui lòng thử lại"));
     } catch (...) {
         out.outcome = SaveOutcome::notSaved(platform::errorText(std::current_exception()));
     }

@@ -9,6 +9,7 @@
 #include "core/services/UserAuthService.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
+#include "core/utils/NameText.h"
 #include "main/shell/NavProviders.h"
 #include "main/shell/NavTabs.h"
 #include "modules/dashboard/rules/DashboardRules.h"
@@ -88,7 +89,8 @@ class PageEntrance : public QWidget {
 public:
     static constexpr int kMs = 300;
 
-    PageEntrance(QWidget *navigator, QPixmap below, QPixmap page) : QWidget(navigator), m_below(std::move(below)), m_page(std::move(page)) {
+    PageEntrance(QWidget *navigator, QPixmap below, QPixmap page)
+        : QWidget(navigator), m_below(std::move(below)), m_page(std::move(page)) {
         setObjectName(QStringLiteral("pageEntrance"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(navigator->rect());
@@ -157,7 +159,8 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("dashboardContent"));
-    content->setStyleSheet(QStringLiteral("#dashboardContent { background: %1; }").arg(AppColors::css(AppColors::cream)));
+    content->setStyleSheet(
+        QStringLiteral("#dashboardContent { background: %1; }").arg(AppColors::css(AppColors::cream)));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 24);
     col->setSpacing(16);
@@ -363,7 +366,8 @@ void DashboardScreen::updateLayout() {
 void DashboardScreen::showLowStock() {
     const QList<StockItem> items = m_lastLowStock.value_or(QList<StockItem>());
     if (items.isEmpty()) {
-        Snack::success(this, QStringLiteral("✅ Kho ổn định, không có hàng sắp hết"), platform::ui::SnackDuration::Short);
+        Snack::success(this, QStringLiteral("✅ Kho ổn định, không có hàng sắp hết"),
+                       platform::ui::SnackDuration::Short);
         return;
     }
     platform::ui::showBottomSheet(this, new LowStockSheet(items));
@@ -423,7 +427,8 @@ void DashboardScreen::showAttendanceDialog() {
     QPointer<DashboardScreen> self(this);
     auto run = [](QPointer<DashboardScreen> self, QWidget *dialog) -> QCoro::Task<> {
         const std::any answer = co_await platform::ui::showDialog(self, dialog, {.barrierDismissible = true});
-        if (self && platform::ui::resultAs<bool>(answer).value_or(false)) self->_navigateTo(QStringLiteral("/chamcong"));
+        if (self && platform::ui::resultAs<bool>(answer).value_or(false))
+            self->_navigateTo(QStringLiteral("/chamcong"));
     };
     run(self, dialog);
 }
@@ -466,7 +471,8 @@ void DashboardScreen::_subscribeStoreRolesRealtime() {
         using namespace platform::backend;
         auto channel = sb().channel(QStringLiteral("dashboard_roles_") + storeId);
         QPointer<DashboardScreen> self(this);
-        channel->onPostgresChanges({.event = QStringLiteral("UPDATE"), .table = QStringLiteral("store_roles"),
+        channel->onPostgresChanges({.event = QStringLiteral("UPDATE"),
+                                    .table = QStringLiteral("store_roles"),
                                     .filter = QStringLiteral("store_id=eq.") + storeId},
                                    [self](const PostgresChange &change) {
                                        if (self) self->handleRolesUpdate(change);
@@ -485,10 +491,11 @@ void DashboardScreen::_subscribeStoreRolesRealtime() {
 void DashboardScreen::handleRolesUpdate(const platform::backend::PostgresChange &change) {
     const auto it = change.record.find("name");
     const bool present = it != change.record.end() && it->is_string();
-    const QString name = present ? QString::fromStdString(it->get<std::string>()).trimmed().toLower() : QString();
+    const QString name =
+        present ? nameKey(QString::fromStdString(it->get<std::string>())).trimmed().toLower() : QString();
     // Compared with the session's role now, not the one the feed was opened with.
     const std::optional<SessionData> session = ProviderContainer::instance().read(sessionProvider);
-    const QString mine = session ? session->role.trimmed().toLower() : QString();
+    const QString mine = session ? nameKey(session->role).trimmed().toLower() : QString();
     qInfo().noquote() << "[Dashboard] store_roles updated: " + (present ? name : QStringLiteral("null")) +
                              " (mine: " + mine + ")";
     if (present && name != mine) return;

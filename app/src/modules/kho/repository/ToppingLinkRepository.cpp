@@ -4,6 +4,7 @@
 #include "core/repositories/RepositoryHelpers.h"
 #include "core/repositories/StoreCalls.h"
 #include "core/utils/DecimalText.h"
+#include "core/utils/NameText.h"
 #include "platform/backend/RepositoryBase.h"
 
 namespace app {
@@ -56,7 +57,10 @@ QCoro::Task<QList<MainProductOption>> readMainProducts() {
     QList<MainProductOption> out;
     for (const Json &row : rowsRead) {
         const RowReader r(row, "products");
-        out.append({r.requiredText("id"), r.text("name", QString()), r.optionalText("category")});
+        const std::optional<QString> category = r.optionalText("category");
+        // The filter above compares bytes: an ingredient whose category was typed with combining marks stays out too.
+        if (category && sameName(*category, kIngredients)) continue;
+        out.append({r.requiredText("id"), r.text("name", QString()), category});
     }
     co_return out;
 }
@@ -84,8 +88,9 @@ QCoro::Task<> writeLink(QString productId, QString toppingId) {
 QCoro::Task<> removeLink(QString productId, QString toppingId) {
     if (!rows::isRowId(productId) || !rows::isRowId(toppingId)) co_return;
     QueryBuilder q = sb().from(kLinks);
-    q.delete_().eq(QStringLiteral("product_id"), rows::text(productId)).eq(QStringLiteral("topping_id"),
-                                                                            rows::text(toppingId));
+    q.delete_()
+        .eq(QStringLiteral("product_id"), rows::text(productId))
+        .eq(QStringLiteral("topping_id"), rows::text(toppingId));
     co_await q.execute();
 }
 
@@ -98,7 +103,8 @@ QString ToppingOption::shownUnit() const {
 }
 
 QString ToppingOption::priceLine() const {
-    if (sellPrice > 0) return QLatin1Char('+') + roundedDecimalText(sellPrice, 0) + QStringLiteral("đ / ") + shownUnit();
+    if (sellPrice > 0)
+        return QLatin1Char('+') + roundedDecimalText(sellPrice, 0) + QStringLiteral("đ / ") + shownUnit();
     return QStringLiteral("Miễn phí / ") + shownUnit();
 }
 

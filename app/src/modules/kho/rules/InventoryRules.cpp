@@ -60,8 +60,10 @@ bool matchesStockSearch(const StockItem &item, const QString &query) {
 
 StatusLook statusLook(StockStatus status) {
     switch (status) {
-    case StockStatus::ok: return {QStringLiteral("Còn hàng"), C::okBadge, AppColors::green, AppColors::line, 1};
-    case StockStatus::low: return {QStringLiteral("Sắp hết"), C::lowBadge, C::lowText, C::lowBorder, 1.5};
+    case StockStatus::ok:
+        return {QStringLiteral("Còn hàng"), C::okBadge, AppColors::green, AppColors::line, 1};
+    case StockStatus::low:
+        return {QStringLiteral("Sắp hết"), C::lowBadge, C::lowText, C::lowBorder, 1.5};
     case StockStatus::outOfStock:
         return {QStringLiteral("Hết hàng"), C::outBadge, AppColors::red, C::outBorder, 1.5};
     case StockStatus::untracked:
@@ -71,7 +73,7 @@ StatusLook statusLook(StockStatus status) {
 }
 
 CategoryLook categoryLook(const std::optional<QString> &category) {
-    const QString c = category.value_or(QString());
+    const QString c = nameKey(category.value_or(QString()));
     if (c == QStringLiteral("Đồ uống")) return {QStringLiteral("local_cafe"), C::drinks};
     if (c == QStringLiteral("Đồ ăn")) return {QStringLiteral("restaurant"), C::food};
     if (c == QStringLiteral("Tráng miệng")) return {QStringLiteral("cake"), C::dessert};
@@ -95,13 +97,13 @@ std::optional<QString> stockValueText(const StockItem &item) {
 }
 
 QString productTypeForAdd(const QString &category) {
-    return category == kIngredientCategory ? QStringLiteral("ingredient") : QStringLiteral("finished");
+    return sameName(category, kIngredientCategory) ? QStringLiteral("ingredient") : QStringLiteral("finished");
 }
 
 QString productTypeForEdit(const QString &storedType, const std::optional<QString> &oldCategory,
                            const QString &newCategory) {
-    const bool was = oldCategory.value_or(QString()) == kIngredientCategory;
-    const bool is = newCategory == kIngredientCategory;
+    const bool was = sameName(oldCategory.value_or(QString()), kIngredientCategory);
+    const bool is = sameName(newCategory, kIngredientCategory);
     if (was == is && !storedType.isEmpty()) return storedType;
     return productTypeForAdd(newCategory);
 }
@@ -132,8 +134,8 @@ QStringList adjustmentReasons() {
 bool isIncrease(const StockMovementModel &m) { return m.delta > 0; }
 
 QString historyQuantityText(double delta, const QString &unit) {
-    return (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) + quantityText(std::fabs(delta)) +
-           QLatin1Char(' ') + unit;
+    return (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) + quantityText(std::fabs(delta)) + QLatin1Char(' ') +
+           unit;
 }
 
 QString recentQuantityText(double delta) {

@@ -3,6 +3,7 @@
 // warning badge, the card texts, the search, the product type an edit writes, the reason labels of the stock
 // journal and the texts of its rows.
 #include "core/utils/Diacritics.h"
+#include "core/utils/NameText.h"
 #include "modules/kho/models/StockItem.h"
 #include "modules/kho/models/StockMovementModel.h"
 
@@ -50,7 +51,8 @@ struct StatusLook {
 };
 StatusLook statusLook(StockStatus status);
 
-// The picture of a category without a product picture: icon name and colour (exact match).
+// The picture of a category without a product picture: icon name and colour (the name, however its accents were
+// typed).
 struct CategoryLook {
     QString icon;
     QRgb color;
@@ -77,7 +79,8 @@ QString reasonLabel(const QString &reason);
 // The adjustment dialog's reasons, in order.
 QStringList adjustmentReasons();
 
-// Row texts of the journal: an increase is a delta above 0. History: "+12 kg", "-0.25 kg", "-0 kg"; recent: "+12", "-3", "0".
+// Row texts of the journal: an increase is a delta above 0. History: "+12 kg", "-0.25 kg", "-0 kg"; recent: "+12",
+// "-3", "0".
 bool isIncrease(const StockMovementModel &m);
 QString historyQuantityText(double delta, const QString &unit);
 QString recentQuantityText(double delta);

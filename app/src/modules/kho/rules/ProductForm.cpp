@@ -37,8 +37,10 @@ ProductFormErrors checkProductForm(const ProductFormInput &input) {
     ProductFormErrors e;
     if (blank(input.name)) e.name = QStringLiteral("Vui lòng nhập tên");
     const std::optional<double> price = money(input.price);
-    if (!price) e.price = kBadMoney;
-    else if (*price <= 0 && input.category != kIngredientCategory) e.price = QStringLiteral("Giá > 0");
+    if (!price)
+        e.price = kBadMoney;
+    else if (*price <= 0 && !sameName(input.category, kIngredientCategory))
+        e.price = QStringLiteral("Giá > 0");
     if (!money(input.cost)) e.cost = kBadMoney;
     if (!minimum(input.minStock)) e.minStock = QStringLiteral("Số lượng không hợp lệ");
     return e;
@@ -85,7 +87,8 @@ QString hiddenMessage(const QString &name) { return QStringLiteral("Ẩn \"") + 
 
 QString storedEarlierProductText(const StockItem &stored) {
     return rows::storedEarlierText(QStringLiteral("Sản phẩm"), QStringLiteral("tên \"") + stored.name +
-                                                               QStringLiteral("\", giá bán ") + fmtDong(stored.sellPrice)) +
+                                                                   QStringLiteral("\", giá bán ") +
+                                                                   fmtDong(stored.sellPrice)) +
            QStringLiteral(" Bấm \"Lưu thay đổi\" để cập nhật theo thông tin mới.");
 }
 

@@ -1,6 +1,7 @@
 #include "modules/kho/rules/SupplierRules.h"
 
 #include "core/theme/AppColors.h"
+#include "core/utils/NameText.h"
 
 namespace app::kho {
 
@@ -47,22 +48,28 @@ TagSelection TagSelection::fromCategory(const std::optional<QString> &category) 
 
 bool TagSelection::add(const QString &text) {
     const QString tag = text.trimmed();
-    if (tag.isEmpty() || m_tags.contains(tag)) return false;
+    if (tag.isEmpty() || containsName(m_tags, tag)) return false;
     m_tags.append(tag);
     return true;
 }
 
-void TagSelection::remove(const QString &tag) { m_tags.removeAll(tag); }
+void TagSelection::remove(const QString &tag) {
+    m_tags.removeIf([&](const QString &t) { return sameName(t, tag); });
+}
 
 void TagSelection::toggle(const QString &tag) {
-    if (m_tags.contains(tag)) remove(tag);
-    else add(tag);
+    if (contains(tag))
+        remove(tag);
+    else
+        add(tag);
 }
+
+bool TagSelection::contains(const QString &tag) const { return containsName(m_tags, tag); }
 
 QStringList TagSelection::customTags() const {
     QStringList out;
     for (const QString &tag : m_tags)
-        if (!presetSupplierTags().contains(tag)) out.append(tag);
+        if (!containsName(presetSupplierTags(), tag)) out.append(tag);
     return out;
 }
 

@@ -36,12 +36,13 @@ public:
     // From a stored category: split on ",", trimmed, empty and repeated pieces dropped.
     static TagSelection fromCategory(const std::optional<QString> &category);
 
+    // Tags are names: one typed with combining marks is the same tag as its composed form.
     // Adds the trimmed text (nothing for blank or already chosen text); whether it was added.
     bool add(const QString &text);
     void remove(const QString &tag);
     // Adds or takes out a preset.
     void toggle(const QString &tag);
-    bool contains(const QString &tag) const { return m_tags.contains(tag); }
+    bool contains(const QString &tag) const;
     const QStringList &tags() const { return m_tags; }
     // The chosen tags that are not presets, in order.
     QStringList customTags() const;

@@ -6,6 +6,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/utils/ImageBytes.h"
+#include "core/utils/NameText.h"
 #include "core/widgets/SaveNotice.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "modules/kho/providers/KhoProviders.h"
@@ -89,6 +90,9 @@ ProductEditorSheet::ProductEditorSheet(std::optional<StockItem> product, QWidget
     m_productId = m_product ? m_product->id : rows::newId();
     if (m_product) {
         m_category = m_product->category.value_or(QString());
+        // A fixed category stored with its accents typed otherwise is that chip.
+        for (const QString &fixed : kFixedCategories + QStringList{kToppingChip})
+            if (sameName(m_category, fixed)) m_category = fixed;
         m_unit = m_product->unit;
         m_toppingUnit = m_product->toppingUnit;
         m_station = m_product->stationCode;
@@ -105,7 +109,8 @@ ProductEditorSheet::ProductEditorSheet(std::optional<StockItem> product, QWidget
     col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
     auto *header = new QHBoxLayout;
     header->addWidget(styledLabel(isEdit() ? QStringLiteral("Sửa sản phẩm") : QStringLiteral("Thêm sản phẩm mới"), 18,
-                                  QFont::ExtraBold, AppColors::css(AppColors::ink), this), 1);
+                                  QFont::ExtraBold, AppColors::css(AppColors::ink), this),
+                      1);
     if (m_product) {
         m_headerName = styledLabel(m_product->name, 13, QFont::Medium, AppColors::css(AppColors::mutedGrey), this);
         m_headerName->setObjectName(QStringLiteral("editorHeaderName"));
@@ -158,19 +163,21 @@ ProductEditorSheet::ProductEditorSheet(std::optional<StockItem> product, QWidget
     if (isEdit()) {
         m_delete = new QPushButton(QStringLiteral("Xoá"), this);
         m_delete->setObjectName(QStringLiteral("deleteProduct"));
-        m_delete->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %1;"
-                                               " border-radius: 12px; font-weight: 700; min-height: 46px; padding: 0 18px; }"
-                                               " QPushButton:disabled { color: %2; border-color: %2; }")
-                                    .arg(AppColors::css(AppColors::red), AppColors::css(AppColors::red, 0.4)));
+        m_delete->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %1;"
+                           " border-radius: 12px; font-weight: 700; min-height: 46px; padding: 0 18px; }"
+                           " QPushButton:disabled { color: %2; border-color: %2; }")
+                .arg(AppColors::css(AppColors::red), AppColors::css(AppColors::red, 0.4)));
         connect(m_delete, &QPushButton::clicked, this, [this] { confirmDelete(); });
         buttons->addWidget(m_delete);
     }
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("saveProduct"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
-                                         " font-weight: 800; font-size: 15px; min-height: 46px; }"
-                                         " QPushButton:disabled { background: %2; }")
-                              .arg(AppColors::css(AppColors::orange), AppColors::css(AppColors::orange, 0.5)));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+                       " font-weight: 800; font-size: 15px; min-height: 46px; }"
+                       " QPushButton:disabled { background: %2; }")
+            .arg(AppColors::css(AppColors::orange), AppColors::css(AppColors::orange, 0.5)));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(m_save, 1);
     m_saveNotice = widgets::makeSaveNotice(this);
@@ -219,10 +226,10 @@ QWidget *ProductEditorSheet::buildFields() {
         auto *edit = new QLineEdit(text, box);
         edit->setObjectName(key + QStringLiteral("Field"));
         edit->addAction(AppIcons::icon(icon, AppColors::color(color), 18), QLineEdit::LeadingPosition);
-        edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 12px;"
-                                           " padding: 8px; font-size: 14px; } QLineEdit:focus { border: 2px solid %3; }")
-                                .arg(AppColors::css(AppColors::cream), AppColors::css(AppColors::line),
-                                     AppColors::css(color)));
+        edit->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 12px;"
+                           " padding: 8px; font-size: 14px; } QLineEdit:focus { border: 2px solid %3; }")
+                .arg(AppColors::css(AppColors::cream), AppColors::css(AppColors::line), AppColors::css(color)));
         wrap->addWidget(edit);
         auto *error = styledLabel(QString(), 11, QFont::Normal, AppColors::css(AppColors::red), box);
         error->setObjectName(key + QStringLiteral("Error"));
@@ -242,15 +249,16 @@ QWidget *ProductEditorSheet::buildFields() {
     auto [price, priceBox] = field(QStringLiteral("price"), QString(), QStringLiteral("payments"), AppColors::green,
                                    whole(p ? std::optional<double>(p->sellPrice) : std::nullopt), &m_priceLabel);
     m_price = price;
-    auto [cost, costBox] = field(QStringLiteral("cost"), QStringLiteral("Giá vốn (đ)"), QStringLiteral("payments"),
-                                 AppColors::orange, whole(p ? std::optional<double>(p->costPrice) : std::nullopt), nullptr);
+    auto [cost, costBox] =
+        field(QStringLiteral("cost"), QStringLiteral("Giá vốn (đ)"), QStringLiteral("payments"), AppColors::orange,
+              whole(p ? std::optional<double>(p->costPrice) : std::nullopt), nullptr);
     m_cost = cost;
     prices->addLayout(priceBox, 1);
     prices->addLayout(costBox, 1);
     col->addLayout(prices);
-    auto [minStock, minBox] = field(QStringLiteral("minStock"), QStringLiteral("Tồn tối thiểu (cảnh báo)"),
-                                    QStringLiteral("warning"), AppColors::red,
-                                    p ? kho::minStockFieldText(p->minStock) : QString(), nullptr);
+    auto [minStock, minBox] =
+        field(QStringLiteral("minStock"), QStringLiteral("Tồn tối thiểu (cảnh báo)"), QStringLiteral("warning"),
+              AppColors::red, p ? kho::minStockFieldText(p->minStock) : QString(), nullptr);
     m_minStock = minStock;
     col->addLayout(minBox);
     for (QLineEdit *e : {m_price, m_cost, m_minStock}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -305,8 +313,9 @@ QWidget *ProductEditorSheet::buildChips() {
 }
 
 void ProductEditorSheet::renderChips() {
-    m_priceLabel->setText(m_category == kho::kIngredientCategory ? QStringLiteral("Giá bán (đ) — không bắt buộc")
-                                                                 : QStringLiteral("Giá bán (đ) *"));
+    m_priceLabel->setText(sameName(m_category, kho::kIngredientCategory)
+                              ? QStringLiteral("Giá bán (đ) — không bắt buộc")
+                              : QStringLiteral("Giá bán (đ) *"));
     // Stations.
     const QList<QToolButton *> stationChips = m_stationRow->findChildren<QToolButton *>();
     for (int i = 0; i < stationChips.size() && i < stations().size(); ++i) {
@@ -331,13 +340,14 @@ void ProductEditorSheet::renderChips() {
         return chip;
     };
     for (const QString &name : kFixedCategories)
-        categoryButtons << addChip(m_categoryFlow, name, m_category == name, [this, name] { tapChip(QStringLiteral("category"), name); });
+        categoryButtons << addChip(m_categoryFlow, name, m_category == name,
+                                   [this, name] { tapChip(QStringLiteral("category"), name); });
     categoryButtons << addChip(m_categoryFlow, kToppingChip, m_topping,
                                [this] { tapChip(QStringLiteral("category"), kToppingChip); });
     for (const QString &name : std::as_const(m_customCategories)) {
-        const bool selected = m_category == name;
-        QPushButton *chip = addChip(m_categoryFlow, name, selected,
-                                    [this, name] { tapChip(QStringLiteral("category"), name); });
+        const bool selected = sameName(m_category, name);
+        QPushButton *chip =
+            addChip(m_categoryFlow, name, selected, [this, name] { tapChip(QStringLiteral("category"), name); });
         chip->setProperty("custom", name);
         chip->setStyleSheet(chipStyle(selected) + QStringLiteral(" QPushButton { padding-right: 30px; }"));
         auto *remove = new QToolButton(chip);
@@ -418,7 +428,7 @@ void ProductEditorSheet::tapChip(const QString &group, const QString &label) {
             m_topping = false;
         }
     } else {
-        m_category = m_category == label ? QString() : label;
+        m_category = sameName(m_category, label) ? QString() : label;
     }
     renderChips();
 }
@@ -426,9 +436,11 @@ void ProductEditorSheet::tapChip(const QString &group, const QString &label) {
 void ProductEditorSheet::addCustomCategory(const QString &name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return;
-    m_droppedCategories.remove(trimmed);
-    if (!m_customCategories.contains(trimmed)) m_customCategories << trimmed;
-    m_category = trimmed;
+    m_droppedCategories.remove(nameKey(trimmed));
+    // A name already on the list, however its accents were typed, is that chip.
+    const qsizetype known = indexOfName(m_customCategories, trimmed);
+    if (known < 0) m_customCategories << trimmed;
+    m_category = known < 0 ? trimmed : m_customCategories.at(known);
     renderChips();
 }
 
@@ -436,13 +448,15 @@ void ProductEditorSheet::offerStoreCategories(const QList<StockItem> &items) {
     QStringList found;
     for (const StockItem &item : items) {
         const QString category = item.category.value_or(QString()).trimmed();
-        if (category.isEmpty() || kFixedCategories.contains(category) || category == kToppingChip) continue;
-        if (!found.contains(category)) found << category;
+        if (category.isEmpty() || containsName(kFixedCategories, category) || sameName(category, kToppingChip))
+            continue;
+        if (!containsName(found, category)) found << category;
     }
-    std::sort(found.begin(), found.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+    std::sort(found.begin(), found.end(),
+              [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
     bool added = false;
     for (const QString &category : std::as_const(found)) {
-        if (m_customCategories.contains(category) || m_droppedCategories.contains(category)) continue;
+        if (containsName(m_customCategories, category) || m_droppedCategories.contains(nameKey(category))) continue;
         m_customCategories << category;
         added = true;
     }
@@ -450,9 +464,9 @@ void ProductEditorSheet::offerStoreCategories(const QList<StockItem> &items) {
 }
 
 void ProductEditorSheet::removeCustomCategory(const QString &name) {
-    m_droppedCategories.insert(name);
+    m_droppedCategories.insert(nameKey(name));
     m_customCategories.removeAll(name);
-    if (m_category == name) m_category.clear();
+    if (sameName(m_category, name)) m_category.clear();
     renderChips();
 }
 
@@ -506,8 +520,10 @@ QCoro::Task<> ProductEditorSheet::runPick(QPointer<ProductEditorSheet> self, boo
     ProductImageService images;
     try {
         std::optional<QString> file;
-        if (camera) file = co_await images.pickFromCamera();
-        else file = co_await images.pickFromGallery();
+        if (camera)
+            file = co_await images.pickFromCamera();
+        else
+            file = co_await images.pickFromGallery();
         if (!self || !file) co_return;
         QFile f(*file);
         if (!f.open(QIODevice::ReadOnly)) throw platform::AppError(QStringLiteral("Không đọc được tệp ảnh"));
@@ -611,8 +627,10 @@ QCoro::Task<> ProductEditorSheet::runSave(QPointer<ProductEditorSheet> self) {
             const QByteArray bytes = *self->m_imageState.newPicture;
             try {
                 QString url;
-                if (file) url = co_await images.uploadFile(*file);
-                else url = co_await images.uploadBytes(bytes);
+                if (file)
+                    url = co_await images.uploadFile(*file);
+                else
+                    url = co_await images.uploadBytes(bytes);
                 if (!self) {
                     removePicture(url);
                     co_return;
@@ -739,8 +757,10 @@ QCoro::Task<> ProductEditorSheet::runDelete(QPointer<ProductEditorSheet> self) {
 // ---------------------------------------------------------------------------------------------- topping links
 
 void ProductEditorSheet::loadLinks() {
-    if (m_wasTopping) runLoadMainProducts(QPointer<ProductEditorSheet>(this), m_productId);
-    else runLoadToppings(QPointer<ProductEditorSheet>(this), m_productId);
+    if (m_wasTopping)
+        runLoadMainProducts(QPointer<ProductEditorSheet>(this), m_productId);
+    else
+        runLoadToppings(QPointer<ProductEditorSheet>(this), m_productId);
 }
 
 QCoro::Task<> ProductEditorSheet::runLoadToppings(QPointer<ProductEditorSheet> self, QString productId) {
@@ -791,15 +811,19 @@ void ProductEditorSheet::toggleProductLink(const QString &productId) {
     runToggleLink(QPointer<ProductEditorSheet>(this), productId, m_productId, !m_linkedProducts.contains(productId));
 }
 
-QCoro::Task<> ProductEditorSheet::runToggleLink(QPointer<ProductEditorSheet> self, QString productId,
-                                                QString toppingId, bool link) {
+QCoro::Task<> ProductEditorSheet::runToggleLink(QPointer<ProductEditorSheet> self, QString productId, QString toppingId,
+                                                bool link) {
     const ToppingLinkRepository links = self->m_links;
     try {
-        if (link) co_await links.link(productId, toppingId);
-        else co_await links.unlink(productId, toppingId);
+        if (link)
+            co_await links.link(productId, toppingId);
+        else
+            co_await links.unlink(productId, toppingId);
         if (!self) co_return;
-        if (link) self->m_linkedProducts.insert(productId);
-        else self->m_linkedProducts.remove(productId);
+        if (link)
+            self->m_linkedProducts.insert(productId);
+        else
+            self->m_linkedProducts.remove(productId);
         self->renderLinks();
     } catch (...) {
         const QString text = platform::errorText(std::current_exception());
@@ -842,8 +866,10 @@ void ProductEditorSheet::renderLinks() {
     const bool line = isEdit() && !m_wasTopping && !m_topping;
     m_linkedLine->setVisible(line);
     if (line) {
-        if (m_linksLoading) m_linkedLine->setText(QStringLiteral("Đang tải topping..."));
-        else if (!m_linksError.isEmpty()) m_linkedLine->setText(QStringLiteral("Lỗi: ") + m_linksError);
+        if (m_linksLoading)
+            m_linkedLine->setText(QStringLiteral("Đang tải topping..."));
+        else if (!m_linksError.isEmpty())
+            m_linkedLine->setText(QStringLiteral("Lỗi: ") + m_linksError);
         else
             m_linkedLine->setText(QString::number(m_linkedToppings.size()) +
                                   QStringLiteral(" topping đang gắn — Nhấn nút Topping trên thẻ để chỉnh"));

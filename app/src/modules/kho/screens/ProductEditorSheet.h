@@ -35,11 +35,11 @@ public:
     static inline const QStringList kFixedCategories = {QStringLiteral("Đồ ăn"), QStringLiteral("Đồ uống"),
                                                         QStringLiteral("Tráng miệng"), QStringLiteral("Combo"),
                                                         QStringLiteral("Nguyên liệu")};
-    static inline const QStringList kUnits = {QStringLiteral("phần"), QStringLiteral("ly"), QStringLiteral("tô"),
+    static inline const QStringList kUnits = {QStringLiteral("phần"), QStringLiteral("ly"),  QStringLiteral("tô"),
                                               QStringLiteral("cái"),  QStringLiteral("hộp"), QStringLiteral("kg"),
                                               QStringLiteral("g"),    QStringLiteral("lít")};
-    static inline const QStringList kToppingUnits = {QStringLiteral("viên"), QStringLiteral("phần"),
-                                                     QStringLiteral("ml"),   QStringLiteral("g"),
+    static inline const QStringList kToppingUnits = {QStringLiteral("viên"),  QStringLiteral("phần"),
+                                                     QStringLiteral("ml"),    QStringLiteral("g"),
                                                      QStringLiteral("muỗng"), QStringLiteral("thìa")};
 
     explicit ProductEditorSheet(std::optional<StockItem> product, QWidget *parent = nullptr);
@@ -77,7 +77,7 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QString headerName() const;
     // Topping links: the line of a main product, the section of a topping.
-    QString linkedLine() const; // "" when hidden
+    QString linkedLine() const;    // "" when hidden
     QStringList linkChips() const; // "<name>" or "✓ <name>"
     bool isLinkSectionShown() const;
 
@@ -117,12 +117,12 @@ private:
     QString m_station = QStringLiteral("bep_nong");
     bool m_topping = false;
     QStringList m_customCategories;
-    QSet<QString> m_droppedCategories; // taken off this sheet's list by their remove mark
+    QSet<QString> m_droppedCategories; // taken off this sheet's list by their remove mark (composed names)
     bool m_saving = false;
 
     // picture
     ProductImageState m_imageState;
-    std::optional<QString> m_pickedFile; // the new picture came from this file
+    std::optional<QString> m_pickedFile;  // the new picture came from this file
     std::optional<QString> m_uploadedUrl; // the new picture's upload, not yet saved with the product
     ProductImageService m_images;
     DishImageSearch m_search;

@@ -2,14 +2,16 @@
 
 #include "core/utils/DecimalText.h"
 #include "core/utils/Diacritics.h"
+#include "core/utils/NameText.h"
 #include "modules/kho/rules/InventoryRules.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 
 namespace app::khopro {
 
 const QStringList &recipeCategories() {
-    static const QStringList list{QStringLiteral("Món chính"), QStringLiteral("Khai vị"), QStringLiteral("Tráng miệng"),
-                                  QStringLiteral("Đồ uống"), QStringLiteral("Súp & Cháo"), QStringLiteral("Khác")};
+    static const QStringList list{QStringLiteral("Món chính"),   QStringLiteral("Khai vị"),
+                                  QStringLiteral("Tráng miệng"), QStringLiteral("Đồ uống"),
+                                  QStringLiteral("Súp & Cháo"),  QStringLiteral("Khác")};
     return list;
 }
 
@@ -20,23 +22,23 @@ const QStringList &servingUnits() {
 }
 
 const QStringList &lineUnits() {
-    static const QStringList list{QStringLiteral("gram"),  QStringLiteral("kg"),  QStringLiteral("ml"),
+    static const QStringList list{QStringLiteral("gram"),  QStringLiteral("kg"),    QStringLiteral("ml"),
                                   QStringLiteral("lít"),   QStringLiteral("chiếc"), QStringLiteral("cái"),
                                   QStringLiteral("muỗng"), QStringLiteral("chén")};
     return list;
 }
 
 const QStringList &categoryChips() {
-    static const QStringList list{QStringLiteral("Tất cả"),      QStringLiteral("Món chính"),
-                                  QStringLiteral("Khai vị"),     QStringLiteral("Tráng miệng"),
-                                  QStringLiteral("Đồ uống"),     QStringLiteral("Súp & Cháo"),
+    static const QStringList list{QStringLiteral("Tất cả"),       QStringLiteral("Món chính"),
+                                  QStringLiteral("Khai vị"),      QStringLiteral("Tráng miệng"),
+                                  QStringLiteral("Đồ uống"),      QStringLiteral("Súp & Cháo"),
                                   QStringLiteral("🧋 Topping"), QStringLiteral("Khác")};
     return list;
 }
 
 QStringList choicesWith(const QStringList &choices, const std::optional<QString> &current) {
     QStringList out = choices;
-    if (current && !current->isEmpty() && !choices.contains(*current)) out << *current;
+    if (current && !current->isEmpty() && !containsName(choices, *current)) out << *current;
     return out;
 }
 
@@ -78,9 +80,7 @@ bool borderMarked(double stockQty, double minStock) { return minStock > 0 && sto
 
 QString stockText(double stockQty, const QString &unit) { return kho::stockLine(stockQty, unit); }
 
-QString shownUnit(const StockItem &product) {
-    return product.unit.isEmpty() ? QStringLiteral("phần") : product.unit;
-}
+QString shownUnit(const StockItem &product) { return product.unit.isEmpty() ? QStringLiteral("phần") : product.unit; }
 
 bool nameMatches(const QString &name, const QString &search) { return containsSearch(name, search); }
 
@@ -96,7 +96,7 @@ QList<RecipeModel> filteredRecipes(const QList<RecipeModel> &recipes, const QStr
     QList<RecipeModel> out;
     for (const RecipeModel &r : recipes) {
         if (!nameMatches(r.name, search)) continue;
-        if (category && r.category != *category) continue;
+        if (category && !sameName(r.category.value_or(QString()), *category)) continue;
         out << r;
     }
     return out;

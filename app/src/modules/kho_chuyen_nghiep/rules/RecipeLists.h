@@ -20,7 +20,7 @@ const QStringList &servingUnits();
 const QStringList &lineUnits();
 const QStringList &categoryChips();
 // `choices`, with `current` as an entry of its own at the end when it is set and not one of them (a stored value
-// outside the list is shown and kept as it is).
+// outside the list is shown and kept as it is; one that is an entry with its accents typed otherwise is that entry).
 QStringList choicesWith(const QStringList &choices, const std::optional<QString> &current);
 
 // "ingredient" and "semi_finished" products are ingredients.

@@ -1,7 +1,8 @@
 #pragma once
 // Recipe units. "kg" is 1000 "gram" and "lít" is 1000 "ml"; a unit converts only within its kind, and any other
 // word ("cái", "phần", "chén" …) only to itself. Words are compared exactly (case and accents count: "Kg" is a
-// word of its own). The back end's private.convert_unit (migration 0110) follows the same table.
+// word of its own), composed: an accent typed as a combining mark is the same word. The back end's
+// private.convert_unit (migrations 0110, 0115) follows the same table.
 #include <QString>
 #include <optional>
 

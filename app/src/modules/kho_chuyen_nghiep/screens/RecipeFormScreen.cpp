@@ -6,6 +6,7 @@
 #include "core/theme/KhoTheme.h"
 #include "core/utils/CompactMoney.h"
 #include "core/utils/DecimalText.h"
+#include "core/utils/NameText.h"
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "modules/kho_chuyen_nghiep/providers/KhoProProviders.h"
@@ -76,10 +77,11 @@ RecipeFormScreen::RecipeFormScreen(std::optional<RecipeModel> recipe, QWidget *p
     m_appBarSave = new QPushButton(QStringLiteral("LƯU"), bar);
     m_appBarSave->setObjectName(QStringLiteral("recipeFormAppBarSave"));
     m_appBarSave->setCursor(Qt::PointingHandCursor);
-    m_appBarSave->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                               " font-weight: 800; font-size: 14px; min-height: 36px; padding: 0 12px; }"
-                                               " QPushButton:disabled { color: %2; }")
-                                    .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::white, 0.4)));
+    m_appBarSave->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                       " font-weight: 800; font-size: 14px; min-height: 36px; padding: 0 12px; }"
+                       " QPushButton:disabled { color: %2; }")
+            .arg(AppColors::css(AppColors::white), AppColors::css(AppColors::white, 0.4)));
     connect(m_appBarSave, &QPushButton::clicked, this, &RecipeFormScreen::submit);
     bar->addWidget(m_appBarSave);
     root->addWidget(bar);
@@ -127,9 +129,9 @@ QWidget *RecipeFormScreen::buildInfo(QWidget *parent) {
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    m_category = khoCombo(choicesWith(recipeCategories(), m_categoryValue), QStringLiteral("Danh mục"), box,
-                          QStringLiteral("recipeCategory"));
-    if (m_categoryValue) m_category->setCurrentIndex(m_category->findText(*m_categoryValue));
+    const QStringList categories = choicesWith(recipeCategories(), m_categoryValue);
+    m_category = khoCombo(categories, QStringLiteral("Danh mục"), box, QStringLiteral("recipeCategory"));
+    if (m_categoryValue) m_category->setCurrentIndex(int(indexOfName(categories, *m_categoryValue)));
     connect(m_category, &QComboBox::activated, this, [this](int i) {
         m_categoryValue = m_category->itemText(i);
         refresh();
@@ -145,9 +147,9 @@ QWidget *RecipeFormScreen::buildInfo(QWidget *parent) {
     m_servingSizeError = fieldError(box, QStringLiteral("recipeServingSizeError"));
     sizeCol->addWidget(m_servingSizeError);
     row->addLayout(sizeCol, 2);
-    m_servingUnit = khoCombo(choicesWith(servingUnits(), m_servingUnitValue), QString(), box,
-                             QStringLiteral("recipeServingUnit"));
-    m_servingUnit->setCurrentIndex(m_servingUnit->findText(m_servingUnitValue));
+    const QStringList units = choicesWith(servingUnits(), m_servingUnitValue);
+    m_servingUnit = khoCombo(units, QString(), box, QStringLiteral("recipeServingUnit"));
+    m_servingUnit->setCurrentIndex(int(indexOfName(units, m_servingUnitValue)));
     connect(m_servingUnit, &QComboBox::activated, this, [this](int i) {
         m_servingUnitValue = m_servingUnit->itemText(i);
         refresh();
@@ -366,7 +368,9 @@ void RecipeFormScreen::refresh() {
     m_appBarSave->setVisible(!m_name->text().trimmed().isEmpty() && !m_lines.isEmpty());
     m_appBarSave->setEnabled(ok);
     m_save->setEnabled(ok);
-    m_save->setText(m_saving ? QString() : m_recipe ? QStringLiteral("Cập nhật công thức") : QStringLiteral("Lưu công thức"));
+    m_save->setText(m_saving   ? QString()
+                    : m_recipe ? QStringLiteral("Cập nhật công thức")
+                               : QStringLiteral("Lưu công thức"));
     m_saveSpinner->setVisible(m_saving);
 }
 
@@ -412,7 +416,8 @@ QCoro::Task<> RecipeFormScreen::runSubmit(QPointer<RecipeFormScreen> self) {
         auto *nav = platform::ui::Navigator::of(self);
         if (nav) nav->closeRoute(self, std::any(true));
         if (window)
-            platform::ui::Snack::success(window, QStringLiteral("Đã lưu công thức \"") + typedName + QStringLiteral("\""));
+            platform::ui::Snack::success(window,
+                                         QStringLiteral("Đã lưu công thức \"") + typedName + QStringLiteral("\""));
         co_return;
     } catch (const std::exception &e) {
         if (self) platform::ui::Snack::error(self, QStringLiteral("Lỗi: ") + platform::errorText(e));

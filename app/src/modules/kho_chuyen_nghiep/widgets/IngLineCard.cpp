@@ -1,6 +1,7 @@
 #include "modules/kho_chuyen_nghiep/widgets/IngLineCard.h"
 
 #include "core/theme/AppEmoji.h"
+#include "core/utils/NameText.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/KhoTheme.h"
 #include "core/theme/ShadowStyle.h"
@@ -116,9 +117,10 @@ IngLineCard::IngLineCard(std::shared_ptr<IngLine> line, QList<StockItem> stockIt
     m_help->setToolTip(QStringLiteral("Hao phí sơ chế là gì?"));
     m_help->setFixedSize(24, 24);
     m_help->setCursor(Qt::PointingHandCursor);
-    m_help->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                         " min-height: 24px; max-height: 24px; min-width: 24px; padding: 0; font-weight: 800; }")
-                              .arg(AppColors::css(palette::purpleTint), AppColors::css(palette::purple)));
+    m_help->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " min-height: 24px; max-height: 24px; min-width: 24px; padding: 0; font-weight: 800; }")
+            .arg(AppColors::css(palette::purpleTint), AppColors::css(palette::purple)));
     connect(m_help, &QPushButton::clicked, this, [this] { showWasteHelp(this); });
     waste->addWidget(m_help);
     m_waste = new QLineEdit(m_line->wasteText, this);
@@ -165,8 +167,9 @@ void IngLineCard::fillIngredients() {
 
 void IngLineCard::fillUnits() {
     m_unit->clear();
-    m_unit->addItems(choicesWith(lineUnits(), m_line->unit));
-    m_unit->setCurrentIndex(m_unit->findText(m_line->unit));
+    const QStringList units = choicesWith(lineUnits(), m_line->unit);
+    m_unit->addItems(units);
+    m_unit->setCurrentIndex(int(indexOfName(units, m_line->unit)));
 }
 
 void IngLineCard::refresh() {
@@ -196,10 +199,10 @@ void IngLineCard::refresh() {
         m_cost->clear();
         m_cost->hide();
     }
-    m_waste->setStyleSheet(KhoTheme::inputDecoration(QStringLiteral("0")).styleSheet() +
-                           (wasted ? QStringLiteral("\nQLineEdit { color: %1; font-weight: 700; }")
-                                         .arg(AppColors::css(palette::amber))
-                                   : QString()));
+    m_waste->setStyleSheet(
+        KhoTheme::inputDecoration(QStringLiteral("0")).styleSheet() +
+        (wasted ? QStringLiteral("\nQLineEdit { color: %1; font-weight: 700; }").arg(AppColors::css(palette::amber))
+                : QString()));
     m_wasteChip->setVisible(wasted);
     m_wasteHint->setVisible(!wasted);
     if (wasted)
@@ -208,8 +211,7 @@ void IngLineCard::refresh() {
 }
 
 bool IngLineCard::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_waste && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, m_waste, &QLineEdit::selectAll);
+    if (watched == m_waste && event->type() == QEvent::FocusIn) QTimer::singleShot(0, m_waste, &QLineEdit::selectAll);
     return QFrame::eventFilter(watched, event);
 }
 
@@ -233,7 +235,8 @@ const QList<WasteRow> &wasteRows() {
         {QStringLiteral("Hành, tỏi, ớt"), QStringLiteral("10 – 15%"), {}},
         {QStringLiteral("Thịt heo, thịt bò"), QStringLiteral("10 – 20%"),
          QStringLiteral("Tính cho thịt nạc đã phi lê. Còn xương/mỡ nhiều: 25–30%")},
-        {QStringLiteral("Gà nguyên con"), QStringLiteral("30 – 35%"), QStringLiteral("Sau khi bỏ đầu, chân, lòng, vặt lông")},
+        {QStringLiteral("Gà nguyên con"), QStringLiteral("30 – 35%"),
+         QStringLiteral("Sau khi bỏ đầu, chân, lòng, vặt lông")},
         {QStringLiteral("Cá nguyên con"), QStringLiteral("15 – 25%"),
          QStringLiteral("Chỉ đánh vảy + mổ ruột (kho, chiên, hấp). Nếu lọc phi lê: 50–65%")},
         {QStringLiteral("Tôm (bóc vỏ, bỏ đầu)"), QStringLiteral("35 – 45%"),
@@ -260,8 +263,8 @@ QWidget *wasteRowWidget(const WasteRow &row, QWidget *parent) {
     line->addWidget(chip(row.range, palette::blue, w, QStringLiteral("wasteRowRange")));
     col->addLayout(line);
     if (!row.note.isEmpty()) {
-        QLabel *note = textLabel(QStringLiteral("↳ ") + row.note, 11, 400, palette::subtle, w,
-                                 QStringLiteral("wasteRowNote"));
+        QLabel *note =
+            textLabel(QStringLiteral("↳ ") + row.note, 11, 400, palette::subtle, w, QStringLiteral("wasteRowNote"));
         note->setStyleSheet(note->styleSheet() + QStringLiteral(" font-style: italic;"));
         note->setWordWrap(true);
         note->setContentsMargins(16, 0, 0, 0);
@@ -335,8 +338,8 @@ void showWasteHelp(QWidget *context) {
                                                "• Hệ thống trừ kho: 200 ÷ 0.8 = 250g/tô ✓"),
                                 QStringLiteral("wasteExampleRecipe"));
     using Cell = ReflowBox::Cell;
-    exSides->setArrangements({{{Cell{{stockSide}, 1}, Cell{{recipeSide}, 1}}}, {{Cell{{stockSide}, 1}},
-                                                                                 {Cell{{recipeSide}, 1}}}});
+    exSides->setArrangements(
+        {{{Cell{{stockSide}, 1}, Cell{{recipeSide}, 1}}}, {{Cell{{stockSide}, 1}}, {Cell{{recipeSide}, 1}}}});
     ex->addWidget(exSides);
 
     QVBoxLayout *rates = nullptr;
@@ -346,14 +349,16 @@ void showWasteHelp(QWidget *context) {
     rates->addWidget(ratesHead);
     for (const WasteRow &row : wasteRows()) rates->addWidget(wasteRowWidget(row, body));
 
-    col->addWidget(iconNote(QStringLiteral("bulb"),
-                            QStringLiteral("Đây là định lượng chuẩn của ngành F&B. Chi phí hao phí sơ chế được tính vào "
-                                           "giá vốn và khách hàng sẽ gánh chịu phần này thông qua giá bán menu."),
-                            palette::subtle, body, QStringLiteral("wasteHelpTip")));
-    col->addWidget(iconNote(QStringLiteral("science"),
-                            QStringLiteral("Bảng trên chỉ để tham khảo. Nên tự cân đo thực tế sau khi sơ chế nguyên liệu "
-                                           "tại bếp để ra tỷ lệ % chính xác cho quán mình."),
-                            palette::amber, body, QStringLiteral("wasteHelpCaution")));
+    col->addWidget(
+        iconNote(QStringLiteral("bulb"),
+                 QStringLiteral("Đây là định lượng chuẩn của ngành F&B. Chi phí hao phí sơ chế được tính vào "
+                                "giá vốn và khách hàng sẽ gánh chịu phần này thông qua giá bán menu."),
+                 palette::subtle, body, QStringLiteral("wasteHelpTip")));
+    col->addWidget(
+        iconNote(QStringLiteral("science"),
+                 QStringLiteral("Bảng trên chỉ để tham khảo. Nên tự cân đo thực tế sau khi sơ chế nguyên liệu "
+                                "tại bếp để ra tỷ lệ % chính xác cho quán mình."),
+                 palette::amber, body, QStringLiteral("wasteHelpCaution")));
     auto *ok = new QPushButton(QStringLiteral("Đã hiểu"), dialog);
     ok->setObjectName(QStringLiteral("wasteHelpOk"));
     ok->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "modules/ops/models/OpsReportData.h"
 
 #include "core/models/RowReader.h"
+#include "core/utils/NameText.h"
 
 #include <algorithm>
 
@@ -45,9 +46,9 @@ OpsReportData OpsReportData::fromLogs(const QList<OpsDailyLogModel> &logs,
         QString label = allRolesLabel();
         const auto t = templates.constFind(log.templateId);
         if (t != templates.constEnd() && t->storeRoleId) label = roleNames.value(*t->storeRoleId, otherRoleLabel());
-        auto r = roleIndex.constFind(label);
+        auto r = roleIndex.constFind(nameKey(label)); // one row for a name however its accents were typed
         if (r == roleIndex.constEnd()) {
-            r = roleIndex.insert(label, report.byRole.size());
+            r = roleIndex.insert(nameKey(label), report.byRole.size());
             report.byRole.append(OpsRoleReport{label, {}});
         }
         report.byRole[*r].logs.append(log);
@@ -57,8 +58,9 @@ OpsReportData OpsReportData::fromLogs(const QList<OpsDailyLogModel> &logs,
     report.completed = countStatus(logs, QStringLiteral("completed"));
     report.missed = countStatus(logs, QStringLiteral("missed"));
     report.pending = countStatus(logs, QStringLiteral("pending"));
-    std::stable_sort(report.byStaff.begin(), report.byStaff.end(),
-                     [](const OpsStaffReport &a, const OpsStaffReport &b) { return a.completionPct() > b.completionPct(); });
+    std::stable_sort(
+        report.byStaff.begin(), report.byStaff.end(),
+        [](const OpsStaffReport &a, const OpsStaffReport &b) { return a.completionPct() > b.completionPct(); });
     std::stable_sort(report.byRole.begin(), report.byRole.end(), [](const OpsRoleReport &a, const OpsRoleReport &b) {
         return QString::compare(a.roleName, b.roleName, Qt::CaseSensitive) < 0;
     });

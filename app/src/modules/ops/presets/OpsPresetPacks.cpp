@@ -1,13 +1,14 @@
 #include "modules/ops/presets/OpsPresetPacks.h"
 
 #include "core/repositories/RepositoryHelpers.h"
+#include "core/utils/NameText.h"
 
 #include <QHash>
 
 namespace app::ops {
 
 QList<OpsPresetTask> presetTasksFor(const QString &roleName) {
-    const QString wanted = roleName.toLower();
+    const QString wanted = nameKey(roleName).toLower();
     QList<OpsPresetTask> out;
     for (const OpsPresetTask &task : opsPresetTasks())
         if (task.roleName.toLower() == wanted) out << task;
@@ -16,8 +17,8 @@ QList<OpsPresetTask> presetTasksFor(const QString &roleName) {
 
 QList<Json> presetTemplateRows(const QString &roleName, const QList<OpsRoleModel> &roles, const QString &storeId,
                                const QString &createdAt, const std::function<QString()> &newId) {
-    QHash<QString, QString> roleIds;  // lower-cased name → id; a later equal name replaces an earlier one
-    for (const OpsRoleModel &role : roles) roleIds.insert(role.name.toLower(), role.id);
+    QHash<QString, QString> roleIds; // composed, lower-cased name → id; a later equal name replaces an earlier one
+    for (const OpsRoleModel &role : roles) roleIds.insert(nameKey(role.name).toLower(), role.id);
 
     QList<Json> rowsOut;
     int order = 0;

@@ -1,6 +1,7 @@
 #include "modules/ops/rules/OpsConfigRules.h"
 
 #include "core/theme/AppColors.h"
+#include "core/utils/NameText.h"
 #include "modules/ops/models/OpsText.h"
 
 #include <QHash>
@@ -14,11 +15,12 @@ QList<OpsTemplateGroup> groupByRole(const QList<OpsTaskTemplateModel> &templates
     QHash<QString, int> index;
     for (const OpsTaskTemplateModel &t : templates) {
         const QString name = t.roleName.value_or(fallback);
-        if (!index.contains(name)) {
-            index.insert(name, int(groups.size()));
+        const QString key = nameKey(name); // one group for a name however its accents were typed
+        if (!index.contains(key)) {
+            index.insert(key, int(groups.size()));
             groups.append(OpsTemplateGroup{name, {}});
         }
-        groups[index.value(name)].templates.append(t);
+        groups[index.value(key)].templates.append(t);
     }
     std::sort(groups.begin(), groups.end(), [](const OpsTemplateGroup &a, const OpsTemplateGroup &b) {
         return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
@@ -31,7 +33,7 @@ int distinctRoleNames(const QList<OpsTaskTemplateModel> &templates) {
     bool withoutName = false;
     for (const OpsTaskTemplateModel &t : templates) {
         if (t.roleName)
-            names.insert(*t.roleName);
+            names.insert(nameKey(*t.roleName));
         else
             withoutName = true;
     }
@@ -45,7 +47,7 @@ int assignedCount(const QList<OpsTaskTemplateModel> &templates) {
 
 QColor listGroupColor(const QString &groupName, const QList<OpsRoleModel> &roles) {
     for (const OpsRoleModel &role : roles)
-        if (role.name == groupName) return role.colorValue();
+        if (sameName(role.name, groupName)) return role.colorValue();
     return AppColors::color(AppColors::ops::normal);
 }
 

@@ -18,6 +18,7 @@
 #include "core/theme/CartAnimationHelper.h"
 #include "core/utils/Diacritics.h"
 #include "core/utils/MoneyText.h"
+#include "core/utils/NameText.h"
 #include "modules/pos/PosText.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/screens/CartPanel.h"
@@ -501,7 +502,7 @@ void PosScreen::renderChips(const QStringList &labels) {
         }
         m_chipRow->addStretch(1);
     }
-    for (int i = 0; i < m_pills.size(); ++i) m_pills[i]->setSelected(labels[i] == m_category);
+    for (int i = 0; i < m_pills.size(); ++i) m_pills[i]->setSelected(sameName(labels[i], m_category));
 }
 
 void PosScreen::renderProducts(bool fromFeed) {
@@ -518,19 +519,21 @@ void PosScreen::renderProducts(bool fromFeed) {
     }
     m_productFaces->setCurrentIndex(kList);
 
-    // Chips: "Tất cả" and the categories in the order they first occur.
+    // Chips: "Tất cả" and the categories in the order they first occur (one chip for a name however its accents
+    // were typed, as first written).
     QStringList categories;
     for (const ProductModel &p : *all) {
         const QString c = p.category.value_or(QString());
-        if (!c.isEmpty() && !categories.contains(c)) categories << c;
+        if (!c.isEmpty()) categories << c;
     }
-    renderChips(QStringList{QStringLiteral("Tất cả")} + categories);
+    renderChips(QStringList{QStringLiteral("Tất cả")} + distinctNames(categories));
 
     QList<ProductModel> shown;
     for (const ProductModel &p : *all) {
         const bool matches = m_searchText.isEmpty() || containsSearch(p.name, m_searchText) ||
                              (p.sku && containsSearch(*p.sku, m_searchText));
-        const bool inChip = m_category == QStringLiteral("Tất cả") || p.category.value_or(QString()) == m_category;
+        const bool inChip =
+            m_category == QStringLiteral("Tất cả") || sameName(p.category.value_or(QString()), m_category);
         if (matches && inChip) shown << p;
     }
     auto *bodies = static_cast<QStackedWidget *>(m_gridScroll->parentWidget());
@@ -576,17 +579,18 @@ void PosScreen::renderProducts(bool fromFeed) {
         if (!card->isOutOfStock()) platform::ui::anim::fade(card, 0, 1, fadeMs, QEasingCurve::OutCubic, delayMs);
     };
     if (m_category == QStringLiteral("Tất cả")) {
-        QStringList groups;
+        QStringList groups; // each group's name as first written
         QHash<QString, QList<ProductModel>> byGroup;
         for (const ProductModel &p : shown) {
             const QString g = p.category.value_or(QString()).isEmpty() ? QStringLiteral("Khac") : *p.category;
-            if (!byGroup.contains(g)) groups << g;
-            byGroup[g] << p;
+            if (!byGroup.contains(nameKey(g))) groups << g;
+            byGroup[nameKey(g)] << p;
         }
         int n = 0;
         for (const QString &g : groups) {
-            m_grid->addHeading(g, int(byGroup[g].size()));
-            for (const ProductModel &p : byGroup[g]) addCard(p, 30 * n++, 220);
+            const QList<ProductModel> &group = byGroup[nameKey(g)];
+            m_grid->addHeading(g, int(group.size()));
+            for (const ProductModel &p : group) addCard(p, 30 * n++, 220);
         }
     } else {
         int i = 0;

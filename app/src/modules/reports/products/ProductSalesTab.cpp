@@ -1,6 +1,7 @@
 #include "modules/reports/products/ProductSalesTab.h"
 
 #include "core/providers/DashboardProviders.h"
+#include "core/utils/NameText.h"
 #include "modules/reports/products/ProductRankCard.h"
 #include "modules/reports/products/ProductRankRules.h"
 #include "modules/reports/revenue/RevenuePieces.h"
@@ -114,7 +115,7 @@ QWidget *ProductSalesTab::categoryRow(QWidget *parent) {
     connect(all, &QPushButton::clicked, this, [this] { chooseCategory(std::nullopt); });
     row->addWidget(all);
     for (const QString &name : m_held.categories) {
-        QPushButton *pill = catPill(name, m_category == name, strip);
+        QPushButton *pill = catPill(name, m_category && sameName(*m_category, name), strip);
         connect(pill, &QPushButton::clicked, this, [this, name] { chooseCategory(name); });
         row->addWidget(pill);
     }

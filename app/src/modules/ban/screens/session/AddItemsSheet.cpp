@@ -4,6 +4,7 @@
 #include "core/providers/SharedCells.h"
 #include "core/theme/AppColors.h"
 #include "core/theme/AppEmoji.h"
+#include "core/utils/NameText.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/CartAnimationHelper.h"
 #include "core/utils/MoneyText.h"
@@ -53,7 +54,8 @@ QString chipCss(bool on, QRgb onColor) {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
                           " min-height: 28px; padding: 0 12px; font-size: 12px; font-weight: 600; }")
         .arg(on ? AppColors::css(onColor) : AppColors::css(AppColors::white),
-             on ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy), AppColors::css(AppColors::tables::cardLine));
+             on ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy),
+             AppColors::css(AppColors::tables::cardLine));
 }
 
 QToolButton *stepButton(const QString &icon, const QString &name, QWidget *parent) {
@@ -61,8 +63,9 @@ QToolButton *stepButton(const QString &icon, const QString &name, QWidget *paren
     b->setObjectName(name);
     b->setIcon(AppIcons::icon(icon, AppColors::color(AppColors::deepNavy), 18));
     b->setFixedSize(30, 30);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                         .arg(AppColors::css(AppColors::tables::softFace), AppColors::css(AppColors::tables::cardLine)));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(AppColors::css(AppColors::tables::softFace), AppColors::css(AppColors::tables::cardLine)));
     return b;
 }
 
@@ -143,8 +146,9 @@ AddItemsSheet::AddItemsSheet(QString sessionId, QWidget *parent) : QFrame(parent
     receipt->setPixmap(AppIcons::pixmap(QStringLiteral("receipt"), AppColors::color(AppColors::deepNavy), 20));
     sum->addWidget(receipt);
     m_count = text(QString(), 12, 700, QStringLiteral("white"), m_summary);
-    m_count->setStyleSheet(m_count->styleSheet() + QStringLiteral(" background: %1; border-radius: 8px; padding: 2px 8px;")
-                                                       .arg(AppColors::css(AppColors::deepNavy)));
+    m_count->setStyleSheet(m_count->styleSheet() +
+                           QStringLiteral(" background: %1; border-radius: 8px; padding: 2px 8px;")
+                               .arg(AppColors::css(AppColors::deepNavy)));
     sum->addWidget(m_count);
     auto *details = new QPushButton(AppIcons::icon(QStringLiteral("cart"), AppColors::color(AppColors::deepNavy), 16),
                                     QStringLiteral("Xem chi tiết"), m_summary);
@@ -224,7 +228,7 @@ void AddItemsSheet::rebuild() {
     for (const QString &chip : m_chipTexts) {
         auto *b = platform::ui::writtenButton(chip, m_chipRow->widget());
         b->setObjectName(QStringLiteral("categoryChip"));
-        b->setStyleSheet(chipCss(chip == m_category, AppColors::deepNavy));
+        b->setStyleSheet(chipCss(sameName(chip, m_category), AppColors::deepNavy));
         connect(b, &QPushButton::clicked, this, [this, chip] { selectCategory(chip); });
         m_chipRow->row()->addWidget(b);
     }
@@ -237,8 +241,8 @@ void AddItemsSheet::rebuild() {
     list->setSpacing(8);
     m_shown.clear();
     if (!all) {
-        list->addWidget(value.hasError() ? static_cast<QWidget *>(centredText(
-                                               QStringLiteral("productsError"), platform::errorText(value.error()), host))
+        list->addWidget(value.hasError() ? static_cast<QWidget *>(centredText(QStringLiteral("productsError"),
+                                                                              platform::errorText(value.error()), host))
                                          : centredProgress(host));
     } else {
         m_shown = filterProducts(*all, m_category, m_searchText);
@@ -268,13 +272,15 @@ void AddItemsSheet::renderBar() {
     m_count->setText(QString::number(count) + QStringLiteral(" món"));
     m_total->setText(QStringLiteral("Tổng cộng: ") + fmtVnd(m_cart.total(list)));
     m_confirm->setEnabled(!m_saving);
-    m_confirm->setText(count == 0 ? QStringLiteral("Quay lại Bàn")
-                                  : QStringLiteral("Xác nhận • Thêm ") + QString::number(count) + QStringLiteral(" món"));
+    m_confirm->setText(count == 0
+                           ? QStringLiteral("Quay lại Bàn")
+                           : QStringLiteral("Xác nhận • Thêm ") + QString::number(count) + QStringLiteral(" món"));
     setButtonBusy(m_confirm, m_saving);
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                            " min-height: 50px; font-size: 15px; font-weight: 800; }")
-                                 .arg(count == 0 ? AppColors::css(AppColors::tables::softFace) : AppColors::css(AppColors::deepNavy),
-                                      count == 0 ? AppColors::css(AppColors::mutedGrey) : QStringLiteral("white")));
+    m_confirm->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " min-height: 50px; font-size: 15px; font-weight: 800; }")
+            .arg(count == 0 ? AppColors::css(AppColors::tables::softFace) : AppColors::css(AppColors::deepNavy),
+                 count == 0 ? AppColors::css(AppColors::mutedGrey) : QStringLiteral("white")));
 }
 
 QString AddItemsSheet::confirmText() const { return m_confirm->text(); }
@@ -287,10 +293,11 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("productRow"));
     card->setProperty("productId", product.id);
-    card->setStyleSheet(QStringLiteral("#productRow { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(q >= 1 ? AppColors::css(AppColors::translucent(AppColors::warmOrange, 18))
-                                        : AppColors::css(AppColors::white),
-                                 q >= 1 ? AppColors::css(AppColors::warmOrange) : AppColors::css(AppColors::tables::cardLine)));
+    card->setStyleSheet(
+        QStringLiteral("#productRow { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(q >= 1 ? AppColors::css(AppColors::translucent(AppColors::warmOrange, 18))
+                        : AppColors::css(AppColors::white),
+                 q >= 1 ? AppColors::css(AppColors::warmOrange) : AppColors::css(AppColors::tables::cardLine)));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(10, 8, 10, 8);
     auto *line = new QHBoxLayout;
@@ -309,15 +316,16 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     if (out) {
         QLabel *badge = text(QStringLiteral("TẠM HẾT"), 10, 800, QStringLiteral("white"), card);
         badge->setObjectName(QStringLiteral("outOfStock"));
-        badge->setStyleSheet(badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 1px 6px;")
-                                                       .arg(AppColors::css(AppColors::tables::occupied)));
+        badge->setStyleSheet(badge->styleSheet() +
+                             QStringLiteral(" background: %1; border-radius: 6px; padding: 1px 6px;")
+                                 .arg(AppColors::css(AppColors::tables::occupied)));
         nameLine->addWidget(badge, 0, Qt::AlignTop);
     }
     nameLine->addStretch(1);
     names->addLayout(nameLine);
     const double extra = m_cart.optionSum(product.id);
-    QLabel *price = text(extra > 0 ? fmtVnd(product.sellPrice) + QStringLiteral(" +") + fmtVnd(extra) + QStringLiteral(" = ") +
-                                         fmtVnd(product.sellPrice + extra)
+    QLabel *price = text(extra > 0 ? fmtVnd(product.sellPrice) + QStringLiteral(" +") + fmtVnd(extra) +
+                                         QStringLiteral(" = ") + fmtVnd(product.sellPrice + extra)
                                    : fmtVnd(product.sellPrice),
                          12, 600, AppColors::css(extra > 0 ? AppColors::warmOrange : AppColors::mutedGrey), card);
     price->setObjectName(QStringLiteral("productPrice"));
@@ -331,16 +339,19 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     if (q == 0) {
         QToolButton *add = stepButton(QStringLiteral("add"), QStringLiteral("productAdd"), card);
         add->setEnabled(!out);
-        connect(add, &QToolButton::pressed, this, [this, id, add] { addOne(id, add->mapToGlobal(add->rect().center())); });
+        connect(add, &QToolButton::pressed, this,
+                [this, id, add] { addOne(id, add->mapToGlobal(add->rect().center())); });
         line->addWidget(add);
     } else {
-        auto *toggle = new QPushButton(AppIcons::icon(QStringLiteral("tune"), AppColors::color(AppColors::deepNavy), 14),
-                                       isExpanded(id) ? QStringLiteral("Thu gọn") : QStringLiteral("Tùy chọn"), card);
+        auto *toggle =
+            new QPushButton(AppIcons::icon(QStringLiteral("tune"), AppColors::color(AppColors::deepNavy), 14),
+                            isExpanded(id) ? QStringLiteral("Thu gọn") : QStringLiteral("Tùy chọn"), card);
         toggle->setObjectName(QStringLiteral("optionsToggle"));
-        toggle->setStyleSheet(chipCss(false, AppColors::deepNavy) +
-                              (isExpanded(id) ? QStringLiteral(" QPushButton { background: %1; }")
-                                                    .arg(AppColors::css(AppColors::tables::cardLine))
-                                              : QString()));
+        toggle->setStyleSheet(
+            chipCss(false, AppColors::deepNavy) +
+            (isExpanded(id)
+                 ? QStringLiteral(" QPushButton { background: %1; }").arg(AppColors::css(AppColors::tables::cardLine))
+                 : QString()));
         connect(toggle, &QPushButton::clicked, this, [this, id] { toggleExpanded(id); });
         line->addWidget(toggle);
         QToolButton *minus = stepButton(QStringLiteral("remove"), QStringLiteral("productMinus"), card);
@@ -349,7 +360,8 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
         line->addWidget(text(QString::number(q), 14, 800, AppColors::css(AppColors::deepNavy), card));
         QToolButton *plus = stepButton(QStringLiteral("add"), QStringLiteral("productPlus"), card);
         plus->setEnabled(!out);
-        connect(plus, &QToolButton::pressed, this, [this, id, plus] { addOne(id, plus->mapToGlobal(plus->rect().center())); });
+        connect(plus, &QToolButton::pressed, this,
+                [this, id, plus] { addOne(id, plus->mapToGlobal(plus->rect().center())); });
         line->addWidget(plus);
     }
     col->addLayout(line);
@@ -402,23 +414,23 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
         QStringList groups;
         for (const Json &row : options) {
             const QString g = textMember(row, "group_name", QStringLiteral("Mặc định"));
-            if (!groups.contains(g)) groups << g;
+            if (!containsName(groups, g)) groups << g; // one group for a name however its accents were typed
         }
         for (const QString &group : groups) {
             if (groups.size() >= 2) col->addWidget(text(group, 12, 600, AppColors::css(AppColors::mutedGrey), panel));
             auto *wrap = new QWidget(panel);
             auto *flow = new FlowLayout(wrap, 6, 6);
             for (const Json &row : options) {
-                if (textMember(row, "group_name", QStringLiteral("Mặc định")) != group) continue;
+                if (!sameName(textMember(row, "group_name", QStringLiteral("Mặc định")), group)) continue;
                 const QString optionId = ban::optionId(row);
                 const double adjust = optionPrice(row);
                 // A long option's name wraps between words in a row narrower than it.
                 const bool chosen = m_cart.isOptionChosen(id, optionId);
-                auto *chip = new WrapButton(
-                    optionName(row) + (adjust > 0 ? QStringLiteral(" +") + fmtVnd(adjust) : QString()),
-                    QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
-                        .arg(chosen ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy)),
-                    wrap, QMargins(12, 6, 12, 6));
+                auto *chip =
+                    new WrapButton(optionName(row) + (adjust > 0 ? QStringLiteral(" +") + fmtVnd(adjust) : QString()),
+                                   QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
+                                       .arg(chosen ? QStringLiteral("white") : AppColors::css(AppColors::deepNavy)),
+                                   wrap, QMargins(12, 6, 12, 6));
                 chip->setObjectName(QStringLiteral("optionChip"));
                 chip->setStyleSheet(chipCss(chosen, AppColors::warmOrange));
                 connect(chip, &QPushButton::clicked, this, [this, id, optionId] { toggleOption(id, optionId); });
@@ -483,11 +495,14 @@ void AddItemsSheet::addOne(const QString &productId, QPoint fromGlobal) {
             f.setPixelSize(qRound(15 * v));
             button->setFont(f);
         });
-        platform::ui::anim::tween(button, 1.05, 1.0, 100, QEasingCurve::OutCubic, [button](qreal v) {
-            QFont f = button->font();
-            f.setPixelSize(qRound(15 * v));
-            button->setFont(f);
-        }, 150);
+        platform::ui::anim::tween(
+            button, 1.05, 1.0, 100, QEasingCurve::OutCubic,
+            [button](qreal v) {
+                QFont f = button->font();
+                f.setPixelSize(qRound(15 * v));
+                button->setFont(f);
+            },
+            150);
     });
     render();
 }
@@ -532,7 +547,8 @@ QCoro::Task<> AddItemsSheet::editNote(QString productId) {
     dialog->setContent(field);
     dialog->addAction(QStringLiteral("Huỷ"), std::any(false));
     QPushButton *save = dialog->addButton(QStringLiteral("Lưu"), platform::ui::AlertDialog::Primary);
-    connect(save, &QPushButton::clicked, dialog, [dialog, field] { platform::ui::closeSheet(dialog, std::any(field->text())); });
+    connect(save, &QPushButton::clicked, dialog,
+            [dialog, field] { platform::ui::closeSheet(dialog, std::any(field->text())); });
     field->setFocus();
     const std::any answer = co_await platform::ui::showDialog(this, dialog);
     const std::optional<QString> text = platform::ui::resultAs<QString>(answer);
@@ -607,7 +623,8 @@ DraftPreviewSheet::DraftPreviewSheet(const DraftCart &cart, const QList<ProductM
     col->addLayout(head);
     const QStringList lines = cart.lines();
     if (lines.isEmpty()) {
-        QLabel *none = text(QStringLiteral("Chưa có món nào được chọn"), 14, 500, AppColors::css(AppColors::mutedGrey), this);
+        QLabel *none =
+            text(QStringLiteral("Chưa có món nào được chọn"), 14, 500, AppColors::css(AppColors::mutedGrey), this);
         none->setAlignment(Qt::AlignCenter);
         col->addWidget(none);
         m_lines << none->text();
@@ -617,9 +634,11 @@ DraftPreviewSheet::DraftPreviewSheet(const DraftCart &cart, const QList<ProductM
         for (const ProductModel &p : products)
             if (p.id == id) product = &p;
         auto *row = new QHBoxLayout;
-        row->addWidget(text(QString::number(cart.quantity(id)) + QStringLiteral("x"), 12, 800, QStringLiteral("white"), this));
-        row->itemAt(0)->widget()->setStyleSheet(row->itemAt(0)->widget()->styleSheet() +
-                                                QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 6px;").arg(navy));
+        row->addWidget(
+            text(QString::number(cart.quantity(id)) + QStringLiteral("x"), 12, 800, QStringLiteral("white"), this));
+        row->itemAt(0)->widget()->setStyleSheet(
+            row->itemAt(0)->widget()->styleSheet() +
+            QStringLiteral(" background: %1; border-radius: 6px; padding: 2px 6px;").arg(navy));
         // A line whose product left the sellable list stays, greyed, out of the total; the confirm refuses it.
         const QString name = product ? product->name : QStringLiteral("(ngừng bán)");
         auto *names = new QVBoxLayout;
@@ -635,7 +654,8 @@ DraftPreviewSheet::DraftPreviewSheet(const DraftCart &cart, const QList<ProductM
         if (!chips.isEmpty()) {
             auto *wrap = new QWidget(this);
             auto *flow = new FlowLayout(wrap, 4, 4);
-            for (const QString &c : chips) flow->addWidget(text(c, 11, 500, AppColors::css(AppColors::mutedGrey), wrap));
+            for (const QString &c : chips)
+                flow->addWidget(text(c, 11, 500, AppColors::css(AppColors::mutedGrey), wrap));
             names->addWidget(wrap);
         }
         row->addLayout(names, 1);
