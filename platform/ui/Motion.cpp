@@ -124,10 +124,13 @@ private:
 
 QAbstractAnimation *crossFade(QWidget *widget, const std::function<void()> &change, int ms, QEasingCurve curve) {
     // A running cross-fade ends first (its picture goes, the widget shows fully).
-    if (auto *running = widget->findChild<QAbstractAnimation *>(QStringLiteral("crossFade"), Qt::FindDirectChildrenOnly)) {
+    if (auto *running =
+            widget->findChild<QAbstractAnimation *>(QStringLiteral("crossFade"), Qt::FindDirectChildrenOnly)) {
         // Running or paused: to its end, which takes its picture away; one not started yet has none.
-        if (running->state() != QAbstractAnimation::Stopped) running->setCurrentTime(running->totalDuration());
-        else delete running;
+        if (running->state() != QAbstractAnimation::Stopped)
+            running->setCurrentTime(running->totalDuration());
+        else
+            delete running;
     }
     const int duration = Motion::duration(ms);
     if (duration == 0 || !widget->isVisible() || !widget->parentWidget()) {
@@ -173,7 +176,12 @@ QAbstractAnimation *crossFade(QWidget *widget, const std::function<void()> &chan
 
 QAbstractAnimation *crossFade(QStackedWidget *stack, int index, int ms, QEasingCurve curve) {
     QPointer<QStackedWidget> guard(stack);
-    return crossFade(stack, [guard, index] { if (guard) guard->setCurrentIndex(index); }, ms, curve);
+    return crossFade(
+        stack,
+        [guard, index] {
+            if (guard) guard->setCurrentIndex(index);
+        },
+        ms, curve);
 }
 
 QAbstractAnimation *slide(QWidget *widget, QPoint from, QPoint to, int ms, QEasingCurve curve, int delayMs) {
@@ -237,12 +245,25 @@ QAbstractAnimation *Transition::fadeSlideIn(QPointF from, int ms, QEasingCurve s
     return startWithDelay(this, group, delayMs);
 }
 
-QSize Transition::sizeHint() const { return m_child->sizeHint(); }
-QSize Transition::minimumSizeHint() const { return m_child->minimumSizeHint(); }
+QSize Transition::sizeHint() const { return m_givenHint = m_child->sizeHint(); }
+QSize Transition::minimumSizeHint() const { return m_givenMinimum = m_child->minimumSizeHint(); }
 bool Transition::hasHeightForWidth() const { return m_child->hasHeightForWidth(); }
-int Transition::heightForWidth(int w) const { return m_child->heightForWidth(w); }
+int Transition::heightForWidth(int w) const {
+    m_askedWidth = w;
+    return m_givenHeight = m_child->heightForWidth(w);
+}
 
 void Transition::resizeEvent(QResizeEvent *) { place(); }
+
+bool Transition::event(QEvent *event) {
+    // The child asks for another size (a part of it shown or hidden, a text grown): so does the box, when its
+    // layout holds other sizes than the child's now. Every layout pass of the child asks; most change nothing.
+    if (event->type() == QEvent::LayoutRequest &&
+        (m_child->sizeHint() != m_givenHint || m_child->minimumSizeHint() != m_givenMinimum ||
+         (m_askedWidth >= 0 && m_child->heightForWidth(m_askedWidth) != m_givenHeight)))
+        updateGeometry();
+    return QWidget::event(event);
+}
 
 void Transition::place() {
     const QSize s = size();

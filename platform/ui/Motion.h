@@ -34,11 +34,11 @@ public:
 namespace anim {
 
 // Opacity from `from` to `to` (0…1) after `delayMs`. The opacity effect is removed when it ends at 1.
-QAbstractAnimation *fade(QWidget *widget, qreal from, qreal to, int ms,
-                         QEasingCurve curve = QEasingCurve::OutCubic, int delayMs = 0);
+QAbstractAnimation *fade(QWidget *widget, qreal from, qreal to, int ms, QEasingCurve curve = QEasingCurve::OutCubic,
+                         int delayMs = 0);
 // Position from `from` to `to` (parent coordinates) after `delayMs`. For widgets not managed by a layout.
-QAbstractAnimation *slide(QWidget *widget, QPoint from, QPoint to, int ms,
-                          QEasingCurve curve = QEasingCurve::OutCubic, int delayMs = 0);
+QAbstractAnimation *slide(QWidget *widget, QPoint from, QPoint to, int ms, QEasingCurve curve = QEasingCurve::OutCubic,
+                          int delayMs = 0);
 // Drives `apply` with values from `from` to `to` over `ms` after `delayMs` (owned by `owner`, which stops it when
 // destroyed). `apply(from)` runs at once; with instant motion only `apply(to)`.
 QAbstractAnimation *tween(QObject *owner, qreal from, qreal to, int ms, QEasingCurve curve,
@@ -81,11 +81,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void place();
     QWidget *m_child;
     QPointF m_offset;
+    // The child's sizes as the box last gave them to its layout.
+    mutable QSize m_givenHint, m_givenMinimum;
+    mutable int m_askedWidth = -1, m_givenHeight = -1;
 };
 
 } // namespace anim

@@ -71,9 +71,9 @@ TEST_F(FloorFlows, OpeningAFreeTableLeadsToItsSessionSheet) {
     saveScreenshot(&window, "floor_open_table_sheet");
     sheet->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() != nullptr; }));
-    EXPECT_EQ(scalar("SELECT guest_count::text FROM public.ban_sessions WHERE table_id = $1 AND status = 'open'",
-                     {tableId}),
-              "10");
+    EXPECT_EQ(
+        scalar("SELECT guest_count::text FROM public.ban_sessions WHERE table_id = $1 AND status = 'open'", {tableId}),
+        "10");
     ASSERT_TRUE(waitUntil([&] { return addItemsCalls == 1; })) << "the add-items sheet opens at once";
     TableSessionSheet *session = shown<TableSessionSheet>();
     ASSERT_TRUE(waitUntil([&] { return session->isEmptyStateShown(); }));
@@ -95,7 +95,8 @@ TEST_F(FloorFlows, TheSessionSheetGroupsStepsAndNotes) {
     open({420, 800});
     ASSERT_TRUE(waitUntil([&] { return shownTables() == 1 && card(QString::fromUtf8("Bàn 2"))->isOccupied(); }));
     card(QString::fromUtf8("Bàn 2"))->tap();
-    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 1; }));
     TableSessionSheet *sheet = shown<TableSessionSheet>();
     EXPECT_EQ(sheet->rows().first().storedIds.size(), 2) << "equal unsent rows show as one";
     EXPECT_EQ(sheet->totalText(), QString::fromUtf8("30.000 đ"));
@@ -108,7 +109,8 @@ TEST_F(FloorFlows, TheSessionSheetGroupsStepsAndNotes) {
     // The three steps travel at once: the sheet can show 40.000 đ between them (after one plus), so wait for the
     // stored sum and the shown total to agree on the end state.
     ASSERT_TRUE(waitUntil([&] {
-        return scalar("SELECT sum(quantity)::text FROM public.ban_session_items WHERE session_id = $1", {sessionId}) == "4" &&
+        return scalar("SELECT sum(quantity)::text FROM public.ban_session_items WHERE session_id = $1", {sessionId}) ==
+                   "4" &&
                sheet->totalText() == QString::fromUtf8("40.000 đ");
     })) << sheet->totalText().toStdString();
 
@@ -119,11 +121,14 @@ TEST_F(FloorFlows, TheSessionSheetGroupsStepsAndNotes) {
         return scalar("SELECT coalesce(note, '') FROM public.ban_session_items WHERE id = $1", {rowId}) ==
                QString::fromUtf8("Không đá, Ít cay");
     }));
-    ASSERT_TRUE(waitUntil([&] { return sheet->noteField(rowId) != nullptr; })) << sheet->rows().size();
-    EXPECT_EQ(sheet->noteField(rowId)->text(), QString::fromUtf8("Không đá, Ít cay"));
+    // The field shows the stored note (a read already on its way may bring an older one first).
+    ASSERT_TRUE(waitUntil([&] {
+        return sheet->noteField(rowId) && sheet->noteField(rowId)->text() == QString::fromUtf8("Không đá, Ít cay");
+    })) << (sheet->noteField(rowId) ? sheet->noteField(rowId)->text().toStdString() : std::string("no field"));
     // Another device changes the note: a field not being edited follows it.
     query("UPDATE public.ban_session_items SET note = 'Thêm rau' WHERE id = $1 RETURNING id", {rowId});
-    ASSERT_TRUE(waitUntil([&] { return sheet->noteField(rowId) && sheet->noteField(rowId)->text() == QString::fromUtf8("Thêm rau"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return sheet->noteField(rowId) && sheet->noteField(rowId)->text() == QString::fromUtf8("Thêm rau"); }));
     saveScreenshot(&window, "floor_session_rows");
 
     for (const app::ban::ShownRow &r : sheet->rows()) sheet->removeRow(r);
@@ -145,7 +150,8 @@ TEST_F(FloorFlows, ASentLineIsReadOnlyAndTheBackEndKeepsItsNote) {
     open({420, 800});
     ASSERT_TRUE(waitUntil([&] { return shownTables() == 1 && card(QString::fromUtf8("Bàn 3"))->isOccupied(); }));
     card(QString::fromUtf8("Bàn 3"))->tap();
-    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 2; }));
     TableSessionSheet *sheet = shown<TableSessionSheet>();
     auto rowCard = [&](const QString &id) -> QWidget * {
         for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("sessionRow")))
@@ -178,7 +184,8 @@ TEST_F(FloorFlows, ASentLineIsReadOnlyAndTheBackEndKeepsItsNote) {
         if (r.storedIds.contains(sentId)) sentRow = r;
     sheet->toggleQuickNote(sentRow, QString::fromUtf8("Không tiêu"));
     sheet->saveNote(sentId, QString::fromUtf8("Không tiêu"));
-    ASSERT_TRUE(waitUntil([&] { return snack().contains(QString::fromUtf8("Món đã gửi bếp")); })) << snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return snack().contains(QString::fromUtf8("Món đã gửi bếp")); }))
+        << snack().toStdString();
     EXPECT_EQ(snack(), QString::fromUtf8("Lỗi: Món đã gửi bếp: không sửa được ghi chú."));
     EXPECT_EQ(scalar("SELECT note FROM public.ban_session_items WHERE id = $1", {sentId}), QString::fromUtf8("Ít đá"));
 
@@ -367,9 +374,11 @@ TEST_F(FloorFlows, AddingZonesAndBatchesOfTablesAndRemovingAnOccupiedOne) {
     saveScreenshot(&window, "floor_zone_form");
     zoneForm->submit();
     ASSERT_TRUE(waitUntil([&] {
-        return scalar("SELECT count(*) FROM public.ban_zones WHERE store_id = $1 AND name = $2", {store, QString::fromUtf8("Sân thượng")}) == "1";
+        return scalar("SELECT count(*) FROM public.ban_zones WHERE store_id = $1 AND name = $2",
+                      {store, QString::fromUtf8("Sân thượng")}) == "1";
     }));
-    EXPECT_EQ(scalar("SELECT sort_order || ' ' || color || ' ' || icon_code FROM public.ban_zones WHERE name = $1 AND store_id = $2",
+    EXPECT_EQ(scalar("SELECT sort_order || ' ' || color || ' ' || icon_code FROM public.ban_zones WHERE name = $1 AND "
+                     "store_id = $2",
                      {QString::fromUtf8("Sân thượng"), store}),
               "5 #22C55E 59448");
 
@@ -383,9 +392,10 @@ TEST_F(FloorFlows, AddingZonesAndBatchesOfTablesAndRemovingAnOccupiedOne) {
     saveScreenshot(&window, "floor_table_form");
     tableForm->submit();
     ASSERT_TRUE(waitUntil([&] {
-        return scalar("SELECT string_agg(name || '=' || sort_order, ',' ORDER BY sort_order) FROM public.ban_dining_tables"
-                      " WHERE zone_id = $1 AND name LIKE 'Bàn %'",
-                      {top}) == QString::fromUtf8("Bàn 1=5,Bàn 2=6,Bàn 3=7");
+        return scalar(
+                   "SELECT string_agg(name || '=' || sort_order, ',' ORDER BY sort_order) FROM public.ban_dining_tables"
+                   " WHERE zone_id = $1 AND name LIKE 'Bàn %'",
+                   {top}) == QString::fromUtf8("Bàn 1=5,Bàn 2=6,Bàn 3=7");
     }));
 
     // Removing a table another device has just opened: asked first, then refused by the back end.

@@ -75,11 +75,12 @@ inline const platform::state::FutureProvider<app::LoyaltyStats>
 inline const platform::state::FutureProvider<QList<app::TopupPackageModel>> fixedPackages(
     [](platform::state::Ref) -> QCoro::Task<QList<app::TopupPackageModel>> { co_return data().packages; });
 
-// Point history rows for any customer; the live feed never reports a change.
+// Point history rows for any customer (a copy for every read: the voucher tab's list reads too); the live feed
+// never reports a change.
 class HistoryRows : public platform::backend::RowSource {
 public:
     QList<Json> rows;
-    QCoro::Task<QList<Json>> fetchRows(QString, platform::backend::RowFilter) override { co_return rows; }
+    QCoro::Task<QList<Json>> fetchRows(QString, platform::backend::RowFilter) override { co_return QList<Json>(rows); }
     platform::Stream<QList<Json>> watchRows(QString, platform::backend::RowFilter) override {
         return platform::Stream<QList<Json>>([](platform::StreamSink<QList<Json>>) {});
     }

@@ -60,8 +60,8 @@ struct Data {
     Json orderItems = Json::array();
     QString orderNumber = QStringLiteral("VL-20260305-007");
     int saleDelayMs = 0;
-    QString saleRefusal; // a 409 with this message
-    QString activeModules = QStringLiteral(R"(["pos"])");  // the stored "module_config_v2"
+    QString saleRefusal;                                  // a 409 with this message
+    QString activeModules = QStringLiteral(R"(["pos"])"); // the stored "module_config_v2"
 };
 
 inline Data &data() {
@@ -111,11 +111,19 @@ inline Json saleAnswer(const Json &args) {
     return {{"created", true}, {"order", order}, {"items", items}, {"wallet", wallet}};
 }
 
-// Today's orders for the recent orders sheet; the live feed never reports a change.
+// Today's orders for the recent orders sheet, and the vouchers as the server answers them; the live feed never
+// reports a change.
 class OrderRows : public platform::backend::RowSource {
 public:
     QList<Json> rows;
-    QCoro::Task<QList<Json>> fetchRows(QString, platform::backend::RowFilter) override { co_return rows; }
+    QCoro::Task<QList<Json>> fetchRows(QString table, platform::backend::RowFilter filter) override {
+        if (table == QLatin1String("coupons")) {
+            const std::shared_ptr<platform::backend::RowSource> server = platform::backend::backendRowSource();
+            const QList<Json> read = co_await server->fetchRows(table, filter);
+            co_return read;
+        }
+        co_return QList<Json>(rows); // a copy: the rows stay for the next read
+    }
     platform::Stream<QList<Json>> watchRows(QString, platform::backend::RowFilter) override {
         return platform::Stream<QList<Json>>([](platform::StreamSink<QList<Json>>) {});
     }

@@ -1,7 +1,12 @@
 // Vouchers between devices, who may write them, other stores, the stored loyalty rate and today's orders.
 #include "PosLiveFixture.h"
 
+#include "core/providers/SessionProvider.h"
+#include "modules/pos/screens/DiscountManagementScreen.h"
 #include "platform/backend/BackendError.h"
+#include "support/NavigatorWindow.h"
+
+#include <QLabel>
 
 using namespace app;
 using namespace poslive;
@@ -50,6 +55,79 @@ TEST_F(PosLive, AVoucherSwitchedOffOnOneDeviceIsRefusedToTheOther) {
     }
     be->exec(QStringLiteral("DELETE FROM public.coupons WHERE id = '%1'").arg(c));
     EXPECT_EQ(failureText(cart().checkout(repo)), QStringLiteral("Voucher không còn tồn tại, vui lòng chọn lại"));
+}
+
+// The voucher screen, open on this device, follows what another device of the store adds, switches off and
+// removes; a store switch shows the other store's vouchers.
+TEST_F(PosLive, TheVoucherScreenFollowsAnotherDevicesVouchers) {
+    SessionData session;
+    session.userId = people.alice;
+    session.userName = QStringLiteral("Alice");
+    session.storeId = store;
+    session.role = QStringLiteral("owner");
+    session.isOwner = true;
+    env.container().notifier(sessionProvider).setSession(session);
+    testsupport::NavigatorWindow window({500, 800});
+    auto *screen = new pos::DiscountManagementScreen;
+    window.nav->push(screen);
+    window.show();
+    const auto shown = [&] {
+        QStringList codes;
+        for (const CouponModel &c : screen->coupons())
+            codes << c.code + (c.isActive ? QString() : QStringLiteral(" (tắt)"));
+        return codes;
+    };
+    const auto cards = [&] {
+        QStringList codes;
+        for (QWidget *card : screen->findChildren<QWidget *>(QStringLiteral("couponCard")))
+            if (!card->property("discarded").toBool()) codes << card->accessibleName();
+        return codes;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    EXPECT_TRUE(shown().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel *>(QStringLiteral("noCoupons")) != nullptr; }));
+
+    auto other = device(people.aliceToken, store);
+    const auto write = [&](const CouponModel &c) {
+        auto query = other->from(QStringLiteral("coupons"));
+        query.upsert(c.toMap());
+        runSync(query.execute());
+    };
+    CouponModel first;
+    first.id = testsupport::newUuid();
+    first.storeId = store;
+    first.code = QStringLiteral("GIOVANG");
+    first.value = 10;
+    CouponModel second = first;
+    second.id = testsupport::newUuid();
+    second.code = QStringLiteral("TET");
+    second.discountType = QStringLiteral("fixed");
+    second.value = 20000;
+    write(first);
+    write(second);
+    ASSERT_TRUE(waitUntil([&] {
+        return shown() == QStringList{"TET", "GIOVANG"};
+    })) << shown().join(", ").toStdString();
+    EXPECT_EQ(cards(), (QStringList{"TET", "GIOVANG"}));
+
+    first.isActive = false;
+    write(first);
+    ASSERT_TRUE(waitUntil([&] {
+        return shown() == QStringList{"TET", "GIOVANG (tắt)"};
+    })) << shown().join(", ").toStdString();
+    auto removal = other->from(QStringLiteral("coupons"));
+    removal.delete_().eq(QStringLiteral("id"), Json(second.id.toStdString()));
+    runSync(removal.execute());
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"GIOVANG (tắt)"}; })) << shown().join(", ").toStdString();
+    EXPECT_EQ(cards(), QStringList{"GIOVANG"});
+
+    // Another store of the same account: its own (none), never this one's.
+    const QString elsewhere = testsupport::newStoreOf(people.alice, people.carol, QStringLiteral("Quán Hai"));
+    actAs(people.aliceToken, elsewhere);
+    session.storeId = elsewhere;
+    env.container().notifier(sessionProvider).setSession(session);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && shown().isEmpty(); }))
+        << shown().join(", ").toStdString();
 }
 
 TEST_F(PosLive, TwoSalesWithOneVoucherAtOnceBothSucceed) {

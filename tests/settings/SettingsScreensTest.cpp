@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 #include "support/WidgetProbe.h"
 
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace app;
@@ -60,15 +62,17 @@ app::SessionData owner(bool withStore) {
 }
 
 Json logRow(const char *message, const char *at) {
-    return Json{{"id", "1"}, {"store_id", kStoreA.toStdString()}, {"created_at", at}, {"level", "INFO"},
-                {"tag", "order"}, {"staff_name", "Lan"}, {"message", message}, {"details", nullptr}};
+    return Json{{"id", "1"},          {"store_id", kStoreA.toStdString()},
+                {"created_at", at},   {"level", "INFO"},
+                {"tag", "order"},     {"staff_name", "Lan"},
+                {"message", message}, {"details", nullptr}};
 }
 
 class SettingsScreens : public ::testing::Test {
 protected:
     testsupport::HttpRecorder server;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url()), .theme = true,
-                                     .instantMotion = true}};
+    testsupport::AppEnvironment env{
+        {.backend = testsupport::Backend::at(server.url()), .theme = true, .instantMotion = true}};
 };
 
 TEST_F(SettingsScreens, SettingsPageWithAndWithoutAStore) {
@@ -79,9 +83,12 @@ TEST_F(SettingsScreens, SettingsPageWithAndWithoutAStore) {
     window.nav->start(QStringLiteral("/home"));
     window.show();
     auto *screen = window.findChild<settings::SettingsScreen *>();
-    ASSERT_TRUE(waitUntil([&] { return testsupport::shownChild<QLabel>(screen, QStringLiteral("storeCode")) != nullptr; }));
-    EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopTitle"))->text(), QStringLiteral("Cà phê Lan"));
-    EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopBadge"))->text(), QStringLiteral("V")); // "Velico"
+    ASSERT_TRUE(
+        waitUntil([&] { return testsupport::shownChild<QLabel>(screen, QStringLiteral("storeCode")) != nullptr; }));
+    EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopTitle"))->text(),
+              QStringLiteral("Cà phê Lan"));
+    EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopBadge"))->text(),
+              QStringLiteral("V")); // "Velico"
     testsupport::saveScreenshot(&window, QStringLiteral("settings_narrow"));
 
     // The copy buttons: the bare code, then the invitation.
@@ -96,7 +103,8 @@ TEST_F(SettingsScreens, SettingsPageWithAndWithoutAStore) {
     testsupport::saveScreenshot(&window, QStringLiteral("settings_wide"));
 
     env.container().notifier(sessionProvider).setSession(owner(false));
-    ASSERT_TRUE(waitUntil([&] { return testsupport::shownChild<QFrame>(screen, QStringLiteral("noStoreCard")) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return testsupport::shownChild<QFrame>(screen, QStringLiteral("noStoreCard")) != nullptr; }));
     EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopTitle"))->text(), QStringLiteral("Velico"));
     window.resize(420, 1400);
     testsupport::saveScreenshot(&window, QStringLiteral("settings_no_store"));
@@ -137,7 +145,8 @@ TEST_F(SettingsScreens, QuickPinSheetChecksItsFields) {
     window.nav->start(QStringLiteral("/home"));
     window.show();
     auto *sheet = new settings::QuickPinSheet(false);
-    platform::ui::showBottomSheet(window.nav->currentRoute(), sheet, {.scrollControlled = true, .transparentBackground = true});
+    platform::ui::showBottomSheet(window.nav->currentRoute(), sheet,
+                                  {.scrollControlled = true, .transparentBackground = true});
     sheet->pinField()->setText(QStringLiteral("12a4"));
     sheet->confirmField()->setText(QStringLiteral("12a4"));
     sheet->_save();
@@ -161,12 +170,11 @@ TEST_F(SettingsScreens, BackupWithoutAStoreFailsEveryTarget) {
     auto *screen = window.findChild<settings::BackupScreen *>();
     screen->exportAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return screen->shownErrors().size() == 5 && screen->exportAllButton()->isEnabled(); }));
-    EXPECT_EQ(screen->shownErrors(),
-              (QStringList{QStringLiteral("Lỗi xuất Đơn hàng: Không lấy được store_id"),
-                           QStringLiteral("Lỗi xuất Thu Chi: Không lấy được store_id"),
-                           QStringLiteral("Lỗi xuất Tính Lương: Không lấy được store_id"),
-                           QStringLiteral("Lỗi xuất Tồn Kho: Không lấy được store_id"),
-                           QStringLiteral("Lỗi xuất Nhân Viên: Không lấy được store_id")}));
+    EXPECT_EQ(screen->shownErrors(), (QStringList{QStringLiteral("Lỗi xuất Đơn hàng: Không lấy được store_id"),
+                                                  QStringLiteral("Lỗi xuất Thu Chi: Không lấy được store_id"),
+                                                  QStringLiteral("Lỗi xuất Tính Lương: Không lấy được store_id"),
+                                                  QStringLiteral("Lỗi xuất Tồn Kho: Không lấy được store_id"),
+                                                  QStringLiteral("Lỗi xuất Nhân Viên: Không lấy được store_id")}));
     EXPECT_FALSE(screen->lastExportLabel()->isVisible());
     EXPECT_TRUE(server.requests.isEmpty());
     platform::ui::Snack::hide(screen);
@@ -185,11 +193,11 @@ TEST(BackupTargets, EachIsOfferedWithOneOfItsTabs) {
         QStringList offered;
     } cases[] = {
         {NavTabs::allTabs(), {"orders", "finance", "payroll", "inventory", "staff"}},
-        {{0, 1, 6, 7, 13}, {"orders"}},        // a cashier: the counter
-        {{0, 5, 6, 13}, {"orders"}},           // the reports
-        {{0, 6, 7, 8, 13}, {}},                // a waiter
+        {{0, 1, 6, 7, 13}, {"orders"}}, // a cashier: the counter
+        {{0, 5, 6, 13}, {"orders"}},    // the reports
+        {{0, 6, 7, 8, 13}, {}},         // a waiter
         {{0, 3, 6, 12}, {"finance", "payroll"}},
-        {{0, 6, 11}, {"inventory"}},           // recipes and production
+        {{0, 6, 11}, {"inventory"}}, // recipes and production
         {{0, 2, 6, 9}, {"inventory", "staff"}},
     };
     for (const auto &c : cases) EXPECT_EQ(keys(c.tabs), c.offered) << c.offered.join(',').toStdString();
@@ -199,12 +207,16 @@ TEST(BackupTargets, EachIsOfferedWithOneOfItsTabs) {
 class BackupAccess : public ::testing::Test {
 protected:
     testsupport::HttpRecorder server;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url()), .theme = true,
-                                     .instantMotion = true, .startService = true}};
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url()),
+                                     .theme = true,
+                                     .instantMotion = true,
+                                     .startService = true}};
 };
 
 TEST_F(BackupAccess, ACashierIsOfferedOnlyWhatTheirRoleOpens) {
-    Json roles = Json::array({{{"id", "r1"}, {"store_id", kStoreA.toStdString()}, {"name", "Thu ngân"},
+    Json roles = Json::array({{{"id", "r1"},
+                               {"store_id", kStoreA.toStdString()},
+                               {"name", "Thu ngân"},
                                {"modules", R"(["pos","ban","report"])"}}});
     int status = 200;
     server.onRequest = [&](const testsupport::Recorded &r) {
@@ -213,8 +225,9 @@ TEST_F(BackupAccess, ACashierIsOfferedOnlyWhatTheirRoleOpens) {
                                  : testsupport::Reply::json({{"code", "XX000"}, {"message", "Máy chủ bận"}}, status);
         return testsupport::Reply{.hold = true};
     };
-    testsupport::enterStore(env.container(), {QStringLiteral("44444444-4444-4444-8444-444444444444"), QStringLiteral("Mai"),
-                                              QStringLiteral("Thu ngân"), false},
+    testsupport::enterStore(env.container(),
+                            {QStringLiteral("44444444-4444-4444-8444-444444444444"), QStringLiteral("Mai"),
+                             QStringLiteral("Thu ngân"), false},
                             kStoreA);
     testsupport::NavigatorWindow window({420, 860});
     window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new settings::BackupScreen; });
@@ -231,8 +244,8 @@ TEST_F(BackupAccess, ACashierIsOfferedOnlyWhatTheirRoleOpens) {
     roles[0]["modules"] = R"(["pos","finance","tinhluong"])";
     env.container().invalidate(storeRolesProvider);
     ASSERT_TRUE(waitUntil([&] {
-        return screen->shownTargets() == QStringList{QStringLiteral("orders"), QStringLiteral("finance"),
-                                                     QStringLiteral("payroll")};
+        return screen->shownTargets() ==
+               QStringList{QStringLiteral("orders"), QStringLiteral("finance"), QStringLiteral("payroll")};
     }));
 
     // Roles that cannot be read: the error, no card (never the fallback of a guessed role).
@@ -246,7 +259,8 @@ TEST_F(BackupAccess, ACashierIsOfferedOnlyWhatTheirRoleOpens) {
     status = 200;
     roles[0]["modules"] = R"(["ban","kitchen"])";
     env.container().invalidate(storeRolesProvider);
-    ASSERT_TRUE(waitUntil([&] { return screen->accessNote() == QStringLiteral("Bạn không có dữ liệu nào được phép xuất"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->accessNote() == QStringLiteral("Bạn không có dữ liệu nào được phép xuất"); }));
     testsupport::saveScreenshot(&window, QStringLiteral("backup_nothing_to_export"));
 }
 
@@ -257,15 +271,17 @@ TEST_F(SettingsScreens, LogViewerTheNewestFetchWinsAndEachRequestNamesItsStore) 
             return testsupport::Reply::json(Json::array({"Bếp", "Thu ngân", "quản lý"}));
         ++fetches;
         if (fetches == 1) {
-            testsupport::Reply slow = testsupport::Reply::json(Json::array({logRow("cũ", "2025-03-05T07:00:00+00:00")}));
+            testsupport::Reply slow =
+                testsupport::Reply::json(Json::array({logRow("cũ", "2025-03-05T07:00:00+00:00")}));
             slow.delayMs = 600;
             return slow;
         }
         return testsupport::Reply::json(Json::array({logRow("mới", "2025-03-05T07:02:33.120456+00:00")}));
     };
-    testsupport::enterStore(env.container(), {QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Lan"),
-                                              QStringLiteral("owner"), true},
-                            kStoreA);
+    testsupport::enterStore(
+        env.container(),
+        {QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Lan"), QStringLiteral("owner"), true},
+        kStoreA);
     testsupport::NavigatorWindow window({420, 860});
     window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new logs::LogViewerScreen; });
     window.nav->start(QStringLiteral("/home"));
@@ -287,7 +303,8 @@ TEST_F(SettingsScreens, LogViewerTheNewestFetchWinsAndEachRequestNamesItsStore) 
     for (const testsupport::Recorded &r : server.requests)
         EXPECT_EQ(r.header("x-store-id"), kStoreA.toUtf8()) << r.path.toStdString();
     const testsupport::Recorded &last = server.requests.last();
-    EXPECT_TRUE(last.query.contains(QStringLiteral("created_at=lte.")) && last.query.contains(QStringLiteral(":59.999Z")))
+    EXPECT_TRUE(last.query.contains(QStringLiteral("created_at=lte.")) &&
+                last.query.contains(QStringLiteral(":59.999Z")))
         << last.query.toStdString();
     EXPECT_TRUE(last.query.contains(QStringLiteral("limit=1000")));
 
@@ -300,12 +317,71 @@ TEST_F(SettingsScreens, LogViewerTheNewestFetchWinsAndEachRequestNamesItsStore) 
     testsupport::saveScreenshot(&window, QStringLiteral("log_viewer_wide"));
 
     // Another store: the old entries and choices go.
-    testsupport::enterStore(env.container(), {QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Lan"),
-                                              QStringLiteral("owner"), true},
-                            kStoreB);
+    testsupport::enterStore(
+        env.container(),
+        {QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Lan"), QStringLiteral("owner"), true},
+        kStoreB);
     EXPECT_TRUE(screen->entries().isEmpty());
     EXPECT_FALSE(screen->hasSearched());
     ASSERT_TRUE(waitUntil([&] { return server.requests.last().header("x-store-id") == kStoreB.toUtf8(); }));
+}
+
+TEST_F(SettingsScreens, LogViewerAnExpandedRowReadsWholeAtEveryWidth) {
+    Json rows = Json::array();
+    const auto add = [&](const char *id, const char *staff, const char *level, const char *message, Json details) {
+        rows.push_back({{"id", id},
+                        {"store_id", kStoreA.toStdString()},
+                        {"created_at", "2025-03-05T07:02:33+00:00"},
+                        {"level", level},
+                        {"tag", "checkout"},
+                        {"staff_name", staff},
+                        {"message", message},
+                        {"details", details}});
+    };
+    add("1", "Chủ quán", "INFO", "Đăng nhập", nullptr);
+    add("2", "Nguyễn Thị Thanh Hương Quản lý ca tối chi nhánh Quận Bình Thạnh", "WARNING",
+        "Thanh toán hoá đơn VL-20250305-001 bàn Sân thượng 12 bằng chuyển khoản, khách thành viên được cộng điểm "
+        "thưởng và dùng mã giảm giá GIOVANG cho đơn trên ba trăm nghìn đồng",
+        "Máy in Thu Ngân không trả lời sau ba lần thử, hoá đơn được in lại bằng máy in Bếp Nóng");
+    add("3", "Chủ quán", "ERROR",
+        "Không lưu được phiếu nhập kho của nhà cung cấp Công ty TNHH Thực phẩm Sạch Miền Nam vì mất kết nối", nullptr);
+    server.onRequest = [&](const testsupport::Recorded &r) {
+        if (r.path.endsWith(QStringLiteral("/rpc/app_log_staff_names"))) return testsupport::Reply::json(Json::array());
+        return testsupport::Reply::json(rows);
+    };
+    testsupport::enterStore(
+        env.container(),
+        {QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Lan"), QStringLiteral("owner"), true},
+        kStoreA);
+    testsupport::NavigatorWindow window({500, 900});
+    window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new logs::LogViewerScreen; });
+    window.nav->start(QStringLiteral("/home"));
+    window.show();
+    auto *screen = window.findChild<logs::LogViewerScreen *>();
+    screen->_fetchLogs();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->list()->builtCount() == 3; }));
+    for (int i = 0; i < 3; ++i) {
+        QWidget *card = screen->list()->cardAt(i);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 12));
+        const auto detailsShown = [card] {
+            for (QLabel *l : card->findChildren<QLabel *>())
+                if (l->isVisible() && (l->text() == QStringLiteral("Chi tiết kỹ thuật (Technical Details):") ||
+                                       l->text() == QStringLiteral("Không có thông tin kỹ thuật bổ sung.")))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(detailsShown()) << "row " << i << " expanded";
+    }
+    for (const int width : {500, 560, 640, 760, 1024, 1366}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 900);
+        QList<testsupport::FitProblem> problems;
+        EXPECT_TRUE(waitUntil([&] {
+            problems = testsupport::textFitProblems(&window);
+            return problems.isEmpty();
+        })) << testsupport::describe(problems).toStdString();
+        if (width == 500) testsupport::saveScreenshot(&window, QStringLiteral("log_viewer_expanded"));
+    }
 }
 
 TEST_F(SettingsScreens, FeedbackRefusesAnEmptyDescription) {
@@ -341,7 +417,8 @@ protected:
             if (r.path.startsWith(QStringLiteral("/storage/")))
                 return testsupport::Reply::json(Json{{"Key", "bug-screenshots/x"}}, uploadStatus);
             if (r.path.endsWith(QStringLiteral("/bug_reports")))
-                return testsupport::Reply{insertStatus, insertStatus < 300 ? QByteArray() : QByteArray(R"({"message":"lỗi"})")};
+                return testsupport::Reply{insertStatus,
+                                          insertStatus < 300 ? QByteArray() : QByteArray(R"({"message":"lỗi"})")};
             return testsupport::Reply{.hold = true};
         };
         window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new QWidget; });
@@ -383,11 +460,13 @@ TEST_F(FeedbackPage, PickingSendingAndFailing) {
     ASSERT_TRUE(waitUntil([&] { return !alive; })); // closed on success
     const Json row = insertBody();
     EXPECT_EQ(row["description"], "[ui] Máy in không chạy");
-    EXPECT_TRUE(QString::fromStdString(row["screenshot_url"].get<std::string>()).contains(QStringLiteral("/reports/bug_")));
+    EXPECT_TRUE(
+        QString::fromStdString(row["screenshot_url"].get<std::string>()).contains(QStringLiteral("/reports/bug_")));
     EXPECT_TRUE(row["store_id"].is_null());
     EXPECT_FALSE(row.contains("user_id")); // the back end takes the signed-in user
     EXPECT_EQ(row["status"], "open");
-    EXPECT_EQ(platform::ui::Snack::currentText(&window), QStringLiteral("Cảm ơn bạn! Phản hồi đã được gửi thành công ✅"));
+    EXPECT_EQ(platform::ui::Snack::currentText(&window),
+              QStringLiteral("Cảm ơn bạn! Phản hồi đã được gửi thành công ✅"));
 }
 
 TEST_F(FeedbackPage, AFailedUploadSendsWithoutAPictureAndAFailedInsertKeepsEverything) {
@@ -397,7 +476,8 @@ TEST_F(FeedbackPage, AFailedUploadSendsWithoutAPictureAndAFailedInsertKeepsEvery
     screen->_submit();
     ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
     EXPECT_TRUE(insertBody()["screenshot_url"].is_null());
-    EXPECT_EQ(platform::ui::Snack::currentText(screen), QStringLiteral("Không gửi được. Kiểm tra kết nối mạng và thử lại"));
+    EXPECT_EQ(platform::ui::Snack::currentText(screen),
+              QStringLiteral("Không gửi được. Kiểm tra kết nối mạng và thử lại"));
     EXPECT_EQ(screen->descriptionField()->toPlainText(), QStringLiteral("  Máy in không chạy  "));
     EXPECT_TRUE(screen->picture().has_value());
 }
@@ -423,12 +503,14 @@ TEST_F(SettingsScreens, UpdateCheckAndResetSayWhatHappened) {
 
     emit testsupport::shownChild<settings::SettingsTile>(screen, QStringLiteral("resetTile"))->tapped();
     QPushButton *wipe = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (wipe = testsupport::buttonWithText(&window, QStringLiteral("Xoá tất cả"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (wipe = testsupport::buttonWithText(&window, QStringLiteral("Xoá tất cả"))) != nullptr; }));
     wipe->click();
     ASSERT_TRUE(waitUntil([&] {
         return platform::ui::Snack::currentText(screen) == QStringLiteral("💡 Tính năng đang phát triển — sắp ra mắt!");
     }));
-    for (const testsupport::Recorded &r : server.requests) EXPECT_NE(r.method, QByteArray("DELETE")) << r.path.toStdString();
+    for (const testsupport::Recorded &r : server.requests)
+        EXPECT_NE(r.method, QByteArray("DELETE")) << r.path.toStdString();
 }
 
 } // namespace
@@ -445,7 +527,10 @@ TEST_F(SettingsScreens, RecoveryEmailWithoutAStoreSaysSoAndStaysOpen) {
     auto *tile = window.findChild<settings::RecoveryEmailTile *>();
     emit tile->tile()->tapped();
     QLineEdit *field = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (field = testsupport::newestVisible<QLineEdit>(&window, QStringLiteral("recoveryEmailField"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return (field = testsupport::newestVisible<QLineEdit>(&window, QStringLiteral("recoveryEmailField"))) !=
+               nullptr;
+    }));
     field->setText(QStringLiteral("lan@quan.vn"));
     testsupport::newestVisible<QPushButton>(&window, QStringLiteral("recoveryEmailSave"))->click();
     ASSERT_TRUE(waitUntil([&] { return !platform::ui::Snack::currentText(&window).isEmpty(); }));

@@ -53,7 +53,8 @@ protected:
         if (!screen) open({420, 860});
         EXPECT_TRUE(waitUntil([&] { return card(tableName) && card(tableName)->isOccupied(); }));
         card(tableName)->tap();
-        EXPECT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == rows; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == rows; }));
         return shown<TableSessionSheet>();
     }
     // The shown row of a product (rows added in the same millisecond have no fixed order).
@@ -133,17 +134,92 @@ TEST_F(VoidScreens, CancellingADishTheKitchenIsCooking) {
     sheet->removeRow(rowOf(sheet, QStringLiteral("Phở bò")));
     ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
     ReasonDialog *dialog = shown<ReasonDialog>();
-    EXPECT_TRUE(dialog->checkBox() && dialog->checkBox()->isChecked()) << "the kitchen is cooking: loss offered, ticked";
+    EXPECT_TRUE(dialog->checkBox() && dialog->checkBox()->isChecked())
+        << "the kitchen is cooking: loss offered, ticked";
     EXPECT_FALSE(dialog->confirmButton()->isEnabled());
     dialog->choose(QStringLiteral("Khách đổi ý"));
     saveScreenshot(&window, "checkout_cancel_item");
     dialog->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return snack() == "❌ Đã huỷ \"Phở bò\" — bếp đã được thông báo"; })) << snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return snack() == "❌ Đã huỷ \"Phở bò\" — bếp đã được thông báo"; }))
+        << snack().toStdString();
     EXPECT_EQ(scalar("SELECT count(*)::text FROM public.void_audit_logs WHERE store_id = $1", {store}), "1");
     ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 1; }));
     EXPECT_EQ(scalar("SELECT trim_scale(stock_qty)::text FROM public.products WHERE name = 'Phở bò' AND store_id = $1",
                      {store}),
               "-2");
+}
+
+// The kitchen starts a round on its own device while the sheet still holds the round's dishes as sent: the
+// cancellation asks as for a dish being cooked (the loss box, ticked), and the void books the box's value. A dish
+// the kitchen has not started shows no box and keeps the loss choice's start value.
+TEST_F(VoidScreens, TheCancellationFollowsADishTheKitchenStartedOnAnotherDevice) {
+    const QString session = tableWith(
+        QStringLiteral("Bàn 6"), {{"Phở bò", "1", "chua_gui"}, {"Bún chả", "1", "chua_gui"}, {"Chè", "1", "chua_gui"}});
+    const auto lineOf = [&](const char *name) {
+        return scalar("SELECT id::text FROM public.ban_session_items WHERE session_id = $1 AND product_name = $2",
+                      {session, QString::fromUtf8(name)});
+    };
+    const QString pho = lineOf("Phở bò"), bun = lineOf("Bún chả"), che = lineOf("Chè");
+    std::unique_ptr<BackendClient> kitchenClient = clientOf(w.aliceToken, store);
+    app::ban::BanRepository kitchen{kitchenClient.get(), fast};
+    const QString cooked = runSync(kitchen.sendKitchenRound(newId(), session, {pho, bun}, QStringLiteral("Bàn 6"),
+                                                            QStringLiteral("Trong nhà")))
+                               .ticketId;
+    runSync(kitchen.sendKitchenRound(newId(), session, {che}, QStringLiteral("Bàn 6"), QStringLiteral("Trong nhà")));
+    TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 6"), 3);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const app::ban::ShownRow &r : sheet->rows())
+            if (r.item.kitchenStatus != QStringLiteral("da_gui")) return false;
+        return true;
+    }));
+    const app::ban::ShownRow phoShown = rowOf(sheet, QStringLiteral("Phở bò"));
+    const app::ban::ShownRow bunShown = rowOf(sheet, QStringLiteral("Bún chả"));
+    runSync(callAs(kitchenClient.get(), QStringLiteral("set_kitchen_ticket_status"),
+                   Json{{"p_ticket_id", cooked.toStdString()}, {"p_status", "dang_lam"}}));
+
+    const auto lossBooked = [&](const QString &line) {
+        return scalar("SELECT details_json->0->>'deducted_as_loss' FROM public.void_audit_logs WHERE reference_id = $1",
+                      {line});
+    };
+    const auto lossAsked = [&](const QString &line) {
+        return scalar("SELECT r.request->>'loss' FROM private.client_requests r JOIN public.void_audit_logs a"
+                      " ON a.id = r.id AND r.kind = 'cancel_session_item' WHERE a.reference_id = $1",
+                      {line});
+    };
+    const struct {
+        app::ban::ShownRow row; // as the sheet held it before the kitchen started
+        QString line;
+        bool untick;
+        const char *booked;
+    } cases[] = {{phoShown, pho, false, "true"}, {bunShown, bun, true, "false"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row.item.productName.toStdString());
+        sheet->removeRow(c.row);
+        ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+        ReasonDialog *dialog = shown<ReasonDialog>();
+        QStringList texts;
+        for (QLabel *l : dialog->findChildren<QLabel *>()) texts << l->text();
+        EXPECT_TRUE(
+            texts.contains(QStringLiteral("⚠️ Bếp đang làm món này!\nBếp sẽ thấy thông báo huỷ.")))
+            << texts.join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(dialog->checkBox()) << "the kitchen is cooking it: the loss box";
+        EXPECT_TRUE(dialog->checkBox()->isChecked());
+        if (c.untick) dialog->checkBox()->setChecked(false);
+        dialog->choose(QStringLiteral("Khách đổi ý"));
+        dialog->confirmButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return lossBooked(c.line) == c.booked; })) << lossBooked(c.line).toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 1; }));
+
+    // Not started: no box, and the loss choice goes as it started (the back end books a loss only for a dish the
+    // kitchen started).
+    sheet->removeRow(rowOf(sheet, QStringLiteral("Chè")));
+    ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
+    EXPECT_EQ(shown<ReasonDialog>()->checkBox(), nullptr);
+    shown<ReasonDialog>()->choose(QStringLiteral("Hết món"));
+    shown<ReasonDialog>()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return lossAsked(che) == "true"; })) << lossAsked(che).toStdString();
+    EXPECT_EQ(lossBooked(che), "false");
 }
 
 TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
@@ -171,7 +247,8 @@ TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
               "0")
         << "the kitchen had not started: no loss";
     EXPECT_EQ(shown<app::ban::ManagerPinDialog>(), nullptr) << "the owner approves herself";
-    EXPECT_EQ(scalar("SELECT approved_by_user_id::text FROM public.void_audit_logs WHERE store_id = $1", {store}), w.alice);
+    EXPECT_EQ(scalar("SELECT approved_by_user_id::text FROM public.void_audit_logs WHERE store_id = $1", {store}),
+              w.alice);
 
     sheet->removeRow(rowOf(sheet, QStringLiteral("Chè")));
     ASSERT_TRUE(waitUntil([&] { return snack() == "⚠️ Món \"Chè\" bếp đã xong, không thể xoá."; }));
@@ -203,7 +280,8 @@ TEST_F(VoidScreens, AWaiterDecreasingASentDishNeedsAManagersPin) {
             << "a decrease asks the manager as a cancellation does";
     };
     const auto written = [&] {
-        return scalar("SELECT trim_scale(quantity)::text FROM public.ban_session_items WHERE session_id = $1", {session}) +
+        return scalar("SELECT trim_scale(quantity)::text FROM public.ban_session_items WHERE session_id = $1",
+                      {session}) +
                "/" + scalar("SELECT count(*)::text FROM public.void_audit_logs WHERE store_id = $1", {store});
     };
 
@@ -246,7 +324,8 @@ TEST_F(VoidScreens, CancellingACookingTableTakesTheCommitment) {
     EXPECT_EQ(scalar("SELECT status FROM public.ban_sessions WHERE id = $1", {session}), "cancelled");
     EXPECT_EQ(scalar("SELECT reason FROM public.void_audit_logs WHERE reference_id = $1", {session}),
               "[HAO PHÍ - Khách bỏ trốn / bùng bill] Đã ký cam kết chịu trách nhiệm");
-    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 3")) && !card(QStringLiteral("Bàn 3"))->isOccupied(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return card(QStringLiteral("Bàn 3")) && !card(QStringLiteral("Bàn 3"))->isOccupied(); }));
 }
 
 TEST_F(VoidScreens, CancellingATableNobodyCookedFor) {
@@ -513,7 +592,8 @@ TEST_F(VoidScreens, TransferringATableFromItsSheet) {
     const QString free7 = seedTable(store, zone, QStringLiteral("Bàn 7"));
     const QString free10 = seedTable(store, zone, QStringLiteral("Bàn 10"));
     TableSessionSheet *sheet = openSheet(QStringLiteral("Bàn 5"), 1);
-    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 6")) && card(QStringLiteral("Bàn 6"))->isOccupied(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return card(QStringLiteral("Bàn 6")) && card(QStringLiteral("Bàn 6"))->isOccupied(); }));
     sheet->transfer();
     ASSERT_TRUE(waitUntil([&] { return shown<TransferTableSheet>() && shown<TransferTableSheet>()->isLoaded(); }));
     TransferTableSheet *transfer = shown<TransferTableSheet>();
@@ -535,27 +615,31 @@ TEST_F(VoidScreens, TransferringATableFromItsSheet) {
     saveScreenshot(&window, "checkout_transfer");
     openSession(free7);
     transfer->confirm();
-    ASSERT_TRUE(waitUntil([&] { return snack() == "⚠️ Bàn Bàn 7 đang có khách, không thể chuyển sang."; }))
-        << snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return snack() == "⚠️ Bàn Bàn 7 đang có khách, không thể chuyển sang.";
+    })) << snack().toStdString();
     EXPECT_TRUE(transfer->selectedId().isEmpty());
     EXPECT_FALSE(transfer->isBusy());
     saveScreenshot(&window, "checkout_transfer_taken");
 
     transfer->tapTable(free10);
     transfer->confirm();
-    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() == nullptr && shown<TransferTableSheet>() == nullptr; }))
-        << "both sheets close";
+    ASSERT_TRUE(waitUntil([&] {
+        return shown<TableSessionSheet>() == nullptr && shown<TransferTableSheet>() == nullptr;
+    })) << "both sheets close";
     // The snack follows the sheet's close, on a later turn of the event loop.
     EXPECT_TRUE(waitUntil([&] { return snack() == "Chuyển bàn thành công!"; })) << snack().toStdString();
     EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), free10);
-    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 10")) && card(QStringLiteral("Bàn 10"))->isOccupied(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return card(QStringLiteral("Bàn 10")) && card(QStringLiteral("Bàn 10"))->isOccupied(); }));
 }
 
 TEST_F(VoidScreens, TransferringFromTheFloorsTableOptions) {
     const QString session = tableWith(QStringLiteral("Bàn 8"), {});
     const QString target = seedTable(store, zone, QStringLiteral("Bàn 9"));
     open({420, 860});
-    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 8")) && card(QStringLiteral("Bàn 8"))->isOccupied(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return card(QStringLiteral("Bàn 8")) && card(QStringLiteral("Bàn 8"))->isOccupied(); }));
     const app::ban::BanTableModel table = card(QStringLiteral("Bàn 8"))->table();
     app::ban::BanSessionModel opened;
     opened.id = session;
@@ -572,7 +656,8 @@ TEST_F(VoidScreens, TransferringFromTheFloorsTableOptions) {
     // The snack follows the sheet's close, on a later turn of the event loop.
     EXPECT_TRUE(waitUntil([&] { return snack() == "Chuyển bàn thành công!"; })) << snack().toStdString();
     EXPECT_EQ(scalar("SELECT table_id FROM public.ban_sessions WHERE id = $1", {session}), target);
-    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Bàn 9")) && card(QStringLiteral("Bàn 9"))->isOccupied(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return card(QStringLiteral("Bàn 9")) && card(QStringLiteral("Bàn 9"))->isOccupied(); }));
 }
 
 TEST_F(VoidScreens, AKitchenHeadWithoutTheOwnerFlagCancelsWithAManagersPin) {

@@ -152,6 +152,8 @@ public:
     QCoro::Task<> transferSession(QString sessionId, QString targetTableId) const;
     // The session's items, oldest first.
     platform::Stream<QList<BanSessionItemModel>> watchSessionItems(QString sessionId) const;
+    // The same, read once now (a question about a line asks its current state, which the poll may not have yet).
+    QCoro::Task<QList<BanSessionItemModel>> getSessionItems(QString sessionId) const;
     // Adds the items under the per-session write lock. Fails with "Chưa chọn quán", or with the back end's error.
     QCoro::Task<> addSessionItems(QList<SessionItemToAdd> items, QString sessionId) const;
     // Deletes the item only while it is unsent.

@@ -204,9 +204,7 @@ QCoro::Task<BanSessionModel> BanRepository::openSession(QString tableId, int gue
     return open(m_client, std::move(tableId), guestCount, m_intervals.retries);
 }
 
-QCoro::Task<> BanRepository::closeSession(QString sessionId) const {
-    return close(m_client, std::move(sessionId));
-}
+QCoro::Task<> BanRepository::closeSession(QString sessionId) const { return close(m_client, std::move(sessionId)); }
 
 QCoro::Task<> BanRepository::transferSession(QString sessionId, QString targetTableId) const {
     return transfer(m_client, std::move(sessionId), std::move(targetTableId), m_intervals.retries);
@@ -219,6 +217,10 @@ platform::Stream<Items> BanRepository::watchSessionItems(QString sessionId) cons
                                     qInfo().noquote()
                                         << "[BanRepository] watchSessionItems error: " + platform::errorText(e);
                                 });
+}
+
+QCoro::Task<Items> BanRepository::getSessionItems(QString sessionId) const {
+    return readItems(m_client, std::move(sessionId));
 }
 
 QCoro::Task<> BanRepository::addSessionItems(QList<SessionItemToAdd> items, QString sessionId) const {

@@ -44,6 +44,12 @@ QCoro::Task<QList<CouponModel>> PosRepository::getCoupons() const {
     co_return QList<CouponModel>{};
 }
 
+platform::Stream<QList<CouponModel>> PosRepository::watchCoupons(std::optional<QString> store) const {
+    using L = QList<CouponModel>;
+    if (!store || store->isEmpty()) return platform::Stream<L>::single(L{});
+    return robustStream<L>(couponsTable(), *store, &couponsFromRows);
+}
+
 QCoro::Task<> PosRepository::upsertCoupon(CouponModel coupon) const {
     try {
         auto query = sb().from(couponsTable());

@@ -83,6 +83,9 @@ public:
     // The store's vouchers, newest first. No store, a failed read: an empty list (the error is printed); a row
     // that cannot be read is skipped with a line.
     QCoro::Task<QList<CouponModel>> getCoupons() const;
+    // The same list of `store` after every change of its vouchers on any device. No store: one empty list. A
+    // failed read emits nothing (printed; the feed reads again).
+    platform::Stream<QList<CouponModel>> watchCoupons(std::optional<QString> store) const;
     // Writes the voucher's columns (a new id inserts, a known one replaces them). Errors are printed and passed on.
     QCoro::Task<> upsertCoupon(CouponModel coupon) const;
     QCoro::Task<> deleteCoupon(QString couponId) const;

@@ -1,5 +1,6 @@
 #include "modules/pos/providers/PosProviders.h"
 
+#include "core/providers/CurrentStoreProvider.h"
 #include "core/providers/SharedCells.h"
 
 #include <algorithm>
@@ -11,6 +12,13 @@ using platform::state::Ref;
 
 const Provider<std::shared_ptr<PosRepository>>
     posRepositoryProvider([](Ref) { return std::make_shared<PosRepository>(); }, {.name = "posRepositoryProvider"});
+
+const platform::state::StreamProvider<QList<CouponModel>> storeCouponsProvider(
+    [](Ref ref) {
+        const std::optional<QString> store = ref.watch(currentStoreIdProvider);
+        return ref.watch(posRepositoryProvider)->watchCoupons(store);
+    },
+    {.name = "storeCouponsProvider", .autoDispose = true});
 
 const Provider<bool> billPrinterModuleActiveProvider(
     [](Ref ref) {

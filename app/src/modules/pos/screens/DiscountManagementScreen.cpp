@@ -37,13 +37,6 @@ namespace {
 
 enum AccessFace { kLock = 0, kBody = 1 };
 
-// Reads the list; an answer that a later read overtook is dropped.
-QCoro::Task<> load(QPointer<DiscountManagementScreen> screen, int generation) {
-    const std::shared_ptr<PosRepository> repo = ProviderContainer::instance().read(posRepositoryProvider);
-    QList<CouponModel> coupons = co_await repo->getCoupons();
-    if (screen && screen->loadGeneration() == generation) screen->setCoupons(std::move(coupons));
-}
-
 // A write of the list (switch, delete): on success the list reloads; a failure shows "Lỗi: …".
 QCoro::Task<> write(QPointer<DiscountManagementScreen> screen, QCoro::Task<> task) {
     try {
@@ -213,8 +206,10 @@ DiscountManagementScreen::DiscountManagementScreen(QWidget *parent) : QFrame(par
 
     ProviderContainer::instance().watch(this, sessionProvider,
                                         [this](const std::optional<SessionData> &s) { renderAccess(isManager(s)); });
-    QTimer::singleShot(0, this, &DiscountManagementScreen::_loadCoupons);
-    _buildCouponsList();
+    // The store's list as every device leaves it (a store switch reads the new store's).
+    ProviderContainer::instance().watch(
+        this, storeCouponsProvider,
+        [this](const platform::state::AsyncValue<QList<CouponModel>> &list) { showList(list); });
 }
 
 bool DiscountManagementScreen::isLocked() const { return m_faces->currentIndex() == kLock; }
@@ -223,13 +218,22 @@ void DiscountManagementScreen::renderAccess(bool manager) { m_faces->setCurrentI
 
 void DiscountManagementScreen::_loadCoupons() {
     m_loading = true;
+    m_error.clear();
     _buildCouponsList();
-    load(QPointer<DiscountManagementScreen>(this), ++m_generation);
+    ProviderContainer::instance().invalidate(storeCouponsProvider);
 }
 
-void DiscountManagementScreen::setCoupons(QList<CouponModel> coupons) {
-    m_coupons = std::move(coupons);
-    m_loading = false;
+void DiscountManagementScreen::showList(const platform::state::AsyncValue<QList<CouponModel>> &list) {
+    if (list.isLoading() || (!list.hasValue() && !list.hasError())) {
+        m_loading = true;
+    } else if (const QList<CouponModel> *coupons = list.valueOrNull()) {
+        m_coupons = *coupons;
+        m_loading = false;
+        m_error.clear();
+    } else {
+        m_loading = false;
+        m_error = QStringLiteral("Lỗi: ") + platform::errorText(list.error()); // never an empty list
+    }
     _buildCouponsList();
 }
 
@@ -240,6 +244,13 @@ void DiscountManagementScreen::_buildCouponsList() {
         m_list->addStretch(1);
         m_list->addWidget(new BusyRing(AppColors::color(P::accent), 32, inner), 0, Qt::AlignHCenter);
         m_list->addStretch(1);
+    } else if (!m_error.isEmpty()) {
+        m_list->addStretch(1);
+        QLabel *failure = textLabel(m_error, 14, 600, AppColors::color(AppColors::red), inner, true);
+        failure->setObjectName(QStringLiteral("couponsError"));
+        failure->setAlignment(Qt::AlignCenter);
+        m_list->addWidget(failure);
+        m_list->addStretch(2);
     } else if (m_coupons.isEmpty()) {
         _buildEmptyState();
     } else {

@@ -1,7 +1,9 @@
 #pragma once
 // `DiscountManagementScreen`: the store's vouchers for its owner and managers (anyone else sees the lock):
-// the list (newest first) with each voucher's switch and delete button, and the form that adds a voucher.
+// the list (newest first) with each voucher's switch and delete button, and the form that adds a voucher. The list
+// follows what any device of the store saves; a save, switch or delete here reads it again.
 #include "core/models/CouponModel.h"
+#include "platform/state/AsyncValue.h"
 
 #include <QFrame>
 #include <QList>
@@ -27,14 +29,11 @@ public:
     void _toggleActive(CouponModel coupon, bool value);
     void _confirmDelete(CouponModel coupon);
 
-    void setCoupons(QList<CouponModel> coupons);
-    // The number of the latest read; only its answer is shown.
-    int loadGeneration() const { return m_generation; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showList(const platform::state::AsyncValue<QList<CouponModel>> &list);
     void placeAdd();
     void renderAccess(bool manager);
     void _buildCouponsList();
@@ -45,7 +44,7 @@ private:
     QPushButton *m_add;
     QList<CouponModel> m_coupons;
     bool m_loading = true;
-    int m_generation = 0;
+    QString m_error; // a failed read
 };
 
 } // namespace app::pos

@@ -67,11 +67,13 @@ public:
         texts->setSpacing(2);
         auto *titleRow = new QHBoxLayout;
         const QString staff = text(row, "staff_name");
-        titleRow->addWidget(makeText(staff.isEmpty() ? QStringLiteral("Hệ thống") : staff, AppColors::deepNavy, 14, true, this));
+        titleRow->addWidget(
+            makeText(staff.isEmpty() ? QStringLiteral("Hệ thống") : staff, AppColors::deepNavy, 14, true, this));
         auto *badge = new QLabel(_getTranslatedLevel(level), this);
-        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px; font-size: 11px;")
-                                 .arg(AppColors::css(color), AppColors::css(color, 0.12)));
-        titleRow->addWidget(badge);
+        badge->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px; font-size: 11px;")
+                .arg(AppColors::css(color), AppColors::css(color, 0.12)));
+        titleRow->addWidget(badge, 0, Qt::AlignTop);
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
         auto *message = makeText(text(row, "message"), AppColors::labelBrown, 13, false, this);
@@ -86,15 +88,19 @@ public:
         dv->setContentsMargins(32, 6, 0, 0);
         const QString details = text(row, "details");
         if (!details.isEmpty()) {
-            dv->addWidget(makeText(QStringLiteral("Chi tiết kỹ thuật (Technical Details):"), AppColors::deepNavy, 12, true, m_details));
+            dv->addWidget(makeText(QStringLiteral("Chi tiết kỹ thuật (Technical Details):"), AppColors::deepNavy, 12,
+                                   true, m_details));
             auto *box = new QLabel(details, m_details);
             box->setWordWrap(true);
             box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            box->setStyleSheet(QStringLiteral("background: %1; font-family: monospace; font-size: 12px; padding: 8px; border-radius: 8px;")
-                                   .arg(AppColors::css(AppColors::settings::codeBox)));
+            box->setStyleSheet(
+                QStringLiteral(
+                    "background: %1; font-family: monospace; font-size: 12px; padding: 8px; border-radius: 8px;")
+                    .arg(AppColors::css(AppColors::settings::codeBox)));
             dv->addWidget(box);
         } else {
-            dv->addWidget(makeText(QStringLiteral("Không có thông tin kỹ thuật bổ sung."), AppColors::mutedGrey, 12, false, m_details));
+            dv->addWidget(makeText(QStringLiteral("Không có thông tin kỹ thuật bổ sung."), AppColors::mutedGrey, 12,
+                                   false, m_details));
         }
         m_details->hide();
         v->addWidget(m_details);
@@ -130,7 +136,8 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent) {
 LogViewerScreen::LogViewerScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("logViewerScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#logViewerScreen { background: %1; }").arg(AppColors::css(AppColors::settings::page)));
+    setStyleSheet(
+        QStringLiteral("QWidget#logViewerScreen { background: %1; }").arg(AppColors::css(AppColors::settings::page)));
     m_from = m_to = QDate::currentDate();
 
     auto *root = new QVBoxLayout(this);
@@ -138,7 +145,8 @@ LogViewerScreen::LogViewerScreen(QWidget *parent) : QWidget(parent) {
     root->setSpacing(0);
     QFrame *bar = settings::makePageBar(this, QStringLiteral("Nhật Ký Hoạt Động & Lỗi"), false);
     auto *barRow = static_cast<QHBoxLayout *>(bar->layout());
-    QPushButton *copy = barAction(bar, QStringLiteral("description"), QStringLiteral("Sao chép Logs"), "copyLogsAction");
+    QPushButton *copy =
+        barAction(bar, QStringLiteral("description"), QStringLiteral("Sao chép Logs"), "copyLogsAction");
     QPushButton *refresh = barAction(bar, QStringLiteral("refresh"), QStringLiteral("Tải lại"), "refreshLogsAction");
     QPushButton *wipe = barAction(bar, QStringLiteral("delete"), QStringLiteral("Xóa sạch"), "clearLogsAction");
     barRow->addWidget(copy);
@@ -233,16 +241,17 @@ LogViewerScreen::LogViewerScreen(QWidget *parent) : QWidget(parent) {
             o.initialTime = isStart ? s->m_start : s->m_end;
             const std::optional<QTime> t = co_await platform::ui::showTimePicker(s, o);
             if (!s || !t) co_return;
-            if (isStart) s->setTimes(*t, s->m_end);
-            else s->setTimes(s->m_start, *t);
+            if (isStart)
+                s->setTimes(*t, s->m_end);
+            else
+                s->setTimes(s->m_start, *t);
         }(self, start);
     };
     connect(m_startButton, &QPushButton::clicked, this, [pickTime] { pickTime(true); });
     connect(m_endButton, &QPushButton::clicked, this, [pickTime] { pickTime(false); });
 
-    ProviderContainer::instance().watch(this, currentStoreIdProvider, [this](const std::optional<QString> &) {
-        storeChanged();
-    });
+    ProviderContainer::instance().watch(this, currentStoreIdProvider,
+                                        [this](const std::optional<QString> &) { storeChanged(); });
 }
 
 QStringList LogViewerScreen::staffChoicesShown() const {
@@ -280,8 +289,10 @@ void LogViewerScreen::layoutFilters() {
     m_wide = wide;
     for (QWidget *f : m_fields) m_filters->removeWidget(f);
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (wide) m_filters->addWidget(m_fields[i], i / 2, i % 2);
-        else m_filters->addWidget(m_fields[i], i, 0);
+        if (wide)
+            m_filters->addWidget(m_fields[i], i / 2, i % 2);
+        else
+            m_filters->addWidget(m_fields[i], i, 0);
     }
 }
 
@@ -291,8 +302,9 @@ void LogViewerScreen::showResult() {
         return;
     }
     if (!m_searched || m_entries.isEmpty()) {
-        m_message->setText(m_searched ? QStringLiteral("Không tìm thấy bản ghi nhật ký nào.")
-                                      : QStringLiteral("Vui lòng chọn bộ lọc và nhấn nút \"Truy xuất Log\" để tải nhật ký."));
+        m_message->setText(m_searched
+                               ? QStringLiteral("Không tìm thấy bản ghi nhật ký nào.")
+                               : QStringLiteral("Vui lòng chọn bộ lọc và nhấn nút \"Truy xuất Log\" để tải nhật ký."));
         m_result->setCurrentIndex(1);
         return;
     }
@@ -400,7 +412,8 @@ QCoro::Task<> LogViewerScreen::clear(QPointer<LogViewerScreen> self) {
         co_await AppLogger::clearLocalLogs();
         cleared = true;
     } catch (...) {
-        if (self) Snack::error(self, QStringLiteral("Lỗi xóa nhật ký: ") + platform::errorText(std::current_exception()));
+        if (self)
+            Snack::error(self, QStringLiteral("Lỗi xóa nhật ký: ") + platform::errorText(std::current_exception()));
     }
     if (!self) co_return;
     self->m_loading = false;

@@ -52,8 +52,9 @@ QToolButton *smallButton(const QString &icon, QRgb color, const QString &objectN
     b->setIcon(AppIcons::icon(icon, AppColors::color(color), 18));
     b->setFixedSize(30, 30);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                         .arg(AppColors::css(AppColors::tables::softFace), AppColors::css(AppColors::tables::cardLine)));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(AppColors::css(AppColors::tables::softFace), AppColors::css(AppColors::tables::cardLine)));
     return b;
 }
 
@@ -127,11 +128,11 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
                              .arg(AppColors::css(color)));
         return b;
     };
-    QPushButton *transferAction =
-        action(QStringLiteral("Chuyển"), QStringLiteral("swap_horiz"), AppColors::tables::cooking, QStringLiteral("sessionTransfer"));
+    QPushButton *transferAction = action(QStringLiteral("Chuyển"), QStringLiteral("swap_horiz"),
+                                         AppColors::tables::cooking, QStringLiteral("sessionTransfer"));
     connect(transferAction, &QPushButton::clicked, this, [this] { transfer(); });
-    QPushButton *cancelAction =
-        action(QStringLiteral("Huỷ bàn"), QStringLiteral("cancel"), AppColors::tables::occupied, QStringLiteral("sessionCancel"));
+    QPushButton *cancelAction = action(QStringLiteral("Huỷ bàn"), QStringLiteral("cancel"), AppColors::tables::occupied,
+                                       QStringLiteral("sessionCancel"));
     connect(cancelAction, &QPushButton::clicked, this, [this] { cancelTable(); });
     {
         using Cell = ReflowBox::Cell;
@@ -211,11 +212,14 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     buttons->addWidget(add, 1);
     const KitchenSendContext context{m_session.id, m_table.name, m_zone.name};
     QPointer<TableSessionSheet> self(this);
-    m_send = new SendKitchenButton(0, [self, context]() -> QCoro::Task<> {
-        if (!self) return KitchenRoundSender::sendToKitchen(nullptr, context, {}, {});
-        return KitchenRoundSender::sendToKitchen(QPointer<QWidget>(self.data()), context, self->m_items,
-                                                 self->m_noteTexts);
-    }, m_footer);
+    m_send = new SendKitchenButton(
+        0,
+        [self, context]() -> QCoro::Task<> {
+            if (!self) return KitchenRoundSender::sendToKitchen(nullptr, context, {}, {});
+            return KitchenRoundSender::sendToKitchen(QPointer<QWidget>(self.data()), context, self->m_items,
+                                                     self->m_noteTexts);
+        },
+        m_footer);
     buttons->addWidget(m_send, 1);
     foot->addLayout(buttons);
     m_pay = new QPushButton(QStringLiteral("Thanh toán"), m_footer);
@@ -314,7 +318,8 @@ void TableSessionSheet::render(const QList<BanSessionItemModel> *items, std::exc
         plate->setAlignment(Qt::AlignCenter);
         plate->setPixmap(AppEmoji::pixmap(QStringLiteral("🍽️"), 56));
         c->addWidget(plate);
-        QLabel *title = text(QStringLiteral("Chưa có món nào được chọn"), 17, 800, AppColors::css(AppColors::deepNavy), card);
+        QLabel *title =
+            text(QStringLiteral("Chưa có món nào được chọn"), 17, 800, AppColors::css(AppColors::deepNavy), card);
         title->setAlignment(Qt::AlignCenter);
         c->addWidget(title);
         QLabel *body = text(QStringLiteral("Bấm Gọi món bên dưới để thêm món ăn và thức uống thơm ngon cho khách nhé!"),
@@ -386,9 +391,10 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     auto *badge = new QLabel(line);
     badge->setObjectName(QStringLiteral("rowStatus"));
     badge->setText(status.text);
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"
-                                        " font-size: 11px; font-weight: 700;")
-                             .arg(AppColors::css(status.color), AppColors::css(AppColors::translucent(status.color, 30))));
+    badge->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"
+                       " font-size: 11px; font-weight: 700;")
+            .arg(AppColors::css(status.color), AppColors::css(AppColors::translucent(status.color, 30))));
     QLabel *name = text(QString(), 14, 700, AppColors::css(AppColors::deepNavy), line);
     name->setObjectName(QStringLiteral("rowName"));
     name->setWordWrap(true);
@@ -403,7 +409,8 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     QList<QWidget *> figures; // the quantity (or its stepper), the amount and the buttons, left to right
     if (sent) {
         if (item.kitchenStatus != ItemStatus::kDone) {
-            QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("sentMinus"), line);
+            QToolButton *minus =
+                smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("sentMinus"), line);
             connect(minus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, -1); }));
             figures << minus;
         }
@@ -411,7 +418,8 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
         count->setObjectName(QStringLiteral("rowSentQuantity"));
         figures << count;
     } else {
-        QToolButton *minus = smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), line);
+        QToolButton *minus =
+            smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), line);
         connect(minus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, -1); }));
         figures << minus;
         QLabel *count = text(QString(), 14, 800, AppColors::css(AppColors::deepNavy), line);
@@ -425,8 +433,9 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     amount->setObjectName(QStringLiteral("rowAmount"));
     figures << amount;
     {
-        QToolButton *del = smallButton(sent ? QStringLiteral("cancel") : QStringLiteral("delete"), AppColors::tables::occupied,
-                                       sent ? QStringLiteral("sentCancel") : QStringLiteral("rowDelete"), line);
+        QToolButton *del =
+            smallButton(sent ? QStringLiteral("cancel") : QStringLiteral("delete"), AppColors::tables::occupied,
+                        sent ? QStringLiteral("sentCancel") : QStringLiteral("rowDelete"), line);
         connect(del, &QToolButton::clicked, this, act([this](const ShownRow &r) { removeRow(r); }));
         figures << del;
     }
@@ -465,8 +474,8 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
             auto *noteRow = new QHBoxLayout;
             noteRow->setSpacing(6);
             auto *icon = new QLabel(card);
-            icon->setPixmap(
-                AppIcons::pixmap(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 16, devicePixelRatioF()));
+            icon->setPixmap(AppIcons::pixmap(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 16,
+                                             devicePixelRatioF()));
             noteRow->addWidget(icon, 0, Qt::AlignTop);
             QLabel *note = text(QString(), 12, 500, AppColors::css(AppColors::mutedGrey), card);
             platform::ui::setWritten(note, stored);
@@ -498,8 +507,7 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
             auto *b = platform::ui::writtenButton(chip, strip);
             b->setObjectName(QStringLiteral("quickNote"));
             b->setProperty("chip", chip);
-            connect(b, &QPushButton::clicked, this,
-                    act([this, chip](const ShownRow &r) { toggleQuickNote(r, chip); }));
+            connect(b, &QPushButton::clicked, this, act([this, chip](const ShownRow &r) { toggleQuickNote(r, chip); }));
             h->addWidget(b);
         }
         h->addStretch(1);
@@ -515,11 +523,13 @@ bool TableSessionSheet::updateRow(QWidget *card, const ShownRow &row) {
     const BanSessionItemModel &item = row.item;
     const QString by = item.addedBy.value_or(QString());
     if (auto *name = card->findChild<QLabel *>(QStringLiteral("rowName")))
-        platform::ui::setWritten(name, item.productName + (by.isEmpty() ? QString() : QStringLiteral(" (") + by + QStringLiteral(")")));
+        platform::ui::setWritten(
+            name, item.productName + (by.isEmpty() ? QString() : QStringLiteral(" (") + by + QStringLiteral(")")));
     if (auto *price = card->findChild<QLabel *>(QStringLiteral("rowUnitPrice"))) price->setText(fmtVnd(item.unitPrice));
     const QString qty = wholeQuantityText(item.quantity);
     if (auto *count = card->findChild<QLabel *>(QStringLiteral("rowQuantity"))) count->setText(qty);
-    if (auto *count = card->findChild<QLabel *>(QStringLiteral("rowSentQuantity"))) count->setText(QStringLiteral("x") + qty);
+    if (auto *count = card->findChild<QLabel *>(QStringLiteral("rowSentQuantity")))
+        count->setText(QStringLiteral("x") + qty);
     if (auto *amount = card->findChild<QLabel *>(QStringLiteral("rowAmount")))
         amount->setText(fmtVnd(item.unitPrice * item.quantity));
     if (auto *field = card->findChild<QLineEdit *>(QStringLiteral("rowNote"))) {
@@ -532,11 +542,13 @@ bool TableSessionSheet::updateRow(QWidget *card, const ShownRow &row) {
     return true;
 }
 
-// The field shows the stored note (or the one being written) unless it was typed into since it was last saved.
+// The field shows the stored note (or the newest one on its way: queued behind the one being written, else that
+// one) unless it was typed into since it was last saved.
 void TableSessionSheet::followNote(const QString &rowId, const BanSessionItemModel &item) {
     if (!m_pendingNotes.contains(rowId)) m_savedNotes.insert(rowId, item.note.value_or(QString()));
     if (!m_editedNotes.contains(rowId) || !m_noteTexts.contains(rowId))
-        m_noteTexts.insert(rowId, m_savedNotes.value(rowId));
+        m_noteTexts.insert(rowId,
+                           m_queuedNotes.contains(rowId) ? m_queuedNotes.value(rowId) : m_savedNotes.value(rowId));
 }
 
 void TableSessionSheet::paintQuickNotes(QWidget *card, const QString &note) {

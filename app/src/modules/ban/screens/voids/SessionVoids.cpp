@@ -10,6 +10,7 @@
 #include "modules/ban/screens/voids/ManagerApproval.h"
 #include "modules/ban/screens/voids/ReasonDialog.h"
 #include "modules/ban/screens/voids/TransferTableSheet.h"
+#include "platform/errors/AppError.h"
 #include "platform/state/State.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
@@ -25,7 +26,6 @@ namespace app::ban {
 using platform::state::ProviderContainer;
 
 namespace {
-
 
 void notice(QWidget *context, const QString &text, QRgb color, int ms) {
     if (!context) return;
@@ -57,8 +57,41 @@ QCoro::Task<> executeCancel(VoidContext context, ShownRow row, QString reason, T
     }
     ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId));
     ProviderContainer::instance().invalidate(todayVoidStatsProvider);
-    notice(context.sheet, QStringLiteral("❌ Đã huỷ ") + quoted(row.item.productName) + QStringLiteral(" — bếp đã được thông báo"),
+    notice(context.sheet,
+           QStringLiteral("❌ Đã huỷ ") + quoted(row.item.productName) + QStringLiteral(" — bếp đã được thông báo"),
            AppColors::tables::occupied, 2000);
+}
+
+// The row with the kitchen state its stored rows have now: the kitchen may have started or finished the dish on
+// another device since the sheet last read it. A finished row makes the line finished, a started one started. The
+// row as shown when the read fails; none when every stored row of it has been cancelled meanwhile.
+QCoro::Task<std::optional<ShownRow>> currentRow(QString sessionId, ShownRow row) {
+    QList<BanSessionItemModel> items;
+    try {
+        const std::shared_ptr<BanRepository> repo = banRepository();
+        items = co_await repo->getSessionItems(sessionId);
+    } catch (...) {
+        qInfo().noquote() << "[Ban] current item state err: " + refusalText(std::current_exception());
+        co_return row;
+    }
+    QStringList states;
+    for (const BanSessionItemModel &item : items)
+        if (row.storedIds.contains(item.id) && item.kitchenStatus != ItemStatus::kCancelled)
+            states << item.kitchenStatus;
+    if (states.isEmpty()) co_return std::nullopt;
+    QString now = states.first();
+    if (states.contains(ItemStatus::kCooking)) now = ItemStatus::kCooking;
+    if (states.contains(ItemStatus::kDone)) now = ItemStatus::kDone;
+    if (now != row.item.kitchenStatus) {
+        row.item.kitchenStatus = now;
+        ProviderContainer::instance().invalidate(sessionItemsProvider(sessionId)); // the sheet shows it too
+    }
+    co_return row;
+}
+
+// The loss choice of an answer: the box where the dialog showed one, else its start value, on.
+bool lossChoice(const ReasonDialogSetup &setup, const ReasonAnswer &answer) {
+    return setup.checkText.isEmpty() || answer.ticked;
 }
 
 ReasonDialogSetup itemSetup(const QString &objectName) {
@@ -71,10 +104,18 @@ ReasonDialogSetup itemSetup(const QString &objectName) {
 
 } // namespace
 
-QCoro::Task<> removeSentItem(VoidContext context, ShownRow row) {
+QCoro::Task<> removeSentItem(VoidContext context, ShownRow shown) {
+    const std::optional<ShownRow> current = co_await currentRow(context.session.id, shown);
+    if (!current) {
+        failed(context.sheet, std::make_exception_ptr(platform::AppError(QStringLiteral("Món này đã được huỷ"))));
+        co_return;
+    }
+    const ShownRow row = *current;
     const BanSessionItemModel item = row.item;
     if (item.kitchenStatus == ItemStatus::kDone) {
-        notice(context.sheet, QStringLiteral("⚠️ Món ") + quoted(item.productName) + QStringLiteral(" bếp đã xong, không thể xoá."),
+        notice(context.sheet,
+               QStringLiteral("⚠️ Món ") + quoted(item.productName) +
+                   QStringLiteral(" bếp đã xong, không thể xoá."),
                AppColors::tables::cooking, 4000);
         co_return;
     }
@@ -82,8 +123,9 @@ QCoro::Task<> removeSentItem(VoidContext context, ShownRow row) {
     ReasonDialogSetup setup = itemSetup(QStringLiteral("cancelItemDialog"));
     setup.title = QStringLiteral("Huỷ món?");
     setup.accent = AppColors::tables::occupied;
-    setup.lines = {(cooking ? QStringLiteral("⚠️ Bếp đang làm món này!") : QStringLiteral("📋 Món đã gửi bếp")) +
-                  QStringLiteral("\nBếp sẽ thấy thông báo huỷ.")};
+    setup.lines = {
+        (cooking ? QStringLiteral("⚠️ Bếp đang làm món này!") : QStringLiteral("📋 Món đã gửi bếp")) +
+        QStringLiteral("\nBếp sẽ thấy thông báo huỷ.")};
     setup.choicesLabel = QStringLiteral("Lý do huỷ *");
     if (cooking) {
         setup.checkText = QStringLiteral("Trừ kho nguyên liệu (hao hụt)");
@@ -96,10 +138,16 @@ QCoro::Task<> removeSentItem(VoidContext context, ShownRow row) {
     if (!answer || !context.sheet) co_return;
     const std::optional<TableApproval> approval = co_await verifyManagerApproval(context.sheet);
     if (!approval) co_return;
-    co_await executeCancel(context, row, answer->reason, *approval, answer->ticked);
+    co_await executeCancel(context, row, answer->reason, *approval, lossChoice(setup, *answer));
 }
 
-QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantity) {
+QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow shown, int newQuantity) {
+    const std::optional<ShownRow> current = co_await currentRow(context.session.id, shown);
+    if (!current) {
+        failed(context.sheet, std::make_exception_ptr(platform::AppError(QStringLiteral("Món này đã được huỷ"))));
+        co_return;
+    }
+    const ShownRow row = *current;
     const BanSessionItemModel item = row.item;
     qInfo().noquote() << "[BAN-TEST] _updateItemQty: " + item.productName + " newQty=" + QString::number(newQuantity) +
                              " status=" + item.kitchenStatus;
@@ -124,15 +172,15 @@ QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow row, int newQuantit
     const std::optional<TableApproval> approval = co_await verifyManagerApproval(context.sheet);
     if (!approval) co_return;
     if (toZero) {
-        co_await executeCancel(context, row, answer->reason, *approval, answer->ticked);
+        co_await executeCancel(context, row, answer->reason, *approval, lossChoice(setup, *answer));
         co_return;
     }
     const QString sessionId = context.session.id;
     const QString request = rows::newId();
     try {
         const std::shared_ptr<BanRepository> repo = banRepository();
-        co_await repo->reduceSentItem(request, row.storedIds, newQuantity, answer->reason, answer->ticked,
-                                      approval->approvalId);
+        const bool loss = lossChoice(setup, *answer);
+        co_await repo->reduceSentItem(request, row.storedIds, newQuantity, answer->reason, loss, approval->approvalId);
         qInfo().noquote() << "[Ban] ✅ void audit log REDUCE_QTY inserted";
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -163,10 +211,11 @@ QCoro::Task<bool> confirmEmergency(QWidget *context) {
                                .arg(AppColors::css(AppColors::tables::occupied)));
     title->addWidget(heading, 1);
     col->addLayout(title);
-    auto *body = new QLabel(QStringLiteral("Cảnh báo cực kỳ quan trọng:\nBàn này đã có món đang chế biến hoặc đã nấu xong! "
-                                           "Việc huỷ bàn sẽ gây thất thoát chi phí & hao phí nguyên liệu chế biến.\n\n"
-                                           "Bạn có thực sự muốn tiếp tục?"),
-                            content);
+    auto *body =
+        new QLabel(QStringLiteral("Cảnh báo cực kỳ quan trọng:\nBàn này đã có món đang chế biến hoặc đã nấu xong! "
+                                  "Việc huỷ bàn sẽ gây thất thoát chi phí & hao phí nguyên liệu chế biến.\n\n"
+                                  "Bạn có thực sự muốn tiếp tục?"),
+                   content);
     body->setWordWrap(true);
     body->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppColors::css(AppColors::deepNavy)));
     col->addWidget(body);
@@ -176,7 +225,7 @@ QCoro::Task<bool> confirmEmergency(QWidget *context) {
                       AppColors::color(AppColors::tables::occupied));
     const std::any answer = co_await platform::ui::showDialog(context, dialog);
     const bool *yes = std::any_cast<bool>(&answer);
-    co_return yes && *yes;
+    co_return yes &&*yes;
 }
 
 struct CookingRoad {
