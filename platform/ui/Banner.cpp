@@ -2,6 +2,8 @@
 
 #include "platform/ui/AnchoredFrame.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/NoticeBand.h"
 #include "platform/ui/WrittenText.h"
 
 #include <QEvent>
@@ -22,54 +24,133 @@ const char *kHostName = "velicoBannerHost";
 class BannerWidget : public AnchoredFrame {
 public:
     BannerWidget(QWidget *window, const QString &text, const BannerOptions &options, std::function<void()> onClose)
-        : AnchoredFrame(window) {
+        : AnchoredFrame(window), m_whole(text), m_options(options) {
         setObjectName(QStringLiteral("velicoBanner"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#velicoBanner { background: %1; border-bottom: 1px solid %2;"
-                                     " border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }")
-                          .arg(options.background.name(QColor::HexArgb), palette::line().name(QColor::HexArgb)));
+        setFrameStyle(false);
         auto *row = new QHBoxLayout(this);
+        row->setSizeConstraint(QLayout::SetNoConstraint);
         row->setContentsMargins(16, 10, 8, 10);
         row->setSpacing(10);
         if (!options.icon.isNull()) {
-            auto *icon = new QLabel(this);
-            icon->setObjectName(QStringLiteral("bannerIcon"));
-            icon->setPixmap(options.icon.pixmap(22, 22));
-            row->addWidget(icon, 0, Qt::AlignVCenter);
+            m_icon = new QLabel(this);
+            m_icon->setObjectName(QStringLiteral("bannerIcon"));
+            m_icon->setPixmap(options.icon.pixmap(kIcon, kIcon));
+            row->addWidget(m_icon, 0, Qt::AlignVCenter);
         }
-        m_text = new QLabel(text, this);
+        m_text = new QLabel(this);
         m_text->setObjectName(QStringLiteral("bannerText"));
+        m_text->setTextFormat(Qt::PlainText);
         m_text->setWordWrap(true);
-        m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;")
-                                  .arg(options.foreground.name(QColor::HexArgb)));
+        m_textStyle = QStringLiteral("color: %1; font-size: 14px; font-weight: 600;")
+                          .arg(options.foreground.name(QColor::HexArgb));
+        NoticeBand::unfitText(m_text, m_whole, m_textStyle);
         row->addWidget(m_text, 1);
-        auto *close = platform::ui::writtenButton(options.closeLabel, this);
-        close->setObjectName(QStringLiteral("bannerClose"));
-        close->setCursor(Qt::PointingHandCursor);
-        close->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                           " font-size: 14px; font-weight: 700; padding: 6px 10px; min-height: 20px; }")
-                .arg(options.foreground.name(QColor::HexArgb)));
-        connect(close, &QPushButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
-        row->addWidget(close, 0, Qt::AlignVCenter);
+        m_close = platform::ui::writtenButton(options.closeLabel, this);
+        m_close->setObjectName(QStringLiteral("bannerClose"));
+        m_close->setCursor(Qt::PointingHandCursor);
+        m_close->setStyleSheet(closeStyle());
+        connect(m_close, &QPushButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
+        row->addWidget(m_close, 0, Qt::AlignVCenter);
+        // Over the shell it stands in its band; over a sheet, a dialog or a page without a band, at the top.
+        if (Navigator *nav = Navigator::inWindow(window))
+            connect(nav, &Navigator::routesChanged, this, [this] { place(); });
         place();
         show();
         raise();
         anim::fade(this, 0.0, 1.0, 150, QEasingCurve::OutCubic);
     }
 
-    QString text() const { return m_text->text(); }
+    ~BannerWidget() override { leaveBand(); }
+
+    QString text() const { return m_whole; }
+
+    // Hidden: it fades where it stands, and the band's room goes to the next.
+    void leave() {
+        m_leaving = true;
+        if (m_band) m_band->leave(this);
+        m_band = nullptr;
+    }
 
 protected:
     void place() override {
+        if (m_leaving) return;
         QWidget *window = parentWidget();
+        if (NoticeBand *band = NoticeBand::of(window)) {
+            if (band != m_band) leaveBand();
+            m_band = band;
+            band->take(this, NoticeBand::WindowBanner, [this] { place(); });
+            const QRect row = band->rowOf(this, window);
+            if (row.size() != m_bandRow.size()) {
+                m_bandRow = row;
+                setFrameStyle(true);
+                const NoticeBand::RowFit fit = NoticeBand::rowFit(row.height());
+                layout()->setContentsMargins(12, fit.pad, 4, fit.pad);
+                const int inner = fit.inner;
+                if (m_icon) m_icon->setPixmap(m_options.icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
+                m_close->setStyleSheet(closeStyle(fit.buttonPixels));
+                m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                auto *box = static_cast<QHBoxLayout *>(layout());
+                int room = row.width() - 12 - 4;
+                for (int i = 0; i < box->count(); ++i) {
+                    QWidget *part = box->itemAt(i)->widget();
+                    if (part && part != m_text) room -= part->sizeHint().width() + box->spacing();
+                }
+                NoticeBand::fitText(m_text, m_whole, m_textStyle, QSize(qMax(0, room), inner));
+            }
+            setGeometry(row);
+            return;
+        }
+        leaveBand();
         const int width = qMin(window->width(), 720);
         const int height = heightAt(width);
         setGeometry((window->width() - width) / 2, 0, width, height);
     }
 
 private:
+    void leaveBand() {
+        if (m_band) m_band->leave(this);
+        m_band = nullptr;
+        if (!m_bandRow.isValid()) return;
+        m_bandRow = QRect();
+        setFrameStyle(false);
+        layout()->setContentsMargins(16, 10, 8, 10);
+        if (m_icon) m_icon->setPixmap(m_options.icon.pixmap(kIcon, kIcon));
+        m_close->setStyleSheet(closeStyle());
+        m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        NoticeBand::unfitText(m_text, m_whole, m_textStyle);
+    }
+
+    // At the top of the window its lower corners are round; in the band, all of them.
+    void setFrameStyle(bool inBand) {
+        const QString corners = inBand ? QStringLiteral("border-radius: 8px;")
+                                       : QStringLiteral("border-bottom: 1px solid %1; border-bottom-left-radius: 10px;"
+                                                        " border-bottom-right-radius: 10px;")
+                                             .arg(palette::line().name(QColor::HexArgb));
+        setStyleSheet(QStringLiteral("#velicoBanner { background: %1; %2 }")
+                          .arg(m_options.background.name(QColor::HexArgb), corners));
+    }
+
+    // The close button's look; in the band (`bandPixels`: its font size there) as tall as its text.
+    QString closeStyle(int bandPixels = 0) const {
+        const bool inBand = bandPixels > 0;
+        return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: %2px;"
+                              " font-weight: 700; padding: %3; min-height: %4px; }")
+            .arg(m_options.foreground.name(QColor::HexArgb), QString::number(inBand ? bandPixels : 14),
+                 inBand ? QStringLiteral("0px 8px") : QStringLiteral("6px 10px"),
+                 inBand ? QStringLiteral("0") : QStringLiteral("20"));
+    }
+
+    static constexpr int kIcon = 22;
+    QString m_whole;
+    BannerOptions m_options;
+    QLabel *m_icon = nullptr;
     QLabel *m_text;
+    QString m_textStyle;
+    QPushButton *m_close;
+    QPointer<NoticeBand> m_band;
+    QRect m_bandRow; // valid while it stands in a band
+    bool m_leaving = false;
 };
 
 // One per window: the banner on show and the queue behind it.
@@ -96,6 +177,7 @@ public:
         if (!m_current) return;
         QPointer<BannerWidget> leaving = m_current;
         m_current = nullptr;
+        leaving->leave();
         leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
         QAbstractAnimation *out = anim::fade(leaving, anim::opacity(leaving), 0.0, 150, QEasingCurve::InCubic);
         connect(out, &QAbstractAnimation::finished, leaving, &QObject::deleteLater);

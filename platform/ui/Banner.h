@@ -1,6 +1,7 @@
 #pragma once
-// The banner at the top of the window: a glyph, a text and a close button. Requests queue up: one banner is on
-// show at a time, and hiding it brings the next one.
+// The banner at the top of the window: a glyph, a text and a close button; over the shell it stands in the band kept
+// for notices (`NoticeBand`), beside the window's snack while both show. Requests queue up: one banner is on show at a
+// time, and hiding it brings the next one.
 //
 //   Banner::show(this, "⚡ Quyền truy cập của bạn vừa được cập nhật", {.icon = syncIcon});
 //   QTimer::singleShot(3000, this, [this] { Banner::hideCurrent(this); });   // the one then on show

@@ -47,6 +47,13 @@ Navigator *Navigator::rootOf(const QWidget *widget) {
     return found;
 }
 
+Navigator *Navigator::inWindow(const QWidget *window) {
+    if (!window) return nullptr;
+    for (Navigator *nav : window->findChildren<Navigator *>())
+        if (rootOf(nav) == nav) return nav;
+    return nullptr;
+}
+
 RouteSettings Navigator::settingsOf(const QWidget *widget) {
     Navigator *nav = of(widget);
     if (!nav) return {};

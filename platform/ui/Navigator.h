@@ -72,6 +72,8 @@ public:
     static Navigator *of(const QWidget *widget);
     // The outermost navigator above `widget`, or nullptr.
     static Navigator *rootOf(const QWidget *widget);
+    // The navigator of the window's pages (the outermost one inside `window`), or nullptr.
+    static Navigator *inWindow(const QWidget *window);
     // Settings of the route that holds `widget` (empty when it is in none).
     static RouteSettings settingsOf(const QWidget *widget);
     // Predicates for popUntil / pushNamedAndRemoveUntil.

@@ -4,6 +4,7 @@
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NoticeBand.h"
 #include "platform/ui/Palette.h"
 #include "platform/ui/WrittenText.h"
 
@@ -21,8 +22,6 @@
 #include <QTextEdit>
 #include <QResizeEvent>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QHash>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -34,22 +33,15 @@ namespace {
 
 const char *kSnackName = "velicoSnack";
 
-// The navigator of the window's pages (the outermost one), where sheets and dialogs open.
-Navigator *rootNavigator(QWidget *window) {
-    for (Navigator *nav : window->findChildren<Navigator *>())
-        if (Navigator::rootOf(nav) == nav) return nav;
-    return nullptr;
-}
-
 // The sheet or dialog on top of the window's pages, if one is open.
 ModalLayer *topLayer(QWidget *window) {
-    Navigator *nav = rootNavigator(window);
+    Navigator *nav = Navigator::inWindow(window);
     return nav ? qobject_cast<ModalLayer *>(nav->currentRoute()) : nullptr;
 }
 
 // The page on top of the window's navigator, when no sheet or dialog is open over it.
 QWidget *topPage(QWidget *window) {
-    Navigator *nav = rootNavigator(window);
+    Navigator *nav = Navigator::inWindow(window);
     QWidget *route = nav ? nav->currentRoute() : nullptr;
     return route && !qobject_cast<ModalLayer *>(route) ? route : nullptr;
 }
@@ -100,106 +92,16 @@ Qt::WindowFlags flagsFor(const SnackOptions &options) {
     return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 }
 
-// A list of the page at its end stays at its end while notices take room from the page: its last row (the last card's
-// action) scrolls up clear of the room instead of going under it. A list scrolled elsewhere keeps its place.
-class EndKeeper : public QObject {
-public:
-    static void keep(QAbstractScrollArea *area, QObject *life) {
-        // (no meta-object of its own: found by name)
-        if (!area->findChild<QObject *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly))
-            new EndKeeper(area, life);
-    }
-
-private:
-    EndKeeper(QAbstractScrollArea *area, QObject *life)
-        : QObject(area), m_area(area), m_lastMax(area->verticalScrollBar()->maximum()),
-          m_lastView(area->viewport()->height()) {
-        setObjectName(QString::fromLatin1(kName));
-        QScrollBar *bar = area->verticalScrollBar();
-        connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
-            // Only the view's own shrinking moves it: rows that came while it shows leave it where it is.
-            const int view = m_area->viewport()->height();
-            if (view < m_lastView && bar->value() >= m_lastMax && max > m_lastMax) bar->setValue(max);
-            m_lastMax = max;
-            m_lastView = view;
-        });
-        connect(life, &QObject::destroyed, this, &QObject::deleteLater);
-    }
-    static constexpr const char *kName = "snackEndKeeper";
-    QAbstractScrollArea *m_area;
-    int m_lastMax;
-    int m_lastView;
-};
-
-// The room notices take from the bottom of a page: one per page, holding the page's own margins from before the first
-// notice took room and the room each notice asks for. The page's bottom margin is its own plus the most any notice
-// asks for (rooms never add up); once the last one lets go, the page has its own margins again and the room goes.
-// Changing the margins sends the page a resize at once, on which notices place themselves again and may ask anew:
-// such a request inside an update is taken into the same update.
-class PageRoom : public QObject {
-public:
-    static PageRoom *of(QWidget *page) {
-        QObject *r =
-            page ? page->findChild<QObject *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly) : nullptr;
-        return dynamic_cast<PageRoom *>(r);
-    }
-    static void ask(QWidget *page, const void *notice, int room) {
-        PageRoom *r = of(page);
-        if (!r) r = new PageRoom(page);
-        if (r->m_rooms.value(notice, -1) == room) return;
-        r->m_rooms.insert(notice, room);
-        r->update();
-    }
-    static void release(QWidget *page, const void *notice) {
-        PageRoom *r = of(page);
-        if (r && r->m_rooms.remove(notice)) r->update();
-    }
-
-private:
-    explicit PageRoom(QWidget *page) : QObject(page), m_page(page), m_own(page->contentsMargins()) {
-        setObjectName(QString::fromLatin1(kName));
-        for (QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>())
-            if (area->isVisible()) EndKeeper::keep(area, this);
-    }
-
-    void update() {
-        if (m_updating) {
-            m_again = true;
-            return;
-        }
-        m_updating = true;
-        // A notice asks again at each resize; the most any asks for settles in a few rounds.
-        for (int round = 0; round < 8; ++round) {
-            m_again = false;
-            int most = 0;
-            for (const int room : std::as_const(m_rooms)) most = std::max(most, room);
-            const QMargins wanted(m_own.left(), m_own.top(), m_own.right(), m_own.bottom() + most);
-            if (m_page->contentsMargins() != wanted) m_page->setContentsMargins(wanted);
-            if (!m_again) break;
-        }
-        m_updating = false;
-        if (m_rooms.isEmpty()) delete this;
-    }
-
-    static constexpr const char *kName = "snackPageRoom";
-    QWidget *m_page; // the parent
-    const QMargins m_own;
-    QHash<const void *, int> m_rooms;
-    bool m_updating = false;
-    bool m_again = false;
-};
-
 class SnackWidget;
 SnackWidget *findSnack(QWidget *context, bool ownWindow);
 
 class SnackWidget : public AnchoredFrame {
 public:
     SnackWidget(QWidget *window, const QString &text, const SnackOptions &options)
-        : AnchoredFrame(window, flagsFor(options)) {
+        : AnchoredFrame(window, flagsFor(options)), m_whole(text) {
         setObjectName(QString::fromLatin1(kSnackName));
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
-        m_makeRoom = options.makeRoom && !isWindow();
         const QColor bg = options.background.value_or(Snack::colorFor(options.kind));
         // A window's shape (resizeEvent) cuts its rounded corners: no compositor is needed, as a translucent
         // window would need.
@@ -207,41 +109,45 @@ public:
         setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
                           .arg(QString::fromLatin1(kSnackName), bg.name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 12, options.actionLabel.isEmpty() ? 16 : 8, 12);
+        // Its size is the one it is placed at (a window of its own in the band is shorter than its text's lines).
+        row->setSizeConstraint(QLayout::SetNoConstraint);
+        row->setContentsMargins(kPad, 12, options.actionLabel.isEmpty() ? kPad : 8, 12);
         row->setSpacing(10);
         if (options.leading) {
             if (QWidget *leading = options.leading(this)) row->addWidget(leading, 0, Qt::AlignVCenter);
         } else if (!options.icon.isNull()) {
-            auto *icon = new QLabel(this);
-            icon->setPixmap(options.icon.pixmap(20, 20));
-            row->addWidget(icon, 0, Qt::AlignVCenter);
+            m_icon = options.icon;
+            m_iconLabel = new QLabel(this);
+            m_iconLabel->setPixmap(m_icon.pixmap(kIcon, kIcon));
+            row->addWidget(m_iconLabel, 0, Qt::AlignVCenter);
         }
-        m_text = new QLabel(text, this);
+        m_text = new QLabel(this);
         m_text->setObjectName(QStringLiteral("snackText"));
+        m_text->setTextFormat(Qt::PlainText); // a table's or a product's name shows as written
         m_text->setWordWrap(true);
-        QString style = QStringLiteral("color: white;");
-        if (options.bold) style += QStringLiteral(" font-weight: 700;");
-        if (options.pointSize > 0) style += QStringLiteral(" font-size: %1pt;").arg(options.pointSize);
-        m_text->setStyleSheet(style);
+        m_textStyle = QStringLiteral("color: white;");
+        if (options.bold) m_textStyle += QStringLiteral(" font-weight: 700;");
+        if (options.pointSize > 0) m_textStyle += QStringLiteral(" font-size: %1pt;").arg(options.pointSize);
+        NoticeBand::unfitText(m_text, m_whole, m_textStyle);
         row->addWidget(m_text, 1);
         if (!options.actionLabel.isEmpty()) {
-            auto *action = platform::ui::writtenButton(options.actionLabel, this);
-            action->setObjectName(QStringLiteral("snackAction"));
-            action->setCursor(Qt::PointingHandCursor);
-            action->setStyleSheet(QStringLiteral("QPushButton { color: #FFD54F; background: transparent; border: none;"
-                                                 " font-weight: 700; padding: 6px 10px; }"));
+            m_action = platform::ui::writtenButton(options.actionLabel, this);
+            m_action->setObjectName(QStringLiteral("snackAction"));
+            m_action->setCursor(Qt::PointingHandCursor);
+            m_action->setStyleSheet(actionStyle());
             auto onAction = options.onAction;
-            connect(action, &QPushButton::clicked, this, [this, onAction]() {
+            connect(m_action, &QPushButton::clicked, this, [this, onAction]() {
                 if (onAction) onAction();
                 dismiss();
             });
-            row->addWidget(action, 0, Qt::AlignVCenter);
+            row->addWidget(m_action, 0, Qt::AlignVCenter);
         }
         m_scope = options.scope;
         if (!m_scope.isEmpty()) scoped().append(this);
         // Over a sheet or a dialog the message keeps clear of its buttons and fields: it follows the routes and the
-        // panel on top of them (which rises, grows and goes).
-        if (Navigator *nav = rootNavigator(window)) connect(nav, &Navigator::routesChanged, this, [this] { follow(); });
+        // panel on top of them (which rises, grows and goes); over the shell it goes back into its band.
+        if (Navigator *nav = Navigator::inWindow(window))
+            connect(nav, &Navigator::routesChanged, this, [this] { follow(); });
         follow();
         fade(0.0, 1.0, QEasingCurve::OutCubic);
         // A window of its own shows only over a window on view.
@@ -250,7 +156,7 @@ public:
         QTimer::singleShot(qMax(0, options.durationMs), this, [this]() { dismiss(); });
     }
 
-    QString text() const { return m_text->text(); }
+    QString text() const { return m_whole; }
     const QString &scope() const { return m_scope; }
 
     // The messages shown with a scope (gone ones drop out).
@@ -263,16 +169,17 @@ public:
     ~SnackWidget() override {
         if (m_followsInside) qApp->removeEventFilter(this);
         m_leaving = m_replaced = true;
-        giveRoomBack();
+        leaveBand();
     }
 
-    // Fades out, then goes away; it no longer counts as the message on show.
+    // Fades out, then goes away; it no longer counts as the message on show. In the band it fades where it stands,
+    // and the others there take its room.
     void dismiss() {
         if (m_leaving) return;
         m_leaving = true;
         if (m_followsInside) qApp->removeEventFilter(this);
         m_followsInside = false;
-        giveRoomBack();
+        leaveBand();
         setObjectName(QString());
         placeOwnWindow();
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -280,20 +187,13 @@ public:
         connect(out, &QAbstractAnimation::finished, this, &QObject::deleteLater);
     }
 
-    // Replaced by the next message: gone at once; it places itself no more. It keeps its room until the next one has
-    // taken its own (giveRoomBack), so a page is not laid out without a notice's room in between.
+    // Replaced by the next message: gone at once; it places itself no more.
     void replace() {
         m_leaving = m_replaced = true;
+        leaveBand();
         setObjectName(QString());
         hide();
         deleteLater();
-    }
-
-    // The room it took from the page, given back.
-    void giveRoomBack() {
-        QWidget *page = m_roomPage;
-        m_roomPage = nullptr;
-        PageRoom::release(page, this);
     }
 
 protected:
@@ -308,18 +208,23 @@ protected:
     void place() override {
         if (m_replaced) return;
         QWidget *window = parentWidget();
+        ModalLayer *layer = topLayer(window);
+        const bool overLayer = layer && layer->panel() && layer->isVisible();
+        // Leaving the band, it fades where it stood.
+        if (m_leaving && m_bandRow.isValid()) return;
+        if (NoticeBand *band = overLayer || m_leaving ? nullptr : NoticeBand::of(window)) {
+            placeInBand(band);
+            return;
+        }
+        leaveBand();
         const int width = qMin(window->width() - 32, 720);
         const int height = heightAt(width);
         QRect area((window->width() - width) / 2, window->height() - m_bottomMargin - height, width, height);
         QList<QRect> clear;
-        if (ModalLayer *layer = topLayer(window); layer && layer->panel() && layer->isVisible()) {
-            giveRoomBack();
+        if (overLayer)
             clear = controlsOn(layer->panel(), window, false, true);
-        } else if (QWidget *page = topPage(window); page && m_makeRoom && !m_leaving) {
-            takeRoom(page, area);
-        } else if (page) {
+        else if (QWidget *page = topPage(window))
             clear = controlsOn(page, window, true);
-        }
         // A message in a window of its own stands above the window's own message, which it would hide.
         if (isWindow())
             if (SnackWidget *inside = findSnack(window, false)) clear << inside->geometry();
@@ -384,26 +289,72 @@ private:
         });
     }
 
-    // The page's bottom, from the message's top down, is the message's: the page lays itself out above it. The
-    // page's own margins come back when the message goes (or another page comes on top).
-    void takeRoom(QWidget *page, const QRect &area) {
-        if (page != m_roomPage) giveRoomBack();
-        m_roomPage = page;
-        const int pageBottom = page->mapTo(parentWidget(), QPoint(0, page->height())).y();
-        PageRoom::ask(page, this, qMax(0, pageBottom - area.top() + kControlGap));
+    // Its row of the band: its parts made to fit the row's height, its text the room beside them.
+    void placeInBand(NoticeBand *band) {
+        if (band != m_band) leaveBand();
+        m_band = band;
+        band->take(this, isWindow() ? NoticeBand::OwnWindowSnack : NoticeBand::WindowSnack, [this] { place(); });
+        const QRect row = band->rowOf(this, parentWidget());
+        if (row.size() != m_bandRow.size()) {
+            m_bandRow = row;
+            const NoticeBand::RowFit fit = NoticeBand::rowFit(row.height());
+            auto *box = static_cast<QHBoxLayout *>(layout());
+            box->setContentsMargins(kPad, fit.pad, m_action ? 4 : kPad, fit.pad);
+            const int inner = fit.inner;
+            if (m_iconLabel) m_iconLabel->setPixmap(m_icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
+            if (m_action) m_action->setStyleSheet(actionStyle(fit.buttonPixels));
+            // The text takes what its neighbours leave (they keep their own widths).
+            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            int room = row.width() - kPad - (m_action ? 4 : kPad);
+            for (int i = 0; i < box->count(); ++i) {
+                QWidget *part = box->itemAt(i)->widget();
+                if (part && part != m_text) room -= part->sizeHint().width() + box->spacing();
+            }
+            NoticeBand::fitText(m_text, m_whole, m_textStyle, QSize(qMax(0, room), inner));
+        }
+        m_bandRow = row;
+        placeAt(row);
+    }
+
+    // Out of the band: as it is over a sheet or a page without one.
+    void leaveBand() {
+        if (m_band) m_band->leave(this);
+        m_band = nullptr;
+        if (!m_bandRow.isValid() || m_leaving) return;
+        m_bandRow = QRect();
+        layout()->setContentsMargins(kPad, 12, m_action ? 8 : kPad, 12);
+        if (m_iconLabel) m_iconLabel->setPixmap(m_icon.pixmap(kIcon, kIcon));
+        if (m_action) m_action->setStyleSheet(actionStyle());
+        m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        NoticeBand::unfitText(m_text, m_whole, m_textStyle);
+    }
+
+    // The action's look; in the band (`bandPixels`: its font size there) as tall as its text, whole in its row.
+    static QString actionStyle(int bandPixels = 0) {
+        const QString inBand = QStringLiteral("padding: 0px 8px; font-size: %1px; min-height: 0px;").arg(bandPixels);
+        return QStringLiteral("QPushButton { color: #FFD54F; background: transparent; border: none; font-weight: 700;"
+                              " %1 }")
+            .arg(bandPixels > 0 ? inBand : QStringLiteral("padding: 6px 10px;"));
     }
 
     static constexpr int kControlGap = 8;
-    bool m_makeRoom = false;
+    static constexpr int kPad = 16;
+    static constexpr int kIcon = 20;
     bool m_followsInside = false;
     bool m_placePending = false;
-    QPointer<QWidget> m_roomPage;
+    QString m_whole; // its text (the label may show it shortened, in the band)
     QLabel *m_text;
+    QString m_textStyle;
+    QLabel *m_iconLabel = nullptr;
+    QIcon m_icon;
+    QPushButton *m_action = nullptr;
     QString m_scope;
     int m_bottomMargin = 16;
     bool m_leaving = false;
     bool m_replaced = false;
     QPointer<QWidget> m_panel;
+    QPointer<NoticeBand> m_band;
+    QRect m_bandRow; // valid while it stands in a band
 };
 
 // The message on show in the window of `context`, inside it or in a window of its own.
@@ -441,9 +392,7 @@ QWidget *Snack::show(QWidget *context, const QString &text, SnackOptions options
     // One at a time: the one on show (of its kind) leaves at once.
     SnackWidget *old = findSnack(context, options.ownWindow);
     if (old) old->replace();
-    auto *snack = new SnackWidget(context->window(), text, options);
-    if (old) old->giveRoomBack();
-    return snack;
+    return new SnackWidget(context->window(), text, options);
 }
 
 QWidget *Snack::error(QWidget *context, const QString &text, int durationMs) {

@@ -3,11 +3,13 @@
 
 #include "support/Async.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/NoticeBand.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
 
@@ -156,71 +158,164 @@ TEST_F(SnackTest, OverAPageItKeepsClearOfTheButtonsThatStayInPlace) {
     ASSERT_TRUE(waitUntil([&] { return snackArea() == atBottom; }));
 }
 
-// Notices that take their room from the page, in bursts: shown back to back, replaced by a plain one (the kitchen's own
-// "✓ Đã xong" over a ready notice) or the other way round, of different heights, one coming while the last one goes.
-// While one shows, the page ends right above it (the room of one notice, never more); once all have gone, the page has
-// its own margins and height again, and its bottom bar is back in its place.
-TEST_F(SnackTest, NoticesInABurstGiveThePageItsRoomBack) {
-    Motion::setInstant(false); // fades that end after the next notice came
+// A page that keeps a band for notices (as the shell does): the window's notices stand in it — a short one on one
+// line at its own size, a long one wrapped at a smaller size, an endless one shortened and marked, one with an action,
+// a message in a window of its own above the window's own — and nothing of the page moves when they come or go, nor
+// lies under them. A sheet opened over the page has the notice over it, clear of its controls, and gives it back to
+// the band; a page pushed over it (no band) has it at the bottom, clear of the button that stays there.
+TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
+    Motion::setInstant(false); // notices that fade in and out
     const auto instant = qScopeGuard([] { Motion::setInstant(true); });
+    root->resize(560, 640);
     auto *page = new QWidget;
-    page->setContentsMargins(0, 4, 0, 6);
     auto *col = new QVBoxLayout(page);
-    col->addWidget(new QLabel("Phiếu bếp"), 1);
-    auto *bar = new QPushButton("Bếp");
-    col->addWidget(bar);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *band = new NoticeBand(QColor(0x1C, 0x21, 0x51), page);
+    col->addWidget(band);
+    auto *title = new QLabel("Sơ đồ bàn");
+    title->setObjectName("title");
+    col->addWidget(title);
+    auto *list = new QScrollArea;
+    list->setWidgetResizable(true);
+    auto *cards = new QWidget;
+    auto *cardCol = new QVBoxLayout(cards);
+    for (int i = 0; i < 20; ++i) cardCol->addWidget(new QPushButton(QStringLiteral("Bàn %1").arg(i + 1)));
+    list->setWidget(cards);
+    col->addWidget(list, 1);
+    auto *add = new QPushButton("Thêm bàn");
+    add->setObjectName("add");
+    col->addWidget(add, 0, Qt::AlignRight);
     nav->push(page);
-    ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return add->isVisible() && band->isVisible(); }));
     QApplication::processEvents();
-    const QMargins margins = page->contentsMargins();
-    const int height = page->height();
-    const int barTop = bar->mapTo(root.get(), QPoint(0, 0)).y();
 
-    const QString ready = "Ban công 7: Món ăn đã sẵn sàng!";
-    const QString longReady = "Phòng VIP tầng hai cạnh cửa sổ nhìn ra sông Sài Gòn 11: Món ăn đã sẵn sàng! " +
-                              QString("Món ăn đã sẵn sàng! ").repeated(6);
-    const QString done = "✓ Đã xong phiếu Ban công 7";
-    struct Notice {
-        bool room;               // a ready notice, else the kitchen's own
-        int ms;                  // how long it stays
-        bool afterGoing = false; // shown once the one before has started to go
-        QString text = {};
+    const auto onScreen = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    // Where everything of the page is, on the screen.
+    const auto shapes = [&] {
+        QList<QPair<QWidget *, QRect>> out;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (w->isVisible()) out.append({w, onScreen(w)});
+        return out;
     };
+    const auto noneLeft = [&] { return root->findChildren<QLabel *>("snackText").isEmpty(); };
+    const auto textOf = [](QWidget *notice) { return notice->findChild<QLabel *>("snackText"); };
+    const auto pixels = [](const QLabel *label) { return QFontInfo(label->font()).pixelSize(); };
+    const QList<QPair<QWidget *, QRect>> before = shapes();
+    const QRect bandArea = onScreen(band);
+
+    const QString shortText = "✓ Đã xong phiếu Ban công 7";
+    const QString longText =
+        "Phòng VIP tầng hai cạnh cửa sổ nhìn ra sông Sài Gòn, bàn 11 của khách quen: Món ăn đã sẵn "
+        "sàng, mời mang ra ngay!";
+    const QString endless = longText + QString(" Món ăn đã sẵn sàng!").repeated(8);
+    const QString failed = "Lỗi in hoá đơn Bàn 5: Thu Ngân: Không kết nối được máy in";
+    int ownPixels = 0;
+    enum Fit { OneLine, Wrapped, Shortened };
     const struct {
         const char *name;
-        QList<Notice> notices;
-    } bursts[] = {
-        {"two ready notices", {{true, 60'000}, {true, 150}}},
-        {"a ready notice, then the kitchen's own", {{true, 60'000}, {false, 150}}},
-        {"the kitchen's own, then a ready notice", {{false, 60'000}, {true, 150}}},
-        {"ready notices of different heights",
-         {{true, 60'000, false, longReady}, {true, 60'000}, {true, 150, false, longReady}}},
-        {"five overlapping",
-         {{true, 60'000}, {false, 60'000}, {true, 60'000, false, longReady}, {true, 60'000}, {false, 150}}},
-        {"one going while another comes", {{true, 50}, {true, 150, true}}},
-        {"one going while the kitchen's own comes", {{true, 50}, {false, 150, true}, {true, 150, true}}},
+        QString text;
+        Fit fit;
+        QString action = {};
+        QString ownWindow = {}; // a message in a window of its own beside it
+    } cases[] = {
+        {"short", shortText, OneLine},
+        {"long", longText, Wrapped},
+        {"endless", endless, Shortened},
+        {"action", longText, Wrapped, "Hoàn tác"},
+        // Two in the band: a line each.
+        {"own_window", shortText, OneLine, {}, failed},
+        {"own_window_long", longText, Shortened, {}, failed},
     };
-    for (const auto &burst : bursts) {
-        SCOPED_TRACE(burst.name);
-        for (const Notice &n : burst.notices) {
-            if (n.afterGoing) { ASSERT_TRUE(waitUntil([&] { return Snack::current(page) == nullptr; })); }
-            QWidget *snack = Snack::show(page, n.text.isEmpty() ? (n.room ? ready : done) : n.text,
-                                         {.durationMs = n.ms, .bold = n.room, .makeRoom = n.room});
-            if (!n.room) continue;
-            // The page's content ends above the notice, a gap's room away: the room of this one notice.
-            const int contentBottom = page->mapTo(root.get(), page->contentsRect().bottomLeft()).y();
-            EXPECT_LT(contentBottom, snack->y());
-            EXPECT_LE(snack->y() - contentBottom, 16);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *notice = Snack::show(page, c.text, {.durationMs = 60'000, .actionLabel = c.action, .onAction = [] {}});
+        QWidget *own =
+            c.ownWindow.isEmpty()
+                ? nullptr
+                : Snack::show(page, c.ownWindow, {.kind = SnackKind::Error, .durationMs = 60'000, .ownWindow = true});
+        ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && (!own || own->isVisible()); }));
+        EXPECT_TRUE(shapes() == before) << "the page moved as the notice came";
+        ASSERT_TRUE(waitUntil([&] { return anim::opacity(notice) >= 1.0; }));
+        EXPECT_TRUE(bandArea.contains(onScreen(notice)));
+        EXPECT_TRUE(shapes() == before) << "the page moved while the notice showed";
+        const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(root.get());
+        EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+        QLabel *label = textOf(notice);
+        EXPECT_EQ(Snack::currentText(page), own ? c.ownWindow : c.text);
+        switch (c.fit) {
+        case OneLine:
+            EXPECT_EQ(label->text(), c.text);
+            EXPECT_LT(label->fontMetrics().boundingRect(label->rect(), Qt::TextWordWrap, c.text).height(),
+                      2 * label->fontMetrics().height())
+                << "one line";
+            if (!own) ownPixels = pixels(label);
+            break;
+        case Wrapped:
+            EXPECT_EQ(label->text(), c.text) << "whole";
+            EXPECT_LT(pixels(label), ownPixels) << "wrapped at a smaller size";
+            EXPECT_FALSE(label->property("elides").toBool());
+            break;
+        case Shortened:
+            EXPECT_TRUE(label->property("elides").toBool()) << "shortened, and marked";
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+            EXPECT_EQ(label->toolTip(), c.text);
+            break;
         }
-        // Gone: no notice left, not even one fading out.
-        ASSERT_TRUE(waitUntil([&] { return root->findChildren<QLabel *>("snackText").isEmpty(); }));
-        QApplication::processEvents();
-        const QMargins now = page->contentsMargins();
-        EXPECT_TRUE(now == margins) << "the page's margins are " << now.left() << ", " << now.top() << ", "
-                                    << now.right() << ", " << now.bottom();
-        EXPECT_EQ(page->height(), height);
-        EXPECT_EQ(bar->mapTo(root.get(), QPoint(0, 0)).y(), barTop);
+        if (!c.action.isEmpty()) {
+            auto *action = notice->findChild<QPushButton *>("snackAction");
+            ASSERT_TRUE(action);
+            EXPECT_EQ(action->text(), c.action);
+            EXPECT_GE(action->width(), action->sizeHint().width()) << "the action stays whole";
+        }
+        if (own) {
+            // Both in the band, the one in a window of its own first; it covers no control of the page either.
+            EXPECT_TRUE(bandArea.contains(own->geometry()));
+            EXPECT_LT(own->geometry().bottom(), onScreen(notice).top());
+            EXPECT_EQ(Snack::currentTexts(page), (QStringList{c.ownWindow, c.text}));
+            for (const auto &[w, area] : before) {
+                if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w)) {
+                    EXPECT_FALSE(area.intersects(own->geometry())) << w->objectName().toStdString();
+                }
+            }
+        }
+        testsupport::saveScreenshot(root.get(), QStringLiteral("snack_in_band_%1").arg(QString::fromLatin1(c.name)));
+        Snack::hide(page);
+        ASSERT_TRUE(waitUntil(noneLeft));
+        EXPECT_TRUE(shapes() == before) << "the page moved as the notice went";
     }
+
+    // A sheet opens over the page while a notice shows: the notice stands over it, clear of its controls, and goes
+    // back into the band when the sheet closes.
+    QWidget *notice = Snack::show(page, longText, {.durationMs = 60'000});
+    auto *form = new QWidget;
+    auto *formCol = new QVBoxLayout(form);
+    auto *phone = new QLineEdit;
+    formCol->addWidget(phone);
+    auto *submit = new QPushButton("Thêm vào quán");
+    submit->setMinimumHeight(52);
+    formCol->addWidget(submit);
+    track(showBottomSheet(page, form));
+    ASSERT_TRUE(waitUntil([&] { return submit->isVisible() && !bandArea.contains(onScreen(notice)); }));
+    EXPECT_FALSE(onScreen(notice).intersects(onScreen(submit)));
+    EXPECT_FALSE(onScreen(notice).intersects(onScreen(phone)));
+    EXPECT_EQ(textOf(notice)->text(), longText);
+    closeSheet(form);
+    ASSERT_TRUE(waitUntil([&] { return bandArea.contains(onScreen(notice)); }));
+
+    // A page pushed over it has no band: the notice at the bottom, clear of its button; back in the band after.
+    auto *detail = new QWidget;
+    auto *detailCol = new QVBoxLayout(detail);
+    detailCol->addStretch(1);
+    auto *save = new QPushButton("Lưu");
+    save->setMinimumHeight(52);
+    detailCol->addWidget(save);
+    nav->push(detail);
+    ASSERT_TRUE(waitUntil([&] { return save->isVisible() && !bandArea.contains(onScreen(notice)); }));
+    EXPECT_FALSE(onScreen(notice).intersects(onScreen(save)));
+    nav->pop();
+    ASSERT_TRUE(waitUntil([&] { return bandArea.contains(onScreen(notice)); }));
+    EXPECT_TRUE(shapes() == before);
 }
 
 // A message in a window of its own (a failed print) and the window's own message (what was saved) show at once:

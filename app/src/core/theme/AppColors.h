@@ -28,6 +28,7 @@ inline constexpr QRgb warmOrange = 0xFFFF6B35; // accents of many screens
 inline constexpr QRgb sand = 0xFFF3EEE6;        // inner square of the dashboard's "add module" tile
 inline constexpr QRgb pressedFace = 0xFFECE6DC; // pressed face of a light PIN key
 inline constexpr QRgb paleLine = 0xFFEEEBE6;    // divider beside the wide shell's side bar
+inline constexpr QRgb noticeBand = deepNavy;    // the shell's strip kept for notices (empty while none shows)
 inline constexpr QRgb peach = 0xFFFDE7DC;       // picture circle of the time-clock gate
 inline constexpr QRgb orangeTint = 0xFFFDEBE3;  // version badge of the update dialog
 inline constexpr QRgb parchment = 0xFFF5F1EA;   // change-log box of the update dialog

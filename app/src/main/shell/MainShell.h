@@ -1,8 +1,8 @@
 #pragma once
 // The home of the application ("/home"): the fifteen module pages, created once and kept alive, the navigation
-// (bottom bar or side bar by the window width), the tab access from the member's role and the store's roles, the
-// clock-in gate, the role watcher, the store's settings and figures feeds and one update check two seconds after
-// the shell is first shown.
+// (bottom bar or side bar by the window width), the band for notices above the pages, the tab access from the member's
+// role and the store's roles, the clock-in gate, the role watcher, the store's settings and figures feeds and one
+// update check two seconds after the shell is first shown.
 #include "core/models/StoreRole.h"
 #include "core/models/SessionData.h"
 #include "main/shell/NavProviders.h"
@@ -16,6 +16,10 @@
 class QStackedWidget;
 class QStackedLayout;
 class QBoxLayout;
+
+namespace platform::ui {
+class NoticeBand;
+}
 
 namespace app {
 
@@ -49,6 +53,8 @@ public:
     QWidget *gateScreen() const { return m_gate; }
     BottomBar *bottomBar() const;
     SideBar *sideBar() const;
+    // The strip above the pages where the window's notices stand (always there: nothing moves when one comes).
+    platform::ui::NoticeBand *noticeBand() const { return m_band; }
     RoleWatcher *roleWatcher() const { return m_roleWatcher; }
     StoreConfigWatch *storeConfigWatch() const { return m_storeConfigWatch; }
     StoreFiguresWatch *figuresWatch() const { return m_figuresWatch; }
@@ -96,6 +102,7 @@ private:
     bool m_subscribing = false;
 
     QBoxLayout *m_root = nullptr;
+    platform::ui::NoticeBand *m_band = nullptr;
     QWidget *m_bodyHost = nullptr;
     QStackedLayout *m_bodyLayout = nullptr;
     QStackedWidget *m_stack = nullptr;

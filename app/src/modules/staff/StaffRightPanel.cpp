@@ -3,9 +3,11 @@
 #include "core/theme/AppColors.h"
 #include "modules/staff/StaffRules.h"
 #include "modules/staff/StaffWidgets.h"
+#include "shared/widgets/Restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace app::staff {
@@ -54,7 +56,18 @@ QWidget *statRow(const QString &label, const QString &value, const QColor &color
 StaffRightPanel::StaffRightPanel(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("staffRightPanel"));
     setFixedWidth(kWidth);
-    m_col = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A low window scrolls the cards (a long role's name takes more than one line).
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(clearScrollAreaStyle());
+    auto *cards = new QWidget(scroll);
+    m_col = new QVBoxLayout(cards);
+    scroll->setWidget(cards);
+    outer->addWidget(scroll);
     m_col->setContentsMargins(0, 16, 16, 16);
     m_col->setSpacing(12);
     setMembers({});

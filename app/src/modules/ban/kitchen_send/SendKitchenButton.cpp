@@ -6,13 +6,13 @@
 #include "modules/ban/providers/BanProviders.h"
 #include "platform/errors/AppError.h"
 #include "platform/state/ProviderContainer.h"
+#include "platform/ui/Snack.h"
 #include "platform/ui/Tap.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app::ban {
@@ -24,11 +24,7 @@ constexpr int kIconSize = 20;
 SendKitchenButton::SendKitchenButton(int unsentCount, SendAction onSend, QWidget *parent)
     : QFrame(parent), m_unsentCount(unsentCount), m_onSend(std::move(onSend)), m_icon(new QLabel(this)),
       m_ring(new ProgressRing(kIconSize, Qt::white, this)), m_label(new QLabel(this)), m_note(new QLabel(this)),
-      m_dim(new QGraphicsOpacityEffect(this)), m_hintTimer(new QTimer(this)) {
-    m_hintTimer->setSingleShot(true);
-    connect(m_hintTimer, &QTimer::timeout, this, [this] {
-        if (m_hint) m_hint->hide();
-    });
+      m_dim(new QGraphicsOpacityEffect(this)) {
     setObjectName(QStringLiteral("sendKitchenButton"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
@@ -70,10 +66,7 @@ int &SendKitchenButton::hintMs() {
     return ms;
 }
 
-
-SendKitchenButton::~SendKitchenButton() {
-    if (m_hint) m_hint->deleteLater();
-}
+SendKitchenButton::~SendKitchenButton() = default;
 
 void SendKitchenButton::setUnsentCount(int count) {
     m_unsentCount = count;
@@ -93,7 +86,10 @@ QString SendKitchenButton::text() const { return m_label->text(); }
 
 QString SendKitchenButton::noteText() const { return m_note->isVisibleTo(this) ? m_note->text() : QString(); }
 
-QString SendKitchenButton::hintText() const { return m_hint && m_hint->isVisible() ? m_hint->text() : QString(); }
+QString SendKitchenButton::hintText() const {
+    const bool shown = m_hint && platform::ui::Snack::currentTexts(m_hint).contains(kModuleOffHint);
+    return shown ? kModuleOffHint : QString();
+}
 
 void SendKitchenButton::render() {
     const Look l = look();
@@ -166,21 +162,9 @@ QCoro::Task<> SendKitchenButton::runSend(QPointer<SendKitchenButton> self, SendA
     self->render();
 }
 
+// A message of the sheet: it stands clear of the sheet's texts (the total right above the button) and controls.
 void SendKitchenButton::showHint() {
-    QWidget *host = window();
-    if (!m_hint) {
-        m_hint = new QLabel(kModuleOffHint, host);
-        m_hint->setObjectName(QStringLiteral("sendKitchenHint"));
-        m_hint->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 8px 12px;")
-                                  .arg(AppColors::css(AppColors::deepNavy), AppColors::css(AppColors::white)));
-        m_hint->setWordWrap(false);
-    }
-    m_hint->adjustSize();
-    const QPoint topCentre = mapTo(host, QPoint(width() / 2, 0));
-    m_hint->move(std::max(0, topCentre.x() - m_hint->width() / 2), std::max(0, topCentre.y() - m_hint->height() - 6));
-    m_hint->show();
-    m_hint->raise();
-    m_hintTimer->start(hintMs());
+    m_hint = platform::ui::Snack::show(this, kModuleOffHint, {.durationMs = hintMs()});
 }
 
 } // namespace app::ban

@@ -2,7 +2,8 @@
 // The kitchen-send button of the table-session sheet (`_SendKitchenButton`). It sends when there are unsent
 // portions, the kitchen module is on and no send is running; a second tap during a send is ignored. With the
 // kitchen module off, a tap first reads the store's modules again (switched on on another device: it sends), and
-// otherwise shows "Cần bật Module Bếp trong Modules trước" above the button for 4 s.
+// otherwise shows "Cần bật Module Bếp trong Modules trước" for 4 s, as a message of its sheet (`Snack`: above the
+// sheet's actions, clear of its texts and controls).
 //
 // Looks: module off — pale navy, dimmed, muted flame, "Gửi bếp (N)" or "Đã gửi hết" over a second line "Module Bếp
 // đang tắt"; sending (also while the modules are read again) — lighter orange,
@@ -15,7 +16,6 @@
 
 class QLabel;
 class QGraphicsOpacityEffect;
-class QTimer;
 
 namespace app {
 class ProgressRing;
@@ -46,7 +46,7 @@ public:
     QString text() const;
     // The second line of the module-off look, or an empty text.
     QString noteText() const;
-    // The hint on show above the button, or an empty text.
+    // The hint on show, or an empty text.
     QString hintText() const;
 
     // What a tap does.
@@ -68,8 +68,7 @@ private:
     QLabel *m_label;
     QLabel *m_note;
     QGraphicsOpacityEffect *m_dim;
-    QPointer<QLabel> m_hint; // a child of the window, so it may stand above the button
-    QTimer *m_hintTimer;
+    QPointer<QWidget> m_hint; // the message on show, while it is
 };
 
 } // namespace app::ban

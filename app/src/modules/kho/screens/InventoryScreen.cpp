@@ -55,6 +55,8 @@ constexpr int kFiguresHeight = 84;
 // dock gives every list under it room to scroll its last card clear of it.
 constexpr int kRecentSize = 48;
 constexpr int kRecentBottom = 80;
+// The least height of the tabs in a narrow page: a tab's head and a card of its list above the floating button.
+constexpr int kNarrowPagesHeight = 360;
 
 ProductModel productOf(const StockItem &i) {
     ProductModel p;
@@ -118,6 +120,7 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent) {
 
     m_pages = new QStackedWidget(main);
     m_pages->setObjectName(QStringLiteral("inventoryPages"));
+    m_pages->setMinimumHeight(kNarrowPagesHeight);
     col->addWidget(m_pages, 1);
     m_root->addWidget(main, 1);
 
@@ -443,6 +446,9 @@ void InventoryScreen::resizeEvent(QResizeEvent *event) {
 void InventoryScreen::updateLayout() {
     const bool wide = width() > kWideAbove;
     if (wide == isWide()) return;
+    // Narrow, the page scrolls in its host rather than leave a tab's list too low for a card above the floating
+    // button; wide, it takes the height it is given.
+    m_pages->setMinimumHeight(wide ? 0 : kNarrowPagesHeight);
     if (wide) {
         m_panel = new InventoryRightPanel(this);
         m_panel->setStats(m_panelStats);

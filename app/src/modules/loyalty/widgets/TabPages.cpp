@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/CurrentPageSize.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -42,6 +43,8 @@ TabPages::TabPages(QWidget *empty, QWidget *parent, QWidget *errorPage, QLabel *
     addWidget(errorPage);
     addWidget(empty);
     addWidget(m_scroll);
+    // Each state asks for its own room only: the list takes none of the empty view's (a low window keeps it whole).
+    sizeByCurrentPage(this);
 }
 
 void TabPages::showLoading() { setCurrentIndex(0); }

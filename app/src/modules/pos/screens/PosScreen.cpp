@@ -266,10 +266,19 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
     holderCol->addStretch(1);
     m_gridScroll->setWidget(gridHolder);
     bodies->addWidget(m_gridScroll);
-    m_empty = new QWidget(bodies);
+    // The empty view scrolls where the products' side is narrow and low (its texts wrap over several lines); its
+    // narrow margins leave its button room beside the scroll bar.
+    m_emptyPage = new QScrollArea(bodies);
+    m_emptyPage->setFrameShape(QFrame::NoFrame);
+    m_emptyPage->setWidgetResizable(true);
+    m_emptyPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_emptyPage->setStyleSheet(clearScrollAreaStyle());
+    m_empty = new QWidget(m_emptyPage);
     m_empty->setObjectName(QStringLiteral("posEmpty"));
     m_emptyCol = new QVBoxLayout(m_empty);
-    bodies->addWidget(m_empty);
+    m_emptyCol->setContentsMargins(4, 8, 4, 8);
+    m_emptyPage->setWidget(m_empty);
+    bodies->addWidget(m_emptyPage);
     listCol->addWidget(bodies, 1);
     m_productFaces->addWidget(list);
     area->addWidget(m_productFaces, 1);
@@ -436,7 +445,7 @@ void PosScreen::selectCategory(const QString &category) {
 QString PosScreen::cartButtonText() const { return static_cast<CartButton *>(m_cartButton)->text(); }
 
 QString PosScreen::emptyText() const {
-    if (m_empty->isHidden()) return {};
+    if (m_emptyPage->isHidden()) return {};
     QStringList parts;
     const auto discarded = [this](const QWidget *w) {
         for (; w && w != m_empty; w = w->parentWidget())
@@ -484,7 +493,7 @@ QWidget *PosScreen::emptyState(const QString &search) {
     connect(button, &QPushButton::clicked, this, [this, search] { openQuickAdd(search); });
     m_emptyCol->addWidget(button, 0, Qt::AlignHCenter);
     m_emptyCol->addStretch(2);
-    return m_empty;
+    return m_emptyPage;
 }
 
 void PosScreen::renderChips(const QStringList &labels) {

@@ -117,6 +117,7 @@ private:
     QString m_drawnCategory;
     QScrollArea *m_gridScroll;
     ProductGrid *m_grid;
+    QScrollArea *m_emptyPage; // the empty view, scrolling where the products' side is low
     QWidget *m_empty;
     QVBoxLayout *m_emptyCol;
     QWidget *m_cartBar;

@@ -308,7 +308,6 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
         options.bold = true;
         options.icon = AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20);
         options.scope = storeMessageScope();
-        options.makeRoom = true; // it stays 5 s: the page under it (the kitchen's cards) keeps clear of it
         platform::ui::Snack::show(this, n->label + QStringLiteral(": Món ăn đã sẵn sàng!"), options);
     });
 }
