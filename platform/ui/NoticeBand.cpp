@@ -87,6 +87,7 @@ QRect NoticeBand::rowOf(const QWidget *notice, const QWidget *window) const {
 }
 
 void NoticeBand::placeAll(const QWidget *except) {
+    update();
     const QList<Occupant> occupants = m_occupants;
     for (const Occupant &o : occupants)
         if (o.notice && o.notice != except && o.place) o.place();
@@ -95,6 +96,13 @@ void NoticeBand::placeAll(const QWidget *except) {
 void NoticeBand::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), m_color);
+    // A light edge around each notice's row: a navy notice stands out from the band too.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    p.setBrush(Qt::NoBrush);
+    for (const Occupant &o : m_occupants)
+        if (o.notice && o.notice->isVisible())
+            p.drawRoundedRect(QRectF(rowOf(o.notice, this)).adjusted(-0.5, -0.5, 0.5, 0.5), 8.5, 8.5);
 }
 
 void NoticeBand::resizeEvent(QResizeEvent *event) {
