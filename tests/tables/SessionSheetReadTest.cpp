@@ -42,9 +42,9 @@ QList<BanSessionItemModel> twoLines() {
     return out;
 }
 
-TEST(SessionSheetRead, AFailedReadShowsItsErrorAndTheNextReadTheSameRows) {
-    testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
-    std::optional<platform::StreamSink<QList<BanSessionItemModel>>> feed;
+// Session "session-1"'s lines come from `feed`, which starts with twoLines().
+void feedSessionItems(testsupport::AppEnvironment &env,
+                      std::optional<platform::StreamSink<QList<BanSessionItemModel>>> &feed) {
     env.container().overrideWith(sessionItemsProvider(QStringLiteral("session-1")),
                                  StreamProvider<QList<BanSessionItemModel>>([&feed](Ref) {
                                      return platform::Stream<QList<BanSessionItemModel>>(
@@ -53,6 +53,12 @@ TEST(SessionSheetRead, AFailedReadShowsItsErrorAndTheNextReadTheSameRows) {
                                              sink.add(twoLines());
                                          });
                                  }));
+}
+
+TEST(SessionSheetRead, AFailedReadShowsItsErrorAndTheNextReadTheSameRows) {
+    testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
+    std::optional<platform::StreamSink<QList<BanSessionItemModel>>> feed;
+    feedSessionItems(env, feed);
     testsupport::NavigatorWindow window{{500, 720}};
     window.show();
     auto *page = new QWidget;
@@ -97,14 +103,7 @@ TEST(SessionSheetRead, ANoteQueuedBehindAWriteStaysInItsField) {
     testsupport::AppEnvironment env{
         {.backend = testsupport::Backend::at(server.url()), .theme = true, .instantMotion = true}};
     std::optional<platform::StreamSink<QList<BanSessionItemModel>>> feed;
-    env.container().overrideWith(sessionItemsProvider(QStringLiteral("session-1")),
-                                 StreamProvider<QList<BanSessionItemModel>>([&feed](Ref) {
-                                     return platform::Stream<QList<BanSessionItemModel>>(
-                                         [&feed](platform::StreamSink<QList<BanSessionItemModel>> sink) {
-                                             feed = sink;
-                                             sink.add(twoLines());
-                                         });
-                                 }));
+    feedSessionItems(env, feed);
     testsupport::NavigatorWindow window{{500, 720}};
     window.show();
     auto *page = new QWidget;

@@ -62,6 +62,17 @@ Json composedFirst(const Json &rows, const char *column, const QString &name) {
     return rows.front();
 }
 
+// The row of setting `prefix` + role in the store, stored under any form of the role's name; null for none.
+QCoro::Task<Json> roleSetting(BackendClient *db, QString storeId, QString prefix, QString role, bool storeHeader) {
+    platform::backend::QueryBuilder query = db->from(QStringLiteral("app_settings"));
+    query.select(QStringLiteral("key,value"))
+        .eq(QStringLiteral("store_id"), s(storeId))
+        .in(QStringLiteral("key"), keyForms(prefix, role));
+    if (storeHeader) query.header("x-store-id", storeId.toUtf8());
+    const Json rows = co_await query.execute();
+    co_return composedFirst(rows, "key", prefix + role);
+}
+
 // The fire-and-forget save that completes a cashier's stored keys; a refusal is only printed.
 QCoro::Task<> completeCashierPerms(QStringList keys, QString role, QString storeId) {
     try {
@@ -141,14 +152,7 @@ QCoro::Task<QStringList> StaffService::getActionPermissions(QString storeId, QSt
     QStringList keys;
     try {
         // The role's list under its name however its accents were typed (a save writes the composed key).
-        const QString prefix = QStringLiteral("action_perms_");
-        const Json forms = keyForms(prefix, role);
-        const Json rows = co_await db->from(QStringLiteral("app_settings"))
-                              .select(QStringLiteral("key,value"))
-                              .eq(QStringLiteral("store_id"), s(storeId))
-                              .in(QStringLiteral("key"), forms)
-                              .execute();
-        const Json row = composedFirst(rows, "key", prefix + role);
+        const Json row = co_await roleSetting(db, storeId, QStringLiteral("action_perms_"), role, false);
         if (row.is_null()) co_return guessDefaultPermsForRole(role);
         const Json value = Json::parse(settingText(row).toStdString(), nullptr, false);
         if (value.is_discarded() || !value.is_array())
@@ -213,15 +217,7 @@ QCoro::Task<QStringList> StaffService::getModulePermissions(QString storeId, QSt
                 co_return *list;
             }
         }
-        const QString prefix = QStringLiteral("perm_");
-        const Json permForms = keyForms(prefix, role);
-        const Json permRows = co_await db->from(QStringLiteral("app_settings"))
-                                  .select(QStringLiteral("key,value"))
-                                  .eq(QStringLiteral("store_id"), s(storeId))
-                                  .in(QStringLiteral("key"), permForms)
-                                  .header("x-store-id", store)
-                                  .execute();
-        const Json permRow = composedFirst(permRows, "key", prefix + role);
+        const Json permRow = co_await roleSetting(db, storeId, QStringLiteral("perm_"), role, true);
         if (permRow.is_object()) {
             const auto list = modulesFromJsonText(settingText(permRow));
             if (!list) throw platform::AppError(QStringLiteral("perm_ không hợp lệ"));
