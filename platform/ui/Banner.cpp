@@ -85,18 +85,12 @@ protected:
                 m_bandRow = row;
                 setFrameStyle(true);
                 const NoticeBand::RowFit fit = NoticeBand::rowFit(row.height());
-                layout()->setContentsMargins(12, fit.pad, 4, fit.pad);
+                auto *box = static_cast<QHBoxLayout *>(layout());
+                box->setContentsMargins(12, fit.pad, 4, fit.pad);
                 const int inner = fit.inner;
                 if (m_icon) m_icon->setPixmap(m_options.icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
                 m_close->setStyleSheet(closeStyle(fit.buttonPixels));
-                m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-                auto *box = static_cast<QHBoxLayout *>(layout());
-                int room = row.width() - 12 - 4;
-                for (int i = 0; i < box->count(); ++i) {
-                    QWidget *part = box->itemAt(i)->widget();
-                    if (part && part != m_text) room -= part->sizeHint().width() + box->spacing();
-                }
-                NoticeBand::fitText(m_text, m_whole, m_textStyle, QSize(qMax(0, room), inner));
+                NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
             }
             setGeometry(row);
             return;
@@ -117,7 +111,6 @@ private:
         layout()->setContentsMargins(16, 10, 8, 10);
         if (m_icon) m_icon->setPixmap(m_options.icon.pixmap(kIcon, kIcon));
         m_close->setStyleSheet(closeStyle());
-        m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         NoticeBand::unfitText(m_text, m_whole, m_textStyle);
     }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/WrittenText.h"
 
+#include <QBoxLayout>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -123,7 +124,15 @@ NoticeBand::RowFit NoticeBand::rowFit(int height) {
     return fit;
 }
 
-void NoticeBand::fitText(QLabel *label, const QString &text, const QString &style, QSize room) {
+void NoticeBand::fitText(QBoxLayout *box, QLabel *label, const QString &text, const QString &style, QSize row) {
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const QMargins margins = box->contentsMargins();
+    int width = row.width() - margins.left() - margins.right();
+    for (int i = 0; i < box->count(); ++i) {
+        const QWidget *part = box->itemAt(i)->widget();
+        if (part && part != label) width -= part->sizeHint().width() + box->spacing();
+    }
+    const QSize room(std::max(0, width), std::max(0, row.height() - margins.top() - margins.bottom()));
     label->setStyleSheet(style);
     label->ensurePolished();
     QFont font = label->font();
@@ -166,6 +175,7 @@ void NoticeBand::fitText(QLabel *label, const QString &text, const QString &styl
 }
 
 void NoticeBand::unfitText(QLabel *label, const QString &text, const QString &style) {
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     label->setStyleSheet(style);
     label->setText(text);
     label->setProperty("elides", QVariant());

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 
 namespace platform::ui {
@@ -49,10 +50,11 @@ public:
         int buttonPixels = 0;
     };
     static RowFit rowFit(int height);
-    // The text of `label` fitted into `room` (its text box): `style` is its own style sheet without a font size; the
+    // The text of `label`, a part of the notice's `box` laid out in a row of size `row`, fitted into what the box's
+    // margins and other parts (at their own widths) leave: `style` is its own style sheet without a font size; the
     // font it gives is the largest size the text may take.
-    static void fitText(QLabel *label, const QString &text, const QString &style, QSize room);
-    // `label` as it is outside the band: `text` whole in `style`.
+    static void fitText(QBoxLayout *box, QLabel *label, const QString &text, const QString &style, QSize row);
+    // `label` as it is outside the band: `text` whole in `style`, as wide as it asks.
     static void unfitText(QLabel *label, const QString &text, const QString &style);
 
 protected:

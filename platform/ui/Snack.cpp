@@ -304,13 +304,7 @@ private:
             if (m_iconLabel) m_iconLabel->setPixmap(m_icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
             if (m_action) m_action->setStyleSheet(actionStyle(fit.buttonPixels));
             // The text takes what its neighbours leave (they keep their own widths).
-            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            int room = row.width() - kPad - (m_action ? 4 : kPad);
-            for (int i = 0; i < box->count(); ++i) {
-                QWidget *part = box->itemAt(i)->widget();
-                if (part && part != m_text) room -= part->sizeHint().width() + box->spacing();
-            }
-            NoticeBand::fitText(m_text, m_whole, m_textStyle, QSize(qMax(0, room), inner));
+            NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
         }
         m_bandRow = row;
         placeAt(row);
@@ -325,7 +319,6 @@ private:
         layout()->setContentsMargins(kPad, 12, m_action ? 8 : kPad, 12);
         if (m_iconLabel) m_iconLabel->setPixmap(m_icon.pixmap(kIcon, kIcon));
         if (m_action) m_action->setStyleSheet(actionStyle());
-        m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         NoticeBand::unfitText(m_text, m_whole, m_textStyle);
     }
 

@@ -5,6 +5,8 @@
 //
 //   sameName(QStringLiteral("Đồ uống"), decomposedDrinks)          // true
 //   distinctNames({"Đồ uống", decomposedDrinks, "Đồ ăn"})        // {"Đồ uống", "Đồ ăn"}
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +23,31 @@ QStringList distinctNames(const QStringList &names);
 // The forms a name may be stored in, for a lookup by name on the back end (an `in` filter): composed (how text is
 // written now), as given, and decomposed (rows written before, typed with combining marks); each once.
 QStringList storedNameForms(const QString &name);
+
+// A group of items under one name (as first written).
+template <typename T>
+struct NamedGroup {
+    QString name;
+    QList<T> items;
+};
+
+// `items` grouped by `nameOf(item)`, one group for a name however its accents were typed: the groups in the order
+// their names first come, the items of each in their order.
+template <typename T, typename NameOf>
+QList<NamedGroup<T>> groupByName(const QList<T> &items, NameOf nameOf) {
+    QList<NamedGroup<T>> groups;
+    QHash<QString, qsizetype> at;
+    for (const T &item : items) {
+        const QString name = nameOf(item);
+        const QString key = nameKey(name);
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            it = at.insert(key, groups.size());
+            groups.append(NamedGroup<T>{name, {}});
+        }
+        groups[*it].items.append(item);
+    }
+    return groups;
+}
 
 } // namespace app

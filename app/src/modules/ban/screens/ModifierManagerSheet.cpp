@@ -364,19 +364,12 @@ void ModifierManagerSheet::render() {
         return;
     }
     clearLayout(m_list);
-    QStringList order; // each group's name as first written; one group for a name however its accents were typed
-    QHash<QString, QList<Json>> groups;
-    for (const Json &row : std::as_const(m_rows)) {
-        const QString g = groupOf(row);
-        if (!groups.contains(nameKey(g))) order << g;
-        groups[nameKey(g)].append(row);
-    }
     QWidget *page = m_list->parentWidget();
-    for (const QString &g : std::as_const(order)) {
-        auto *header = text(g, 12, QFont::Bold, AppColors::mutedGrey, page);
+    for (const NamedGroup<Json> &group : groupByName(m_rows, groupOf)) {
+        auto *header = text(group.name, 12, QFont::Bold, AppColors::mutedGrey, page);
         header->setObjectName(QStringLiteral("modifierGroupHeader"));
         m_list->addWidget(header);
-        for (const Json &row : groups.value(nameKey(g))) {
+        for (const Json &row : group.items) {
             const bool active = activeOf(row);
             auto *card = new QFrame(page);
             card->setObjectName(QStringLiteral("modifierCard"));
@@ -430,15 +423,12 @@ QString ModifierManagerSheet::priceError() const { return m_priceError->isHidden
 
 QStringList ModifierManagerSheet::groupTexts() const {
     QStringList out;
-    QStringList order;
-    QHash<QString, QStringList> groups;
-    for (const Json &row : m_rows) {
-        const QString g = groupOf(row);
-        if (!groups.contains(nameKey(g))) order << g;
-        groups[nameKey(g)] << optionText(row) + (activeOf(row) ? QString() : QStringLiteral(" (tắt)"));
+    for (const NamedGroup<Json> &group : groupByName(m_rows, groupOf)) {
+        QStringList options;
+        for (const Json &row : group.items)
+            options << optionText(row) + (activeOf(row) ? QString() : QStringLiteral(" (tắt)"));
+        out << group.name + QStringLiteral(": ") + options.join(QStringLiteral(", "));
     }
-    for (const QString &g : order)
-        out << g + QStringLiteral(": ") + groups.value(nameKey(g)).join(QStringLiteral(", "));
     return out;
 }
 

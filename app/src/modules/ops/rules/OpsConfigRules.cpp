@@ -4,7 +4,6 @@
 #include "core/utils/NameText.h"
 #include "modules/ops/models/OpsText.h"
 
-#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -12,16 +11,9 @@ namespace app::ops {
 
 QList<OpsTemplateGroup> groupByRole(const QList<OpsTaskTemplateModel> &templates, const QString &fallback) {
     QList<OpsTemplateGroup> groups;
-    QHash<QString, int> index;
-    for (const OpsTaskTemplateModel &t : templates) {
-        const QString name = t.roleName.value_or(fallback);
-        const QString key = nameKey(name); // one group for a name however its accents were typed
-        if (!index.contains(key)) {
-            index.insert(key, int(groups.size()));
-            groups.append(OpsTemplateGroup{name, {}});
-        }
-        groups[index.value(key)].templates.append(t);
-    }
+    const auto roleOf = [&fallback](const OpsTaskTemplateModel &t) { return t.roleName.value_or(fallback); };
+    for (const NamedGroup<OpsTaskTemplateModel> &group : groupByName(templates, roleOf))
+        groups.append(OpsTemplateGroup{group.name, group.items});
     std::sort(groups.begin(), groups.end(), [](const OpsTemplateGroup &a, const OpsTemplateGroup &b) {
         return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
     });

@@ -588,18 +588,13 @@ void PosScreen::renderProducts(bool fromFeed) {
         if (!card->isOutOfStock()) platform::ui::anim::fade(card, 0, 1, fadeMs, QEasingCurve::OutCubic, delayMs);
     };
     if (m_category == QStringLiteral("Tất cả")) {
-        QStringList groups; // each group's name as first written
-        QHash<QString, QList<ProductModel>> byGroup;
-        for (const ProductModel &p : shown) {
-            const QString g = p.category.value_or(QString()).isEmpty() ? QStringLiteral("Khac") : *p.category;
-            if (!byGroup.contains(nameKey(g))) groups << g;
-            byGroup[nameKey(g)] << p;
-        }
+        const auto groupOf = [](const ProductModel &p) {
+            return p.category.value_or(QString()).isEmpty() ? QStringLiteral("Khac") : *p.category;
+        };
         int n = 0;
-        for (const QString &g : groups) {
-            const QList<ProductModel> &group = byGroup[nameKey(g)];
-            m_grid->addHeading(g, int(group.size()));
-            for (const ProductModel &p : group) addCard(p, 30 * n++, 220);
+        for (const NamedGroup<ProductModel> &group : groupByName(shown, groupOf)) {
+            m_grid->addHeading(group.name, int(group.items.size()));
+            for (const ProductModel &p : group.items) addCard(p, 30 * n++, 220);
         }
     } else {
         int i = 0;

@@ -64,8 +64,9 @@ QCoro::Task<> executeCancel(VoidContext context, ShownRow row, QString reason, T
 
 // The row with the kitchen state its stored rows have now: the kitchen may have started or finished the dish on
 // another device since the sheet last read it. A finished row makes the line finished, a started one started. The
-// row as shown when the read fails; none when every stored row of it has been cancelled meanwhile.
-QCoro::Task<std::optional<ShownRow>> currentRow(QString sessionId, ShownRow row) {
+// row as shown when the read fails; none, said on the sheet, when every stored row of it has been cancelled meanwhile.
+QCoro::Task<std::optional<ShownRow>> currentRow(VoidContext context, ShownRow row) {
+    const QString sessionId = context.session.id;
     QList<BanSessionItemModel> items;
     try {
         const std::shared_ptr<BanRepository> repo = banRepository();
@@ -78,7 +79,10 @@ QCoro::Task<std::optional<ShownRow>> currentRow(QString sessionId, ShownRow row)
     for (const BanSessionItemModel &item : items)
         if (row.storedIds.contains(item.id) && item.kitchenStatus != ItemStatus::kCancelled)
             states << item.kitchenStatus;
-    if (states.isEmpty()) co_return std::nullopt;
+    if (states.isEmpty()) {
+        failed(context.sheet, std::make_exception_ptr(platform::AppError(QStringLiteral("Món này đã được huỷ"))));
+        co_return std::nullopt;
+    }
     QString now = states.first();
     if (states.contains(ItemStatus::kCooking)) now = ItemStatus::kCooking;
     if (states.contains(ItemStatus::kDone)) now = ItemStatus::kDone;
@@ -105,11 +109,8 @@ ReasonDialogSetup itemSetup(const QString &objectName) {
 } // namespace
 
 QCoro::Task<> removeSentItem(VoidContext context, ShownRow shown) {
-    const std::optional<ShownRow> current = co_await currentRow(context.session.id, shown);
-    if (!current) {
-        failed(context.sheet, std::make_exception_ptr(platform::AppError(QStringLiteral("Món này đã được huỷ"))));
-        co_return;
-    }
+    const std::optional<ShownRow> current = co_await currentRow(context, shown);
+    if (!current) co_return;
     const ShownRow row = *current;
     const BanSessionItemModel item = row.item;
     if (item.kitchenStatus == ItemStatus::kDone) {
@@ -142,11 +143,8 @@ QCoro::Task<> removeSentItem(VoidContext context, ShownRow shown) {
 }
 
 QCoro::Task<> decreaseSentItem(VoidContext context, ShownRow shown, int newQuantity) {
-    const std::optional<ShownRow> current = co_await currentRow(context.session.id, shown);
-    if (!current) {
-        failed(context.sheet, std::make_exception_ptr(platform::AppError(QStringLiteral("Món này đã được huỷ"))));
-        co_return;
-    }
+    const std::optional<ShownRow> current = co_await currentRow(context, shown);
+    if (!current) co_return;
     const ShownRow row = *current;
     const BanSessionItemModel item = row.item;
     qInfo().noquote() << "[BAN-TEST] _updateItemQty: " + item.productName + " newQty=" + QString::number(newQuantity) +
@@ -225,7 +223,7 @@ QCoro::Task<bool> confirmEmergency(QWidget *context) {
                       AppColors::color(AppColors::tables::occupied));
     const std::any answer = co_await platform::ui::showDialog(context, dialog);
     const bool *yes = std::any_cast<bool>(&answer);
-    co_return yes &&*yes;
+    co_return yes && *yes;
 }
 
 struct CookingRoad {
