@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/PressKind.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ public:
         m_next->setToolTip(QStringLiteral("Tháng sau"));
         for (auto *b : {m_prev, m_next}) {
             b->setAutoRaise(true);
+            setCounts(b); // a step of the month
             b->setStyleSheet(QStringLiteral("font-size: 20px; padding: 2px 10px;"));
         }
         m_month = new QLabel(this);

@@ -13,6 +13,7 @@
 #include "platform/backend/RepositoryBase.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Pickers.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
@@ -111,6 +112,7 @@ QLabel *figure(QHBoxLayout *row, const QString &icon, const QString &name, QLabe
 
 NavBtn::NavBtn(const QString &icon, QWidget *parent) : QWidget(parent), m_icon(icon) {
     setFixedSize(40, 40);
+    platform::ui::setCounts(this); // a step of the week or month
     setAttribute(Qt::WA_TranslucentBackground);
     auto *tap = platform::ui::Tap::on(this);
     tap->accepts = [this](QPoint) { return bool(m_action); }; // deaf without an action

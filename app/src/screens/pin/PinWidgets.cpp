@@ -4,6 +4,7 @@
 
 #include "core/theme/AppColors.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Ripple.h"
 #include "shared/widgets/LineIcon.h"
 
@@ -95,6 +96,7 @@ PinKey::PinKey(const QString &key, Shape shape, int size, QWidget *parent)
     setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    platform::ui::setCounts(this); // a PIN repeats digits
     setAccessibleName(key == kBackspaceKey ? QStringLiteral("Xoá") : key);
     connect(this, &QAbstractButton::pressed, this, [this] { animateScale(m_shape == Round ? 0.88 : 1.0); });
     connect(this, &QAbstractButton::released, this, [this] { animateScale(1.0); });

@@ -7,6 +7,7 @@
 #include "core/theme/ShadowStyle.h"
 #include "core/utils/CompactMoney.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
+#include "platform/ui/PressKind.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ QPushButton *roundButton(const QString &icon, const QString &name, QWidget *pare
     b->setIcon(AppIcons::icon(icon, AppColors::color(K::accent), 18));
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(34, 34);
+    platform::ui::setCounts(b); // the quantity's "+" and "−"
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 17px;"
                                     " min-height: 34px; max-height: 34px; padding: 0; }")
                          .arg(AppColors::css(KhoTheme::fill), AppColors::css(KhoTheme::border)));

@@ -3,6 +3,7 @@
 #include "core/theme/AppColors.h"
 #include "core/theme/AppIcons.h"
 #include "core/theme/AppTheme.h"
+#include "platform/ui/PressKind.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@ QtyButton::QtyButton(QString icon, QColor color, std::function<void()> action, Q
     setObjectName(QStringLiteral("qtyButton"));
     setAccessibleName(m_icon);
     setFixedSize(28, 28);
+    platform::ui::setCounts(this);
     onTap = std::move(action);
 }
 

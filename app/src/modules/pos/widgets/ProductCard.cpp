@@ -9,6 +9,7 @@
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Tap.h"
+#include "platform/ui/PressKind.h"
 #include "shared/widgets/NetworkImage.h"
 #include "shared/widgets/PaintedText.h"
 
@@ -240,6 +241,7 @@ public:
         setObjectName(QStringLiteral("cardMinus"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(26, 26);
+        platform::ui::setCounts(this);
         platform::ui::Tap::on(this, [this] {
             if (const auto act = m_action) act();
         });
@@ -301,6 +303,7 @@ ProductCard::ProductCard(ProductModel product, QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("productCard"));
     setAccessibleName(m_product.name);
     setCursor(Qt::PointingHandCursor);
+    platform::ui::setCounts(this); // each tap adds one
     const CategoryStyle style = categoryStyle(m_product.category);
     m_picture = new NetworkImage(
         0, kRadius,

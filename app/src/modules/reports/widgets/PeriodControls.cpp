@@ -8,6 +8,7 @@
 #include "core/utils/CompactMoney.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Pickers.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Tap.h"
 
@@ -163,6 +164,7 @@ void PeriodPills::paintEvent(QPaintEvent *) {
 RNavBtn::RNavBtn(const QString &icon, std::function<void()> action, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_action(std::move(action)) {
     setFixedSize(44, 44);
+    platform::ui::setCounts(this); // a step of the period
     setAction(m_action);
     platform::ui::Tap::on(this, [this] {
         if (!m_action) return;

@@ -11,6 +11,7 @@
 #include "platform/errors/AppError.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/WrapButton.h"
@@ -75,6 +76,7 @@ CounterButton::CounterButton(const QString &icon, std::function<void()> onTap, Q
     setIcon(AppIcons::icon(icon, AppColors::color(AppColors::deepNavy), 20));
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
+    platform::ui::setCounts(this);
     setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
                       .arg(AppColors::css(AppColors::tables::softFace), AppColors::css(AppColors::tables::cardLine)));
     connect(this, &QToolButton::clicked, this, [onTap] { if (onTap) onTap(); });

@@ -17,6 +17,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/CentredStates.h"
@@ -411,6 +412,7 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
         if (item.kitchenStatus != ItemStatus::kDone) {
             QToolButton *minus =
                 smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("sentMinus"), line);
+            platform::ui::setCounts(minus);
             connect(minus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, -1); }));
             figures << minus;
         }
@@ -420,12 +422,14 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
     } else {
         QToolButton *minus =
             smallButton(QStringLiteral("remove"), AppColors::deepNavy, QStringLiteral("rowMinus"), line);
+        platform::ui::setCounts(minus);
         connect(minus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, -1); }));
         figures << minus;
         QLabel *count = text(QString(), 14, 800, AppColors::css(AppColors::deepNavy), line);
         count->setObjectName(QStringLiteral("rowQuantity"));
         figures << count;
         QToolButton *plus = smallButton(QStringLiteral("add"), AppColors::deepNavy, QStringLiteral("rowPlus"), line);
+        platform::ui::setCounts(plus);
         connect(plus, &QToolButton::clicked, this, act([this](const ShownRow &r) { stepQuantity(r, 1); }));
         figures << plus;
     }

@@ -10,6 +10,7 @@
 #include "modules/ops/widgets/OpsWidgets.h"
 #include "modules/ops/widgets/SummaryCard.h"
 #include "platform/state/State.h"
+#include "platform/ui/PressKind.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ClockTicker.h"
 
@@ -33,6 +34,7 @@ QPushButton *dayButton(const QString &name, const QString &icon, QWidget *parent
     b->setIcon(AppIcons::icon(icon, AppColors::color(AppColors::deepNavy), 22));
     b->setFixedSize(40, 40);
     b->setCursor(Qt::PointingHandCursor);
+    platform::ui::setCounts(b); // a step of the day
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; padding: 0;"
                                     " min-width: 40px; max-width: 40px; min-height: 40px; max-height: 40px; }")
                          .arg(AppColors::css(AppColors::ops::page)));
