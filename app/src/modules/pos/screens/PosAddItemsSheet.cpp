@@ -11,6 +11,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,15 +38,15 @@ PosAddItemsSheet::PosAddItemsSheet(QWidget *parent) : QFrame(parent) {
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { render(); });
     col->addWidget(m_search);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(m_scroll);
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
+    m_scroll->setWidget(body);
+    col->addWidget(m_scroll, 1);
     m_confirm = new QPushButton(this);
     m_confirm->setObjectName(QStringLiteral("addItemsConfirm"));
     connect(m_confirm, &QPushButton::clicked, this, &PosAddItemsSheet::_confirm);
@@ -121,6 +122,8 @@ QLineEdit *PosAddItemsSheet::noteField(const QString &id) {
 }
 
 void PosAddItemsSheet::render() {
+    // Rows are built anew, keyed by their product: a "+" pressed again is the same "+".
+    ScrollAnchor keep(m_scroll);
     // The note fields outlive the rows (they keep their text while the sheet is open).
     for (QLineEdit *field : std::as_const(m_notes)) {
         field->hide();
@@ -151,6 +154,7 @@ void PosAddItemsSheet::render() {
         auto *row = new QFrame(body);
         row->setObjectName(QStringLiteral("addItemRow"));
         row->setAccessibleName(p.name);
+        ScrollAnchor::setKey(row, p.id);
         row->setStyleSheet(QStringLiteral("#addItemRow { background: %1; border-radius: 12px; }")
                                .arg(AppColors::css(qty > 0 ? AppColors::pos::selectedTint : AppColors::white)));
         auto *rcol = new QVBoxLayout(row);
@@ -167,6 +171,10 @@ void PosAddItemsSheet::render() {
         texts->addWidget(price);
         line->addLayout(texts, 1);
         const QString id = p.id;
+        // "+" is made first: the row's first stepper whether or not "−" shows beside it (the press guard knows a
+        // row's controls by their kind and order in the row).
+        auto *plus = new QtyButton(
+            QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [this, id] { add(id); }, row);
         if (qty > 0) {
             line->addWidget(new QtyButton(
                 QStringLiteral("remove"), AppColors::color(AppColors::deepNavy), [this, id] { remove(id); }, row));
@@ -177,8 +185,7 @@ void PosAddItemsSheet::render() {
             count->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 800;"));
             line->addWidget(count);
         }
-        line->addWidget(new QtyButton(
-            QStringLiteral("add"), AppColors::color(AppColors::pos::accent), [this, id] { add(id); }, row));
+        line->addWidget(plus);
         rcol->addLayout(line);
         if (qty > 0) {
             QLineEdit *note = noteField(id);

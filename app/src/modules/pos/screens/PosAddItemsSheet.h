@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app::pos {
@@ -36,6 +37,7 @@ private:
     int quantityOf(const QString &productId) const;
 
     QLineEdit *m_search;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_rows;
     QPushButton *m_confirm;
     QList<ProductModel> m_products;

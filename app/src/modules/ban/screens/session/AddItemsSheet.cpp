@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
@@ -26,7 +27,9 @@
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/KeyedRows.h"
 #include "shared/widgets/NetworkImage.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -63,6 +66,7 @@ QToolButton *stepButton(const QString &icon, const QString &name, QWidget *paren
     b->setObjectName(name);
     b->setIcon(AppIcons::icon(icon, AppColors::color(AppColors::deepNavy), 18));
     b->setFixedSize(30, 30);
+    platform::ui::setCounts(b);
     b->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
             .arg(AppColors::css(AppColors::tables::softFace), AppColors::css(AppColors::tables::cardLine)));
@@ -130,6 +134,15 @@ AddItemsSheet::AddItemsSheet(QString sessionId, QWidget *parent) : QFrame(parent
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     styleListScrollBar(m_scroll->verticalScrollBar());
+    // The list keeps its page; its rows are built anew on each redraw, keyed by product (a topping's by topping
+    // under it), so a "+" pressed again is the same "+".
+    auto *page = new QWidget;
+    m_list = new QVBoxLayout(page);
+    m_list->setContentsMargins(16, 4, 16, 16);
+    m_list->setSpacing(8);
+    m_list->addStretch(1);
+    m_rows = std::make_unique<KeyedRows>(m_list);
+    m_scroll->setWidget(page);
     col->addWidget(m_scroll, 1);
 
     auto *bar = new QFrame(this);
@@ -170,6 +183,8 @@ AddItemsSheet::AddItemsSheet(QString sessionId, QWidget *parent) : QFrame(parent
 
     ProviderContainer::instance().watch(this, posProductsProvider, [this](const auto &) { render(); });
 }
+
+AddItemsSheet::~AddItemsSheet() = default;
 
 QList<ProductModel> AddItemsSheet::products() const {
     const AsyncValue<QList<ProductModel>> value = ProviderContainer::instance().read(posProductsProvider);
@@ -223,44 +238,48 @@ void AddItemsSheet::render() {
 void AddItemsSheet::rebuild() {
     const AsyncValue<QList<ProductModel>> value = ProviderContainer::instance().read(posProductsProvider);
     const QList<ProductModel> *all = value.valueOrNull();
-    clearLayout(m_chipRow->row());
-    m_chipTexts = all ? categoryChips(*all) : QStringList();
-    for (const QString &chip : m_chipTexts) {
-        auto *b = platform::ui::writtenButton(chip, m_chipRow->widget());
-        b->setObjectName(QStringLiteral("categoryChip"));
-        b->setStyleSheet(chipCss(sameName(chip, m_category), AppColors::deepNavy));
-        connect(b, &QPushButton::clicked, this, [this, chip] { selectCategory(chip); });
-        m_chipRow->row()->addWidget(b);
+    // The chips are made again only when they or the chosen one change (a step of a row leaves them be).
+    const QStringList chips = all ? categoryChips(*all) : QStringList();
+    if (chips != m_chipTexts || m_category != m_chipsChosen || m_chipRow->row()->isEmpty()) {
+        clearLayout(m_chipRow->row());
+        m_chipTexts = chips;
+        m_chipsChosen = m_category;
+        for (const QString &chip : m_chipTexts) {
+            auto *b = platform::ui::writtenButton(chip, m_chipRow->widget());
+            b->setObjectName(QStringLiteral("categoryChip"));
+            b->setStyleSheet(chipCss(sameName(chip, m_category), AppColors::deepNavy));
+            connect(b, &QPushButton::clicked, this, [this, chip] { selectCategory(chip); });
+            m_chipRow->row()->addWidget(b);
+        }
+        m_chipRow->row()->addStretch(1);
+        m_chipRow->setVisible(!m_chipTexts.isEmpty());
     }
-    m_chipRow->row()->addStretch(1);
-    m_chipRow->setVisible(!m_chipTexts.isEmpty());
 
-    auto *host = new QWidget;
-    auto *list = new QVBoxLayout(host);
-    list->setContentsMargins(16, 4, 16, 16);
-    list->setSpacing(8);
-    m_shown.clear();
-    if (!all) {
-        list->addWidget(value.hasError() ? static_cast<QWidget *>(centredText(QStringLiteral("productsError"),
-                                                                              platform::errorText(value.error()), host))
-                                         : centredProgress(host));
-    } else {
-        m_shown = filterProducts(*all, m_category, m_searchText);
-        if (m_shown.isEmpty()) {
+    ScrollAnchor keep(m_scroll);
+    QWidget *page = m_scroll->widget();
+    m_shown = all ? filterProducts(*all, m_category, m_searchText) : QList<ProductModel>();
+    QStringList keys;
+    if (!all)
+        keys << (value.hasError() ? QStringLiteral("productsError") : QStringLiteral("productsLoading"));
+    else if (m_shown.isEmpty())
+        keys << QStringLiteral("noProducts");
+    for (const ProductModel &p : std::as_const(m_shown)) keys << p.id;
+    const qsizetype states = keys.size() - m_shown.size();
+    m_rows->setRows(
+        keys,
+        [&](int i) -> QWidget * {
+            if (i >= states) return buildRow(m_shown[i - states]);
+            if (!all)
+                return value.hasError() ? static_cast<QWidget *>(centredText(QStringLiteral("productsError"),
+                                                                             platform::errorText(value.error()), page))
+                                        : centredProgress(page);
             QLabel *none = text(QStringLiteral("🔍\nKhông tìm thấy sản phẩm phù hợp"), 14, 500,
-                                AppColors::css(AppColors::mutedGrey), host);
+                                AppColors::css(AppColors::mutedGrey), page);
             none->setObjectName(QStringLiteral("noProducts"));
             none->setAlignment(Qt::AlignCenter);
-            list->addWidget(none);
-        }
-        for (const ProductModel &p : m_shown) list->addWidget(buildRow(p));
-    }
-    list->addStretch(1);
-    const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(host);
-    if (old) old->deleteLater();
-    m_scroll->verticalScrollBar()->setValue(scroll);
+            return none;
+        },
+        [](QWidget *, int) { return false; });
     renderBar();
     m_summary->parentWidget()->setVisible(all != nullptr);
 }
@@ -336,6 +355,8 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
     line->addWidget(nameArea, 1);
     const QString id = product.id;
     platform::ui::Tap::on(nameArea, [this, id] { toggleExpanded(id); });
+    // The row's "+" is made before its other buttons: the same control (its first stepper) at 0 and above, so a
+    // second tap on it counts.
     if (q == 0) {
         QToolButton *add = stepButton(QStringLiteral("add"), QStringLiteral("productAdd"), card);
         add->setEnabled(!out);
@@ -343,6 +364,7 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
                 [this, id, add] { addOne(id, add->mapToGlobal(add->rect().center())); });
         line->addWidget(add);
     } else {
+        QToolButton *plus = stepButton(QStringLiteral("add"), QStringLiteral("productPlus"), card);
         auto *toggle =
             new QPushButton(AppIcons::icon(QStringLiteral("tune"), AppColors::color(AppColors::deepNavy), 14),
                             isExpanded(id) ? QStringLiteral("Thu gọn") : QStringLiteral("Tùy chọn"), card);
@@ -358,7 +380,6 @@ QWidget *AddItemsSheet::buildRow(const ProductModel &product) {
         connect(minus, &QToolButton::clicked, this, [this, id] { removeOne(id); });
         line->addWidget(minus);
         line->addWidget(text(QString::number(q), 14, 800, AppColors::css(AppColors::deepNavy), card));
-        QToolButton *plus = stepButton(QStringLiteral("add"), QStringLiteral("productPlus"), card);
         plus->setEnabled(!out);
         connect(plus, &QToolButton::pressed, this,
                 [this, id, plus] { addOne(id, plus->mapToGlobal(plus->rect().center())); });
@@ -388,24 +409,29 @@ QWidget *AddItemsSheet::buildPanel(const ProductModel &product, QWidget *parent)
         for (const Json &row : toppings) {
             const QString toppingId = textMember(row, "id");
             const int count = m_cart.toppingCount(id, toppingId);
-            auto *line = new QHBoxLayout;
+            auto *topping = new QWidget(panel);
+            topping->setObjectName(QStringLiteral("toppingRow"));
+            ScrollAnchor::setKey(topping, toppingId);
+            auto *line = new QHBoxLayout(topping);
+            line->setContentsMargins(0, 0, 0, 0);
             auto *names = new QVBoxLayout;
             names->addWidget(text(textMember(row, "name"), 13, 600,
-                                  count > 0 ? AppColors::css(AppColors::warmOrange) : navy, panel));
+                                  count > 0 ? AppColors::css(AppColors::warmOrange) : navy, topping));
             names->addWidget(text(QStringLiteral("+") + fmtVnd(numberMember(row, "sell_price")) + QStringLiteral("/") +
                                       textMember(row, "unit", QStringLiteral("phần")),
-                                  11, 400, AppColors::css(AppColors::mutedGrey), panel));
+                                  11, 400, AppColors::css(AppColors::mutedGrey), topping));
             line->addLayout(names, 1);
+            // "+" first: the row's first stepper whether or not "−" shows beside it.
+            QToolButton *plus = stepButton(QStringLiteral("add"), QStringLiteral("toppingPlus"), topping);
+            connect(plus, &QToolButton::clicked, this, [this, id, row] { stepTopping(id, row, 1); });
             if (count > 0) {
-                QToolButton *minus = stepButton(QStringLiteral("remove"), QStringLiteral("toppingMinus"), panel);
+                QToolButton *minus = stepButton(QStringLiteral("remove"), QStringLiteral("toppingMinus"), topping);
                 connect(minus, &QToolButton::clicked, this, [this, id, row] { stepTopping(id, row, -1); });
                 line->addWidget(minus);
-                line->addWidget(text(QString::number(count), 13, 800, navy, panel));
+                line->addWidget(text(QString::number(count), 13, 800, navy, topping));
             }
-            QToolButton *plus = stepButton(QStringLiteral("add"), QStringLiteral("toppingPlus"), panel);
-            connect(plus, &QToolButton::clicked, this, [this, id, row] { stepTopping(id, row, 1); });
             line->addWidget(plus);
-            col->addLayout(line);
+            col->addWidget(topping);
         }
     }
     const QList<Json> options = m_cart.optionRows(id);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -21,6 +22,7 @@ class QHBoxLayout;
 
 namespace app {
 class ChipStrip;
+class KeyedRows;
 }
 
 namespace app::ban {
@@ -30,6 +32,7 @@ class AddItemsSheet : public QFrame {
 public:
     static QCoro::Task<> open(QWidget *context, QString sessionId);
     explicit AddItemsSheet(QString sessionId, QWidget *parent = nullptr);
+    ~AddItemsSheet() override;
 
     DraftCart &cart() { return m_cart; }
     QLineEdit *searchField() const { return m_search; }
@@ -77,11 +80,14 @@ private:
     QHash<QString, QList<Json>> m_toppings;
     QHash<QString, QObject *> m_follows;
     QStringList m_chipTexts;
+    QString m_chipsChosen; // the category the chips show chosen
     QList<ProductModel> m_shown;
 
     QLineEdit *m_search;
     ChipStrip *m_chipRow;
     QScrollArea *m_scroll;
+    QVBoxLayout *m_list;
+    std::unique_ptr<KeyedRows> m_rows;
     QWidget *m_summary;
     QLabel *m_count;
     QLabel *m_total;
