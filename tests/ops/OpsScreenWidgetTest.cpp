@@ -20,10 +20,12 @@
 #include "support/NavigatorWindow.h"
 #include "support/QtPrinters.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 #include "support/WidgetProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -214,4 +216,58 @@ TEST_F(OpsPage, ATaskDescriptionReadsAsWrittenInItsToolTip) {
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text(), QString(description).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     EXPECT_EQ(platform::ui::readToolTip(line->toolTip()), description);
+}
+
+// Ticked, a card keeps the height it had open at every width (the cards under it stay under the finger ticking
+// them in turn), its texts whole: the check mark and the time in the button's place, the arrow's and the
+// "Quá giờ!" line's room kept.
+TEST_F(OpsPage, ACompletedCardKeepsItsOpenHeightAtEveryWidth) {
+    struct Case {
+        const char *name;
+        const char *title;
+        const char *description; // empty: none
+        const char *note;        // empty: none
+        TaskCard::State open;
+    } cases[] = {
+        {"short", "Đổ rác", "", "", {}},
+        {"long title", "Kiểm tra nhiệt độ tủ mát và ghi sổ theo dõi vệ sinh an toàn thực phẩm", "", "", {}},
+        {"description",
+         "Lau quầy & Máy pha <b>%1</b> \"sáng\" 🧽",
+         "Khăn <i>ướt</i> & khăn khô %1 \\ lau hai lần, \"không\" dùng cồn",
+         "",
+         {}},
+        {"expanded", "Lau quầy", "Lau hai lần. Không dùng cồn; phơi khăn", "", {.expanded = true}},
+        {"overdue", "Mở cửa", "Bật đèn, mở khoá cửa sau", "", {.overdue = true}},
+        {"overdue, short", "Mở cửa", "", "", {.overdue = true}},
+        {"note", "Kiểm tra toilet", "Xả nước, thay giấy", "Toilet bị tắc, đã báo quản lý và gọi thợ sửa chiều nay", {}},
+    };
+    for (const Case &c : cases) {
+        OpsTaskTemplateModel tmpl = sampleTemplate(QStringLiteral("t-") + QString::fromUtf8(c.name));
+        tmpl.title = QString::fromUtf8(c.title);
+        if (*c.description) tmpl.description = QString::fromUtf8(c.description);
+        OpsDailyLogModel log = sampleLog(tmpl.id);
+        if (*c.note) log.notes = QString::fromUtf8(c.note);
+        OpsDailyLogModel done = log;
+        done.status = QStringLiteral("completed");
+        done.completedAt = QStringLiteral("2025-03-01T02:05:00Z");
+        TaskCard::State after = c.open;
+        after.overdue = false; // a completed task is not overdue
+        after.lateRoom = c.open.overdue;
+        TaskCard open(log, tmpl, c.open);
+        TaskCard ticked(done, tmpl, after);
+        for (int width = 240; width <= 900; width += 20) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << width << " px");
+            const int height = open.heightForWidth(width);
+            ASSERT_GT(height, 0);
+            EXPECT_EQ(ticked.heightForWidth(width), height);
+            ticked.resize(width, height);
+            ticked.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(testsupport::describe(testsupport::textFitProblems(&ticked)), QString());
+            ticked.hide();
+        }
+        EXPECT_TRUE(ticked.texts().contains(QStringLiteral("09:05"))) << c.name; // 02:05 UTC in Asia/Ho_Chi_Minh
+        EXPECT_FALSE(ticked.texts().contains(QStringLiteral("Quá giờ!"))) << c.name;
+        EXPECT_FALSE(ticked.completeButton());
+    }
 }

@@ -128,6 +128,7 @@ void OpsStaffScreen::render() {
         m_shownKey = key;
         m_lastLogs.reset();
         m_lastTemplates.reset();
+        m_shownLate.clear();
     }
     const AsyncValue<QList<OpsDailyLogModel>> logs = c.read(opsMyLogsProvider);
     const AsyncValue<QList<OpsTaskTemplateModel>> templates = c.read(opsMyTemplatesProvider);
@@ -143,6 +144,9 @@ void OpsStaffScreen::render() {
         view.state = QStringLiteral("loading");
     } else {
         view = listView(*m_lastLogs);
+        m_shownLate.unite(view.overdue);
+        for (const OpsDailyLogModel &log : std::as_const(view.logs))
+            if (log.isCompleted() && m_shownLate.contains(log.id)) view.lateRoom.insert(log.id);
     }
     // The same picture again (a feed that delivers an unchanged list): the cards stay, a press on one goes on.
     if (m_drawn && *m_drawn == view) return;
@@ -232,7 +236,8 @@ void OpsStaffScreen::draw(const StaffListView &view, const StaffListView *before
         return was != logsBefore.constEnd() && *was == log && before->templates.value(log.templateId) == tmpl &&
                before->expanded.contains(log.id) == view.expanded.contains(log.id) &&
                before->overdue.contains(log.id) == view.overdue.contains(log.id) &&
-               before->busy.contains(log.id) == view.busy.contains(log.id);
+               before->busy.contains(log.id) == view.busy.contains(log.id) &&
+               before->lateRoom.contains(log.id) == view.lateRoom.contains(log.id);
     };
     for (const OpsTimeGroup &group : groupByTime(view.logs, view.templates)) {
         rows.append({QStringLiteral("group:") + group.key, true,
@@ -243,6 +248,7 @@ void OpsStaffScreen::draw(const StaffListView &view, const StaffListView *before
             state.expanded = view.expanded.contains(log.id);
             state.overdue = view.overdue.contains(log.id);
             state.busy = view.busy.contains(log.id);
+            state.lateRoom = view.lateRoom.contains(log.id);
             rows.append({log.id, sameCard(log, tmpl), [this, log, tmpl, state] {
                              auto *card = new TaskCard(log, tmpl, state, this);
                              card->onComplete = [this, log, tmpl] { _complete(log, tmpl); };

@@ -44,6 +44,7 @@ struct StaffListView {
     QSet<QString> overdue;
     QSet<QString> busy;
     QSet<QString> expanded;
+    QSet<QString> lateRoom; // completed, shown overdue before: the card keeps the room of "Quá giờ!"
 
     bool operator==(const StaffListView &) const = default;
 };
@@ -110,6 +111,7 @@ private:
     QShortcut *m_refreshKey = nullptr;
     QSet<QString> m_expanded;
     QSet<QString> m_busy;
+    QSet<QString> m_shownLate; // the logs shown overdue while open
     int m_ensureRuns = 0;
     // What was last shown, kept while a re-read of the same member's logs or templates runs.
     QString m_shownKey;

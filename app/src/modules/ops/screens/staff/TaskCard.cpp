@@ -10,6 +10,7 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedLabel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app::ops {
 
@@ -24,6 +26,8 @@ namespace {
 
 constexpr int kAccentWidth = 5;
 constexpr int kRadius = 14;
+constexpr int kArrowSize = 20;
+constexpr int kButtonSize = 40;
 
 // A long description on one line, cut with "…" at the label's width (marked as a text that may be).
 class ElidedLine : public ElidedLabel {
@@ -113,28 +117,31 @@ TaskCard::TaskCard(OpsDailyLogModel log, OpsTaskTemplateModel tmpl, State state,
                              .arg(AppColors::css(done ? AppColors::mutedGrey : AppColors::deepNavy),
                                   done ? QStringLiteral(" text-decoration: line-through;") : QString()));
     titleRow->addWidget(title, 1);
-    if (hasDescription() && !done) {
+    if (hasDescription()) {
+        // Completed: no arrow, its room kept (the title wraps as it did).
         m_arrow = new QLabel(this);
         m_arrow->setObjectName(QStringLiteral("taskArrow"));
+        m_arrow->setFixedSize(kArrowSize, kArrowSize);
         titleRow->addWidget(m_arrow, 0, Qt::AlignTop);
+        if (done) {
+            m_arrow->setObjectName(QStringLiteral("taskArrowRoom"));
+            m_arrow = nullptr;
+        }
     }
     m_textColumn->addLayout(titleRow);
     showDescription(false);
 
-    if (done && m_log.completedAt) {
-        auto *at = new QHBoxLayout;
-        at->setSpacing(4);
-        at->addWidget(lineIcon(QStringLiteral("check_circle"), AppColors::color(AppColors::ops::done), 14, this));
-        auto *time = textLabel(fmtTime(*m_log.completedAt), 12, AppColors::color(AppColors::ops::done), 600, this);
-        time->setObjectName(QStringLiteral("taskDoneAt"));
-        at->addWidget(time);
-        at->addStretch(1);
-        m_textColumn->addLayout(at);
-    }
-    if (m_state.overdue && !done) {
+    if ((m_state.overdue && !done) || (done && m_state.lateRoom)) {
         auto *late = textLabel(QStringLiteral("Quá giờ!"), 12, AppColors::color(AppColors::ops::critical), 800, this);
         late->setObjectName(QStringLiteral("taskLate"));
         m_textColumn->addWidget(late);
+        if (done) { // its room only
+            late->setObjectName(QStringLiteral("taskLateRoom"));
+            QSizePolicy keep = late->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            late->setSizePolicy(keep);
+            late->hide();
+        }
     }
     if (m_log.notes && !m_log.notes->isEmpty()) {
         m_note = styled(*m_log.notes,
@@ -147,8 +154,30 @@ TaskCard::TaskCard(OpsDailyLogModel log, OpsTaskTemplateModel tmpl, State state,
     }
     row->addLayout(m_textColumn, 1);
 
+    // The button's place: as wide as the completion time when that is wider, open or completed alike.
+    QFont timeFont = font();
+    timeFont.setPixelSize(12);
+    timeFont.setWeight(QFont::DemiBold);
+    m_side = new QWidget(this);
+    m_side->setObjectName(QStringLiteral("taskSide"));
+    m_side->setFixedSize(std::max(kButtonSize, QFontMetrics(timeFont).horizontalAdvance(QStringLiteral("00:00")) + 4),
+                         kButtonSize);
+    auto *side = new QVBoxLayout(m_side);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(2);
+    row->addWidget(m_side, 0, Qt::AlignVCenter);
+    if (done && m_log.completedAt) {
+        side->addStretch(1);
+        side->addWidget(lineIcon(QStringLiteral("check_circle"), AppColors::color(AppColors::ops::done), 14, m_side), 0,
+                        Qt::AlignHCenter);
+        auto *time = textLabel(fmtTime(*m_log.completedAt), 12, AppColors::color(AppColors::ops::done), 600, m_side);
+        time->setObjectName(QStringLiteral("taskDoneAt"));
+        time->setAlignment(Qt::AlignCenter);
+        side->addWidget(time, 0, Qt::AlignHCenter);
+        side->addStretch(1);
+    }
     if (!done) {
-        m_complete = new QPushButton(this);
+        m_complete = new QPushButton(m_side);
         m_complete->setObjectName(QStringLiteral("taskComplete"));
         m_complete->setFixedSize(40, 40);
         m_complete->setCursor(Qt::PointingHandCursor);
@@ -168,7 +197,7 @@ TaskCard::TaskCard(OpsDailyLogModel log, OpsTaskTemplateModel tmpl, State state,
             ring->setObjectName(QStringLiteral("taskBusy"));
             ring->move((40 - 18) / 2, (40 - 18) / 2);
         }
-        row->addWidget(m_complete, 0, Qt::AlignVCenter);
+        side->addWidget(m_complete, 0, Qt::AlignCenter);
     }
     applyFrame();
 }

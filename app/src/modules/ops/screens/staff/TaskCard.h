@@ -3,6 +3,10 @@
 // the description (one line, or bullet points while expanded), the completion time, "Quá giờ!", the note, and a
 // round complete button while the task is open. A tap toggles the description, a long press asks for a note.
 // While its completion runs the card is busy and ignores taps.
+//
+// Completed, a card is as tall as it was open, so the cards under it stay under a finger ticking them in turn: the
+// check mark and the completion time take the complete button's place, the arrow's room is kept, and so is the
+// room of "Quá giờ!" when the card showed it (`State::lateRoom`).
 #include "modules/ops/models/OpsDailyLogModel.h"
 #include "modules/ops/models/OpsTaskTemplateModel.h"
 
@@ -37,6 +41,7 @@ public:
         bool expanded = false;
         bool overdue = false;
         bool busy = false;
+        bool lateRoom = false; // completed: keep the room of the "Quá giờ!" it showed while open
     };
 
     TaskCard(OpsDailyLogModel log, OpsTaskTemplateModel tmpl, State state, QWidget *parent = nullptr);
@@ -75,6 +80,7 @@ private:
     QLabel *m_note = nullptr;
     QLabel *m_arrow = nullptr;
     QPushButton *m_complete = nullptr;
+    QWidget *m_side = nullptr; // the complete button's place, or the check mark and completion time
 };
 
 } // namespace app::ops
