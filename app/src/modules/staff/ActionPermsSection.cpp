@@ -13,6 +13,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/Tap.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -170,6 +171,8 @@ void ActionPermsSection::renderChips() {
 }
 
 void ActionPermsSection::renderBody() {
+    // The page the section lies in keeps its place while the rows are made again (a save does not scroll it).
+    ScrollAnchor keep(ScrollAnchor::areaOf(this));
     clearLayout(m_body);
     if (m_loading) {
         m_body->addWidget(centredProgress(this));

@@ -84,6 +84,7 @@ public:
         head->addLayout(texts, 1);
         v->addLayout(head);
         m_details = new QWidget(this);
+        m_details->setObjectName(QStringLiteral("logDetails"));
         auto *dv = new QVBoxLayout(m_details);
         dv->setContentsMargins(32, 6, 0, 0);
         const QString details = text(row, "details");
