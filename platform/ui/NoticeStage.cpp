@@ -25,13 +25,14 @@ void NoticeStage::dropGone() {
 void NoticeStage::enter(QWidget *notice, std::function<void(bool)> cue) {
     if (!notice) return;
     dropGone();
-    m_entries.removeIf([notice](const Entry &e) { return e.notice == notice; });
+    const bool known = m_entries.removeIf([notice](const Entry &e) { return e.notice == notice; }) > 0;
     m_entries.prepend(Entry{notice, std::move(cue)});
     // Gone without a word (deleted): the next one comes.
-    connect(notice, &QObject::destroyed, this, [this] {
-        dropGone();
-        cueFront();
-    }, Qt::UniqueConnection);
+    if (!known)
+        connect(notice, &QObject::destroyed, this, [this] {
+            dropGone();
+            cueFront();
+        });
     cueFront();
 }
 
