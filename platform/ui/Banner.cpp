@@ -4,6 +4,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NoticeBand.h"
+#include "platform/ui/NoticeStage.h"
 #include "platform/ui/WrittenText.h"
 
 #include <QEvent>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <deque>
 
@@ -24,7 +27,7 @@ const char *kHostName = "velicoBannerHost";
 class BannerWidget : public AnchoredFrame {
 public:
     BannerWidget(QWidget *window, const QString &text, const BannerOptions &options, std::function<void()> onClose)
-        : AnchoredFrame(window), m_whole(text), m_options(options) {
+        : AnchoredFrame(window), m_whole(text), m_options(options), m_remaining(options.durationMs) {
         setObjectName(QStringLiteral("velicoBanner"));
         setAttribute(Qt::WA_StyledBackground);
         setFrameStyle(false);
@@ -52,35 +55,44 @@ public:
         m_close->setStyleSheet(closeStyle());
         connect(m_close, &QPushButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
         row->addWidget(m_close, 0, Qt::AlignVCenter);
-        // Over the shell it stands in its band; over a sheet, a dialog or a page without a band, at the top.
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { timeUp(); });
+        // In the window's band; where there is none, at the top.
         if (Navigator *nav = Navigator::inWindow(window))
             connect(nav, &Navigator::routesChanged, this, [this] { place(); });
-        place();
-        show();
-        raise();
-        anim::fade(this, 0.0, 1.0, 150, QEasingCurve::OutCubic);
+        hide();
+        NoticeStage::of(window)->enter(this, [this](bool on) { cue(on); });
     }
 
     ~BannerWidget() override { leaveBand(); }
 
     QString text() const { return m_whole; }
 
-    // Hidden: it fades where it stands, and the band's room goes to the next.
+    // Hidden: it fades where it stands (or gives its room at once to a notice waiting for it), and the next comes.
     void leave() {
         m_leaving = true;
+        m_timer.stop();
+        NoticeStage *stage = NoticeStage::of(parentWidget());
+        const bool wasOnShow = m_onShow;
+        m_onShow = false;
+        stage->leave(this);
         if (m_band) m_band->leave(this);
         m_band = nullptr;
+        if (!wasOnShow || stage->onShow()) hide();
     }
+
+    // Its time is over, or (closed by hand) gone: the host brings the next.
+    std::function<void()> onTimeUp;
 
 protected:
     void place() override {
-        if (m_leaving) return;
+        if (m_leaving || !m_onShow) return;
         QWidget *window = parentWidget();
         if (NoticeBand *band = NoticeBand::of(window)) {
             if (band != m_band) leaveBand();
             m_band = band;
-            band->take(this, NoticeBand::WindowBanner, [this] { place(); });
-            const QRect row = band->rowOf(this, window);
+            band->take(this, [this] { place(); });
+            const QRect row = band->rowOf(window);
             if (row.size() != m_bandRow.size()) {
                 m_bandRow = row;
                 setFrameStyle(true);
@@ -90,7 +102,10 @@ protected:
                 const int inner = fit.inner;
                 if (m_icon) m_icon->setPixmap(m_options.icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
                 m_close->setStyleSheet(closeStyle(fit.buttonPixels));
-                NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
+                m_pages = NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
+                m_page = qMin(m_page, int(m_pages.size()) - 1);
+                m_text->setText(m_pages.value(m_page));
+                startTime();
             }
             setGeometry(row);
             return;
@@ -102,11 +117,57 @@ protected:
     }
 
 private:
+    static constexpr int kResumeAtLeastMs = 2000;
+
+    // Its turn with the window's other notices: shown, its time running on; or waiting, hidden, its time stopped.
+    void cue(bool on) {
+        if (m_leaving || on == m_onShow) return;
+        m_onShow = on;
+        if (!on) {
+            if (m_timer.isActive()) m_remaining = qMax(0, m_remaining - int(m_shownFor.elapsed()));
+            m_timer.stop();
+            leaveBand();
+            hide();
+            return;
+        }
+        if (m_options.durationMs > 0) m_remaining = qMax(m_remaining, qMin(m_options.durationMs, kResumeAtLeastMs));
+        place();
+        show();
+        raise();
+        anim::fade(this, 0.0, 1.0, 150, QEasingCurve::OutCubic);
+        startTime();
+    }
+
+    // The time of what it shows now: its own, or a part's where the band shows its text in parts.
+    void startTime() {
+        const int partMs = 4000;
+        const int ms = m_pages.size() > 1 ? (m_options.durationMs > 0 ? m_options.durationMs : partMs)
+                                          : (m_options.durationMs > 0 ? m_remaining : 0);
+        if (ms <= 0) {
+            m_timer.stop();
+            return;
+        }
+        m_shownFor.start();
+        m_timer.start(ms);
+    }
+
+    void timeUp() {
+        if (m_onShow && m_pages.size() > 1 && (m_page + 1 < m_pages.size() || m_options.durationMs <= 0)) {
+            m_page = (m_page + 1) % int(m_pages.size());
+            m_text->setText(m_pages[m_page]);
+            startTime();
+            return;
+        }
+        if (onTimeUp) onTimeUp();
+    }
+
     void leaveBand() {
         if (m_band) m_band->leave(this);
         m_band = nullptr;
         if (!m_bandRow.isValid()) return;
         m_bandRow = QRect();
+        m_pages.clear();
+        m_page = 0;
         setFrameStyle(false);
         layout()->setContentsMargins(16, 10, 8, 10);
         if (m_icon) m_icon->setPixmap(m_options.icon.pixmap(kIcon, kIcon));
@@ -144,6 +205,12 @@ private:
     QPointer<NoticeBand> m_band;
     QRect m_bandRow; // valid while it stands in a band
     bool m_leaving = false;
+    bool m_onShow = false;
+    QTimer m_timer;
+    QElapsedTimer m_shownFor;
+    int m_remaining = 0;
+    QStringList m_pages; // its text in parts, in the band where it is too long for one
+    int m_page = 0;
 };
 
 // One per window: the banner on show and the queue behind it.
@@ -172,14 +239,21 @@ public:
         m_current = nullptr;
         leaving->leave();
         leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QAbstractAnimation *out = anim::fade(leaving, anim::opacity(leaving), 0.0, 150, QEasingCurve::InCubic);
-        connect(out, &QAbstractAnimation::finished, leaving, &QObject::deleteLater);
+        if (leaving->isVisible()) {
+            QAbstractAnimation *out = anim::fade(leaving, anim::opacity(leaving), 0.0, 150, QEasingCurve::InCubic);
+            connect(out, &QAbstractAnimation::finished, leaving, &QObject::deleteLater);
+        } else {
+            leaving->deleteLater();
+        }
         next();
     }
 
     void clear() {
         m_pending.clear();
-        if (m_current) m_current->deleteLater();
+        if (m_current) {
+            m_current->leave();
+            m_current->deleteLater();
+        }
         m_current = nullptr;
     }
 
@@ -195,6 +269,9 @@ private:
         m_current = new BannerWidget(m_window, text, options, [self] {
             if (self) self->hideCurrent();
         });
+        m_current->onTimeUp = [self] {
+            if (self) self->hideCurrent();
+        };
     }
 
     QPointer<QWidget> m_window;

@@ -1,6 +1,7 @@
 #include "platform/ui/Navigator.h"
 
 #include "platform/ui/ModalLayer.h"
+#include "platform/ui/NoticeBand.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -82,7 +83,7 @@ Navigator::Route &Navigator::append(QWidget *host, RouteSettings settings, Route
     route->host = host;
     route->options = options;
     host->setParent(this);
-    host->setGeometry(rect());
+    host->setGeometry(routeRect());
     connect(host, &QObject::destroyed, this, [this]() { QTimer::singleShot(0, this, &Navigator::pruneDestroyed); });
     m_routes.push_back(std::move(route));
     Route &r = *m_routes.back();
@@ -257,6 +258,19 @@ RouteInfo Navigator::info(int index) const {
     return RouteInfo{r.settings.name, index, index == 0, !r.options.opaque};
 }
 
+void Navigator::keepNoticeBand(const QColor &color) {
+    if (m_band) return;
+    m_band = new NoticeBand(color, this);
+    relayout();
+}
+
+QWidget *Navigator::noticeBand() const { return m_band; }
+
+QRect Navigator::routeRect() const {
+    if (!m_band || m_band->isHidden()) return rect();
+    return rect().adjusted(0, m_band->height(), 0, 0);
+}
+
 void Navigator::relayout() {
     // Routes from the top-most page upwards are visible, in stack order; pages below it are hidden.
     int firstVisible = 0;
@@ -266,10 +280,17 @@ void Navigator::relayout() {
             break;
         }
     }
+    if (m_band) {
+        const QWidget *page = firstVisible < int(m_routes.size()) ? m_routes[size_t(firstVisible)]->host.data() : nullptr;
+        const QVariant wanted = page ? page->property("noticeBand") : QVariant();
+        m_band->setVisible(!wanted.isValid() || wanted.toBool());
+        m_band->setGeometry(0, 0, width(), m_band->height());
+    }
+    const QRect area = routeRect();
     for (int i = 0; i < int(m_routes.size()); ++i) {
         QWidget *host = m_routes[size_t(i)]->host;
         if (!host) continue;
-        host->setGeometry(rect());
+        host->setGeometry(area);
         if (i < firstVisible) {
             host->hide();
         } else {

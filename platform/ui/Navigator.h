@@ -109,6 +109,14 @@ public:
     // The route that holds `widget` is the top one.
     bool isCurrent(const QWidget *widget) const;
 
+    // The window's notice band above the routes (the window's navigator keeps one): notices stand in it, clear of
+    // every page, sheet and dialog, and nothing under it moves when one comes or goes. A page whose property
+    // "noticeBand" is false (the splash) is shown without it.
+    void keepNoticeBand(const QColor &color);
+    QWidget *noticeBand() const;
+    // Where the routes lie: below the band while it shows, else the whole navigator.
+    QRect routeRect() const;
+
     int depth() const { return int(m_routes.size()); }
     QStringList routeNames() const;
     QString currentName() const;
@@ -144,6 +152,7 @@ private:
     QHash<QString, Builder> m_builders;
     std::vector<std::unique_ptr<Route>> m_routes;
     std::vector<QPointer<QWidget>> m_exiting;
+    QPointer<QWidget> m_band;
 };
 
 } // namespace platform::ui

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kSideMargin = 8; // between the band's edges and its notices
 constexpr int kEndMargin = 4;  // above and below them
-constexpr int kGap = 2;        // between two notices
 constexpr int kSmallestPx = 10;
 
 // The box `text` takes in `font` wrapped between words at `width` (wider where a word is).
@@ -40,51 +39,35 @@ NoticeBand::~NoticeBand() = default;
 
 NoticeBand *NoticeBand::of(QWidget *window) {
     Navigator *nav = Navigator::inWindow(window);
-    QWidget *route = nav ? nav->currentRoute() : nullptr;
-    if (!route || qobject_cast<ModalLayer *>(route) || !route->isVisible()) return nullptr;
-    for (NoticeBand *band : route->findChildren<NoticeBand *>())
-        if (band->isVisible()) return band;
-    return nullptr;
+    auto *band = nav ? qobject_cast<NoticeBand *>(nav->noticeBand()) : nullptr;
+    return band && band->isVisible() ? band : nullptr;
 }
 
-void NoticeBand::take(QWidget *notice, int rank, std::function<void()> place) {
-    m_occupants.removeIf([](const Occupant &o) { return o.notice.isNull(); });
+void NoticeBand::take(QWidget *notice, std::function<void()> place) {
     for (Occupant &o : m_occupants)
-        if (o.notice == notice && o.rank == rank) {
+        if (o.notice == notice) {
             o.place = std::move(place);
             return;
         }
-    m_occupants.removeIf([notice](const Occupant &o) { return o.notice == notice; });
-    const auto at =
-        std::find_if(m_occupants.begin(), m_occupants.end(), [rank](const Occupant &o) { return o.rank > rank; });
-    m_occupants.insert(at, Occupant{notice, rank, std::move(place)});
-    // Gone without a word (deleted): its room goes to the others.
+    m_occupants.removeIf([](const Occupant &o) { return o.notice.isNull(); });
+    m_occupants.append(Occupant{notice, std::move(place)});
+    // Gone without a word (deleted): dropped.
     connect(notice, &QObject::destroyed, this, &NoticeBand::dropGone, Qt::UniqueConnection);
-    placeAll(notice);
+    update();
 }
 
 void NoticeBand::dropGone() {
-    if (m_occupants.removeIf([](const Occupant &o) { return o.notice.isNull(); }) > 0) placeAll();
+    if (m_occupants.removeIf([](const Occupant &o) { return o.notice.isNull(); }) > 0) update();
 }
 
 void NoticeBand::leave(QWidget *notice) {
     if (m_occupants.removeIf([notice](const Occupant &o) { return o.notice == notice || o.notice.isNull(); }) > 0)
-        placeAll();
+        update();
 }
 
-QRect NoticeBand::rowOf(const QWidget *notice, const QWidget *window) const {
+QRect NoticeBand::rowOf(const QWidget *window) const {
     const QRect inner = rect().adjusted(kSideMargin, kEndMargin, -kSideMargin, -kEndMargin);
-    qsizetype index = 0, count = 0;
-    for (const Occupant &o : m_occupants) {
-        if (o.notice.isNull()) continue;
-        if (o.notice == notice) index = count;
-        ++count;
-    }
-    count = std::max<qsizetype>(count, 1);
-    const int each = (inner.height() - int(count - 1) * kGap) / int(count);
-    QRect row(inner.left(), inner.top() + int(index) * (each + kGap), inner.width(), each);
-    if (index == count - 1) row.setBottom(inner.bottom()); // the last one takes what the division left
-    return row.translated(mapTo(window, QPoint(0, 0)));
+    return inner.translated(mapTo(window, QPoint(0, 0)));
 }
 
 void NoticeBand::placeAll(const QWidget *except) {
@@ -102,8 +85,10 @@ void NoticeBand::paintEvent(QPaintEvent *) {
     p.setPen(QPen(QColor(255, 255, 255, 90), 1));
     p.setBrush(Qt::NoBrush);
     for (const Occupant &o : m_occupants)
-        if (o.notice && o.notice->isVisible())
-            p.drawRoundedRect(QRectF(rowOf(o.notice, this)).adjusted(-0.5, -0.5, 0.5, 0.5), 8.5, 8.5);
+        if (o.notice && o.notice->isVisible()) {
+            p.drawRoundedRect(QRectF(rowOf(this)).adjusted(-0.5, -0.5, 0.5, 0.5), 8.5, 8.5);
+            break;
+        }
 }
 
 void NoticeBand::resizeEvent(QResizeEvent *event) {
@@ -124,7 +109,8 @@ NoticeBand::RowFit NoticeBand::rowFit(int height) {
     return fit;
 }
 
-void NoticeBand::fitText(QBoxLayout *box, QLabel *label, const QString &text, const QString &style, QSize row) {
+QStringList NoticeBand::fitText(QBoxLayout *box, QLabel *label, const QString &text, const QString &style,
+                                QSize row) {
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QMargins margins = box->contentsMargins();
     int width = row.width() - margins.left() - margins.right();
@@ -147,31 +133,64 @@ void NoticeBand::fitText(QBoxLayout *box, QLabel *label, const QString &text, co
     int px = own;
     bool whole = fits(text, px, true);
     while (!whole && px > kSmallestPx) whole = fits(text, --px, false);
-    QString shown = text;
-    if (!whole) {
-        // Still too long at the smallest size: the longest beginning that fits (cut between two characters as a
-        // person sees them, never inside an emoji or before a combining mark), and "…".
-        QList<qsizetype> cuts{0};
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-        while (graphemes.toNextBoundary() > 0) cuts << graphemes.position();
-        const auto cutAt = [&](qsizetype i) { return text.left(cuts[i]).trimmed() + QChar(0x2026); };
-        qsizetype lo = 0, hi = cuts.size() - 1;
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi + 1) / 2;
-            if (fits(cutAt(mid), px, false))
-                lo = mid;
-            else
-                hi = mid - 1;
+    QStringList pages;
+    if (whole) {
+        pages << text;
+    } else {
+        // Still too long at the smallest size: in parts, each the longest run that fits with its mark, cut between
+        // words where a word allows it, else between two characters as a person sees them (never inside an emoji or
+        // before a combining mark).
+        QList<qsizetype> words{0}, graphemes{0};
+        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+        while (lines.toNextBoundary() > 0) words << lines.position();
+        QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, text);
+        while (chars.toNextBoundary() > 0) graphemes << chars.position();
+        const QString mark = QStringLiteral(" (99/99)");
+        QList<QString> runs;
+        qsizetype from = 0;
+        while (from < text.size()) {
+            const auto piece = [&](qsizetype to) { return text.mid(from, to - from).trimmed(); };
+            // The last cut after `from` whose run fits (runs grow with their cut: a binary search).
+            const auto longest = [&](const QList<qsizetype> &cuts) {
+                qsizetype lo = std::upper_bound(cuts.begin(), cuts.end(), from) - cuts.begin();
+                qsizetype hi = cuts.size() - 1, best = -1;
+                while (lo <= hi) {
+                    const qsizetype mid = (lo + hi) / 2;
+                    if (fits(piece(cuts[mid]) + mark, px, false)) {
+                        best = cuts[mid];
+                        lo = mid + 1;
+                    } else {
+                        hi = mid - 1;
+                    }
+                }
+                return best;
+            };
+            qsizetype to = longest(words);
+            if (to < 0) to = longest(graphemes);
+            if (to < 0) { // not even one character fits: one each
+                to = from + 1;
+                for (qsizetype cut : graphemes)
+                    if (cut > from) {
+                        to = cut;
+                        break;
+                    }
+            }
+            if (!piece(to).isEmpty()) runs << piece(to);
+            from = to;
         }
-        shown = cutAt(lo);
+        for (qsizetype i = 0; i < runs.size(); ++i)
+            pages << runs[i] + QStringLiteral(" (%1/%2)").arg(i + 1).arg(runs.size());
+        if (pages.isEmpty()) pages << text;
     }
     label->setStyleSheet(style + QStringLiteral(" font-size: %1px;").arg(px));
-    label->setText(shown);
-    label->setProperty("elides", whole ? QVariant() : QVariant(true));
-    if (whole)
+    label->setText(pages.first());
+    label->setProperty("elides", QVariant());
+    label->setProperty("parts", pages.size() > 1 ? QVariant(int(pages.size())) : QVariant());
+    if (pages.size() == 1)
         label->setToolTip(QString());
     else
         setWrittenToolTip(label, text);
+    return pages;
 }
 
 void NoticeBand::unfitText(QLabel *label, const QString &text, const QString &style) {
@@ -179,6 +198,7 @@ void NoticeBand::unfitText(QLabel *label, const QString &text, const QString &st
     label->setStyleSheet(style);
     label->setText(text);
     label->setProperty("elides", QVariant());
+    label->setProperty("parts", QVariant());
     label->setToolTip(QString());
 }
 

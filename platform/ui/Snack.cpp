@@ -5,6 +5,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NoticeBand.h"
+#include "platform/ui/NoticeStage.h"
 #include "platform/ui/Palette.h"
 #include "platform/ui/WrittenText.h"
 
@@ -13,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,12 +95,16 @@ Qt::WindowFlags flagsFor(const SnackOptions &options) {
 }
 
 class SnackWidget;
-SnackWidget *findSnack(QWidget *context, bool ownWindow);
+// The window's snacks on its notice stage, the one on show first (or only that one).
+QList<SnackWidget *> snacksOf(QWidget *context, bool onShowOnly = false);
 
 class SnackWidget : public AnchoredFrame {
 public:
     SnackWidget(QWidget *window, const QString &text, const SnackOptions &options)
-        : AnchoredFrame(window, flagsFor(options)), m_whole(text) {
+        : AnchoredFrame(window, flagsFor(options)), m_whole(text), m_kind(options.kind),
+          m_duration(qMax(0, options.durationMs)), m_remaining(m_duration), m_group(options.group),
+          m_joined(options.joined) {
+        if (!options.part.isEmpty()) m_parts << options.part;
         setObjectName(QString::fromLatin1(kSnackName));
         setAttribute(Qt::WA_StyledBackground);
         m_bottomMargin = options.bottomMargin;
@@ -144,20 +150,49 @@ public:
         }
         m_scope = options.scope;
         if (!m_scope.isEmpty()) scoped().append(this);
-        // Over a sheet or a dialog the message keeps clear of its buttons and fields: it follows the routes and the
-        // panel on top of them (which rises, grows and goes); over the shell it goes back into its band.
+        m_timer = new QTimer(this);
+        m_timer->setObjectName(QStringLiteral("snackTime"));
+        m_timer->setSingleShot(true);
+        connect(m_timer, &QTimer::timeout, this, [this] { timeUp(); });
+        // In the window's band; where there is none, over a sheet or a dialog it keeps clear of its buttons and
+        // fields: it follows the routes and the panel on top of them (which rises, grows and goes).
         if (Navigator *nav = Navigator::inWindow(window))
-            connect(nav, &Navigator::routesChanged, this, [this] { follow(); });
-        follow();
-        fade(0.0, 1.0, QEasingCurve::OutCubic);
-        // A window of its own shows only over a window on view.
-        if (!isWindow() || (window->isVisible() && !window->isMinimized())) show();
-        raise();
-        QTimer::singleShot(qMax(0, options.durationMs), this, [this]() { dismiss(); });
+            connect(nav, &Navigator::routesChanged, this, [this] {
+                if (m_onShow) follow();
+            });
+        hide();
+        // It takes its turn on the window's stage: at once, the one on show waiting behind it.
+        NoticeStage::of(window)->enter(this, [this](bool on) { cue(on); });
     }
 
     QString text() const { return m_whole; }
     const QString &scope() const { return m_scope; }
+    bool isLeaving() const { return m_leaving; }
+    bool onShow() const { return m_onShow; }
+    bool sameAs(const QString &text, const SnackOptions &options) const {
+        return !m_leaving && text == m_whole && options.kind == m_kind && options.ownWindow == isWindow() &&
+               options.group == m_group;
+    }
+    const QString &group() const { return m_group; }
+
+    // Shown again for its whole time, at the front of the stage (the same notice came again, or one of its group
+    // joined it: `part`).
+    void again(const QString &part = QString()) {
+        if (!part.isEmpty() && !m_parts.contains(part)) {
+            m_parts << part;
+            if (m_joined) m_whole = m_joined(m_parts);
+            m_bandRow = QRect();
+            if (!m_band) NoticeBand::unfitText(m_text, m_whole, m_textStyle);
+        }
+        m_remaining = m_duration;
+        m_page = 0;
+        if (m_onShow) {
+            m_timer->start(m_remaining);
+            m_shownFor.start();
+            place();
+        }
+        NoticeStage::of(parentWidget())->enter(this, [this](bool on) { cue(on); });
+    }
 
     // The messages shown with a scope (gone ones drop out).
     static QList<QPointer<SnackWidget>> &scoped() {
@@ -172,28 +207,29 @@ public:
         leaveBand();
     }
 
-    // Fades out, then goes away; it no longer counts as the message on show. In the band it fades where it stands,
-    // and the others there take its room.
+    // Goes for good; it no longer counts as a message of the window, and the one waiting comes back. Alone, it fades
+    // where it stands; with another to show, it gives it its room at once.
     void dismiss() {
         if (m_leaving) return;
         m_leaving = true;
+        m_timer->stop();
         if (m_followsInside) qApp->removeEventFilter(this);
         m_followsInside = false;
-        leaveBand();
         setObjectName(QString());
-        placeOwnWindow();
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        NoticeStage *stage = NoticeStage::of(parentWidget());
+        const bool wasOnShow = m_onShow;
+        m_onShow = false;
+        stage->leave(this);
+        if (!wasOnShow || stage->onShow() || !isVisible()) {
+            m_replaced = true;
+            leaveBand();
+            hide();
+            deleteLater();
+            return;
+        }
         QAbstractAnimation *out = fade(isWindow() ? windowOpacity() : anim::opacity(this), 0.0, QEasingCurve::InCubic);
         connect(out, &QAbstractAnimation::finished, this, &QObject::deleteLater);
-    }
-
-    // Replaced by the next message: gone at once; it places itself no more.
-    void replace() {
-        m_leaving = m_replaced = true;
-        leaveBand();
-        setObjectName(QString());
-        hide();
-        deleteLater();
     }
 
 protected:
@@ -206,13 +242,13 @@ protected:
     }
 
     void place() override {
-        if (m_replaced) return;
+        if (m_replaced || (!m_onShow && !m_leaving)) return;
         QWidget *window = parentWidget();
         ModalLayer *layer = topLayer(window);
         const bool overLayer = layer && layer->panel() && layer->isVisible();
         // Leaving the band, it fades where it stood.
         if (m_leaving && m_bandRow.isValid()) return;
-        if (NoticeBand *band = overLayer || m_leaving ? nullptr : NoticeBand::of(window)) {
+        if (NoticeBand *band = m_leaving ? nullptr : NoticeBand::of(window)) {
             placeInBand(band);
             return;
         }
@@ -225,11 +261,7 @@ protected:
             clear = controlsOn(layer->panel(), window, false, true);
         else if (QWidget *page = topPage(window))
             clear = controlsOn(page, window, true);
-        // A message in a window of its own stands above the window's own message, which it would hide.
-        if (isWindow())
-            if (SnackWidget *inside = findSnack(window, false)) clear << inside->geometry();
         placeAt(clearOf(area, clear, kControlGap));
-        if (!isWindow()) placeOwnWindow();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -246,10 +278,44 @@ protected:
     }
 
 private:
-    // The window's message in a window of its own, placed again for this one (come, moved or leaving).
-    void placeOwnWindow() {
-        if (isWindow()) return;
-        if (SnackWidget *own = findSnack(parentWidget(), true)) own->place();
+    static constexpr int kResumeAtLeastMs = 2000;
+
+    // Its turn on the stage: shown (its time runs on from where it stopped, a moment at least), or waiting behind
+    // another (hidden, its time stopped).
+    void cue(bool on) {
+        if (m_leaving || on == m_onShow) return;
+        m_onShow = on;
+        QWidget *window = parentWidget();
+        if (!on) {
+            m_remaining = qMax(0, m_remaining - int(m_shownFor.elapsed()));
+            m_timer->stop();
+            if (m_followsInside) qApp->removeEventFilter(this);
+            m_followsInside = false;
+            leaveBand();
+            hide();
+            return;
+        }
+        m_remaining = qMax(m_remaining, qMin(m_duration, kResumeAtLeastMs));
+        follow();
+        // A window of its own shows only over a window on view.
+        if (!isWindow() || (window->isVisible() && !window->isMinimized())) show();
+        raise();
+        fade(0.0, 1.0, QEasingCurve::OutCubic);
+        m_shownFor.start();
+        m_timer->start(m_remaining);
+    }
+
+    // Its time is over: the next part of a text the band shows in parts, or it goes.
+    void timeUp() {
+        if (m_onShow && m_page + 1 < m_pages.size()) {
+            ++m_page;
+            m_text->setText(m_pages[m_page]);
+            m_remaining = m_duration;
+            m_shownFor.start();
+            m_timer->start(m_remaining);
+            return;
+        }
+        dismiss();
     }
 
     // 150 ms of opacity: the window's own for a window (an effect does not reach a window's edges).
@@ -262,6 +328,14 @@ private:
     // a sheet or dialog it also follows the parts inside the panel (the application's events, while it shows).
     void follow() {
         QWidget *window = parentWidget();
+        if (NoticeBand::of(window)) { // the band holds it, whatever lies over the pages
+            if (m_panel) m_panel->removeEventFilter(this);
+            m_panel = nullptr;
+            if (m_followsInside) qApp->removeEventFilter(this);
+            m_followsInside = false;
+            place();
+            return;
+        }
         ModalLayer *layer = topLayer(window);
         QWidget *panel = layer ? layer->panel() : topPage(window);
         if (panel != m_panel) {
@@ -293,8 +367,8 @@ private:
     void placeInBand(NoticeBand *band) {
         if (band != m_band) leaveBand();
         m_band = band;
-        band->take(this, isWindow() ? NoticeBand::OwnWindowSnack : NoticeBand::WindowSnack, [this] { place(); });
-        const QRect row = band->rowOf(this, parentWidget());
+        band->take(this, [this] { place(); });
+        const QRect row = band->rowOf(parentWidget());
         if (row.size() != m_bandRow.size()) {
             m_bandRow = row;
             const NoticeBand::RowFit fit = NoticeBand::rowFit(row.height());
@@ -303,8 +377,11 @@ private:
             const int inner = fit.inner;
             if (m_iconLabel) m_iconLabel->setPixmap(m_icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
             if (m_action) m_action->setStyleSheet(actionStyle(fit.buttonPixels));
-            // The text takes what its neighbours leave (they keep their own widths).
-            NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
+            // The text takes what its neighbours leave (they keep their own widths); too long for the row even at
+            // the smallest size, it shows in parts, each for the message's time.
+            m_pages = NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
+            m_page = qMin(m_page, int(m_pages.size()) - 1);
+            m_text->setText(m_pages.value(m_page));
         }
         m_bandRow = row;
         placeAt(row);
@@ -316,6 +393,8 @@ private:
         m_band = nullptr;
         if (!m_bandRow.isValid() || m_leaving) return;
         m_bandRow = QRect();
+        m_pages.clear();
+        m_page = 0;
         layout()->setContentsMargins(kPad, 12, m_action ? 8 : kPad, 12);
         if (m_iconLabel) m_iconLabel->setPixmap(m_icon.pixmap(kIcon, kIcon));
         if (m_action) m_action->setStyleSheet(actionStyle());
@@ -333,6 +412,17 @@ private:
     static constexpr int kControlGap = 8;
     static constexpr int kPad = 16;
     static constexpr int kIcon = 20;
+    SnackKind m_kind;
+    int m_duration;
+    int m_remaining; // of its time, while it waits
+    QTimer *m_timer;
+    QElapsedTimer m_shownFor;
+    bool m_onShow = false;
+    QStringList m_pages; // its text in parts, in the band where it is too long for one
+    int m_page = 0;
+    QString m_group;
+    QStringList m_parts;
+    std::function<QString(const QStringList &)> m_joined;
     bool m_followsInside = false;
     bool m_placePending = false;
     QString m_whole; // its text (the label may show it shortened, in the band)
@@ -350,20 +440,16 @@ private:
     QRect m_bandRow; // valid while it stands in a band
 };
 
-// The message on show in the window of `context`, inside it or in a window of its own.
-SnackWidget *findSnack(QWidget *context, bool ownWindow) {
-    if (!context) return nullptr;
-    QWidget *window = context->window();
-    for (QObject *child : window->children()) {
-        if (child->objectName() == QLatin1String(kSnackName))
-            if (auto *s = dynamic_cast<SnackWidget *>(child); s && s->isWindow() == ownWindow) return s;
+QList<SnackWidget *> snacksOf(QWidget *context, bool onShowOnly) {
+    QList<SnackWidget *> out;
+    if (!context) return out;
+    NoticeStage *stage = NoticeStage::of(context->window());
+    for (QWidget *notice : stage->notices()) {
+        auto *snack = dynamic_cast<SnackWidget *>(notice);
+        if (snack && !snack->isLeaving()) out << snack;
+        if (onShowOnly) break;
     }
-    return nullptr;
-}
-
-SnackWidget *findSnack(QWidget *context) {
-    SnackWidget *own = findSnack(context, true);
-    return own ? own : findSnack(context, false);
+    return out;
 }
 
 } // namespace
@@ -382,9 +468,17 @@ QColor Snack::colorFor(SnackKind kind) {
 
 QWidget *Snack::show(QWidget *context, const QString &text, SnackOptions options) {
     if (!context) return nullptr;
-    // One at a time: the one on show (of its kind) leaves at once.
-    SnackWidget *old = findSnack(context, options.ownWindow);
-    if (old) old->replace();
+    // The same message again, or one of a group on the stage: that one shows again (told together).
+    for (SnackWidget *s : snacksOf(context)) {
+        if (!options.group.isEmpty() && s->group() == options.group) {
+            s->again(options.part.isEmpty() ? text : options.part);
+            return s;
+        }
+        if (options.group.isEmpty() && s->sameAs(text, options)) {
+            s->again();
+            return s;
+        }
+    }
     return new SnackWidget(context->window(), text, options);
 }
 
@@ -401,8 +495,12 @@ QWidget *Snack::info(QWidget *context, const QString &text, int durationMs) {
 }
 
 void Snack::hide(QWidget *context) {
-    for (bool ownWindow : {true, false})
-        if (SnackWidget *s = findSnack(context, ownWindow)) s->dismiss();
+    for (SnackWidget *s : snacksOf(context, true))
+        if (s->onShow()) s->dismiss();
+}
+
+void Snack::dismiss(QWidget *notice) {
+    if (auto *s = dynamic_cast<SnackWidget *>(notice)) s->dismiss();
 }
 
 void Snack::dismissScope(const QString &scope) {
@@ -411,17 +509,19 @@ void Snack::dismissScope(const QString &scope) {
         if (s && s->scope() == scope) s->dismiss();
 }
 
-QWidget *Snack::current(QWidget *context) { return findSnack(context); }
+QWidget *Snack::current(QWidget *context) {
+    const QList<SnackWidget *> on = snacksOf(context, true);
+    return !on.isEmpty() && on.first()->onShow() ? on.first() : nullptr;
+}
 
 QString Snack::currentText(QWidget *context) {
-    SnackWidget *s = findSnack(context);
+    auto *s = static_cast<SnackWidget *>(current(context));
     return s ? s->text() : QString();
 }
 
 QStringList Snack::currentTexts(QWidget *context) {
     QStringList texts;
-    for (bool ownWindow : {true, false})
-        if (SnackWidget *s = findSnack(context, ownWindow)) texts << s->text();
+    for (SnackWidget *s : snacksOf(context)) texts << s->text();
     return texts;
 }
 

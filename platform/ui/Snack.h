@@ -1,27 +1,29 @@
 #pragma once
-// The floating message of the window ("snack"): in the shell's band for notices, else at the bottom of the window.
-// One at a time: a new one replaces the one on show. Red for errors, green for success, the theme's navy for neutral
-// notices.
+// The floating message of the window ("snack"): in the window's band for notices (`NoticeBand`), else at the bottom
+// of the window. Red for errors, green for success, the theme's navy for neutral notices.
 //
 //   Snack::error(this, "Lỗi: " + platform::errorText(e));                  // red, 4 s
 //   Snack::success(this, "✅ Đã lưu", SnackDuration::Short);                // green, 2 s
 //   Snack::show(this, "Đã thêm 2 món vào giỏ", {.durationMs = SnackDuration::Short, .icon = cartIcon});
 //
-// Over a page that keeps a band for notices (the shell: `NoticeBand`) it stands in the band, which is always there:
-// nothing moves when it comes or goes, and it lies over no control. Over an open bottom sheet or dialog it covers
-// none of its buttons, fields and texts: it stands at the lowest place clear of them (above the sheet's action area,
-// or above the sheet), and follows the sheet as it rises, grows and goes, and as its parts show, hide or move inside
-// it (its actions shown again once its lines are read); once the sheet has gone it is back in the band. Over a page
-// without a band (one pushed over the shell) it keeps clear of the controls that stay in place (a floating button,
-// an action row at the bottom, a bar), not of those its lists scroll by.
+// The window's notices take turns (`NoticeStage`): a new message shows at once, and the one it covers waits behind
+// it, then shows for what was left of its time; every message is seen, each whole, and none shares the band with
+// another. The same message again shows again rather than twice, and messages of one group that come together are
+// told together (one ready notice naming every table):
+//
+//   Snack::show(this, label + ": Món ăn đã sẵn sàng!",
+//               {.group = "kitchenReady", .part = label, .joined = [](const QStringList &labels) { … }});
+//
+// The band is always there, above the window's pages, sheets and dialogs: nothing moves when a message comes or
+// goes, and it lies over no control. Where a window keeps no band, over an open bottom sheet or dialog it covers none
+// of its buttons, fields and texts: it stands at the lowest place clear of them, and follows the sheet as it rises,
+// grows and goes; over a page it keeps clear of the controls that stay in place.
 //
 // The message belongs to the window, so it stays in view when the page that showed it closes. One that must not be
-// missed (a print that failed while the user works in a sheet or a dialog) takes a window of its own:
+// missed (a print that failed while the user works in a file or print dialog) takes a window of its own, over the
+// band, above the window's modal dialogs:
 //
 //   Snack::show(shell, "Lỗi in phiếu bếp …", {.kind = SnackKind::Error, .ownWindow = true});
-//
-// It stands above the window's own message while both show (a round sent and its print failed; in the band, one
-// above the other), and takes the room back when that one goes.
 //
 // Messages about something that may go away before them (the store signed in to) carry a scope, and go with it:
 //
@@ -61,31 +63,37 @@ struct SnackOptions {
     QString actionLabel;            // an optional button at the end …
     std::function<void()> onAction; // … which also closes the message
     // A window of its own over the window of the context, at the same place: drawn above the window's sheets and
-    // dialogs and above modal windows (the file and print dialogs), without taking the focus. It replaces only a
-    // message of its kind; the window's other messages neither replace nor hide it.
+    // dialogs and above modal windows (the file and print dialogs), without taking the focus.
     bool ownWindow = false;
     // Messages of one scope (the app's store messages, say) go together: Snack::dismissScope.
     QString scope;
+    // Messages of one group are told together: a new one joins the one on the window's stage, which then reads
+    // `joined` of every part (oldest first, each once) and shows again for its whole time.
+    QString group;
+    QString part; // this message's part (empty: its text)
+    std::function<QString(const QStringList &parts)> joined;
 };
 
 class Snack {
 public:
     static QColor colorFor(SnackKind kind);
 
-    // Shows `text` over the window of `context`, replacing the message on show. Returns the message widget.
+    // Shows `text` over the window of `context` (the message on show waits behind it). Returns the message widget.
     static QWidget *show(QWidget *context, const QString &text, SnackOptions options = {});
     static QWidget *error(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
     static QWidget *success(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
     static QWidget *info(QWidget *context, const QString &text, int durationMs = SnackDuration::Standard);
-    // Hides the messages on show in the window of `context`, if any.
+    // Hides the message on show in the window of `context`, if any (the one waiting behind it comes back).
     static void hide(QWidget *context);
+    // Hides `notice` (a message `show` gave), on show or waiting.
+    static void dismiss(QWidget *notice);
     // Hides every message of `scope` on show, in any window.
     static void dismissScope(const QString &scope);
-    // The message on show in the window of `context` (the one in a window of its own first), or nullptr.
+    // The message on show in the window of `context` (in it or in a window of its own), or nullptr.
     static QWidget *current(QWidget *context);
-    // Its whole text, also where the band shortens it (tests and diagnostics).
+    // Its whole text, also where the band shows it in parts (tests and diagnostics).
     static QString currentText(QWidget *context);
-    // The texts of the messages on show in the window of `context`: the one in a window of its own first.
+    // The texts of the window's messages: the one on show first, then those waiting, in the order they come back.
     static QStringList currentTexts(QWidget *context);
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Tap.h"
 
+#include "platform/ui/UnderWay.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -128,8 +130,10 @@ bool Tap::eventFilter(QObject *watched, QEvent *event) {
         if (!self || !tap || !act) return true;
         if (actAfterMs > 0) {
             m_underWay = true;
+            UnderWay::begin(this, m_widget);
             QTimer::singleShot(actAfterMs, this, [this, act, at] {
                 m_underWay = false;
+                UnderWay::end(this);
                 act(at);
             });
             return true;

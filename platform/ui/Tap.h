@@ -51,7 +51,8 @@ public:
     // tap: cancelled.
     bool dragCancels = false;
     // The tap acts this long after its release (the widget's press effect plays first). Until it has acted the tap is
-    // under way: a press on the widget meanwhile does nothing, and neither does its release (one tap, one action).
+    // under way: a press on the widget meanwhile does nothing, and neither does its release (one tap, one action);
+    // nor does a press elsewhere in its window (`UnderWay`, which the press guard asks).
     int actAfterMs = 0;
 
     bool isDown() const { return m_down; } // a press of its own is held

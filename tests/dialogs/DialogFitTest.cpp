@@ -4,6 +4,7 @@
 // which stays where it was; only a dialog taller than its window scrolls, to its buttons.
 #include "support/AppEnvironment.h"
 #include "support/Async.h"
+#include "platform/ui/NoticeBand.h"
 #include "support/NavigatorWindow.h"
 #include "support/Screenshot.h"
 #include "support/TextFit.h"
@@ -283,7 +284,8 @@ TEST_F(DialogFit, AFittingBodyScrollsAloneAboveItsButton) {
             return panel()->height() > before && !scrolls(body) && !scrolls(whole) && inView();
         })) << "the panel grows for its rows";
 
-        window.resize(600, 240);
+        // Routes 240 high, below the band for notices.
+        window.resize(600, 240 + platform::ui::NoticeBand::kHeight);
         ASSERT_TRUE(waitUntil([&] { return scrolls(body) && panel()->geometry().bottom() < 240; }))
             << "the rows scroll in a low window";
         EXPECT_FALSE(scrolls(whole)) << "the panel scrolls as a whole";

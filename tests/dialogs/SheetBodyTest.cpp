@@ -54,7 +54,11 @@ protected:
     }
     QWidget *panel() const { return qobject_cast<ModalLayer *>(window.nav->currentRoute())->panel(); }
     QScrollArea *rows() const { return sheet->findChild<QScrollArea *>(QStringLiteral("sheetFormScroll")); }
-    int most() const { return GetParam() ? window.height() : window.height() * 9 / 16; }
+    // Of the routes' room, below the window's band for notices.
+    int most() const {
+        const int room = window.nav->routeRect().height();
+        return GetParam() ? room : room * 9 / 16;
+    }
 
     void open(int rowCount) {
         sheet = new RowsSheet(rowCount);

@@ -447,6 +447,34 @@ TEST_F(FinanceShell, TheEntrySheet) {
     ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{QString::fromUtf8("Bán ve chai")}; }));
 }
 
+// One name is one chip however its accents were stored: "Điện - Nước" written decomposed by an older device beside
+// the composed row shows once, as the composed row, which a record then takes.
+TEST_F(FinanceShell, TheEntrySheetListsANameOnceHoweverItsAccentsWereStored) {
+    const QString name = QString::fromUtf8("Điện - Nước");
+    const QString decomposed =
+        category(store, name.normalized(QString::NormalizationForm_D), QStringLiteral("expense"));
+    const QString composed = category(store, name, QStringLiteral("expense"));
+    const QString alone = category(store, QString::fromUtf8("Sửa chữa").normalized(QString::NormalizationForm_D),
+                                   QStringLiteral("expense"));
+    openShell();
+    tap(find("addExpense"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    AddTransactionSheet *s = sheet();
+    ASSERT_TRUE(waitUntil([&] { return s->findChild<ChoicePill *>("categoryChip_" + marketing) != nullptr; }));
+    QStringList chips;
+    for (ChoicePill *chip : s->findChildren<ChoicePill *>())
+        if (chip->objectName().startsWith(QStringLiteral("categoryChip_")))
+            chips << chip->text().normalized(QString::NormalizationForm_C);
+    chips.sort();
+    EXPECT_EQ(chips, (QStringList{QStringLiteral("Marketing"), QString::fromUtf8("Nhập hàng"),
+                                  QString::fromUtf8("Sửa chữa"), name}))
+        << chips.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(s->findChild<ChoicePill *>("categoryChip_" + decomposed), nullptr);
+    EXPECT_TRUE(s->findChild<ChoicePill *>("categoryChip_" + alone)) << "a name stored only decomposed is listed";
+    tap(s->findChild<ChoicePill *>("categoryChip_" + composed));
+    EXPECT_EQ(s->categoryId(), composed);
+}
+
 TEST_F(FinanceShell, ARetryAfterALostAnswerNeverSavesTheEditedAmountAsWritten) {
     testsupport::RelayedClient relayed(people->lanToken, store);
     testsupport::TcpProxy &proxy = relayed.proxy;

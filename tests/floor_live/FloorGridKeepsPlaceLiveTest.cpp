@@ -7,6 +7,7 @@
 
 #include "modules/ban/checkout/TableCheckoutFlow.h"
 #include "modules/ban/screens/session/TableSessionSheet.h"
+#include "platform/ui/NoticeBand.h"
 #include "shared/widgets/FloatingActionDock.h"
 
 #include <QCursor>
@@ -317,7 +318,7 @@ TEST_F(FloorGrid, AZoneThatGoesAboveTheTableInViewLeavesItInPlace) {
 // checkout here of a table in its first row leaves it at its end, the tables in view where they were.
 TEST_F(FloorGrid, AShortGridAtItsEndStaysThereThroughACheckout) {
     seed({{"T", "Tầng 1", 1, 9}}, false, true);
-    open({1100, 800});
+    open({1100, 800 + platform::ui::NoticeBand::kHeight}); // 800 for the routes, below the band for notices
     screen->setCardSize(app::ban::TableCardSize::kLarge);
     screen->setTableFilter(app::ban::TableFilter::kOccupied);
     ASSERT_TRUE(settled(9));

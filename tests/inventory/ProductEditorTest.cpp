@@ -142,11 +142,41 @@ TEST_F(Editor, ChipsFollowTheirRules) {
     EXPECT_EQ(sheet->category(), QString::fromUtf8("Hải sản"));
     sheet->tapChip(QStringLiteral("category"), QString::fromUtf8("Đồ uống"));
     EXPECT_FALSE(sheet->isTopping());
-    sheet->addCustomCategory(QString::fromUtf8("Đồ ăn"));
-    EXPECT_EQ(sheet->customCategories(), (QStringList{QString::fromUtf8("Hải sản"), QString::fromUtf8("Đồ ăn")}));
-    sheet->removeCustomCategory(QString::fromUtf8("Đồ ăn"));
+    sheet->addCustomCategory(QString::fromUtf8("Món nướng"));
+    EXPECT_EQ(sheet->customCategories(), (QStringList{QString::fromUtf8("Hải sản"), QString::fromUtf8("Món nướng")}));
+    sheet->removeCustomCategory(QString::fromUtf8("Món nướng"));
     EXPECT_TRUE(sheet->category().isEmpty());
     testsupport::saveScreenshot(&window, QStringLiteral("inventory_editor_chips"));
+}
+
+// A category typed into "Thêm" that the sheet already shows, in either accent form, is that chip: chosen, never a
+// second chip of the same name.
+TEST_F(Editor, ATypedCategoryThatIsThereIsChosen) {
+    const auto nfd = [](const char *text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_D); };
+    StockItem crab = stockItem(13, QString::fromUtf8("Cua rang"), 5, 0);
+    crab.category = nfd("Hải sản"); // stored decomposed by an older device
+    feed().items = {crab};
+    refreshFeed();
+    ProductEditorSheet *sheet = openEditor(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return sheet->customCategories() == QStringList{nfd("Hải sản")}; }))
+        << sheet->customCategories().join(", ").toStdString();
+    const QStringList chips = sheet->chips(QStringLiteral("category"));
+    const struct {
+        QString typed;
+        QString chosen;
+    } cases[] = {
+        {QString::fromUtf8("Hải sản"), nfd("Hải sản")},                 // composed, the chip decomposed
+        {nfd("Đồ uống"), QString::fromUtf8("Đồ uống")},                 // a fixed chip, typed decomposed
+        {QString::fromUtf8(" Đồ uống "), QString::fromUtf8("Đồ uống")}, // as shown
+        {QString::fromUtf8("Tráng miệng"), QString::fromUtf8("Tráng miệng")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        sheet->addCustomCategory(c.typed);
+        EXPECT_EQ(sheet->category(), c.chosen);
+        EXPECT_EQ(sheet->selectedChip(QStringLiteral("category")), c.chosen);
+        EXPECT_EQ(sheet->chips(QStringLiteral("category")), chips) << "no second chip";
+    }
 }
 
 TEST_F(Editor, TheSearchNeedsANameAndAConfiguredService) {

@@ -11,6 +11,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Tap.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ QStringList rowKeys(int count) {
 }
 
 // Rows of a label and a button, in a shown window; a press and a release on a button act on its row (counted by
-// key). `rebuild`: every row is built anew at each redraw, as the cart does.
+// key). `rebuild`: every row is built anew at each redraw, as the cart does. The buttons count every press (a cart
+// line's "+"), unless `counting` is off.
 struct Rows {
     QScrollArea area;
     std::unique_ptr<KeyedRows> rows;
@@ -59,6 +61,7 @@ struct Rows {
     QMap<QString, int> releases; // releases that reached a row's button
     std::function<void(const QString &)> onAct;
     bool rebuild = false;
+    bool counting = true;
 
     Rows() {
         auto *page = new QWidget;
@@ -77,6 +80,7 @@ struct Rows {
         button->setObjectName(key);
         button->setFixedHeight(44);
         button->installEventFilter(&counter);
+        platform::ui::setCounts(button, counting);
         QObject::connect(button, &QPushButton::clicked, button, [this, key] {
             ++acted[key];
             if (onAct) onAct(key);
@@ -227,10 +231,15 @@ TEST(PressGuard, ARowThatStayedActsAndEveryRowActsAfterTheInterval) {
         QPoint move; // of the second press
         int after;   // ms between the presses
         int acts;    // the rows acted on by the two presses
+        bool counting = true;
+        int total = 2; // presses that acted
     };
     for (const Case &c : {Case{"aRowAboveTheOneThatLeftAtTheTop", false, 0, true, {0, -100}, 120, 2},
                           Case{"aRowBelowTheOneThatLeftScrolledInto", false, 300, true, {0, 96}, 120, 2},
                           Case{"theSameRowRebuiltInPlace", true, 300, false, {0, 0}, 120, 1},
+                          // A control that does not count acts once per double click, also where it stayed.
+                          Case{"theSameRowRebuiltInPlaceWithAControlThatActsOnce", true, 300, false, {0, 3}, 120, 1,
+                               false, 1},
                           Case{"aRowThatSlidInAfterTheInterval", false, 300, true, {0, 0}, interval, 2},
                           Case{"aRowAboveAfterTheInterval", false, 300, true, {0, -40}, interval + 1, 2}}) {
         SCOPED_TRACE(c.name);
@@ -238,6 +247,7 @@ TEST(PressGuard, ARowThatStayedActsAndEveryRowActsAfterTheInterval) {
         Rows list;
         list.counter.rows = &list;
         list.rebuild = c.rebuild;
+        list.counting = c.counting;
         list.onAct = [&](const QString &key) {
             QStringList next = list.keys;
             if (c.leaves) next.removeOne(key);
@@ -262,7 +272,7 @@ TEST(PressGuard, ARowThatStayedActsAndEveryRowActsAfterTheInterval) {
         flushEvents();
         int total = 0;
         for (const int n : std::as_const(list.acted)) total += n;
-        EXPECT_EQ(total, 2) << "the second press did not act";
+        EXPECT_EQ(total, c.total) << "presses that acted";
         EXPECT_EQ(list.acted.size(), c.acts);
         EXPECT_GE(list.acted.value(under), 1);
     }
@@ -314,21 +324,30 @@ TEST(PressGuard, ARowAFeedMovedTakesNoPressForTheInterval) {
 namespace guardtest {
 
 // What the first press on a button does to what lies under the pointer, off lists: the second press 120 ms later on
-// the same point is held when something else lies there now, and acts when the very control stayed.
+// the same point is held when something else lies there now (also just beside where the button was, when it went),
+// and acts when the very control stayed and counts every press; one that acts once per double click takes it not.
 TEST(PressGuard, ASecondPressOnWhatTheFirstOneChangedDoesNothing) {
     enum class First { PushesAPage, PushesAPageSlowly, OpensASheet, HidesTheButtonOverACard, ShiftsTheButton, Relabels,
-                       ShowsANoticeOverIt };
+                       ShowsANoticeOverIt, DoesNothingElse };
     struct Case {
         const char *name;
         First first;
-        int acts; // presses that reached a control, of the two
+        int acts;            // presses that reached a control, of the two
+        bool counts = false; // the button counts every press (a stepper's "+")
+        QPoint apart;        // of the second press
     };
     for (const Case &c : {Case{"aPagePushed", First::PushesAPage, 1}, Case{"aPageStillSlidingIn", First::PushesAPageSlowly, 1},
                           Case{"aSheetOpened", First::OpensASheet, 1},
                           Case{"theButtonWentFromTheCardUnderIt", First::HidesTheButtonOverACard, 1},
-                          Case{"theButtonShiftedAFewPixels", First::ShiftsTheButton, 2},
-                          Case{"theButtonsLabelChanged", First::Relabels, 1},
-                          Case{"aNoticeCameOverIt", First::ShowsANoticeOverIt, 1}}) {
+                          // within a finger's width of where it was, the card under it takes nothing either
+                          Case{"theButtonWentAndTheSecondTapLandsJustBelowIt", First::HidesTheButtonOverACard, 1, true,
+                               {3, 38}},
+                          Case{"aCountingButtonShiftedAFewPixels", First::ShiftsTheButton, 2, true},
+                          Case{"aButtonThatActsOnceShiftedAFewPixels", First::ShiftsTheButton, 1},
+                          Case{"aCountingButtonThatStayed", First::DoesNothingElse, 2, true, {3, 3}},
+                          Case{"aButtonThatActsOnceAndStayed", First::DoesNothingElse, 1, false, {3, 3}},
+                          Case{"theButtonsLabelChanged", First::Relabels, 1, true},
+                          Case{"aNoticeCameOverIt", First::ShowsANoticeOverIt, 1, true}}) {
         SCOPED_TRACE(c.name);
         const bool slow = c.first == First::PushesAPageSlowly;
         platform::ui::Motion::setInstant(!slow);
@@ -342,6 +361,7 @@ TEST(PressGuard, ASecondPressOnWhatTheFirstOneChangedDoesNothing) {
         platform::ui::Tap::on(card, [&] { ++acts; });
         auto *button = new QPushButton(QStringLiteral("+"), card);
         button->setGeometry(100, 50, 80, 50);
+        platform::ui::setCounts(button, c.counts);
         QObject::connect(button, &QPushButton::clicked, button, [&, button] {
             ++acts;
             switch (c.first) {
@@ -367,13 +387,15 @@ TEST(PressGuard, ASecondPressOnWhatTheFirstOneChangedDoesNothing) {
                 notice->show();
                 break;
             }
+            case First::DoesNothingElse:
+                break;
             }
         });
         window.nav->push(page);
         window.show();
         flushEvents();
         clock.pass(1000);
-        const QPoint at = button->mapToGlobal(button->rect().center());
+        QPoint at = button->mapToGlobal(button->rect().center());
         QWindow *handle = window.windowHandle();
         const auto click = [&] {
             QCursor::setPos(at);
@@ -386,6 +408,7 @@ TEST(PressGuard, ASecondPressOnWhatTheFirstOneChangedDoesNothing) {
         flushEvents();
         ASSERT_EQ(acts, 1);
         clock.pass(80);
+        at += c.apart;
         click();
         flushEvents();
         EXPECT_EQ(acts, c.acts);

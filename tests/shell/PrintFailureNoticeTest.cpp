@@ -1,10 +1,12 @@
-// What the device's print server could not print shows over the shell in a window of its own: above an open table
-// sheet, the sheet's own messages, an in-app dialog and a modal window, following its window.
+// What the device's print server could not print shows over the shell in a window of its own, in the window's band
+// for notices: above an open table sheet (over none of it), an in-app dialog and a modal window, following its window;
+// the sheet's own message takes its turn, and the failed print comes back after it.
 #include "ShellFixture.h"
 
 #include "modules/ban/screens/session/TableSessionSheet.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoticeBand.h"
 #include "platform/ui/Snack.h"
 #include "support/Screenshot.h"
 
@@ -59,21 +61,24 @@ TEST_F(PrintFailureNotice, ShowsOverAnOpenSheetItsMessagesAndDialogs) {
     QWidget *notice = platform::ui::Snack::current(shell);
     ASSERT_TRUE(notice);
     EXPECT_EQ(platform::ui::Snack::currentText(shell), text);
-    // A window of its own, kept above the others, on the bottom of the shell's window over the sheet.
+    // A window of its own, kept above the others, in the band above the sheet's backdrop.
+    const auto band = [&] { return onScreen(shell->noticeBand()); };
     EXPECT_TRUE(notice->isWindow());
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->windowType(), Qt::ToolTip);
     EXPECT_TRUE(notice->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_TRUE(onScreen(root).contains(notice->geometry()));
-    EXPECT_EQ(notice->geometry().bottom(), onScreen(root).bottom() - 16);
-    EXPECT_TRUE(onScreen(sheet).intersects(notice->geometry()));
+    EXPECT_TRUE(band().contains(notice->geometry()));
+    EXPECT_FALSE(onScreen(sheet).intersects(notice->geometry())) << "over none of the sheet";
     saveComposite(notice, QStringLiteral("print_failure_over_sheet"));
 
-    // The sheet's own message does not replace it.
-    platform::ui::Snack::error(sheet, QStringLiteral("Lỗi: Không tải được danh sách món"));
+    // The sheet's own message takes its turn; the failed print comes back once it has gone.
+    QPointer<QWidget> own = platform::ui::Snack::show(
+        sheet, QStringLiteral("Lỗi: Không tải được danh sách món"), {.kind = platform::ui::SnackKind::Error, .durationMs = 50});
+    EXPECT_EQ(platform::ui::Snack::current(shell), own.data());
+    EXPECT_FALSE(notice->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return own.isNull() && notice->isVisible(); }));
     EXPECT_EQ(platform::ui::Snack::current(shell), notice);
-    EXPECT_TRUE(notice->isVisible());
 
     // An in-app dialog over the sheet, then a modal window over all of it.
     auto *alert = new platform::ui::AlertDialog(QStringLiteral("Huỷ bàn?"), QStringLiteral("Tất cả món sẽ bị xoá."));
@@ -81,7 +86,7 @@ TEST_F(PrintFailureNotice, ShowsOverAnOpenSheetItsMessagesAndDialogs) {
     ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
     QDialog modal(root);
     modal.setModal(true);
-    modal.setGeometry(onScreen(root).adjusted(20, 200, -20, 0));
+    modal.setGeometry(onScreen(root).adjusted(20, 0, -20, 0));
     modal.show();
     ASSERT_TRUE(waitUntil([&] { return modal.isVisible(); }));
     EXPECT_TRUE(onScreen(&modal).intersects(notice->geometry()));
@@ -91,8 +96,7 @@ TEST_F(PrintFailureNotice, ShowsOverAnOpenSheetItsMessagesAndDialogs) {
 
     // It follows its window, and leaves with it.
     root->move(root->pos() + QPoint(40, 30));
-    ASSERT_TRUE(waitUntil([&] { return notice->geometry().bottom() == onScreen(root).bottom() - 16; }));
-    EXPECT_TRUE(onScreen(root).contains(notice->geometry()));
+    ASSERT_TRUE(waitUntil([&] { return band().contains(notice->geometry()); }));
     root->hide();
     EXPECT_FALSE(notice->isVisible());
     fail(QStringLiteral("Lỗi in hoá đơn Quầy: Không kết nối được"));

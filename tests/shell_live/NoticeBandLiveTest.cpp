@@ -1,14 +1,17 @@
-// The shell's band for notices, in its narrow layout (560×800, 500×600) and its wide one (1280×800), over the home,
-// the counter, the floor (a zone of tables, "Thêm bàn" floating at its corner) and the kitchen of a store: a short
-// notice, a long one and a message in a window of its own beside the window's own stand in the band; every control and
-// text of the shell keeps its place before, while and after they show, none lies under a notice, and the round centre
-// button stays clear of them.
+// The window's band for notices above the shell, in its narrow layout (560×800, 500×600) and its wide one (1280×800),
+// over the home, the counter, the floor (a zone of tables, "Thêm bàn" floating at its corner) and the kitchen of a
+// store: a short notice, a long one, and three that come together (a print error in a window of its own, a round sent
+// to the kitchen and the staff banner) stand in the band, each whole in its turn; every control and text of the shell
+// keeps its place before, while and after they show, none lies under a notice, and the round centre button stays
+// clear of them.
 #include "ShellLiveFixture.h"
 
 #include "main/shell/NavProviders.h"
 #include "main/shell/NavTabs.h"
 #include "main/shell/ShellNavigation.h"
+#include "platform/ui/Banner.h"
 #include "platform/ui/NoticeBand.h"
+#include "platform/ui/NoticeStage.h"
 #include "platform/ui/Snack.h"
 #include "support/Screenshot.h"
 #include "support/TextFit.h"
@@ -84,15 +87,19 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
     ASSERT_TRUE(shell);
     const QString longText =
         QStringLiteral("Phòng VIP tầng hai cạnh cửa sổ nhìn ra sông Sài Gòn 11: Món ăn đã sẵn sàng!");
-    const QString printFailed = QStringLiteral("Lỗi in hoá đơn Bàn 5: Thu Ngân: Không kết nối được máy in");
+    const QString printFailed =
+        QStringLiteral("Lỗi in phiếu bếp Bếp Nóng (Bàn 5 — 127.0.0.1:9100): Không kết nối được máy in sau 3 giây, "
+                       "phiếu vẫn được lưu và có thể in lại");
+    const QString sent = QStringLiteral("🔥 Đã gửi bếp Đợt 5 — 1 món");
+    const QString perms = QStringLiteral("⚡ Quyền truy cập của bạn vừa được cập nhật");
     const struct {
         const char *name;
         QString text;
-        QString ownWindow = {}; // a message in a window of its own beside it
+        bool together = false; // with the print error and the banner, all at once
     } notices[] = {
         {"short", QStringLiteral("🔇 Đã tắt tiếng chuông")},
         {"long", longText},
-        {"two", QStringLiteral("🔥Đã gửi bếp Đợt 2 — 4 món"), printFailed},
+        {"three", sent, true},
     };
     const QList<int> tabs{NavTabs::kDashboard, NavTabs::kPos, NavTabs::kTables, NavTabs::kKitchen};
     // Each page once, with the time to read its data: what follows sees pages that stay still.
@@ -100,10 +107,11 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
         container().set(navTabProvider, tab);
         ASSERT_TRUE(waitUntil([&] { return shell->page(tab) && shell->page(tab)->isVisible(); })) << "tab " << tab;
     }
+    platform::ui::NoticeStage *stage = platform::ui::NoticeStage::of(root);
     for (const QSize size : {QSize(560, 800), QSize(500, 600), QSize(1280, 800)}) {
         root->resize(size);
         const bool wide = size.width() >= 600;
-        ASSERT_TRUE(waitUntil([&] { return shell->isWideLayout() == wide && shell->size() == size; }));
+        ASSERT_TRUE(waitUntil([&] { return shell->isWideLayout() == wide && shell->window()->size() == size; }));
         for (const int tab : tabs) {
             container().set(navTabProvider, tab);
             ASSERT_TRUE(waitUntil([&] { return shell->page(tab) && shell->page(tab)->isVisible(); }));
@@ -122,42 +130,58 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
                     return settledShapesOf(shell) == before;
                 })) << "the page never kept still";
                 const QRect band = onScreen(shell->noticeBand());
-                QWidget *notice = Snack::show(shell->page(tab), n.text, {.durationMs = 60'000, .bold = true});
-                QWidget *own = n.ownWindow.isEmpty()
-                                   ? nullptr
-                                   : Snack::show(shell, n.ownWindow,
-                                                 {.kind = SnackKind::Error, .durationMs = 60'000, .ownWindow = true});
-                ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && (!own || own->isVisible()); }));
-                EXPECT_TRUE(band.contains(onScreen(notice)));
-                EXPECT_EQ(moved(before, settledShapesOf(shell), root), "") << "moved as the notice came";
-                const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(root);
-                EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
-                QList<QRect> shown{onScreen(notice)};
-                if (own) {
-                    shown << own->geometry();
-                    EXPECT_TRUE(band.contains(own->geometry()));
-                    EXPECT_LT(own->geometry().bottom(), onScreen(notice).top()) << "the own window's first";
-                    EXPECT_EQ(Snack::currentTexts(shell), (QStringList{n.ownWindow, n.text}));
-                    // Another window: what it lies over is looked at here.
-                    for (const auto &[w, area] : before) {
-                        const auto *label = qobject_cast<QLabel *>(w.data());
-                        const bool text = label && !label->text().trimmed().isEmpty();
-                        if (text || qobject_cast<QAbstractButton *>(w.data())) {
-                            EXPECT_FALSE(area.intersects(own->geometry()))
-                                << testsupport::widgetPath(w, root).toStdString();
+                Snack::show(shell->page(tab), n.text, {.durationMs = 60'000, .bold = true});
+                QStringList texts{n.text};
+                if (n.together) {
+                    Snack::show(shell, printFailed, {.kind = SnackKind::Error, .durationMs = 60'000, .ownWindow = true});
+                    platform::ui::Banner::show(shell, perms, {.durationMs = 60'000});
+                    texts = QStringList{perms, printFailed, n.text}; // the last one first, then back in turn
+                }
+                // Each in its turn, alone in the band and whole.
+                for (const QString &text : std::as_const(texts)) {
+                    QWidget *notice = stage->onShow();
+                    ASSERT_TRUE(notice);
+                    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+                    const QRect area = notice->isWindow() ? notice->geometry() : onScreen(notice);
+                    EXPECT_TRUE(band.contains(area));
+                    auto *label = notice->findChild<QLabel *>(QStringLiteral("snackText"));
+                    if (!label) label = notice->findChild<QLabel *>(QStringLiteral("bannerText"));
+                    ASSERT_TRUE(label);
+                    EXPECT_EQ(label->text(), text) << "whole, in one part";
+                    EXPECT_FALSE(label->property("elides").toBool());
+                    EXPECT_GE(QFontInfo(label->font()).pixelSize(), 10);
+                    for (QWidget *other : stage->notices())
+                        if (other != notice) EXPECT_FALSE(other->isVisible()) << "one at a time";
+                    EXPECT_EQ(moved(before, settledShapesOf(shell), root), "") << "moved as the notice came";
+                    const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(root);
+                    EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+                    if (notice->isWindow()) {
+                        // Another window: what it lies over is looked at here.
+                        for (const auto &[w, shape] : before) {
+                            const auto *l = qobject_cast<QLabel *>(w.data());
+                            const bool shown = l && !l->text().trimmed().isEmpty();
+                            if (shown || qobject_cast<QAbstractButton *>(w.data())) {
+                                EXPECT_FALSE(shape.intersects(area)) << testsupport::widgetPath(w, root).toStdString();
+                            }
                         }
                     }
+                    if (TamuButton *centre = shell->findChild<TamuButton *>(); centre && centre->isVisible()) {
+                        EXPECT_FALSE(area.intersects(onScreen(centre))) << "the centre button";
+                    }
+                    if (tab == NavTabs::kTables)
+                        testsupport::saveScreenshot(root, QStringLiteral("shell_band_%1x%2_%3_%4")
+                                                              .arg(size.width())
+                                                              .arg(size.height())
+                                                              .arg(QString::fromLatin1(n.name))
+                                                              .arg(texts.indexOf(text)));
+                    if (notice == platform::ui::Banner::current(shell))
+                        platform::ui::Banner::hideCurrent(shell);
+                    else
+                        Snack::hide(shell);
                 }
-                if (TamuButton *centre = shell->findChild<TamuButton *>(); centre && centre->isVisible()) {
-                    for (const QRect &r : shown) EXPECT_FALSE(r.intersects(onScreen(centre))) << "the centre button";
-                }
-                if (tab == NavTabs::kTables)
-                    testsupport::saveScreenshot(root, QStringLiteral("shell_band_%1x%2_%3")
-                                                          .arg(size.width())
-                                                          .arg(size.height())
-                                                          .arg(QString::fromLatin1(n.name)));
-                Snack::hide(shell);
-                ASSERT_TRUE(waitUntil([&] { return root->findChildren<QLabel *>("snackText").isEmpty(); }));
+                ASSERT_TRUE(waitUntil([&] {
+                    return root->findChildren<QLabel *>("snackText").isEmpty() && !platform::ui::Banner::current(shell);
+                }));
                 EXPECT_EQ(moved(before, settledShapesOf(shell), root), "") << "moved as the notice went";
             }
         }

@@ -176,20 +176,37 @@ TEST_F(RoleManagerFixture, TemplatesEditingAndDeletion) {
                          {storeId}),
               "star#ff0000[\"loyalty\"]");
 
-    screen->openCreateSheet();
+    // A name taken again, as typed or in the other accent form of a role an older device stored decomposed.
+    const auto nfd = [](const char *text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_D); };
+    be->query(QStringLiteral("INSERT INTO public.store_roles (store_id, name) VALUES ($1, $2) RETURNING id"),
+              {storeId, nfd("Pha chế")});
     const auto blank = [&]() -> app::RoleEditSheet * {
         for (auto *s : window->findChildren<app::RoleEditSheet *>())
             if (s->findChild<QLineEdit *>(QStringLiteral("roleNameField"))->text().isEmpty()) return s;
         return nullptr;
     };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return blank() != nullptr; }));
-    app::RoleEditSheet *dup = blank();
-    dup->findChild<QLineEdit *>(QStringLiteral("roleNameField"))->setText(QStringLiteral("Barista "));
-    QTest::mouseClick(dup->findChild<QPushButton *>(QStringLiteral("roleSheetSave")), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !dup->errorText().isEmpty(); }));
-    EXPECT_EQ(dup->errorText(), QString::fromUtf8("Tên vai trò \"Barista\" đã tồn tại"));
-    testsupport::saveScreenshot(window.get(), QStringLiteral("role_manager_duplicate"));
-    EXPECT_TRUE(platform::ui::closeSheet(dup));
+    const struct {
+        QString typed;
+        QString shown;
+    } taken[] = {{QStringLiteral("Barista "), QStringLiteral("Barista")},
+                 {QString::fromUtf8("Pha chế"), QString::fromUtf8("Pha chế")},
+                 {nfd("Lễ tân"), nfd("Lễ tân")}};
+    for (const auto &c : taken) {
+        SCOPED_TRACE(c.typed.toStdString());
+        screen->openCreateSheet();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return blank() != nullptr; }));
+        app::RoleEditSheet *dup = blank();
+        dup->findChild<QLineEdit *>(QStringLiteral("roleNameField"))->setText(c.typed);
+        QTest::mouseClick(dup->findChild<QPushButton *>(QStringLiteral("roleSheetSave")), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !dup->errorText().isEmpty(); }));
+        EXPECT_EQ(dup->errorText(), QString::fromUtf8("Tên vai trò \"") + c.shown + QString::fromUtf8("\" đã tồn tại"));
+        if (c.shown == QLatin1String("Barista"))
+            testsupport::saveScreenshot(window.get(), QStringLiteral("role_manager_duplicate"));
+        EXPECT_TRUE(platform::ui::closeSheet(dup));
+    }
+    EXPECT_EQ(count("store_roles"), 3);
+    be->exec(QStringLiteral("DELETE FROM public.store_roles WHERE store_id = '%1' AND name = '%2'")
+                 .arg(storeId, nfd("Pha chế")));
 
     // Deleting asks first; members of the role move to another role.
     const livetest::Account barista = member(QStringLiteral("Tú"), QStringLiteral("Barista"));

@@ -1,7 +1,9 @@
 // Members by phone, role changes seen by the member's device, removal, and who may do these.
 #include "core/services/staff/StaffSyncService.h"
 #include "core/services/staff/StoreRoleService.h"
+#include "platform/errors/AppError.h"
 #include "staff_live/StaffFixture.h"
+#include "support/HttpClient.h"
 #include "support/LogCapture.h"
 #include "support/TcpProxy.h"
 
@@ -343,4 +345,64 @@ TEST_F(StaffFixture, ARolesListsAreFoundHoweverItsAccentsWereTyped) {
               "[\"pos.apply_discount\"]");
     EXPECT_EQ(testsupport::runSync(StaffService::getActionPermissions(storeId, nfd("Phục vụ tầng"))),
               QStringList({"pos.apply_discount"}));
+}
+
+// A role named like one of the store's, whichever accent form either was typed in, is refused by the back end:
+// through the service with the duplicate message, and as a hand-made request that sends its bytes as they are.
+TEST_F(StaffFixture, ARoleNamedLikeAnExistingOneInEitherAccentFormIsRefused) {
+    const auto nfd = [](const char *text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_D); };
+    const QString nfc = QString::fromUtf8("Pha chế");
+    // "Pha chế" stored decomposed by an older device, "Lễ tân" composed.
+    be->query(QStringLiteral("INSERT INTO public.store_roles (store_id, name) VALUES ($1, $2), ($1, 'Lễ tân')"
+                             " RETURNING id"),
+              {storeId, nfd("Pha chế")});
+    const int roles = count("store_roles");
+    client->setAccessToken(owner.token);
+    for (const QString &typed : {nfc, nfd("Pha chế"), nfd("Lễ tân")}) {
+        SCOPED_TRACE(typed.toStdString());
+        try {
+            testsupport::runSync(app::StoreRoleService::createRole(QStringLiteral("#1C2151"), QStringLiteral("badge"),
+                                                                   {}, typed, storeId));
+            ADD_FAILURE() << "created";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(platform::errorText(e),
+                      QString::fromUtf8("Tên vai trò \"") + typed + QString::fromUtf8("\" đã tồn tại"));
+        }
+    }
+
+    const auto rest = [&](const QByteArray &method, const QString &path, const Json &body) {
+        return testsupport::httpRequest(method, be->restUrl().toUtf8() + '/' + path.toUtf8(),
+                                        {{"apikey", be->anonKey()},
+                                         {"Authorization", "Bearer " + owner.token.toUtf8()},
+                                         {"x-store-id", storeId.toUtf8()},
+                                         {"Content-Type", "application/json"},
+                                         {"Prefer", "return=representation"}},
+                                        velico::dumpJson(body));
+    };
+    const Json added =
+        rest("POST", QStringLiteral("store_roles"), Json{{"store_id", storeId.toStdString()}, {"name", "Ca tối"}})
+            .json();
+    ASSERT_TRUE(added.is_array() && added.size() == 1) << added.dump();
+    const QString evening = QString::fromStdString(added[0]["id"].get<std::string>());
+    const struct {
+        const char *what;
+        QByteArray method;
+        QString path;
+        QString name;
+    } refused[] = {
+        {"a new role, composed, where the stored one is decomposed", "POST", QStringLiteral("store_roles"), nfc},
+        {"a new role, decomposed, where the stored one is composed", "POST", QStringLiteral("store_roles"),
+         nfd("Lễ tân")},
+        {"a rename to the other form of a stored name", "PATCH", QStringLiteral("store_roles?id=eq.") + evening, nfc},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        Json body{{"name", c.name.toStdString()}};
+        if (c.method == "POST") body["store_id"] = storeId.toStdString();
+        const testsupport::HttpResult answer = rest(c.method, c.path, body);
+        EXPECT_EQ(answer.status, 409) << answer.body.toStdString();
+        EXPECT_EQ(answer.json().value("code", std::string()), "23505");
+    }
+    EXPECT_EQ(count("store_roles"), roles + 1) << "only Ca tối";
+    EXPECT_EQ(be->scalar(QStringLiteral("SELECT name FROM public.store_roles WHERE id = $1"), {evening}), "Ca tối");
 }

@@ -41,6 +41,14 @@ TEST_F(StaffFixture, CreatedStoreHasItsDefaultsOnceEvenWhenSeededAgain) {
     EXPECT_EQ(count("store_roles"), 3);
     EXPECT_EQ(sql("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'tax_rate'"), "0");
     EXPECT_EQ(sql("SELECT value FROM public.app_settings WHERE store_id = $1 AND key = 'loyalty_rate'"), "20000");
+
+    // A default stored decomposed by an older device is there all the same: no second "Điện - Nước" or "Bếp".
+    be->exec(QStringLiteral("UPDATE public.finance_categories SET name = normalize(name, NFD) WHERE store_id = '%1';"
+                            "UPDATE public.store_roles SET name = normalize(name, NFD) WHERE store_id = '%1'")
+                 .arg(storeId));
+    testsupport::runSync(app::StoreAuthService::seedDefaults(client, storeId));
+    EXPECT_EQ(count("finance_categories"), 8);
+    EXPECT_EQ(count("store_roles"), 3);
 }
 
 TEST_F(StaffFixture, SeedingIsRefusedToMembersWhoDoNotManageTheStore) {

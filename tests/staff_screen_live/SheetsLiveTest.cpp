@@ -146,7 +146,7 @@ TEST_F(Sheets, DetailSheetForAManager) {
     QWidget *panel = d->parentWidget();
     while (panel && panel->objectName() != QLatin1String("bottomSheetPanel")) panel = panel->parentWidget();
     ASSERT_TRUE(panel);
-    EXPECT_NEAR(double(panel->height()) / window->height(), 0.75, 0.01);
+    EXPECT_NEAR(double(panel->height()) / window->nav->routeRect().height(), 0.75, 0.01); // below the band
     platform::ui::closeSheet(d);
 
     // An unchanged store role saves nothing; "owner" is refused.

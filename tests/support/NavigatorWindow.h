@@ -1,5 +1,6 @@
 #pragma once
-// A window whose navigator fills it, for the screens a test opens:
+// A window whose navigator fills it (with the band for notices above its routes, as the application's), for the
+// screens a test opens:
 //
 //   testsupport::NavigatorWindow window({420, 860});
 //   window.nav->addRoute("/home", …);
@@ -14,7 +15,8 @@ namespace testsupport {
 
 class NavigatorWindow : public QWidget {
 public:
-    explicit NavigatorWindow(QSize size = {420, 860});
+    // `noticeBand` false: a window without the band (notices at its bottom edge, clear of controls).
+    explicit NavigatorWindow(QSize size = {420, 860}, bool noticeBand = true);
 
     platform::ui::Navigator *const nav;
 };

@@ -211,15 +211,17 @@ TEST_F(VoidScreens, TheCancellationFollowsADishTheKitchenStartedOnAnotherDevice)
     }
     ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 1; }));
 
-    // Not started: no box, and the loss choice goes as it started (the back end books a loss only for a dish the
-    // kitchen started).
+    // Not started: no box, and the loss choice goes as it started, on: the sent dish is booked as a loss.
     sheet->removeRow(rowOf(sheet, QStringLiteral("Chè")));
     ASSERT_TRUE(waitUntil([&] { return shown<ReasonDialog>() != nullptr; }));
     EXPECT_EQ(shown<ReasonDialog>()->checkBox(), nullptr);
     shown<ReasonDialog>()->choose(QStringLiteral("Hết món"));
     shown<ReasonDialog>()->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return lossAsked(che) == "true"; })) << lossAsked(che).toStdString();
-    EXPECT_EQ(lossBooked(che), "false");
+    EXPECT_EQ(lossBooked(che), "true");
+    EXPECT_EQ(scalar("SELECT trim_scale(stock_qty)::text FROM public.products WHERE name = 'Chè' AND store_id = $1",
+                     {store}),
+              "-1");
 }
 
 TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
@@ -244,8 +246,8 @@ TEST_F(VoidScreens, DecreasingASentDishAndAFinishedOne) {
     ASSERT_TRUE(waitUntil([&] { return snack() == "✏️ \"Bún chả\": 3 → 2 phần"; })) << snack().toStdString();
     EXPECT_EQ(scalar("SELECT trim_scale(stock_qty)::text FROM public.products WHERE name = 'Bún chả' AND store_id = $1",
                      {store}),
-              "0")
-        << "the kitchen had not started: no loss";
+              "-1")
+        << "the kitchen had not started: the loss is booked all the same";
     EXPECT_EQ(shown<app::ban::ManagerPinDialog>(), nullptr) << "the owner approves herself";
     EXPECT_EQ(scalar("SELECT approved_by_user_id::text FROM public.void_audit_logs WHERE store_id = $1", {store}),
               w.alice);

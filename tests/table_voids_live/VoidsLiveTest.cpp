@@ -31,7 +31,7 @@ QCoro::Task<bool> transferred(const app::ban::BanRepository *repo, QString sessi
     co_return true;
 }
 
-TEST_F(Voids, CancellingASentDishFollowsTheKitchenAndBooksOnlyWhatWasStarted) {
+TEST_F(Voids, CancellingASentDishFollowsTheKitchenAndBooksItsLossWhenAsked) {
     const QString session = sessionAt(QStringLiteral("Bàn 5"));
     const QString pho = product(QStringLiteral("Phở"));
     const QString tra = product(QStringLiteral("Trà"));
@@ -84,11 +84,12 @@ TEST_F(Voids, CancellingASentDishFollowsTheKitchenAndBooksOnlyWhatWasStarted) {
     EXPECT_EQ(column("kitchen_tickets", "status", cooking), "huy");
     EXPECT_EQ(column("kitchen_tickets", "done_at IS NOT NULL", cooking), "true");
 
-    // Sent but not started: no loss even when asked; a finished dish is refused and nothing is written.
+    // Sent but not started: the ticket still waiting is cancelled too; a finished dish is refused and nothing is
+    // written.
     const QString waiting = line(session, tra, QStringLiteral("Trà"));
     const QString waitingTicket = send(session, {waiting});
     runSync(alice.cancelSessionItem(newId(), {waiting}, kReason, true, std::nullopt));
-    EXPECT_EQ(stock(tra), "10");
+    EXPECT_EQ(stock(tra), "9");
     EXPECT_EQ(column("kitchen_tickets", "status", waitingTicket), "huy");
     const QString finished = line(session, pho, QStringLiteral("Phở"));
     setTicket(send(session, {finished}), "xong");
@@ -127,6 +128,75 @@ TEST_F(Voids, WastageOfADishWithARecipeTakesItsIngredients) {
                                    " AND reference_id = $2"),
                     {w.s1, session}),
               0);
+}
+
+// A sent dish cancelled or decreased with the loss on books what it takes off, whether or not the kitchen has
+// started it: through its recipe's ingredients, or the product's own stock with a "loss" movement. Off: nothing.
+TEST_F(Voids, ASentDishBooksItsLossWhenAskedWhetherOrNotTheKitchenStartedIt) {
+    const QString session = sessionAt(QStringLiteral("Bàn 16"));
+    const QString milk = product(QStringLiteral("Sữa đặc"), QStringLiteral("1000"));
+    query(QStringLiteral("UPDATE public.products SET unit = 'gram' WHERE id = $1 RETURNING id"), {milk});
+    const auto dishWithRecipe = [&](const QString &name) {
+        const QString dish = product(name);
+        const QString recipe = newId();
+        query(QStringLiteral("INSERT INTO public.recipes (id, store_id, name, pos_product_id) VALUES ($1, $2, $3, $4)"
+                             " RETURNING id"),
+              {recipe, w.s1, name, dish});
+        query(QStringLiteral("INSERT INTO public.recipe_ingredients (recipe_id, ingredient_id, quantity, unit)"
+                             " VALUES ($1, $2, 30, 'gram') RETURNING id"),
+              {recipe, milk});
+        return dish;
+    };
+    // The loss movements of a product: "count/sum of deltas".
+    const auto losses = [&](const QString &productId) {
+        return scalar(QStringLiteral("SELECT count(*) || '/' || coalesce(trim_scale(sum(delta)), 0)"
+                                     " FROM public.stock_movements WHERE product_id = $1 AND reason = 'loss'"),
+                      {productId});
+    };
+    enum Path { Cancel, Reduce };
+    const struct {
+        const char *name;
+        Path path;
+        const char *status; // the kitchen's state of the dish when it is voided
+        bool recipe;
+        bool loss;
+        const char *dishStock;  // the dish's own stock after the void (it starts at 10)
+        const char *dishLosses; // its loss movements
+        int milkTaken;          // grams of the recipe's ingredient taken
+    } cases[] = {
+        {"Bánh mì", Cancel, "da_gui", false, true, "7", "1/-3", 0},
+        {"Bánh bao", Cancel, "da_gui", false, false, "10", "0/0", 0},
+        {"Cà phê sữa", Cancel, "da_gui", true, true, "10", "0/0", 90},
+        {"Bạc xỉu", Cancel, "da_gui", true, false, "10", "0/0", 0},
+        {"Xôi", Reduce, "da_gui", false, true, "8", "1/-2", 0},
+        {"Xôi gà", Reduce, "da_gui", false, false, "10", "0/0", 0},
+        {"Trà sữa", Reduce, "da_gui", true, true, "10", "0/0", 60},
+        {"Sữa chua", Reduce, "xong", false, true, "8", "1/-2", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const QString dish = c.recipe ? dishWithRecipe(name) : product(name);
+        const QString dishLine = line(session, dish, name, QStringLiteral("3"));
+        const QString ticket = send(session, {dishLine});
+        if (QLatin1String(c.status) != QLatin1String("da_gui")) setTicket(ticket, c.status);
+        ASSERT_EQ(column("ban_session_items", "kitchen_status", dishLine), c.status);
+        const QString milkBefore = stock(milk);
+        const QString request = newId();
+        if (c.path == Cancel)
+            runSync(alice.cancelSessionItem(request, {dishLine}, kReason, c.loss, std::nullopt));
+        else
+            runSync(alice.reduceSentItem(request, {dishLine}, 1, kReason, c.loss, std::nullopt));
+        EXPECT_EQ(stock(dish), c.dishStock);
+        EXPECT_EQ(losses(dish), c.dishLosses);
+        EXPECT_EQ(milkBefore.toInt() - stock(milk).toInt(), c.milkTaken);
+        EXPECT_EQ(audit(request)["details_json"][0]["deducted_as_loss"], c.loss);
+    }
+    EXPECT_EQ(losses(milk), "2/-150") << "one movement per recipe booking";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT note FROM public.stock_movements WHERE product_id = $1"
+                                    " ORDER BY created_at LIMIT 1"),
+                     {milk}),
+              "Hao hụt hủy món: \"Cà phê sữa\" x 3 tại Bàn \"Bàn 16\" (Lý do: Khách đổi ý)");
 }
 
 TEST_F(Voids, AWaiterNeedsAManagersApprovalIdWhichWorksOnce) {
@@ -246,7 +316,7 @@ TEST_F(Voids, ReducingASentDishActsOnTheStoredQuantity) {
     runSync(alice.reduceSentItem(newId(), {older, newer}, 2, kReason, true, std::nullopt));
     EXPECT_EQ(column("ban_session_items", "kitchen_status", newer), "huy");
     EXPECT_EQ(column("ban_session_items", "quantity", older), "2");
-    EXPECT_EQ(stock(pho), "8") << "not started: no loss";
+    EXPECT_EQ(stock(pho), "7") << "not started: the loss is booked all the same";
 }
 
 TEST_F(Voids, DecreasingASentDishNeedsAManagersApprovalAsCancellingItDoes) {

@@ -27,7 +27,8 @@ TEST_F(BannerTest, OneOnShowTheNextAfterItAndTheCloseButton) {
     Banner::show(nav, QStringLiteral("Hai"));
     EXPECT_EQ(Banner::currentText(nav), QStringLiteral("Một"));
     EXPECT_EQ(Banner::queued(nav), 1);
-    EXPECT_EQ(Banner::current(nav)->geometry().top(), 0);
+    // In the window's band for notices, above the routes.
+    EXPECT_LT(Banner::current(nav)->geometry().bottom(), nav->routeRect().top());
     Banner::hideCurrent(nav);
     EXPECT_EQ(Banner::currentText(nav), QStringLiteral("Hai"));
     QTest::mouseClick(Banner::current(nav)->findChild<QPushButton *>(QStringLiteral("bannerClose")), Qt::LeftButton);

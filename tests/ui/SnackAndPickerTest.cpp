@@ -32,21 +32,33 @@ namespace {
 
 class SnackTest : public uitest::UiTest {};
 
-TEST_F(SnackTest, NewMessageReplacesTheOldOneAndLeavesAfterItsDuration) {
+// A window without the band for notices: they stand at its bottom edge, clear of the controls there.
+class SnackWithoutBandTest : public uitest::UiTest {
+protected:
+    bool noticeBand() const override { return false; }
+};
+
+// The window's messages take turns: a new one shows at once, the one it covers waits (hidden, its time stopped) and
+// comes back once the new one has gone; the same message again shows once; messages of a group are told together.
+TEST_F(SnackTest, MessagesTakeTurnsAndEachIsSeen) {
     nav->start("/home");
     QWidget *home = nav->currentRoute();
-    Snack::info(home, "Đang đồng bộ…", 60'000);
-    QWidget *first = Snack::current(home);
-    ASSERT_TRUE(first);
-    QPointer<QWidget> firstGuard(first);
+    QPointer<QWidget> first = Snack::info(home, "Đang đồng bộ…", 60'000);
+    ASSERT_TRUE(first && first->isVisible());
     Snack::error(home, "Lỗi: Mất kết nối", 80);
     EXPECT_EQ(Snack::currentText(home), "Lỗi: Mất kết nối");
-    ASSERT_TRUE(waitUntil([&] { return firstGuard.isNull(); }));
-    EXPECT_EQ(root->findChildren<QFrame *>("velicoSnack").size(), 1);
+    EXPECT_EQ(Snack::currentTexts(home), (QStringList{"Lỗi: Mất kết nối", "Đang đồng bộ…"}));
+    EXPECT_FALSE(first->isVisible()) << "the covered one waits";
+    // Once the error's time is over, the first one is back; one message on view at a time.
+    ASSERT_TRUE(waitUntil([&] { return Snack::currentText(home) == "Đang đồng bộ…"; }));
+    EXPECT_TRUE(first->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return root->findChildren<QFrame *>("velicoSnack").size() == 1; }));
 
-    // Still there right after showing; gone once its (shortened) duration has passed.
-    EXPECT_NE(Snack::current(home), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return Snack::current(home) == nullptr; }));
+    // The same message again: that one, once.
+    EXPECT_EQ(Snack::info(home, "Đang đồng bộ…", 60'000), first.data());
+    EXPECT_EQ(Snack::currentTexts(home), QStringList{"Đang đồng bộ…"});
+    Snack::hide(home);
+    EXPECT_EQ(Snack::current(home), nullptr);
 
     // It belongs to the window: closing the page that showed it keeps it in view.
     nav->pushNamed("/detail");
@@ -55,11 +67,35 @@ TEST_F(SnackTest, NewMessageReplacesTheOldOneAndLeavesAfterItsDuration) {
     EXPECT_EQ(Snack::currentText(home), "Đã huỷ phiếu và hoàn kho");
     Snack::hide(home);
     EXPECT_EQ(Snack::current(home), nullptr);
+
+    // Three at once: each is seen in turn, whole, the last one first.
+    for (const char *text : {"A: một", "B: hai", "C: ba"}) Snack::info(home, QString::fromUtf8(text), 30);
+    QStringList seen;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString now = Snack::currentText(home);
+        if (!now.isEmpty() && (seen.isEmpty() || seen.last() != now)) seen << now;
+        return Snack::current(home) == nullptr && Snack::currentTexts(home).isEmpty();
+    }));
+    EXPECT_EQ(seen, (QStringList{"C: ba", "B: hai", "A: một"}));
+
+    // Tickets done together: one notice naming every table, each once, in the order they came.
+    const SnackOptions ready{.durationMs = 60'000,
+                             .group = QStringLiteral("kitchenReady"),
+                             .joined = [](const QStringList &labels) {
+                                 return labels.join(QStringLiteral(", ")) + QStringLiteral(": Món ăn đã sẵn sàng!");
+                             }};
+    for (const char *label : {"B11", "B12", "Sân vườn 3", "B12"}) {
+        SnackOptions options = ready;
+        options.part = QString::fromUtf8(label);
+        Snack::show(home, options.part + QStringLiteral(": Món ăn đã sẵn sàng!"), options);
+    }
+    EXPECT_EQ(Snack::currentTexts(home), QStringList{"B11, B12, Sân vườn 3: Món ăn đã sẵn sàng!"});
+    Snack::hide(home);
 }
 
-// Over an open sheet or dialog a message covers none of its buttons, fields and texts; with the sheet gone it is
-// back at the bottom.
-TEST_F(SnackTest, OverASheetOrADialogItCoversNoControlNorText) {
+// Without a band, over an open sheet or dialog a message covers none of its buttons, fields and texts; with the sheet
+// gone it is back at the bottom.
+TEST_F(SnackWithoutBandTest, OverASheetOrADialogItCoversNoControlNorText) {
     nav->start("/home");
     QWidget *home = nav->currentRoute();
     const auto snackArea = [&] {
@@ -125,7 +161,7 @@ TEST_F(SnackTest, OverASheetOrADialogItCoversNoControlNorText) {
 
 // Over a page a message keeps clear of the button that stays at its bottom, also when the page opens after the
 // message, and covers the buttons its list scrolls by as before.
-TEST_F(SnackTest, OverAPageItKeepsClearOfTheButtonsThatStayInPlace) {
+TEST_F(SnackWithoutBandTest, OverAPageItKeepsClearOfTheButtonsThatStayInPlace) {
     nav->start("/home");
     QWidget *home = nav->currentRoute();
     Snack::error(home, "Không tìm thấy tài khoản với số 0999888777.", 60'000);
@@ -158,12 +194,11 @@ TEST_F(SnackTest, OverAPageItKeepsClearOfTheButtonsThatStayInPlace) {
     ASSERT_TRUE(waitUntil([&] { return snackArea() == atBottom; }));
 }
 
-// A page that keeps a band for notices (as the shell does): the window's notices stand in it — a short one on one
-// line at its own size, a long one wrapped at a smaller size, an endless one shortened and marked, one with an action,
-// a message in a window of its own above the window's own — and nothing of the page moves when they come or go, nor
-// lies under them. A sheet opened over the page has the notice over it, clear of its controls, and gives it back to
-// the band; a page pushed over it (no band) has it at the bottom, clear of the button that stays there.
-TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
+// The window's band for notices: its messages stand in it one at a time — a short one on one line at its own size, a
+// long one wrapped at a smaller size, an endless one in parts (each whole, marked, one after the other), one with an
+// action, a message in a window of its own — and nothing of a page, a sheet over it or a page pushed over it moves
+// when they come or go, nor lies under them.
+TEST_F(SnackTest, InTheBandMessagesStandWholeAndMoveNothing) {
     Motion::setInstant(false); // notices that fade in and out
     const auto instant = qScopeGuard([] { Motion::setInstant(true); });
     root->resize(560, 640);
@@ -171,8 +206,6 @@ TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *band = new NoticeBand(QColor(0x1C, 0x21, 0x51), page);
-    col->addWidget(band);
     auto *title = new QLabel("Sơ đồ bàn");
     title->setObjectName("title");
     col->addWidget(title);
@@ -187,15 +220,19 @@ TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
     add->setObjectName("add");
     col->addWidget(add, 0, Qt::AlignRight);
     nav->push(page);
+    QWidget *band = nav->noticeBand();
+    ASSERT_TRUE(band);
     ASSERT_TRUE(waitUntil([&] { return add->isVisible() && band->isVisible(); }));
     QApplication::processEvents();
 
     const auto onScreen = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
-    // Where everything of the page is, on the screen.
+    // Where everything of the window's routes is, on the screen.
     const auto shapes = [&] {
         QList<QPair<QWidget *, QRect>> out;
-        for (QWidget *w : page->findChildren<QWidget *>())
-            if (w->isVisible()) out.append({w, onScreen(w)});
+        for (QWidget *w : nav->findChildren<QWidget *>())
+            if (w->isVisible() && w != band && !band->isAncestorOf(w) && w->objectName() != "velicoSnack" &&
+                !w->window()->inherits("platform::ui::AnchoredFrame"))
+                out.append({w, onScreen(w)});
         return out;
     };
     const auto noneLeft = [&] { return root->findChildren<QLabel *>("snackText").isEmpty(); };
@@ -211,56 +248,76 @@ TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
     const QString endless = longText + QString(" Món ăn đã sẵn sàng!").repeated(8);
     const QString failed = "Lỗi in hoá đơn Bàn 5: Thu Ngân: Không kết nối được máy in";
     int ownPixels = 0;
-    enum Fit { OneLine, Wrapped, Shortened };
+    enum Fit { OneLine, Wrapped, InParts };
     const struct {
         const char *name;
         QString text;
         Fit fit;
         QString action = {};
-        QString ownWindow = {}; // a message in a window of its own beside it
+        bool ownWindow = false;
     } cases[] = {
         {"short", shortText, OneLine},
         {"long", longText, Wrapped},
-        {"endless", endless, Shortened},
+        {"endless", endless, InParts},
         {"action", longText, Wrapped, "Hoàn tác"},
-        // Two in the band: a line each.
-        {"own_window", shortText, OneLine, {}, failed},
-        {"own_window_long", longText, Shortened, {}, failed},
+        {"own_window", failed, OneLine, {}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget *notice = Snack::show(page, c.text, {.durationMs = 60'000, .actionLabel = c.action, .onAction = [] {}});
-        QWidget *own =
-            c.ownWindow.isEmpty()
-                ? nullptr
-                : Snack::show(page, c.ownWindow, {.kind = SnackKind::Error, .durationMs = 60'000, .ownWindow = true});
-        ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && (!own || own->isVisible()); }));
+        SnackOptions options{.durationMs = 60'000, .actionLabel = c.action, .onAction = [] {}};
+        if (c.ownWindow) {
+            options.kind = SnackKind::Error;
+            options.ownWindow = true;
+        }
+        QWidget *notice = Snack::show(page, c.text, options);
+        ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
         EXPECT_TRUE(shapes() == before) << "the page moved as the notice came";
-        ASSERT_TRUE(waitUntil([&] { return anim::opacity(notice) >= 1.0; }));
-        EXPECT_TRUE(bandArea.contains(onScreen(notice)));
+        ASSERT_TRUE(waitUntil([&] {
+            return c.ownWindow ? notice->windowOpacity() >= 1.0 : anim::opacity(notice) >= 1.0;
+        }));
+        EXPECT_TRUE(bandArea.contains(notice->isWindow() ? notice->geometry() : onScreen(notice)));
         EXPECT_TRUE(shapes() == before) << "the page moved while the notice showed";
         const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(root.get());
         EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
         QLabel *label = textOf(notice);
-        EXPECT_EQ(Snack::currentText(page), own ? c.ownWindow : c.text);
+        EXPECT_EQ(Snack::currentText(page), c.text);
+        EXPECT_FALSE(label->property("elides").toBool()) << "never shortened";
+        EXPECT_FALSE(label->text().contains(QChar(0x2026)));
         switch (c.fit) {
         case OneLine:
             EXPECT_EQ(label->text(), c.text);
             EXPECT_LT(label->fontMetrics().boundingRect(label->rect(), Qt::TextWordWrap, c.text).height(),
                       2 * label->fontMetrics().height())
                 << "one line";
-            if (!own) ownPixels = pixels(label);
+            if (!c.ownWindow) ownPixels = pixels(label);
             break;
         case Wrapped:
             EXPECT_EQ(label->text(), c.text) << "whole";
             EXPECT_LT(pixels(label), ownPixels) << "wrapped at a smaller size";
-            EXPECT_FALSE(label->property("elides").toBool());
             break;
-        case Shortened:
-            EXPECT_TRUE(label->property("elides").toBool()) << "shortened, and marked";
-            EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+        case InParts: {
+            // Every part shows whole, marked with its place, and together they read the whole text.
+            const int parts = label->property("parts").toInt();
+            ASSERT_GE(parts, 2);
             EXPECT_EQ(label->toolTip(), c.text);
+            QStringList read;
+            for (int i = 1; i <= parts; ++i) {
+                const QString mark = QStringLiteral(" (%1/%2)").arg(i).arg(parts);
+                ASSERT_TRUE(label->text().endsWith(mark)) << label->text().toStdString();
+                read << label->text().chopped(mark.size());
+                EXPECT_TRUE(testsupport::textFitProblems(root.get()).isEmpty());
+                if (i < parts) {
+                    // the next part comes when the message's time for this one is over
+                    auto *time = notice->findChild<QTimer *>("snackTime");
+                    ASSERT_TRUE(time);
+                    time->start(0);
+                    const QString was = label->text();
+                    ASSERT_TRUE(waitUntil([&] { return label->text() != was; }));
+                }
+            }
+            EXPECT_EQ(read.join(' ').simplified(), c.text.simplified());
             break;
+        }
         }
         if (!c.action.isEmpty()) {
             auto *action = notice->findChild<QPushButton *>("snackAction");
@@ -268,26 +325,13 @@ TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
             EXPECT_EQ(action->text(), c.action);
             EXPECT_GE(action->width(), action->sizeHint().width()) << "the action stays whole";
         }
-        if (own) {
-            // Both in the band, the one in a window of its own first; it covers no control of the page either.
-            EXPECT_TRUE(bandArea.contains(own->geometry()));
-            EXPECT_LT(own->geometry().bottom(), onScreen(notice).top());
-            EXPECT_EQ(Snack::currentTexts(page), (QStringList{c.ownWindow, c.text}));
-            for (const auto &[w, area] : before) {
-                if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w)) {
-                    EXPECT_FALSE(area.intersects(own->geometry())) << w->objectName().toStdString();
-                }
-            }
-        }
         testsupport::saveScreenshot(root.get(), QStringLiteral("snack_in_band_%1").arg(QString::fromLatin1(c.name)));
         Snack::hide(page);
         ASSERT_TRUE(waitUntil(noneLeft));
         EXPECT_TRUE(shapes() == before) << "the page moved as the notice went";
     }
 
-    // A sheet opens over the page while a notice shows: the notice stands over it, clear of its controls, and goes
-    // back into the band when the sheet closes.
-    QWidget *notice = Snack::show(page, longText, {.durationMs = 60'000});
+    // A sheet over the page: the notice stays in the band, above the sheet's backdrop, over none of its controls.
     auto *form = new QWidget;
     auto *formCol = new QVBoxLayout(form);
     auto *phone = new QLineEdit;
@@ -295,15 +339,22 @@ TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
     auto *submit = new QPushButton("Thêm vào quán");
     submit->setMinimumHeight(52);
     formCol->addWidget(submit);
-    track(showBottomSheet(page, form));
-    ASSERT_TRUE(waitUntil([&] { return submit->isVisible() && !bandArea.contains(onScreen(notice)); }));
-    EXPECT_FALSE(onScreen(notice).intersects(onScreen(submit)));
-    EXPECT_FALSE(onScreen(notice).intersects(onScreen(phone)));
+    track(showBottomSheet(page, form, {.scrollControlled = true}));
+    ASSERT_TRUE(waitUntil([&] { return submit->isVisible(); }));
+    QWidget *layer = nav->currentRoute();
+    const QRect sheetArea = onScreen(layer);
+    EXPECT_GE(sheetArea.top(), bandArea.bottom() + 1) << "the sheet leaves the band's room";
+    const QRect submitAt = onScreen(submit);
+    QWidget *notice = Snack::show(form, longText, {.durationMs = 60'000});
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(bandArea.contains(onScreen(notice)));
+    EXPECT_EQ(onScreen(submit), submitAt) << "the sheet moved as the notice came";
     EXPECT_EQ(textOf(notice)->text(), longText);
     closeSheet(form);
-    ASSERT_TRUE(waitUntil([&] { return bandArea.contains(onScreen(notice)); }));
+    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute() == page; }));
+    EXPECT_TRUE(bandArea.contains(onScreen(notice)));
 
-    // A page pushed over it has no band: the notice at the bottom, clear of its button; back in the band after.
+    // A page pushed over it: the notice stays in the band, clear of the page's button.
     auto *detail = new QWidget;
     auto *detailCol = new QVBoxLayout(detail);
     detailCol->addStretch(1);
@@ -311,39 +362,53 @@ TEST_F(SnackTest, OverAPageWithABandNoticesStandInTheBand) {
     save->setMinimumHeight(52);
     detailCol->addWidget(save);
     nav->push(detail);
-    ASSERT_TRUE(waitUntil([&] { return save->isVisible() && !bandArea.contains(onScreen(notice)); }));
-    EXPECT_FALSE(onScreen(notice).intersects(onScreen(save)));
+    ASSERT_TRUE(waitUntil([&] { return save->isVisible(); }));
+    EXPECT_TRUE(bandArea.contains(onScreen(notice)));
+    EXPECT_GE(onScreen(detail).top(), bandArea.bottom() + 1);
     nav->pop();
-    ASSERT_TRUE(waitUntil([&] { return bandArea.contains(onScreen(notice)); }));
-    EXPECT_TRUE(shapes() == before);
+    EXPECT_TRUE(waitUntil([&] { return shapes() == before; })) << "the page is back as it was";
+    Snack::hide(page);
 }
 
-// A message in a window of its own (a failed print) and the window's own message (what was saved) show at once:
-// the first stands above the second, whichever came first, and goes back to the bottom once the second has gone.
-TEST_F(SnackTest, AMessageInAWindowOfItsOwnStandsAboveTheWindowsMessage) {
+// A message in a window of its own (a failed print) and the window's own message (what was saved) take turns in the
+// band, whichever came first: the last one shows, the other waits and comes back after it.
+TEST_F(SnackTest, AMessageInAWindowOfItsOwnTakesItsTurnInTheBand) {
     nav->start("/home");
     QWidget *home = nav->currentRoute();
-    const auto onScreen = [](QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const QRect row = [&] {
+        QWidget *band = nav->noticeBand();
+        return QRect(band->mapToGlobal(QPoint(0, 0)), band->size());
+    }();
+    const auto onScreen = [](QWidget *w) {
+        return w->isWindow() ? w->geometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    const QString failed = "Lỗi in phiếu bếp Bep-2 (Bàn 5): Bếp Nóng: Không kết nối được";
+    const QString sent = "🔥Đã gửi bếp Đợt 2 — 4 món";
     for (const bool ownFirst : {true, false}) {
         SCOPED_TRACE(ownFirst ? "own window first" : "window's message first");
         const auto showOwn = [&] {
-            return Snack::show(home, "Lỗi in phiếu bếp Bep-2 (Bàn 5): Bếp Nóng: Không kết nối được",
-                               {.kind = SnackKind::Error, .durationMs = 60'000, .ownWindow = true});
+            return Snack::show(home, failed, {.kind = SnackKind::Error, .durationMs = 60'000, .ownWindow = true});
         };
-        QWidget *own = ownFirst ? showOwn() : nullptr;
-        const QRect atBottom = own ? onScreen(own) : QRect();
-        QWidget *inside = Snack::show(home, "🔥Đã gửi bếp Đợt 2 — 4 món", {.durationMs = 60'000});
-        if (!own) own = showOwn();
-        ASSERT_TRUE(own->isWindow() && !inside->isWindow());
-        EXPECT_LT(onScreen(own).bottom(), onScreen(inside).top());
+        const auto showInside = [&] { return Snack::show(home, sent, {.durationMs = 50}); };
+        QPointer<QWidget> first = ownFirst ? showOwn() : showInside();
+        QPointer<QWidget> second = ownFirst ? showInside() : showOwn();
+        ASSERT_TRUE(first && second);
+        EXPECT_TRUE(second->isVisible());
+        EXPECT_TRUE(row.contains(onScreen(second)));
+        EXPECT_FALSE(first->isVisible()) << "one at a time";
         if (ownFirst) {
-            // The window's message replaced by a short one: still below; once that goes, the other is back down.
-            QWidget *next = Snack::show(home, "Lỗi: Mất kết nối", {.kind = SnackKind::Error, .durationMs = 50});
-            EXPECT_LT(onScreen(own).bottom(), onScreen(next).top());
-            ASSERT_TRUE(waitUntil([&] { return onScreen(own) == atBottom; }));
+            // The short one goes; the failed print is back in the band.
+            ASSERT_TRUE(waitUntil([&] { return first->isVisible() && second.isNull(); }));
+            EXPECT_TRUE(row.contains(onScreen(first)));
+            EXPECT_EQ(Snack::currentText(home), failed);
+            Snack::hide(home);
+        } else {
+            // The failed print waits nothing: it shows now, the short one comes back after it has gone.
+            EXPECT_EQ(Snack::currentTexts(home), (QStringList{failed, sent}));
+            Snack::hide(home);
+            ASSERT_TRUE(waitUntil([&] { return first.isNull() || first->isVisible(); }));
         }
-        Snack::hide(home);
-        ASSERT_TRUE(waitUntil([&] { return Snack::current(home) == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return Snack::current(home) == nullptr && Snack::currentTexts(home).isEmpty(); }));
     }
 }
 

@@ -2,6 +2,7 @@
 // A shown root view with a navigator filling it, animations off; and a way to keep an awaited result.
 #include "platform/ui/Navigator.h"
 #include "support/AppEnvironment.h"
+#include "platform/ui/NoticeBand.h"
 #include "support/NavigatorWindow.h"
 
 #include <QApplication>
@@ -43,7 +44,9 @@ inline QWidget *page(const QString &text) {
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::make_unique<testsupport::NavigatorWindow>(QSize(800, 600));
+        // Its routes 800 × 600, below the band for notices where it keeps one.
+        root = std::make_unique<testsupport::NavigatorWindow>(
+            QSize(800, 600 + (noticeBand() ? platform::ui::NoticeBand::kHeight : 0)), noticeBand());
         nav = root->nav;
         for (const char *name : {"/", "/auth", "/store_picker", "/home", "/detail"}) {
             const QString n = QString::fromLatin1(name);
@@ -52,6 +55,9 @@ protected:
         root->show();
         QApplication::processEvents();
     }
+
+    // Whether the window keeps the band for notices, as the application's does.
+    virtual bool noticeBand() const { return true; }
 
     testsupport::AppEnvironment env{{.instantMotion = true}};
     std::unique_ptr<testsupport::NavigatorWindow> root;

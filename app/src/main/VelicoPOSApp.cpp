@@ -1,6 +1,7 @@
 #include "main/VelicoPOSApp.h"
 
 #include "core/modules/ModuleRegistry.h"
+#include "core/theme/AppColors.h"
 #include "main/SessionExpiry.h"
 #include "main/shell/MainShell.h"
 #include "platform/ui/Navigator.h"
@@ -50,6 +51,8 @@ VelicoPOSApp::VelicoPOSApp(QWidget *parent) : QWidget(parent), m_navigator(new N
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
+    // Notices stand in a band above every page, sheet and dialog.
+    m_navigator->keepNoticeBand(AppColors::color(AppColors::noticeBand));
 
     m_navigator->addRoute(QStringLiteral("/"), [](const RouteSettings &) -> QWidget * { return new SplashScreen; });
     m_navigator->addRoute(QStringLiteral("/onboarding"),

@@ -137,6 +137,7 @@ SplashScreen::Timings &SplashScreen::timings() {
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent), m_particles(SplashParticles::make()) {
     setObjectName(QStringLiteral("splashScreen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setProperty("noticeBand", false); // the whole window, without the band for notices
     m_logo160 = QPixmap(QStringLiteral(":/app/assets/branding/logo_head.png"));
     m_makerLogo = QPixmap(QStringLiteral(":/app/assets/branding/korvi_logo.png"));
 

@@ -111,7 +111,6 @@ MainShell::MainShell(QWidget *parent) : QWidget(parent) {
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
 
-    m_band = new platform::ui::NoticeBand(AppColors::color(AppColors::noticeBand), this);
     m_bodyHost = new QWidget(this);
     m_bodyHost->setObjectName(QStringLiteral("shellBody"));
     m_bodyLayout = new QStackedLayout(m_bodyHost);
@@ -173,6 +172,8 @@ QWidget *MainShell::page(int tab) const {
 }
 
 BottomBar *MainShell::bottomBar() const { return m_bottomBar.data(); }
+
+platform::ui::NoticeBand *MainShell::noticeBand() const { return platform::ui::NoticeBand::of(window()); }
 SideBar *MainShell::sideBar() const { return m_sideBar.data(); }
 
 bool MainShell::gateShown() const { return m_bodyLayout->currentWidget() == m_gate; }
@@ -306,8 +307,7 @@ void MainShell::updateNavigation() {
     m_divider = nullptr;
     m_tamu = nullptr;
     m_sideShadow = nullptr;
-    // Detach the band and the body from the old arrangement.
-    m_band->setParent(this);
+    // Detach the body from the old arrangement.
     m_bodyHost->setParent(this);
     delete m_root;
 
@@ -326,13 +326,7 @@ void MainShell::updateNavigation() {
         divider->show();
         row->addWidget(m_sideBar);
         row->addWidget(divider);
-        // The band above the page, right of the side bar (which keeps the window's height).
-        auto *main = new QVBoxLayout;
-        main->setContentsMargins(0, 0, 0, 0);
-        main->setSpacing(0);
-        main->addWidget(m_band);
-        main->addWidget(m_bodyHost, 1);
-        row->addLayout(main, 1);
+        row->addWidget(m_bodyHost, 1);
         m_sideBar->show();
         m_sideShadow = new SideBarShadow(this);
         m_sideShadow->show();
@@ -345,7 +339,6 @@ void MainShell::updateNavigation() {
         m_bottomBar = new BottomBar(m_slots, m_tab, this);
         connect(m_bottomBar, &BottomBar::tabSelected, this, &MainShell::_setTab);
         connect(m_bottomBar, &BottomBar::slotLongPressed, this, &MainShell::_showSlotPicker);
-        col->addWidget(m_band);
         col->addWidget(m_bodyHost, 1);
         col->addWidget(m_bottomBar);
         m_bottomBar->show();
@@ -355,7 +348,6 @@ void MainShell::updateNavigation() {
         m_tamu->raise();
         placeTamuButton();
     }
-    m_band->show();
     m_bodyHost->show();
 }
 

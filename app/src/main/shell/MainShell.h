@@ -1,6 +1,6 @@
 #pragma once
 // The home of the application ("/home"): the fifteen module pages, created once and kept alive, the navigation
-// (bottom bar or side bar by the window width), the band for notices above the pages, the tab access from the member's
+// (bottom bar or side bar by the window width), the tab access from the member's
 // role and the store's roles, the clock-in gate, the role watcher, the store's settings and figures feeds and one
 // update check two seconds after the shell is first shown.
 #include "core/models/StoreRole.h"
@@ -54,7 +54,8 @@ public:
     BottomBar *bottomBar() const;
     SideBar *sideBar() const;
     // The strip above the pages where the window's notices stand (always there: nothing moves when one comes).
-    platform::ui::NoticeBand *noticeBand() const { return m_band; }
+    // The window's band for notices, above the shell (its navigator's).
+    platform::ui::NoticeBand *noticeBand() const;
     RoleWatcher *roleWatcher() const { return m_roleWatcher; }
     StoreConfigWatch *storeConfigWatch() const { return m_storeConfigWatch; }
     StoreFiguresWatch *figuresWatch() const { return m_figuresWatch; }
@@ -102,7 +103,6 @@ private:
     bool m_subscribing = false;
 
     QBoxLayout *m_root = nullptr;
-    platform::ui::NoticeBand *m_band = nullptr;
     QWidget *m_bodyHost = nullptr;
     QStackedLayout *m_bodyLayout = nullptr;
     QStackedWidget *m_stack = nullptr;

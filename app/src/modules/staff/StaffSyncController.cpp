@@ -72,11 +72,9 @@ void StaffSyncController::showBanner(const QString &text) {
     if (!m_screen) return;
     platform::ui::BannerOptions options;
     options.icon = AppEmoji::icon(QStringLiteral("🔄"), 22);
+    // Its time runs while it shows (a notice over it stops it).
+    options.durationMs = bannerHideMs();
     platform::ui::Banner::show(m_screen, text, options);
-    QPointer<QWidget> screen = m_screen;
-    QTimer::singleShot(bannerHideMs(), m_screen, [screen] {
-        if (screen) platform::ui::Banner::hideCurrent(screen);
-    });
 }
 
 void StaffSyncController::onRoleChanged(const QString &newRole) {

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -390,6 +391,22 @@ QWidget *ForgotPinScreen::buildPinStep() {
     v->addStretch(1);
     renderPin();
     return page;
+}
+
+void ForgotPinScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitKeys();
+}
+
+void ForgotPinScreen::fitKeys() {
+    if (!m_keypad || !layout()) return;
+    // The keypad takes the room the rest of the screen leaves: smaller keys in a short window, so every key shows
+    // whole (the gaps scale with the keys).
+    const int others = layout()->minimumSize().height() - m_keypad->minimumSizeHint().height();
+    int key = 72;
+    for (; key > 44; key -= 4)
+        if (4 * key + 3 * ((key * 20 / 72) * 3 / 5) <= height() - others) break;
+    m_keypad->setKeySize(key, key * 20 / 72);
 }
 
 QWidget *ForgotPinScreen::buildDoneStep() {

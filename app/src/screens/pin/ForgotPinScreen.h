@@ -50,8 +50,12 @@ public:
     int focusDelayMs = 200;
     int confirmDelayMs = 200;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     friend struct ForgotPinFlow;
+    void fitKeys();
     QWidget *buildEmailStep();
     QWidget *buildCodeStep();
     QWidget *buildPinStep();

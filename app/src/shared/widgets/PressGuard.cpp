@@ -1,7 +1,9 @@
 #include "shared/widgets/PressGuard.h"
 
 #include "platform/ui/Navigator.h"
+#include "platform/ui/PressKind.h"
 #include "platform/ui/Tap.h"
+#include "platform/ui/UnderWay.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QAbstractButton>
@@ -46,6 +48,12 @@ struct Node {
 struct Picture {
     qint64 at = 0;
     bool everywhere = false;
+    // Taken at a press that acted (not held): where it landed, the control it met there (-1: none) and the part of
+    // that control it met (a tab of a tab bar).
+    bool acted = false;
+    QPoint press;
+    int control = -1;
+    int part = -1;
     QPointer<QWidget> scope;
     QList<Node> nodes;
     QList<int> roots; // windows, the one a press meets first first (or the scope)
@@ -54,6 +62,8 @@ struct Picture {
 };
 
 constexpr qsizetype kMostPictures = 48;
+// A finger's width: a second press this near to where a control the first one removed was is meant for it.
+constexpr int kFinger = 16;
 const QChar kSeparator(0x1F);
 
 QList<Picture> &pictures() {
@@ -85,6 +95,18 @@ bool isControl(const QWidget *w) {
            qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
            qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTextEdit *>(w) ||
            qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTabBar *>(w) || platform::ui::Tap::of(w);
+}
+
+// A text field keeps its own double click (a word is selected).
+bool isTextField(const QWidget *w) {
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
+
+// The part of control `w` under `global` that acts on its own (a tab of a tab bar), or -1.
+int partAt(const QWidget *w, QPoint global) {
+    if (const auto *bar = qobject_cast<const QTabBar *>(w)) return bar->tabAt(bar->mapFromGlobal(global));
+    return -1;
 }
 
 QString labelOf(const QWidget *w) {
@@ -284,6 +306,24 @@ bool changedSince(const Picture &then, const Picture &now, QPoint point) {
     return false;
 }
 
+// Whether a press at `point` now meets, within the interval after a press that acted (`then`), what that press left
+// for a single action: the very control it pressed, when that control does not count every press (it acts once per
+// double click, even when its action has finished), or a place within a finger's width of the control it pressed,
+// when that control has gone since.
+bool secondPressOn(const Picture &then, const Picture &now, QPoint point) {
+    if (!then.acted || then.control < 0) return false;
+    const Node &pressed = then.nodes[then.control];
+    const int there = find(now, pressed);
+    if (there < 0 || !now.nodes[there].widget) // gone (or hidden) since
+        return pressed.global.adjusted(-kFinger, -kFinger, kFinger, kFinger).contains(point);
+    const QList<int> way = chainAt(now, point);
+    const qsizetype control = deepestControl(now, way);
+    if (control < 0 || way[control] != there) return false;
+    const QWidget *w = now.nodes[there].widget;
+    if (platform::ui::counts(w) || isTextField(w)) return false;
+    return partAt(w, point) == then.part;
+}
+
 void prune(qint64 t) {
     QList<Picture> &list = pictures();
     const int span = interval();
@@ -295,8 +335,24 @@ void prune(qint64 t) {
 bool heldAt(const Picture &now, QPoint point) {
     prune(now.at);
     for (const Picture &then : std::as_const(pictures()))
-        if (changedSince(then, now, point)) return true;
+        if (changedSince(then, now, point) || secondPressOn(then, now, point)) return true;
     return false;
+}
+
+// The window a press at `point` meets in `p`, or nullptr.
+QWidget *windowAt(const Picture &p, QPoint point) {
+    const QList<int> way = chainAt(p, point);
+    return way.isEmpty() ? nullptr : p.nodes[way.first()].widget.data();
+}
+
+// `p` as taken at a press at `point` that acted.
+void markActed(Picture &p, QPoint point) {
+    const QList<int> way = chainAt(p, point);
+    const qsizetype control = deepestControl(p, way);
+    p.acted = true;
+    p.press = point;
+    p.control = control >= 0 ? way[control] : -1;
+    p.part = control >= 0 ? partAt(p.nodes[p.control].widget, point) : -1;
 }
 
 } // namespace
@@ -371,9 +427,12 @@ bool PressGuard::eventFilter(QObject *watched, QEvent *event) {
             lastHeld = heldButtons.testFlag(e->button());
             heldButtons.setFlag(e->button(), false);
         } else {
+            const QPoint point = e->globalPosition().toPoint();
             Picture now = takeEverywhere(PressGuard::now());
-            lastHeld = heldAt(now, e->globalPosition().toPoint());
+            // While a tap's action is under way in the window, nothing else there acts.
+            lastHeld = platform::ui::UnderWay::inWindow(windowAt(now, point)) || heldAt(now, point);
             heldButtons.setFlag(e->button(), lastHeld);
+            if (!lastHeld) markActed(now, point);
             pictures().append(std::move(now));
         }
     }

@@ -169,10 +169,12 @@ public:
     // row, amounts from the stored rows). `requestId` is made once per action and re-sent by a retry, which then
     // gets the first answer. `approvalId`: the one-use id of a manager's PIN; none when the caller is an owner or
     // manager (the back end decides). Refusals come back in the back end's words.
-    // The sent rows of one shown line become "huy"; the loss is booked only for rows the kitchen has started.
+    // The sent rows of one shown line become "huy"; with `deductAsLoss` their goods are booked as a loss (started
+    // by the kitchen or not).
     QCoro::Task<VoidOutcome> cancelSessionItem(QString requestId, QStringList itemIds, QString reason,
                                                bool deductAsLoss, std::optional<QString> approvalId) const;
-    // The sent line down to `newQuantity` (1 or more, below the stored quantity); approved as a cancellation is.
+    // The sent line down to `newQuantity` (1 or more, below the stored quantity); approved as a cancellation is;
+    // with `deductAsLoss` what is taken off is booked as a loss.
     QCoro::Task<VoidOutcome> reduceSentItem(QString requestId, QStringList itemIds, int newQuantity, QString reason,
                                             bool deductAsLoss, std::optional<QString> approvalId) const;
     // The whole table: session "cancelled", rows "huy", waiting and cooking tickets "huy"; no stock.

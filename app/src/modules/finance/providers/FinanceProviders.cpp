@@ -2,6 +2,7 @@
 
 #include "core/providers/CurrentStoreProvider.h"
 #include "core/providers/FiguresSignal.h"
+#include "core/utils/NameText.h"
 #include "modules/finance/providers/FinanceClock.h"
 
 #include <QTimer>
@@ -162,9 +163,23 @@ const platform::state::FutureProvider<ScopedStats> todayStatsRun(
     },
     {.name = "todayFinanceStatsRun", .keepPreviousWhileLoading = true});
 
+// One category per name however its accents were typed (a row an older device stored decomposed beside the same
+// name composed): the row stored composed stands for the name, at the place the name first comes.
 QCoro::Task<QList<FinanceCategoryModel>> readCategories(std::shared_ptr<FinanceRepository> repo,
                                                         std::optional<QString> store, QString type) {
-    co_return co_await repo->getCategories(store, type);
+    const QList<FinanceCategoryModel> rows = co_await repo->getCategories(store, type);
+    QList<FinanceCategoryModel> out;
+    for (const NamedGroup<FinanceCategoryModel> &name :
+         groupByName(rows, [](const FinanceCategoryModel &c) { return c.name; })) {
+        const FinanceCategoryModel *chosen = &name.items.first();
+        for (const FinanceCategoryModel &row : name.items)
+            if (row.name == nameKey(row.name)) {
+                chosen = &row;
+                break;
+            }
+        out.append(*chosen);
+    }
+    co_return out;
 }
 
 } // namespace

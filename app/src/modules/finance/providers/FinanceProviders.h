@@ -76,6 +76,7 @@ extern const platform::state::Provider<platform::state::AsyncValue<FinanceStats>
 // Today's figures of the selected fund, whatever the period, recomputed as financeStatsProvider; "today" is taken
 // afresh at each computation.
 extern const platform::state::Provider<platform::state::AsyncValue<FinanceStats>> todayFinanceStatsProvider;
+// The store's categories of one type as the entry sheet offers them: one per name however its accents were typed.
 extern const platform::state::FutureProvider<QList<FinanceCategoryModel>> incomeCategoriesProvider;
 extern const platform::state::FutureProvider<QList<FinanceCategoryModel>> expenseCategoriesProvider;
 

@@ -340,7 +340,7 @@ void ProductEditorSheet::renderChips() {
         return chip;
     };
     for (const QString &name : kFixedCategories)
-        categoryButtons << addChip(m_categoryFlow, name, m_category == name,
+        categoryButtons << addChip(m_categoryFlow, name, sameName(m_category, name),
                                    [this, name] { tapChip(QStringLiteral("category"), name); });
     categoryButtons << addChip(m_categoryFlow, kToppingChip, m_topping,
                                [this] { tapChip(QStringLiteral("category"), kToppingChip); });
@@ -436,6 +436,18 @@ void ProductEditorSheet::tapChip(const QString &group, const QString &label) {
 void ProductEditorSheet::addCustomCategory(const QString &name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return;
+    // A category the sheet already shows, however its accents were typed, is chosen rather than added again.
+    const qsizetype fixed = indexOfName(kFixedCategories, trimmed);
+    if (fixed >= 0) {
+        m_category = kFixedCategories.at(fixed);
+        m_topping = false;
+        renderChips();
+        return;
+    }
+    if (sameName(trimmed, kToppingChip)) {
+        if (!m_topping) tapChip(QStringLiteral("category"), kToppingChip);
+        return;
+    }
     m_droppedCategories.remove(nameKey(trimmed));
     // A name already on the list, however its accents were typed, is that chip.
     const qsizetype known = indexOfName(m_customCategories, trimmed);

@@ -66,6 +66,8 @@ public:
     QStringList chips(const QString &group) const;
     QString selectedChip(const QString &group) const;
     void tapChip(const QString &group, const QString &label);
+    // The typed category (trimmed) becomes the category: a chip already shown under that name, however its
+    // accents were typed, is chosen; any other name is added as a custom chip.
     void addCustomCategory(const QString &name);
     void removeCustomCategory(const QString &name);
     // The categories the store's products use, besides the fixed ones, are offered as the sheet's own.

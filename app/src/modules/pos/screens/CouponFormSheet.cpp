@@ -11,6 +11,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Snack.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -141,6 +142,9 @@ CouponFormSheet::CouponFormSheet(QWidget *parent) : QFrame(parent) {
     title->setStyleSheet(
         QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(AppColors::css(AppColors::deepNavy)));
     col->addWidget(title);
+    // The fields scroll above "Lưu Voucher" where the window is low; the button stays in view.
+    QVBoxLayout *outer = col;
+    col = addFittingBody(outer, this, 12);
     m_code = field(QStringLiteral("Mã Voucher (Viết liền không dấu)"), col, this);
     m_code->setObjectName(QStringLiteral("couponCode"));
     m_code->setInputMethodHints(Qt::ImhUppercaseOnly);
@@ -209,7 +213,7 @@ CouponFormSheet::CouponFormSheet(QWidget *parent) : QFrame(parent) {
                               .arg(AppColors::css(AppColors::pos::accent), AppColors::css(AppColors::white),
                                    AppColors::css(AppColors::pos::disabledText)));
     connect(m_save, &QPushButton::clicked, this, &CouponFormSheet::save);
-    col->addWidget(m_save);
+    outer->addWidget(m_save);
     renderType();
     setEndDate(QDateTime());
 }

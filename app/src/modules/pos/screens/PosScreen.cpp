@@ -34,6 +34,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/Tap.h"
+#include "platform/ui/Navigator.h"
 #include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
@@ -719,7 +720,9 @@ void PosScreen::openCartSheet() {
     panel->onCheckout = [self = QPointer<PosScreen>(this)] {
         if (self) self->_openCheckout();
     };
-    panel->setMinimumHeight(int(window()->height() * 0.6));
+    // 60 % of the room the window's routes have (below its band for notices).
+    const platform::ui::Navigator *nav = platform::ui::Navigator::inWindow(window());
+    panel->setMinimumHeight(int((nav ? nav->routeRect().height() : window()->height()) * 0.6));
     platform::ui::SheetOptions options;
     options.scrollControlled = true;
     options.heightFactor = 0.75;

@@ -308,6 +308,12 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
         options.bold = true;
         options.icon = AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20);
         options.scope = storeMessageScope();
+        // Tickets done together are told together: one notice naming every table.
+        options.group = QStringLiteral("kitchenReady");
+        options.part = n->label;
+        options.joined = [](const QStringList &labels) {
+            return labels.join(QStringLiteral(", ")) + QStringLiteral(": Món ăn đã sẵn sàng!");
+        };
         platform::ui::Snack::show(this, n->label + QStringLiteral(": Món ăn đã sẵn sàng!"), options);
     });
 }

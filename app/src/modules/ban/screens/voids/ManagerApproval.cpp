@@ -10,6 +10,7 @@
 #include "platform/state/State.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Navigator.h"
 #include "screens/pin/PinWidgets.h"
 
 #include <QHBoxLayout>
@@ -130,16 +131,22 @@ bool ManagerPinDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void ManagerPinDialog::fitKeys() {
     if (!m_window) return;
-    // The room a dialog has in the window (its layer keeps 24 px above and below), less what the rest of the dialog
-    // takes at its width (its wrapped message included).
-    const int room = m_window->height() - 48;
+    // The room a dialog has in the window's routes (below the band for notices; its layer keeps 24 px above and
+    // below).
+    const platform::ui::Navigator *nav = platform::ui::Navigator::inWindow(m_window);
+    const int room = (nav ? nav->routeRect().height() : m_window->height()) - 48;
     const int width = qMin(360, m_window->width() - 80);
-    const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    const int others = need - m_keypad->sizeHint().height();
+    // The largest keys (down to 40 px) with which the whole dialog fits, measured as it lays out.
+    const auto need = [&] {
+        m_keypad->layout()->invalidate();
+        layout()->invalidate();
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+    };
     int key = 64;
-    for (; key > 44; key -= 4)
-        if (4 * key + 3 * (key * 14 / 64) <= room - others) break;
-    m_keypad->setKeySize(key, key * 14 / 64);
+    for (;; key -= 4) {
+        m_keypad->setKeySize(key, key * 14 / 64);
+        if (key <= 40 || need() <= room) break;
+    }
 }
 
 QString ManagerPinDialog::errorText() const { return m_error->text(); }

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Tap.h"
 #include "platform/ui/WrittenText.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -58,9 +59,13 @@ ReasonDialog::ReasonDialog(ReasonDialogSetup setup, QWidget *parent) : QFrame(pa
     }
     QLabel *title = label(m_setup.title, 18, 800, m_setup.redTitle ? AppColors::css(m_setup.accent) : navy, this);
     title->setObjectName(QStringLiteral("reasonTitle"));
+    title->setWordWrap(false); // one line: a wrapping text outside the body would make the dialog scroll as a whole
     titleRow->addWidget(title, 1);
     col->addLayout(titleRow);
 
+    // The lines, the choices and the box scroll under the title where the window is low; the buttons stay in view.
+    QVBoxLayout *outer = col;
+    col = addFittingBody(outer, this, 10);
     for (const QString &line : m_setup.lines) col->addWidget(label(line, 14, 500, navy, this));
     if (!m_setup.summaryName.isEmpty() || !m_setup.summaryLine.isEmpty()) {
         auto *box = new QFrame(this);
@@ -121,7 +126,7 @@ ReasonDialog::ReasonDialog(ReasonDialogSetup setup, QWidget *parent) : QFrame(pa
         platform::ui::closeSheet(this, std::any(ReasonAnswer{m_chosen, m_check && m_check->isChecked()}));
     });
     buttons->addWidget(m_confirm);
-    col->addLayout(buttons);
+    outer->addLayout(buttons);
     refresh();
 }
 

@@ -363,13 +363,13 @@ QCoro::Task<> OpsStaffScreen::completePhoto(QPointer<OpsStaffScreen> self, QStri
     platform::ui::SnackOptions saving;
     saving.durationMs = kSavingPhotoMs;
     saving.leading = [](QWidget *parent) { return new BusyRing(AppColors::color(AppColors::white), 16, parent); };
-    Snack::show(self, QStringLiteral("Đang lưu ảnh bằng chứng..."), saving);
+    QPointer<QWidget> savingNotice = Snack::show(self, QStringLiteral("Đang lưu ảnh bằng chứng..."), saving);
 
     const std::shared_ptr<OpsRepository> repo = opsRepository();
     const OpsProofUpload upload = co_await repo->uploadProofPhoto(*photo, logId, session->storeId.value_or(QString()));
     const bool written = co_await writeCompletion(self, logId, std::nullopt, upload.url);
+    if (savingNotice) Snack::dismiss(savingNotice);
     if (!written || !self) co_return;
-    Snack::hide(self);
     if (upload.onDrive)
         showMessage(self, QStringLiteral("✅ Hoàn thành · Ảnh lưu Google Drive"), AppColors::ops::done, kPhotoResultMs);
     else if (upload.url)
