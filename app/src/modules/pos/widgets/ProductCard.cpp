@@ -233,8 +233,10 @@ private:
     int m_textTop = 0;
 };
 
-// A round button of the corner that takes its own presses (the card's tap and long press stay out of it).
+// A round button of the corner that takes its own presses (the card's tap and long press stay out of it). A class of
+// its own: the press guard knows a card's parts by their class, and a second press where it went is not the card's.
 class MinusButton : public QWidget {
+    Q_OBJECT
 public:
     MinusButton(QColor color, std::function<void()> action, QWidget *parent)
         : QWidget(parent), m_color(std::move(color)), m_action(std::move(action)) {
@@ -509,4 +511,5 @@ void ProductCard::paintEvent(QPaintEvent *) {
 
 } // namespace app::pos
 
+#include "ProductCard.moc"
 #include "moc_ProductCard.cpp"
