@@ -173,6 +173,7 @@ public:
     int clicks = 0;              // the clicks of the case's control (a button) so far
     int mark = 0;                // what a case counted before its double click
     QPointer<QWidget> control;   // the case's control
+    int saved = 0;               // a setting the case changed, to put back
     QString since;               // the back end's time before the double click
     testsupport::LoopbackPrinter printer{kPrinterAddress};
     std::unique_ptr<StaffListener> listener; // another device of the owner
@@ -318,6 +319,19 @@ QString oneSheetOnTop(DoubleClickLive &t) {
 void backToTheShell(DoubleClickLive &t) {
     t.closeRoutes();
     t.environment().container().notifier(cartProvider).clearCart();
+}
+
+// No home tile's tap is under way any more: a second page would have come by now.
+QString noTileTapUnderWay(DoubleClickLive &t) {
+    QWidget *home = t.shell->page(NavTabs::kDashboard);
+    if (!waitUntil([&] {
+            for (ModuleTile *m : home->findChildren<ModuleTile *>())
+                if (platform::ui::Tap *tap = platform::ui::Tap::of(m); tap && tap->isUnderWay()) return false;
+            return true;
+        }))
+        return QStringLiteral("a tile's tap stays under way");
+    t.settle();
+    return {};
 }
 
 // The shown widget named `name` on the page of `tab`.
@@ -623,7 +637,7 @@ const ClickCase kCases[] = {
      [](DoubleClickLive &) { return true; },
      [](DoubleClickLive &t) -> QString {
          if (!waitUntil([&] { return t.extraRoutes() >= 1; })) return QStringLiteral("no page opened");
-         testsupport::settle(400); // a second page would come 160 ms after the first
+         if (QString wrong = noTileTapUnderWay(t); !wrong.isEmpty()) return wrong;
          if (t.extraRoutes() != 1) return QStringLiteral("pages opened: %1").arg(t.extraRoutes());
          return {};
      },
@@ -653,15 +667,7 @@ const ClickCase kCases[] = {
      [](DoubleClickLive &) { return true; },
      [](DoubleClickLive &t) -> QString {
          if (!waitUntil([&] { return t.extraRoutes() >= 1; })) return QStringLiteral("no page opened");
-         // Neither tile's tap is under way any more: a second page would have come.
-         QWidget *home = t.page(NavTabs::kDashboard);
-         if (!waitUntil([&] {
-                 for (ModuleTile *m : home->findChildren<ModuleTile *>())
-                     if (platform::ui::Tap *tap = platform::ui::Tap::of(m); tap && tap->isUnderWay()) return false;
-                 return true;
-             }))
-             return QStringLiteral("a tile's tap stays under way");
-         t.settle();
+         if (QString wrong = noTileTapUnderWay(t); !wrong.isEmpty()) return wrong;
          if (t.extraRoutes() != 1) return QStringLiteral("pages opened: %1").arg(t.extraRoutes());
          // "←" once: home again.
          QAbstractButton *back = t.find<QAbstractButton>(t.top(), [](QAbstractButton *b) {
@@ -901,7 +907,7 @@ const ClickCase kCases[] = {
                                         Json{{"p_pin_hash", UserAuthService::_hashPassword(phone, kPin).toStdString()}})
                                   .execute());
          t.mark = count(QStringLiteral("SELECT count(*) FROM private.manager_approvals"));
-         ban::ManagerPinDialog::verifyDelayMs() = 0;
+         t.saved = std::exchange(ban::ManagerPinDialog::verifyDelayMs(), 0);
          ban::ManagerPinDialog::ask(t.top(), t.data().store);
          auto *dialog = t.find<ban::ManagerPinDialog>(t.navigator(), [](ban::ManagerPinDialog *) { return true; });
          return Target{dialog ? dialog->keypad()->key(QStringLiteral("1")) : nullptr, {}};
@@ -924,7 +930,7 @@ const ClickCase kCases[] = {
          return {};
      },
      [](DoubleClickLive &t) {
-         ban::ManagerPinDialog::verifyDelayMs() = 500;
+         ban::ManagerPinDialog::verifyDelayMs() = t.saved;
          backToTheShell(t);
      }},
     // ---- one-off controls: once, even when the first press's action has ended
