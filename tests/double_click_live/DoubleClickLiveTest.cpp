@@ -366,8 +366,6 @@ QString once(DoubleClickLive &t, const std::function<int()> &done, int each, con
 ban::AddItemsSheet *tableSheet(DoubleClickLive &t, const QString &product, int quantity, const QString &topping = {},
                                int toppings = 0) {
     t.page(NavTabs::kTables);
-    t.mark = count(QStringLiteral("SELECT count(*) FROM public.ban_session_items WHERE session_id = $1"),
-                   {t.data().id(QStringLiteral("SE3"))});
     t.since = db().scalar(QStringLiteral("SELECT now()"));
     ban::AddItemsSheet::open(t.top(), t.data().id(QStringLiteral("SE3")));
     auto *sheet = t.find<ban::AddItemsSheet>(t.navigator(), [](ban::AddItemsSheet *) { return true; });
@@ -430,10 +428,7 @@ void dropNewSessionRows(DoubleClickLive &t) {
 // A case of the table's sheet: `name` of `product` (a topping's when `topping`) pressed at `quantity`, and the rows
 // it should write.
 ClickCase tableStep(const char *caseName, const char *name, int quantity, bool onTopping, const char *written) {
-    return {caseName,
-            1280,
-            800,
-            {{0, 0}, {3, 2}},
+    return {caseName, 1280, 800, {{0, 0}, {3, 2}},
             [=](DoubleClickLive &t) {
                 const QString p = t.data().id(QStringLiteral("P_AMP"));
                 const QString topping = onTopping ? t.data().id(QStringLiteral("T_AMP")) : QString();
@@ -477,10 +472,7 @@ QWidget *counterStep(DoubleClickLive &t, const QString &name, int quantity, cons
 }
 
 ClickCase counterSheetStep(const char *caseName, const char *icon, int quantity, int expected) {
-    return {caseName,
-            1280,
-            800,
-            {{0, 0}, {3, 2}},
+    return {caseName, 1280, 800, {{0, 0}, {3, 2}},
             [=](DoubleClickLive &t) {
                 return Target{counterStep(t, kDish, quantity, QString::fromLatin1(icon)), {}};
             },
@@ -563,10 +555,7 @@ staff::ActionPermsSection *rightsOf(DoubleClickLive &t, const QString &role) {
 }
 
 const ClickCase kCases[] = {
-    {"aFreeTableCardOpensOneSheet",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"aFreeTableCardOpensOneSheet", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *floor = t.page(NavTabs::kTables);
          auto *card = t.find<ban::TableCard>(
@@ -581,39 +570,19 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"aCartLinesNoteChipOpensOneSheet",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"aCartLinesNoteChipOpensOneSheet", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          auto &cart = t.environment().container().notifier(cartProvider);
          cart.clearCart();
          cart.addProduct(product(QStringLiteral("dc-note"), QStringLiteral("Bạc xỉu"), 29000));
          return named(t, NavTabs::kPos, QStringLiteral("noteChip"));
      },
-     sheetOnTop,
-     oneSheetOnTop,
-     backToTheShell},
+     sheetOnTop, oneSheetOnTop, backToTheShell},
     // The sheet's backdrop comes under the button: a press on it would close the sheet.
-    {"theCashBooksExpenseButtonOpensOneSheet",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
-     [](DoubleClickLive &t) {
-         Target target = named(t, NavTabs::kFinance, QStringLiteral("addExpense"));
-         t.resizeWindow({1280, 1080});
-         return target;
-     },
-     sheetOnTop,
-     oneSheetOnTop,
-     [](DoubleClickLive &t) {
-         backToTheShell(t);
-         t.resizeWindow({1280, 800});
-     }},
-    {"thePinRecoveryEmailTileOpensOneDialog",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"theCashBooksExpenseButtonOpensOneSheet", 1280, 1080, {{0, 0}, {12, 0}},
+     [](DoubleClickLive &t) { return named(t, NavTabs::kFinance, QStringLiteral("addExpense")); }, sheetOnTop,
+     oneSheetOnTop, backToTheShell},
+    {"thePinRecoveryEmailTileOpensOneDialog", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) { return named(t, NavTabs::kSettings, QStringLiteral("recoveryEmailTile")); },
      sheetOnTop,
      [](DoubleClickLive &t) -> QString {
@@ -623,10 +592,7 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"aHomeModuleTileOpensOnePage",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"aHomeModuleTileOpensOnePage", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *home = t.page(NavTabs::kDashboard);
          auto *tile =
@@ -643,10 +609,7 @@ const ClickCase kCases[] = {
      },
      backToTheShell},
     // The tile's page opens 160 ms after its release; the second press lands on the tile beside it, 30 px away.
-    {"aHomeTileAndItsNeighbourOpenOnePage",
-     1280,
-     800,
-     {{30, 0}, {30, 3}},
+    {"aHomeTileAndItsNeighbourOpenOnePage", 1280, 800, {{30, 0}, {30, 3}},
      [](DoubleClickLive &t) {
          QWidget *home = t.page(NavTabs::kDashboard);
          auto *tile =
@@ -687,10 +650,7 @@ const ClickCase kCases[] = {
          t.page(NavTabs::kDashboard);
      }},
     // The picker closes over the counter: a product card comes under the tile, and a press on it would add one.
-    {"aSlotPickerTileSetsItsSlotAndOpensNothingUnder",
-     500,
-     800,
-     {{0, 0}, {12, 0}},
+    {"aSlotPickerTileSetsItsSlotAndOpensNothingUnder", 500, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *counter = t.page(NavTabs::kPos);
          t.environment().container().notifier(cartProvider).clearCart();
@@ -703,28 +663,42 @@ const ClickCase kCases[] = {
              const QPoint at = tile->mapToGlobal(tile->rect().center());
              for (pos::ProductCard *card : counter->findChildren<pos::ProductCard *>())
                  if (card->isVisible() &&
-                     QRect(card->mapToGlobal(QPoint()), card->size()).adjusted(14, 14, -14, -14).contains(at))
+                     QRect(card->mapToGlobal(QPoint()), card->size()).adjusted(14, 14, -14, -14).contains(at)) {
+                     t.saved = tile->tab();
                      return Target{tile, {}};
+                 }
          }
          return Target{};
      },
      [](DoubleClickLive &t) { return !t.sheetOpen() && t.extraRoutes() == 0; },
      [](DoubleClickLive &t) -> QString {
          if (t.extraRoutes() != 0) return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
+         if (!t.shell->slotList().contains(t.saved)) return QStringLiteral("the slot was not set");
          if (!t.cart().isEmpty()) return QStringLiteral("the card under the tile added: %1").arg(t.cart());
          return {};
      },
      backToTheShell},
-    {"theBackupTileOpensOnePageAndExportsNothing",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"theBackupTileOpensOnePageAndExportsNothing", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *settings = t.page(NavTabs::kSettings);
          auto *tile = t.find<settings::SettingsTile>(
              settings, [](settings::SettingsTile *s) { return s->titleLabel()->text() == QStringLiteral("Sao lưu"); });
-         // Under it, once the backup page opens: its first export ("Đơn hàng").
-         return Target{tile, {}, 208};
+         if (!tile) return Target{};
+         // Under it, once the backup page opens: its first export ("Đơn hàng"), wherever the page puts it.
+         emit tile->tapped();
+         if (!waitUntil([&] { return t.extraRoutes() == 1; })) return Target{};
+         QWidget *first = nullptr;
+         (void)waitUntil([&] {
+             t.settle();
+             for (QWidget *card : t.top()->findChildren<QFrame *>())
+                 if (card->isVisible() && card->objectName().startsWith(QStringLiteral("backupCard_")) &&
+                     (!first || card->mapTo(t.top(), QPoint()).y() < first->mapTo(t.top(), QPoint()).y()))
+                     first = card;
+             return first != nullptr;
+         });
+         const int y = first ? first->mapTo(t.top()->window(), first->rect().center()).y() : 0;
+         t.closeRoutes();
+         return Target{tile, {}, y};
      },
      [](DoubleClickLive &t) { return t.extraRoutes() == 1; },
      [](DoubleClickLive &t) -> QString {
@@ -738,10 +712,7 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"aRoleCardOpensTheRoleManagerAndExpandsNoRole",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"aRoleCardOpensTheRoleManagerAndExpandsNoRole", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          QWidget *staff = t.page(NavTabs::kStaff);
          // The permissions tab shows once chosen.
@@ -763,10 +734,7 @@ const ClickCase kCases[] = {
      backToTheShell},
     // Its first press takes the item out and the "−" away; a second press on or just below where it was does not
     // add the item back.
-    {"aProductCardsMinusAtOneLeavesTheItemOut",
-     1280,
-     800,
-     {{0, 0}, {0, 4}, {3, 14}},
+    {"aProductCardsMinusAtOneLeavesTheItemOut", 1280, 800, {{0, 0}, {0, 4}, {3, 14}},
      [](DoubleClickLive &t) {
          auto &cart = t.environment().container().notifier(cartProvider);
          cart.clearCart();
@@ -783,10 +751,7 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"aProductCardDoubleClickedAddsTwo",
-     1280,
-     800,
-     {{0, 0}, {12, 0}},
+    {"aProductCardDoubleClickedAddsTwo", 1280, 800, {{0, 0}, {12, 0}},
      [](DoubleClickLive &t) {
          t.environment().container().notifier(cartProvider).clearCart();
          pos::ProductCard *card = cardOf(t, kDish);
@@ -799,10 +764,7 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"aCartLinesPlusInTheNarrowSheetAddsTwoAsItsTotalGrows",
-     560,
-     800,
-     {{0, 0}, {2, 2}},
+    {"aCartLinesPlusInTheNarrowSheetAddsTwoAsItsTotalGrows", 560, 800, {{0, 0}, {2, 2}},
      [](DoubleClickLive &t) {
          auto &cart = t.environment().container().notifier(cartProvider);
          cart.clearCart();
@@ -831,10 +793,7 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"aCartLinesPlusInTheWidePanelAddsTwo",
-     1280,
-     800,
-     {{0, 0}, {2, 2}},
+    {"aCartLinesPlusInTheWidePanelAddsTwo", 1280, 800, {{0, 0}, {2, 2}},
      [](DoubleClickLive &t) {
          auto &cart = t.environment().container().notifier(cartProvider);
          cart.clearCart();
@@ -863,10 +822,7 @@ const ClickCase kCases[] = {
     counterSheetStep("theCountersAddItemsPlusAtOneCountsTwo", "add", 1, 3),
     counterSheetStep("theCountersAddItemsMinusAtThreeCountsTwo", "remove", 3, 1),
     // A PIN with repeated digits typed fast: "1" and "2" each double-clicked.
-    {"aRepeatedDigitPinUnlocksTheLockScreen",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"aRepeatedDigitPinUnlocksTheLockScreen", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          if (!testsupport::runSync(PinStoreService::savePin(kPin, true))) return Target{};
          auto *screen = new PinLockScreen(PinMode::verify);
@@ -894,10 +850,7 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"aRepeatedDigitPinApprovesAsAManager",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"aRepeatedDigitPinApprovesAsAManager", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          const QString phone =
              db().scalar(QStringLiteral("SELECT phone FROM public.user_accounts WHERE id = $1"), {t.data().owner});
@@ -934,10 +887,7 @@ const ClickCase kCases[] = {
          backToTheShell(t);
      }},
     // ---- one-off controls: once, even when the first press's action has ended
-    {"theTestPrintPrintsOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theTestPrintPrintsOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.mark = int(t.printer.received.size());
          auto *screen = pushed(t, new bill_printer::PrinterSettingsScreen);
@@ -949,10 +899,7 @@ const ClickCase kCases[] = {
              t, [&] { return t.closedSinceMark(); }, 1, QStringLiteral("prints"));
      },
      backToTheShell},
-    {"theDrawerOpensOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theDrawerOpensOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.mark = int(t.printer.received.size());
          auto *screen = pushed(t, new bill_printer::PrinterSettingsScreen);
@@ -964,10 +911,7 @@ const ClickCase kCases[] = {
              t, [&] { return t.pulsesSinceMark(); }, 1, QStringLiteral("drawer pulses"));
      },
      backToTheShell},
-    {"savingTheIpSavesOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"savingTheIpSavesOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.mark = writes(QStringLiteral("app_settings"), bill_printer::printerSettingsKey());
          auto *screen = pushed(t, new bill_printer::PrinterSettingsScreen);
@@ -985,10 +929,7 @@ const ClickCase kCases[] = {
          backToTheShell(t);
          storePrinters(t.data().store);
      }},
-    {"aSwitchRowSwitchesOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"aSwitchRowSwitchesOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.mark = writes(QStringLiteral("app_settings"), bill_printer::printerSettingsKey());
          auto *screen = pushed(t, new bill_printer::PrinterSettingsScreen);
@@ -1014,10 +955,7 @@ const ClickCase kCases[] = {
          backToTheShell(t);
          storePrinters(t.data().store);
      }},
-    {"theSalesReceiptPrintsOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theSalesReceiptPrintsOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          pos::ProductCard *card = cardOf(t, kDish);
          if (!card) return Target{};
@@ -1042,10 +980,7 @@ const ClickCase kCases[] = {
          return {};
      },
      backToTheShell},
-    {"theInterimBillPrintsOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theInterimBillPrintsOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.page(NavTabs::kTables);
          t.mark = int(t.printer.received.size());
@@ -1062,10 +997,7 @@ const ClickCase kCases[] = {
              t, [&] { return t.closedSinceMark(); }, 1, QStringLiteral("prints"));
      },
      backToTheShell},
-    {"theReceiptDesignSavesOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theReceiptDesignSavesOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.mark = writes(QStringLiteral("app_settings"), bill_printer::BillBlockTemplate::settingsKey());
          auto *screen = pushed(t, new bill_printer::BillDesignerV2);
@@ -1084,10 +1016,7 @@ const ClickCase kCases[] = {
              1, QStringLiteral("writes"));
      },
      backToTheShell},
-    {"theKitchenDesignSavesOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theKitchenDesignSavesOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.mark = writes(QStringLiteral("app_settings"),
                          bill_printer::KitchenTicketTemplate::storageKey(QStringLiteral("bepNong")));
@@ -1111,10 +1040,7 @@ const ClickCase kCases[] = {
      },
      backToTheShell},
     // "Nạp" in Vận Hành › Bộ Mẫu: the pack's templates written once.
-    {"aPackLoadsOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"aPackLoadsOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          t.since = db().scalar(QStringLiteral("SELECT now()"));
          auto *screen = pushed(t, new ops::OpsConfigScreen);
@@ -1150,10 +1076,7 @@ const ClickCase kCases[] = {
          backToTheShell(t);
      }},
     // "Lưu quyền" in the role manager: the role written once, one broadcast to the store's devices.
-    {"theRoleManagersSaveSavesOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theRoleManagersSaveSavesOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          if (!t.listener) t.listener = std::make_unique<StaffListener>(t.data().owner, t.data().store);
          if (!waitUntil([&] { return t.listener->joined; })) return Target{};
@@ -1193,10 +1116,7 @@ const ClickCase kCases[] = {
      },
      backToTheShell},
     // "Lưu quyền cho "Thu ngân"" in the staff's rights: one write, one audit row.
-    {"theStaffRightsSaveOnce",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"theStaffRightsSaveOnce", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          if (!rightsOf(t, QStringLiteral("Thu ngân"))) return Target{};
          t.mark = writes(QStringLiteral("app_settings"), QStringLiteral("action_perms_Thu ngân"));
@@ -1230,10 +1150,7 @@ const ClickCase kCases[] = {
      },
      backToTheShell},
     // A row of the activity log opens with the first press and stays open.
-    {"aLogRowOpensAndStaysOpen",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"aLogRowOpensAndStaysOpen", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          db().query(QStringLiteral("INSERT INTO public.app_logs (store_id, staff_name, level, tag, message, details)"
                                    " VALUES ($1, 'Lan', 'INFO', 'pos', 'Đơn VL-1 đã thanh toán', '{\"total\": 29000}')"
@@ -1260,10 +1177,7 @@ const ClickCase kCases[] = {
          backToTheShell(t);
      }},
     // Two tasks ticked 320 ms apart: the first card, done, keeps its height and the second "✓" its place.
-    {"twoTasksTickedInTurnAreBothDone",
-     1280,
-     800,
-     {{0, 0}, {3, 2}},
+    {"twoTasksTickedInTurnAreBothDone", 1280, 800, {{0, 0}, {3, 2}},
      [](DoubleClickLive &t) {
          auto *screen = pushed(t, new ops::OpsStaffScreen);
          // Today's logs made (the list may gain a task of the shift) and shown.
