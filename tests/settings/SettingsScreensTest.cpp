@@ -318,7 +318,7 @@ TEST_F(SettingsScreens, LogViewerTheNewestFetchWinsAndEachRequestNamesItsStore) 
     window.resize(900, 860);
     ASSERT_TRUE(waitUntil([&] { return screen->list()->builtCount() == 1; }));
     platform::ui::Snack::hide(screen);
-    testsupport::saveScreenshot(&window, QStringLiteral("log_viewer_wide"));
+    testsupport::saveSettledScreenshot(&window, QStringLiteral("log_viewer_wide"));
 
     // Another store: the old entries and choices go.
     testsupport::enterStore(
