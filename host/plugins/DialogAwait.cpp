@@ -1,7 +1,8 @@
 #include "DialogAwait.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -37,7 +38,25 @@ struct AnswerAwaiter {
     int await_resume() const noexcept { return st->result; }
 };
 
+bool ownWindow(const QWidget *w) {
+    if (!w || !w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen)) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
 } // namespace
+
+QWidget *dialogParent() {
+    if (QWidget *active = QApplication::activeWindow(); ownWindow(active)) return active;
+    QWidget *largest = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!ownWindow(w) || w->windowType() != Qt::Window) continue;
+        if (qobject_cast<QMainWindow *>(w)) return w;
+        const auto area = [](const QWidget *x) { return qint64(x->width()) * x->height(); };
+        if (!largest || area(w) > area(largest)) largest = w;
+    }
+    return largest;
+}
 
 QCoro::Task<int> answerOf(QDialog *dialog) {
     if (!dialog) co_return QDialog::Rejected;
@@ -46,6 +65,8 @@ QCoro::Task<int> answerOf(QDialog *dialog) {
     st->finished = QObject::connect(dialog, &QDialog::finished, [st](int result) { st->settle(result); });
     st->destroyed = QObject::connect(dialog, &QObject::destroyed, [st] { st->settle(QDialog::Rejected); });
     dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
     AnswerAwaiter answer{st};
     const int result = co_await answer;
     co_return result;

@@ -2,7 +2,6 @@
 
 #include "DialogAwait.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -12,7 +11,7 @@ namespace {
 // Shows the dialog window-modal without a nested event loop and waits for the answer.
 QCoro::Task<QStringList> runDialog(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, QString title,
                                    QString start, QStringList filters) {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title, start);
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), title, start);
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -9,7 +9,6 @@
 #include <velico/JsonBytes.h>
 #include <velico/Paths.h>
 
-#include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QPdfDocument>
@@ -96,7 +95,7 @@ QCoro::Task<Json> sharePdf(FileDialogs dialogs, Json args) {
 }
 
 QCoro::Task<bool> showPrintDialog(QPrinter *printer) {
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer, QApplication::activeWindow());
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer, dialogParent());
     const int result = co_await answerOf(dialog.data());
     if (dialog) dialog->deleteLater();
     co_return result == QDialog::Accepted;

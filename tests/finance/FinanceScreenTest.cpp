@@ -12,7 +12,10 @@
 #include "support/HttpRecorder.h"
 #include "support/NavigatorWindow.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QtMath>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,7 +48,7 @@ protected:
     static void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
     testsupport::HttpRecorder server;
-    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url()), .instantMotion = true}};
+    testsupport::AppEnvironment env{{.backend = testsupport::Backend::at(server.url()), .theme = true, .instantMotion = true}};
     testsupport::NavigatorWindow window;
     FinanceScreen *screen = nullptr;
 };
@@ -125,4 +128,75 @@ TEST(LongList, CardsAreBuiltAsTheListIsScrolled) {
     }));
     EXPECT_EQ(screen->cards().last()->record().id, QStringLiteral("r129"));
     EXPECT_EQ(screen->dayHeaders().size(), 6);
+}
+
+namespace {
+
+// How many device pixels of the ink of `label`'s text lie past the label's top and bottom, drawn as QLabel draws it
+// on a screen of scale `dpr`.
+QPair<int, int> inkPast(const QLabel *label, qreal dpr) {
+    const int pad = 20;
+    QImage image(QSize(label->width(), label->height() + 2 * pad) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.translate(0, pad);
+        p.setFont(label->font());
+        p.setPen(Qt::black);
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        p.drawText(label->contentsRect(), flags, label->text());
+    }
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 40) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (bottom < 0) return {0, 0};
+    return {std::max(0, qCeil(pad * dpr) - top), std::max(0, bottom + 1 - qFloor((pad + label->height()) * dpr))};
+}
+
+} // namespace
+
+// The header's tiles and the rows' times read whole on a screen of any scale: no caption ("Tổng thu", "Tổng chi"),
+// figure or time has the ink of its letters (the "g" below, the "ổ" above) cut by its own box, at the window sizes
+// the page takes.
+TEST_F(OfflineScreen, TheFiguresInkStaysInTheirBoxesAtEveryScale) {
+    server.onRequest = [](const Recorded &r) {
+        if (isFiguresRead(r))
+            return Reply::json(Json{{"income", 1234567890}, {"expense", 1247400000}, {"prev_income", 1000000},
+                                    {"record_count", 12}, {"by_category", Json::array()}});
+        if (r.path.endsWith(QStringLiteral("/finance_records")))
+            return Reply::json(Json::array({Json{{"id", "r1"},
+                                                 {"store_id", "s1"},
+                                                 {"type", "expense"},
+                                                 {"amount", 180000},
+                                                 {"description", "Thay ron máy pha"},
+                                                 {"fund_type", "cash"},
+                                                 {"recorded_at", QDateTime::currentDateTimeUtc()
+                                                                     .toString(Qt::ISODateWithMs)
+                                                                     .toStdString()}}}));
+        return Reply::json(Json::array());
+    };
+    auto *income = window.findChild<QWidget *>(QStringLiteral("incomeTile"));
+    ASSERT_TRUE(waitUntil([&] { return income->isVisible() && !screen->cards().isEmpty(); }));
+    for (const QSize size : {QSize(800, 600), QSize(500, 700), QSize(1280, 800)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        QList<QLabel *> labels;
+        for (const char *tile : {"incomeTile", "expenseTile"})
+            labels += window.findChild<QWidget *>(QString::fromLatin1(tile))->findChildren<QLabel *>();
+        labels += window.findChildren<QLabel *>(QStringLiteral("cardTime"));
+        for (QLabel *label : labels) {
+            if (label->text().isEmpty() || !label->isVisible()) continue;
+            for (const qreal dpr : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+                const QPair<int, int> past = inkPast(label, dpr);
+                EXPECT_EQ(past, (QPair<int, int>(0, 0)))
+                    << label->text().toStdString() << " at " << size.width() << "×" << size.height() << ", scale "
+                    << dpr << ": " << past.first << " px cut above, " << past.second << " below";
+            }
+        }
+    }
 }

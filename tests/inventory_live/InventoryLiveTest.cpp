@@ -8,7 +8,12 @@
 #include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho/screens/AdjustStockDialog.h"
 #include "modules/kho/screens/InventoryScreen.h"
+#include "modules/kho/screens/PhieuNhapHangScreen.h"
+#include "modules/kho/screens/PoDetailScreen.h"
+#include "modules/kho/screens/PoLineCard.h"
 #include "modules/kho/screens/ProductEditorSheet.h"
+#include "modules/kho/screens/ProductPickerSheet.h"
+#include "modules/kho/screens/ReceiveStockSheet.h"
 #include "modules/kho/screens/ToppingLinkSheet.h"
 #include "modules/kho/widgets/StockCard.h"
 #include "modules/kho/widgets/StockList.h"
@@ -525,4 +530,104 @@ TEST_F(InventoryLive, AdjustmentsFromTheDialogAreOneMovementEachReachAnotherDevi
                      {milk}),
               QStringLiteral("-2.5,4"));
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+}
+
+// Stock this device moves shows on its stock card and in the header at once, not at the list's next read (held back
+// an hour here): a quick receipt, an adjustment, a goods-received note and the note's cancellation. Carol's device
+// follows each at its own read.
+TEST_F(InventoryLive, StockMovedHereShowsAtOnceAndReachesAnotherDevice) {
+    const QString latte = product(store, QString::fromUtf8("Cà phê sữa"), QStringLiteral("finished"), 5);
+    be->query(QStringLiteral("UPDATE public.products SET unit = 'ly', cost_price = 36000 WHERE id = $1 RETURNING id"),
+              {latte});
+    env.container().read(productRepositoryProvider)->setRefreshIntervalMs(3600 * 1000);
+
+    auto carol = testsupport::memberClient(w->carol, store);
+    auto carolsProducts = std::make_shared<CoreProductRepository>(carol.get());
+    carolsProducts->setRefreshIntervalMs(200);
+    KhoRepository carolsKho(carolsProducts, carol.get());
+    std::optional<double> carolSees;
+    platform::Subscription carolsList = carolsKho.watchAllStock().listen([&](QList<StockItem> items) {
+        for (const StockItem &i : items)
+            if (i.id == latte) carolSees = i.stockQty;
+    });
+
+    auto *screen = new InventoryScreen;
+    window.nav->push(screen);
+    const auto card = [&]() -> StockCard * {
+        auto *list = qobject_cast<StockList *>(screen->page(0));
+        if (!list || list->state() != QLatin1String("list")) return nullptr;
+        for (StockCard *c : list->builtCards())
+            if (c->item().id == latte && c->isVisible()) return c;
+        return nullptr;
+    };
+    // The card's stock line and value, and the header's stock value.
+    const auto shown = [&] {
+        StockCard *c = card();
+        return c ? c->stockText() + QStringLiteral(" | ") + c->valueText() + QStringLiteral(" | ") +
+                       screen->headerFigures().value(3)
+                 : QStringLiteral("<no card>");
+    };
+    // This device shows `text`, and Carol's list has `stock`.
+    const auto shows = [&](const char *text, double stock) {
+        return waitUntil([&] { return shown() == QString::fromUtf8(text); }) &&
+               waitUntil([&] { return carolSees == stock; });
+    };
+    const auto seen = [&] { return shown().toStdString() + " / Carol: " + std::to_string(carolSees.value_or(-1)); };
+    ASSERT_TRUE(shows("Tồn: 5 ly | 180 K Đ | 180 K Đ", 5)) << seen();
+
+    // A quick receipt of 4 from the card's sheet.
+    screen->openReceive(card()->item());
+    ReceiveStockSheet *receive = waitFor<ReceiveStockSheet>();
+    receive->findChild<QLineEdit *>(QStringLiteral("quantityField"))->setText(QStringLiteral("4"));
+    QPointer<ReceiveStockSheet> receiveGuard(receive);
+    QTest::mouseClick(receive->findChild<QPushButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return receiveGuard.isNull(); }));
+    ASSERT_TRUE(shows("Tồn: 9 ly | 324 K Đ | 324 K Đ", 9)) << seen();
+
+    // Two taken out.
+    screen->openAdjust(card()->item());
+    AdjustStockDialog *adjust = waitFor<AdjustStockDialog>();
+    adjust->setAdding(false);
+    adjust->quantityField()->setText(QStringLiteral("2"));
+    QPointer<AdjustStockDialog> adjustGuard(adjust);
+    adjust->confirm();
+    ASSERT_TRUE(waitUntil([&] { return adjustGuard.isNull(); }));
+    ASSERT_TRUE(shows("Tồn: 7 ly | 252 K Đ | 252 K Đ", 7)) << seen();
+
+    // A goods-received note of 3.
+    screen->openReceiptEntry();
+    PhieuNhapHangScreen *entry = waitFor<PhieuNhapHangScreen>();
+    QPointer<PhieuNhapHangScreen> entryGuard(entry);
+    entry->pickProduct();
+    ProductPickerSheet *picker = waitFor<ProductPickerSheet>();
+    QWidget *row = picker->rowOf(QString::fromUtf8("Cà phê sữa"));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return entry->lineCards().size() == 1; }));
+    entry->lineCards()[0]->quantityField()->setText(QStringLiteral("3"));
+    entry->lineCards()[0]->unitCostField()->setText(QStringLiteral("36000"));
+    entry->submit();
+    ASSERT_TRUE(waitUntil([&] { return entryGuard.isNull() || !entryGuard->isVisible(); }));
+    ASSERT_TRUE(shows("Tồn: 10 ly | 360 K Đ | 360 K Đ", 10)) << seen();
+
+    // The note cancelled: its 3 go back.
+    const QString noteId = scalar(QStringLiteral("SELECT id FROM public.purchase_orders WHERE store_id = $1"), {store});
+    const std::optional<PurchaseOrderModel> note =
+        runSync(env.container().read(khoRepositoryProvider)->fetchPurchaseOrderById(noteId));
+    ASSERT_TRUE(note);
+    auto *detail = new PoDetailScreen(*note);
+    QPointer<PoDetailScreen> detailGuard(detail);
+    window.nav->push(detail);
+    ASSERT_TRUE(waitUntil([&] { return !detail->isLoading(); }));
+    detail->confirmCancel();
+    QPushButton *yes = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPushButton *b : window.findChildren<QPushButton *>())
+            if (b->isVisible() && b->text().trimmed() == QString::fromUtf8("Huỷ phiếu")) yes = b;
+        return yes != nullptr;
+    }));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return detailGuard.isNull() || !detailGuard->isVisible(); }));
+    ASSERT_TRUE(shows("Tồn: 7 ly | 252 K Đ | 252 K Đ", 7)) << seen();
+    testsupport::saveScreenshot(&window, QStringLiteral("inventory_stock_moved_here"));
 }

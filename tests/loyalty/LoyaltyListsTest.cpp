@@ -31,7 +31,14 @@ TEST(LoyaltyLists, CustomersKeepNullDeletedAndSortBySpend) {
     QList<Json> rows = {customerRow("a", 0, 100), customerRow("b", 5, 300, nullptr), customerRow("c", 9, 900, true),
                         customerRow("d", 1, 200)};
     rows.append(Json::object({{"id", "broken"}})); // no name: left out
-    EXPECT_EQ(idsOf(loyaltylists::customers(rows)), QStringList({"b", "d", "a"}));
+    rows[3]["email"] = "d@quan.vn";
+    rows[3]["note"] = "Dị ứng tôm";
+    const QList<LoyaltyCustomerModel> list = loyaltylists::customers(rows);
+    EXPECT_EQ(idsOf(list), QStringList({"b", "d", "a"}));
+    // The editor starts from these: the contact's e-mail and note come along.
+    EXPECT_EQ(list[1].email, QStringLiteral("d@quan.vn"));
+    EXPECT_EQ(list[1].note, QStringLiteral("Dị ứng tôm"));
+    EXPECT_EQ(list[0].note, std::nullopt);
 }
 
 TEST(LoyaltyLists, TopListHoldsThirtyWithPointsMostFirst) {

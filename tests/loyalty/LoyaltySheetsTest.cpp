@@ -148,30 +148,59 @@ TEST_F(Sheets, ConfirmingAgainAfterAnUnknownOutcomeSendsTheSameOperation) {
     EXPECT_EQ(calls[2].json()["p_months"], 12);
 }
 
-TEST_F(Sheets, EditWritesNameAndPhoneAndOnlyFilledEmailOrNote) {
+// The sheet shows the stored e-mail and note (from the live list, newer than the detail sheet's copy) and writes
+// them only when changed: as shown they stay, emptied they go.
+TEST_F(Sheets, EditShowsTheStoredContactAndWritesOnlyWhatChanged) {
+    const LoyaltyCustomerModel copy = lan(); // the detail sheet's copy: no e-mail, no note
+    data().customers[0].email = QStringLiteral("lan@quan.vn");
+    data().customers[0].note = QString::fromUtf8("Dị ứng tôm & \"cay\"");
+    ASSERT_TRUE(waitUntil([&] { return env.container().read(_allCustomersProvider).hasValue(); }));
+    struct Case {
+        const char *name;
+        std::function<void(EditCustomerSheet *)> edit;
+        const char *written;
+    } cases[] = {
+        {"name and phone", [](EditCustomerSheet *s) {
+             s->fields().name->setText(QString::fromUtf8("  Lê Anh Mới "));
+             s->fields().phone->setText(QStringLiteral("  "));
+         }, R"({"name":"Lê Anh Mới","phone":null})"},
+        {"note emptied, e-mail changed", [](EditCustomerSheet *s) {
+             s->fields().note->setText(QStringLiteral(" "));
+             s->fields().email->setText(QStringLiteral("anh@quan.vn"));
+         }, R"({"name":"Lê Anh","phone":"0918123456","email":"anh@quan.vn","note":null})"},
+        {"a new note", [](EditCustomerSheet *s) { s->fields().note->setText(QString::fromUtf8("Khách quen")); },
+         R"({"name":"Lê Anh","phone":"0918123456","note":"Khách quen"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        platform::ui::Snack::hide(&window);
+        openEditCustomerSheet(page(), copy);
+        auto *sheet = opened<EditCustomerSheet>();
+        EXPECT_EQ(sheet->fields().name->text(), QString::fromUtf8("Lê Anh"));
+        EXPECT_EQ(sheet->fields().phone->text(), QStringLiteral("0918123456"));
+        EXPECT_EQ(sheet->fields().email->text(), QStringLiteral("lan@quan.vn"));
+        EXPECT_EQ(sheet->fields().note->text(), QString::fromUtf8("Dị ứng tôm & \"cay\""));
+        if (&c == &cases[0]) shot(QStringLiteral("loyalty_edit_customer"));
+        c.edit(sheet);
+        tap(sheet->saveButton());
+        ASSERT_TRUE(closed<EditCustomerSheet>());
+        EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã cập nhật thông tin khách"));
+        const QList<Recorded> patches = sent(QStringLiteral("/customers"));
+        ASSERT_EQ(patches.size(), 1);
+        Json body = patches[0].json();
+        body.erase("updated_at");
+        EXPECT_EQ(body, Json::parse(c.written));
+    }
+}
+
+TEST_F(Sheets, EditRefusesABlankName) {
     openEditCustomerSheet(page(), lan());
     auto *sheet = opened<EditCustomerSheet>();
-    EXPECT_EQ(sheet->fields().name->text(), QString::fromUtf8("Lê Anh"));
-    EXPECT_EQ(sheet->fields().phone->text(), QStringLiteral("0918123456"));
-    EXPECT_EQ(sheet->fields().email->text(), QString());
-    shot(QStringLiteral("loyalty_edit_customer"));
-
     sheet->fields().name->setText(QStringLiteral("   "));
     tap(sheet->saveButton());
     EXPECT_EQ(sheet->fields().name->errorText(), QString::fromUtf8("Vui lòng nhập tên"));
     EXPECT_TRUE(sent(QStringLiteral("/customers")).isEmpty());
-
-    sheet->fields().name->setText(QString::fromUtf8("  Lê Anh Mới "));
-    sheet->fields().phone->setText(QStringLiteral("  "));
-    sheet->fields().note->setText(QString::fromUtf8("Khách quen"));
-    tap(sheet->saveButton());
-    ASSERT_TRUE(closed<EditCustomerSheet>());
-    EXPECT_EQ(snack(), QString::fromUtf8("✅ Đã cập nhật thông tin khách"));
-    const QList<Recorded> patches = sent(QStringLiteral("/customers"));
-    ASSERT_EQ(patches.size(), 1);
-    Json body = patches[0].json();
-    body.erase("updated_at");
-    EXPECT_EQ(body, Json::parse(R"({"name":"Lê Anh Mới","phone":null,"note":"Khách quen"})"));
 }
 
 TEST_F(Sheets, FailedSavesAndHidesKeepTheSheetWithTheError) {

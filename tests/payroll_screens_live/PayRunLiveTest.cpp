@@ -126,8 +126,9 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
         ASSERT_TRUE(waitUntil([&] { return allVisible<QLabel>(QStringLiteral("recordPaid")).size() == i + 1; }));
         platform::ui::Snack::hide(window.get());
     }
-    // The page keeps the status it opened with.
-    EXPECT_EQ(textOf(QStringLiteral("periodSummaryStatus")), "Đã duyệt");
+    // The page follows its period: paid with its last record.
+    EXPECT_TRUE(waitUntil([&] { return textOf(QStringLiteral("periodSummaryStatus")) == QStringLiteral("Đã trả"); }))
+        << textOf(QStringLiteral("periodSummaryStatus")).toStdString();
     shots(QStringLiteral("payroll_period_paid"));
 
     // One expense per fund paid from: the cash payment in the cash fund, transfer and MoMo in the bank fund.
@@ -163,20 +164,29 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
 }
 
 TEST_F(PayRunLive, StepsRefusedByTheServerShowItsMessage) {
-    const PayrollPeriodModel june = juneWithRecords();
+    juneWithRecords();
     actAs(p.lan, store, true);
-    auto *page = show(new PeriodDetailScreen(june));
+    // As listed, with its total: the page has nothing to correct, and reads the period only when it opens.
+    const PayrollPeriodModel june = runSync(repo.fetchPeriods()).value(0);
+    show(new PeriodDetailScreen(june));
     ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("recordCard")).size() == 2; }));
-    // Another device moves the period on meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(payrollPeriodsProvider); }));
+    // Another device moves the period on meanwhile (no feed here: only the refusal tells).
     runSync(repo.updatePeriodStatus(june.id, QStringLiteral("pending_review")));
     runSync(repo.updatePeriodStatus(june.id, QStringLiteral("approved")));
     tap(visible<QPushButton>(QStringLiteral("periodStep")));
-    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }));
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("Lỗi: ")); }))
+        << snack().toStdString() << " | step " << visible<QPushButton>(QStringLiteral("periodStep")) << " | "
+        << scalar(QStringLiteral("SELECT status FROM public.payroll_periods WHERE id = $1"), {june.id}).toStdString();
     EXPECT_EQ(snack(), "Lỗi: Kỳ lương đang ở trạng thái Đã duyệt, không thể chuyển sang Chờ duyệt");
-    EXPECT_TRUE(visible<QPushButton>(QStringLiteral("periodStep"))->isEnabled());
+    // The page then reads where the period is: approved, its records to pay.
+    EXPECT_TRUE(waitUntil([&] {
+        return textOf(QStringLiteral("periodSummaryStatus")) == QStringLiteral("Đã duyệt") &&
+               allVisible<QPushButton>(QStringLiteral("recordPay")).size() == 2;
+    })) << textOf(QStringLiteral("periodSummaryStatus")).toStdString();
+    EXPECT_FALSE(visible<QPushButton>(QStringLiteral("periodStep")));
     EXPECT_EQ(window->nav->depth(), 1);
     shots(QStringLiteral("payroll_period_step_refused"));
-    (void)page;
 
     // A payment the server refuses: the period was put back to review behind this page's back.
     PayrollPeriodModel approved = june;
@@ -184,16 +194,19 @@ TEST_F(PayRunLive, StepsRefusedByTheServerShowItsMessage) {
     window.reset();
     show(new PeriodDetailScreen(approved));
     ASSERT_TRUE(waitUntil([&] { return allVisible<QPushButton>(QStringLiteral("recordPay")).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(payrollPeriodsProvider); }));
     db().exec(
         QStringLiteral("UPDATE public.payroll_periods SET status = 'pending_review' WHERE id = '%1'").arg(june.id));
     tap(allVisible<QPushButton>(QStringLiteral("recordPay")).value(0));
     ASSERT_TRUE(await<QWidget>(QStringLiteral("paySheet")));
     tap(visible<QPushButton>(QStringLiteral("pay_cash")));
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi: Chỉ trả lương khi kỳ lương đã được duyệt"); }));
+    // Read again: pending review, nothing to pay, "Duyệt" offered.
     ASSERT_TRUE(waitUntil([&] {
-        const QList<QPushButton *> pays = allVisible<QPushButton>(QStringLiteral("recordPay"));
-        return pays.size() == 2 && pays[0]->isEnabled() && pays[1]->isEnabled();
-    }));
+        return textOf(QStringLiteral("periodSummaryStatus")) == QStringLiteral("Chờ duyệt") &&
+               allVisible<QPushButton>(QStringLiteral("recordPay")).isEmpty();
+    })) << textOf(QStringLiteral("periodSummaryStatus")).toStdString();
+    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodStep"))->text(), "Duyệt");
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.payroll_records WHERE period_id = $1"
                                    " AND payment_status = 'paid'"),
                     {june.id}),
@@ -249,6 +262,7 @@ TEST_F(PayRunLive, GenerationWithoutShiftsSaysSoAndTheDateRangeHoldsItsEnds) {
     EXPECT_TRUE(visible<QPushButton>(QStringLiteral("generateRecords"))->isEnabled());
 
     // A non-draft period without records offers no generation.
+    runSync(repo.updatePeriodStatus(empty.id, QStringLiteral("pending_review")));
     PayrollPeriodModel pending = empty;
     pending.status = QStringLiteral("pending_review");
     window.reset();

@@ -8,6 +8,7 @@
 #include "modules/tinhluong/providers/TinhLuongProviders.h"
 #include "modules/tinhluong/rules/PayrollClock.h"
 #include "modules/tinhluong/screens/GenerationSheet.h"
+#include "modules/tinhluong/screens/TinhLuongScreen.h"
 #include "modules/tinhluong/widgets/DisputeSheet.h"
 #include "support/WidgetProbe.h"
 
@@ -31,6 +32,7 @@ protected:
         app::tinhluong::setPayrollClockForTests(nullptr);
         app::tinhluong::GenerationSheet::closeDelayMs = 1000;
         app::tinhluong::DisputeSheet::confirmationMs = 1200;
+        app::tinhluong::TinhLuongScreen::feedQuietMs() = 400;
         PayrollScreenLive::TearDown();
     }
 

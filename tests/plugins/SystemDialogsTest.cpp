@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTest>
@@ -171,6 +173,77 @@ TEST_F(SystemDialogs, ThePrintDialogAnswersPrintAndCancel) {
         ASSERT_TRUE(waitUntil([&] { return out->has_value(); }));
         EXPECT_EQ(**out, print);
     }
+}
+
+// A system dialog opens over the application's window, modal to it, raised and active: also when the press that
+// asked for it is handled before the window is told it is active, and while a tool tip is the active window; a press
+// on the window under it (the second of a double click) does nothing.
+TEST_F(SystemDialogs, TheDialogsOpenOverTheApplicationsWindow) {
+    QMainWindow main;
+    int pressed = 0;
+    auto *clockIn = new QPushButton(QStringLiteral("VÀO CA"), &main);
+    QObject::connect(clockIn, &QPushButton::clicked, [&pressed] { ++pressed; });
+    main.setCentralWidget(clockIn);
+    main.resize(800, 600);
+    main.show();
+    QWidget other; // another, smaller window of the application
+    other.resize(320, 240);
+    other.show();
+    QLabel tip(QStringLiteral("Vào ca"), nullptr, Qt::ToolTip);
+    ASSERT_TRUE(waitUntil([&] { return main.windowHandle()->isExposed() && other.windowHandle()->isExposed(); }));
+
+    const hostplugins::FileDialogs dialogs = hostplugins::FileDialogs::system();
+    const hostplugins::PrintingPlugin::PrintDialog print = hostplugins::PrintingPlugin::systemPrintDialog();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir() + QStringLiteral("/huy.pdf"));
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+        QWidget *over;
+    } cases[] = {
+        {"no window is active yet", [] { QApplication::setActiveWindow(nullptr); }, &main},
+        {"a tool tip is active",
+         [&] {
+             tip.show();
+             QApplication::setActiveWindow(&tip);
+         },
+         &main},
+        {"another window is active", [&] { QApplication::setActiveWindow(&other); }, &other},
+    };
+    for (const Case &c : cases) {
+        for (const bool file : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (file ? ", the photo picker" : ", the print dialog"));
+            c.before();
+            auto picked = std::make_shared<std::optional<QStringList>>();
+            auto printed = std::make_shared<std::optional<bool>>();
+            QCoro::Task<> waiting =
+                file ? keepAnswer(dialogs.open(QStringLiteral("Chọn ảnh"), folder(), {}, false), picked)
+                     : keepAnswer(print(&printer), printed);
+            QPointer<QDialog> dialog;
+            if (file)
+                dialog = shownDialog<QFileDialog>().data();
+            else
+                dialog = shownDialog<QPrintDialog>().data();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->parentWidget(), c.over);
+            EXPECT_EQ(dialog->windowHandle()->transientParent(), c.over->windowHandle());
+            EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+            EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+            if (c.over == &main) {
+                const QPoint at = clockIn->mapTo(&main, clockIn->rect().center());
+                QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, at);
+                EXPECT_EQ(pressed, 0);
+            }
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return picked->has_value() || printed->has_value(); }));
+            tip.hide();
+        }
+    }
+    // Without the dialog the press acts.
+    QApplication::setActiveWindow(&main);
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, clockIn->mapTo(&main, clockIn->rect().center()));
+    EXPECT_EQ(pressed, 1);
 }
 
 // The clock-in photo on a computer without a camera: the picked file, or nothing at once when cancelled (the

@@ -76,7 +76,9 @@ protected:
 };
 
 TEST_F(SettingsScreens, SettingsPageWithAndWithoutAStore) {
+    // The shop name's read never answers: the card's title is the session's store name meanwhile.
     server.onRequest = [](const testsupport::Recorded &) { return testsupport::Reply{.hold = true}; };
+    const auto current = testsupport::FixedStoreSource::install(kStoreA);
     env.container().notifier(sessionProvider).setSession(owner(true));
     testsupport::NavigatorWindow window({420, 1400});
     window.nav->addRoute(QStringLiteral("/home"), [](const auto &) { return new settings::SettingsScreen; });
@@ -102,12 +104,14 @@ TEST_F(SettingsScreens, SettingsPageWithAndWithoutAStore) {
     window.resize(900, 1200);
     testsupport::saveScreenshot(&window, QStringLiteral("settings_wide"));
 
+    current->values.clear();
     env.container().notifier(sessionProvider).setSession(owner(false));
     ASSERT_TRUE(
         waitUntil([&] { return testsupport::shownChild<QFrame>(screen, QStringLiteral("noStoreCard")) != nullptr; }));
     EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopTitle"))->text(), QStringLiteral("Velico"));
     window.resize(420, 1400);
     testsupport::saveScreenshot(&window, QStringLiteral("settings_no_store"));
+    platform::backend::setStoreIdSource(nullptr);
 }
 
 TEST_F(SettingsScreens, BadgeAndTexts) {
@@ -314,7 +318,7 @@ TEST_F(SettingsScreens, LogViewerTheNewestFetchWinsAndEachRequestNamesItsStore) 
     window.resize(900, 860);
     ASSERT_TRUE(waitUntil([&] { return screen->list()->builtCount() == 1; }));
     platform::ui::Snack::hide(screen);
-    testsupport::saveScreenshot(&window, QStringLiteral("log_viewer_wide"));
+    testsupport::saveSettledScreenshot(&window, QStringLiteral("log_viewer_wide"));
 
     // Another store: the old entries and choices go.
     testsupport::enterStore(

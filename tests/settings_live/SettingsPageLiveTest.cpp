@@ -4,8 +4,10 @@
 
 #include "core/providers/PinEnabledProvider.h"
 #include "core/providers/RecoveryEmailProvider.h"
+#include "core/providers/SharedCells.h"
 #include "core/providers/SessionProvider.h"
 #include "core/services/UserAuthService.h"
+#include "main/shell/StoreConfigWatch.h"
 #include "modules/settings/screens/SettingsScreen.h"
 #include "modules/settings/security/SecuritySection.h"
 #include "platform/facades/Prefs.h"
@@ -197,6 +199,42 @@ TEST_F(SettingsPageLive, RecoveryEmailTrimmedCheckedAndCleared) {
     enter(QString());
     ASSERT_TRUE(waitUntil([&] { return setting(QStringLiteral("recovery_email")).isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("✅ Đã xóa email khôi phục"); }));
+}
+
+// The shop card shows a name saved here at once, though the session still holds the store's old name, and a name
+// saved on another device of the store through the store's settings feed.
+TEST_F(SettingsPageLive, AShopNameSavedHereOrOnAnotherDeviceShowsOnTheCard) {
+    open(w.alice, QStringLiteral("+84970000001"), QStringLiteral("owner"), true);
+    const auto title = [&] {
+        auto *label = testsupport::shownChild<QLabel>(screen, QStringLiteral("shopTitle"));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    ASSERT_TRUE(waitUntil([&] { return env.loaded(app::shopNameProvider); }));
+    EXPECT_EQ(title(), QStringLiteral("Quán Cài Đặt"));
+
+    testsupport::shownChild<QPushButton>(screen, QStringLiteral("editShopButton"))->click();
+    app::settings::EditShopSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<app::settings::EditShopSheet *>()) != nullptr; }));
+    sheet->nameField()->setText(QStringLiteral("Cà phê & Bánh \"Mới\" %1"));
+    sheet->_save();
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("✅ Đã lưu tên quán"); }));
+    EXPECT_TRUE(waitUntil([&] { return title() == QStringLiteral("Cà phê & Bánh \"Mới\" %1"); }))
+        << title().toStdString();
+    EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopBadge"))->text(), QStringLiteral("C"));
+
+    // The owner's other device renames the shop; this one follows the store's settings as the shell does.
+    app::StoreConfigWatch watch;
+    watch.start();
+    ASSERT_TRUE(waitUntil([&] { return watch.isReady(); }));
+    const auto phone = testsupport::memberClient(w.alice, store);
+    const Json row = {{"store_id", store.toStdString()}, {"key", "shop_name"}, {"value", "Quán <b>Tối</b> 🌙"}};
+    testsupport::runSync(phone->from(QStringLiteral("app_settings"))
+                             .upsert(row, {.onConflict = QStringLiteral("store_id,key")})
+                             .execute());
+    EXPECT_TRUE(waitUntil([&] { return title() == QStringLiteral("Quán <b>Tối</b> 🌙"); })) << title().toStdString();
+    EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopBadge"))->text(), QStringLiteral("Q"));
+    EXPECT_EQ(testsupport::shownChild<QLabel>(screen, QStringLiteral("shopTitle"))->textFormat(), Qt::PlainText);
+    testsupport::saveScreenshot(&window, QStringLiteral("settings_shop_name_followed"));
 }
 
 TEST_F(SettingsPageLive, ShopNameSavedThenLogout) {

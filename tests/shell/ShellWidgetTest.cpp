@@ -7,6 +7,8 @@
 #include "main/shell/SlotPickerSheet.h"
 #include "main/shell/StoreConfigWatch.h"
 #include "core/providers/PermsVersionProvider.h"
+#include "core/providers/PinEnabledProvider.h"
+#include "core/providers/RecoveryEmailProvider.h"
 #include "core/providers/SharedCells.h"
 #include "modules/bill_printer/providers/PrinterSettingsProvider.h"
 #include "platform/backend/RealtimeChannel.h"
@@ -358,6 +360,28 @@ TEST_F(Shell, StoreChangesReadAgainOnlyWhatChanged) {
                                      ++moduleReads;
                                      co_return QList<ModuleConfig>{};
                                  }));
+    // The settings the settings page shows, counted as they are read.
+    static int shopReads = 0, pinReads = 0, emailReads = 0;
+    shopReads = pinReads = emailReads = 0;
+    using platform::state::FutureProvider;
+    using platform::state::Ref;
+    container().overrideWith(shopNameProvider, FutureProvider<QString>([](Ref) -> QCoro::Task<QString> {
+                                 ++shopReads;
+                                 co_return QStringLiteral("Quán");
+                             }));
+    container().overrideWith(pinEnabledProvider, FutureProvider<bool>([](Ref) -> QCoro::Task<bool> {
+                                 ++pinReads;
+                                 co_return false;
+                             }));
+    container().overrideWith(recoveryEmailProvider,
+                             FutureProvider<std::optional<QString>>([](Ref) -> QCoro::Task<std::optional<QString>> {
+                                 ++emailReads;
+                                 co_return std::nullopt;
+                             }));
+    QObject shown; // a page showing them
+    container().watch(&shown, shopNameProvider, [](const auto &) {});
+    container().watch(&shown, pinEnabledProvider, [](const auto &) {});
+    container().watch(&shown, recoveryEmailProvider, [](const auto &) {});
     const SessionData s = shelltest::member(QStringLiteral("waiter"));
     signIn(s);
     StoreConfigWatch watch;
@@ -391,4 +415,17 @@ TEST_F(Shell, StoreChangesReadAgainOnlyWhatChanged) {
         EXPECT_EQ(moduleReads, reads + 1) << i;
     }
     EXPECT_EQ(container().read(permsVersionProvider), version + 2);
+
+    // A shop name, PIN switch or recovery e-mail saved on another device: that one setting is read again.
+    const struct {
+        const char *key;
+        int *reads;
+    } settings[] = {{"shop_name", &shopReads}, {"pin_enabled", &pinReads}, {"recovery_email", &emailReads}};
+    for (const auto &setting : settings) {
+        const int before = *setting.reads, all = shopReads + pinReads + emailReads;
+        change("app_settings", {{"store_id", store}, {"key", setting.key}, {"value", "x"}});
+        ASSERT_TRUE(waitUntil([&] { return *setting.reads == before + 1; })) << setting.key;
+        EXPECT_EQ(shopReads + pinReads + emailReads, all + 1) << setting.key; // the other two are not read
+    }
+    EXPECT_EQ(moduleReads, reads + 1);
 }

@@ -161,6 +161,20 @@ engine::MethodTable shareTable(FakePlugins &s) {
     return t;
 }
 
+// An answer that never comes (a completer nobody completes).
+QCoro::Task<> never() {
+    platform::Completer<bool> nobody;
+    co_await nobody.future();
+}
+
+QCoro::Task<Json> pickImage(Json a) {
+    auto &s = FakePlugins::state();
+    if (str(a, "source") == QLatin1String("camera") && !s.cameraAvailable)
+        throw ChannelError(QStringLiteral("camera_unavailable"), QStringLiteral("Thiết bị này không có máy ảnh"));
+    if (s.pickHangs) co_await never();
+    co_return orNull(s.nextImage);
+}
+
 engine::MethodTable fileSelectorTable(FakePlugins &s) {
     engine::MethodTable t;
     t.onSync(QStringLiteral("openFile"), [&s](const Json &) { return orNull(s.nextOpenFile); })
@@ -172,11 +186,7 @@ engine::MethodTable fileSelectorTable(FakePlugins &s) {
                 })
         .onSync(QStringLiteral("getSaveLocation"), [&s](const Json &) { return orNull(s.nextSaveLocation); })
         .onSync(QStringLiteral("getDirectoryPath"), [&s](const Json &) { return orNull(s.nextDirectory); })
-        .onSync(QStringLiteral("pickImage"), [&s](const Json &a) {
-            if (str(a, "source") == QLatin1String("camera") && !s.cameraAvailable)
-                throw ChannelError(QStringLiteral("camera_unavailable"), QStringLiteral("Thiết bị này không có máy ảnh"));
-            return orNull(s.nextImage);
-        });
+        .on(QStringLiteral("pickImage"), &pickImage);
     return t;
 }
 
@@ -198,12 +208,6 @@ engine::MethodTable audioTable(FakePlugins &s) {
             return Json(true);
         });
     return t;
-}
-
-// An answer that never comes (a completer nobody completes).
-QCoro::Task<> never() {
-    platform::Completer<bool> nobody;
-    co_await nobody.future();
 }
 
 QCoro::Task<Json> checkPermission(Json) {

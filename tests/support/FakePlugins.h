@@ -70,6 +70,7 @@ public:
     std::optional<QString> nextDirectory;
     std::optional<QString> nextImage;
     bool cameraAvailable = true;
+    bool pickHangs = false; // a photo pick never answers (its picker stays open)
 
     // velico/audio
     struct Played {

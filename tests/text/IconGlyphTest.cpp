@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 using namespace app;
@@ -159,5 +160,33 @@ TEST(IconGlyphs, TheRoleCardDrawsItsPicturesWithTheEmojiFont) {
         for (QLabel *label : tile->findChildren<QLabel *>())
             if (label->text() == m.glyph) drawn = QFontInfo(label->font()).family() == family;
         EXPECT_TRUE(drawn) << m.key.toStdString();
+    }
+}
+
+// A line icon's white mark (the check of "check_circle", the "!" of "error") shows on an icon drawn in white too: cut
+// out of its shape, so the surface behind it (a green notice) shows through; on a dark icon the mark stays white.
+TEST(IconGlyphs, AWhiteMarkShowsOnAnIconAsLightAsWhite) {
+    struct Case {
+        const char *name;
+        QPointF mark;  // on the mark, in the 24-unit grid
+        QPointF shape; // on the shape, off the mark
+    } cases[] = {
+        {"check_circle", {10.5, 15.3}, {12, 4}}, {"error", {12, 10}, {12, 4}}, {"warning", {12, 12}, {12, 19.5}},
+        {"location", {12, 9.5}, {12, 4}},        {"shield", {10.9, 14.6}, {12, 4}},
+    };
+    const QColor behind(0x2E, 0x7D, 0x32);
+    for (const Case &c : cases) {
+        for (const QColor &tone : {QColor(Qt::white), QColor(0x1B, 0x2A, 0x4A)}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + tone.name().toStdString());
+            QImage image(48, 48, QImage::Format_ARGB32);
+            image.fill(behind);
+            {
+                QPainter p(&image);
+                p.drawPixmap(0, 0, AppIcons::pixmap(QString::fromLatin1(c.name), tone, 48));
+            }
+            const auto at = [&image](QPointF point) { return image.pixelColor((point * 2).toPoint()); };
+            EXPECT_EQ(at(c.shape), tone);
+            EXPECT_EQ(at(c.mark), tone == Qt::white ? behind : QColor(Qt::white));
+        }
     }
 }

@@ -118,6 +118,26 @@ TEST_F(TimeClockFixture, ACancelledPickerWritesAndShowsNothing) {
     EXPECT_EQ(fake->count(QStringLiteral("getCurrentPosition")), 0);
 }
 
+// While the photo picker is open the disc is busy: more presses on it start no second clock-in, no second picker.
+TEST_F(TimeClockFixture, PressesWhileThePickerIsOpenStartNothing) {
+    fake->cameraAvailable = false;
+    fake->pickHangs = true;
+    app::chamcong::ClockActions::photoWaitMs = 600000; // the person has not answered yet
+    signInMember();
+    auto *screen = open();
+    clockOf(screen);
+    tap(screen);
+    ASSERT_TRUE(waitUntil([&] { return fake->count(QStringLiteral("pickImage")) == 2; })); // the camera, the file
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_TRUE(screen->clockButton()->disc()->isBusy());
+    tap(screen);
+    tap(screen);
+    QApplication::processEvents();
+    EXPECT_EQ(fake->count(QStringLiteral("pickImage")), 2);
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_EQ(fake->count(QStringLiteral("getCurrentPosition")), 0);
+}
+
 // No position: the source gives up, or a question (the permission, the position) never gets an answer.
 class ClockInWithoutPosition : public TimeClockFixture, public ::testing::WithParamInterface<std::string> {};
 

@@ -1,6 +1,10 @@
 #include "core/theme/AppIcons.h"
 
+#include "core/theme/ColorContrast.h"
+
 #include <QHash>
+#include <QImage>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -327,20 +331,64 @@ const QHash<QString, QString> &shapes() {
 
 bool AppIcons::has(const QString &name) { return shapes().contains(name); }
 
+namespace {
+
+QByteArray svgOf(const QString &body) {
+    return (QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)") + body +
+            QStringLiteral("</svg>"))
+        .toUtf8();
+}
+
+QString inColor(QString shape, const QColor &color) {
+    return shape.replace(QStringLiteral("\"C\""), QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
+}
+
+// A white mark inside a shape (the check of check_circle, the "!" of error) does not show on a shape as light as
+// white: there it is cut out of the shape, so the surface behind shows through it. Each element is drawn in turn,
+// its white parts cleared from what is drawn so far, its other parts painted.
+void paintCutOut(QPainter &p, const QString &body, const QColor &color, int size) {
+    static const QRegularExpression element(QStringLiteral("<[^>]+/>"));
+    const QString white = QStringLiteral("\"#FFFFFF\"");
+    const QString none = QStringLiteral("\"none\"");
+    for (auto it = element.globalMatch(body); it.hasNext();) {
+        const QString shape = it.next().captured(0);
+        if (shape.contains(white)) {
+            QString cut = shape;
+            cut.replace(QStringLiteral("\"C\""), none).replace(white, QStringLiteral("\"#000000\""));
+            QSvgRenderer hole(svgOf(cut));
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            hole.render(&p, QRectF(0, 0, size, size));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        QString painted = shape;
+        painted.replace(white, none);
+        QSvgRenderer renderer(svgOf(inColor(painted, color)));
+        renderer.render(&p, QRectF(0, 0, size, size));
+    }
+}
+
+} // namespace
+
 QPixmap AppIcons::pixmap(const QString &name, const QColor &color, int size, qreal dpr) {
     QPixmap pm(QSize(size, size) * dpr);
     pm.fill(Qt::transparent);
     pm.setDevicePixelRatio(dpr);
     const QString body = shapes().value(name);
     if (body.isEmpty()) return pm;
-    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)") + body +
-                  QStringLiteral("</svg>");
-    svg.replace(QStringLiteral("\"C\""), QLatin1Char('"') + color.name(QColor::HexRgb) + QLatin1Char('"'));
-    QSvgRenderer renderer(svg.toUtf8());
+    QImage image(QSize(size, size) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (body.contains(QStringLiteral("#FFFFFF")) && contrastRatio(color, Qt::white) < kIconContrast)
+            paintCutOut(p, body, color, size);
+        else
+            QSvgRenderer(svgOf(inColor(body, color))).render(&p, QRectF(0, 0, size, size));
+    }
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
     if (color.alpha() < 255) p.setOpacity(color.alphaF());
-    renderer.render(&p, QRectF(0, 0, size, size));
+    p.drawImage(QRectF(0, 0, size, size), image);
     return pm;
 }
 

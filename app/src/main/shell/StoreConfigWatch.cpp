@@ -2,6 +2,8 @@
 
 #include "core/permissions/UserActionPerms.h"
 #include "core/providers/PermsVersionProvider.h"
+#include "core/providers/PinEnabledProvider.h"
+#include "core/providers/RecoveryEmailProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/providers/SharedCells.h"
 #include "core/repositories/ModuleRepository.h"
@@ -85,6 +87,19 @@ void StoreConfigWatch::handleChange(const platform::backend::PostgresChange &cha
     if (name.startsWith(QLatin1String("perm_"))) {
         qInfo().noquote() << "[StoreConfigWatch] permissions changed: " + name;
         rolesChanged();
+        return;
+    }
+    // Settings the settings page shows: read again (the value itself is not taken from the change).
+    if (name == QLatin1String("shop_name")) {
+        container.invalidate(shopNameProvider);
+        return;
+    }
+    if (name == QLatin1String("pin_enabled")) {
+        container.invalidate(pinEnabledProvider);
+        return;
+    }
+    if (name == QLatin1String("recovery_email")) {
+        container.invalidate(recoveryEmailProvider);
         return;
     }
     if (name != QLatin1String(ModuleRepository::kSettingsKey)) return;

@@ -3,7 +3,8 @@
 // what the owner changes on another device reaches this one without a restart:
 //   - a row of `store_roles`, or a role's "perm_<role>" setting: permsVersionProvider is bumped (the store roles,
 //     tab access and module permissions read again) and the action rights are read again;
-//   - the "module_config_v2" setting with a value not seen before: the module lists are read again.
+//   - the "module_config_v2" setting with a value not seen before: the module lists are read again;
+//   - the "shop_name", "pin_enabled" and "recovery_email" settings: their cells are read again.
 // Owners are watched too (another device may switch a module on). Without a store it watches nothing.
 #include <QObject>
 #include <QString>

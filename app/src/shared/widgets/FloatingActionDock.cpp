@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QScrollArea>
+#include <QSize>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -55,10 +56,17 @@ void FloatingActionDock::setBottomInset(int px) {
     update();
 }
 
-int FloatingActionDock::roomOf(const QScrollArea *list) const {
+namespace {
+// The room one dock asks of a content: its lane (width) and the room under it (height).
+QSize roomAsked(const QScrollArea *list, const FloatingActionDock *dock) {
     const QWidget *content = list ? list->widget() : nullptr;
-    return content ? content->property(kRoomsProperty).toMap().value(keyOf(this)).toInt() : 0;
+    return content ? content->property(kRoomsProperty).toMap().value(keyOf(dock)).toSize() : QSize();
 }
+} // namespace
+
+int FloatingActionDock::roomOf(const QScrollArea *list) const { return qMax(0, roomAsked(list, this).height()); }
+
+int FloatingActionDock::laneOf(const QScrollArea *list) const { return qMax(0, roomAsked(list, this).width()); }
 
 bool FloatingActionDock::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
@@ -102,11 +110,17 @@ void FloatingActionDock::update() {
         if (area.right() < button.left() || area.left() > button.right() || area.bottom() < button.top() ||
             area.top() > button.bottom())
             continue;
-        giveRoom(list, area.bottom() - button.top() + 1 + kGap);
+        // The lane's share is taken of the list's own width, which a scroll bar coming or going leaves as it is;
+        // the lane ends the rows at the same place whether the bar shows or not.
+        const int lane = area.right() - button.left() + 1 + kGap;
+        if (lane * 100 <= list->width() * kLanePercent)
+            giveRoom(list, 0, lane);
+        else
+            giveRoom(list, area.bottom() - button.top() + 1 + kGap, 0);
         roomed << list;
     }
     for (const QPointer<QScrollArea> &list : std::as_const(m_roomed))
-        if (list && !roomed.contains(list)) giveRoom(list, 0);
+        if (list && !roomed.contains(list)) giveRoom(list, 0, 0);
     m_roomed = roomed;
 }
 
@@ -117,21 +131,26 @@ void FloatingActionDock::place() {
     m_button->raise();
 }
 
-// The content's bottom margin is its own plus the largest room any dock asks for (a page may hold two buttons).
-void FloatingActionDock::giveRoom(QScrollArea *list, int room) {
+// The content's right and bottom margins are its own plus the largest lane and room any dock asks for (a page may
+// hold two buttons).
+void FloatingActionDock::giveRoom(QScrollArea *list, int room, int lane) {
     QWidget *content = list->widget();
     if (!content) return;
     if (!content->property(kBaseProperty).isValid())
         content->setProperty(kBaseProperty, QVariant::fromValue(content->contentsMargins()));
     QVariantMap rooms = content->property(kRoomsProperty).toMap();
-    if (room > 0)
-        rooms.insert(keyOf(this), room);
+    if (room > 0 || lane > 0)
+        rooms.insert(keyOf(this), QSize(lane, room));
     else
         rooms.remove(keyOf(this));
     content->setProperty(kRoomsProperty, rooms);
-    int most = 0;
-    for (const QVariant &r : std::as_const(rooms)) most = std::max(most, r.toInt());
+    int widest = 0, most = 0;
+    for (const QVariant &r : std::as_const(rooms)) {
+        widest = std::max(widest, r.toSize().width());
+        most = std::max(most, r.toSize().height());
+    }
     QMargins margins = content->property(kBaseProperty).value<QMargins>();
+    margins.setRight(margins.right() + widest);
     margins.setBottom(margins.bottom() + most);
     if (content->contentsMargins() != margins) content->setContentsMargins(margins);
 }

@@ -29,7 +29,7 @@ LazyCardList::LazyCardList(LazyEntry entry, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(clearScrollAreaStyle());
-    m_column->setContentsMargins(16, 12, 16, 80);
+    m_column->setContentsMargins(16, 12, 16, kEndRoom);
     m_column->setSpacing(10);
     m_column->addStretch(1);
     setWidget(m_page);
@@ -132,7 +132,8 @@ void LazyCardList::buildAhead() {
     const int reach = verticalScrollBar()->value() + 2 * std::max(viewport()->height(), 200);
     // A row's height at the page's width (a card with a wrapped name is as tall as its lines there, not as its
     // size hint, which wraps for a narrower width).
-    const QMargins margins = m_column->contentsMargins();
+    // The page's own margins hold the room lent to it (a floating button's lane).
+    const QMargins margins = m_column->contentsMargins() + m_page->contentsMargins();
     const int width = viewport()->width() - margins.left() - margins.right();
     const auto heightOf = [width](const QWidget *row) {
         return row->hasHeightForWidth() && width > 0 ? row->heightForWidth(width) : row->sizeHint().height();

@@ -33,6 +33,10 @@ public:
     // Puts the data of `index` into the card of its key; false (or no update): the card is built again.
     using Update = std::function<bool(QWidget *card, int index)>;
 
+    // The room under the last element unless set otherwise: the last card scrolls clear of what floats over the
+    // list's bottom (the shell's centre button).
+    static constexpr int kEndRoom = 80;
+
     explicit LazyCardList(LazyEntry entry = {}, QWidget *parent = nullptr);
 
     // The items by their keys (unique), in order.

@@ -41,9 +41,17 @@ QFont pixelFont(const QFont &base, int px, QFont::Weight weight) {
     return f;
 }
 
+void holdInk(QLabel *label) {
+    QMargins margins = label->contentsMargins();
+    if (margins.bottom() >= 1) return;
+    margins.setBottom(1);
+    label->setContentsMargins(margins);
+}
+
 namespace {
 QLabel *styled(QLabel *label, int px, QFont::Weight weight, const QString &cssColor) {
     label->setFont(pixelFont(label->font(), px, weight));
+    holdInk(label);
     if (!cssColor.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor));
     return label;
 }

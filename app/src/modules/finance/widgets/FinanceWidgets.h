@@ -24,6 +24,10 @@ QFont pixelFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
 QLabel *styledLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent);
 // The same for a name in a row: whole, a long one goes on over more lines.
 QLabel *nameLabel(const QString &text, int px, QFont::Weight weight, const QString &cssColor, QWidget *parent);
+// The label's box holds the ink of its letters at any screen scale: at a fractional one (125 %) the rounding to
+// device pixels puts a descender (the "g" of "Tổng thu") a pixel below the font's line, where the box would cut it.
+// The two above make their labels so.
+void holdInk(QLabel *label);
 
 // How a choice pill looks selected and not selected.
 struct PillLook {

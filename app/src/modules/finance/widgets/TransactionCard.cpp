@@ -127,6 +127,7 @@ TransactionCard::TransactionCard(FinanceRecordModel record, std::function<void()
     m_time = new QLabel(m_face);
     m_time->setObjectName(QStringLiteral("cardTime"));
     m_time->setFont(pixelFont(m_time->font(), 11));
+    holdInk(m_time);
     setTextColor(m_time, AppColors::color(AppColors::mutedGrey));
     m_sub->addWidget(m_time);
     m_sub->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "core/providers/AppProviders.h"
 #include "core/providers/CurrentStoreProvider.h"
+#include "core/providers/SharedCells.h"
 
 namespace app {
 
@@ -64,5 +65,13 @@ const FutureProvider<QList<SupplierModel>> suppliersProvider(
         return loadSuppliers(ref.read(khoRepositoryProvider));
     },
     {.name = "suppliersProvider", .autoDispose = true});
+
+void stockChangedHere() {
+    ProviderContainer &c = ProviderContainer::instance();
+    c.invalidate(allStockProvider); // the summary watches it and reads again too
+    c.invalidate(lowStockKhoProvider);
+    c.invalidate(outOfStockProvider);
+    c.invalidate(allProductsProvider);
+}
 
 } // namespace app

@@ -5,7 +5,7 @@
 //
 //   c.watch(this, allStockProvider, [this](const AsyncValue<QList<StockItem>> &v) { … });
 //   auto repo = c.read(khoRepositoryProvider);                          // writes
-//   c.invalidate(purchaseOrdersProvider); c.invalidate(khoStatsProvider);   // after a note is saved
+//   stockChangedHere();                                              // after a write that moved stock
 //   c.watch(this, productMovementsProvider(item.id), …);               // one product's history
 #include "modules/kho/repository/KhoRepository.h"
 #include "platform/state/State.h"
@@ -32,5 +32,10 @@ extern const platform::state::StreamProvider<QList<StockMovementModel>> recentMo
 extern const platform::state::StreamProvider<QList<PurchaseOrderModel>> purchaseOrdersProvider;
 // The store's suppliers (Z→A) for the pickers and the supplier list; dropped when nobody watches it.
 extern const platform::state::FutureProvider<QList<SupplierModel>> suppliersProvider;
+
+// After this device changed stock (a quick receipt, an adjustment, a goods-received note or its cancellation):
+// the stock lists, the summary and the sales screens' products read again at once rather than at their next
+// poll. Other devices follow at their own poll.
+void stockChangedHere();
 
 } // namespace app

@@ -178,6 +178,7 @@ void AdjustStockDialog::settle(const StockWrite<StockAdjustment> &answer) {
     m_movementId.settle(answer.outcome);
     m_busy = false;
     render();
+    stockChangedHere(); // the stock moved, by this change or the one the id holds
     if (answer.succeeded()) {
         platform::ui::closeSheet(this);
         return;
@@ -190,11 +191,9 @@ void AdjustStockDialog::settle(const StockWrite<StockAdjustment> &answer) {
                  quantityText(std::abs(delta)) + QLatin1Char(' ') + m_item.unit + QStringLiteral(" (") +
                  kho::reasonLabel(answer.stored->reason) + QLatin1Char(')');
     }
-    widgets::showSaveNotice(m_notice, rows::storedEarlierText(QStringLiteral("Điều chỉnh"), values) +
-                                          QStringLiteral(" Tồn kho đã cập nhật; xác nhận lần nữa sẽ ghi một điều chỉnh mới."));
-    ProviderContainer &c = ProviderContainer::instance();
-    c.invalidate(allStockProvider);
-    c.invalidate(khoStatsProvider);
+    widgets::showSaveNotice(m_notice,
+                            rows::storedEarlierText(QStringLiteral("Điều chỉnh"), values) +
+                                QStringLiteral(" Tồn kho đã cập nhật; xác nhận lần nữa sẽ ghi một điều chỉnh mới."));
 }
 
 void AdjustStockDialog::fail(std::exception_ptr error) {

@@ -478,9 +478,8 @@ void PhieuNhapHangScreen::submit() {
 }
 
 void PhieuNhapHangScreen::settle(const PurchaseOrderReceipt &receipt, int lines) {
-    ProviderContainer &c = ProviderContainer::instance();
-    c.invalidate(purchaseOrdersProvider);
-    c.invalidate(khoStatsProvider);
+    ProviderContainer::instance().invalidate(purchaseOrdersProvider);
+    stockChangedHere(); // the note's lines went into stock (now, or when the id's note landed)
     m_noteId.settle(receipt.outcome);
     setSaving(false);
     if (receipt.outcome == rows::SaveOutcome::StoredDifferent) {

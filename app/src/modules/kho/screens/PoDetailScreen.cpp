@@ -105,6 +105,7 @@ QCoro::Task<> runCancel(QPointer<PoDetailScreen> page) {
     const std::shared_ptr<KhoRepository> repo = ProviderContainer::instance().read(khoRepositoryProvider);
     try {
         co_await repo->cancelPurchaseOrder(po.id, reason);
+        stockChangedHere(); // the lines' stock went back
         if (!page) co_return;
         page->markCancelled();
         const QPointer<QWidget> host = page->parentWidget();

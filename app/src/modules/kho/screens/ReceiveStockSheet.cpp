@@ -318,6 +318,7 @@ QCoro::Task<> ReceiveStockSheet::receive(QPointer<ReceiveStockSheet> sheet, Quic
 void ReceiveStockSheet::settle(const StockWrite<QuickReceipt> &answer, const QString &doneText) {
     m_movementId.settle(answer.outcome);
     setBusy(false);
+    stockChangedHere(); // the stock moved, by this receipt or the one the id holds
     if (answer.succeeded()) {
         const QPointer<QWidget> host = window();
         platform::ui::closeSheet(this, std::any(true));
@@ -338,9 +339,6 @@ void ReceiveStockSheet::settle(const StockWrite<QuickReceipt> &answer, const QSt
                              QLatin1Char(' ') + m_item.unit);
     }
     widgets::showSaveNotice(m_notice, text);
-    ProviderContainer &c = ProviderContainer::instance();
-    c.invalidate(allStockProvider);
-    c.invalidate(khoStatsProvider);
 }
 
 void ReceiveStockSheet::fail(std::exception_ptr error) {

@@ -1,6 +1,7 @@
 #include "modules/kho_chuyen_nghiep/screens/ProductionOrderScreen.h"
 
 #include "core/theme/AppIcons.h"
+#include "modules/kho/providers/KhoProviders.h"
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "modules/kho_chuyen_nghiep/providers/KhoProProviders.h"
 #include "modules/kho_chuyen_nghiep/rules/KhoProClock.h"
@@ -251,7 +252,10 @@ QCoro::Task<> ProductionOrderScreen::runUpdate(QPointer<ProductionOrderScreen> s
                 const bool yes = co_await askShortage(self, warnings);
                 go = yes && self;
             }
-            if (go) co_await repo->completeProductionOrder(order, *recipe);
+            if (go) {
+                co_await repo->completeProductionOrder(order, *recipe);
+                stockChangedHere(); // ingredients out, the product in
+            }
             wrote = go;
         }
     } catch (...) {

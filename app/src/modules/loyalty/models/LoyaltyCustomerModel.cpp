@@ -12,6 +12,8 @@ LoyaltyCustomerModel LoyaltyCustomerModel::fromMap(const Json &row) {
     c.id = r.requiredText("id");
     c.name = r.requiredText("name");
     c.phone = r.optionalText("phone");
+    c.email = r.optionalText("email");
+    c.note = r.optionalText("note");
     c.loyaltyPts = r.number("loyalty_pts");
     c.totalSpent = r.number("total_spent");
     c.visitCount = r.wholeNumber("visit_count");

@@ -14,6 +14,8 @@ struct LoyaltyCustomerModel {
     QString id;
     QString name;
     std::optional<QString> phone;
+    std::optional<QString> email;
+    std::optional<QString> note;
     double loyaltyPts = 0;
     double totalSpent = 0;
     int visitCount = 0; // a real in the row is truncated

@@ -87,8 +87,14 @@ QCoro::Task<> hideCustomer(QPointer<EditCustomerSheet> sheet, LoyaltyCustomerMod
 
 void openAddCustomer(QWidget *context) { openSheet(context, new AddCustomerSheet); }
 
+// The row as the live list holds it now (a detail sheet keeps the one it was opened with).
 void openEditCustomerSheet(QWidget *context, const LoyaltyCustomerModel &customer) {
-    openSheet(context, new EditCustomerSheet(customer));
+    LoyaltyCustomerModel current = customer;
+    const auto list = ProviderContainer::instance().read(_allCustomersProvider);
+    if (const QList<LoyaltyCustomerModel> *rows = list.valueOrNull())
+        for (const LoyaltyCustomerModel &row : *rows)
+            if (row.id == customer.id) current = row;
+    openSheet(context, new EditCustomerSheet(current));
 }
 
 // ---- add
@@ -129,7 +135,7 @@ QCoro::Task<> AddCustomerSheet::runSave(QPointer<AddCustomerSheet> self, Json va
     const std::shared_ptr<CoreCustomerRepository> repo = ProviderContainer::instance().read(customerRepositoryProvider);
     const QPointer<QWidget> target(self.data());
     if (const std::optional<QString> storedId = self->m_storedId) {
-        // An empty e-mail or note leaves the stored one, as the edit sheet does.
+        // An empty e-mail or note leaves the stored one: this sheet never showed it.
         if (values["email"].is_null()) values.erase("email");
         if (values["note"].is_null()) values.erase("note");
         QCoro::Task<> write = repo->update(*storedId, std::move(values));
@@ -168,6 +174,8 @@ EditCustomerSheet::EditCustomerSheet(LoyaltyCustomerModel customer, QWidget *par
     m_fields = addFields(this, col);
     m_fields.name->setText(m_customer.name);
     m_fields.phone->setText(m_customer.phone.value_or(QString()));
+    m_fields.email->setText(m_customer.email.value_or(QString()));
+    m_fields.note->setText(m_customer.note.value_or(QString()));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     m_delete = new QPushButton(AppIcons::icon(QStringLiteral("person_remove"), AppColors::color(AppColors::red), 18),
@@ -197,8 +205,13 @@ void EditCustomerSheet::save() {
     Json changes = Json::object();
     changes["name"] = rows::text(m_fields.name->text().trimmed());
     changes["phone"] = rows::textOrNull(noneWhenEmpty(m_fields.phone->text().trimmed()));
-    if (const auto email = noneWhenEmpty(m_fields.email->text().trimmed())) changes["email"] = rows::text(*email);
-    if (const auto note = noneWhenEmpty(m_fields.note->text().trimmed())) changes["note"] = rows::text(*note);
+    // The e-mail and the note as the sheet showed them stay as stored (another device may have changed them since).
+    const auto changed = [&changes](const char *column, const Field *field, const std::optional<QString> &shown) {
+        const std::optional<QString> now = noneWhenEmpty(field->text().trimmed());
+        if (now != noneWhenEmpty(shown.value_or(QString()).trimmed())) changes[column] = rows::textOrNull(now);
+    };
+    changed("email", m_fields.email, m_customer.email);
+    changed("note", m_fields.note, m_customer.note);
     updateCustomer(QPointer<EditCustomerSheet>(this), m_customer.id, std::move(changes));
 }
 

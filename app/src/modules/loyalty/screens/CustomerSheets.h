@@ -2,9 +2,11 @@
 // The add and edit sheets of a customer record (`customers` through CoreCustomerRepository).
 //
 // Add: name (required, trimmed), phone, e-mail and note (blank ones stored as none); a failure shows "Lỗi: …" and
-// keeps what was typed. Edit: name and phone start from the customer, e-mail and note empty (a blank one leaves
-// the stored value alone, a blank phone removes it); "✅ Đã cập nhật thông tin khách" after a save. "Xoá" hides the
-// customer after a confirmation and closes the edit sheet; a hide that fails shows "Lỗi: …" and keeps the sheet.
+// keeps what was typed. Edit: the four fields start from the customer's row as the store's live list last gave it;
+// name and phone are written, a blank phone removes it; the e-mail and the note are written only when changed from
+// what the sheet showed (emptied: removed), so a stored note is never overwritten unseen nor left when cleared;
+// "✅ Đã cập nhật thông tin khách" after a save. "Xoá" hides the customer after a confirmation and closes the edit
+// sheet; a hide that fails shows "Lỗi: …" and keeps the sheet.
 #include "core/repositories/KeptSave.h"
 #include "modules/loyalty/models/LoyaltyCustomerModel.h"
 

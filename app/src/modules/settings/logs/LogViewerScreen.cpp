@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace app::logs {
@@ -155,12 +154,13 @@ LogViewerScreen::LogViewerScreen(QWidget *parent) : QWidget(parent) {
     barRow->addWidget(wipe);
     root->addWidget(bar);
 
-    auto *body = new QWidget(this);
-    auto *bv = new QVBoxLayout(body);
-    bv->setContentsMargins(12, 12, 12, 0);
-    bv->setSpacing(10);
+    // One list under the title: the filter card scrolls above the entries, so the entries take the page's height
+    // in a short window too; the hint or the ring fills the view under the card.
+    m_list = new LazyCardList({.stepMs = 0, .durationMs = 0}, this);
+    m_list->setObjectName(QStringLiteral("logList"));
+    m_list->setMargins(12, 12, 12, LazyCardList::kEndRoom, 8);
     QVBoxLayout *cardBody = nullptr;
-    QFrame *card = settings::makeCard(body, &cardBody, 12);
+    QFrame *card = settings::makeCard(this, &cardBody, 12);
     m_filters = new QGridLayout;
     m_filters->setHorizontalSpacing(12);
     m_filters->setVerticalSpacing(8);
@@ -195,24 +195,23 @@ LogViewerScreen::LogViewerScreen(QWidget *parent) : QWidget(parent) {
     m_fetch->setIcon(AppIcons::icon(QStringLiteral("search"), Qt::white));
     m_fetch->setStyleSheet(QStringLiteral("QPushButton { min-height: 44px; }"));
     cardBody->addWidget(m_fetch);
-    bv->addWidget(card);
+    m_list->setHeader(card);
 
-    m_result = new QStackedWidget(body);
-    auto *loading = new QWidget(m_result);
-    auto *lv = new QVBoxLayout(loading);
-    lv->addWidget(new BusyRing(AppColors::color(AppColors::navy), 32, loading), 0, Qt::AlignCenter);
+    m_state = new QWidget(this);
+    m_state->setObjectName(QStringLiteral("logResultState"));
+    auto *sv = new QVBoxLayout(m_state);
+    sv->setContentsMargins(0, 0, 0, 0);
+    m_ring = new BusyRing(AppColors::color(AppColors::navy), 32, m_state);
+    sv->addWidget(m_ring, 0, Qt::AlignCenter);
     m_message = makeText(QStringLiteral("Vui lòng chọn bộ lọc và nhấn nút \"Truy xuất Log\" để tải nhật ký."),
-                         AppColors::mutedGrey, 14, false, m_result);
+                         AppColors::mutedGrey, 14, false, m_state);
     m_message->setObjectName(QStringLiteral("logResultMessage"));
     m_message->setAlignment(Qt::AlignCenter);
-    m_list = new LazyCardList({.stepMs = 0, .durationMs = 0}, m_result);
-    m_list->setObjectName(QStringLiteral("logList"));
-    m_list->setMargins(0, 0, 0, 12, 8);
-    m_result->addWidget(loading);
-    m_result->addWidget(m_message);
-    m_result->addWidget(m_list);
-    bv->addWidget(m_result, 1);
-    root->addWidget(body, 1);
+    sv->addWidget(m_message);
+    m_list->setFooter(m_state);
+    m_list->viewport()->installEventFilter(this);
+    card->installEventFilter(this);
+    root->addWidget(m_list, 1);
 
     showRange();
     setTimes(m_start, m_end);
@@ -298,22 +297,49 @@ void LogViewerScreen::layoutFilters() {
 }
 
 void LogViewerScreen::showResult() {
+    const auto none = [](int) -> QWidget * { return nullptr; };
+    m_ring->setVisible(m_loading);
     if (m_loading) {
-        m_result->setCurrentIndex(0);
+        m_message->hide();
+        m_list->setItems({}, none);
+        fitState();
         return;
     }
     if (!m_searched || m_entries.isEmpty()) {
         m_message->setText(m_searched
                                ? QStringLiteral("Không tìm thấy bản ghi nhật ký nào.")
                                : QStringLiteral("Vui lòng chọn bộ lọc và nhấn nút \"Truy xuất Log\" để tải nhật ký."));
-        m_result->setCurrentIndex(1);
+        m_message->show();
+        m_list->setItems({}, none);
+        fitState();
         return;
     }
+    m_message->hide();
+    fitState();
     const QList<Json> rows = m_entries;
     QStringList ids;
     for (const Json &row : rows) ids << QString::fromStdString(row.value("id", Json()).dump());
     m_list->setItems(ids, [rows](int i) { return static_cast<QWidget *>(new EntryCard(rows[i])); });
-    m_result->setCurrentIndex(2);
+}
+
+// The ring or the hint fills the view under the filter card (and the list's end room), as a result area would.
+void LogViewerScreen::fitState() {
+    const bool shown = !m_ring->isHidden() || !m_message->isHidden();
+    int rest = 0;
+    if (shown) {
+        const QWidget *card = m_list->header();
+        const int width = m_list->viewport()->width() - 24;
+        const int cardHeight = card->hasHeightForWidth() && width > 0 ? card->heightForWidth(width)
+                                                                        : card->sizeHint().height();
+        rest = m_list->viewport()->height() - 12 - cardHeight - 8 - LazyCardList::kEndRoom;
+    }
+    const int height = std::max(rest, 0);
+    if (m_state->minimumHeight() != height) m_state->setMinimumHeight(height);
+}
+
+bool LogViewerScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && (watched == m_list->viewport() || watched == m_list->header())) fitState();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LogViewerScreen::storeChanged() {

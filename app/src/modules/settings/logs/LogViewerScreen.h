@@ -17,9 +17,9 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace app {
+class BusyRing;
 class LazyCardList;
 }
 
@@ -51,12 +51,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _clearLogs();
     void storeChanged();
     void layoutFilters();
     void showResult();
+    void fitState();
     void showRange();
     static QCoro::Task<> _fetchStaffNames(QPointer<LogViewerScreen> self, int generation);
     static QCoro::Task<> fetch(QPointer<LogViewerScreen> self, int generation);
@@ -80,7 +82,8 @@ private:
     QComboBox *m_tag = nullptr;
     QComboBox *m_level = nullptr;
     QPushButton *m_fetch = nullptr;
-    QStackedWidget *m_result = nullptr;
+    QWidget *m_state = nullptr; // the list's footer: the ring or the hint
+    BusyRing *m_ring = nullptr;
     QLabel *m_message = nullptr;
     LazyCardList *m_list = nullptr;
 };

@@ -70,6 +70,7 @@ QFrame *makeCard(QWidget *parent, QVBoxLayout **layout, int padding) {
 
 QLabel *makeText(const QString &text, QRgb color, int pixelSize, bool bold, QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // shop and member names show as written ("<b>", "&")
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                              .arg(AppColors::css(color))

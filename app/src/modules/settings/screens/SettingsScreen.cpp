@@ -161,7 +161,8 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
     auto &c = ProviderContainer::instance();
     c.watch(this, sessionProvider, [this](const auto &) { render(); });
     c.watch(this, shopNameProvider, [this](const AsyncValue<QString> &name) {
-        m_shopName = name.hasValue() ? name.value() : QStringLiteral("Velico");
+        m_shopNameRead = name.hasValue();
+        m_shopName = m_shopNameRead ? name.value() : QStringLiteral("Velico");
         render();
     });
     _getVersionString(QPointer<QLabel>(m_footer));
@@ -186,7 +187,9 @@ void SettingsScreen::render() {
     row->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString title = session && session->storeName ? *session->storeName : m_shopName;
+    // The shop name as stored (it falls back to the store's own name); the session's copy of the store name only
+    // until it is read, so a name saved here or on another device shows at once.
+    const QString title = !m_shopNameRead && session && session->storeName ? *session->storeName : m_shopName;
     auto *titleLabel = makeText(title, AppColors::deepNavy, 17, true, shop);
     titleLabel->setObjectName(QStringLiteral("shopTitle"));
     texts->addWidget(titleLabel);

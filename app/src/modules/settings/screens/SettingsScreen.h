@@ -1,7 +1,8 @@
 #pragma once
 // The settings page (shell tab 6): the shop and the member, the join code with its invitation (or the no-store
 // card), the security section, the data and about tiles, the account with logout and the version footer.
-// It follows the session and the shop name; it keeps no state of its own.
+// It follows the session and the shop name (the card's title is the stored shop name once read); it keeps no
+// state of its own.
 #include "core/models/SessionData.h"
 
 #include <QFrame>
@@ -50,6 +51,7 @@ private:
     QLabel *m_accountPhone = nullptr;
     QLabel *m_footer = nullptr;
     QString m_shopName = QStringLiteral("Velico");
+    bool m_shopNameRead = false; // shopNameProvider has answered (m_shopName is its value)
 };
 
 // The shop-name sheet: editing, or saving until the write has ended (closed on success, "Lỗi: …" otherwise).

@@ -33,7 +33,8 @@ const Family<QString, FutureProvider<QList<PayrollRecordModel>>> payrollRecordsP
             const std::shared_ptr<TinhLuongRepository> repo = ref.watch(tinhLuongRepositoryProvider);
             co_return co_await repo->fetchRecords(periodId);
         },
-        {.name = "payrollRecordsProvider"});
+        // A period's records (one store's) stay on the page while they are read again after a change.
+        {.name = "payrollRecordsProvider", .keepPreviousWhileLoading = true});
 
 const Family<QString, FutureProvider<QList<PayrollItemModel>>> payrollItemsProvider =
     FutureProvider<QList<PayrollItemModel>>::family<QString>(

@@ -29,7 +29,7 @@ extern const platform::state::Provider<std::shared_ptr<PayrollDisputeRepository>
 
 // fetchPeriods of the current store.
 extern const platform::state::FutureProvider<QList<PayrollPeriodModel>> payrollPeriodsProvider;
-// fetchRecords of a period (kept for the run once read).
+// fetchRecords of a period (kept for the run once read; shown while read again).
 extern const platform::state::Family<QString, platform::state::FutureProvider<QList<PayrollRecordModel>>>
     payrollRecordsProvider;
 // fetchItems of a record.

@@ -122,14 +122,10 @@ PeriodDetailScreen::PeriodDetailScreen(PayrollPeriodModel period, QWidget *paren
 
     auto *bar = new PayrollPageBar(QStringLiteral("periodBack"), this);
     bar->setTitles(m_period.name, m_period.fromDate + QStringLiteral(" - ") + m_period.toDate);
-    QString step;
-    if (m_period.status == QLatin1String("draft")) step = QStringLiteral("Gửi duyệt");
-    if (m_period.status == QLatin1String("pending_review")) step = QStringLiteral("Duyệt");
-    if (!step.isEmpty()) {
-        m_step = pillButton(step, AppColors::color(AppColors::orange), bar, QStringLiteral("periodStep"));
-        connect(m_step, &QPushButton::clicked, this, &PeriodDetailScreen::advanceStatus);
-        bar->addWidget(m_step);
-    }
+    m_step = pillButton(QString(), AppColors::color(AppColors::orange), bar, QStringLiteral("periodStep"));
+    connect(m_step, &QPushButton::clicked, this, &PeriodDetailScreen::advanceStatus);
+    bar->addWidget(m_step);
+    renderStep();
     root->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
@@ -142,11 +138,42 @@ PeriodDetailScreen::PeriodDetailScreen(PayrollPeriodModel period, QWidget *paren
     scroll->setWidget(content);
     root->addWidget(scroll, 1);
 
-    ProviderContainer::instance().watch(this, payrollRecordsProvider(m_period.id),
-                                        [this](const AsyncValue<QList<PayrollRecordModel>> &) { render(); });
+    // The records and the period's status are read afresh when the page opens (the records cell is kept for the
+    // run, the list may be older than the period given).
+    reload();
+    auto &c = ProviderContainer::instance();
+    c.watch(this, payrollRecordsProvider(m_period.id),
+            [this](const AsyncValue<QList<PayrollRecordModel>> &) { render(); });
+    c.watch(this, payrollPeriodsProvider,
+            [this](const AsyncValue<QList<PayrollPeriodModel>> &periods) { followPeriod(periods); });
 }
 
-void PeriodDetailScreen::reload() { ProviderContainer::instance().invalidate(payrollRecordsProvider(m_period.id)); }
+void PeriodDetailScreen::reload() {
+    auto &c = ProviderContainer::instance();
+    c.invalidate(payrollRecordsProvider(m_period.id));
+    c.invalidate(payrollPeriodsProvider);
+}
+
+void PeriodDetailScreen::followPeriod(const AsyncValue<QList<PayrollPeriodModel>> &periods) {
+    const QList<PayrollPeriodModel> *list = periods.valueOrNull();
+    if (!list) return;
+    for (const PayrollPeriodModel &p : *list) {
+        if (p.id != m_period.id || p.status == m_period.status) continue;
+        m_period.status = p.status;
+        m_period.lockedAt = p.lockedAt;
+        m_period.paidAt = p.paidAt;
+        renderStep();
+        render();
+    }
+}
+
+void PeriodDetailScreen::renderStep() {
+    QString step;
+    if (m_period.isDraft()) step = QStringLiteral("Gửi duyệt");
+    if (m_period.status == QLatin1String("pending_review")) step = QStringLiteral("Duyệt");
+    m_step->setText(step);
+    m_step->setVisible(!step.isEmpty());
+}
 
 void PeriodDetailScreen::render() {
     const AsyncValue<QList<PayrollRecordModel>> value =
@@ -263,7 +290,7 @@ QCoro::Task<> PeriodDetailScreen::correctTotal(QString periodId) {
 }
 
 void PeriodDetailScreen::advanceStatus() {
-    if (!m_step || !m_step->isEnabled()) return;
+    if (m_step->isHidden() || !m_step->isEnabled()) return;
     const QString next = m_period.isDraft() ? QStringLiteral("pending_review") : QStringLiteral("approved");
     m_step->setEnabled(false);
     advanceFlow(this, m_period.id, next);
@@ -276,8 +303,9 @@ QCoro::Task<> PeriodDetailScreen::advanceFlow(QPointer<PeriodDetailScreen> self,
     } catch (...) {
         const QString text = QStringLiteral("Lỗi: ") + platform::errorText(std::current_exception());
         if (self) {
-            if (self->m_step) self->m_step->setEnabled(true);
+            self->m_step->setEnabled(true);
             platform::ui::Snack::error(self, text);
+            self->reload(); // refused as the period moved elsewhere: show where it is
         }
         co_return;
     }
@@ -323,9 +351,11 @@ QCoro::Task<> PeriodDetailScreen::payFlow(QPointer<PeriodDetailScreen> self, Pay
             self->m_paying.remove(record.id);
             self->render();
             platform::ui::Snack::error(self, text);
+            self->reload(); // refused as the period or the record moved elsewhere: show where they are
         }
         co_return;
     }
+    // The records, and the period (paid with its last record) the page follows.
     auto &c = ProviderContainer::instance();
     c.invalidate(payrollRecordsProvider(periodId));
     c.invalidate(payrollPeriodsProvider);

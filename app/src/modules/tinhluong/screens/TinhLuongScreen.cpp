@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace app::tinhluong {
 
@@ -186,7 +187,7 @@ TinhLuongScreen::TinhLuongScreen(QWidget *parent) : QWidget(parent) {
     c.watch(this, openDisputesCountProvider, [this](const AsyncValue<int> &) { renderFigures(); });
 
     m_feedQuiet.setSingleShot(true);
-    connect(&m_feedQuiet, &QTimer::timeout, this, &TinhLuongScreen::refresh);
+    connect(&m_feedQuiet, &QTimer::timeout, this, &TinhLuongScreen::applyFeed);
     c.watch(this, currentStoreIdProvider, [this](const std::optional<QString> &store) { followStore(store); });
     followStore(c.read(currentStoreIdProvider));
 }
@@ -196,7 +197,18 @@ int &TinhLuongScreen::feedQuietMs() {
     return ms;
 }
 
-// Periods, payslips and disputes of the store changed on any device: the list and the figures read again.
+namespace {
+
+QString textMember(const Json &row, const char *key) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+} // namespace
+
+// Periods, payslips and disputes of the store changed on any device: the list and the figures read again, and so
+// do the records of the periods whose payslips changed and the dispute counts of the payslips disputed (an open
+// period page shows them).
 void TinhLuongScreen::followStore(const std::optional<QString> &store) {
     const QString name = store && !store->isEmpty() ? QStringLiteral("payroll_") + *store : QString();
     if (name == m_feedName && (m_feed || name.isEmpty())) return;
@@ -204,13 +216,23 @@ void TinhLuongScreen::followStore(const std::optional<QString> &store) {
     m_feed.reset();
     m_feedName.clear();
     m_feedReady = false;
+    m_feedPeriods.clear();
+    m_feedRecords.clear();
     if (name.isEmpty()) return;
     try {
         using namespace platform::backend;
         auto channel = sb().channel(name);
         QPointer<TinhLuongScreen> self(this);
-        auto changed = [self](const PostgresChange &) {
-            if (self) self->m_feedQuiet.start(std::max(0, feedQuietMs()));
+        auto changed = [self](const PostgresChange &change) {
+            if (!self) return;
+            for (const Json *row : {&change.record, &change.oldRecord}) {
+                if (change.table == QLatin1String("payroll_records")) {
+                    if (const QString id = textMember(*row, "period_id"); !id.isEmpty()) self->m_feedPeriods.insert(id);
+                } else if (change.table == QLatin1String("payroll_disputes")) {
+                    if (const QString id = textMember(*row, "record_id"); !id.isEmpty()) self->m_feedRecords.insert(id);
+                }
+            }
+            self->m_feedQuiet.start(std::max(0, feedQuietMs()));
         };
         const QString filter = QStringLiteral("store_id=eq.") + *store;
         for (const char *table : {"payroll_periods", "payroll_records", "payroll_disputes"})
@@ -421,6 +443,13 @@ void TinhLuongScreen::refresh() {
     auto &c = ProviderContainer::instance();
     c.invalidate(payrollPeriodsProvider);
     c.invalidate(openDisputesCountProvider);
+}
+
+void TinhLuongScreen::applyFeed() {
+    auto &c = ProviderContainer::instance();
+    for (const QString &period : std::exchange(m_feedPeriods, {})) c.invalidate(payrollRecordsProvider(period));
+    for (const QString &record : std::exchange(m_feedRecords, {})) c.invalidate(_disputeCountProvider(record));
+    refresh();
 }
 
 QCoro::Task<> TinhLuongScreen::reloadAll() {

@@ -4,10 +4,12 @@
 // a banner while disputes are open; the periods as cards (a tap opens the period, whose close reloads the
 // list). A failed read shows "Lỗi: …" with "Thử lại". Wider than 700 px, a side panel sums up the figures.
 // The periods and the open disputes follow what other devices change (channel "payroll_<store>": periods,
-// payslips and disputes of the store; a burst of changes reads once) and read again when the page is shown again.
+// payslips and disputes of the store; a burst of changes reads once), and so do the records and dispute counts of
+// an open period page; they read again when the page is shown again.
 #include "modules/tinhluong/models/PayrollPeriodModel.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -60,6 +62,8 @@ private:
     void renderList();
     void placeSidePanel();
     void followStore(const std::optional<QString> &store);
+    // The feed's changes after a quiet spell: the periods, the disputes and the records and counts they named.
+    void applyFeed();
 
     QVBoxLayout *m_list = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -78,6 +82,8 @@ private:
     std::shared_ptr<platform::backend::RealtimeChannel> m_feed;
     QString m_feedName;
     QTimer m_feedQuiet;
+    QSet<QString> m_feedPeriods; // periods whose payslips changed since the last reading
+    QSet<QString> m_feedRecords; // payslips whose disputes changed since then
     bool m_feedReady = false;
     bool m_shownBefore = false;
 };
