@@ -3,7 +3,7 @@
 // comes, while it stays, as it goes and once it has gone. Each press lands where the button was before the notice's
 // change (the notice stands in the shell's band: nothing moves), and each acts once, read back from the back end.
 // The press guard's clock is the test's: half a second between presses, as the cook's.
-#include "KitchenWorld.h"
+#include "KitchenShell.h"
 
 #include "core/providers/KitchenProviders.h"
 #include "core/providers/SessionProvider.h"
@@ -71,11 +71,6 @@ TEST_F(KitchenUnderNotice, PressesBeforeWhileAndAfterTheReadyNoticeEachActOnce) 
     qint64 clockAhead = 0;
     app::KitchenReadyOptions::defaults().scanMs = 50;
     app::KitchenReadyOptions::defaults().nowMs = [&] { return QDateTime::currentMSecsSinceEpoch() + clockAhead; };
-    env.container().overrideWith(
-        app::kitchenRepositoryProvider,
-        platform::state::Provider<std::shared_ptr<app::KitchenRepository>>([](platform::state::Ref) {
-            return std::make_shared<app::KitchenRepository>(app::KitchenFeedOptions{nullptr, {}, 500});
-        }));
     db().exec(QStringLiteral("DELETE FROM public.kitchen_tickets WHERE store_id = '%1'").arg(w.s1));
     const int tickets = 10;
     for (int i = 0; i < tickets; ++i) {
@@ -86,20 +81,7 @@ TEST_F(KitchenUnderNotice, PressesBeforeWhileAndAfterTheReadyNoticeEachActOnce) 
                " VALUES ($1, $2, 'Cơm gà', 1) RETURNING id",
                {w.s1, id});
     }
-    app::SessionData session;
-    session.storeId = w.s1;
-    session.userId = w.alice;
-    session.role = QStringLiteral("owner");
-    session.isOwner = true;
-    env.container().notifier(app::sessionProvider).setSession(session);
-    env.container().set(app::navTabProvider, app::NavTabs::kKitchen);
-
-    window = new testsupport::NavigatorWindow({560, 800});
-    window->nav->addRoute(QStringLiteral("/home"),
-                          [](const platform::ui::RouteSettings &) -> QWidget * { return new app::MainShell; });
-    window->nav->start(QStringLiteral("/home"));
-    window->show();
-    auto *shell = qobject_cast<app::MainShell *>(window->nav->currentRoute());
+    app::MainShell *shell = openOwnersShell(env, w, app::NavTabs::kKitchen, 500, window);
     ASSERT_TRUE(shell);
     app::bep::KitchenScreen *kitchen = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -1,7 +1,7 @@
 // The kitchen finishes ten tickets at once while a cashier has a table's checkout open over the shell, at 560×800,
 // 500×600 and 1280×800: every table's ready notice is seen (told together, each table named once), in the window's
 // band above the sheet; no control or text of the sheet is covered or moves, and a press on each payment method acts.
-#include "KitchenWorld.h"
+#include "KitchenShell.h"
 
 #include "core/providers/KitchenProviders.h"
 #include "core/providers/SessionProvider.h"
@@ -73,25 +73,7 @@ protected:
 
 TEST_F(ReadyOverCheckout, EveryTablesReadyNoticeIsSeenAndTheSheetKeepsEveryControl) {
     db().exec(QStringLiteral("DELETE FROM public.kitchen_tickets WHERE store_id = '%1'").arg(w.s1));
-    env.container().overrideWith(
-        app::kitchenRepositoryProvider,
-        platform::state::Provider<std::shared_ptr<app::KitchenRepository>>([](platform::state::Ref) {
-            return std::make_shared<app::KitchenRepository>(app::KitchenFeedOptions{nullptr, {}, 200});
-        }));
-    app::SessionData session;
-    session.storeId = w.s1;
-    session.userId = w.alice;
-    session.role = QStringLiteral("owner");
-    session.isOwner = true;
-    env.container().notifier(app::sessionProvider).setSession(session);
-    env.container().set(app::navTabProvider, app::NavTabs::kTables);
-
-    window = new testsupport::NavigatorWindow({560, 800});
-    window->nav->addRoute(QStringLiteral("/home"),
-                          [](const platform::ui::RouteSettings &) -> QWidget * { return new app::MainShell; });
-    window->nav->start(QStringLiteral("/home"));
-    window->show();
-    auto *shell = qobject_cast<app::MainShell *>(window->nav->currentRoute());
+    app::MainShell *shell = openOwnersShell(env, w, app::NavTabs::kTables, 200, window);
     ASSERT_TRUE(shell);
     QWindow *handle = window->windowHandle();
 

@@ -3,7 +3,8 @@
 -- with combining marks, and the other way round.
 --
 -- store_roles_store_composed_name_key: unique (store_id, normalize(name, NFC)); the byte-wise unique constraint
---   stays (the seeding's ON CONFLICT names it), a subset of this one. The name's length check is migration 0082's.
+--   stays (the seeding's ON CONFLICT names it), a subset of this one. The name's bound is migration 0082's
+--   store_roles_name_length (length(name) <= 200).
 -- Twins already stored (one composed name in two forms): nothing is deleted, since members, action keys and
 --   checklist templates refer to roles by name or id. The one stored composed (else the oldest) keeps its name,
 --   which the composed lookups (0066, 0213) already chose for the members of either form; each other one is
