@@ -70,11 +70,11 @@ QRect NoticeBand::rowOf(const QWidget *window) const {
     return inner.translated(mapTo(window, QPoint(0, 0)));
 }
 
-void NoticeBand::placeAll(const QWidget *except) {
+void NoticeBand::placeAll() {
     update();
     const QList<Occupant> occupants = m_occupants;
     for (const Occupant &o : occupants)
-        if (o.notice && o.notice != except && o.place) o.place();
+        if (o.notice && o.place) o.place();
 }
 
 void NoticeBand::paintEvent(QPaintEvent *) {

@@ -62,7 +62,7 @@ private:
         QPointer<QWidget> notice;
         std::function<void()> place;
     };
-    void placeAll(const QWidget *except = nullptr);
+    void placeAll();
     void dropGone();
 
     QColor m_color;

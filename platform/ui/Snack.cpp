@@ -101,9 +101,8 @@ QList<SnackWidget *> snacksOf(QWidget *context, bool onShowOnly = false);
 class SnackWidget : public AnchoredFrame {
 public:
     SnackWidget(QWidget *window, const QString &text, const SnackOptions &options)
-        : AnchoredFrame(window, flagsFor(options)), m_whole(text), m_kind(options.kind),
-          m_duration(qMax(0, options.durationMs)), m_remaining(m_duration), m_group(options.group),
-          m_joined(options.joined) {
+        : AnchoredFrame(window, flagsFor(options)), m_kind(options.kind), m_duration(qMax(0, options.durationMs)),
+          m_remaining(m_duration), m_group(options.group), m_joined(options.joined), m_whole(text) {
         if (!options.part.isEmpty()) m_parts << options.part;
         setObjectName(QString::fromLatin1(kSnackName));
         setAttribute(Qt::WA_StyledBackground);
@@ -425,7 +424,7 @@ private:
     std::function<QString(const QStringList &)> m_joined;
     bool m_followsInside = false;
     bool m_placePending = false;
-    QString m_whole; // its text (the label may show it shortened, in the band)
+    QString m_whole; // its text (the label may show a part of it, in the band)
     QLabel *m_text;
     QString m_textStyle;
     QLabel *m_iconLabel = nullptr;

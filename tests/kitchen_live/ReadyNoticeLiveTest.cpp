@@ -36,28 +36,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-class KitchenUnderNotice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        BackendClient::setInstanceForTests(w.aliceClient.get());
-        testsupport::FixedStoreSource::install(w.s1);
-        app::MainShell::updateCheckDelayMs() = -1;
-    }
-    void TearDown() override {
-        QCursor::setPos(QPoint(-100, -100));
-        delete window;
-        app::KitchenReadyOptions::defaults() = app::KitchenReadyOptions{};
-        app::MainShell::updateCheckDelayMs() = 2000;
-        db().exec(QStringLiteral("DELETE FROM public.kitchen_tickets WHERE store_id = '%1'").arg(w.s1));
-        platform::backend::setStoreIdSource(nullptr);
-        BackendClient::setInstanceForTests(nullptr);
-    }
-    QString scalar(const QString &sql, const QStringList &params = {}) { return db().scalar(sql, params); }
-
-    World &w = World::get();
-    testsupport::AppEnvironment env{{.theme = true}};
-    testsupport::NavigatorWindow *window = nullptr;
-};
+class KitchenUnderNotice : public OwnersShell {};
 
 QRect globalRect(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
@@ -81,7 +60,7 @@ TEST_F(KitchenUnderNotice, PressesBeforeWhileAndAfterTheReadyNoticeEachActOnce) 
                " VALUES ($1, $2, 'Cơm gà', 1) RETURNING id",
                {w.s1, id});
     }
-    app::MainShell *shell = openOwnersShell(env, w, app::NavTabs::kKitchen, 500, window);
+    app::MainShell *shell = openShell(app::NavTabs::kKitchen, 500);
     ASSERT_TRUE(shell);
     app::bep::KitchenScreen *kitchen = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -32,24 +32,14 @@ namespace {
 
 QRect onScreen(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
-class ReadyOverCheckout : public ::testing::Test {
+class ReadyOverCheckout : public OwnersShell {
 protected:
+    // Sheets at rest at once: what the notice might move is looked at where it stays.
+    ReadyOverCheckout() : OwnersShell({.theme = true, .instantMotion = true}) {}
     void SetUp() override {
-        BackendClient::setInstanceForTests(w.aliceClient.get());
-        testsupport::FixedStoreSource::install(w.s1);
-        app::MainShell::updateCheckDelayMs() = -1;
+        OwnersShell::SetUp();
         app::KitchenReadyOptions::defaults().scanMs = 50;
     }
-    void TearDown() override {
-        QCursor::setPos(QPoint(-100, -100));
-        delete window;
-        app::KitchenReadyOptions::defaults() = app::KitchenReadyOptions{};
-        app::MainShell::updateCheckDelayMs() = 2000;
-        db().exec(QStringLiteral("DELETE FROM public.kitchen_tickets WHERE store_id = '%1'").arg(w.s1));
-        platform::backend::setStoreIdSource(nullptr);
-        BackendClient::setInstanceForTests(nullptr);
-    }
-    QString scalar(const QString &sql, const QStringList &params = {}) { return db().scalar(sql, params); }
 
     // What a person may read or press on the sheet, where it is on the screen.
     static QList<std::pair<QPointer<QWidget>, QRect>> controlsOf(QWidget *sheet) {
@@ -65,15 +55,11 @@ protected:
         return out;
     }
 
-    World &w = World::get();
-    // Sheets at rest at once: what the notice might move is looked at where it stays.
-    testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
-    testsupport::NavigatorWindow *window = nullptr;
 };
 
 TEST_F(ReadyOverCheckout, EveryTablesReadyNoticeIsSeenAndTheSheetKeepsEveryControl) {
     db().exec(QStringLiteral("DELETE FROM public.kitchen_tickets WHERE store_id = '%1'").arg(w.s1));
-    app::MainShell *shell = openOwnersShell(env, w, app::NavTabs::kTables, 200, window);
+    app::MainShell *shell = openShell(app::NavTabs::kTables, 200);
     ASSERT_TRUE(shell);
     QWindow *handle = window->windowHandle();
 

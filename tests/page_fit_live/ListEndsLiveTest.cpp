@@ -112,7 +112,7 @@ protected:
                                << " value " << bar->value() << " of " << bar->maximum() << ", built "
                                << (lazy ? lazy->builtCount() : -1) << " of " << (lazy ? lazy->count() : -1);
             out << under(list, over, where + QStringLiteral(" at its end"));
-            const int lane = inWindow(list->viewport()).right() - cover.left() + 1 + FloatingActionDock::kGap;
+            const int lane = inWindow(list).right() - cover.left() + 1 + FloatingActionDock::kGap;
             const bool passesUnder = !floating || (lane * 10 > list->width() && bar->maximum() > 0);
             bar->setValue(0);
             settleLayouts();

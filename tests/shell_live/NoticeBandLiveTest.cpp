@@ -150,8 +150,11 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
                     EXPECT_EQ(label->text(), text) << "whole, in one part";
                     EXPECT_FALSE(label->property("elides").toBool());
                     EXPECT_GE(QFontInfo(label->font()).pixelSize(), 10);
-                    for (QWidget *other : stage->notices())
-                        if (other != notice) EXPECT_FALSE(other->isVisible()) << "one at a time";
+                    for (QWidget *other : stage->notices()) {
+                        if (other != notice) {
+                            EXPECT_FALSE(other->isVisible()) << "one at a time";
+                        }
+                    }
                     EXPECT_EQ(moved(before, settledShapesOf(shell), root), "") << "moved as the notice came";
                     const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(root);
                     EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();

@@ -110,9 +110,10 @@ void FloatingActionDock::update() {
         if (area.right() < button.left() || area.left() > button.right() || area.bottom() < button.top() ||
             area.top() > button.bottom())
             continue;
-        // The lane's share is taken of the list's own width, which a scroll bar coming or going leaves as it is;
-        // the lane ends the rows at the same place whether the bar shows or not.
-        const int lane = area.right() - button.left() + 1 + kGap;
+        // The lane is measured from the list's own right edge and its share taken of the list's own width, which a
+        // scroll bar coming or going (as the room given changes) leaves as they are: the same lane whether the bar
+        // shows or not.
+        const int lane = list->mapTo(m_host, QPoint(list->width() - 1, 0)).x() - button.left() + 1 + kGap;
         if (lane * 100 <= list->width() * kLanePercent)
             giveRoom(list, 0, lane);
         else
