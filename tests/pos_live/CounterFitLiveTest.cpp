@@ -384,3 +384,25 @@ TEST_F(CounterFit, ALowWindowShowsARowOfWholeCards) {
         EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// In a low narrow window the cards keep the cart bar's room whether it shows or not: the first product added (the
+// bar coming) moves no card.
+TEST_F(CounterFit, TheCartBarComingMovesNoCard) {
+    cart().clearCart();
+    PosScreen *screen = open({500, 600});
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(screen->cartBar()->isVisible());
+    const auto places = [&] {
+        QStringList out;
+        for (ProductCard *card : screen->cards()) {
+            const QRect box = boxIn(card, window);
+            out << QStringLiteral("%1 %2,%3 %4×%5").arg(card->product().name).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+        }
+        return out;
+    };
+    const QStringList before = places();
+    cart().addProduct(screen->cards().first()->product());
+    ASSERT_TRUE(waitUntil([&] { return screen->cartBar()->isVisible(); }));
+    settle();
+    EXPECT_EQ(places(), before);
+}

@@ -8,7 +8,8 @@
 // (TableCheckoutFlow); "Chuyển" and "Huỷ bàn" in the header. The rows are kept by key (a shown row's first stored
 // id) and changed in place: a re-read after a write, another device's change or the poll keeps the rows, the footer
 // and the row in view; a re-read in progress shows what was read last. A note field follows the stored note unless
-// typed into since it was last saved.
+// typed into since it was last saved. The rows keep room for two of them whole with their notes: a low sheet lets
+// its header scroll with them and puts its footer's buttons side by side (`kLowSheet`).
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
