@@ -337,16 +337,13 @@ void TableSessionSheet::setLow(bool low) {
         col->removeWidget(part);
         m_contentCol->removeWidget(part);
     }
+    // Each layout takes the widgets into its own widget.
     if (low) {
         m_header->setContentsMargins(0, 0, 0, 0);
         m_contentCol->insertWidget(0, m_rule);
         m_contentCol->insertWidget(0, m_header);
-        m_header->setParent(m_contentCol->parentWidget());
-        m_rule->setParent(m_contentCol->parentWidget());
     } else {
         m_header->setContentsMargins(16, 0, 16, 0);
-        m_header->setParent(this);
-        m_rule->setParent(this);
         col->insertWidget(1, m_header);
         col->insertWidget(2, m_rule);
     }
