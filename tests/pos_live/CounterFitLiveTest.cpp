@@ -251,7 +251,9 @@ protected:
             out << where + QStringLiteral("the name lies under the stock label");
         if (card->stockBadge() && card->stockBadge()->geometry().intersects(corner))
             out << where + QStringLiteral("the stock label lies under the corner");
-        if (card->iconRect().isEmpty() || nameBox.intersects(card->iconRect()) || card->iconRect().intersects(corner))
+        // A card lowered for a low grid may show no icon; any other has room for one.
+        if (card->iconRect().isEmpty() ? card->height() >= card->neededHeight(card->width())
+                                       : nameBox.intersects(card->iconRect()) || card->iconRect().intersects(corner))
             out << where + QStringLiteral("the icon has no room of its own");
         const QSize price = card->priceLabel()->sizeHint();
         if (card->priceLabel()->width() + 1 < price.width() || card->priceLabel()->height() + 1 < price.height())
@@ -344,4 +346,63 @@ TEST_F(CounterFit, AResizedWindowLooksAsIfOpenedAtItsWidth) {
         }
         testsupport::saveScreenshot(window, QStringLiteral("counter_resized_%1_%2").arg(path.from).arg(path.to));
     }
+}
+
+// In the low windows a laptop's window manager leaves (800×540, 1024×540), and at every size from 500×600 up, with
+// the cart's lines (the cart bar over the products in a narrow window): no card is taller than the part of the grid
+// it is seen in, and a group's heading and a row of whole cards show at once, each with its name and price whole.
+TEST_F(CounterFit, ALowWindowShowsARowOfWholeCards) {
+    const QSize sizes[] = {{1024, 540}, {800, 540}, {1366, 540}, {1920, 540}, {500, 600},
+                           {560, 600},  {640, 600}, {800, 600},  {1024, 600}, {1024, 768}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        cart().clearCart();
+        PosScreen *screen = open(size);
+        ASSERT_TRUE(screen);
+        fill(screen);
+        settle();
+        auto *scroll = screen->findChild<QAbstractScrollArea *>(QStringLiteral("gridScroll"));
+        ASSERT_TRUE(scroll);
+        // The part of the grid a person sees: above the cart bar where it floats over the cards.
+        QRect view = boxIn(scroll->viewport(), window);
+        if (screen->cartBar()->isVisible()) view.setBottom(std::min(view.bottom(), boxIn(screen->cartBar(), window).top() - 1));
+        QStringList found = problems(screen);
+        int whole = 0;
+        for (ProductCard *card : screen->cards()) {
+            const QString name = card->product().name;
+            if (card->height() > view.height())
+                found << QStringLiteral("card \"%1\" %2 px tall in a view of %3").arg(name).arg(card->height()).arg(view.height());
+            if (!view.contains(boxIn(card, window))) continue;
+            ++whole;
+            for (QWidget *text : {static_cast<QWidget *>(card->nameLabel()), static_cast<QWidget *>(card->priceLabel())})
+                if (!view.contains(boxIn(text, window)))
+                    found << QStringLiteral("card \"%1\": its %2 out of view").arg(name, text->objectName());
+        }
+        if (whole < 2) found << QStringLiteral("%1 whole cards in a view of %2 px").arg(whole).arg(view.height());
+        const QString shot = QStringLiteral("counter_low_%1x%2").arg(size.width()).arg(size.height());
+        testsupport::saveScreenshot(window, shot);
+        EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// In a low narrow window the cards keep the cart bar's room whether it shows or not: the first product added (the
+// bar coming) moves no card.
+TEST_F(CounterFit, TheCartBarComingMovesNoCard) {
+    cart().clearCart();
+    PosScreen *screen = open({500, 600});
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(screen->cartBar()->isVisible());
+    const auto places = [&] {
+        QStringList out;
+        for (ProductCard *card : screen->cards()) {
+            const QRect box = boxIn(card, window);
+            out << QStringLiteral("%1 %2,%3 %4×%5").arg(card->product().name).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+        }
+        return out;
+    };
+    const QStringList before = places();
+    cart().addProduct(screen->cards().first()->product());
+    ASSERT_TRUE(waitUntil([&] { return screen->cartBar()->isVisible(); }));
+    settle();
+    EXPECT_EQ(places(), before);
 }

@@ -17,10 +17,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -57,12 +60,29 @@ QList<BanSessionItemModel> busyTable() {
     };
 }
 
+// Six lines, the first two with notes: an unsent one (its note in the field, quick notes under it) and a sent one
+// (its note read-only), so the two tallest lines come first.
+QList<BanSessionItemModel> sixLines() {
+    QList<BanSessionItemModel> items{
+        line(1, QString::fromUtf8("Cà phê sữa đá"), 29000, 2, ItemStatus::kUnsent, QString::fromUtf8("Lan")),
+        line(2, QString::fromUtf8("Lẩu hải sản chua cay đặc biệt"), 1250000, 1, ItemStatus::kSent,
+             QString::fromUtf8("Nguyễn Thị Phương Thảo")),
+        line(3, QString::fromUtf8("Trà đào cam sả"), 55000, 3, ItemStatus::kUnsent),
+        line(4, QString::fromUtf8("Bò lúc lắc khoai tây chiên"), 189000, 1, ItemStatus::kCooking),
+        line(5, QString::fromUtf8("Nước ép cam"), 45000, 1, ItemStatus::kDone),
+        line(6, QString::fromUtf8("Bánh flan"), 25000, 4, ItemStatus::kUnsent),
+    };
+    items[0].note = QString::fromUtf8("Ít đường, không đá");
+    items[1].note = QString::fromUtf8("Nấu riêng một nồi nhỏ cho bé, không cay, thêm rau muống và nấm kim châm");
+    return items;
+}
+
 class SessionSheetFit : public ::testing::Test {
 protected:
     SessionSheetFit() {
         env.container().overrideWith(sessionItemsProvider(QStringLiteral("session-1")),
-                                     StreamProvider<QList<BanSessionItemModel>>([](Ref) {
-                                         return platform::Stream<QList<BanSessionItemModel>>::single(busyTable());
+                                     StreamProvider<QList<BanSessionItemModel>>([this](Ref) {
+                                         return platform::Stream<QList<BanSessionItemModel>>::single(items);
                                      }));
         window.show();
         page = new QWidget;
@@ -90,24 +110,33 @@ protected:
         return true;
     }
 
+    // The sheet of a table of twelve guests with a long name.
+    TableSessionSheet *openSheet() {
+        BanTableModel table;
+        table.id = QStringLiteral("table-1");
+        table.name = QString::fromUtf8("Bàn VIP sân thượng 12");
+        BanSessionModel session;
+        session.id = QStringLiteral("session-1");
+        session.tableId = table.id;
+        session.guestCount = 12;
+        BanZoneModel zone;
+        zone.name = QString::fromUtf8("Sân thượng");
+        TableSessionSheet::open(page, table, session, zone, false);
+        const qsizetype n = shownRows(items).size();
+        if (!waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == n; }))
+            return nullptr;
+        return shown<TableSessionSheet>();
+    }
+
+    QList<BanSessionItemModel> items = busyTable();
     testsupport::AppEnvironment env{{.theme = true, .instantMotion = true}};
     testsupport::NavigatorWindow window{{500, 720}};
     QWidget *page = nullptr;
 };
 
 TEST_F(SessionSheetFit, EveryWidthShowsTheHeaderTheLinesButtonsAndTheWholeTotal) {
-    BanTableModel table;
-    table.id = QStringLiteral("table-1");
-    table.name = QString::fromUtf8("Bàn VIP sân thượng 12");
-    BanSessionModel session;
-    session.id = QStringLiteral("session-1");
-    session.tableId = table.id;
-    session.guestCount = 12;
-    BanZoneModel zone;
-    zone.name = QString::fromUtf8("Sân thượng");
-    TableSessionSheet::open(page, table, session, zone, false);
-    ASSERT_TRUE(waitUntil([&] { return shown<TableSessionSheet>() && shown<TableSessionSheet>()->rows().size() == 5; }));
-    TableSessionSheet *sheet = shown<TableSessionSheet>();
+    TableSessionSheet *sheet = openSheet();
+    ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->totalText(), QString::fromUtf8("8.960.000 đ"));
 
     QList<int> widths;
@@ -147,6 +176,76 @@ TEST_F(SessionSheetFit, EveryWidthShowsTheHeaderTheLinesButtonsAndTheWholeTotal)
         auto *content = sheet->findChild<QWidget *>(QStringLiteral("sessionContent"));
         ASSERT_TRUE(content);
         EXPECT_LE(content->mapTo(&window, QPoint(content->width(), 0)).x(), width);
+    }
+}
+
+// The lines as they stand in the sheet, top to bottom.
+QList<QWidget *> shownLines(QWidget *sheet) {
+    QList<QWidget *> cards;
+    for (QWidget *card : sheet->findChildren<QWidget *>(QStringLiteral("sessionRow")))
+        if (card->isVisible()) cards << card;
+    std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return cards;
+}
+
+QRect boxIn(const QWidget *w, const QWidget *root) { return {w->mapTo(root, QPoint()), w->size()}; }
+
+// At every size from 500×600 up, and in the low windows a laptop's window manager leaves (800×540, 1024×540), the
+// lines keep room for two of them whole, each with its note, under the header and above the total and the buttons,
+// which stay in view. Where the width allows, the header and the first two lines show whole as the sheet opens.
+TEST_F(SessionSheetFit, EverySizeShowsTwoWholeLinesWithTheirNotes) {
+    items = sixLines();
+    TableSessionSheet *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    auto *list = sheet->findChild<QScrollArea *>();
+    ASSERT_TRUE(list);
+    QList<QSize> sizes{{800, 540}, {1024, 540}, {1366, 540}, {1920, 540}};
+    for (const int width : {500, 640, 800, 1024, 1366, 1920})
+        for (const int height : {600, 680, 768, 800, 900, 1080}) sizes << QSize(width, height);
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        QApplication::processEvents();
+        list->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        if (size.height() == 540 || size == QSize(500, 600) || size == QSize(1024, 900))
+            testsupport::saveScreenshot(
+                &window, QStringLiteral("tables_session_sheet_%1x%2").arg(size.width()).arg(size.height()));
+        const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(&window);
+        EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+        for (const char *name : {"sessionTotal", "sessionAddItems", "sendKitchenButton", "sessionPay"}) {
+            auto *w = sheet->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(window.rect().contains(boxIn(w, &window))) << name;
+            EXPECT_FALSE(testsupport::actionOutOfView(w, &window).has_value()) << name;
+        }
+
+        const QList<QWidget *> cards = shownLines(sheet);
+        ASSERT_EQ(cards.size(), 6);
+        const QRect view = boxIn(list->viewport(), &window);
+        // Any two neighbours fit the view together.
+        for (int i = 0; i + 1 < int(cards.size()); ++i)
+            EXPECT_LE(cards[i + 1]->geometry().bottom() - cards[i]->y() + 1, view.height())
+                << "lines " << i + 1 << " and " << i + 2 << " in a view of " << view.height();
+        // Scrolled to (at once, in a window 800 px wide or more), the first two lines show whole, each with its
+        // note: the typed one in its field, the sent one under its line.
+        if (size.width() < 800) {
+            list->verticalScrollBar()->setValue(cards[0]->mapTo(list->widget(), QPoint()).y());
+            QApplication::processEvents();
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(view.contains(boxIn(cards[i], &window)))
+                << "line " << i + 1 << " is not whole in view: " << cards[i]->height() << " px in a view of "
+                << view.height();
+        QLineEdit *field = sheet->noteField(QStringLiteral("item-1"));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), QString::fromUtf8("Ít đường, không đá"));
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->placeholderText()));
+        auto *sentNote = cards[1]->findChild<QLabel *>(QStringLiteral("rowNoteText"));
+        ASSERT_TRUE(sentNote);
+        EXPECT_GE(sentNote->height(), sentNote->heightForWidth(sentNote->width()));
+        for (QWidget *note : {static_cast<QWidget *>(field), static_cast<QWidget *>(sentNote)})
+            EXPECT_TRUE(view.contains(boxIn(note, &window)));
     }
 }
 

@@ -305,6 +305,7 @@ PosScreen::PosScreen(QWidget *parent) : QFrame(parent) {
         if (!ProviderContainer::instance().read(cartProvider).isEmpty()) openCartSheet();
     });
     m_productArea->installEventFilter(this);
+    m_gridScroll->viewport()->installEventFilter(this);
 
     auto &c = ProviderContainer::instance();
     c.watch(this, posProductsProvider, [this](const platform::state::AsyncValue<QList<ProductModel>> &v) {
@@ -427,6 +428,7 @@ void PosScreen::applyLayout() {
     m_divider->setVisible(wide);
     m_cartPanel->setVisible(wide);
     renderCart(ProviderContainer::instance().read(cartProvider));
+    fitGridToView();
 }
 
 QStringList PosScreen::chipLabels() const {
@@ -666,6 +668,13 @@ void PosScreen::renderCart(const CartState &state) {
     }
 }
 
+// The cards' room: the grid's view, less the cart bar's where it may float over the cards (whether it shows or not,
+// so the first line added moves no card).
+void PosScreen::fitGridToView() {
+    const int bar = m_wide ? 0 : kCartBarHeight + 12;
+    m_grid->setRoom(std::max(m_gridScroll->viewport()->height() - bar, 1));
+}
+
 void PosScreen::placeCartBar() {
     // The grid ends below the bar while it floats over it (90 px for a bar of one line).
     const auto gridFoot = [this](int bottom) {
@@ -690,6 +699,7 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event) {
     // The bar stands at the foot of the product area: it follows the area's own size, which its layout sets after
     // the page's (a window that narrows from the wide layout gets a shorter area once the shell's bar is in).
     if (watched == m_productArea && event->type() == QEvent::Resize) placeCartBar();
+    if (watched == m_gridScroll->viewport() && event->type() == QEvent::Resize) fitGridToView();
     return QFrame::eventFilter(watched, event);
 }
 

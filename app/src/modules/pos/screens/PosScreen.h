@@ -86,6 +86,7 @@ private:
     void renderClock();
     void applyLayout();
     void placeCartBar();
+    void fitGridToView();
     void landed();
     QWidget *emptyState(const QString &search);
 

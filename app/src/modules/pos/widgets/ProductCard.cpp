@@ -449,6 +449,8 @@ int ProductCard::neededHeight(int width) const {
     return m_needed = cornerFoot(width, corner) + kGap + iconMin(step) + kGap + name.height() + 2 + price.height() + pad + kBorder;
 }
 
+int ProductCard::lowestHeight(int width) const { return neededHeight(width) - iconMin(stepOf(width)) - kGap; }
+
 void ProductCard::place() {
     const int w = width(), h = height(), s = step();
     const int cp = cornerPad(s), pad = textPad(s);
@@ -480,7 +482,8 @@ void ProductCard::place() {
 
     const int bandTop = foot + kGap, bandBottom = nameTop - kGap;
     const int size = std::min(int(std::min(w, h) * 0.36), bandBottom - bandTop);
-    if (size >= 8) {
+    // A low card (a low grid) shows no icon rather than a speck of one.
+    if (size >= iconMin(s) * 2 / 3) {
         // A little above the centre, inside the band.
         const int top = std::clamp(int(h / 2.0 - size * 0.8), bandTop, bandBottom - size);
         m_iconRect = QRect((w - size) / 2, top, size, size);

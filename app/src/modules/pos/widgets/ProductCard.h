@@ -43,6 +43,8 @@ public:
     QRect iconRect() const { return m_iconRect; }
     // The height the card needs at `width` to show its corner, the icon, the name and the price apart.
     int neededHeight(int width) const;
+    // The least it takes at `width`: the corner, the name and the price apart, with no room for the icon.
+    int lowestHeight(int width) const;
 
     std::function<void(QPoint globalTap)> onTap;
     std::function<void()> onLongPress;

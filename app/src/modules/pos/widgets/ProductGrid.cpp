@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace app::pos {
 
@@ -71,6 +72,13 @@ void ProductGrid::relayout() {
     setMinimumHeight(place(width(), false));
 }
 
+void ProductGrid::setRoom(int height) {
+    if (height == m_room) return;
+    m_room = height;
+    updateGeometry();
+    relayout();
+}
+
 int ProductGrid::columns() const { return gridColumnsFor(width()); }
 
 double ProductGrid::aspectRatio() const {
@@ -82,9 +90,16 @@ int ProductGrid::place(int width, bool apply) const {
     const int cols = gridColumnsFor(width);
     const double ratio = width >= 900 ? 1.1 : width >= 600 ? 1.3 : 0.88;
     const int cellW = std::max((width - (cols - 1) * kSpacing) / cols, 1);
-    // The cells' height follows their width, unless a card needs more to show its parts apart (a narrow grid).
+    // The cells' height follows their width, unless a card needs more to show its parts apart (a narrow grid). In a
+    // low view a heading and a row of cards show whole: the cells are lower, down to what a card's corner, name and
+    // price need (its picture's icon smaller, or gone).
     int cellH = int(cellW / ratio);
     for (const ProductCard *card : m_cards) cellH = std::max(cellH, card->neededHeight(cellW));
+    if (m_room > 0) {
+        const bool headings = std::any_of(m_items.begin(), m_items.end(), [](const Item &i) { return i.heading; });
+        cellH = std::min(cellH, m_room - (headings ? kHeadingHeight : 0));
+        for (const ProductCard *card : m_cards) cellH = std::max(cellH, card->lowestHeight(cellW));
+    }
     int y = 0, col = 0;
     bool rowOpen = false;
     for (const Item &item : m_items) {

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +47,63 @@ using platform::state::AsyncValue;
 using platform::state::ProviderContainer;
 
 namespace {
+
+// A line's note field with its quick notes beside it where the card is wide enough for both (the field wide enough
+// for its hint, the quick notes for a few chips, scrolling sideways), else under it: a wide line stays low. Placed
+// by hand: its height follows its width.
+class NoteLine : public QWidget {
+public:
+    NoteLine(QLineEdit *field, ChipStrip *chips, QWidget *parent) : QWidget(parent), m_field(field), m_chips(chips) {
+        setObjectName(QStringLiteral("rowNoteLine"));
+        field->setParent(this);
+        chips->setParent(this);
+        // The quick notes' bar came or went (their height changed): the line measures again.
+        connect(chips->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            updateGeometry();
+            place();
+        });
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int field = m_field->sizeHint().height(), chips = m_chips->sizeHint().height();
+        return beside(width) ? std::max(field, chips) : field + kBelow + chips;
+    }
+    QSize sizeHint() const override { return {fieldWidth() + kGap + kChipsMin, heightForWidth(width())}; }
+    // At its lowest beside the field (the height for a width comes from heightForWidth).
+    QSize minimumSizeHint() const override { return {0, heightForWidth(QWIDGETSIZE_MAX)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    static constexpr int kGap = 8;   // beside the field
+    static constexpr int kBelow = 4; // under it
+    static constexpr int kChipsMin = 220; // a few quick notes beside the field
+    // The field's hint whole, with its icon and padding.
+    int fieldWidth() const { return m_field->fontMetrics().horizontalAdvance(m_field->placeholderText()) + 64; }
+    bool beside(int width) const { return width >= fieldWidth() + kGap + kChipsMin; }
+    void place() {
+        const int w = width(), h = height();
+        const int field = m_field->sizeHint().height(), chips = m_chips->sizeHint().height();
+        if (beside(w)) {
+            const int fw = fieldWidth();
+            m_field->setGeometry(0, (h - field) / 2, fw, field);
+            m_chips->setGeometry(fw + kGap, (h - chips) / 2, w - fw - kGap, chips);
+        } else {
+            m_field->setGeometry(0, 0, w, field);
+            m_chips->setGeometry(0, field + kBelow, w, chips);
+        }
+    }
+
+    QLineEdit *m_field;
+    ChipStrip *m_chips;
+};
 
 QToolButton *smallButton(const QString &icon, QRgb color, const QString &objectName, QWidget *parent) {
     auto *b = new QToolButton(parent);
@@ -109,6 +167,7 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
 
     // The table's name wraps rather than cut; "Chuyển" and "Huỷ bàn" move below it first in a narrow window.
     auto *header = new ReflowBox(this, 8, 4);
+    m_header = header;
     header->setObjectName(QStringLiteral("sessionHeader"));
     header->setContentsMargins(16, 0, 16, 0);
     QLabel *chip = text(m_table.name, 15, 800, QStringLiteral("white"), header);
@@ -149,10 +208,11 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
         });
     }
     col->addWidget(header);
-    auto *rule = new QFrame(this);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::tables::cardLine)));
-    col->addWidget(rule);
+    m_rule = new QFrame(this);
+    m_rule->setObjectName(QStringLiteral("sessionRule"));
+    m_rule->setFixedHeight(1);
+    m_rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::tables::cardLine)));
+    col->addWidget(m_rule);
 
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
@@ -165,15 +225,15 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     styleListScrollBar(scroll->verticalScrollBar());
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("sessionContent"));
-    auto *contentCol = new QVBoxLayout(content);
-    contentCol->setContentsMargins(16, 8, 16, 8);
-    contentCol->setSpacing(10);
+    m_contentCol = new QVBoxLayout(content);
+    m_contentCol->setContentsMargins(16, 8, 16, 8);
+    m_contentCol->setSpacing(10);
     // Room for the row in view to keep its place when the rows above it shrink by more than the list is scrolled
     // (lines sent to the kitchen lose their note fields), or rows below it go while the list is at its end.
-    contentCol->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, content));
+    m_contentCol->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, content));
     m_stateBox = new QVBoxLayout;
     m_stateBox->setSpacing(10);
-    contentCol->addLayout(m_stateBox);
+    m_contentCol->addLayout(m_stateBox);
     m_rowsHost = new QWidget(content);
     m_rowsHost->setObjectName(QStringLiteral("sessionRows"));
     auto *rows = new QVBoxLayout(m_rowsHost);
@@ -181,36 +241,28 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
     rows->setSpacing(10);
     m_list = std::make_unique<KeyedRows>(rows);
     m_rowsHost->hide();
-    contentCol->addWidget(m_rowsHost);
-    contentCol->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, content));
+    m_contentCol->addWidget(m_rowsHost);
+    m_contentCol->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, content));
 
     // The total and the actions stand under the rows, in view however many rows scroll above them.
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("sessionFooter"));
     auto *foot = new QVBoxLayout(m_footer);
-    foot->setContentsMargins(16, 8, 16, 16);
-    foot->setSpacing(10);
-    // The total stays whole: in a narrow window it goes below "TỔNG CỘNG".
-    auto *totalRow = new ReflowBox(m_footer, 8, 2);
-    QLabel *totalTitle = text(QStringLiteral("TỔNG CỘNG"), 15, 800, AppColors::css(AppColors::deepNavy), totalRow);
-    m_totalLabel = text(fmtVnd(0), 20, 900, AppColors::css(AppColors::warmOrange), totalRow);
+    foot->setContentsMargins(16, 8, 16, 12);
+    foot->setSpacing(0);
+    m_actions = new ReflowBox(m_footer, 10, 8);
+    QLabel *totalTitle =
+        text(QStringLiteral("TỔNG CỘNG"), 15, 800, AppColors::css(AppColors::deepNavy), m_actions);
+    m_totalLabel = text(fmtVnd(0), 20, 900, AppColors::css(AppColors::warmOrange), m_actions);
     m_totalLabel->setObjectName(QStringLiteral("sessionTotal"));
-    {
-        using Cell = ReflowBox::Cell;
-        const Cell title{{totalTitle}, 1, Qt::AlignVCenter};
-        const Cell total{{m_totalLabel}, 0, Qt::AlignVCenter};
-        totalRow->setArrangements({{{title, total}}, {{title}, {Cell{{}, 1}, total}}});
-    }
-    foot->addWidget(totalRow);
-    auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(AppIcons::icon(QStringLiteral("add"), AppColors::color(AppColors::deepNavy), 20),
-                                QStringLiteral("Thêm món"), m_footer);
+                                QStringLiteral("Thêm món"), m_actions);
     add->setObjectName(QStringLiteral("sessionAddItems"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1.5px solid %1;"
-                                      " border-radius: 12px; min-height: 48px; font-weight: 700; }")
+                                      " border-radius: 12px; min-height: 48px; padding: 0 16px; font-size: 15px;"
+                                      " font-weight: 700; }")
                            .arg(AppColors::css(AppColors::deepNavy)));
     connect(add, &QPushButton::clicked, this, [this] { addItems(); });
-    buttons->addWidget(add, 1);
     const KitchenSendContext context{m_session.id, m_table.name, m_zone.name};
     QPointer<TableSessionSheet> self(this);
     m_send = new SendKitchenButton(
@@ -220,20 +272,41 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
             return KitchenRoundSender::sendToKitchen(QPointer<QWidget>(self.data()), context, self->m_items,
                                                      self->m_noteTexts);
         },
-        m_footer);
-    buttons->addWidget(m_send, 1);
-    foot->addLayout(buttons);
-    m_pay = new QPushButton(QStringLiteral("Thanh toán"), m_footer);
+        m_actions);
+    m_pay = new QPushButton(QStringLiteral("Thanh toán"), m_actions);
     m_pay->setObjectName(QStringLiteral("sessionPay"));
     const QColor zoneFace = argb(m_zone.colorValue);
     m_pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
-                                        " min-height: 52px; font-size: 16px; font-weight: 800; }"
+                                        " min-height: 52px; padding: 0 16px; font-size: 16px; font-weight: 800; }"
                                         " QPushButton:disabled { background: %2; }")
                              .arg(AppColors::css(zoneFace), AppColors::css(AppColors::deepNavy, 0.2)));
     m_checkout = new TableCheckoutFlow(this, m_table, m_session, m_zone);
     connect(m_pay, &QPushButton::clicked, this, [this] { m_checkout->openCheckout(m_rows, m_total); });
-    foot->addWidget(m_pay);
-    contentCol->addStretch(1);
+    // As tall as the kitchen send beside them (its second line "Module Bếp đang tắt" makes it taller).
+    for (QPushButton *b : {add, m_pay}) b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    {
+        // The total stays whole: in a narrow window it goes below "TỔNG CỘNG". A tall sheet puts "Thanh toán" on a
+        // row of its own, under "Thêm món" and the kitchen send; a low one puts the three side by side, beside the
+        // total where the width allows.
+        using Cell = ReflowBox::Cell;
+        const Cell title{{totalTitle}, 1, Qt::AlignVCenter};
+        const Cell total{{m_totalLabel}, 0, Qt::AlignVCenter};
+        const Cell gap{{}, 1};
+        const Cell addCell{{add}, 1}, sendCell{{m_send}, 1}, payCell{{m_pay}, 1};
+        m_tallFooter = {
+            {{title, total}, {addCell, sendCell}, {payCell}},
+            {{title}, {gap, total}, {addCell, sendCell}, {payCell}},
+        };
+        m_lowFooter = {
+            {{Cell{{totalTitle, m_totalLabel}, 0, Qt::AlignLeft | Qt::AlignVCenter}, addCell, sendCell, payCell}},
+            {{title, total}, {addCell, sendCell, payCell}},
+            {{title}, {gap, total}, {addCell, sendCell, payCell}},
+            {{title}, {gap, total}, {addCell, sendCell}, {payCell}},
+        };
+        m_actions->setArrangements(m_tallFooter);
+    }
+    foot->addWidget(m_actions);
+    m_contentCol->addStretch(1);
     scroll->setWidget(content);
     col->addWidget(scroll, 1);
     col->addWidget(m_footer);
@@ -248,6 +321,36 @@ TableSessionSheet::TableSessionSheet(BanTableModel table, BanSessionModel sessio
 }
 
 QString TableSessionSheet::totalText() const { return m_totalLabel->text(); }
+
+void TableSessionSheet::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    setLow(height() < kLowSheet);
+}
+
+// A low sheet keeps its room for the lines: the header scrolls with them, and the footer's buttons stand side by
+// side.
+void TableSessionSheet::setLow(bool low) {
+    if (low == m_low) return;
+    m_low = low;
+    auto *col = static_cast<QVBoxLayout *>(layout());
+    for (QWidget *part : {static_cast<QWidget *>(m_header), m_rule}) {
+        col->removeWidget(part);
+        m_contentCol->removeWidget(part);
+    }
+    // Each layout takes the widgets into its own widget.
+    if (low) {
+        m_header->setContentsMargins(0, 0, 0, 0);
+        m_contentCol->insertWidget(0, m_rule);
+        m_contentCol->insertWidget(0, m_header);
+    } else {
+        m_header->setContentsMargins(16, 0, 16, 0);
+        col->insertWidget(1, m_header);
+        col->insertWidget(2, m_rule);
+    }
+    m_header->show();
+    m_rule->show();
+    m_actions->setArrangements(low ? m_lowFooter : m_tallFooter);
+}
 
 QLineEdit *TableSessionSheet::noteField(const QString &rowId) const { return m_noteFields.value(rowId).data(); }
 
@@ -383,10 +486,10 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
                                  sent ? AppColors::css(AppColors::tables::cardLine, 0.6)
                                       : AppColors::css(AppColors::tables::cardLine)));
     auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 10, 12, 10);
-    col->setSpacing(6);
+    col->setContentsMargins(12, 8, 12, 8);
+    col->setSpacing(4);
     // The name wraps; in a narrow card the quantity, the amount and the buttons move below it rather than cut it.
-    auto *line = new ReflowBox(card, 8, 6);
+    auto *line = new ReflowBox(card, 8, 4);
     line->setObjectName(QStringLiteral("rowLine"));
     const StatusLabel status = statusLabel(item.kitchenStatus);
     auto *badge = new QLabel(line);
@@ -492,6 +595,9 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
         auto *note = new QLineEdit(card);
         note->setObjectName(QStringLiteral("rowNote"));
         note->setPlaceholderText(QStringLiteral("Ghi chú cho nhà bếp (vd: ít rau, không hành...)"));
+        // A finger tall, no taller: a line with its note keeps to a few rows' height.
+        note->setStyleSheet(QStringLiteral("QLineEdit { padding: 6px 10px; font-size: 14px; border-radius: 10px; }"));
+        note->setMinimumHeight(40);
         note->addAction(AppIcons::icon(QStringLiteral("note"), AppColors::color(AppColors::mutedGrey), 18),
                         QLineEdit::LeadingPosition);
         connect(note, &QLineEdit::textEdited, this, [this, rowId](const QString &t) {
@@ -500,7 +606,6 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
             m_refusedNotes.remove(rowId);
         });
         connect(note, &QLineEdit::editingFinished, this, [this, rowId, note] { saveNote(rowId, note->text()); });
-        col->addWidget(note);
         // As tall as its chips, with room for the bar under them when they scroll sideways.
         auto *quick = new ChipStrip(card);
         QWidget *strip = quick->widget();
@@ -515,7 +620,7 @@ QWidget *TableSessionSheet::buildRow(const ShownRow &row) {
             h->addWidget(b);
         }
         h->addStretch(1);
-        col->addWidget(quick);
+        col->addWidget(new NoteLine(note, quick, card));
     }
     updateRow(card, row);
     return card;

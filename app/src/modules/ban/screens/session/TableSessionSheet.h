@@ -8,12 +8,14 @@
 // (TableCheckoutFlow); "Chuyển" and "Huỷ bàn" in the header. The rows are kept by key (a shown row's first stored
 // id) and changed in place: a re-read after a write, another device's change or the poll keeps the rows, the footer
 // and the row in view; a re-read in progress shows what was read last. A note field follows the stored note unless
-// typed into since it was last saved.
+// typed into since it was last saved. The rows keep room for two of them whole with their notes: a low sheet lets
+// its header scroll with them and puts its footer's buttons side by side (`kLowSheet`).
 #include "modules/ban/models/BanSessionItemModel.h"
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
 #include "modules/ban/models/BanZoneModel.h"
 #include "modules/ban/rules/SessionRows.h"
+#include "shared/widgets/ReflowBox.h"
 
 #include <QFrame>
 #include <QHash>
@@ -25,6 +27,7 @@
 
 class QLabel;
 class QLineEdit;
+class QResizeEvent;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -71,7 +74,16 @@ public:
     QCoro::Task<> transfer();
     bool isCancelling() const { return m_cancelling; }
 
+    // Below this height the header scrolls with the lines and the footer's buttons stand side by side, so the lines
+    // keep room for two of them whole, each with its note.
+    static constexpr int kLowSheet = 620;
+    bool isLow() const { return m_low; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void setLow(bool low);
     // `items` null: still loading (`error` null) or failed.
     void render(const QList<BanSessionItemModel> *items, std::exception_ptr error);
     void showState(QWidget *state);
@@ -100,6 +112,13 @@ private:
     QSet<QString> m_refusedNotes;          // rows whose last note write was refused (and said so)
     QSet<QString> m_overtakenNotes;        // rows sent while their note field was on the sheet
     QHash<QString, QPointer<QLineEdit>> m_noteFields;
+    ReflowBox *m_header;
+    QWidget *m_rule;
+    QVBoxLayout *m_contentCol; // the list's page: (the header on a low sheet,) the state or the rows
+    ReflowBox *m_actions;      // the total, "Thêm món", the kitchen send and "Thanh toán"
+    QList<ReflowBox::Arrangement> m_tallFooter;
+    QList<ReflowBox::Arrangement> m_lowFooter;
+    bool m_low = false;
     QVBoxLayout *m_stateBox;            // the progress, the error or the empty state
     QWidget *m_rowsHost;
     std::unique_ptr<KeyedRows> m_list; // the shown rows, by their first stored id
