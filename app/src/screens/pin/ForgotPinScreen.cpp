@@ -410,18 +410,34 @@ void ForgotPinScreen::fitRoom() {
     const int bannerLine = 16 + banner.top() + banner.bottom() + qMax(22, m_bannerText->fontMetrics().lineSpacing()) + 2;
     const int room = height() - m_bar->minimumHeight() - bannerLine;
     const int width = m_stack->width() > 0 ? m_stack->width() : this->width();
-    const auto need = [width](QWidget *page) {
+    // A step's measures anew (a hidden step's layouts keep what they measured when last shown).
+    const auto remeasure = [](QWidget *page) {
+        for (QWidget *part : page->findChildren<QWidget *>())
+            if (part->layout()) {
+                part->layout()->invalidate();
+                part->updateGeometry();
+            }
+        page->layout()->invalidate();
+        page->updateGeometry();
+    };
+    // What a step takes at the screen's width, and never less than its least height (which the steps' stack keeps).
+    const auto need = [&](QWidget *page) {
+        remeasure(page);
         QLayout *column = page->layout();
-        column->invalidate();
-        return column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalMinimumSize().height();
+        const int least = column->totalMinimumSize().height();
+        return column->hasHeightForWidth() ? qMax(least, column->totalHeightForWidth(width)) : least;
     };
     // In a low window a step's picture gives up its room first.
     for (LineIcon *icon : std::as_const(m_icons)) {
         QWidget *page = icon;
         while (page->parentWidget() != m_stack) page = page->parentWidget();
         icon->setVisible(true);
-        if (need(page) > room) icon->setVisible(false);
+        if (need(page) > room) {
+            icon->setVisible(false);
+            remeasure(page);
+        }
     }
+    m_stack->updateGeometry();
     // The new PIN's keypad takes what the rest of its step leaves: smaller keys in a short window, never below a
     // fingertip.
     const int others = need(m_stack->widget(2)) - m_keypad->heightAt(m_keypad->keySize());
@@ -450,6 +466,7 @@ QWidget *ForgotPinScreen::buildDoneStep() {
 void ForgotPinScreen::setStep(int step) {
     m_step = step;
     m_title->setText(titleFor(step));
+    fitRoom();  // the step's text is in (the address the code went to)
     platform::ui::anim::crossFade(m_stack, step, 300);  // the steps cross-fade in 300 ms
 }
 
