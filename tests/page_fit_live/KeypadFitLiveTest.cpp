@@ -57,7 +57,7 @@ protected:
     }
 
     // The forgotten-PIN page pushed and led to its new-PIN step: the store's recovery e-mail sent a code (caught
-    // here), the code typed.
+    // here), the code typed, then a new PIN whose confirmation differs.
     PinKeypad *forgottenPinKeypad() {
         code.clear();
         BrevoService::setSender([this](BrevoService::Mail, QStringList args) -> QCoro::Task<bool> {
@@ -78,6 +78,13 @@ protected:
         screen->verifyButton()->click();
         if (!openerGot([&] { return screen->step() == 2 && screen->keypad()->isVisible(); },
                        [&] { return QStringLiteral("the code led nowhere (\"%1\")").arg(screen->error()); }))
+            return nullptr;
+        // A confirmation that differs: the keypad is checked with the error banner above it.
+        for (const QChar c : QStringLiteral("1357")) screen->pressKey(QString(c));
+        if (!openerGot([&] { return screen->isConfirming(); }, [] { return QStringLiteral("no confirmation step"); }))
+            return nullptr;
+        for (const QChar c : QStringLiteral("1358")) screen->pressKey(QString(c));
+        if (!openerGot([&] { return !screen->error().isEmpty(); }, [] { return QStringLiteral("no mismatch message"); }))
             return nullptr;
         return screen->keypad();
     }
