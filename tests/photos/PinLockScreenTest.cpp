@@ -8,6 +8,7 @@
 #include "platform/ui/Snack.h"
 #include "screens/pin/PinLockScreen.h"
 #include "screens/pin/PinWidgets.h"
+#include "support/KeypadFit.h"
 #include "support/Screenshot.h"
 
 #include <QLabel>
@@ -27,8 +28,8 @@ namespace {
 class PinLockScreenTest : public PhotosTest {
 protected:
     // Opens the screen as the settings screen does: a sheet of 0.92 of the height.
-    PinLockScreen *open(PinMode mode) {
-        showRoot();
+    PinLockScreen *open(PinMode mode, QSize window = {420, 820}) {
+        showRoot(window);
         auto *screen = new PinLockScreen(mode);
         screen->handleDelayMs = 1;
         screen->shakeMs = 1;
@@ -208,6 +209,58 @@ TEST_F(PinLockScreenTest, WithoutAStoreNoPinIsReportedAsSet) {
     EXPECT_EQ(Snack::currentText(root.get()), "Chưa chọn quán");
     EXPECT_FALSE(*done);
     EXPECT_EQ(settings.writes(), 0);
+}
+
+// In a low window (800×600 or 1024×600 less a window manager's title bar and taskbar) a press a few pixels inside the
+// top, bottom, left or right edge of a drawn key enters that key, never its neighbour: the lock in front of the
+// application and the settings' sheet.
+TEST_F(PinLockScreenTest, APressNearTheEdgeOfADrawnKeyEntersThatKey) {
+    struct Case {
+        PinMode mode;
+        bool sheet;
+        QSize window;
+    };
+    const Case cases[] = {
+        {PinMode::verify, false, {800, 540}},
+        {PinMode::set, true, {800, 540}},
+        {PinMode::change, true, {1024, 540}},
+    };
+    for (const Case &c : cases) {
+        const QString where = QStringLiteral("mode %1 %2 at %3×%4")
+                                  .arg(int(c.mode))
+                                  .arg(c.sheet ? "sheet" : "page")
+                                  .arg(c.window.width())
+                                  .arg(c.window.height());
+        QPointer<PinLockScreen> s;
+        if (c.sheet) {
+            s = open(c.mode, c.window);
+        } else {
+            showRoot(c.window);
+            s = new PinLockScreen(c.mode);
+            nav->push(s);
+        }
+        ASSERT_TRUE(waitUntil([&] { return s && s->isVisible() && s->keypad()->isVisible(); })) << where.toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::keypadProblems(s->keypad(), root.get()).join(QLatin1Char('\n')).toStdString(), "")
+            << where.toStdString();
+        testsupport::saveScreenshot(root.get(), QStringLiteral("pin_keys_%1_%2x%3")
+                                                    .arg(c.sheet ? "sheet" : "page")
+                                                    .arg(c.window.width())
+                                                    .arg(c.window.height()));
+        QWindow *handle = root->windowHandle();
+        for (const app::PinKey *key : s->keypad()->keys()) {
+            const bool backspace = key->key() == app::kBackspaceKey;
+            for (const QPoint at : testsupport::nearTheEdges(key, root.get())) {
+                if (backspace) s->pressKey(QStringLiteral("5"));
+                QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+                const QString expected = backspace ? QString() : key->key();
+                EXPECT_EQ(s->digits().toStdString(), expected.toStdString()) << where.toStdString() << ": a press at (" << at.x() << ", " << at.y()
+                                                 << ") on \"" << key->key().toStdString() << "\"";
+                while (!s->digits().isEmpty()) s->pressKey(app::kBackspaceKey);
+            }
+        }
+        root.reset();
+    }
 }
 
 TEST_F(PinLockScreenTest, WideWindowShowsTheCentredCard) {

@@ -240,6 +240,7 @@ ForgotPinScreen::ForgotPinScreen(QWidget *parent) : QWidget(parent), m_timer(new
     root->setSpacing(0);
 
     auto *bar = new QWidget(this);
+    m_bar = bar;
     AppTheme::setRole(bar, AppTheme::Role::AppBar);
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(56);
@@ -311,7 +312,8 @@ QWidget *ForgotPinScreen::buildEmailStep() {
     QVBoxLayout *v = nullptr;
     QWidget *page = column(this, &v);
     v->addSpacing(16);
-    v->addWidget(new LineIcon(LineIcon::Mail, color(orange), 64, page), 0, Qt::AlignHCenter);
+    m_icons << new LineIcon(LineIcon::Mail, color(orange), 64, page);
+    v->addWidget(m_icons.last(), 0, Qt::AlignHCenter);
     v->addWidget(text(QStringLiteral("Khôi phục PIN qua email"), 22, 800, deepNavy, page));
     v->addWidget(text(QStringLiteral("Nhập email đã đăng ký khi bật khoá PIN.\nChúng tôi sẽ gửi mã 6 số để xác nhận."),
                       15, 400, mutedGrey, page));
@@ -335,7 +337,8 @@ QWidget *ForgotPinScreen::buildCodeStep() {
     QVBoxLayout *v = nullptr;
     QWidget *page = column(this, &v);
     v->addSpacing(16);
-    v->addWidget(new LineIcon(LineIcon::MailRead, color(orange), 64, page), 0, Qt::AlignHCenter);
+    m_icons << new LineIcon(LineIcon::MailRead, color(orange), 64, page);
+    v->addWidget(m_icons.last(), 0, Qt::AlignHCenter);
     v->addWidget(text(QStringLiteral("Kiểm tra hòm thư!"), 22, 800, deepNavy, page));
     m_sentTo = text(QString(), 15, 400, mutedGrey, page);
     m_sentTo->setObjectName(QStringLiteral("sentToLabel"));
@@ -395,25 +398,58 @@ QWidget *ForgotPinScreen::buildPinStep() {
 
 void ForgotPinScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    fitKeys();
+    fitRoom();
 }
 
-void ForgotPinScreen::fitKeys() {
+void ForgotPinScreen::fitRoom() {
     if (!m_keypad || !layout()) return;
-    // The keypad takes the room the rest of the screen leaves: smaller keys in a short window, so every key shows
-    // whole (the gaps scale with the keys).
-    const int others = layout()->minimumSize().height() - m_keypad->minimumSizeHint().height();
-    int key = 72;
-    for (; key > 44; key -= 4)
-        if (4 * key + 3 * ((key * 20 / 72) * 3 / 5) <= height() - others) break;
-    m_keypad->setKeySize(key, key * 20 / 72);
+    // A step has the room the app bar and a line of the error banner leave (the line is kept, so the step stays
+    // whole when a message shows), measured as it lays out.
+    m_bannerText->ensurePolished();
+    const QMargins banner = m_banner->layout()->contentsMargins();
+    const int bannerLine = 16 + banner.top() + banner.bottom() + qMax(22, m_bannerText->fontMetrics().lineSpacing()) + 2;
+    const int room = height() - m_bar->minimumHeight() - bannerLine;
+    const int width = m_stack->width() > 0 ? m_stack->width() : this->width();
+    // A step's measures anew (a hidden step's layouts keep what they measured when last shown).
+    const auto remeasure = [](QWidget *page) {
+        for (QWidget *part : page->findChildren<QWidget *>())
+            if (part->layout()) {
+                part->layout()->invalidate();
+                part->updateGeometry();
+            }
+        page->layout()->invalidate();
+        page->updateGeometry();
+    };
+    // What a step takes at the screen's width, and never less than its least height (which the steps' stack keeps).
+    const auto need = [&](QWidget *page) {
+        remeasure(page);
+        QLayout *column = page->layout();
+        const int least = column->totalMinimumSize().height();
+        return column->hasHeightForWidth() ? qMax(least, column->totalHeightForWidth(width)) : least;
+    };
+    // In a low window a step's picture gives up its room first.
+    for (LineIcon *icon : std::as_const(m_icons)) {
+        QWidget *page = icon;
+        while (page->parentWidget() != m_stack) page = page->parentWidget();
+        icon->setVisible(true);
+        if (need(page) > room) {
+            icon->setVisible(false);
+            remeasure(page);
+        }
+    }
+    m_stack->updateGeometry();
+    // The new PIN's keypad takes what the rest of its step leaves: smaller keys in a short window, never below a
+    // fingertip.
+    const int others = need(m_stack->widget(2)) - m_keypad->heightAt(m_keypad->keySize());
+    m_keypad->setKeySize(m_keypad->largestKeyFor(room - others, PinKeypad::kFingertip));
 }
 
 QWidget *ForgotPinScreen::buildDoneStep() {
     QVBoxLayout *v = nullptr;
     QWidget *page = column(this, &v);
     v->addSpacing(32);
-    v->addWidget(new LineIcon(LineIcon::LockOpen, color(green), 72, page), 0, Qt::AlignHCenter);
+    m_icons << new LineIcon(LineIcon::LockOpen, color(green), 72, page);
+    v->addWidget(m_icons.last(), 0, Qt::AlignHCenter);
     v->addWidget(text(QStringLiteral("PIN đã được đặt lại!"), 22, 800, deepNavy, page));
     v->addWidget(text(QStringLiteral("Mã PIN mới đã được lưu.\nBạn có thể dùng ngay."), 15, 400, mutedGrey, page));
     v->addSpacing(8);
@@ -430,6 +466,7 @@ QWidget *ForgotPinScreen::buildDoneStep() {
 void ForgotPinScreen::setStep(int step) {
     m_step = step;
     m_title->setText(titleFor(step));
+    fitRoom();  // the step's text is in (the address the code went to)
     platform::ui::anim::crossFade(m_stack, step, 300);  // the steps cross-fade in 300 ms
 }
 

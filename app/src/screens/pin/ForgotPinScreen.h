@@ -15,6 +15,7 @@ class QTimer;
 namespace app {
 
 class BusyRing;
+class LineIcon;
 class PinDots;
 class PinKeypad;
 
@@ -55,7 +56,8 @@ protected:
 
 private:
     friend struct ForgotPinFlow;
-    void fitKeys();
+    // The steps in the screen's room: a step's picture hidden in a low window, the keypad's keys sized.
+    void fitRoom();
     QWidget *buildEmailStep();
     QWidget *buildCodeStep();
     QWidget *buildPinStep();
@@ -75,6 +77,7 @@ private:
     QString m_confirmation;
     bool m_confirming = false;
 
+    QWidget *m_bar;
     QLabel *m_title;
     QWidget *m_banner;
     QLabel *m_bannerText;
@@ -92,6 +95,7 @@ private:
     QLabel *m_pinHint = nullptr;
     PinDots *m_dots = nullptr;
     PinKeypad *m_keypad = nullptr;
+    QList<LineIcon *> m_icons;  // the steps' pictures
     QPushButton *m_login = nullptr;
     QTimer *m_timer;
 };

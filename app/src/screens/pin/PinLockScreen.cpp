@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -214,14 +215,13 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent)
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("pinCard"));
     auto *layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(24, 28, 24, 20);
     layout->setSpacing(0);
 
-    auto *icon = new AppIconView(72, m_card);
-    auto *title = new QLabel(QStringLiteral("Velico POS"), m_card);
-    title->setObjectName(QStringLiteral("pinTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: 800; background: transparent;"));
+    m_icon = new AppIconView(72, m_card);
+    m_icon->setObjectName(QStringLiteral("pinLogo"));
+    m_title = new QLabel(QStringLiteral("Velico POS"), m_card);
+    m_title->setObjectName(QStringLiteral("pinTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
     m_label = new QLabel(labelFor(mode, 0), m_card);
     m_label->setObjectName(QStringLiteral("pinStepLabel"));
     m_label->setAlignment(Qt::AlignCenter);
@@ -231,14 +231,19 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent)
     m_keypad = new PinKeypad(PinKey::Round, 76, 24, m_card);
     connect(m_keypad, &PinKeypad::keyPressed, this, &PinLockScreen::pressKey);
 
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addSpacing(10);
-    layout->addWidget(title);
-    layout->addSpacing(14);
+    const auto gap = [layout] {
+        auto *item = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        layout->addSpacerItem(item);
+        return item;
+    };
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    m_afterIcon = gap();
+    layout->addWidget(m_title);
+    m_afterTitle = gap();
     layout->addWidget(m_label);
-    layout->addSpacing(14);
+    m_afterLabel = gap();
     layout->addWidget(m_dots);
-    layout->addSpacing(22);
+    m_afterDots = gap();
     layout->addWidget(m_keypad, 0, Qt::AlignHCenter);
     if (mode == PinMode::verify) {
         m_forgot = new QPushButton(QStringLiteral("Quên PIN?"), m_card);
@@ -250,6 +255,7 @@ PinLockScreen::PinLockScreen(PinMode mode, QWidget *parent)
         layout->addSpacing(8);
         layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
     }
+    setRoomLevel(0);
     layout->addStretch(1);
 }
 
@@ -347,6 +353,34 @@ void PinLockScreen::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
+namespace {
+
+// The levels of room of the card (PinLockScreen::setRoomLevel).
+enum RoomLevel { fullCard, lessPadding, smallLogo, noLogo, smallTitle, noTitle, kRoomLevels };
+
+} // namespace
+
+void PinLockScreen::setRoomLevel(int level) {
+    if (level == m_roomLevel) return;
+    m_roomLevel = level;
+    auto *layout = static_cast<QVBoxLayout *>(m_card->layout());
+    if (level < lessPadding)
+        layout->setContentsMargins(24, 28, 24, 20);
+    else
+        layout->setContentsMargins(16, 12, 16, 12);
+    m_afterLabel->changeSize(0, level < lessPadding ? 14 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_afterDots->changeSize(0, level < lessPadding ? 22 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_icon->setSize(level < smallLogo ? 72 : 48);
+    m_icon->setVisible(level < noLogo);
+    m_afterIcon->changeSize(0, level < noLogo ? 10 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    const QString title = QStringLiteral("color: white; font-size: %1px; font-weight: 800; background: transparent;")
+                              .arg(level < smallTitle ? 24 : 18);
+    if (m_title->styleSheet() != title) m_title->setStyleSheet(title);
+    m_title->setVisible(level < noTitle);
+    m_afterTitle->changeSize(0, level < noTitle ? 14 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->invalidate();
+}
+
 void PinLockScreen::layoutCard() {
     QRect card = rect();
     if (width() > 600) {
@@ -354,15 +388,23 @@ void PinLockScreen::layoutCard() {
         const int h = qMin(680, height());
         card = QRect((width() - w) / 2, (height() - h) / 2, w, h);
     }
-    // The keypad takes the room the rest of the card leaves: smaller keys in a short window, so every key shows
-    // whole.
-    const int others = m_card->layout()->minimumSize().height() - m_keypad->minimumSizeHint().height();
-    int key = 76;
-    for (; key > 48; key -= 4) {
-        const int spacing = key * 24 / 76;
-        if (4 * key + 3 * (spacing * 3 / 5) <= card.height() - others) break;
+    // The keypad takes the room the rest of the card leaves, its keys from 76 px down to 48. In a shorter window the
+    // rest gives up its room first (the card's padding, the logo, the product name: smaller, then hidden), measured as
+    // it lays out; only then the keys go down to a fingertip. Every key shows whole and apart.
+    for (int level = fullCard; level < kRoomLevels; ++level) {
+        setRoomLevel(level);
+        m_title->ensurePolished();
+        QLayout *layout = m_card->layout();
+        layout->invalidate();
+        const int others = layout->minimumSize().height() - m_keypad->heightAt(m_keypad->keySize());
+        const int room = card.height() - others;
+        const bool last = level == kRoomLevels - 1;
+        const int key = m_keypad->largestKeyFor(room, last ? PinKeypad::kFingertip : 48);
+        if (last || m_keypad->heightAt(key) <= room) {
+            m_keypad->setKeySize(key);
+            break;
+        }
     }
-    m_keypad->setKeySize(key, key * 24 / 76);
     m_card->setGeometry(card);
 }
 

@@ -18,10 +18,12 @@
 
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QTimer;
 
 namespace app {
 
+class AppIconView;
 class PinDots;
 class PinKeypad;
 
@@ -73,6 +75,9 @@ private:
     void setStep(int step);
     void showTooManyTries();
     void layoutCard();
+    // The card at a level of room: 0 as drawn in full; each level up gives up more of what is not the keypad (the
+    // padding, then the logo, then the product name).
+    void setRoomLevel(int level);
 
     PinMode m_mode;
     QString m_digits;
@@ -84,6 +89,13 @@ private:
     int m_handled = 0;
 
     QWidget *m_card;
+    AppIconView *m_icon;
+    QLabel *m_title;
+    QSpacerItem *m_afterIcon;
+    QSpacerItem *m_afterTitle;
+    QSpacerItem *m_afterLabel;
+    QSpacerItem *m_afterDots;
+    int m_roomLevel = -1;
     QLabel *m_label;
     PinDots *m_dots;
     PinKeypad *m_keypad;

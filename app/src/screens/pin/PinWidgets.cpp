@@ -130,11 +130,15 @@ void PinKey::animateScale(qreal to) {
     m_scaleAnim->start();
 }
 
+QRectF PinKey::face() const {
+    return QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
+}
+
 void PinKey::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal side = m_size * m_scale;
-    const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+    const qreal side = m_size * m_scale;  // smaller while pressed
+    const QRectF box(face().center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     const bool dark = m_shape == Round;
     using namespace AppColors;
     QColor face = dark ? translucent(white, isDown() ? 56 : 28) : color(isDown() ? AppColors::pressedFace : white);
@@ -172,11 +176,11 @@ void PinKey::setSize(int size) {
 }
 
 PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *parent)
-    : QWidget(parent), m_keySize(keySize) {
+    : QWidget(parent), m_keySize(keySize), m_largest(keySize), m_spacing(spacing) {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(spacing);
-    grid->setVerticalSpacing(spacing * 3 / 5);
+    grid->setHorizontalSpacing(spacingAt(keySize));
+    grid->setVerticalSpacing(rowGapAt(keySize));
     const QStringList rows[4] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"", "0", kBackspaceKey}};
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
@@ -197,15 +201,29 @@ PinKeypad::PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *par
     }
 }
 
-void PinKeypad::setKeySize(int keySize, int spacing) {
+int PinKeypad::spacingAt(int keySize) const { return qMax(6, m_spacing * keySize / m_largest); }
+
+int PinKeypad::rowGapAt(int keySize) const { return qMax(4, spacingAt(keySize) * 3 / 5); }
+
+void PinKeypad::setKeySize(int keySize) {
     if (keySize == m_keySize) return;
     m_keySize = keySize;
     for (PinKey *key : std::as_const(m_keys)) key->setSize(keySize);
     for (QWidget *gap : std::as_const(m_gaps)) gap->setFixedSize(keySize, keySize);
     if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
-        grid->setHorizontalSpacing(spacing);
-        grid->setVerticalSpacing(spacing * 3 / 5);
+        grid->setHorizontalSpacing(spacingAt(keySize));
+        grid->setVerticalSpacing(rowGapAt(keySize));
+        grid->invalidate();
     }
+    updateGeometry(); // the screen measures its layout with the new size at once
+}
+
+int PinKeypad::heightAt(int keySize) const { return 4 * keySize + 3 * rowGapAt(keySize); }
+
+int PinKeypad::largestKeyFor(int height, int smallest) const {
+    for (int key = m_largest; key > smallest; --key)
+        if (heightAt(key) <= height) return key;
+    return smallest;
 }
 
 PinKey *PinKeypad::key(const QString &k) const {

@@ -46,6 +46,9 @@ public:
     QString key() const { return m_key; }
     QSize sizeHint() const override { return {m_size, m_size}; }
     void setSize(int size);
+    // The key as drawn at rest (a circle's or a rounded square's box), in the key's coordinates: the press area, the
+    // whole widget, holds it.
+    QRectF face() const;
     platform::ui::Ripple *ripple() const { return m_ripple; }
 
 signals:
@@ -65,23 +68,38 @@ private:
     QVariantAnimation *m_scaleAnim = nullptr;
 };
 
-// Rows 1 2 3 / 4 5 6 / 7 8 9 / (empty) 0 ⌫.
+// Rows 1 2 3 / 4 5 6 / 7 8 9 / (empty) 0 ⌫, `spacing` apart side by side and 3/5 of it from row to row.
 class PinKeypad : public QWidget {
     Q_OBJECT
 public:
+    // The smallest key a screen gives: a fingertip.
+    static constexpr int kFingertip = 40;
+
     PinKeypad(PinKey::Shape shape, int keySize, int spacing, QWidget *parent = nullptr);
     PinKey *key(const QString &key) const;
-    // Keys of another size (a shorter window): the rows keep their order, the gaps scale with `spacing`.
-    void setKeySize(int keySize, int spacing);
+    QList<PinKey *> keys() const { return m_keys; }
+    // Keys of another size (a shorter window): the rows keep their order, the gaps keep their share of the key (never
+    // less than a few pixels: the keys stay apart).
+    void setKeySize(int keySize);
     int keySize() const { return m_keySize; }
+    int largestKey() const { return m_largest; }
+    // The keypad's height with keys of `keySize`.
+    int heightAt(int keySize) const;
+    // The largest key from the keypad's first size down to `smallest` whose rows fit in `height`; `smallest` when
+    // none does.
+    int largestKeyFor(int height, int smallest) const;
 
 signals:
     void keyPressed(const QString &key);
 
 private:
+    int spacingAt(int keySize) const;
+    int rowGapAt(int keySize) const;
     QList<PinKey *> m_keys;
     QList<QWidget *> m_gaps;
     int m_keySize;
+    int m_largest;  // the first size
+    int m_spacing;  // the gap beside a key of the first size
 };
 
 inline const QString kBackspaceKey = QStringLiteral("⌫");

@@ -163,6 +163,13 @@ AppIconView::AppIconView(int size, QWidget *parent) : QWidget(parent), m_size(si
     if (QFile::exists(path)) m_picture.load(path);
 }
 
+void AppIconView::setSize(int size) {
+    if (size == m_size) return;
+    m_size = size;
+    setFixedSize(size, size);
+    update();
+}
+
 void AppIconView::setScale(qreal scale) {
     m_scale = scale;
     update();

@@ -48,6 +48,7 @@ class AppIconView : public QWidget {
     Q_OBJECT
 public:
     explicit AppIconView(int size, QWidget *parent = nullptr);
+    void setSize(int size);
     void setScale(qreal scale);
     void scaleIn(qreal from, int ms);
     QSize sizeHint() const override { return {m_size, m_size}; }

@@ -88,13 +88,14 @@ ManagerPinDialog::ManagerPinDialog(QString storeId, QWidget *parent) : QFrame(pa
                          AppColors::mutedGrey, this));
     m_dots = new PinDots(AppColors::color(AppColors::warmOrange), AppColors::color(AppColors::line), this);
     col->addWidget(m_dots, 0, Qt::AlignHCenter);
-    // The message under the dots has its place kept (two lines) while there is none: the keypad never moves under
-    // the finger as a message comes or goes. A longer message takes more, and keeps it while the dialog is open.
-    m_error = approvalLabel(QString(), 13, 600, AppColors::alertRed, this);
+    // The message under the dots has its place kept while there is none (setTight).
+    m_errorRoom = new QWidget(this);
+    auto *errorRoom = new QVBoxLayout(m_errorRoom);
+    errorRoom->setContentsMargins(0, 0, 0, 0);
+    m_error = approvalLabel(QString(), 13, 600, AppColors::alertRed, m_errorRoom);
     m_error->setObjectName(QStringLiteral("pinError"));
-    m_error->ensurePolished();
-    m_error->setMinimumHeight(2 * m_error->fontMetrics().lineSpacing());
-    col->addWidget(m_error);
+    errorRoom->addWidget(m_error);
+    col->addWidget(m_errorRoom);
     m_keypad = new PinKeypad(PinKey::Square, 64, 14, this);
     connect(m_keypad, &PinKeypad::keyPressed, this, [this](const QString &key) {
         if (key == kBackspaceKey)
@@ -106,12 +107,13 @@ ManagerPinDialog::ManagerPinDialog(QString storeId, QWidget *parent) : QFrame(pa
     m_cancel = new QPushButton(QStringLiteral("Huỷ bỏ"), this);
     m_cancel->setObjectName(QStringLiteral("pinCancel"));
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                           " font-weight: 700; min-height: 40px; }")
+                                           " font-weight: 700; padding: 4px 24px; min-height: 40px; }")
                                 .arg(AppColors::css(AppColors::mutedGrey)));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_checking) platform::ui::closeSheet(this);
     });
     col->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    setTight(false);
 }
 
 void ManagerPinDialog::showEvent(QShowEvent *event) {
@@ -136,17 +138,34 @@ void ManagerPinDialog::fitKeys() {
     const platform::ui::Navigator *nav = platform::ui::Navigator::inWindow(m_window);
     const int room = (nav ? nav->routeRect().height() : m_window->height()) - 48;
     const int width = qMin(360, m_window->width() - 80);
-    // The largest keys (down to 40 px) with which the whole dialog fits, measured as it lays out.
     const auto need = [&] {
         m_keypad->layout()->invalidate();
         layout()->invalidate();
         return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
     };
-    int key = 64;
-    for (;; key -= 4) {
-        m_keypad->setKeySize(key, key * 14 / 64);
-        if (key <= 40 || need() <= room) break;
+    // The largest keys with which the whole dialog fits, "Huỷ bỏ" in view, measured as it lays out: down to 48 px with
+    // the dialog's room as drawn; in a lower window its empty room goes first (a closer padding, one line kept for the
+    // message), then the keys go down to a fingertip.
+    for (const bool tight : {false, true}) {
+        setTight(tight);
+        const int smallest = tight ? PinKeypad::kFingertip : 48;
+        for (int key = m_keypad->largestKey();; --key) {
+            m_keypad->setKeySize(key);
+            if (key <= smallest || need() <= room) break;
+        }
+        if (tight || need() <= room) break;
     }
+}
+
+void ManagerPinDialog::setTight(bool tight) {
+    auto *col = static_cast<QVBoxLayout *>(layout());
+    col->setContentsMargins(tight ? QMargins(20, 16, 20, 8) : QMargins(24, 24, 24, 16));
+    col->setSpacing(tight ? 8 : 14);
+    // The message under the dots keeps its place while there is none (the keys never move as it comes or goes): two
+    // lines, or one in a low window. A longer message takes more, and keeps it while the dialog is open.
+    m_error->ensurePolished();
+    const int kept = (tight ? 1 : 2) * m_error->fontMetrics().lineSpacing();
+    m_errorRoom->setMinimumHeight(qMax(kept, m_grownError));
 }
 
 QString ManagerPinDialog::errorText() const { return m_error->text(); }
@@ -155,7 +174,10 @@ void ManagerPinDialog::showError(const QString &text) {
     m_error->setText(text);
     if (text.isEmpty() || m_error->width() <= 0) return;
     const int need = m_error->heightForWidth(m_error->width());
-    if (need > m_error->minimumHeight()) m_error->setMinimumHeight(need);
+    if (need > m_errorRoom->minimumHeight()) {
+        m_grownError = need;
+        m_errorRoom->setMinimumHeight(need);
+    }
 }
 
 void ManagerPinDialog::onDigit(const QString &digit) {

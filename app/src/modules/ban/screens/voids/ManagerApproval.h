@@ -60,12 +60,16 @@ private:
     void showError(const QString &text);
     // In a short window the keys take a smaller size, so the dialog shows whole with "Huỷ bỏ" in view.
     void fitKeys();
+    // The dialog's own room: as drawn, or closer in a low window.
+    void setTight(bool tight);
     QString m_storeId;
     QPointer<QWidget> m_window; // the window whose height the keys follow
     QString m_pin;
     bool m_checking = false;
     PinDots *m_dots;
+    QWidget *m_errorRoom; // the message's place, kept while there is none
     QLabel *m_error;
+    int m_grownError = 0; // the most a message has taken
     PinKeypad *m_keypad;
     QPushButton *m_cancel;
 };
