@@ -1310,19 +1310,22 @@ const ClickCase kCases[] = {
     // later, is ticked.
     {"theLastOverdueTaskTickedThenTheNextWhereItWas", 1280, 800, {{0, 0}},
      [](DoubleClickLive &t) {
-         // The garden task due at 08:00, the clock at 23:00: it alone is overdue.
+         // The garden task due at 08:00, the clock at 23:00 (the night shift, which has no task of its own): it alone
+         // is overdue.
          ops::OpsClock::setClockForTests([] { return QDateTime(QDate::currentDate(), QTime(23, 0)); });
          db().query(QStringLiteral("UPDATE public.ops_task_templates SET target_time = '08:00' WHERE store_id = $1"
                                    " AND title = $2 RETURNING id"),
                     {t.data().store, kWipeTables});
+         t.environment().container().invalidate(ops::opsPeriodProvider);
          t.environment().container().invalidate(ops::opsTemplatesProvider);
          auto *screen = pushed(t, new ops::OpsStaffScreen);
          testsupport::runSync(screen->_ensureLogs());
          if (!waitUntil([&] {
                  t.settle();
-                 QWidget *banner = screen->findChild<QWidget *>(QStringLiteral("overdueBanner"));
+                 auto *text = screen->findChild<QLabel *>(QStringLiteral("overdueText"));
                  ops::TaskCard *late = taskCard(t, kWipeTables);
-                 return banner && banner->isVisible() && late && late->completeButton();
+                 return text && text->isVisible() && text->text() == QStringLiteral("1 công việc đã quá giờ mục tiêu") &&
+                        late && late->completeButton();
              }))
              return Target{};
          auto [upper, lower] = twoTasks(t);
@@ -1350,8 +1353,9 @@ const ClickCase kCases[] = {
          db().query(QStringLiteral("UPDATE public.ops_task_templates SET target_time = NULL WHERE store_id = $1"
                                    " AND title = $2 RETURNING id"),
                     {t.data().store, kWipeTables});
-         t.environment().container().invalidate(ops::opsTemplatesProvider);
          ops::OpsClock::setClockForTests(nullptr);
+         t.environment().container().invalidate(ops::opsPeriodProvider);
+         t.environment().container().invalidate(ops::opsTemplatesProvider);
          backToTheShell(t);
      },
      300, true},
