@@ -28,6 +28,8 @@
 #include "modules/bill_printer/screens/kitchen/KitchenTicketDesigner.h"
 #include "modules/bill_printer/screens/receipt/BillDesignerV2.h"
 #include "modules/finance/widgets/FinanceWidgets.h"
+#include "modules/ops/providers/OpsProviders.h"
+#include "modules/ops/rules/OpsClock.h"
 #include "modules/ops/screens/config/ConfigTabs.h"
 #include "modules/ops/screens/config/OpsConfigScreen.h"
 #include "modules/ops/screens/staff/OpsStaffScreen.h"
@@ -99,6 +101,9 @@ struct ClickCase {
     std::function<QString(DoubleClickLive &)> check;  // what is wrong afterwards (empty: nothing)
     std::function<void(DoubleClickLive &)> reset;     // back to the shell as it was, for the next distance
     int secondAfterMs = 120;                          // the second press, after the first
+    // The second press lands where the second control was before the first press (a person aiming at what they
+    // saw), not where it is now.
+    bool secondWhereItWas = false;
 };
 
 void PrintTo(const ClickCase &c, std::ostream *out) { *out << c.name; }
@@ -471,10 +476,31 @@ QWidget *counterStep(DoubleClickLive &t, const QString &name, int quantity, cons
     });
 }
 
-ClickCase counterSheetStep(const char *caseName, const char *icon, int quantity, int expected) {
+// The window made just tall enough for the whole of `list`: what a press adds to it makes it scroll.
+bool justTallEnoughFor(DoubleClickLive &t, QScrollArea *list) {
+    const int width = t.windowWidget()->width();
+    int scrolls = t.windowWidget()->height(), fits = 3000;
+    if (list->verticalScrollBar()->maximum() == 0) return false;
+    while (fits - scrolls > 1) {
+        const int mid = (scrolls + fits) / 2;
+        t.resizeWindow({width, mid});
+        (list->verticalScrollBar()->maximum() > 0 ? scrolls : fits) = mid;
+    }
+    t.resizeWindow({width, fits});
+    return list->verticalScrollBar()->maximum() == 0;
+}
+
+// `fromRight`: pressed that far inside its right edge, the window just tall enough for the sheet's whole list (0: at
+// its centre, at the case's size).
+ClickCase counterSheetStep(const char *caseName, const char *icon, int quantity, int expected, int fromRight = 0) {
     return {caseName, 1280, 800, {{0, 0}, {3, 2}},
             [=](DoubleClickLive &t) {
-                return Target{counterStep(t, kDish, quantity, QString::fromLatin1(icon)), {}};
+                t.resizeWindow({1280, 800});
+                QWidget *button = counterStep(t, kDish, quantity, QString::fromLatin1(icon));
+                if (!button || fromRight == 0) return Target{button, {}};
+                QScrollArea *list = ScrollAnchor::areaOf(button);
+                if (!list || !justTallEnoughFor(t, list)) return Target{};
+                return Target{button, QPoint(button->width() - fromRight, button->height() / 2)};
             },
             [=](DoubleClickLive &t) {
                 auto *sheet = t.top()->findChild<pos::PosAddItemsSheet *>();
@@ -552,6 +578,22 @@ staff::ActionPermsSection *rightsOf(DoubleClickLive &t, const QString &role) {
     staff::ActionPermsSection *section = tab->actionSection();
     section->_onRoleChanged(role);
     return section;
+}
+
+// The controls `first` and `then` of a checkout `sheet`, its form scrolled as far towards its end as keeps both in
+// view (where a form that grows shorter moves what is above).
+Target formTargets(DoubleClickLive &t, QWidget *sheet, const QString &first, const QString &then) {
+    QWidget *a = t.named(sheet, first);
+    QWidget *b = t.named(sheet, then);
+    if (!a || !b) return Target{};
+    QScrollArea *form = ScrollAnchor::areaOf(a);
+    if (!form) return Target{};
+    const int top = std::min(a->mapTo(form->widget(), QPoint()).y(), b->mapTo(form->widget(), QPoint()).y());
+    form->verticalScrollBar()->setValue(std::min(form->verticalScrollBar()->maximum(), top));
+    t.settle();
+    Target target{a, {}, a->mapTo(t.windowWidget(), a->rect().center()).y()};
+    target.second = b;
+    return target;
 }
 
 const ClickCase kCases[] = {
@@ -1219,6 +1261,154 @@ const ClickCase kCases[] = {
          backToTheShell(t);
      },
      320},
+    // ---- a finger's width, and nothing moving under a press
+    // The first "+" opens the row's note field and the list, whole before, starts to scroll: the "+" keeps its place.
+    counterSheetStep("theCountersAddItemsPlusAtItsRightEdgeCountsTwo", "add", 0, 2, 5),
+    // A touch double tap on the middle of the "−" of a card at ×4, the finger drifting 3 px right and 14 px down,
+    // off the "−": ×2.
+    {"aProductCardsMinusAtFourTappedTwiceAsAFingerDrifts", 560, 800, {{3, 14}},
+     [](DoubleClickLive &t) {
+         auto &cart = t.environment().container().notifier(cartProvider);
+         cart.clearCart();
+         pos::ProductCard *card = cardOf(t, kDish);
+         if (!card) return Target{};
+         cart.addProduct(card->product(), 4);
+         QWidget *minus =
+             t.find<QWidget>(card, [](QWidget *w) { return w->objectName() == QStringLiteral("cardMinus"); });
+         return Target{minus, minus ? QPoint(minus->width() / 2, minus->height() / 2) : QPoint()};
+     },
+     [](DoubleClickLive &t) { return t.quantityOf(kDish) == 3; },
+     [](DoubleClickLive &t) -> QString {
+         t.settle();
+         if (t.quantityOf(kDish) != 2) return QStringLiteral("the cart holds %1").arg(t.cart());
+         return {};
+     },
+     backToTheShell, 90},
+    // The same pair on a cart line's "−" in the narrow cart sheet.
+    {"aCartLinesMinusAtFourTappedTwiceAsAFingerDrifts", 560, 800, {{3, 14}},
+     [](DoubleClickLive &t) {
+         auto &cart = t.environment().container().notifier(cartProvider);
+         cart.clearCart();
+         cart.addProduct(product(QStringLiteral("dc-big"), QStringLiteral("Bánh kem sinh nhật"), 600000), 4);
+         auto *screen = qobject_cast<pos::PosScreen *>(t.page(NavTabs::kPos));
+         if (!screen || screen->isWide()) return Target{};
+         screen->openCartSheet();
+         if (!waitUntil([&] { return t.sheetOpen(); })) return Target{};
+         QWidget *minus = t.find<pos::QtyButton>(
+             t.top(), [](pos::QtyButton *b) { return b->iconName() == QStringLiteral("remove"); });
+         return Target{minus, minus ? QPoint(minus->width() / 2, minus->height() / 2) : QPoint()};
+     },
+     [](DoubleClickLive &t) { return t.quantityOf(QStringLiteral("Bánh kem sinh nhật")) == 3; },
+     [](DoubleClickLive &t) -> QString {
+         t.settle();
+         if (t.quantityOf(QStringLiteral("Bánh kem sinh nhật")) != 2)
+             return QStringLiteral("the cart holds %1").arg(t.cart());
+         return {};
+     },
+     backToTheShell, 90},
+    // The last overdue task ticked: the red banner goes, and the next task's "✓", pressed where it was 300 ms
+    // later, is ticked.
+    {"theLastOverdueTaskTickedThenTheNextWhereItWas", 1280, 800, {{0, 0}},
+     [](DoubleClickLive &t) {
+         // The garden task due at 08:00, the clock at 23:00 (the night shift, which has no task of its own): it alone
+         // is overdue.
+         ops::OpsClock::setClockForTests([] { return QDateTime(QDate::currentDate(), QTime(23, 0)); });
+         db().query(QStringLiteral("UPDATE public.ops_task_templates SET target_time = '08:00' WHERE store_id = $1"
+                                   " AND title = $2 RETURNING id"),
+                    {t.data().store, kWipeTables});
+         t.environment().container().invalidate(ops::opsPeriodProvider);
+         t.environment().container().invalidate(ops::opsTemplatesProvider);
+         auto *screen = pushed(t, new ops::OpsStaffScreen);
+         testsupport::runSync(screen->_ensureLogs());
+         if (!waitUntil([&] {
+                 t.settle();
+                 auto *text = screen->findChild<QLabel *>(QStringLiteral("overdueText"));
+                 ops::TaskCard *late = taskCard(t, kWipeTables);
+                 return text && text->isVisible() && text->text() == QStringLiteral("1 công việc đã quá giờ mục tiêu") &&
+                        late && late->completeButton();
+             }))
+             return Target{};
+         auto [upper, lower] = twoTasks(t);
+         if (!upper || !lower || upper != taskCard(t, kWipeTables) || !lower->completeButton()) return Target{};
+         Target target{upper->completeButton(), {}};
+         target.second = lower->completeButton();
+         return target;
+     },
+     [](DoubleClickLive &t) {
+         ops::TaskCard *late = taskCard(t, kWipeTables);
+         return late && late->isCompleted() && !late->isBusy();
+     },
+     [](DoubleClickLive &t) -> QString {
+         if (!waitUntil([&] {
+                 return taskStatus(t, kWipeTables) == QStringLiteral("completed") &&
+                        taskStatus(t, kWipeCounter) == QStringLiteral("completed");
+             }))
+             return QStringLiteral("stored: %1, %2").arg(taskStatus(t, kWipeTables), taskStatus(t, kWipeCounter));
+         return {};
+     },
+     [](DoubleClickLive &t) {
+         db().query(QStringLiteral("UPDATE public.ops_daily_logs SET status = 'pending', completed_at = NULL"
+                                   " WHERE store_id = $1 AND staff_id = $2 RETURNING id"),
+                    {t.data().store, t.data().owner});
+         db().query(QStringLiteral("UPDATE public.ops_task_templates SET target_time = NULL WHERE store_id = $1"
+                                   " AND title = $2 RETURNING id"),
+                    {t.data().store, kWipeTables});
+         ops::OpsClock::setClockForTests(nullptr);
+         t.environment().container().invalidate(ops::opsPeriodProvider);
+         t.environment().container().invalidate(ops::opsTemplatesProvider);
+         backToTheShell(t);
+     },
+     300, true},
+    // "Chuyển khoản" chosen in the table checkout, then "Thẻ" where it was half a second later: the form scrolled to
+    // its end, and what the choice shows does not move the tiles.
+    {"aTablePaymentMethodChosenThenAnotherWhereItWas", 560, 800, {{0, 0}},
+     [](DoubleClickLive &t) {
+         t.page(NavTabs::kTables);
+         ban::BanZoneModel zone;
+         zone.name = QStringLiteral("VIP");
+         zone.colorValue = 0xFF0EA5E9;
+         ban::TableCheckoutSheet::open(t.top(), 90000, {}, QStringLiteral("VIP 1"), zone);
+         auto *sheet = t.find<ban::TableCheckoutSheet>(t.navigator(), [](ban::TableCheckoutSheet *) { return true; });
+         if (!sheet) return Target{};
+         return formTargets(t, sheet, QStringLiteral("payTile_transfer"), QStringLiteral("payTile_card"));
+     },
+     [](DoubleClickLive &t) {
+         auto *sheet = t.top()->findChild<ban::TableCheckoutSheet *>();
+         return sheet && sheet->method() == QStringLiteral("transfer");
+     },
+     [](DoubleClickLive &t) -> QString {
+         t.settle();
+         auto *sheet = t.top()->findChild<ban::TableCheckoutSheet *>();
+         if (t.extraRoutes() != 1 || !sheet) return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
+         if (sheet->method() != QStringLiteral("card")) return QStringLiteral("the method is %1").arg(sheet->method());
+         return {};
+     },
+     backToTheShell, 500, true},
+    // The points switched off in the counter's checkout, its form scrolled to its end, then on again where the
+    // switch was half a second later: the total's points line goes without moving the switch.
+    {"theCountersPointsSwitchedOffThenOnWhereItWas", 800, 540, {{0, 0}},
+     [](DoubleClickLive &t) {
+         pos::ProductCard *card = cardOf(t, kDish);
+         if (!card) return Target{};
+         auto &cart = t.environment().container().notifier(cartProvider);
+         cart.clearCart();
+         cart.addProduct(card->product());
+         cart.setCustomer(QStringLiteral("dc-member"), QStringLiteral("Lan"), 15, QDateTime(), 500, 0, 0);
+         cart.setLoyaltyPtsUsed(500);
+         pos::CheckoutSheet::open(t.top());
+         auto *sheet = t.find<pos::CheckoutSheet>(t.navigator(), [](pos::CheckoutSheet *) { return true; });
+         if (!sheet) return Target{};
+         return formTargets(t, sheet, QStringLiteral("pointsSwitch"), QStringLiteral("pointsSwitch"));
+     },
+     [](DoubleClickLive &t) { return t.environment().container().read(cartProvider).loyaltyPtsUsed == 0; },
+     [](DoubleClickLive &t) -> QString {
+         t.settle();
+         if (t.extraRoutes() != 1) return QStringLiteral("routes over the shell: %1").arg(t.extraRoutes());
+         if (t.environment().container().read(cartProvider).loyaltyPtsUsed == 0)
+             return QStringLiteral("the points stay off");
+         return {};
+     },
+     backToTheShell, 500, true},
 };
 
 TEST_P(DoubleClickLive, TheSecondPressMeantWhatWasThere) {
@@ -1229,7 +1419,8 @@ TEST_P(DoubleClickLive, TheSecondPressMeantWhatWasThere) {
     ASSERT_TRUE(resizeTo({c.width, c.height}));
     baseDepth = nav->depth();
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    ASSERT_GT(interval, c.secondAfterMs);
+    // (a press where a control was before the first one asks more: whenever it comes)
+    ASSERT_TRUE(c.secondWhereItWas || interval > c.secondAfterMs);
     for (const QPoint apart : c.apart) {
         SCOPED_TRACE(testing::Message() << "second press " << apart.x() << ", " << apart.y() << " px away");
         testsupport::FakePlugins::state().calls.clear();
@@ -1255,6 +1446,8 @@ TEST_P(DoubleClickLive, TheSecondPressMeantWhatWasThere) {
         }
         const QPoint first =
             target.widget->mapToGlobal(target.at.isNull() ? target.widget->rect().center() : target.at);
+        const QPoint secondBefore =
+            target.second ? target.second->mapToGlobal(target.second->rect().center()) : first;
         ASSERT_TRUE(window->geometry().contains(first)) << "the control lies outside the window";
         clicks = 0;
         control = target.widget;
@@ -1271,8 +1464,10 @@ TEST_P(DoubleClickLive, TheSecondPressMeantWhatWasThere) {
             ASSERT_TRUE(waitUntil([&] { return c.firstDone(*this); })) << "the first click did nothing";
             settleLayouts(); // as a person's second press finds it
             // The second press lands where the second control is now (it may have moved), or by the first.
-            const QPoint second =
-                (target.second ? target.second->mapToGlobal(target.second->rect().center()) : first) + apart;
+            const QPoint second = (c.secondWhereItWas ? secondBefore
+                                   : target.second ? target.second->mapToGlobal(target.second->rect().center())
+                                                   : first) +
+                                  apart;
             // A button made again under it (a redraw) counts as the case's control.
             for (QWidget *w = QApplication::widgetAt(second); w; w = w->parentWidget())
                 if (auto *button = qobject_cast<QAbstractButton *>(w)) {

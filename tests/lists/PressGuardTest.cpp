@@ -9,6 +9,7 @@
 #include "support/PressGuardClock.h"
 #include "support/NavigatorWindow.h"
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/ModalLayer.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PressKind.h"
@@ -21,6 +22,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -29,6 +31,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace app;
 
@@ -412,6 +415,149 @@ TEST(PressGuard, ASecondPressOnWhatTheFirstOneChangedDoesNothing) {
         click();
         flushEvents();
         EXPECT_EQ(acts, c.acts);
+    }
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+} // namespace guardtest
+
+namespace guardtest {
+
+// A finger's width: a press that misses a small control by less than a finger is its press where nothing else takes
+// it (the card it lies on gives way; a control beside it and a field keep their own presses; the room between two
+// small controls goes to the nearer one; a sheet's scrim and a widget lying over it are not its room). A double tap's
+// second press that lands a finger's width beside the counting control the first one hit, on the card beside, counts
+// on the first, unless it is a press of its own there (in the card's middle); after the interval every press is its
+// own.
+TEST(PressGuard, APressAFingerWideGoesToTheControlItWasMeantFor) {
+    using Where = std::function<QPoint(const QMap<QString, QWidget *> &)>;
+    const auto boxOf = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    // `by` px right of (left of, below, above: negative) `name`'s edge, level with its middle; a point inside it
+    // when `inside`.
+    const auto beside = [&](const char *name, QPoint by) -> Where {
+        return [=](const QMap<QString, QWidget *> &c) {
+            const QRect box = boxOf(c.value(QString::fromLatin1(name)));
+            QPoint at = box.center();
+            if (by.x()) at.setX(by.x() > 0 ? box.right() + by.x() : box.left() + by.x());
+            if (by.y()) at.setY(by.y() > 0 ? box.bottom() + by.y() : box.top() + by.y());
+            return at;
+        };
+    };
+    const auto middle = [&](const char *name) -> Where {
+        return [=](const QMap<QString, QWidget *> &c) { return boxOf(c.value(QString::fromLatin1(name))).center(); };
+    };
+    const auto within = [&](const char *name, int fromRight) -> Where {
+        return [=](const QMap<QString, QWidget *> &c) {
+            const QRect box = boxOf(c.value(QString::fromLatin1(name)));
+            return fromRight >= 0 ? QPoint(box.right() - fromRight, box.center().y())
+                                  : QPoint(box.left() - fromRight - 1, box.center().y());
+        };
+    };
+    // 4 px above the top of the sheet's panel, level with the button on its edge.
+    const Where aboveThePanel = [&](const QMap<QString, QWidget *> &c) {
+        const QWidget *button = c.value(QStringLiteral("sheetButton"));
+        const QWidget *panel = button;
+        while (panel->parentWidget() && !qobject_cast<platform::ui::ModalLayer *>(panel->parentWidget()))
+            panel = panel->parentWidget();
+        return QPoint(boxOf(button).center().x(), boxOf(panel).top() - 4);
+    };
+    struct Case {
+        const char *name;
+        bool sheet;
+        Where first; // a press before (none: empty)
+        Where press;
+        QMap<QString, int> acted;
+        int after = 120; // ms from the first press
+    };
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const QList<Case> cases{
+        {"belowACardsMinusOnTheCard", false, {}, beside("cardMinus", {0, 8}), {{"cardMinus", 1}}},
+        {"furtherThanAFingerBelowIt", false, {}, beside("cardMinus", {0, 20}), {{"cardA", 1}}},
+        {"betweenTwoStepsNearerTheFirst", false, {}, beside("minus", {15, 0}), {{"minus", 1}}},
+        {"betweenTwoStepsNearerTheSecond", false, {}, beside("minus", {19, 0}), {{"plus", 1}}},
+        {"onABigButtonBesideASmallOne", false, {}, beside("small", {-12, 0}), {{"save", 1}}},
+        {"inAFieldBesideASmallButton", false, {}, beside("clear", {-12, 0}), {}},
+        {"besideASmallButtonAWidgetLiesOver", false, {}, beside("covered", {0, 8}), {}},
+        {"onASheetsScrimJustAboveASmallButton", true, {}, aboveThePanel, {{"dismissed", 1}}},
+        {"aSecondPressDriftingOntoTheCardBeside", false, within("cardA", 2), within("cardB", -2), {{"cardA", 2}}},
+        {"aPressOfItsOwnOnTheCardBeside", false, within("cardA", 2), middle("cardB"), {{"cardA", 1}, {"cardB", 1}}},
+        {"theCardBesideAfterTheInterval", false, within("cardA", 2), within("cardB", -2),
+         {{"cardA", 1}, {"cardB", 1}}, interval},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GuardClock clock;
+        testsupport::NavigatorWindow window(QSize(480, 560));
+        auto *page = new QWidget;
+        QMap<QString, int> acted;
+        QMap<QString, QWidget *> controls;
+        const auto named = [&](QWidget *w, const QString &name, bool counts) {
+            controls.insert(name, w);
+            platform::ui::setCounts(w, counts);
+            if (auto *button = qobject_cast<QPushButton *>(w))
+                QObject::connect(button, &QPushButton::clicked, button, [&acted, name] { ++acted[name]; });
+            else
+                platform::ui::Tap::on(w, [&acted, name] { ++acted[name]; });
+        };
+        const auto small = [&](QWidget *parent, const QString &name, QRect box, bool counts = false) {
+            auto *b = new QPushButton(parent);
+            b->setGeometry(box);
+            named(b, name, counts);
+        };
+        // Two cards 10 px apart, a "−" in the first one's corner.
+        auto *cardA = new QWidget(page);
+        cardA->setGeometry(20, 20, 200, 120);
+        named(cardA, QStringLiteral("cardA"), true);
+        auto *cardB = new QWidget(page);
+        cardB->setGeometry(230, 20, 200, 120);
+        named(cardB, QStringLiteral("cardB"), true);
+        small(cardA, QStringLiteral("cardMinus"), {168, 6, 26, 26}, true);
+        // Two steps 33 px apart; a big button and a field, each 10 px beside a small button; a small button with a
+        // widget over it.
+        small(page, QStringLiteral("minus"), {20, 170, 28, 28}, true);
+        small(page, QStringLiteral("plus"), {81, 170, 28, 28}, true);
+        auto *save = new QPushButton(QStringLiteral("Lưu"), page);
+        save->setGeometry(20, 240, 140, 44);
+        named(save, QStringLiteral("save"), false);
+        small(page, QStringLiteral("small"), {170, 248, 28, 28});
+        (new QLineEdit(page))->setGeometry(20, 310, 200, 36);
+        small(page, QStringLiteral("clear"), {230, 314, 28, 28});
+        small(page, QStringLiteral("covered"), {300, 180, 28, 28});
+        (new QWidget(page))->setGeometry(290, 170, 48, 48);
+        window.nav->push(page);
+        window.show();
+        flushEvents();
+        int depth = window.nav->depth();
+        if (c.sheet) {
+            auto *panel = new QWidget;
+            panel->setMinimumSize(300, 160);
+            small(panel, QStringLiteral("sheetButton"), {200, 0, 28, 28});
+            (void)platform::ui::showBottomSheet(page, panel);
+            flushEvents();
+            depth = window.nav->depth();
+        }
+        clock.pass(1000);
+        QWindow *handle = window.windowHandle();
+        const auto tap = [&](QPoint at) {
+            QCursor::setPos(at);
+            QTest::mouseMove(handle, handle->mapFromGlobal(at));
+            QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
+            clock.pass(40);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(at));
+            flushEvents();
+        };
+        if (c.first) {
+            tap(c.first(controls));
+            clock.pass(c.after - 40);
+        }
+        const QPoint at = c.press(controls);
+        if (c.sheet) { // within a finger's width of the button
+            ASSERT_LE(boxOf(controls.value(QStringLiteral("sheetButton"))).top() - at.y(), 16);
+        }
+        tap(at);
+        QMap<QString, int> got = acted;
+        if (window.nav->depth() < depth) got.insert(QStringLiteral("dismissed"), 1);
+        EXPECT_EQ(got, c.acted);
     }
     QCursor::setPos(QPoint(-100, -100));
 }

@@ -31,6 +31,8 @@ int main(int argc, char **argv) {
         // Tests press far sooner after a list changed than a person can: presses on rows that just moved are held
         // only in the tests of that rule, which set the clock it runs on.
         app::PressGuard::setActive(false);
+        // As the program does at its start: presses a finger wide around small controls.
+        app::PressGuard::install();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

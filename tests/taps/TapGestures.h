@@ -17,15 +17,17 @@ inline QPoint inWindow(const QWidget *w, QPoint local) { return w->mapTo(w->wind
 
 inline QWindow *windowOf(const QWidget *w) { return w->window()->windowHandle(); }
 
-// A point of the window outside `w` (and outside the widgets it holds): right of it, under it, above it or left of
-// it; none for a widget that fills the window.
+// A point of the window outside `w` (and outside the widgets it holds), further than a finger's width (a small
+// control takes presses 16 px around it): right of it, under it, above it or left of it; none for a widget that
+// fills the window.
 inline std::optional<QPoint> outside(const QWidget *w) {
+    constexpr int off = 24;
     const QRect r(inWindow(w, QPoint(0, 0)), w->size());
     const QSize room = w->window()->size();
-    if (r.right() + 12 < room.width()) return QPoint(r.right() + 10, r.center().y());
-    if (r.bottom() + 12 < room.height()) return QPoint(r.center().x(), r.bottom() + 10);
-    if (r.top() > 12) return QPoint(r.center().x(), r.top() - 10);
-    if (r.left() > 12) return QPoint(r.left() - 10, r.center().y());
+    if (r.right() + off + 2 < room.width()) return QPoint(r.right() + off, r.center().y());
+    if (r.bottom() + off + 2 < room.height()) return QPoint(r.center().x(), r.bottom() + off);
+    if (r.top() > off + 2) return QPoint(r.center().x(), r.top() - off);
+    if (r.left() > off + 2) return QPoint(r.left() - off, r.center().y());
     return std::nullopt;
 }
 

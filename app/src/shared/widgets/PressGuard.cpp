@@ -1,5 +1,6 @@
 #include "shared/widgets/PressGuard.h"
 
+#include "platform/ui/ModalLayer.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PressKind.h"
 #include "platform/ui/Tap.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineF>
 #include <QHash>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,6 +24,8 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
+#include <cmath>
 
 namespace app {
 
@@ -62,8 +66,13 @@ struct Picture {
 };
 
 constexpr qsizetype kMostPictures = 48;
-// A finger's width: a second press this near to where a control the first one removed was is meant for it.
+// A finger's width: a press this near to a small control (or, a double tap's second press, to the counting control
+// the first one hit) is meant for it, and so is a second press this near to where a control the first one removed
+// was.
 constexpr int kFinger = 16;
+// A control narrower and lower than this is small (an icon button lower or narrower): it takes presses a finger's
+// width around its drawn shape.
+constexpr int kSmall = 48;
 const QChar kSeparator(0x1F);
 
 QList<Picture> &pictures() {
@@ -324,6 +333,118 @@ bool secondPressOn(const Picture &then, const Picture &now, QPoint point) {
     return partAt(w, point) == then.part;
 }
 
+// ---- where a press goes: a finger's width around a small control
+
+// Controls that keep every press on them (a field's own buttons, a tab bar's arrows are theirs).
+bool keepsItsPresses(const QWidget *w) {
+    return isTextField(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTabBar *>(w);
+}
+
+bool pressable(const QWidget *w) { return qobject_cast<const QAbstractButton *>(w) || platform::ui::Tap::of(w); }
+
+bool takesPresses(const QWidget *w) {
+    return w->isVisible() && w->isEnabled() && !w->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+           !w->property("discarded").toBool();
+}
+
+// `w`'s box on the screen, as much of it as its parents show.
+QRect shownBox(const QWidget *w) {
+    QRect box = globalBox(w);
+    for (const QWidget *p = w->parentWidget(); p && !box.isEmpty(); p = p->parentWidget()) {
+        box &= globalBox(p);
+        if (p->isWindow()) break;
+    }
+    return box;
+}
+
+// From `point` to the nearest point of `box` (0: inside).
+double distanceTo(const QRect &box, QPoint point) {
+    const int dx = std::max({box.left() - point.x(), 0, point.x() - box.right()});
+    const int dy = std::max({box.top() - point.y(), 0, point.y() - box.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// Where a press at `point` lands in `box`: the point itself, or the nearest one well inside the box (a quarter of its
+// smaller side in, clear of a round shape's corners).
+QPoint into(const QRect &box, QPoint point) {
+    if (box.contains(point)) return point;
+    const int in = std::min(box.width(), box.height()) / 4;
+    const QRect core = box.adjusted(in, in, -in, -in);
+    return {std::clamp(point.x(), core.left(), core.right()), std::clamp(point.y(), core.top(), core.bottom())};
+}
+
+bool holds(const QWidget *outer, const QWidget *w) { return outer == w || (outer && outer->isAncestorOf(w)); }
+
+// The widget a press at `global` meets in `window`, the window itself where no child is.
+QWidget *widgetAt(QWidget *window, QPoint global) {
+    QWidget *w = window->childAt(window->mapFromGlobal(global));
+    return w ? w : window;
+}
+
+// The deepest control that takes a press at `global` on `w` (none: nullptr); a tap rule that refuses a press there
+// (a sheet's scrim, on its panel) is not one.
+QWidget *controlOver(QWidget *w, QPoint global) {
+    for (; w; w = w->parentWidget()) {
+        const platform::ui::Tap *tap = platform::ui::Tap::of(w);
+        if (isControl(w) && !(tap && tap->accepts && !tap->accepts(w->mapFromGlobal(global)))) return w;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+// A small control: narrower and lower than a finger is wide, or an icon without a text that is lower or narrower
+// (a transparent "✕" beside a title: its icon is what shows).
+bool isSmall(const QWidget *w) {
+    if (!pressable(w) || std::min(w->width(), w->height()) >= kSmall) return false;
+    if (std::max(w->width(), w->height()) < kSmall) return true;
+    const auto *button = qobject_cast<const QAbstractButton *>(w);
+    return button && button->text().isEmpty() && !button->icon().isNull();
+}
+
+// The small controls of `root` whose shown box lies within a finger's width of `point`, and that no control keeping
+// its presses holds.
+void smallNear(QWidget *root, QPoint point, QList<QWidget *> &out) {
+    for (QObject *child : root->children()) {
+        if (!child->isWidgetType()) continue;
+        auto *w = static_cast<QWidget *>(child);
+        if (w->isWindow() || !takesPresses(w) || keepsItsPresses(w)) continue;
+        if (!globalBox(w).adjusted(-kFinger, -kFinger, kFinger, kFinger).contains(point)) continue;
+        if (isSmall(w)) out.append(w);
+        smallNear(w, point, out);
+    }
+}
+
+// Whether a press meant for `w` can reach it where its shown box is nearest to `point` (nothing lies over it there).
+bool reachable(QWidget *window, const QWidget *w, QPoint point) {
+    const QRect box = shownBox(w);
+    return !box.isEmpty() && holds(w, widgetAt(window, into(box, point)));
+}
+
+// The small control a press at `point` in `window` is meant for though it missed its drawn shape: the nearest one
+// within a finger's width, where the press met no other control (only one the small control lies on, a card, say; a
+// sheet's scrim is not one); none when the press met a control itself.
+QWidget *smallControlFor(QWidget *window, QPoint point) {
+    QWidget *control = controlOver(widgetAt(window, point), point);
+    if (control && (isSmall(control) || !pressable(control) || qobject_cast<platform::ui::ModalLayer *>(control)))
+        return nullptr;
+    QList<QWidget *> near;
+    smallNear(window, point, near);
+    QWidget *best = nullptr;
+    double bestDistance = kFinger + 1;
+    for (QWidget *w : std::as_const(near)) {
+        if (control && !control->isAncestorOf(w)) continue; // a control of its own lies there
+        const QRect box = shownBox(w);
+        if (box.isEmpty() || !box.adjusted(-kFinger, -kFinger, kFinger, kFinger).contains(point)) continue;
+        const double d = distanceTo(box, point);
+        if (d < bestDistance && reachable(window, w, point)) {
+            best = w;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void prune(qint64 t) {
     QList<Picture> &list = pictures();
     const int span = interval();
@@ -353,6 +474,103 @@ void markActed(Picture &p, QPoint point) {
     p.press = point;
     p.control = control >= 0 ? way[control] : -1;
     p.part = control >= 0 ? partAt(p.nodes[p.control].widget, point) : -1;
+}
+
+// A double tap's second press: within the interval after a press that acted on a control that counts, a press within a
+// finger's width of that control (where it is now) is meant for it, also where it met the card under it or a control
+// beside it, unless it met another control further than a finger's width from the first press (a press of its own).
+QWidget *countingControlFor(QWidget *window, QPoint point) {
+    if (!watching()) return nullptr;
+    const qint64 t = PressGuard::now();
+    prune(t);
+    const Picture *then = nullptr;
+    for (qsizetype i = pictures().size() - 1; i >= 0 && !then; --i)
+        if (pictures()[i].acted) then = &pictures()[i];
+    if (!then || then->control < 0) return nullptr;
+    const Picture now = takeEverywhere(t);
+    const int there = find(now, then->nodes[then->control]);
+    QWidget *pressed = there >= 0 ? now.nodes[there].widget.data() : nullptr;
+    if (!pressed || !platform::ui::counts(pressed) || pressed->window() != window || !takesPresses(pressed))
+        return nullptr;
+    const QRect box = shownBox(pressed);
+    if (box.isEmpty() || distanceTo(box, point) > kFinger) return nullptr;
+    QWidget *control = controlOver(widgetAt(window, point), point);
+    if (control && !holds(control, pressed) && !holds(pressed, control) &&
+        QLineF(then->press, point).length() > kFinger)
+        return nullptr;
+    return reachable(window, pressed, point) ? pressed : nullptr;
+}
+
+// The left button's press that a window sent to a control beside it (or that met a small control), until its release:
+// the moves and the release within a finger's width of the control go to it as well.
+struct Aim {
+    QPointer<QWindow> window;
+    QPointer<QWidget> target;
+    QRect reach; // the control's shown box and a finger's width around it
+};
+
+Aim &aim() {
+    static Aim a;
+    return a;
+}
+
+bool &resending() {
+    static bool r = false;
+    return r;
+}
+
+QWidget *widgetOf(const QWindow *handle) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == handle) return w;
+    return nullptr;
+}
+
+// `e` sent to `handle` again, at `global`.
+void resend(QWindow *handle, QMouseEvent *e, QPoint global) {
+    const QPointF local = handle->mapFromGlobal(QPointF(global));
+    QMouseEvent moved(e->type(), local, local, QPointF(global), e->button(), e->buttons(), e->modifiers(),
+                      e->pointingDevice());
+    moved.setTimestamp(e->timestamp());
+    resending() = true;
+    QCoreApplication::sendEvent(handle, &moved);
+    resending() = false;
+    e->setAccepted(moved.isAccepted());
+}
+
+// Whether the mouse event `event` of the window `handle` went to the control it was meant for (then it is done).
+bool aimed(QWindow *handle, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (resending() || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+                        type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return false;
+    auto *e = static_cast<QMouseEvent *>(event);
+    const QPoint point = e->globalPosition().toPoint();
+    Aim &a = aim();
+    if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && e->buttons() == Qt::LeftButton) {
+        a = Aim{};
+        QWidget *window = widgetOf(handle);
+        if (!window || !window->isVisible()) return false;
+        QWidget *target = countingControlFor(window, point);
+        if (!target) target = smallControlFor(window, point);
+        if (!target) { // met a small control: its release counts a finger's width around it too
+            QWidget *control = controlOver(widgetAt(window, point), point);
+            if (control && isSmall(control) && pressable(control)) target = control;
+        }
+        if (!target) return false;
+        a = Aim{handle, target, shownBox(target).adjusted(-kFinger, -kFinger, kFinger, kFinger)};
+    } else if (a.window != handle || !a.target ||
+               (type == QEvent::MouseMove ? !(e->buttons() & Qt::LeftButton) : e->button() != Qt::LeftButton)) {
+        if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) a = Aim{};
+        return false;
+    }
+    const bool last = type == QEvent::MouseButtonRelease;
+    const QRect shape = a.target ? shownBox(a.target) : QRect();
+    const bool beside = !shape.isEmpty() && !shape.contains(point) && a.reach.contains(point);
+    const QPoint to = into(shape, point);
+    if (last) a = Aim{};
+    if (!beside) return false;
+    resend(handle, e, to);
+    return true;
 }
 
 } // namespace
@@ -400,6 +618,8 @@ void PressGuard::setActive(bool active) {
 void PressGuard::reset() { pictures().clear(); }
 
 bool PressGuard::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() >= QEvent::MouseButtonPress && event->type() <= QEvent::MouseMove && watched->isWindowType())
+        if (auto *handle = qobject_cast<QWindow *>(watched); handle && aimed(handle, event)) return true;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
         return false;

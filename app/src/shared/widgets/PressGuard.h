@@ -13,6 +13,14 @@
 // on it was shown then, a navigator or a stack on it shows the same page, a row on it keeps its place). Rows are the
 // widgets marked with `ScrollAnchor::setKey` (`KeyedRows` marks its rows), known by their key paths, so a list that
 // builds its rows anew on each redraw keeps them; a row's own widgets are known by their kind and label in the row.
+//
+// It also sends a press where it was meant to go. A small control (a button or a tap rule narrower and lower than a
+// finger, or an icon button lower or narrower) takes presses a finger's width (16 px) around its drawn shape: a press
+// there that met no control of its own (only the card or row the small control lies on) goes to the nearest such
+// control, and so do the moves and the release of a press on it. A double tap's second press within a finger's width
+// of the counting control the first one hit goes to that control, on the card or the control beside it too, unless it
+// landed on another control further than a finger from the first press (a press of its own there). Nothing is
+// reached through what lies over it, nor from a sheet's scrim.
 #include <QObject>
 #include <functional>
 

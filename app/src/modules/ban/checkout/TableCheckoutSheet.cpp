@@ -22,6 +22,7 @@
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/TapArea.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 #include "shared/widgets/VoucherPicker.h"
@@ -175,7 +176,7 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     connect(close, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
     title->addWidget(close);
     col->addLayout(title);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -199,6 +200,7 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     m_due = checkoutLabel(QString(), 26, 900, AppColors::color(T::payAccent), dueBox, QStringLiteral("dueValue"));
     m_due->setWordWrap(false);
     dueRow->addWidget(m_due);
+    ScrollAnchor::setKey(dueBox, QStringLiteral("due"));
     col->addWidget(dueBox);
 
     // ---- surcharge
@@ -253,6 +255,7 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
                                       .arg(AppColors::css(AppColors::green)));
     connect(m_pointsToggle, &QPushButton::clicked, this, [this] { _togglePoints(); });
     customerRow->addWidget(m_pointsToggle);
+    ScrollAnchor::setKey(m_customerBox, QStringLiteral("customer"));
     col->addWidget(m_customerBox);
 
     // ---- voucher
@@ -274,11 +277,15 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
             _selectVoucher();
     });
     voucherRow->addWidget(m_voucherButton);
+    ScrollAnchor::setKey(voucher, QStringLiteral("voucher"));
     col->addWidget(voucher);
 
     // ---- method
     col->addWidget(heading(QStringLiteral("Hình thức thanh toán"), this));
-    auto *tiles = new QHBoxLayout;
+    auto *tileRow = new QWidget(this);
+    ScrollAnchor::setKey(tileRow, QStringLiteral("methods"));
+    auto *tiles = new QHBoxLayout(tileRow);
+    tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(8);
     const struct {
         const char *icon, *text, *value;
@@ -288,12 +295,12 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
                   {"wallet", "Thẻ", "card", T::payCard}};
     for (const auto &t : kTiles) {
         const QString value = QString::fromLatin1(t.value);
-        auto *tile = new PayMethodTile(QString::fromLatin1(t.icon), QString::fromUtf8(t.text), value, t.color, this);
+        auto *tile = new PayMethodTile(QString::fromLatin1(t.icon), QString::fromUtf8(t.text), value, t.color, tileRow);
         tile->onTap = [this, value] { setMethod(value); };
         m_tiles << tile;
         tiles->addWidget(tile);
     }
-    col->addLayout(tiles);
+    col->addWidget(tileRow);
 
     // ---- cash
     m_cashSection = new QWidget(this);
@@ -321,11 +328,16 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     changeRow->addWidget(m_changeValue);
     cashCol->addWidget(m_changeBox);
     connect(m_cashField, &QLineEdit::textChanged, this, [this] { refresh(); });
+    ScrollAnchor::setKey(m_cashSection, QStringLiteral("cash"));
     col->addWidget(m_cashSection);
 
     // ---- transfer
     m_qrBox = new CheckoutQrBox(m_tableName, this);
+    ScrollAnchor::setKey(m_qrBox, QStringLiteral("transfer"));
     col->addWidget(m_qrBox);
+    // What a choice shows follows the choices; when it is shorter than what it replaces, a form scrolled to its end
+    // keeps the choices in place with room lent here.
+    col->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, content));
 
     // ---- buttons
     col->addStretch(1);
@@ -383,6 +395,8 @@ void TableCheckoutSheet::setMethod(const QString &method) {
 }
 
 void TableCheckoutSheet::refresh() {
+    // The part under the pointer (the method tiles a choice was made on) keeps its place in the form.
+    ScrollAnchor keep(m_scroll);
     const CheckoutFigures f = figures();
     m_pointsUsed = f.pointsUsed; // what the voucher leaves
     m_due->setText(fmtVnd(f.due));

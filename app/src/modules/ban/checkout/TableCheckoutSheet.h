@@ -18,6 +18,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QLayout;
 
@@ -93,6 +94,7 @@ private:
     QLabel *m_voucherLine;
     QPushButton *m_voucherButton;
     QList<QWidget *> m_tiles;
+    QScrollArea *m_scroll;
     QWidget *m_cashSection;
     QLineEdit *m_cashField;
     QLabel *m_cashError;

@@ -26,6 +26,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/ScrollAnchor.h"
 #include "shared/widgets/TapArea.h"
 #include "shared/widgets/ToggleSwitch.h"
 
@@ -263,15 +264,15 @@ CheckoutSheet::CheckoutSheet(QWidget *parent) : QFrame(parent) {
     connect(close, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
     head->addWidget(close);
     col->addLayout(head);
-    auto *scroll = new QScrollArea(entry);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
+    m_scroll = new QScrollArea(entry);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(m_scroll);
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(0, 0, 4, 0);
     m_body->setSpacing(12);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
+    m_scroll->setWidget(body);
+    col->addWidget(m_scroll, 1);
     m_notice = widgets::makeSaveNotice(entry);
     col->addWidget(m_notice);
     m_confirm = new QPushButton(entry);
@@ -377,6 +378,9 @@ void CheckoutSheet::render(const CartState &c) {
 }
 
 void CheckoutSheet::buildEntry(const CartState &c) {
+    // A choice (a method, the points) changes what follows it: the part under the pointer keeps its place, also in
+    // a form scrolled to its end that grows shorter (the room below lent until it is out of view).
+    ScrollAnchor keep(m_scroll);
     clearLayout(m_body);
     QWidget *body = m_body->parentWidget();
 
@@ -399,11 +403,15 @@ void CheckoutSheet::buildEntry(const CartState &c) {
                                        QStringLiteral("× ") + line.productName,
                                    money(line.amount()), AppColors::deepNavy, 14, summary));
     }
+    ScrollAnchor::setKey(summary, QStringLiteral("summary"));
     m_body->addWidget(summary);
 
     // Payment methods.
     m_body->addWidget(textLabel(QStringLiteral("Phương thức"), 14, 800, AppColors::deepNavy, body, true));
-    auto *methods = new QHBoxLayout;
+    auto *methodRow = new QWidget(body);
+    ScrollAnchor::setKey(methodRow, QStringLiteral("methods"));
+    auto *methods = new QHBoxLayout(methodRow);
+    methods->setContentsMargins(0, 0, 0, 0);
     methods->setSpacing(8);
     const struct {
         const char *code, *label, *emoji;
@@ -411,11 +419,11 @@ void CheckoutSheet::buildEntry(const CartState &c) {
     for (const auto &m : kMethods) {
         const QString code = QString::fromLatin1(m.code);
         auto *tile =
-            new MethodTile(code, QString::fromUtf8(m.label), QString::fromUtf8(m.emoji), c.paymentMethod == code, body);
+            new MethodTile(code, QString::fromUtf8(m.label), QString::fromUtf8(m.emoji), c.paymentMethod == code, methodRow);
         tile->onTap = [code] { cart().setPaymentMethod(code); };
         methods->addWidget(tile);
     }
-    m_body->addLayout(methods);
+    m_body->addWidget(methodRow);
     if (c.hasWallet()) {
         auto *wallet = new TapArea(body);
         wallet->setObjectName(QStringLiteral("method_wallet"));
@@ -447,6 +455,7 @@ void CheckoutSheet::buildEntry(const CartState &c) {
             row->addWidget(tick);
         }
         wallet->onTap = [] { cart().setPaymentMethod(QStringLiteral("wallet")); };
+        ScrollAnchor::setKey(wallet, QStringLiteral("wallet"));
         m_body->addWidget(wallet);
         if (on) {
             const bool expired =
@@ -478,6 +487,7 @@ void CheckoutSheet::buildEntry(const CartState &c) {
             }
             preview->setStyleSheet(QStringLiteral("#walletPreview { background: %1; border-radius: 10px; }")
                                        .arg(AppColors::css(shortOf ? P::walletShort : P::walletEnough)));
+            ScrollAnchor::setKey(preview, QStringLiteral("walletPreview"));
             m_body->addWidget(preview);
         }
     }
@@ -510,6 +520,7 @@ void CheckoutSheet::buildEntry(const CartState &c) {
         const double all = c.loyaltyPtsAvailable;
         connect(toggle, &QAbstractButton::clicked, points, [all](bool on) { cart().setLoyaltyPtsUsed(on ? all : 0); });
         row->addWidget(toggle);
+        ScrollAnchor::setKey(points, QStringLiteral("points"));
         m_body->addWidget(points);
     }
 
@@ -547,6 +558,7 @@ void CheckoutSheet::buildEntry(const CartState &c) {
     }
     vrow->addLayout(vtexts, 1);
     vrow->addWidget(vbutton);
+    ScrollAnchor::setKey(voucher, QStringLiteral("voucher"));
     m_body->addWidget(voucher);
 
     // Totals.
@@ -567,7 +579,9 @@ void CheckoutSheet::buildEntry(const CartState &c) {
     tcol->addWidget(divider);
     tcol->addWidget(amountLine(QStringLiteral("TỔNG CỘNG"), money(c.total()), AppColors::deepNavy, 20, totals,
                                QStringLiteral("totalValue")));
+    ScrollAnchor::setKey(totals, QStringLiteral("totals"));
     m_body->addWidget(totals);
+    m_body->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, body));
     m_body->addStretch(1);
 }
 

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -71,6 +72,7 @@ private:
     void buildEntry(const CartState &cart);
 
     QStackedWidget *m_views;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_body;
     QPushButton *m_confirm;
     QLabel *m_notice;

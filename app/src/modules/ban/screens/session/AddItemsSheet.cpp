@@ -133,6 +133,8 @@ AddItemsSheet::AddItemsSheet(QString sessionId, QWidget *parent) : QFrame(parent
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar's room always kept: a row that opens its toppings and makes the list scroll moves no "+" sideways.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     styleListScrollBar(m_scroll->verticalScrollBar());
     // The list keeps its page; its rows are built anew on each redraw, keyed by product (a topping's by topping
     // under it), so a "+" pressed again is the same "+".

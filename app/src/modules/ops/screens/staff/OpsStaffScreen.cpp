@@ -147,6 +147,7 @@ void OpsStaffScreen::render() {
         m_shownLate.unite(view.overdue);
         for (const OpsDailyLogModel &log : std::as_const(view.logs))
             if (log.isCompleted() && m_shownLate.contains(log.id)) view.lateRoom.insert(log.id);
+        view.bannerRoom = view.overdue.isEmpty() && !m_shownLate.isEmpty();
     }
     // The same picture again (a feed that delivers an unchanged list): the cards stay, a press on one goes on.
     if (m_drawn && *m_drawn == view) return;
@@ -226,6 +227,8 @@ void OpsStaffScreen::draw(const StaffListView &view, const StaffListView *before
     if (!view.overdue.isEmpty())
         rows.append({QStringLiteral("overdue"), before && before->overdue.size() == view.overdue.size(),
                      [this, n = int(view.overdue.size())] { return overdueBanner(n, this); }});
+    else if (view.bannerRoom) // the last overdue task done: the tasks below stay where they were
+        rows.append({QStringLiteral("overdueRoom"), before && before->bannerRoom, [this] { return overdueRoom(this); }});
     if (view.logs.isEmpty()) rows.append({QStringLiteral("empty"), true, [this] { return emptyTasks(this); }});
 
     QHash<QString, OpsDailyLogModel> logsBefore;

@@ -45,6 +45,7 @@ struct StaffListView {
     QSet<QString> busy;
     QSet<QString> expanded;
     QSet<QString> lateRoom; // completed, shown overdue before: the card keeps the room of "Quá giờ!"
+    bool bannerRoom = false; // no task overdue now, the banner shown before: its room stays
 
     bool operator==(const StaffListView &) const = default;
 };

@@ -101,6 +101,24 @@ QWidget *overdueBanner(int count, QWidget *parent) {
     return box;
 }
 
+QWidget *overdueRoom(QWidget *parent) {
+    auto *room = new QWidget(parent);
+    room->setObjectName(QStringLiteral("overdueRoom"));
+    auto *col = new QVBoxLayout(room);
+    col->setContentsMargins(0, 0, 0, 0);
+    // A notice of one task, hidden, holds the room (its height follows the width as the notice's would).
+    QWidget *stand = overdueBanner(1, room);
+    for (QWidget *w : stand->findChildren<QWidget *>()) w->setObjectName(QString());
+    stand->setObjectName(QStringLiteral("overdueRoomStand"));
+    stand->setStyleSheet(QStringLiteral("#overdueRoomStand { border: 1px solid transparent; }")); // the outline's room
+    QSizePolicy policy = stand->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    stand->setSizePolicy(policy);
+    stand->hide();
+    col->addWidget(stand);
+    return room;
+}
+
 QWidget *timeGroupHeader(const QString &key, QWidget *parent) {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("timeGroupHeader"));

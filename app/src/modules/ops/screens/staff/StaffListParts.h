@@ -23,6 +23,8 @@ struct ProgressFigures {
 QWidget *progressHeader(const ProgressFigures &f, QWidget *parent);
 // The red notice "N công việc đã quá giờ mục tiêu".
 QWidget *overdueBanner(int count, QWidget *parent);
+// The notice's room, empty: where it stood once no task is overdue any more (the list below keeps its place).
+QWidget *overdueRoom(QWidget *parent);
 // `_TimeGroupHeader`: a pill with a clock and the key ("Cuối ca" violet, others navy) and a thin line.
 QWidget *timeGroupHeader(const QString &key, QWidget *parent);
 // `_EmptyState`: "Chưa có công việc nào" and whom to ask.
