@@ -10,6 +10,7 @@ namespace platform::ui {
 
 namespace {
 const char *const kCounts = "pressCounts";
+const char *const kKeypadKey = "keypadKey";
 }
 
 void setCounts(QWidget *control, bool counts) {
@@ -21,5 +22,13 @@ bool counts(const QWidget *control) {
     if (control->property(kCounts).toBool()) return true;
     return qobject_cast<const QAbstractSpinBox *>(control) || qobject_cast<const QAbstractSlider *>(control);
 }
+
+void setKeypadKey(QWidget *control) {
+    if (!control) return;
+    setCounts(control);
+    control->setProperty(kKeypadKey, true);
+}
+
+bool isKeypadKey(const QWidget *control) { return control && control->property(kKeypadKey).toBool(); }
 
 } // namespace platform::ui

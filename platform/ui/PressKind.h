@@ -17,4 +17,9 @@ namespace platform::ui {
 void setCounts(QWidget *control, bool counts = true);
 bool counts(const QWidget *control);
 
+// A keypad's key counts, and a press inside it is always its own: a double tap's second press that drifted from the
+// key beside it enters this key, not the first one.
+void setKeypadKey(QWidget *control);
+bool isKeypadKey(const QWidget *control);
+
 } // namespace platform::ui

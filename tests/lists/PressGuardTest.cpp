@@ -453,6 +453,13 @@ TEST(PressGuard, APressAFingerWideGoesToTheControlItWasMeantFor) {
                                   : QPoint(box.left() - fromRight - 1, box.center().y());
         };
     };
+    // 2 px inside the top (bottom: `top` false) of `name`, level with its middle.
+    const auto edgeOf = [&](const char *name, bool top) -> Where {
+        return [=](const QMap<QString, QWidget *> &c) {
+            const QRect box = boxOf(c.value(QString::fromLatin1(name)));
+            return QPoint(box.center().x(), top ? box.top() + 2 : box.bottom() - 2);
+        };
+    };
     // 4 px above the top of the sheet's panel, level with the button on its edge.
     const Where aboveThePanel = [&](const QMap<QString, QWidget *> &c) {
         const QWidget *button = c.value(QStringLiteral("sheetButton"));
@@ -483,6 +490,11 @@ TEST(PressGuard, APressAFingerWideGoesToTheControlItWasMeantFor) {
         {"aPressOfItsOwnOnTheCardBeside", false, within("cardA", 2), middle("cardB"), {{"cardA", 1}, {"cardB", 1}}},
         {"theCardBesideAfterTheInterval", false, within("cardA", 2), within("cardB", -2),
          {{"cardA", 1}, {"cardB", 1}}, interval},
+        {"aSecondPressInsideTheKeyBelowIsItsOwn", false, edgeOf("key1", false), edgeOf("key4", true),
+         {{"key1", 1}, {"key4", 1}}},
+        {"aSecondPressBesideTheKeyBelowGoesToIt", false, edgeOf("key1", false), beside("key4", {-3, 0}),
+         {{"key1", 1}, {"key4", 1}}},
+        {"aSecondPressJustBelowAKeyInTheGap", false, edgeOf("key1", false), beside("key1", {0, 2}), {{"key1", 2}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,6 +536,11 @@ TEST(PressGuard, APressAFingerWideGoesToTheControlItWasMeantFor) {
         small(page, QStringLiteral("clear"), {230, 314, 28, 28});
         small(page, QStringLiteral("covered"), {300, 180, 28, 28});
         (new QWidget(page))->setGeometry(290, 170, 48, 48);
+        // Two keys of a keypad, one above the other, 4 px apart.
+        small(page, QStringLiteral("key1"), {380, 240, 44, 44}, true);
+        small(page, QStringLiteral("key4"), {380, 288, 44, 44}, true);
+        platform::ui::setKeypadKey(controls.value(QStringLiteral("key1")));
+        platform::ui::setKeypadKey(controls.value(QStringLiteral("key4")));
         window.nav->push(page);
         window.show();
         flushEvents();

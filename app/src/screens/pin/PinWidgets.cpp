@@ -96,7 +96,7 @@ PinKey::PinKey(const QString &key, Shape shape, int size, QWidget *parent)
     setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    platform::ui::setCounts(this); // a PIN repeats digits
+    platform::ui::setKeypadKey(this); // a PIN repeats digits; a press inside a key is its own
     setAccessibleName(key == kBackspaceKey ? QStringLiteral("Xoá") : key);
     connect(this, &QAbstractButton::pressed, this, [this] { animateScale(m_shape == Round ? 0.88 : 1.0); });
     connect(this, &QAbstractButton::released, this, [this] { animateScale(1.0); });

@@ -495,6 +495,8 @@ QWidget *countingControlFor(QWidget *window, QPoint point) {
     const QRect box = shownBox(pressed);
     if (box.isEmpty() || distanceTo(box, point) > kFinger) return nullptr;
     QWidget *control = controlOver(widgetAt(window, point), point);
+    // A press inside another key of a keypad is that key's own, however near.
+    if (control && control != pressed && platform::ui::isKeypadKey(control)) return nullptr;
     if (control && !holds(control, pressed) && !holds(pressed, control) &&
         QLineF(then->press, point).length() > kFinger)
         return nullptr;

@@ -19,7 +19,8 @@
 // there that met no control of its own (only the card or row the small control lies on) goes to the nearest such
 // control, and so do the moves and the release of a press on it. A double tap's second press within a finger's width
 // of the counting control the first one hit goes to that control, on the card or the control beside it too, unless it
-// landed on another control further than a finger from the first press (a press of its own there). Nothing is
+// landed on another control further than a finger from the first press, or inside another key of a keypad (a press of
+// its own there). Nothing is
 // reached through what lies over it, nor from a sheet's scrim.
 #include <QObject>
 #include <functional>
