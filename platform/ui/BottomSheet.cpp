@@ -33,6 +33,7 @@ const char *const kClosesSheet = "closesSheet";
 constexpr int kStrip = 48;      // the least backdrop above a sheet that a finger taps without touching the sheet
 constexpr int kClose = 40;      // the close control's press area, a finger wide
 constexpr int kCloseInset = 8;  // between it and the panel's right edge (or its scroll bar)
+constexpr int kMostShift = 24;  // how far further in it may stand to keep clear of what the header holds
 
 // The sheet's close control: a ✕ in a light disc, its press area a finger wide.
 class CloseControl : public QAbstractButton {
@@ -250,7 +251,7 @@ private:
         const QWidget *viewport = m_scroll->viewport();
         const int right = p.x() + viewport->mapTo(panel(), QPoint(viewport->width(), 0)).x() - kCloseInset;
         const int top = m_keepStrip ? p.y() - kStrip + (kStrip - kClose) / 2 : p.y();
-        m_close->move(right - kClose, top);
+        m_close->move(right - kClose - (m_keepStrip ? 0 : m_shift), top);
         m_close->show();
         m_close->raise();
         checkCornerSoon();
@@ -265,12 +266,13 @@ private:
         });
     }
 
-    // Where the header holds a text or a control under the close control (the content as it stands unscrolled),
+    // Its place in the header's corner: the one nearest the right edge where it lies over no text or control (the
+    // content as it stands unscrolled), a little way in at most (clear of a list's scroll bar). Where there is none,
     // the sheet keeps a strip of backdrop above it for the control instead; once, so nothing moves to and fro.
     void checkCorner() {
         if (!m_close || m_keepStrip || !m_close->isVisible() || !m_content->isVisible()) return;
-        const QRect box = m_close->geometry().translated(-panel()->pos());
         const QPoint origin = m_scroll->viewport()->mapTo(panel(), QPoint(0, 0));
+        QList<QRect> taken;
         for (const QWidget *w : m_content->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(m_content)) continue;
             QRect shown = drawnPart(w);
@@ -281,19 +283,37 @@ private:
                 if (a == m_content) break;
                 shown &= a->rect();
             }
-            if (shown.isEmpty()) continue;
-            if (shown.translated(origin).intersects(box)) {
-                m_keepStrip = true;
-                relayout();
-                placeClose();
-                return;
-            }
+            if (!shown.isEmpty()) taken << shown.translated(origin);
         }
+        const QRect at = m_close->geometry().translated(-panel()->pos());
+        QRect box = at.translated(m_shift, 0); // at the right edge
+        const auto free = [&taken](const QRect &r) {
+            for (const QRect &t : taken)
+                if (t.intersects(r)) return false;
+            return true;
+        };
+        int shift = 0;
+        while (!free(box) && shift < kMostShift) {
+            box.translate(-2, 0);
+            shift += 2;
+        }
+        if (free(box)) {
+            if (shift != m_shift) {
+                m_shift = shift;
+                placeClose();
+            }
+            return;
+        }
+        m_keepStrip = true;
+        m_shift = 0;
+        relayout();
+        placeClose();
     }
 
     CloseControl *m_close = nullptr;
     mutable bool m_reachesTop = false; // less than a strip of backdrop is left above the panel
     bool m_keepStrip = false;          // its header has no room for the close control
+    int m_shift = 0;                   // how far left of the right edge it stands in the header
     bool m_checkPending = false;
     QScrollArea *m_scroll;
     QWidget *m_content;
