@@ -284,8 +284,8 @@ TEST_F(DialogFit, AFittingBodyScrollsAloneAboveItsButton) {
             return panel()->height() > before && !scrolls(body) && !scrolls(whole) && inView();
         })) << "the panel grows for its rows";
 
-        // Routes 240 high, below the band for notices.
-        window.resize(600, 240 + platform::ui::NoticeBand::kHeight);
+        // Routes 240 high, below the band for notices (lower in a window this low).
+        window.resize(600, 240 + platform::ui::NoticeBand::kLowHeight);
         ASSERT_TRUE(waitUntil([&] { return scrolls(body) && panel()->geometry().bottom() < 240; }))
             << "the rows scroll in a low window";
         EXPECT_FALSE(scrolls(whole)) << "the panel scrolls as a whole";

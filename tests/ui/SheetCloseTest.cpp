@@ -1,4 +1,4 @@
-// A sheet that may be dismissed stays dismissible by touch in a low window (800×540: routes 488 high under the band):
+// A sheet that may be dismissed stays dismissible by touch in a low window (800×540, its routes under the band):
 // where it leaves no backdrop to tap it shows a close control a finger wide at its header's corner (or, where its
 // header holds something there, in a strip of backdrop kept above it), and its drag handle drags it away. A sheet
 // that must stay, or whose content closes itself, shows none.
@@ -70,7 +70,8 @@ protected:
         nav->start(QStringLiteral("/home"));
         home = nav->currentRoute();
         root->resize(800, 540);
-        ASSERT_TRUE(waitUntil([&] { return nav->routeRect().height() == 540 - NoticeBand::kHeight; }));
+        ASSERT_TRUE(waitUntil([&] { return nav->routeRect().height() == 540 - NoticeBand::heightFor(540); }));
+        routesHeight = nav->routeRect().height();
     }
     ModalLayer *layer() const { return qobject_cast<ModalLayer *>(nav->currentRoute()); }
     QWidget *panel() const { return layer()->panel(); }
@@ -93,6 +94,7 @@ protected:
     }
 
     QWidget *home = nullptr;
+    int routesHeight = 0; // the routes' height
 };
 
 TEST_F(SheetClose, ATallSheetShowsAWayOutATouchTakes) {
@@ -191,13 +193,13 @@ TEST_F(SheetClose, TheHandleDragsATallSheetAway) {
 
     auto resizable = track(showBottomSheet(
         home, sheetForm(3), {.heightFactor = 0.75, .minHeightFactor = 0.5, .maxHeightFactor = 0.95}));
-    ASSERT_TRUE(waitUntil([&] { return layer() && panel()->height() == int(488 * 0.75); }));
+    ASSERT_TRUE(waitUntil([&] { return layer() && panel()->height() == int(routesHeight * 0.75); }));
     EXPECT_FALSE(closeControl()) << "its backdrop is there to tap";
-    dragHandle(-200); // up to 95 %: 24 px of backdrop
-    ASSERT_TRUE(waitUntil([&] { return panel()->height() == int(488 * 0.95) && closeControl(); }));
+    dragHandle(-200); // up to 95 %: less backdrop than a finger takes
+    ASSERT_TRUE(waitUntil([&] { return panel()->height() == int(routesHeight * 0.95) && closeControl(); }));
     EXPECT_TRUE(panel()->geometry().contains(closeControl()->geometry()));
     dragHandle(120); // back below: the backdrop is there again
-    ASSERT_TRUE(waitUntil([&] { return panel()->height() < int(488 * 0.9) && !closeControl(); }));
+    ASSERT_TRUE(waitUntil([&] { return panel()->height() < int(routesHeight * 0.9) && !closeControl(); }));
     dragHandle(panel()->height()); // on below its smallest share: gone
     ASSERT_TRUE(waitUntil([&] { return resizable->done; }));
 }
