@@ -3,17 +3,92 @@
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Motion.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QParallelAnimationGroup>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace platform::ui {
 
 namespace {
+
+const char *const kClosesSheet = "closesSheet";
+
+constexpr int kStrip = 48;      // the least backdrop above a sheet that a finger taps without touching the sheet
+constexpr int kClose = 40;      // the close control's press area, a finger wide
+constexpr int kCloseInset = 8;  // between it and the panel's right edge (or its scroll bar)
+constexpr int kMostShift = 24;  // how far further in it may stand to keep clear of what the header holds
+
+// The sheet's close control: a ✕ in a light disc, its press area a finger wide.
+class CloseControl : public QAbstractButton {
+public:
+    explicit CloseControl(QWidget *parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("sheetClose"));
+        setFixedSize(kClose, kClose);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Đóng"));
+        setAccessibleName(QStringLiteral("Đóng"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c = QRectF(rect()).center();
+        p.setPen(QPen(QColor(0, 0, 0, 28), 1));
+        p.setBrush(isDown() ? QColor(0xE4, 0xDC, 0xD0) : QColor(0xF4, 0xF0, 0xEA));
+        p.drawEllipse(c, 15.5, 15.5);
+        QPen cross(QColor(0x4A, 0x40, 0x36), 2.2);
+        cross.setCapStyle(Qt::RoundCap);
+        p.setPen(cross);
+        const qreal a = 5.5;
+        p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+        p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+    }
+};
+
+// What `w` shows that a control lying over it would hide, in its own coordinates (empty: nothing, a bare box).
+QRect drawnPart(const QWidget *w) {
+    if (auto *label = qobject_cast<const QLabel *>(w)) {
+        if (!label->pixmap().isNull() || label->movie()) return label->rect();
+        if (label->text().trimmed().isEmpty()) return {};
+        const int m = label->margin();
+        int flags = int(label->alignment());
+        if (label->wordWrap()) flags |= Qt::TextWordWrap;
+        return label->fontMetrics().boundingRect(label->contentsRect().adjusted(m, m, -m, -m), flags, label->text()) &
+               label->rect();
+    }
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+        qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+        qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QAbstractSlider *>(w) ||
+        qobject_cast<const QTabBar *>(w))
+        return qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QTextEdit *>(w) &&
+                       !qobject_cast<const QPlainTextEdit *>(w)
+                   ? QRect() // a list: what it holds is looked at one by one
+                   : w->rect();
+    // A widget of its own making with nothing inside (an icon, a ring, painted text): all of it.
+    const QMetaObject *meta = w->metaObject();
+    const bool bare = meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject;
+    if (!bare && w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) return w->rect();
+    return {};
+}
 
 class SheetLayer : public ModalLayer {
 public:
@@ -22,6 +97,15 @@ public:
           m_factor(options.heightFactor) {
         setObjectName(QStringLiteral("bottomSheetLayer"));
         content->installEventFilter(this);
+        // A sheet that may be dismissed and leaves no backdrop to tap shows a way out.
+        if (options.dismissible) {
+            m_close = new CloseControl(this);
+            m_close->hide();
+            connect(m_close, &QAbstractButton::clicked, this, [this] {
+                if (auto *nav = Navigator::of(this)) nav->dismissByBarrier(this);
+            });
+            connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeClose(); });
+        }
     }
 
     // The panel rises by a share of its own height, placed again at every step: content that arrives while it
@@ -95,6 +179,13 @@ protected:
             const QMargins m = panel()->contentsMargins();
             height = qMin(maxHeight, inner + m.top() + m.bottom());
         }
+        // Less backdrop above it than a finger takes: its close control shows, in its header's corner, or (where the
+        // header holds something there) in a strip of backdrop kept above it.
+        m_reachesTop = m_close && area.height() - height < kStrip && !hasOwnClose();
+        if (m_reachesTop && m_keepStrip) {
+            height = qMin(height, area.height() - kStrip);
+            panel()->setProperty("mostHeight", qMin(most, area.height() - kStrip));
+        }
         const int x = area.x() + (area.width() - width) / 2;
         return QRect(x, area.bottom() + 1 - height, width, height);
     }
@@ -129,11 +220,101 @@ protected:
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == m_content && event->type() == QEvent::LayoutRequest) relayout();
+        if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+            relayout();
+            checkCornerSoon();
+        }
+        // The close control goes with the panel (it rises, is dragged, grows).
+        if (watched == panel() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            placeClose();
+            if (event->type() == QEvent::Resize) checkCornerSoon();
+        }
         return ModalLayer::eventFilter(watched, event);
     }
 
 private:
+    // A control of the content closes the sheet already (its own ✕, "Huỷ").
+    bool hasOwnClose() const {
+        for (const QWidget *w : m_content->findChildren<QWidget *>())
+            if (w->property(kClosesSheet).toBool() && w->isVisibleTo(m_content)) return true;
+        return false;
+    }
+
+    // The close control at the panel's top right corner (beside its scroll bar), or in the strip above it.
+    void placeClose() {
+        if (!m_close) return;
+        if (!m_reachesTop) {
+            m_close->hide();
+            return;
+        }
+        const QRect p = panel()->geometry();
+        const QWidget *viewport = m_scroll->viewport();
+        const int right = p.x() + viewport->mapTo(panel(), QPoint(viewport->width(), 0)).x() - kCloseInset;
+        const int top = m_keepStrip ? p.y() - kStrip + (kStrip - kClose) / 2 : p.y();
+        m_close->move(right - kClose - (m_keepStrip ? 0 : m_shift), top);
+        m_close->show();
+        m_close->raise();
+        checkCornerSoon();
+    }
+
+    void checkCornerSoon() {
+        if (!m_close || m_keepStrip || m_checkPending) return;
+        m_checkPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkPending = false;
+            checkCorner();
+        });
+    }
+
+    // Its place in the header's corner: the one nearest the right edge where it lies over no text or control (the
+    // content as it stands unscrolled), a little way in at most (clear of a list's scroll bar). Where there is none,
+    // the sheet keeps a strip of backdrop above it for the control instead; once, so nothing moves to and fro.
+    void checkCorner() {
+        if (!m_close || m_keepStrip || !m_close->isVisible() || !m_content->isVisible()) return;
+        const QPoint origin = m_scroll->viewport()->mapTo(panel(), QPoint(0, 0));
+        QList<QRect> taken;
+        for (const QWidget *w : m_content->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(m_content)) continue;
+            QRect shown = drawnPart(w);
+            const QWidget *child = w;
+            // Mapped to the content, cut by what holds it (a list shows only its part).
+            for (const QWidget *a = w->parentWidget(); !shown.isEmpty() && a; child = a, a = a->parentWidget()) {
+                shown.translate(child->pos());
+                if (a == m_content) break;
+                shown &= a->rect();
+            }
+            if (!shown.isEmpty()) taken << shown.translated(origin);
+        }
+        const QRect at = m_close->geometry().translated(-panel()->pos());
+        QRect box = at.translated(m_shift, 0); // at the right edge
+        const auto free = [&taken](const QRect &r) {
+            for (const QRect &t : taken)
+                if (t.intersects(r)) return false;
+            return true;
+        };
+        int shift = 0;
+        while (!free(box) && shift < kMostShift) {
+            box.translate(-2, 0);
+            shift += 2;
+        }
+        if (free(box)) {
+            if (shift != m_shift) {
+                m_shift = shift;
+                placeClose();
+            }
+            return;
+        }
+        m_keepStrip = true;
+        m_shift = 0;
+        relayout();
+        placeClose();
+    }
+
+    CloseControl *m_close = nullptr;
+    mutable bool m_reachesTop = false; // less than a strip of backdrop is left above the panel
+    bool m_keepStrip = false;          // its header has no room for the close control
+    int m_shift = 0;                   // how far left of the right edge it stands in the header
+    bool m_checkPending = false;
     QScrollArea *m_scroll;
     QWidget *m_content;
     SheetOptions m_options;
@@ -183,6 +364,10 @@ QCoro::Task<std::any> showBottomSheet(QWidget *context, QWidget *content, SheetO
 bool closeSheet(const QWidget *widget, std::any result) {
     Navigator *nav = Navigator::of(widget);
     return nav && nav->closeRoute(widget, std::move(result));
+}
+
+void setClosesSheet(QWidget *control) {
+    if (control) control->setProperty(kClosesSheet, true);
 }
 
 QWidget *makeDragHandle(QWidget *parent) {

@@ -7,7 +7,12 @@
 //   if (auto m = resultAs<StoreMembership>(r)) ...
 //
 // A tap outside, Escape and dragging the panel down close it unless the options (or a back guard set
-// with Navigator::setBackGuard on the content) say otherwise.
+// with Navigator::setBackGuard on the content) say otherwise. A sheet that may be dismissed and leaves less backdrop
+// above it than a finger takes (it fills the routes' room) shows a close control, a ✕ a finger wide: at its header's
+// top right corner, or where its header holds a text or a control there, in a strip of backdrop kept above it. A
+// sheet whose content closes itself (its own ✕, a "Huỷ") says so, and shows none:
+//
+//   platform::ui::setClosesSheet(closeButton);
 //
 //   showBottomSheet(this, detail, {.heightFactor = 0.75, .minHeightFactor = 0.4, .maxHeightFactor = 0.95});
 #include "platform/ui/Navigator.h"
@@ -38,6 +43,9 @@ QCoro::Task<std::any> showBottomSheet(QWidget *context, QWidget *content, SheetO
 
 // Closes the sheet (or dialog, or page) that holds `widget` with `result`.
 bool closeSheet(const QWidget *widget, std::any result = {});
+
+// `control` of a sheet's content closes the sheet (without a result): the sheet needs no close control of its own.
+void setClosesSheet(QWidget *control);
 
 // The small grey bar at the top of a sheet.
 QWidget *makeDragHandle(QWidget *parent = nullptr);

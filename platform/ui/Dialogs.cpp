@@ -10,16 +10,46 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace platform::ui {
 
 namespace {
 
+constexpr int kMargin = 24;      // above and below a dialog that fits
+constexpr int kTightMargin = 8;  // … and one that does not
+
+// The dialog's content at the height its layer gives it (its whole height, or less where the layer squeezes it),
+// as wide as the panel leaves.
+class DialogScroll : public QScrollArea {
+public:
+    explicit DialogScroll(QWidget *parent) : QScrollArea(parent) {}
+
+    void setContentHeight(int height) {
+        m_height = height;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        if (QWidget *content = widget()) content->resize(viewport()->width(), qMax(m_height, 0));
+    }
+
+    int m_height = 0;
+};
+
 class DialogLayer : public ModalLayer {
 public:
-    DialogLayer(QFrame *panel, QScrollArea *scroll, QWidget *content, DialogOptions options)
+    DialogLayer(QFrame *panel, DialogScroll *scroll, QWidget *content, DialogOptions options)
         : ModalLayer(panel, options.scrim), m_scroll(scroll), m_content(content), m_options(options) {
         setObjectName(QStringLiteral("dialogLayer"));
         // Text that appears in the dialog (a message, an error line) asks for room: the panel grows for it.
@@ -42,21 +72,38 @@ protected:
         int width = qMin(m_options.maxWidth, area.width() - 80);
         width = qMax(width, qMin(area.width(), m_content->minimumSizeHint().width() + m.left() + m.right()));
         const int innerWidth = width - m.left() - m.right();
-        const int room = area.height() - 48 - m.top() - m.bottom();
-        panel()->setProperty("mostHeight", area.height() - 48); // the most it may take (a check reads it)
         const int inner = contentHeight(innerWidth);
-        // A dialog that fits shows no scroll bar: once shown (the content laid out narrower for a moment), a scroll
-        // bar would keep itself, the content a line taller beside it than the panel made room for. Only a dialog
-        // taller than the window scrolls, at the width its scroll bar leaves.
-        const bool fits = inner <= room;
+        // The most it may take (a check reads it).
+        panel()->setProperty("mostHeight", area.height() - 2 * kTightMargin);
+        // A dialog taller than its room gives up, in turn, the margins around it and the empty space of its own (its
+        // layout squeezes what may give: a stretch, a list that scrolls by itself), so its buttons stay in view; only
+        // then does it scroll as a whole, at its own height, in a panel widened for the scroll bar. A dialog that
+        // fits shows no scroll bar: once shown (the content laid out narrower for a moment), a scroll bar would keep
+        // itself, the content a line taller beside it than the panel made room for.
+        int margin = kMargin;
+        int height = inner;
+        int laidOut = inner;
+        bool fits = true;
+        if (inner > area.height() - 2 * kMargin - m.top() - m.bottom()) {
+            margin = kTightMargin;
+            const int room = qMax(0, area.height() - 2 * kTightMargin - m.top() - m.bottom());
+            height = qMin(inner, room);
+            if (leastHeight(innerWidth) <= room) {
+                laidOut = height;
+            } else {
+                fits = false;
+                width = qMin(area.width(), width + m_scroll->verticalScrollBar()->sizeHint().width());
+            }
+        }
         const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
         if (m_scroll->verticalScrollBarPolicy() != policy) m_scroll->setVerticalScrollBarPolicy(policy);
-        const int height = fits ? inner : qMax(0, room);
+        m_scroll->setContentHeight(laidOut);
         const int total = height + m.top() + m.bottom();
         int y = area.y() + (area.height() - total) / 2;
         // Placed once, a dialog whose content grows or shrinks (a message comes or goes) keeps its top while it fits:
         // what stands above the change stays under the pointer. A new window size centres it again.
-        if (m_top >= 0 && area == m_area) y = qBound(area.y() + 24, m_top, area.y() + area.height() - 24 - total);
+        if (m_top >= 0 && area == m_area)
+            y = qBound(area.y() + margin, m_top, qMax(area.y() + margin, area.y() + area.height() - margin - total));
         m_top = y;
         m_area = area;
         return QRect(area.x() + (area.width() - width) / 2, y, width, total);
@@ -72,7 +119,16 @@ private:
         return m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
     }
 
-    QScrollArea *m_scroll;
+    // The least height its layout takes at `width`: its texts whole, what may give at its least.
+    int leastHeight(int width) const {
+        int least = -1;
+        if (QLayout *layout = m_content->layout(); layout && layout->hasHeightForWidth())
+            least = layout->minimumHeightForWidth(width);
+        if (least < 0) least = m_content->minimumSizeHint().height();
+        return qMax(least, m_content->minimumHeight());
+    }
+
+    DialogScroll *m_scroll;
     QWidget *m_content;
     DialogOptions m_options;
     mutable int m_top = -1; // where the panel was placed, in m_area
@@ -104,10 +160,9 @@ QCoro::Task<std::any> showDialog(QWidget *context, QWidget *content, DialogOptio
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QStringLiteral("#dialogPanel { background: white; border-radius: 16px; }"));
     // A dialog taller than the window scrolls inside its panel instead of squeezing its content.
-    auto *scroll = new QScrollArea(panel);
+    auto *scroll = new DialogScroll(panel);
     scroll->setObjectName(QStringLiteral("dialogScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(
         QStringLiteral("#dialogScroll, #dialogScroll > QWidget > QWidget { background: transparent; }"));

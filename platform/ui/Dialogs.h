@@ -1,6 +1,9 @@
 #pragma once
-// Modal dialogs over a scrim, and the usual question dialog. A dialog taller than the window scrolls inside its
-// panel (its buttons scroll into view) instead of being squeezed; only such a dialog shows a scroll bar.
+// Modal dialogs over a scrim, and the usual question dialog. A dialog too tall for the window keeps its buttons in
+// view as long as it can: it gives up the margins around it, then its own empty space (its layout squeezes what may
+// give: a stretch, a list that scrolls by itself); only a dialog whose texts and controls alone are taller than the
+// window scrolls inside its panel (its buttons scroll into view), widened for its scroll bar; only such a dialog shows
+// a scroll bar.
 //
 //   bool yes = co_await confirm(this, "Huỷ bàn?", "Tất cả món đã gọi sẽ bị xoá.", "Huỷ bàn",
 //                               {.destructive = true});

@@ -284,6 +284,7 @@ void Navigator::relayout() {
         const QWidget *page = firstVisible < int(m_routes.size()) ? m_routes[size_t(firstVisible)]->host.data() : nullptr;
         const QVariant wanted = page ? page->property("noticeBand") : QVariant();
         m_band->setVisible(!wanted.isValid() || wanted.toBool());
+        m_band->setFixedHeight(NoticeBand::heightFor(height()));
         m_band->setGeometry(0, 0, width(), m_band->height());
     }
     const QRect area = routeRect();

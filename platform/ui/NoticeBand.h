@@ -6,7 +6,9 @@
 // The window's notices take turns in it (`NoticeStage`): the one on show (`Snack`, the one in a window of its own
 // too, or `Banner`) takes its whole row, the band's width less small margins. A notice's text takes one line at its
 // own size, else wraps at a smaller size, else shrinks further; longer still, it shows in parts, one after the other,
-// each whole and marked with its place (" (1/2)"); its buttons stay whole.
+// each whole and marked with its place (" (1/2)"); its buttons stay whole. In a low window (a small screen less a
+// window manager's bars) the band is lower and gives the pages the rest: one line at a notice's own size (two at the
+// smallest), its row still a finger tall; a notice that needs more shows in parts there.
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -21,7 +23,11 @@ namespace platform::ui {
 class NoticeBand : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 52;
+    static constexpr int kHeight = 52;     // two lines of a notice
+    static constexpr int kLowHeight = 44;  // one line (two small ones), in a low window
+    static constexpr int kLowWindow = 600; // a window's navigator lower than this is a low window
+    // The band's height over a navigator `height` high.
+    static int heightFor(int height) { return height < kLowWindow ? kLowHeight : kHeight; }
 
     explicit NoticeBand(const QColor &color, QWidget *parent = nullptr);
     ~NoticeBand() override;

@@ -284,14 +284,106 @@ TEST_F(DialogFit, AFittingBodyScrollsAloneAboveItsButton) {
             return panel()->height() > before && !scrolls(body) && !scrolls(whole) && inView();
         })) << "the panel grows for its rows";
 
-        // Routes 240 high, below the band for notices.
-        window.resize(600, 240 + platform::ui::NoticeBand::kHeight);
+        // Routes 240 high, below the band for notices (lower in a window this low).
+        window.resize(600, 240 + platform::ui::NoticeBand::kLowHeight);
         ASSERT_TRUE(waitUntil([&] { return scrolls(body) && panel()->geometry().bottom() < 240; }))
             << "the rows scroll in a low window";
         EXPECT_FALSE(scrolls(whole)) << "the panel scrolls as a whole";
         EXPECT_TRUE(inView()) << testsupport::actionOutOfView(ok, layer())->toString().toStdString();
         window.nav->pop();
         ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A list that asks for all its rows' height and scrolls by itself where it gets less.
+class RowsList : public QScrollArea {
+public:
+    explicit RowsList(int rows) {
+        auto *body = new QWidget;
+        auto *col = new QVBoxLayout(body);
+        for (int i = 0; i < rows; ++i) col->addWidget(new QPushButton(QStringLiteral("Lý do %1").arg(i + 1)));
+        setWidget(body);
+        setWidgetResizable(true);
+    }
+    QSize sizeHint() const override { return {300, widget()->sizeHint().height() + 2}; }
+    QSize minimumSizeHint() const override { return {300, 80}; }
+};
+
+// In the low windows of a small screen (routes 488 or 548 high under the band), a dialog taller than its room keeps
+// its buttons in view: the margins around it and its own empty space (a stretch, a list that scrolls by itself) give
+// way first. One whose texts and controls alone are taller scrolls, its panel widened for the scroll bar: nothing is
+// cut sideways.
+TEST_F(DialogFit, ItsButtonsStayInViewBeforeItsEmptySpaceInALowWindow) {
+    const QString message = QString::fromUtf8("Vui lòng gọi Quản lý nhập mã PIN 4 số duyệt thao tác nhạy cảm này.");
+    const struct {
+        const char *name;
+        std::function<QWidget *()> body;
+        bool scrolls;
+    } cases[] = {
+        {"empty space between its parts",
+         [] {
+             auto *w = new QWidget;
+             auto *col = new QVBoxLayout(w);
+             col->setContentsMargins(0, 0, 0, 0);
+             col->addSpacerItem(new QSpacerItem(0, 320, QSizePolicy::Minimum, QSizePolicy::Expanding));
+             auto *keys = new QWidget(w);
+             keys->setFixedSize(200, 230);
+             col->addWidget(keys, 0, Qt::AlignHCenter);
+             return w;
+         },
+         false},
+        {"a list that scrolls by itself", [] { return static_cast<QWidget *>(new RowsList(16)); }, false},
+        {"rows that cannot give, at least 400 wide",
+         [] {
+             auto *w = new QWidget;
+             w->setMinimumWidth(400);
+             auto *col = new QVBoxLayout(w);
+             for (int i = 0; i < 16; ++i) {
+                 auto *row = new QPushButton(QStringLiteral("Lý do hao phí %1").arg(i + 1), w);
+                 row->setMinimumHeight(40);
+                 col->addWidget(row);
+             }
+             return w;
+         },
+         true},
+    };
+    for (const QSize size : {QSize(800, 540), QSize(500, 600), QSize(1024, 540)}) {
+        window.resize(size);
+        for (const auto &c : cases) {
+            SCOPED_TRACE((QString::fromLatin1(c.name) + " at " + sizeText(size)).toStdString());
+            auto *dialog = new AlertDialog(QString::fromUtf8("Quản lý phê duyệt"));
+            auto *body = new QWidget;
+            auto *col = new QVBoxLayout(body);
+            col->setContentsMargins(0, 0, 0, 0);
+            auto *text = new QLabel(message, body);
+            text->setWordWrap(true);
+            col->addWidget(text);
+            col->addWidget(c.body(), 1);
+            dialog->setContent(body);
+            QPushButton *cancel = dialog->addAction(QString::fromUtf8("Huỷ bỏ"), std::any());
+            auto answer = start(showDialog(home, dialog, {.barrierDismissible = false, .maxWidth = 360}));
+            waitForDialog(1);
+            const QRect room = window.nav->routeRect();
+            EXPECT_TRUE(room.contains(panel()->geometry().translated(room.topLeft())));
+            const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(panel());
+            EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+            if (c.scrolls) {
+                EXPECT_TRUE(scroll()->verticalScrollBar()->isVisible());
+                EXPECT_GE(scroll()->widget()->width(), 400) << "cut sideways by its scroll bar";
+            } else {
+                EXPECT_FALSE(scroll()->verticalScrollBar()->isVisible()) << "scrolls while it has space to give";
+                const auto out = testsupport::actionOutOfView(cancel, layer());
+                EXPECT_FALSE(out.has_value()) << out->toString().toStdString();
+            }
+            if (size == QSize(800, 540))
+                testsupport::saveScreenshot(&window, QStringLiteral("dialogs_low_%1").arg(&c - cases));
+            window.nav->pop();
+            ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+        }
     }
 }
 

@@ -1,9 +1,9 @@
-// The window's band for notices above the shell, in its narrow layout (560×800, 500×600) and its wide one (1280×800),
-// over the home, the counter, the floor (a zone of tables, "Thêm bàn" floating at its corner) and the kitchen of a
-// store: a short notice, a long one, and three that come together (a print error in a window of its own, a round sent
-// to the kitchen and the staff banner) stand in the band, each whole in its turn; every control and text of the shell
-// keeps its place before, while and after they show, none lies under a notice, and the round centre button stays
-// clear of them.
+// The window's band for notices above the shell, in its narrow layout (560×800, 500×600) and its wide one (1280×800;
+// 800×540, a low window whose band is lower), over the home, the counter, the floor (a zone of tables, "Thêm bàn"
+// floating at its corner) and the kitchen of a store: a short notice, a long one, and three that come together (a
+// print error in a window of its own, a round sent to the kitchen and the staff banner) stand in the band, each whole
+// in its turn (in the lower band a long one in parts); every control and text of the shell keeps its place before,
+// while and after they show, none lies under a notice, and the round centre button stays clear of them.
 #include "ShellLiveFixture.h"
 
 #include "main/shell/NavProviders.h"
@@ -108,8 +108,10 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
         ASSERT_TRUE(waitUntil([&] { return shell->page(tab) && shell->page(tab)->isVisible(); })) << "tab " << tab;
     }
     platform::ui::NoticeStage *stage = platform::ui::NoticeStage::of(root);
-    for (const QSize size : {QSize(560, 800), QSize(500, 600), QSize(1280, 800)}) {
+    for (const QSize size : {QSize(560, 800), QSize(500, 600), QSize(1280, 800), QSize(800, 540)}) {
         root->resize(size);
+        // A low window (a small screen less a window manager's bars): the band is lower.
+        const bool low = size.height() < platform::ui::NoticeBand::kLowWindow;
         const bool wide = size.width() >= 600;
         ASSERT_TRUE(waitUntil([&] { return shell->isWideLayout() == wide && shell->window()->size() == size; }));
         for (const int tab : tabs) {
@@ -130,6 +132,11 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
                     return settledShapesOf(shell) == before;
                 })) << "the page never kept still";
                 const QRect band = onScreen(shell->noticeBand());
+                EXPECT_EQ(band.height(), platform::ui::NoticeBand::heightFor(root->height()));
+                // What the page shows wrong by itself (the page's own fit is checked elsewhere): a notice adds
+                // nothing to it.
+                QStringList pageProblems;
+                for (const testsupport::FitProblem &p : testsupport::textFitProblems(root)) pageProblems << p.toString();
                 Snack::show(shell->page(tab), n.text, {.durationMs = 60'000, .bold = true});
                 QStringList texts{n.text};
                 if (n.together) {
@@ -147,7 +154,14 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
                     auto *label = notice->findChild<QLabel *>(QStringLiteral("snackText"));
                     if (!label) label = notice->findChild<QLabel *>(QStringLiteral("bannerText"));
                     ASSERT_TRUE(label);
-                    EXPECT_EQ(label->text(), text) << "whole, in one part";
+                    if (const int parts = label->property("parts").toInt(); low && parts > 1) {
+                        // The lower band: a long one shows in parts, each whole, the first one first.
+                        const QString mark = QStringLiteral(" (1/%1)").arg(parts);
+                        EXPECT_TRUE(label->text().endsWith(mark)) << label->text().toStdString();
+                        EXPECT_TRUE(text.startsWith(label->text().chopped(mark.size()).trimmed()));
+                    } else {
+                        EXPECT_EQ(label->text(), text) << "whole, in one part";
+                    }
                     EXPECT_FALSE(label->property("elides").toBool());
                     EXPECT_GE(QFontInfo(label->font()).pixelSize(), 10);
                     for (QWidget *other : stage->notices()) {
@@ -156,7 +170,10 @@ TEST_F(NoticeBandLive, NoticesStandInTheBandAndMoveNothing) {
                         }
                     }
                     EXPECT_EQ(moved(before, settledShapesOf(shell), root), "") << "moved as the notice came";
-                    const QList<testsupport::FitProblem> problems = testsupport::textFitProblems(root);
+                    QList<testsupport::FitProblem> problems = testsupport::textFitProblems(root);
+                    if (low) problems.removeIf([&](const testsupport::FitProblem &p) {
+                        return pageProblems.contains(p.toString());
+                    });
                     EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
                     if (notice->isWindow()) {
                         // Another window: what it lies over is looked at here.

@@ -370,6 +370,97 @@ TEST_F(SnackTest, InTheBandMessagesStandWholeAndMoveNothing) {
     Snack::hide(page);
 }
 
+// In a low window (800×540, a small screen less a window manager's bars) the band is lower and the routes get the
+// rest: a short message stands on its line whole at its own size, a longer one whole (at a smaller size where
+// it needs), an endless one in parts; nothing of the page, nor of a tall sheet over it, moves when they come or go. A window from
+// 600 px high keeps the band of two lines.
+TEST_F(SnackTest, InALowWindowTheBandIsLower) {
+    auto *page = new QWidget;
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel("Sơ đồ bàn");
+    col->addWidget(title);
+    col->addStretch(1);
+    auto *add = new QPushButton("Thêm bàn");
+    col->addWidget(add, 0, Qt::AlignRight);
+    nav->push(page);
+    QWidget *band = nav->noticeBand();
+    ASSERT_TRUE(band);
+    const auto onScreen = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const struct {
+        QSize size;
+        int band;
+    } windows[] = {{{800, 540}, NoticeBand::kLowHeight}, {{1024, 540}, NoticeBand::kLowHeight},
+                   {{800, 600}, NoticeBand::kHeight}, {{500, 600}, NoticeBand::kHeight}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(w.size.width()).arg(w.size.height()).toStdString());
+        root->resize(w.size);
+        ASSERT_TRUE(waitUntil([&] { return add->isVisible() && nav->routeRect().top() == w.band; }));
+        EXPECT_EQ(band->height(), w.band);
+        EXPECT_EQ(nav->routeRect().height(), w.size.height() - w.band);
+        EXPECT_EQ(onScreen(page).top(), onScreen(band).bottom() + 1) << "the page starts under the band";
+    }
+
+    root->resize(800, 540);
+    ASSERT_TRUE(waitUntil([&] { return nav->routeRect().top() == NoticeBand::kLowHeight; }));
+    auto *form = new QWidget;
+    auto *formCol = new QVBoxLayout(form);
+    for (int i = 0; i < 20; ++i) formCol->addWidget(new QLineEdit(QStringLiteral("Dòng %1").arg(i + 1)));
+    auto *submit = new QPushButton("Lưu cấu hình");
+    formCol->addWidget(submit);
+    const auto shapes = [&] {
+        QList<QPair<QWidget *, QRect>> out;
+        for (QWidget *w : nav->findChildren<QWidget *>())
+            if (w->isVisible() && w != band && !band->isAncestorOf(w) && w->objectName() != "velicoSnack")
+                out.append({w, onScreen(w)});
+        return out;
+    };
+    const QString shortText = "✓ Đã xong phiếu Ban công 7";
+    const QString longText = "Phòng VIP tầng hai cạnh cửa sổ nhìn ra sông Sài Gòn, bàn 11 của khách quen: Món ăn đã "
+                             "sẵn sàng, mời mang ra ngay!";
+    const QString endless = longText + QString(" Món ăn đã sẵn sàng!").repeated(24);
+    for (const bool overSheet : {false, true}) {
+        SCOPED_TRACE(overSheet ? "over a tall sheet" : "over the page");
+        if (overSheet) {
+            track(showBottomSheet(page, form, {.scrollControlled = true}));
+            ASSERT_TRUE(waitUntil([&] { return submit->isVisible(); }));
+            QApplication::processEvents();
+        }
+        const auto before = shapes();
+        int ownPixels = 0;
+        for (const QString &text : {shortText, longText, endless}) {
+            SCOPED_TRACE(text.left(20).toStdString());
+            QWidget *notice = Snack::show(page, text, {.durationMs = 60'000});
+            ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+            EXPECT_TRUE(onScreen(band).contains(onScreen(notice)));
+            EXPECT_TRUE(shapes() == before) << "moved as the notice came";
+            // What shows: the page, or the sheet over it (the page under the sheet is hidden by it).
+            const QList<testsupport::FitProblem> problems =
+                testsupport::textFitProblems(overSheet ? nav->currentRoute() : root.get());
+            EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();
+            auto *label = notice->findChild<QLabel *>("snackText");
+            ASSERT_TRUE(label);
+            const int pixels = QFontInfo(label->font()).pixelSize();
+            EXPECT_GE(pixels, 10);
+            if (text == shortText) {
+                EXPECT_EQ(label->text(), text);
+                ownPixels = pixels;
+            } else if (text == longText) {
+                EXPECT_EQ(label->text(), text) << "whole";
+                EXPECT_LE(pixels, ownPixels);
+            } else {
+                EXPECT_GE(label->property("parts").toInt(), 2);
+                EXPECT_TRUE(label->text().endsWith(QStringLiteral(" (1/%1)").arg(label->property("parts").toInt())));
+                if (overSheet) testsupport::saveScreenshot(root.get(), "snack_low_window");
+            }
+            Snack::hide(page);
+            ASSERT_TRUE(waitUntil([&] { return root->findChildren<QLabel *>("snackText").isEmpty(); }));
+            EXPECT_TRUE(shapes() == before) << "moved as the notice went";
+        }
+    }
+    nav->pop();
+}
+
 // A message in a window of its own (a failed print) and the window's own message (what was saved) take turns in the
 // band, whichever came first: the last one shows, the other waits and comes back after it.
 TEST_F(SnackTest, AMessageInAWindowOfItsOwnTakesItsTurnInTheBand) {

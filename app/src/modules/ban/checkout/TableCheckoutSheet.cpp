@@ -174,6 +174,7 @@ TableCheckoutSheet::TableCheckoutSheet(double itemsTotal, QList<ShownRow> lines,
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::mutedGrey)));
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 32px; }"));
     connect(close, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    platform::ui::setClosesSheet(close);
     title->addWidget(close);
     col->addLayout(title);
     auto *scroll = m_scroll = new QScrollArea(this);

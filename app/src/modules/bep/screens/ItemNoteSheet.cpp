@@ -47,6 +47,7 @@ ItemNoteSheet::ItemNoteSheet(KitchenTicketItemModel item, QWidget *parent) : QFr
     auto *row = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Huỷ"), this);
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    platform::ui::setClosesSheet(cancel);
     m_save = new QPushButton(QStringLiteral("Lưu ghi chú"), this);
     m_save->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; background: %1; color: %2; border-radius: 10px;"
                                          " font-weight: bold; padding: 0 14px; }")

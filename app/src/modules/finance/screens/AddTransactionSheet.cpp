@@ -118,6 +118,7 @@ AddTransactionSheet::AddTransactionSheet(QString initialType, QWidget *parent)
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::mutedGrey)));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    platform::ui::setClosesSheet(close);
     top->addWidget(close);
     col->addLayout(top);
 

@@ -34,6 +34,7 @@ QToolButton *closeButton(QWidget *sheet) {
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::mutedGrey)));
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { platform::ui::closeSheet(sheet); });
+    platform::ui::setClosesSheet(close);
     return close;
 }
 

@@ -87,6 +87,7 @@ ProductPickerSheet::ProductPickerSheet(QList<StockItem> products, QSet<QString> 
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::mutedGrey)));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    platform::ui::setClosesSheet(close);
     header->addWidget(close);
     col->addLayout(header);
 

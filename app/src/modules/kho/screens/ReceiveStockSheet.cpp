@@ -79,6 +79,7 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::color(AppColors::mutedGrey)));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    platform::ui::setClosesSheet(close);
     header->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(header);
 

@@ -72,6 +72,7 @@ CreateProductionSheet::CreateProductionSheet(QList<RecipeModel> recipes, QDateTi
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 32px; }"));
     connect(close, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    platform::ui::setClosesSheet(close);
     titleRow->addWidget(close);
     col->addLayout(titleRow);
 

@@ -86,6 +86,7 @@ TransferTableSheet::TransferTableSheet(QString tableId, QString tableName, QHash
     connect(close, &QToolButton::clicked, this, [this] {
         if (!m_busy) platform::ui::closeSheet(this);
     });
+    platform::ui::setClosesSheet(close);
     header->addWidget(close);
     col->addLayout(header);
     auto *rule = new QFrame(this);

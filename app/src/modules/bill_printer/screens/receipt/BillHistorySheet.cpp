@@ -71,6 +71,7 @@ BillHistorySheet::BillHistorySheet(std::optional<QString> store, QWidget *parent
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; min-height: 32px; }"));
     close->setFixedWidth(36);
     connect(close, &QPushButton::clicked, this, [this] { platform::ui::closeSheet(this); });
+    platform::ui::setClosesSheet(close);
     header->addWidget(close);
     col->addLayout(header);
     auto *hint = new QLabel(QStringLiteral("Bấm vào bản để xem trước • Chọn \"Khôi phục\" để dùng lại"), this);
