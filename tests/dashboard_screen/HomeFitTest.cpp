@@ -111,7 +111,10 @@ TEST_F(HomeFit, TheCashiersAndTheOwnersHomeReadWholeInLowWindows) {
         {"cashier_clocked_in", QStringLiteral("Thu ngân"), false, Shift::Open, cashier},
         {"owner", QStringLiteral("owner"), true, Shift::None, {}},
     };
-    const QSize sizes[] = {{800, 540}, {1024, 540}, {800, 600}, {1024, 600}, {500, 600}, {640, 540}, {1280, 720}};
+    // The windows a small screen leaves, the narrowest column beside the wide layout's panel (790), a phone's
+    // width and a laptop's; one shell per member, resized through them.
+    const QSize sizes[] = {{800, 540}, {1024, 540}, {800, 600}, {1024, 600}, {790, 540}, {600, 540}, {500, 600},
+                           {1280, 720}};
     for (const Member &m : members) {
         World::get().catalog = catalogWith(m.owner ? every : QStringList{QStringLiteral("pos"), QStringLiteral("kho")});
         World::get().shift = m.shift;
@@ -120,12 +123,19 @@ TEST_F(HomeFit, TheCashiersAndTheOwnersHomeReadWholeInLowWindows) {
         if (m.owner)
             for (const app::ModuleConfig &c : World::get().catalog)
                 if (app::moduleTile(c.id)) keys << c.id;
+        app::dashboard::DashboardScreen *home = openHome(sizes[0], keys);
+        ASSERT_TRUE(home) << m.name;
         for (const QSize size : sizes) {
             SCOPED_TRACE(testing::Message() << m.name << " at " << size.width() << "×" << size.height());
-            app::dashboard::DashboardScreen *home = openHome(size, keys);
-            ASSERT_TRUE(home);
-            const QString shot = QStringLiteral("home_fit_%1_%2x%3").arg(QLatin1String(m.name)).arg(size.width()).arg(size.height());
-            // Read once the page has laid itself out for its tiles.
+            root->resize(size);
+            for (int i = 0; i < 4; ++i) { // the layouts the resize posted
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            ASSERT_EQ(root->size(), size);
+            const QString shot =
+                QStringLiteral("home_fit_%1_%2x%3").arg(QLatin1String(m.name)).arg(size.width()).arg(size.height());
+            // Read once the page has laid itself out for its width.
             QStringList found;
             (void)waitUntil([&] { return (found = problems(home)).isEmpty(); });
             EXPECT_TRUE(found.isEmpty()) << shot.toStdString() << ":\n" << found.join('\n').toStdString();
@@ -138,9 +148,10 @@ TEST_F(HomeFit, TheCashiersAndTheOwnersHomeReadWholeInLowWindows) {
                 (void)waitUntil([&] { return (editing = problems(home)).isEmpty(); });
                 EXPECT_TRUE(editing.isEmpty()) << "editing:\n" << editing.join('\n').toStdString();
                 home->moduleSection()->_toggleEditMode();
+                ASSERT_TRUE(waitUntil([&] { return !home->moduleSection()->addTile(); }));
             }
-            delete root;
-            root = nullptr;
         }
+        delete root;
+        root = nullptr;
     }
 }
