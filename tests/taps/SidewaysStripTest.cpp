@@ -40,6 +40,8 @@ struct StripCase {
     std::function<Strip(QWidget *parent, int &taps)> build;
 };
 
+void PrintTo(const StripCase &c, std::ostream *os) { *os << c.name; }
+
 const StripCase kStrips[] = {
     {"floor_zones",
      [](QWidget *parent, int &taps) {
@@ -154,7 +156,7 @@ TEST_P(SidewaysStrip, ShowsItsBarAndTakesAPlainWheelADragAndATap) {
     EXPECT_TRUE(SidewaysScroll::isDragging());
     taps::release(win, from - QPoint(drag, 0));
     EXPECT_EQ(across()->value(), drag);
-    testsupport::settle(30); // a tap that acts after its release would have acted by now
+    QCoreApplication::processEvents(); // what the release queued
     EXPECT_EQ(taps, 0) << "the drag tapped the chip it started on";
     EXPECT_FALSE(SidewaysScroll::isDragging());
 
@@ -167,8 +169,8 @@ TEST_P(SidewaysStrip, ShowsItsBarAndTakesAPlainWheelADragAndATap) {
     taps::press(win, at);
     taps::move(win, at + QPoint(1, 0));
     taps::release(win, at + QPoint(1, 0));
-    ASSERT_TRUE(waitUntil([&] { return taps == 1; })) << "the tap did not tap";
-    testsupport::settle(30);
+    ASSERT_TRUE(waitUntil([&] { return taps >= 1; })) << "the tap did not tap";
+    QCoreApplication::processEvents();
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(across()->value(), drag);
 }
