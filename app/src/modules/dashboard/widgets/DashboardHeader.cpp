@@ -74,6 +74,7 @@ class NamePill : public QLabel {
 public:
     explicit NamePill(QWidget *parent) : QLabel(parent) {
         setObjectName(QStringLiteral("storePill"));
+        setTextFormat(Qt::PlainText); // the store's name as written
         setWordWrap(true);
         setContentsMargins(9, 2, 9, 2);
     }
