@@ -15,6 +15,8 @@ QCoro::Task<app::OpenShift> fakeShift() {
     co_return std::nullopt;
 }
 QCoro::Task<QString> fakeShopName() { co_return QStringLiteral("Velico"); }
+QCoro::Task<QList<app::StoreRole>> noRoles() { co_return QList<app::StoreRole>{}; }
+QCoro::Task<QSet<QString>> noKeys() { co_return QSet<QString>{}; }
 
 } // namespace
 
@@ -38,5 +40,17 @@ const platform::state::StreamProvider<QList<app::StockItem>> fakeLowStockProvide
     },
     {.name = "fakeLowStock"});
 
+const platform::state::FutureProvider<QList<app::StoreRole>> noStoreRolesProvider(
+    [](platform::state::Ref ref) {
+        ref.watch(app::sessionProvider);
+        return noRoles();
+    },
+    {.name = "noStoreRoles"});
+const platform::state::FutureProvider<QSet<QString>> noActionKeysProvider(
+    [](platform::state::Ref ref) {
+        ref.watch(app::sessionProvider);
+        return noKeys();
+    },
+    {.name = "noActionKeys"});
 
 } // namespace dashtest

@@ -6,6 +6,7 @@
 #include "core/providers/PermsVersionProvider.h"
 #include "core/providers/SessionProvider.h"
 #include "core/providers/SharedCells.h"
+#include "core/providers/StoreRolesProvider.h"
 #include "main/shell/NavProviders.h"
 #include "modules/dashboard/screens/DashboardScreen.h"
 #include "modules/dashboard/screens/ModuleSection.h"
@@ -52,6 +53,9 @@ extern const platform::state::FutureProvider<QList<app::ModuleConfig>> fakeCatal
 extern const platform::state::FutureProvider<app::OpenShift> fakeShiftProvider;
 extern const platform::state::FutureProvider<QString> fakeShopNameProvider;
 extern const platform::state::StreamProvider<QList<app::StockItem>> fakeLowStockProvider;
+// The shell's store roles and action keys: none (for a test that opens the shell around the page).
+extern const platform::state::FutureProvider<QList<app::StoreRole>> noStoreRolesProvider;
+extern const platform::state::FutureProvider<QSet<QString>> noActionKeysProvider;
 
 // The catalogue with these modules active (in this order), the others after them.
 inline QList<app::ModuleConfig> catalogWith(const QStringList &active) {

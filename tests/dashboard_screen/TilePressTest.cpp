@@ -17,22 +17,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-QCoro::Task<QList<app::StoreRole>> noRoles() { co_return QList<app::StoreRole>{}; }
-QCoro::Task<QSet<QString>> noPerms() { co_return QSet<QString>{}; }
-
-const platform::state::FutureProvider<QList<app::StoreRole>> fakeRoles(
-    [](platform::state::Ref ref) {
-        ref.watch(app::sessionProvider);
-        return noRoles();
-    },
-    {.name = "tilePressRoles"});
-const platform::state::FutureProvider<QSet<QString>> fakePerms(
-    [](platform::state::Ref ref) {
-        ref.watch(app::sessionProvider);
-        return noPerms();
-    },
-    {.name = "tilePressPerms"});
-
 // The box of what the tile paints (tile, shadow and all), in its own coordinates.
 QRect paintedBox(ModuleTile *tile) {
     QImage image(tile->size(), QImage::Format_ARGB32_Premultiplied);
@@ -51,8 +35,8 @@ class TilePress : public DashboardFixture {
 protected:
     void SetUp() override {
         DashboardFixture::SetUp();
-        container().overrideWith(app::storeRolesProvider, fakeRoles);
-        container().overrideWith(app::userActionPermsProvider, fakePerms);
+        container().overrideWith(app::storeRolesProvider, noStoreRolesProvider);
+        container().overrideWith(app::userActionPermsProvider, noActionKeysProvider);
         app::MainShell::updateCheckDelayMs() = -1;
     }
     void TearDown() override {

@@ -228,15 +228,15 @@ TEST_F(Guard, ModuleTilesTapRockAndRemove) {
     ModuleTile::tapDelayMs() = 160;
 }
 
-// Every module's title is one line inside its tile's coloured shape on the tiles the home makes at the edges of its
-// grids: a phone's two columns, a tile at its minimum, the three columns of a 600-px window, the narrow tiles
-// beside the side panel of an 800×600 window and of a 1024-px one. A title wider than its line ends in "…" (marked
-// as a text that may) and the tile's tool tip holds it whole; a short one reads whole.
-TEST_F(Guard, EveryModuleTitleIsOneLineInsideItsTile) {
+// Every module's title is whole inside its tile's coloured shape on the tiles the home makes at the edges of its
+// grids: a phone's two columns, the least tile of three columns, the two columns beside the side panel of an
+// 800-px window, the three of a 1024-px one. A title wider than its line takes a smaller font, then more lines,
+// broken between words; it never ends in "…".
+TEST_F(Guard, EveryModuleTitleIsWholeInsideItsTile) {
     const struct {
         int window;
         QSize tile;
-    } cases[] = {{360, {158, 137}}, {449, {120, 110}}, {600, {147, 95}}, {800, {121, 77}}, {1024, {190, 123}}};
+    } cases[] = {{360, {158, 137}}, {449, {194, 169}}, {640, {150, 97}}, {800, {186, 162}}, {1024, {195, 126}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.window);
         QWidget host;
@@ -251,26 +251,19 @@ TEST_F(Guard, EveryModuleTitleIsOneLineInsideItsTile) {
         host.show();
         for (ModuleTile *tile : tiles) {
             SCOPED_TRACE(tile->data().title.toStdString());
-            auto *title = qobject_cast<ElidedLabel *>(tile->titleLabel());
-            ASSERT_TRUE(title);
+            QLabel *title = tile->titleLabel();
             EXPECT_TRUE(title->isVisible());
             EXPECT_EQ(title->text(), tile->data().title);
             EXPECT_TRUE(title->property("identifies").toBool());
-            EXPECT_TRUE(title->property("elides").toBool());
-            // One line inside the coloured shape's padding, above the subtitle when it shows.
+            EXPECT_FALSE(title->property("elides").toBool());
+            EXPECT_FALSE(qobject_cast<ElidedLabel *>(title));
+            // Inside the coloured shape's padding, above the subtitle when it shows, and tall enough for its lines.
             const ModuleTile::TitleLayout &layout = tile->titleLayout();
+            EXPECT_TRUE(layout.fits);
             EXPECT_TRUE(layout.content.contains(title->geometry())) << layout.content.top() << " " << title->y();
-            EXPECT_LE(title->height(), title->fontMetrics().height());
+            EXPECT_GE(title->height(), title->heightForWidth(title->width()));
             if (layout.subtitle) { EXPECT_LT(title->geometry().bottom(), layout.subtitleBox.top()); }
-            if (title->shownText() == tile->data().title) {
-                EXPECT_FALSE(layout.shortened);
-                EXPECT_TRUE(tile->toolTip().isEmpty());
-            } else {
-                EXPECT_TRUE(layout.shortened);
-                EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
-                EXPECT_EQ(tile->toolTip(), tile->data().title);
-            }
-            if (tile->data().title == QStringLiteral("Bán hàng")) { EXPECT_FALSE(layout.shortened); }
+            EXPECT_TRUE(tile->toolTip().isEmpty());
         }
         const auto problems = testsupport::textFitProblems(&host);
         EXPECT_TRUE(problems.isEmpty()) << testsupport::describe(problems).toStdString();

@@ -5,6 +5,7 @@
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/PaintedText.h"
 #include "platform/ui/Banner.h"
+#include "platform/ui/SidewaysScroll.h"
 #include "platform/ui/Snack.h"
 #include "platform/ui/WrittenText.h"
 
@@ -545,6 +546,11 @@ private:
                 widgetPath(area, m_root) + QStringLiteral(", a row that scrolls sideways; ") +
                     minimumCause(content, false));
         if (content->width() <= view.width() + kSlack) return;
+        // A row that scrolls sideways (nothing scrolls it down) shows its bar and takes a plain wheel and a drag.
+        if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && !platform::ui::SidewaysScroll::of(area))
+            add(FitProblem::Scrolls, content, QString(), QSize(content->width(), view.height()), view,
+                widgetPath(area, m_root) +
+                    QStringLiteral(", a row that scrolls sideways without its bar, wheel and drag (SidewaysScroll)"));
         if (m_everyChoice && area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
             !area->property("scrollsSideways").toBool())
             add(FitProblem::Clipped, content, QString(), QSize(content->width(), view.height()), view,

@@ -14,7 +14,8 @@
 // after its lines). An `app::ElidedLabel` without the mark is a name or a figure: cut, it is a problem.
 // Tabs keep their labels whatever their bar's elide mode.
 // A list (a scroll area that scrolls down) never scrolls sideways unless it says so with the property
-// "scrollsSideways" (a wide table).
+// "scrollsSideways" (a wide table); a row that scrolls sideways has `platform::ui::SidewaysScroll` (its bar, a plain
+// wheel, a drag).
 #include <QList>
 #include <QPointer>
 #include <QSize>

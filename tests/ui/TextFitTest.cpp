@@ -4,6 +4,7 @@
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/PaintedText.h"
+#include "platform/ui/SidewaysScroll.h"
 #include "platform/ui/WrittenText.h"
 #include "support/AppEnvironment.h"
 #include "support/Screenshot.h"
@@ -234,6 +235,7 @@ const Case kCases[] = {
          auto *strip = new QScrollArea(w);
          strip->setWidgetResizable(true);
          strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         platform::ui::SidewaysScroll::install(strip);
          strip->setFixedHeight(60);
          auto *chips = new QWidget;
          auto *row = new QHBoxLayout(chips);
@@ -242,6 +244,19 @@ const Case kCases[] = {
          c->addWidget(strip);
      },
      std::nullopt},
+    {"a row of chips that scrolls sideways by its bar alone",
+     [](QWidget *w, QVBoxLayout *c) {
+         auto *strip = new QScrollArea(w);
+         strip->setWidgetResizable(true);
+         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         strip->setFixedHeight(60);
+         auto *chips = new QWidget;
+         auto *row = new QHBoxLayout(chips);
+         for (int i = 0; i < 8; ++i) row->addWidget(new QPushButton(QStringLiteral("Khu vực %1").arg(i), chips));
+         strip->setWidget(chips);
+         c->addWidget(strip);
+     },
+     FitProblem::Scrolls},
     {"a row of chips whose bar takes their lower edge",
      [](QWidget *w, QVBoxLayout *c) {
          auto *strip = new QScrollArea(w);

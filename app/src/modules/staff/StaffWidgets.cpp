@@ -85,7 +85,7 @@ QLabel *noRolesNotice(QWidget *parent) {
 QWidget *chipStrip(const QString &name, int height, QHBoxLayout *&row, QWidget *parent) {
     auto *strip = new ChipStrip(parent);
     strip->setObjectName(name);
-    strip->setMinimumHeight(height);
+    strip->setLeastHeight(height);
     strip->setStyleSheet(clearScrollAreaStyle());
     row = strip->row();
     row->setContentsMargins(0, 2, 0, 2);

@@ -1,7 +1,5 @@
 #include "screens/modules/ModuleTile.h"
 
-#include "platform/ui/WrittenText.h"
-#include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/PaintedText.h"
 
 #include "shared/widgets/TapArea.h"
@@ -70,7 +68,7 @@ int &ModuleTile::tapDelayMs() {
 
 ModuleTile::TitleLayout ModuleTile::titleLayoutFor(const QString &title, const QFont &base, const QRect &shape,
                                                    bool large) {
-    const int titlePx = large ? 22 : 18, subtitlePx = large ? 13 : 12, smallestPx = 13;
+    const int titlePx = large ? 22 : 18, subtitlePx = large ? 13 : 12;
     // The size's padding, less on a tile too small for it.
     const int padX = qBound(12, shape.width() / 10, large ? 20 : 14);
     const int padTop = qBound(10, shape.height() / 7, large ? 20 : 14);
@@ -84,23 +82,52 @@ ModuleTile::TitleLayout ModuleTile::titleLayoutFor(const QString &title, const Q
     out.subtitleBox = QRect(out.content.left(), out.content.bottom() - subtitleH + 1, out.content.width(), subtitleH);
     QFont f = base;
     f.setWeight(QFont::Black);
-    // One line: the largest font, down to the smallest, that holds the whole title on the line (measured as the label
-    // shortens it) and the line in the tile; a title still wider than its line ends in "…".
-    const auto fits = [&](const QFontMetrics &fm) {
-        return fm.elidedText(title, Qt::ElideRight, out.content.width()) == title;
+    // The title's box at the content's width, broken between words only; empty where a word is wider than the line.
+    const auto measure = [&](int px) {
+        f.setPixelSize(px);
+        const int flags = Qt::AlignLeft | Qt::TextWordWrap;
+        const QRectF need = QFontMetricsF(f).boundingRect(QRectF(0, 0, out.content.width(), 1e6), flags, title);
+        const QRect label = QFontMetrics(f).boundingRect(QRect(0, 0, out.content.width(), 1000000), flags, title);
+        if (need.width() > out.content.width() + 0.5 || label.width() > out.content.width()) return QSize();
+        return QSize(out.content.width(), std::max(qCeil(need.height()), label.height()));
     };
-    int px = titlePx;
-    for (;; --px) {
+    const auto lineHeight = [&](int px) {
+        f.setPixelSize(px);
+        return QFontMetrics(f).height();
+    };
+    const auto linesOf = [&](int px, QSize need) {
         f.setPixelSize(px);
         const QFontMetrics fm(f);
-        if (px == smallestPx || (fits(fm) && fm.height() <= out.content.height())) break;
+        return 1 + qMax(0, qRound(double(need.height() - fm.height()) / fm.lineSpacing()));
+    };
+    // The largest font down to a readable size that holds the title whole on one line above the subtitle, else on
+    // two lines, else on three; else the largest font on as many lines as it takes; else the smallest font, which
+    // the tile's height must make room for.
+    const int readablePx = large ? 16 : 14;
+    int px = 0;
+    QSize box;
+    const auto tryLines = [&](int maxLines, int smallest) {
+        for (int size = titlePx; size >= smallest && !px; --size) {
+            const QSize need = measure(size);
+            if (!need.isValid() || need.height() > out.content.height()) continue;
+            if (maxLines && linesOf(size, need) > maxLines) continue;
+            if (maxLines == 1 && need.height() + 4 + subtitleH > out.content.height()) continue;
+            px = size;
+            box = need;
+        }
+    };
+    for (const int maxLines : {1, 2, 3}) tryLines(maxLines, readablePx);
+    tryLines(0, kSmallestTitlePx);
+    if (!px) {
+        px = kSmallestTitlePx;
+        box = measure(px);
+        out.fits = false;
+        if (!box.isValid()) box = QSize(out.content.width(), lineHeight(px));
     }
-    const QFontMetrics fm(f);
     out.titlePx = px;
-    out.shortened = !fits(fm);
-    out.subtitle = out.content.height() >= fm.height() + 4 + subtitleH;
+    out.subtitle = out.content.height() >= box.height() + 4 + subtitleH;
     const int bottom = out.subtitle ? out.subtitleBox.top() - 4 : out.content.bottom() + 1;
-    out.title = QRect(out.content.left(), bottom - fm.height(), out.content.width(), fm.height());
+    out.title = QRect(out.content.left(), bottom - box.height(), out.content.width(), box.height());
     return out;
 }
 
@@ -127,11 +154,12 @@ ModuleTile::ModuleTile(ModuleTileData data, bool isEditing, bool isEven, QWidget
         syncTitleShown();
         update();
     });
-    // One line that ends in "…" where the tile is too narrow for it; the whole title is then the tile's tool tip.
-    m_title = new ElidedLabel(m_data.title, this);
+    // Whole, over more lines where the tile is narrower than it.
+    m_title = new QLabel(m_data.title, this);
     m_title->setObjectName(QStringLiteral("tileTitle"));
     m_title->setProperty("identifies", true);
-    m_title->setProperty("elides", true);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(AppColors::white)));
@@ -188,7 +216,17 @@ void ModuleTile::layoutTitle() {
     f.setWeight(QFont::Black);
     m_title->setFont(f);
     m_title->setGeometry(m_layout.title);
-    platform::ui::setWrittenToolTip(this, m_layout.shortened ? m_data.title : QString());
+}
+
+int ModuleTile::heightForTitle(int width, int height) const {
+    const bool large = largeFor(Responsive::windowWidth(this));
+    // The shape's height is the tile's less what tileRect and shapeRect take.
+    const int chrome = kBadgeOverlap + 12;
+    const int shapeWidth = width - kBadgeOverlap - 8;
+    for (int h = height;; h += 4) {
+        const QRect shape(0, 0, shapeWidth, h - chrome);
+        if (titleLayoutFor(m_data.title, font(), shape, large).fits || h >= 4 * width) return h;
+    }
 }
 
 void ModuleTile::syncTitleShown() { m_title->setVisible(!m_editing && qFuzzyCompare(m_scale, 1.0)); }
@@ -361,8 +399,7 @@ void ModuleTile::paintEvent(QPaintEvent *) {
     if (m_title->isHidden()) {
         p.setFont(m_title->font());
         p.setPen(Qt::white);
-        PaintedText::draw(p, this, m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_data.title,
-                          PaintedText::MayShorten);
+        PaintedText::draw(p, this, m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_data.title);
     }
 
     m_ripple->paint(p, inner, Qt::white);

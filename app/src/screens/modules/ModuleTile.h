@@ -3,9 +3,9 @@
 // mode the tile rocks (even and odd positions half a cycle apart), ignores taps and shows a remove badge. A press
 // shrinks the tile to 84 % (100 ms) and the release grows it back (300 ms) from wherever it is; a hidden tile (the
 // page its tap opened covers the home) is whole at once.
-// The title is one line: on a tile too narrow for it, it takes a smaller font, then ends in "…" with the whole title
-// in the tile's tool tip; the subtitle goes where the tile is too short for both (titleLayoutFor). The icon takes
-// what room is left above the title.
+// The title is whole: on a tile too narrow for it, it takes a smaller font, then goes on over more lines (broken
+// between words); the subtitle goes where the tile is too short for both (titleLayoutFor). The icon takes what room
+// is left above the title.
 #include "core/modules/ModuleConfig.h"
 
 #include <QPointF>
@@ -49,17 +49,20 @@ public:
 
     QSize sizeHint() const override { return {200, 180}; }
 
-    // Where the title goes in a tile's coloured shape: its font size, its line, whether it ends in "…" and whether
-    // the subtitle still has room below it.
+    static constexpr int kSmallestTitlePx = 13;
+    // Where the title goes in a tile's coloured shape: its font size, its lines, whether the shape holds it whole
+    // at the smallest font, and whether the subtitle still has room below it.
     struct TitleLayout {
         int titlePx = 0;
         QRect title;
-        bool shortened = false;
+        bool fits = true;
         bool subtitle = true;
         QRect subtitleBox;
         QRect content; // the shape less its padding
     };
     static TitleLayout titleLayoutFor(const QString &title, const QFont &base, const QRect &shape, bool large);
+    // The least tile height, from `height` up, at which a tile `width` wide holds its title whole.
+    int heightForTitle(int width, int height) const;
     QLabel *titleLabel() const { return m_title; }
     const TitleLayout &titleLayout() const { return m_layout; }
 

@@ -1,6 +1,7 @@
 #include "shared/widgets/ChipStrip.h"
 
 #include "core/theme/AppColors.h"
+#include "platform/ui/SidewaysScroll.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -9,18 +10,26 @@
 namespace app {
 
 ChipStrip::ChipStrip(QWidget *parent) : QScrollArea(parent) {
+    auto *host = new QWidget(this);
+    host->setObjectName(QStringLiteral("chipStripRow"));
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    hold(host);
+}
+
+ChipStrip::ChipStrip(QWidget *row, QWidget *parent) : QScrollArea(parent) { hold(row); }
+
+void ChipStrip::hold(QWidget *host) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *host = new QWidget(this);
-    host->setObjectName(QStringLiteral("chipStripRow"));
     host->setAttribute(Qt::WA_TranslucentBackground);
-    m_row = new QHBoxLayout(host);
-    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row = qobject_cast<QHBoxLayout *>(host->layout());
     setWidget(host);
     viewport()->setAutoFillBackground(false);
     host->setAutoFillBackground(false);
+    platform::ui::SidewaysScroll::install(this);
     // A thin bar under the chips, no arrows.
     horizontalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:horizontal { height: 6px; background: transparent; border: none; margin: 0; }"
@@ -44,7 +53,12 @@ QSize ChipStrip::sizeHint() const {
     const bool barShown = bar->maximum() > bar->minimum();
     const int height =
         widget()->minimumSizeHint().height() + 2 * frameWidth() + (barShown ? bar->sizeHint().height() : 0);
-    return {widget()->sizeHint().width() + 2 * frameWidth(), height};
+    return {widget()->sizeHint().width() + 2 * frameWidth(), qMax(m_least, height)};
+}
+
+void ChipStrip::setLeastHeight(int height) {
+    m_least = height;
+    updateGeometry();
 }
 
 QSize ChipStrip::minimumSizeHint() const { return {0, sizeHint().height()}; }

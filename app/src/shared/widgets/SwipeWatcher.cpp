@@ -1,5 +1,8 @@
 #include "shared/widgets/SwipeWatcher.h"
 
+#include "platform/ui/SidewaysScroll.h"
+
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTouchEvent>
@@ -33,7 +36,11 @@ bool SwipeWatcher::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() == Qt::LeftButton && inside(watched)) {
-            m_tracking = true;
+            // A press on a strip that scrolls sideways drags the strip, not the tabs (on its way up from the strip
+            // too).
+            using platform::ui::SidewaysScroll;
+            const QAbstractScrollArea *strip = SidewaysScroll::stripOf(static_cast<QWidget *>(watched));
+            m_tracking = !SidewaysScroll::holdsPress() && (!strip || !SidewaysScroll::of(strip)->scrolls());
             m_from = e->globalPosition().toPoint();
         }
         break;

@@ -222,7 +222,7 @@ void ModuleSection::renderGrid() {
     for (const QString &k : m_removing)
         if (!m_order.keys.contains(k)) shown << k;
     shown += m_order.keys;
-    const int columns = Responsive::gridColumns(this);
+    const int columns = columnsNow();
     if (shown == m_shownKeys && m_editMode == m_shownEdit && columns == m_columns && m_gridHost->property("built").toBool() &&
         !m_gridHost->property("dirty").toBool())
         return;
@@ -304,11 +304,18 @@ void ModuleSection::renderGrid() {
     sizeTiles();
 }
 
+// The grid fills the section across.
+int ModuleSection::gridWidth() const { return width(); }
+
+int ModuleSection::columnsNow() const { return columnsFor(Responsive::gridColumns(this), gridWidth()); }
+
+// The tiles' height by their width; taller where a title needs it to be whole (every tile of the grid alike).
 void ModuleSection::sizeTiles() {
-    const int width = m_gridHost->width() > 0 ? m_gridHost->width() : this->width();
+    const int width = gridWidth();
     if (width <= 0) return;
     const int tileWidth = (width - kSpacing * (m_columns - 1)) / m_columns;
-    const int tileHeight = qMax(60, qRound(tileWidth / aspectFor(m_columns)));
+    int tileHeight = qMax(60, qRound(tileWidth / aspectFor(m_columns)));
+    for (ModuleTile *tile : tiles()) tileHeight = tile->heightForTitle(tileWidth, tileHeight);
     for (int i = 0; i < m_grid->count(); ++i) {
         QWidget *w = m_grid->itemAt(i)->widget();
         if (!w || w == m_empty) continue;
@@ -318,7 +325,7 @@ void ModuleSection::sizeTiles() {
 
 void ModuleSection::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (Responsive::gridColumns(this) != m_columns) {
+    if (columnsNow() != m_columns) {
         renderGrid();
         return;
     }
@@ -327,7 +334,7 @@ void ModuleSection::resizeEvent(QResizeEvent *event) {
 
 void ModuleSection::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (Responsive::gridColumns(this) != m_columns) renderGrid();
+    if (columnsNow() != m_columns) renderGrid();
     sizeTiles();
 }
 

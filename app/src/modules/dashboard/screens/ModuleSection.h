@@ -29,8 +29,16 @@ public:
     static int &removeWaitMs();
     static int &addedWaitMs();
     static constexpr int kSpacing = 12;
+    // The least width of a tile in three columns: a narrower grid (beside the wide layout's panel) takes two.
+    static constexpr int kMinTileWidth = 150;
     // Tile width : height by the number of columns.
     static double aspectFor(int columns) { return columns >= 3 ? 1.55 : 1.15; }
+    // The columns of a grid `width` wide in a window that asks for `windowColumns` (`Responsive::gridColumns`): that
+    // many while each tile keeps its least width (an unknown width, 0, keeps them).
+    static int columnsFor(int windowColumns, int width) {
+        if (windowColumns < 3 || width <= 0) return windowColumns;
+        return (width - kSpacing * (windowColumns - 1)) / windowColumns >= kMinTileWidth ? windowColumns : 2;
+    }
 
     explicit ModuleSection(QWidget *parent = nullptr);
 
@@ -68,6 +76,8 @@ private:
     void renderHeader();
     void renderGrid();
     void sizeTiles();
+    int gridWidth() const;
+    int columnsNow() const;
     void addFromPicker(const QString &key);
     static QCoro::Task<> runPicker(QPointer<ModuleSection> self, QStringList shown);
     static QCoro::Task<> runRemoval(QPointer<ModuleSection> self, ModuleTileData tile);

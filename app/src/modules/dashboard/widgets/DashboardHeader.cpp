@@ -8,6 +8,7 @@
 #include "modules/dashboard/widgets/CreateStoreCta.h"
 #include "modules/dashboard/widgets/DashboardCards.h"
 #include "shared/widgets/ElidedLabel.h"
+#include "shared/widgets/FlowLayout.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QHBoxLayout>
@@ -68,6 +69,22 @@ protected:
     }
 };
 
+// The store's name in a pill: as wide as the name on one line, and over more lines where its line is narrower.
+class NamePill : public QLabel {
+public:
+    explicit NamePill(QWidget *parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("storePill"));
+        setTextFormat(Qt::PlainText); // the store's name as written
+        setWordWrap(true);
+        setContentsMargins(9, 2, 9, 2);
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2;
+        return {width, heightForWidth(width)};
+    }
+};
+
 namespace {
 
 QLabel *label(const QString &text, QFont font, QColor color, QWidget *parent, bool elide = false) {
@@ -94,16 +111,19 @@ DashboardHeader::DashboardHeader(QWidget *parent) : QWidget(parent) {
     m_title->setWordWrap(true);
     m_title->setMinimumWidth(1);
     titles->addWidget(m_title);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
-    m_pill = label(QString(), outfitFont(11, QFont::Bold), Qt::white, this);
-    m_pill->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 9px; padding: 2px 9px;")
+    // The pill and the date on one line where they fit; else the date goes below, and a long store name goes on
+    // over more lines in its pill.
+    auto *line = new QWidget(this);
+    line->setObjectName(QStringLiteral("pillLine"));
+    auto *flow = new FlowLayout(line, 8, 6);
+    m_pill = new NamePill(line);
+    m_pill->setFont(outfitFont(11, QFont::Bold));
+    m_pill->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 9px;")
                               .arg(AppColors::css(AppColors::warmOrange, 0.85)));
-    line->addWidget(m_pill);
-    m_date = label(QString(), outfitFont(12), AppColors::translucent(AppColors::white, 170), this);
-    line->addWidget(m_date);
-    line->addStretch(1);
-    titles->addLayout(line);
+    flow->addWidget(m_pill);
+    m_date = label(QString(), outfitFont(12), AppColors::translucent(AppColors::white, 170), line);
+    flow->addWidget(m_date);
+    titles->addWidget(line);
     top->addLayout(titles, 1);
     m_bell = new BellButton(this);
     m_bell->setObjectName(QStringLiteral("lowStockBell"));

@@ -13,6 +13,7 @@ namespace app::dashboard {
 
 class HeaderPill;
 class BellButton;
+class NamePill;
 class TapSquare;
 
 class DashboardHeader : public QWidget {
@@ -47,7 +48,7 @@ protected:
 
 private:
     QLabel *m_title;
-    QLabel *m_pill;
+    NamePill *m_pill;
     QLabel *m_date;
     BellButton *m_bell;
     TapSquare *m_avatar;

@@ -8,6 +8,7 @@
 #include "modules/kho_chuyen_nghiep/KhoProPalette.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/WrittenText.h"
+#include "shared/widgets/ChipStrip.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/Restyle.h"
 
@@ -17,7 +18,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QVBoxLayout>
 
 namespace app::khopro {
@@ -35,15 +35,8 @@ QWidget *pageWithBar(const QString &title, QWidget *content, const QString &name
 }
 
 QWidget *chipScroller(QWidget *row, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(40);
+    auto *scroll = new ChipStrip(row, parent);
     scroll->setStyleSheet(clearScrollAreaStyle());
-    scroll->setWidget(row);
     return scroll;
 }
 

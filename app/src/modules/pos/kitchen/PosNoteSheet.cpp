@@ -6,6 +6,7 @@
 #include "modules/pos/screens/CartPanel.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/BottomSheet.h"
+#include "platform/ui/SidewaysScroll.h"
 #include "platform/ui/WrittenText.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        platform::ui::SidewaysScroll::install(this);
     }
 
 protected:

@@ -9,6 +9,7 @@
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "platform/state/ProviderContainer.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/SidewaysScroll.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ScrollAnchor.h"
@@ -104,7 +105,7 @@ QWidget *ProductSalesTab::categoryRow(QWidget *parent) {
     scroll->setObjectName(QStringLiteral("categoryPills"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    platform::ui::SidewaysScroll::install(scroll);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *strip = new QWidget(scroll);

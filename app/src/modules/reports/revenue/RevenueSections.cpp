@@ -8,11 +8,13 @@
 #include "modules/reports/revenue/RevenuePalette.h"
 #include "modules/reports/revenue/DailyMoney.h"
 #include "modules/reports/rules/ReportMoney.h"
+#include "platform/ui/SidewaysScroll.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace app::reports {
@@ -207,6 +209,7 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    platform::ui::SidewaysScroll::install(scroll);
     QVBoxLayout *inner = nullptr;
     QFrame *card = reports::card(scroll, &inner);
     auto *grid = new QGridLayout;
@@ -241,7 +244,14 @@ QWidget *dailySalesTable(const QList<DayFigure> &days, QWidget *parent) {
     }
     inner->addLayout(grid);
     scroll->setWidget(card);
-    scroll->setMinimumHeight(card->sizeHint().height() + 4);
+    // The table's height, and the scroll bar's below it while the table is wider than the page.
+    const auto fit = [scroll, card] {
+        const QScrollBar *bar = scroll->horizontalScrollBar();
+        const bool barShown = bar->maximum() > bar->minimum();
+        scroll->setMinimumHeight(card->sizeHint().height() + 4 + (barShown ? bar->sizeHint().height() : 0));
+    };
+    QObject::connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, scroll, fit);
+    fit();
     col->addWidget(scroll);
     return w;
 }

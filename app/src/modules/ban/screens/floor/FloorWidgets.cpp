@@ -93,7 +93,7 @@ ZoneTabBar::ZoneTabBar(QWidget *parent) : QWidget(parent) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new ChipStrip(this);
-    scroll->setMinimumHeight(56);
+    scroll->setLeastHeight(56);
     scroll->setProperty("scrollsSideways", true); // the store's own zones, as many as it has
     QWidget *strip = scroll->widget();
     strip->setObjectName(QStringLiteral("zoneStrip"));
