@@ -101,7 +101,7 @@ protected:
                 box->setContentsMargins(12, fit.pad, 4, fit.pad);
                 const int inner = fit.inner;
                 if (m_icon) m_icon->setPixmap(m_options.icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
-                m_close->setStyleSheet(closeStyle(fit.buttonPixels));
+                m_close->setStyleSheet(closeStyle(fit.buttonPixels, fit.inner));
                 m_pages = NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
                 m_page = qMin(m_page, int(m_pages.size()) - 1);
                 m_text->setText(m_pages.value(m_page));
@@ -185,14 +185,15 @@ private:
                           .arg(m_options.background.name(QColor::HexArgb), corners));
     }
 
-    // The close button's look; in the band (`bandPixels`: its font size there) as tall as its text.
-    QString closeStyle(int bandPixels = 0) const {
+    // The close button's look; in the band (`bandPixels`: its font size there) as tall as its row's inside
+    // (`bandHeight`), so a finger's press on the row takes it.
+    QString closeStyle(int bandPixels = 0, int bandHeight = 0) const {
         const bool inBand = bandPixels > 0;
         return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: %2px;"
                               " font-weight: 700; padding: %3; min-height: %4px; }")
             .arg(m_options.foreground.name(QColor::HexArgb), QString::number(inBand ? bandPixels : 14),
                  inBand ? QStringLiteral("0px 8px") : QStringLiteral("6px 10px"),
-                 inBand ? QStringLiteral("0") : QStringLiteral("20"));
+                 inBand ? QString::number(bandHeight) : QStringLiteral("20"));
     }
 
     static constexpr int kIcon = 22;

@@ -375,7 +375,7 @@ private:
             box->setContentsMargins(kPad, fit.pad, m_action ? 4 : kPad, fit.pad);
             const int inner = fit.inner;
             if (m_iconLabel) m_iconLabel->setPixmap(m_icon.pixmap(qMin(kIcon, inner), qMin(kIcon, inner)));
-            if (m_action) m_action->setStyleSheet(actionStyle(fit.buttonPixels));
+            if (m_action) m_action->setStyleSheet(actionStyle(fit.buttonPixels, fit.inner));
             // The text takes what its neighbours leave (they keep their own widths); too long for the row even at
             // the smallest size, it shows in parts, each for the message's time.
             m_pages = NoticeBand::fitText(box, m_text, m_whole, m_textStyle, row.size());
@@ -400,9 +400,11 @@ private:
         NoticeBand::unfitText(m_text, m_whole, m_textStyle);
     }
 
-    // The action's look; in the band (`bandPixels`: its font size there) as tall as its text, whole in its row.
-    static QString actionStyle(int bandPixels = 0) {
-        const QString inBand = QStringLiteral("padding: 0px 8px; font-size: %1px; min-height: 0px;").arg(bandPixels);
+    // The action's look; in the band (`bandPixels`: its font size there) as tall as its row's inside (`bandHeight`), so
+    // a finger's press on the row takes it.
+    static QString actionStyle(int bandPixels = 0, int bandHeight = 0) {
+        const QString inBand =
+            QStringLiteral("padding: 0px 8px; font-size: %1px; min-height: %2px;").arg(bandPixels).arg(bandHeight);
         return QStringLiteral("QPushButton { color: #FFD54F; background: transparent; border: none; font-weight: 700;"
                               " %1 }")
             .arg(bandPixels > 0 ? inBand : QStringLiteral("padding: 6px 10px;"));

@@ -31,7 +31,9 @@ TEST_F(BannerTest, OneOnShowTheNextAfterItAndTheCloseButton) {
     EXPECT_LT(Banner::current(nav)->geometry().bottom(), nav->routeRect().top());
     Banner::hideCurrent(nav);
     EXPECT_EQ(Banner::currentText(nav), QStringLiteral("Hai"));
-    QTest::mouseClick(Banner::current(nav)->findChild<QPushButton *>(QStringLiteral("bannerClose")), Qt::LeftButton);
+    auto *close = Banner::current(nav)->findChild<QPushButton *>(QStringLiteral("bannerClose"));
+    EXPECT_GE(close->height(), 36) << "the close takes a finger's press on the band's row";
+    QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(Banner::current(nav), nullptr);
     Banner::hideCurrent(nav); // nothing on show: nothing happens
     EXPECT_EQ(Banner::queued(nav), 0);

@@ -324,6 +324,7 @@ TEST_F(SnackTest, InTheBandMessagesStandWholeAndMoveNothing) {
             ASSERT_TRUE(action);
             EXPECT_EQ(action->text(), c.action);
             EXPECT_GE(action->width(), action->sizeHint().width()) << "the action stays whole";
+            EXPECT_GE(action->height(), 36) << "the action takes a finger's press on the band's row";
         }
         testsupport::saveScreenshot(root.get(), QStringLiteral("snack_in_band_%1").arg(QString::fromLatin1(c.name)));
         Snack::hide(page);

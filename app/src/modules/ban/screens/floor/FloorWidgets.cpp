@@ -105,6 +105,11 @@ ZoneTabBar::ZoneTabBar(QWidget *parent) : QWidget(parent) {
 }
 
 void ZoneTabBar::setZones(const QList<BanZoneModel> &zones, int selectedIndex) {
+    // A refresh that brings the same zones keeps the chips, so a press on one is not lost to its redraw.
+    std::string shown = std::to_string(selectedIndex);
+    for (const BanZoneModel &zone : zones) shown += '\n' + zone.toMap().dump();
+    if (!m_chips.isEmpty() && shown == m_shown) return;
+    m_shown = std::move(shown);
     for (ZoneChip *chip : m_chips) chip->deleteLater();
     m_chips.clear();
     while (QLayoutItem *item = m_row->takeAt(0)) delete item;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,7 @@ public:
 private:
     QHBoxLayout *m_row;
     QList<ZoneChip *> m_chips;
+    std::string m_shown; // the zones and choice the chips show: the same again keeps them
 };
 
 // `_EmptyState`: the set-up invitation with its button.
