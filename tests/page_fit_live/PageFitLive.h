@@ -8,7 +8,8 @@
 // widths at 600 and 1080 px (800×600 among them, and 1024×700, maximised under a taskbar); sheets and dialogs
 // through 500, 600, 700, 1024, 1366 and 1920 at the three heights and 800×600, and (groups of their own) through the
 // laptops' maximised windows 1280×690 and 1366×738 — their actions in view, no outer scroll bar — and dialogs
-// through 800×600.
+// through 800×600. Pages, sheets and dialogs also go through the low windows 800×540 and 1024×540 (800×600 and
+// 1024×600 less a window manager's title bar and taskbar), where sheets and dialogs keep their actions in view too.
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
@@ -46,8 +47,11 @@ using testsupport::waitUntil;
 
 struct WindowSize {
     int width, height;
+    bool operator==(const WindowSize &) const = default;
 };
 inline constexpr WindowSize kSizes[] = {{1280, 720}, {1024, 720}, {500, 720}};
+// 800×600 and 1024×600 screens less a window manager's title bar and taskbar.
+inline QList<WindowSize> lowWindows() { return {{800, 540}, {1024, 540}}; }
 
 // The sizes VELICO_PAGE_FIT_SIZES names, or all of `sizes`.
 inline QList<WindowSize> chosenSizes(QList<WindowSize> sizes) {
@@ -67,6 +71,7 @@ inline QList<WindowSize> pageSizes() {
     for (const int h : {600, 1080})
         for (const int w : {500, 700, 800, 1024, 1366, 1920}) out.append({w, h});
     out.append({1024, 700}); // a maximised window under a taskbar and a title bar
+    out += lowWindows();
     return chosenSizes(out);
 }
 
@@ -75,19 +80,24 @@ inline QList<WindowSize> dialogSizes() {
     for (const int h : {600, 768, 1080})
         for (const int w : {500, 600, 700, 1024, 1366, 1920}) out.append({w, h});
     out.append({800, 600}); // a small window
+    out += lowWindows();
     return chosenSizes(out);
 }
 
 // Windows maximised under a taskbar on a laptop's screen (1280×720, 1366×768), where a sheet or dialog has room and
-// shows no outer scroll bar, and the small window (800×600) where a dialog keeps its actions in view.
+// shows no outer scroll bar, the small window (800×600) where a dialog keeps its actions in view, and the low windows
+// where a sheet does too.
 inline constexpr WindowSize kLaptopSizes[] = {{1280, 690}, {1366, 738}};
 inline constexpr WindowSize kSmallDialogSize{800, 600};
 
 inline QList<WindowSize> laptopSizes() {
     QList<WindowSize> out(std::begin(kLaptopSizes), std::end(kLaptopSizes));
     out.append(kSmallDialogSize);
+    out += lowWindows();
     return chosenSizes(out);
 }
+
+inline bool isLowWindow(WindowSize s) { return lowWindows().contains(s); }
 
 inline bool isLaptopSize(WindowSize s) {
     for (const WindowSize l : kLaptopSizes)

@@ -1,5 +1,6 @@
 // The pages where a cut word hides what a person needs — the home's module tiles, the counter, the floor and the
-// kitchen (both layouts) — read whole at every window width from 500 px up, every 40 px and at the layouts' edges:
+// kitchen (both layouts) — read whole at every window width from 500 px up, every 40 px and at the layouts' edges,
+// and in the low windows (800×540, 1024×540):
 // the names that tell a table, a product or a member apart are never cut while their card has room to give. The
 // counter also with six long lines in its cart and a search that finds nothing (its cart panel beside an empty
 // grid), and the floor's occupied cards paint their table's name and amount.
@@ -38,10 +39,11 @@ protected:
     void sweep(const QString &name, QWidget *page) {
         QList<pagefit::WindowSize> sizes;
         for (const int width : sweptWidths()) sizes.append({width, 760});
+        sizes += pagefit::lowWindows();
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             const int width = size.width;
             if (!resizeTo(size)) {
-                failures << QStringLiteral("%1: the window cannot take %2 px").arg(name).arg(width);
+                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(width).arg(size.height);
                 continue;
             }
             visit(page, name, size);
@@ -104,16 +106,17 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeAtEveryWidth) {
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-// The laptops' windows (1280×800, 1024×600 and maximised under a taskbar, 1280×690 and 1366×738): the counter with six
-// lines in its cart (its list scrolls, its scroll bar beside the lines), the floor in its three card sizes (also at
-// 800×600), and the kitchen while the ready notice of a table shows over it.
+// The laptops' windows (1280×800, 1024×600 and maximised under a taskbar, 1280×690 and 1366×738) and the low windows
+// (800×540, 1024×540): the counter with six lines in its cart (its list scrolls, its scroll bar beside the lines), the
+// floor in its three card sizes (also at 800×600), and the kitchen while the ready notice of a table shows over it.
 TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
     everyChoice = true;
     KitchenReadyOptions::defaults().scanMs = 50;
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
-    const QList<pagefit::WindowSize> laptops{{1280, 800}, {1024, 600}, {1280, 690}, {1366, 738}};
+    const QList<pagefit::WindowSize> laptops =
+        QList<pagefit::WindowSize>{{1280, 800}, {1024, 600}, {1280, 690}, {1366, 738}} + pagefit::lowWindows();
     const auto at = [&](const QString &name, QWidget *, QList<pagefit::WindowSize> sizes) {
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             if (!resizeTo(size)) {
