@@ -1,6 +1,7 @@
 #pragma once
-// The shell of the café's owner in a window of a chosen size, and the checks of what it shows: the fixture of the
-// page and sheet tests. A view is checked once it stops loading; its problems and a screenshot ("fit_…") are kept.
+// The shell of the café's owner (or its cashier) in a window of a chosen size, and the checks of what it shows: the
+// fixture of the page and sheet tests. A view is checked once it stops loading; its problems and a screenshot
+// ("fit_…") are kept.
 // VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one),
 // VELICO_PAGE_FIT_SIZES="1024x700,600x768" only those window sizes.
 //
@@ -122,6 +123,9 @@ inline QString fileSafe(QString text) {
 
 class PageFitLive : public ::testing::Test {
 protected:
+    // Signed in as the café's owner, or as its cashier (a member in the role "Thu ngân").
+    explicit PageFitLive(bool asCashier = false) : asCashier(asCashier) {}
+
     void SetUp() override {
         MainShell::updateCheckDelayMs() = -1;
         CartAnimationHelper::flightDurationMs = 1; // the views are read once the dishes have landed
@@ -136,11 +140,11 @@ protected:
         env.fake().prefs["auth_store_id"] = cafe.store.toStdString();
         env.fake().prefs["phieu_nhap_enabled"] = true; // the inventory's goods-received tab
         SessionData s;
-        s.userId = cafe.owner;
+        s.userId = asCashier ? cafe.cashier : cafe.owner;
         s.storeId = cafe.store;
-        s.role = QStringLiteral("owner");
-        s.isOwner = true;
-        s.userName = cafe.ownerName;
+        s.role = asCashier ? QStringLiteral("Thu ngân") : QStringLiteral("owner");
+        s.isOwner = !asCashier;
+        s.userName = asCashier ? cafe.cashierName : cafe.ownerName;
         s.storeName = cafe.storeName;
         s.storeCode = QStringLiteral("VL-FIT1");
         env.container().notifier(sessionProvider).setSession(s);
@@ -387,8 +391,9 @@ protected:
     }
 
     const pagefit::Cafe &cafe = pagefit::Cafe::seeded();
+    const bool asCashier;
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(),
-                                     .token = cafe.ownerToken,
+                                     .token = asCashier ? cafe.cashierToken : cafe.ownerToken,
                                      .theme = true,
                                      .instantMotion = true,
                                      .startService = true}};

@@ -175,3 +175,75 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }
+
+namespace {
+
+class CashierFit : public PageFitLive {
+protected:
+    CashierFit() : PageFitLive(true) {}
+};
+
+} // namespace
+
+// Signed in as the cashier (the role "Thu ngân": the counter, the floor, the reports), every page the shell gives them
+// reads whole in the low windows, at 800×600 and in a narrow window: the home with their module tiles, the clock-in
+// gate the counter shows before their shift, then, clocked in, the counter, the floor and the reports.
+TEST_F(CashierFit, TheCashiersPagesReadWholeInTheLowWindows) {
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
+    ASSERT_TRUE(shell->allowedTabs().contains(NavTabs::kPos)) << "the cashier's role gives the counter";
+    ASSERT_FALSE(shell->allowedTabs().contains(NavTabs::kInventory)) << "the cashier's role gives no stock";
+    const QList<pagefit::WindowSize> sizes = pagefit::lowWindows() + QList<pagefit::WindowSize>{{800, 600}, {500, 600}};
+    const auto atEachSize = [&](QWidget *view, const QString &name) {
+        if (!chosen(name)) return;
+        for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
+            if (!resizeTo(size)) {
+                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(size.width).arg(size.height);
+                continue;
+            }
+            visit(view, name, size);
+        }
+    };
+    const auto show = [&](int tab, bool gate) {
+        env.container().set(navTabProvider, tab);
+        return waitUntil([&] {
+            return gate ? shell->gateShown()
+                        : !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible();
+        });
+    };
+
+    ASSERT_TRUE(show(NavTabs::kDashboard, false));
+    shellPage = shell->page(NavTabs::kDashboard);
+    mustShow = [this] { return moduleTilesMissing(); };
+    atEachSize(shellPage, QStringLiteral("Thu ngân › ") + NavTabs::tab(NavTabs::kDashboard).label);
+    mustShow = nullptr;
+
+    ASSERT_TRUE(show(NavTabs::kPos, true)) << "the counter asks a cashier off shift to clock in";
+    shellPage = nullptr;
+    atEachSize(shell, QStringLiteral("Thu ngân › Yêu cầu chấm công"));
+
+    auto &be = testsupport::TestBackend::instance();
+    const QString shift = QString::fromStdString(
+        be.query(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in, source)"
+                                " VALUES ($1, $2, now() - interval '1 hour', 'manual') RETURNING id::text"),
+                 {cafe.cashier, cafe.store})
+            .at(0)
+            .at("id")
+            .get<std::string>());
+    env.container().invalidate(openShiftCCProvider);
+    for (const int tab : {NavTabs::kPos, NavTabs::kTables, NavTabs::kReports}) {
+        const QString name = QStringLiteral("Thu ngân › ") + NavTabs::tab(tab).label;
+        EXPECT_TRUE(shell->allowedTabs().contains(tab)) << name.toStdString();
+        if (!shell->allowedTabs().contains(tab) || !chosen(name)) continue;
+        ASSERT_TRUE(show(tab, false)) << name.toStdString();
+        shellPage = shell->page(tab);
+        if (tab == NavTabs::kTables) mustShow = [this] { return occupiedCardsMissing(); };
+        atEachSize(shellPage, name);
+        mustShow = nullptr;
+    }
+    shellPage = nullptr;
+    be.query(QStringLiteral("DELETE FROM public.staff_shifts WHERE id = $1 RETURNING id"), {shift});
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+}
