@@ -8,15 +8,23 @@
 
 #include "core/providers/KitchenProviders.h"
 #include "modules/ban/screens/floor/BanScreen.h"
+#include "modules/finance/screens/FinanceScreen.h"
+#include "modules/finance/widgets/TransactionCard.h"
+#include "modules/kho/screens/InventoryScreen.h"
+#include "modules/kho/widgets/StockList.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/providers/PosProviders.h"
+#include "modules/pos/screens/CartPanel.h"
 #include "modules/pos/screens/PosScreen.h"
+#include "shared/widgets/LazyCardList.h"
 
 #include "platform/ui/Snack.h"
 #include "support/Screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace app;
 using pagefit::PageFitLive;
@@ -174,6 +182,96 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
     shellPage = nullptr;
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// How many of `rows` show whole in the view of `area` (at its top) and inside the window.
+int wholeRows(QAbstractScrollArea *area, const QList<QWidget *> &rows) {
+    if (!area) return 0;
+    area->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QWidget *window = area->window();
+    const QRect view =
+        QRect(area->viewport()->mapTo(window, QPoint()), area->viewport()->size()) & window->rect();
+    int whole = 0;
+    for (QWidget *row : rows)
+        if (row && row->isVisible() && view.contains(QRect(row->mapTo(window, QPoint()), row->size()))) ++whole;
+    return whole;
+}
+
+template <class T>
+QList<QWidget *> widgets(const QList<T *> &list) {
+    return QList<QWidget *>(list.begin(), list.end());
+}
+
+} // namespace
+
+// The lists that are a page's work keep room for two whole rows in the low windows: the stock list and the cash
+// book's records at 1024×540, and the counter's cart with six lines beside the products at 1024×540 and in its sheet
+// at 800×540.
+TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
+    const auto open = [&](int tab) {
+        env.container().set(navTabProvider, tab);
+        EXPECT_TRUE(waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
+            << "tab " << tab;
+        return shell->page(tab);
+    };
+    ASSERT_TRUE(resizeTo({1024, 540}));
+
+    auto *inventory = qobject_cast<InventoryScreen *>(open(NavTabs::kInventory));
+    ASSERT_TRUE(inventory);
+    StockList *stock = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        stock = qobject_cast<StockList *>(inventory->currentPage());
+        return stock && stock->builtCards().size() >= 2;
+    }));
+    EXPECT_GE(wholeRows(stock->list(), widgets(stock->builtCards())), 2) << "stock cards at 1024×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_Kho_1024x540"));
+
+    auto *cashBook = qobject_cast<FinanceScreen *>(open(NavTabs::kFinance));
+    ASSERT_TRUE(cashBook);
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        return cashBook->cards().size() >= 2;
+    }));
+    EXPECT_GE(wholeRows(cashBook->findChild<QScrollArea *>(QStringLiteral("listScroll")), widgets(cashBook->cards())), 2)
+        << "cash book records at 1024×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_Thu_Chi_1024x540"));
+
+    auto *counter = qobject_cast<pos::PosScreen *>(open(NavTabs::kPos));
+    ASSERT_TRUE(counter);
+    fillCart();
+    const auto cartRows = [](pos::CartPanel *panel) {
+        const QList<pos::CartLineRow *> rows = panel->lineRows();
+        auto *area = rows.isEmpty() ? nullptr : panel->findChild<QScrollArea *>();
+        return wholeRows(area, widgets(rows));
+    };
+    pos::CartPanel *panel = counter->embeddedCart();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        return panel->isVisible() && panel->lineRows().size() == 6;
+    }));
+    EXPECT_GE(cartRows(panel), 2) << "cart lines beside the products at 1024×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_cart_1024x540"));
+
+    ASSERT_TRUE(resizeTo({800, 540}));
+    counter->openCartSheet();
+    pos::CartPanel *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        sheet = window->findChild<pos::CartPanel *>(QStringLiteral("cartSheet"));
+        return sheet && sheet->isVisible() && sheet->lineRows().size() == 6;
+    }));
+    EXPECT_GE(cartRows(sheet), 2) << "cart lines in the sheet at 800×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_cart_sheet_800x540"));
+    nav->popUntil(platform::ui::Navigator::isFirst);
+    env.container().notifier(cartProvider).clearCart();
 }
 
 namespace {
