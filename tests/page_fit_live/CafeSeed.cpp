@@ -483,9 +483,12 @@ const Cafe &Cafe::seeded() {
     cafe->purchaseOrder = ids["PO"];
     cafe->ids = ids;
     cafe->ownerToken = be.mintUserToken(cafe->owner);
+    cafe->cashier = ids["CASHIER"]; // a member in the role "Thu ngân" (the counter, the floor and the reports)
+    cafe->cashierToken = be.mintUserToken(cafe->cashier);
     cafe->day = QDate::fromString(
         be.scalar(QStringLiteral("SELECT (now() AT TIME ZONE 'Asia/Ho_Chi_Minh')::date::text")), Qt::ISODate);
     cafe->ownerName = QStringLiteral("Nguyễn Thị Phương Thảo Hoàng Lan");
+    cafe->cashierName = QStringLiteral("Lê Thị Thu Hương Ngọc Diễm Xuân");
     cafe->storeName = QStringLiteral("Cà Phê Sân Vườn Hoa Sữa – Chi nhánh Bình Thạnh");
     return *cafe;
 }

@@ -11,9 +11,9 @@
 namespace pagefit {
 
 struct Cafe {
-    QString store, owner;
-    QByteArray ownerToken;
-    QString ownerName, storeName;
+    QString store, owner, cashier;
+    QByteArray ownerToken, cashierToken;
+    QString ownerName, cashierName, storeName;
     QString period, record, purchaseOrder;
     QDate day;                  // the local day it was seeded on: its sales' day
     QMap<QString, QString> ids; // every row id of the scripts by its key ("P1", "SE1", "CU1" …)

@@ -180,14 +180,16 @@ TEST_F(ListEnds, TheActivityLogTakesThePageAndEndsClearOfTheCentreButton) {
     testsupport::saveSettledScreenshot(window, QStringLiteral("list_ends_log_viewer_560x800_end"));
 }
 
-// The pages with a floating button, in the shell's two layouts and the laptop's window: each list, at its end,
-// leaves its last row clear of the button.
+// The pages with a floating button, in the shell's two layouts, the laptop's window and the low windows: each list,
+// at its end, leaves its last row clear of the button.
 TEST_F(ListEnds, NoRowEndsUnderAFloatingButton) {
     MainShell *shell = shellAt({1280, 800});
     QStringList problems;
     const int tabs[] = {NavTabs::kInventory, NavTabs::kTables, NavTabs::kLoyalty, NavTabs::kStaff, NavTabs::kRecipes,
                         NavTabs::kOps};
-    for (const pagefit::WindowSize size : pagefit::chosenSizes({{1280, 800}, {560, 800}, {1024, 700}})) {
+    QList<pagefit::WindowSize> sizes{{1280, 800}, {560, 800}, {1024, 700}};
+    sizes += pagefit::lowWindows();
+    for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
         ASSERT_TRUE(resizeTo(size));
         for (const int tab : tabs) {
             if (!shell->allowedTabs().contains(tab) || !chosen(NavTabs::tab(tab).label)) continue;

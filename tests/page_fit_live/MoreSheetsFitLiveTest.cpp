@@ -573,7 +573,8 @@ TEST_F(MoreSheetsFit, StockAndRecipeSheetsAndPagesReadWhole) { runGroup(&MoreShe
 
 TEST_F(MoreSheetsFit, StaffPayrollTimeClockAndOpsSheetsReadWhole) { runGroup(&MoreSheetsFit::peopleAndOps); }
 
-// In the windows of laptops maximised under a taskbar (and dialogs at 800×600): actions in view, no outer scroll bar.
+// In the windows of laptops maximised under a taskbar (and dialogs at 800×600, sheets and dialogs in the low
+// windows): actions in view, no outer scroll bar.
 TEST_F(MoreSheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
     laptops = true;
     MainShell *shell = openOwnersShell();

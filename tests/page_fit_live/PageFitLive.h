@@ -1,6 +1,7 @@
 #pragma once
-// The shell of the café's owner in a window of a chosen size, and the checks of what it shows: the fixture of the
-// page and sheet tests. A view is checked once it stops loading; its problems and a screenshot ("fit_…") are kept.
+// The shell of the café's owner (or its cashier) in a window of a chosen size, and the checks of what it shows: the
+// fixture of the page and sheet tests. A view is checked once it stops loading; its problems and a screenshot
+// ("fit_…") are kept.
 // VELICO_PAGE_FIT_ONLY="Kho,/kho/suppliers" goes through only the views whose names start so (for working on one),
 // VELICO_PAGE_FIT_SIZES="1024x700,600x768" only those window sizes.
 //
@@ -8,7 +9,8 @@
 // widths at 600 and 1080 px (800×600 among them, and 1024×700, maximised under a taskbar); sheets and dialogs
 // through 500, 600, 700, 1024, 1366 and 1920 at the three heights and 800×600, and (groups of their own) through the
 // laptops' maximised windows 1280×690 and 1366×738 — their actions in view, no outer scroll bar — and dialogs
-// through 800×600.
+// through 800×600. Pages, sheets and dialogs also go through the low windows 800×540 and 1024×540 (800×600 and
+// 1024×600 less a window manager's title bar and taskbar), where sheets and dialogs keep their actions in view too.
 #include "CafeSeed.h"
 
 #include "core/modules/ModuleRegistry.h"
@@ -46,8 +48,11 @@ using testsupport::waitUntil;
 
 struct WindowSize {
     int width, height;
+    bool operator==(const WindowSize &) const = default;
 };
 inline constexpr WindowSize kSizes[] = {{1280, 720}, {1024, 720}, {500, 720}};
+// 800×600 and 1024×600 screens less a window manager's title bar and taskbar.
+inline QList<WindowSize> lowWindows() { return {{800, 540}, {1024, 540}}; }
 
 // The sizes VELICO_PAGE_FIT_SIZES names, or all of `sizes`.
 inline QList<WindowSize> chosenSizes(QList<WindowSize> sizes) {
@@ -67,6 +72,7 @@ inline QList<WindowSize> pageSizes() {
     for (const int h : {600, 1080})
         for (const int w : {500, 700, 800, 1024, 1366, 1920}) out.append({w, h});
     out.append({1024, 700}); // a maximised window under a taskbar and a title bar
+    out += lowWindows();
     return chosenSizes(out);
 }
 
@@ -75,19 +81,24 @@ inline QList<WindowSize> dialogSizes() {
     for (const int h : {600, 768, 1080})
         for (const int w : {500, 600, 700, 1024, 1366, 1920}) out.append({w, h});
     out.append({800, 600}); // a small window
+    out += lowWindows();
     return chosenSizes(out);
 }
 
 // Windows maximised under a taskbar on a laptop's screen (1280×720, 1366×768), where a sheet or dialog has room and
-// shows no outer scroll bar, and the small window (800×600) where a dialog keeps its actions in view.
+// shows no outer scroll bar, the small window (800×600) where a dialog keeps its actions in view, and the low windows
+// where a sheet does too.
 inline constexpr WindowSize kLaptopSizes[] = {{1280, 690}, {1366, 738}};
 inline constexpr WindowSize kSmallDialogSize{800, 600};
 
 inline QList<WindowSize> laptopSizes() {
     QList<WindowSize> out(std::begin(kLaptopSizes), std::end(kLaptopSizes));
     out.append(kSmallDialogSize);
+    out += lowWindows();
     return chosenSizes(out);
 }
+
+inline bool isLowWindow(WindowSize s) { return lowWindows().contains(s); }
 
 inline bool isLaptopSize(WindowSize s) {
     for (const WindowSize l : kLaptopSizes)
@@ -112,6 +123,9 @@ inline QString fileSafe(QString text) {
 
 class PageFitLive : public ::testing::Test {
 protected:
+    // Signed in as the café's owner, or as its cashier (a member in the role "Thu ngân").
+    explicit PageFitLive(bool asCashier = false) : asCashier(asCashier) {}
+
     void SetUp() override {
         MainShell::updateCheckDelayMs() = -1;
         CartAnimationHelper::flightDurationMs = 1; // the views are read once the dishes have landed
@@ -126,11 +140,11 @@ protected:
         env.fake().prefs["auth_store_id"] = cafe.store.toStdString();
         env.fake().prefs["phieu_nhap_enabled"] = true; // the inventory's goods-received tab
         SessionData s;
-        s.userId = cafe.owner;
+        s.userId = asCashier ? cafe.cashier : cafe.owner;
         s.storeId = cafe.store;
-        s.role = QStringLiteral("owner");
-        s.isOwner = true;
-        s.userName = cafe.ownerName;
+        s.role = asCashier ? QStringLiteral("Thu ngân") : QStringLiteral("owner");
+        s.isOwner = !asCashier;
+        s.userName = asCashier ? cafe.cashierName : cafe.ownerName;
         s.storeName = cafe.storeName;
         s.storeCode = QStringLiteral("VL-FIT1");
         env.container().notifier(sessionProvider).setSession(s);
@@ -377,8 +391,9 @@ protected:
     }
 
     const pagefit::Cafe &cafe = pagefit::Cafe::seeded();
+    const bool asCashier;
     testsupport::AppEnvironment env{{.backend = testsupport::Backend::live(),
-                                     .token = cafe.ownerToken,
+                                     .token = asCashier ? cafe.cashierToken : cafe.ownerToken,
                                      .theme = true,
                                      .instantMotion = true,
                                      .startService = true}};

@@ -107,8 +107,8 @@ protected:
                 const bool dialog = layer && layer->objectName() == QStringLiteral("dialogLayer");
                 if (!shown) {
                     failures << where + QStringLiteral(": did not open with its button \"%1\"").arg(o.action);
-                } else if (laptops && !dialog && !pagefit::isLaptopSize(size)) {
-                    // 800×600 is for dialogs.
+                } else if (laptops && !dialog && !pagefit::isLaptopSize(size) && !pagefit::isLowWindow(size)) {
+                    // 800×600 is for dialogs; the low windows are for sheets too.
                 } else if (laptops) {
                     checkInView(where, layer, action, size);
                 } else {

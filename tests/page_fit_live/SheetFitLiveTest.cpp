@@ -1,5 +1,5 @@
 // The sheets and dialogs of the app, opened over the shell of its owner with a busy day's data, at 500, 600, 700,
-// 1024, 1366 and 1920 px wide and 600, 768 and 1080 px high: none shortens or cuts a text (unless marked as one that
+// 1024, 1366 and 1920 px wide and 600, 768 and 1080 px high, and in the low windows 800×540 and 1024×540: none shortens or cuts a text (unless marked as one that
 // may), squeezes a widget or lays widgets over each other, its main button shows whole inside the window, at once or
 // once the lists that hold it scroll it into view, with nothing over it; a dialog needs no scroll bar from 1024×768
 // up, and its controls stay where they are when it shows its message. Each is saved as a screenshot ("sheet_…").
@@ -96,7 +96,8 @@ protected:
 
 } // namespace
 
-// In the windows of laptops maximised under a taskbar (and dialogs at 800×600): actions in view, no outer scroll bar.
+// In the windows of laptops maximised under a taskbar (and dialogs at 800×600, sheets and dialogs in the low
+// windows): actions in view, no outer scroll bar.
 TEST_F(SheetsFit, SheetsAndDialogsKeepTheirActionsInViewAtTheLaptopsSizes) {
     laptops = true;
     runSheets(std::nullopt);

@@ -1,5 +1,6 @@
 // The pages where a cut word hides what a person needs — the home's module tiles, the counter, the floor and the
-// kitchen (both layouts) — read whole at every window width from 500 px up, every 40 px and at the layouts' edges:
+// kitchen (both layouts) — read whole at every window width from 500 px up, every 40 px and at the layouts' edges,
+// and in the low windows (800×540, 1024×540):
 // the names that tell a table, a product or a member apart are never cut while their card has room to give. The
 // counter also with six long lines in its cart and a search that finds nothing (its cart panel beside an empty
 // grid), and the floor's occupied cards paint their table's name and amount.
@@ -7,15 +8,23 @@
 
 #include "core/providers/KitchenProviders.h"
 #include "modules/ban/screens/floor/BanScreen.h"
+#include "modules/finance/screens/FinanceScreen.h"
+#include "modules/finance/widgets/TransactionCard.h"
+#include "modules/kho/screens/InventoryScreen.h"
+#include "modules/kho/widgets/StockList.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/providers/PosProviders.h"
+#include "modules/pos/screens/CartPanel.h"
 #include "modules/pos/screens/PosScreen.h"
+#include "shared/widgets/LazyCardList.h"
 
 #include "platform/ui/Snack.h"
 #include "support/Screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace app;
 using pagefit::PageFitLive;
@@ -38,10 +47,11 @@ protected:
     void sweep(const QString &name, QWidget *page) {
         QList<pagefit::WindowSize> sizes;
         for (const int width : sweptWidths()) sizes.append({width, 760});
+        sizes += pagefit::lowWindows();
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             const int width = size.width;
             if (!resizeTo(size)) {
-                failures << QStringLiteral("%1: the window cannot take %2 px").arg(name).arg(width);
+                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(width).arg(size.height);
                 continue;
             }
             visit(page, name, size);
@@ -104,16 +114,17 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeAtEveryWidth) {
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-// The laptops' windows (1280×800, 1024×600 and maximised under a taskbar, 1280×690 and 1366×738): the counter with six
-// lines in its cart (its list scrolls, its scroll bar beside the lines), the floor in its three card sizes (also at
-// 800×600), and the kitchen while the ready notice of a table shows over it.
+// The laptops' windows (1280×800, 1024×600 and maximised under a taskbar, 1280×690 and 1366×738) and the low windows
+// (800×540, 1024×540): the counter with six lines in its cart (its list scrolls, its scroll bar beside the lines), the
+// floor in its three card sizes (also at 800×600), and the kitchen while the ready notice of a table shows over it.
 TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
     everyChoice = true;
     KitchenReadyOptions::defaults().scanMs = 50;
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
     ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
-    const QList<pagefit::WindowSize> laptops{{1280, 800}, {1024, 600}, {1280, 690}, {1366, 738}};
+    const QList<pagefit::WindowSize> laptops =
+        QList<pagefit::WindowSize>{{1280, 800}, {1024, 600}, {1280, 690}, {1366, 738}} + pagefit::lowWindows();
     const auto at = [&](const QString &name, QWidget *, QList<pagefit::WindowSize> sizes) {
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             if (!resizeTo(size)) {
@@ -169,6 +180,168 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
         testsupport::saveScreenshot(window, QStringLiteral("fit_Bep_ready_notice_1280x690"));
     }
     shellPage = nullptr;
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// How many of `rows` show whole in the view of `area` (at its top) and inside the window.
+int wholeRows(QAbstractScrollArea *area, const QList<QWidget *> &rows) {
+    if (!area) return 0;
+    area->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QWidget *window = area->window();
+    const QRect view =
+        QRect(area->viewport()->mapTo(window, QPoint()), area->viewport()->size()) & window->rect();
+    int whole = 0;
+    for (QWidget *row : rows)
+        if (row && row->isVisible() && view.contains(QRect(row->mapTo(window, QPoint()), row->size()))) ++whole;
+    return whole;
+}
+
+template <class T>
+QList<QWidget *> widgets(const QList<T *> &list) {
+    return QList<QWidget *>(list.begin(), list.end());
+}
+
+} // namespace
+
+// The lists that are a page's work keep room for two whole rows in the low windows: the stock list and the cash
+// book's records at 1024×540, and the counter's cart with six lines beside the products at 1024×540 and in its sheet
+// at 800×540.
+TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
+    const auto open = [&](int tab) {
+        env.container().set(navTabProvider, tab);
+        EXPECT_TRUE(waitUntil([&] { return !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible(); }))
+            << "tab " << tab;
+        return shell->page(tab);
+    };
+    ASSERT_TRUE(resizeTo({1024, 540}));
+
+    auto *inventory = qobject_cast<InventoryScreen *>(open(NavTabs::kInventory));
+    ASSERT_TRUE(inventory);
+    StockList *stock = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        stock = qobject_cast<StockList *>(inventory->currentPage());
+        return stock && stock->builtCards().size() >= 2;
+    }));
+    EXPECT_GE(wholeRows(stock->list(), widgets(stock->builtCards())), 2) << "stock cards at 1024×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_Kho_1024x540"));
+
+    auto *cashBook = qobject_cast<FinanceScreen *>(open(NavTabs::kFinance));
+    ASSERT_TRUE(cashBook);
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        return cashBook->cards().size() >= 2;
+    }));
+    EXPECT_GE(wholeRows(cashBook->findChild<QScrollArea *>(QStringLiteral("listScroll")), widgets(cashBook->cards())), 2)
+        << "cash book records at 1024×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_Thu_Chi_1024x540"));
+
+    auto *counter = qobject_cast<pos::PosScreen *>(open(NavTabs::kPos));
+    ASSERT_TRUE(counter);
+    fillCart();
+    const auto cartRows = [](pos::CartPanel *panel) {
+        const QList<pos::CartLineRow *> rows = panel->lineRows();
+        auto *area = rows.isEmpty() ? nullptr : panel->findChild<QScrollArea *>();
+        return wholeRows(area, widgets(rows));
+    };
+    pos::CartPanel *panel = counter->embeddedCart();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        return panel->isVisible() && panel->lineRows().size() == 6;
+    }));
+    EXPECT_GE(cartRows(panel), 2) << "cart lines beside the products at 1024×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_cart_1024x540"));
+
+    ASSERT_TRUE(resizeTo({800, 540}));
+    counter->openCartSheet();
+    pos::CartPanel *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settleLayouts();
+        sheet = window->findChild<pos::CartPanel *>(QStringLiteral("cartSheet"));
+        return sheet && sheet->isVisible() && sheet->lineRows().size() == 6;
+    }));
+    EXPECT_GE(cartRows(sheet), 2) << "cart lines in the sheet at 800×540";
+    testsupport::saveScreenshot(window, QStringLiteral("two_rows_cart_sheet_800x540"));
+    nav->popUntil(platform::ui::Navigator::isFirst);
+    env.container().notifier(cartProvider).clearCart();
+}
+
+namespace {
+
+class CashierFit : public PageFitLive {
+protected:
+    CashierFit() : PageFitLive(true) {}
+};
+
+} // namespace
+
+// Signed in as the cashier (the role "Thu ngân": the counter, the floor, the reports), every page the shell gives them
+// reads whole in the low windows, at 800×600 and in a narrow window: the home with their module tiles, the clock-in
+// gate the counter shows before their shift, then, clocked in, the counter, the floor and the reports.
+TEST_F(CashierFit, TheCashiersPagesReadWholeInTheLowWindows) {
+    MainShell *shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(waitUntil([&] { return !shell->allowedTabs().isEmpty(); }));
+    ASSERT_TRUE(shell->allowedTabs().contains(NavTabs::kPos)) << "the cashier's role gives the counter";
+    ASSERT_FALSE(shell->allowedTabs().contains(NavTabs::kInventory)) << "the cashier's role gives no stock";
+    const QList<pagefit::WindowSize> sizes = pagefit::lowWindows() + QList<pagefit::WindowSize>{{800, 600}, {500, 600}};
+    const auto atEachSize = [&](QWidget *view, const QString &name) {
+        if (!chosen(name)) return;
+        for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
+            if (!resizeTo(size)) {
+                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(size.width).arg(size.height);
+                continue;
+            }
+            visit(view, name, size);
+        }
+    };
+    const auto show = [&](int tab, bool gate) {
+        env.container().set(navTabProvider, tab);
+        return waitUntil([&] {
+            return gate ? shell->gateShown()
+                        : !shell->gateShown() && shell->page(tab) && shell->page(tab)->isVisible();
+        });
+    };
+
+    ASSERT_TRUE(show(NavTabs::kDashboard, false));
+    shellPage = shell->page(NavTabs::kDashboard);
+    mustShow = [this] { return moduleTilesMissing(); };
+    atEachSize(shellPage, QStringLiteral("Thu ngân › ") + NavTabs::tab(NavTabs::kDashboard).label);
+    mustShow = nullptr;
+
+    ASSERT_TRUE(show(NavTabs::kPos, true)) << "the counter asks a cashier off shift to clock in";
+    shellPage = nullptr;
+    atEachSize(shell, QStringLiteral("Thu ngân › Yêu cầu chấm công"));
+
+    auto &be = testsupport::TestBackend::instance();
+    const QString shift = QString::fromStdString(
+        be.query(QStringLiteral("INSERT INTO public.staff_shifts (user_id, store_id, clock_in, source)"
+                                " VALUES ($1, $2, now() - interval '1 hour', 'manual') RETURNING id::text"),
+                 {cafe.cashier, cafe.store})
+            .at(0)
+            .at("id")
+            .get<std::string>());
+    env.container().invalidate(openShiftCCProvider);
+    for (const int tab : {NavTabs::kPos, NavTabs::kTables, NavTabs::kReports}) {
+        const QString name = QStringLiteral("Thu ngân › ") + NavTabs::tab(tab).label;
+        EXPECT_TRUE(shell->allowedTabs().contains(tab)) << name.toStdString();
+        if (!shell->allowedTabs().contains(tab) || !chosen(name)) continue;
+        ASSERT_TRUE(show(tab, false)) << name.toStdString();
+        shellPage = shell->page(tab);
+        if (tab == NavTabs::kTables) mustShow = [this] { return occupiedCardsMissing(); };
+        atEachSize(shellPage, name);
+        mustShow = nullptr;
+    }
+    shellPage = nullptr;
+    be.query(QStringLiteral("DELETE FROM public.staff_shifts WHERE id = $1 RETURNING id"), {shift});
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problems:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/SheetBody.h"
 #include "shared/widgets/ThousandsSeparatorInputFormatter.h"
 
 #include <QHBoxLayout>
@@ -121,6 +122,9 @@ AddTransactionSheet::AddTransactionSheet(QString initialType, QWidget *parent)
     platform::ui::setClosesSheet(close);
     top->addWidget(close);
     col->addLayout(top);
+    // The fields scroll under the type tabs where the window is low; the button stays in view.
+    QVBoxLayout *outer = col;
+    col = addFittingBody(outer, this, 10);
 
     m_amount = new AmountInput(this);
     connect(m_amount, &AmountInput::changed, this, [this] { renderSubmit(); });
@@ -166,6 +170,7 @@ AddTransactionSheet::AddTransactionSheet(QString initialType, QWidget *parent)
     m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 24);
     col->addWidget(m_note);
 
+    col = outer;
     m_notice = widgets::makeSaveNotice(this);
     col->addWidget(m_notice);
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/LowPage.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ QWidget *FinanceScreen::buildHeader() {
     header->setStyleSheet(QStringLiteral("#financeHeader { background: %1; border-bottom-left-radius: 24px;"
                                          " border-bottom-right-radius: 24px; }")
                               .arg(AppColors::css(AppColors::navy)));
-    auto *col = new QVBoxLayout(header);
+    auto *col = m_headerColumn = new QVBoxLayout(header);
     col->setContentsMargins(20, 16, 20, 18);
     col->setSpacing(12);
 
@@ -122,23 +123,29 @@ QWidget *FinanceScreen::buildHeader() {
     col->addWidget(m_statsError);
 
     m_figures = new QWidget(header);
-    auto *fig = new QVBoxLayout(m_figures);
+    m_figures->installEventFilter(this);
+    auto *fig = m_figuresBox = new QBoxLayout(QBoxLayout::TopToBottom, m_figures);
     fig->setContentsMargins(0, 0, 0, 0);
     fig->setSpacing(6);
-    fig->addWidget(
-        styledLabel(QStringLiteral("LỢI NHUẬN"), 11, QFont::Bold, AppColors::css(AppColors::white, 0.6), m_figures));
+    m_profitBlock = new QWidget(m_figures);
+    auto *profitCol = new QVBoxLayout(m_profitBlock);
+    profitCol->setContentsMargins(0, 0, 0, 0);
+    profitCol->setSpacing(6);
+    profitCol->addWidget(styledLabel(QStringLiteral("LỢI NHUẬN"), 11, QFont::Bold,
+                                     AppColors::css(AppColors::white, 0.6), m_profitBlock));
     auto *profitRow = new QHBoxLayout;
     profitRow->setSpacing(10);
-    m_profit = styledLabel(QString(), 28, QFont::ExtraBold, QString(), m_figures);
+    m_profit = styledLabel(QString(), 28, QFont::ExtraBold, QString(), m_profitBlock);
     m_profit->setObjectName(QStringLiteral("profitText"));
-    m_growth = new cashbook::GrowthBadge(m_figures);
+    m_growth = new cashbook::GrowthBadge(m_profitBlock);
     profitRow->addWidget(m_profit);
     profitRow->addWidget(m_growth, 0, Qt::AlignVCenter);
     profitRow->addStretch(1);
-    fig->addLayout(profitRow);
-    m_margin = styledLabel(QString(), 12, QFont::Medium, AppColors::css(AppColors::white, 0.7), m_figures);
+    profitCol->addLayout(profitRow);
+    m_margin = styledLabel(QString(), 12, QFont::Medium, AppColors::css(AppColors::white, 0.7), m_profitBlock);
     m_margin->setObjectName(QStringLiteral("marginText"));
-    fig->addWidget(m_margin);
+    profitCol->addWidget(m_margin);
+    fig->addWidget(m_profitBlock);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(10);
     m_incomeTile = new cashbook::StatTile(QStringLiteral("Tổng thu"), QStringLiteral("trending_up"),
@@ -149,7 +156,8 @@ QWidget *FinanceScreen::buildHeader() {
     m_expenseTile->setObjectName(QStringLiteral("expenseTile"));
     tiles->addWidget(m_incomeTile, 1);
     tiles->addWidget(m_expenseTile, 1);
-    fig->addSpacing(6);
+    m_figuresGap = new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    fig->addItem(m_figuresGap);
     fig->addLayout(tiles);
     col->addWidget(m_figures);
 
@@ -205,7 +213,7 @@ void FinanceScreen::renderStats() {
 // ---------------------------------------------------------------------------------------------- funds and types
 
 QWidget *FinanceScreen::buildFundTabs() {
-    auto *row = new QWidget(this);
+    auto *row = m_fundRow = new QWidget(this);
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(16, 14, 16, 4);
     l->setSpacing(8);
@@ -238,7 +246,7 @@ void FinanceScreen::renderFund() {
 }
 
 QWidget *FinanceScreen::buildFilterBar() {
-    auto *row = new QWidget(this);
+    auto *row = m_filterRow = new QWidget(this);
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(16, 10, 12, 4);
     l->setSpacing(6);
@@ -440,6 +448,7 @@ void FinanceScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void FinanceScreen::updateLayout() {
+    setCompact(isLowPage(height()));
     const bool wide = width() > kWideAbove;
     if (wide == isWide()) return;
     if (wide) {
@@ -450,6 +459,36 @@ void FinanceScreen::updateLayout() {
         m_panel->deleteLater();
         m_panel = nullptr;
     }
+}
+
+bool FinanceScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_figures && event->type() == QEvent::Resize) arrangeFigures();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FinanceScreen::setCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
+    m_headerColumn->setContentsMargins(20, compact ? 8 : 16, 20, compact ? 10 : 18);
+    m_profitBlock->layout()->setSpacing(compact ? 3 : 6);
+    m_fundRow->layout()->setContentsMargins(16, compact ? 8 : 14, 16, 4);
+    m_filterRow->layout()->setContentsMargins(16, compact ? 6 : 10, 12, 4);
+    m_headerColumn->setSpacing(compact ? 8 : 12);
+    arrangeFigures();
+}
+
+void FinanceScreen::arrangeFigures() {
+    // Compact, the totals stand beside the profit where the header has the width for both whole.
+    const int gap = 16;
+    const int need = m_profitBlock->sizeHint().width() + gap + m_incomeTile->minimumSizeHint().width() +
+                     m_expenseTile->minimumSizeHint().width() + 10;
+    const bool beside = m_compact && need <= m_figures->width();
+    const QBoxLayout::Direction direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_figuresBox->direction() != direction) m_figuresBox->setDirection(direction);
+    m_figuresBox->setSpacing(beside ? gap : m_compact ? 3 : 6);
+    m_figuresBox->setStretch(2, beside ? 1 : 0); // the totals take the width the profit leaves
+    m_figuresGap->changeSize(0, m_compact ? 0 : 6, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_figuresBox->invalidate();
 }
 
 // ---------------------------------------------------------------------------------------------- actions

@@ -2,6 +2,8 @@
 // The cash book ("Thu Chi", tab 3): the figures of the selected period and fund on a navy header with the period
 // buttons and the two entry buttons, the fund tabs, the type chips with the export button, and the records
 // grouped by local day. Wider than 700 logical pixels it adds the side panel (today's figures and recent records).
+// In a low window the header takes less height (the two totals beside the profit where the header is wide enough),
+// so the records keep room for theirs.
 //
 // Manual records delete after a confirmation (swipe or long press on their card); a delete that fails or removes
 // nothing shows "Lỗi: …" in red and changes nothing. Figures that fail to load show "Lỗi: …" and keep the entry
@@ -15,8 +17,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QScrollArea;
+class QSpacerItem;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -59,6 +63,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -71,6 +76,8 @@ private:
     void renderFilter();
     void renderList();
     void updateLayout();
+    void setCompact(bool compact);
+    void arrangeFigures();
     void setExporting(bool exporting);
 
     static QCoro::Task<> runAddSheet(QPointer<FinanceScreen> self, QString type);
@@ -84,7 +91,12 @@ private:
     QList<cashbook::ChoicePill *> m_periodButtons;
     QWidget *m_skeleton = nullptr;
     QLabel *m_statsError = nullptr;
+    QVBoxLayout *m_headerColumn = nullptr;
+    bool m_compact = false;               // a low page
     QWidget *m_figures = nullptr;
+    QBoxLayout *m_figuresBox = nullptr;   // the profit's block, then the totals: below it, or beside it when compact
+    QWidget *m_profitBlock = nullptr;
+    QSpacerItem *m_figuresGap = nullptr;
     QLabel *m_profit = nullptr;
     QLabel *m_margin = nullptr;
     cashbook::GrowthBadge *m_growth = nullptr;
@@ -92,6 +104,8 @@ private:
     cashbook::StatTile *m_expenseTile = nullptr;
     QWidget *m_actions = nullptr;
 
+    QWidget *m_fundRow = nullptr;
+    QWidget *m_filterRow = nullptr;
     QList<cashbook::ChoicePill *> m_fundTabs;
     QList<cashbook::ChoicePill *> m_filterChips;
     QToolButton *m_exportButton = nullptr;

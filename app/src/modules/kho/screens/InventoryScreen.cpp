@@ -27,6 +27,7 @@
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
+#include "shared/widgets/LowPage.h"
 #include "shared/widgets/SearchField.h"
 
 #include <QDebug>
@@ -51,6 +52,17 @@ namespace C = AppColors::inventory;
 namespace {
 
 constexpr int kFiguresHeight = 84;
+constexpr int kCompactFiguresHeight = 58;
+
+QString tabStyle(bool compact) {
+    return QStringLiteral("QTabBar { background: %1; } QTabBar::tab { background: %1; color: %2; border: none;"
+                          " border-bottom: 3px solid transparent; padding: %5px 14px; font-size: 13px;"
+                          " font-weight: 600; } QTabBar::tab:selected { color: %3; font-weight: 800;"
+                          " border-bottom: 3px solid %4; }")
+        .arg(AppColors::css(AppColors::navy), AppColors::css(AppColors::white, 0.65), AppColors::css(AppColors::white),
+             AppColors::css(AppColors::orange))
+        .arg(compact ? 6 : 10);
+}
 // The round button of the recent movements floats 16 px from the pages' right edge and 80 from their bottom; the
 // dock gives every list under it room to scroll its last card clear of it.
 constexpr int kRecentSize = 48;
@@ -108,12 +120,7 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent) {
     m_tabBar->setDrawBase(false);
     m_tabBar->setIconSize(QSize(16, 16));
     m_tabBar->setAutoFillBackground(true);
-    m_tabBar->setStyleSheet(
-        QStringLiteral("QTabBar { background: %1; } QTabBar::tab { background: %1; color: %2; border: none;"
-                       " border-bottom: 3px solid transparent; padding: 10px 14px; font-size: 13px; font-weight: 600; }"
-                       " QTabBar::tab:selected { color: %3; font-weight: 800; border-bottom: 3px solid %4; }")
-            .arg(AppColors::css(AppColors::navy), AppColors::css(AppColors::white, 0.65),
-                 AppColors::css(AppColors::white), AppColors::css(AppColors::orange)));
+    m_tabBar->setStyleSheet(tabStyle(false));
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
     col->addWidget(m_tabBar);
     col->addWidget(buildSearch());
@@ -155,7 +162,7 @@ QWidget *InventoryScreen::buildHeader() {
     header->setStyleSheet(QStringLiteral("#inventoryHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
                                          " stop:0 %1, stop:1 %2); }")
                               .arg(AppColors::css(AppColors::navy), AppColors::css(AppColors::deepNavy)));
-    auto *col = new QVBoxLayout(header);
+    auto *col = m_headerColumn = new QVBoxLayout(header);
     col->setContentsMargins(20, 16, 16, 14);
     col->setSpacing(12);
     auto *top = new QHBoxLayout;
@@ -444,6 +451,7 @@ void InventoryScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void InventoryScreen::updateLayout() {
+    setCompact(isLowPage(height()));
     const bool wide = width() > kWideAbove;
     if (wide == isWide()) return;
     // Narrow, the page scrolls in its host rather than leave a tab's list too low for a card above the floating
@@ -458,6 +466,17 @@ void InventoryScreen::updateLayout() {
         m_panel->deleteLater();
         m_panel = nullptr;
     }
+}
+
+void InventoryScreen::setCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
+    m_headerColumn->setContentsMargins(20, compact ? 8 : 16, 16, compact ? 8 : 14);
+    m_headerColumn->setSpacing(compact ? 8 : 12);
+    for (HeaderStat *stat : std::as_const(m_stats)) stat->setCompact(compact);
+    m_figuresLoading->setFixedHeight(compact ? kCompactFiguresHeight : kFiguresHeight);
+    m_tabBar->setStyleSheet(tabStyle(compact));
+    m_searchArea->layout()->setContentsMargins(16, compact ? 6 : 10, 16, compact ? 2 : 6);
 }
 
 void InventoryScreen::placeRecent() {

@@ -1,7 +1,8 @@
 #pragma once
 // Page 2 of the main shell ("Kho hàng"): a navy header with the stock figures and the add button, the tabs (two,
 // or five with the device's goods-received switch "phieu_nhap_enabled"), one search field for every list, the
-// round button of the recent movements and, wider than 700 logical pixels, the side panel "Tổng quan kho".
+// round button of the recent movements and, wider than 700 logical pixels, the side panel "Tổng quan kho". In a low
+// window the header, the tabs and the search take less height, so the list keeps room for two cards.
 // Every product and stock action starts here: the editor (add, edit, hide), toppings, options, adjustment,
 // history, quick receiving and the goods-received pages (labelled stand-ins until they exist).
 #include "modules/kho/models/StockItem.h"
@@ -16,6 +17,7 @@ class QLineEdit;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace app {
 
@@ -77,6 +79,7 @@ private:
     void renderStats();
     void renderTabLabels();
     void updateLayout();
+    void setCompact(bool compact);
     void placeRecent();
     static QCoro::Task<> readSwitch(QPointer<InventoryScreen> self);
 
@@ -84,6 +87,8 @@ private:
     QList<kho::InventoryTab> m_tabs;
     int m_current = 0;
     QHBoxLayout *m_root;
+    QVBoxLayout *m_headerColumn;
+    bool m_compact = false; // a low page: the header, the tabs and the search take less height
     QWidget *m_figures;
     QWidget *m_figuresLoading;
     QList<HeaderStat *> m_stats;

@@ -14,6 +14,7 @@
 #include "platform/errors/AppError.h"
 #include "platform/ui/Navigator.h"
 #include "shared/widgets/BusyRing.h"
+#include "shared/widgets/CurrentPageSize.h"
 #include "shared/widgets/LazyCardList.h"
 
 #include <QComboBox>
@@ -159,8 +160,16 @@ QStringList PoCard::texts() const {
 ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
     : QWidget(parent), m_onCreate(std::move(onCreate)) {
     setObjectName(QStringLiteral("receiptListTab"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 12, 16, 0);
+    // One page that scrolls: the header, the filters and the suppliers' row above the cards (or the state shown in
+    // their place), so a low window leaves the cards the tab's whole height as they scroll.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_list = new LazyCardList({.stepMs = 50, .durationMs = 250, .from = {0, 0.05}}, this);
+    m_list->setMargins(16, 12, 16, LazyCardList::kEndRoom, 12);
+    outer->addWidget(m_list);
+    auto *head = new QWidget(this);
+    auto *col = new QVBoxLayout(head);
+    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
 
     auto *header = new QHBoxLayout;
@@ -245,7 +254,9 @@ ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
     srow->addWidget(icon(QStringLiteral("chevron_right"), AppColors::mutedGrey, 18, suppliers));
     suppliers->onTap = [this] { openSuppliers(); };
     col->addWidget(suppliers);
+    m_list->setHeader(head);
 
+    // The states in the cards' place: loading, an error, nothing to show, and none (the cards show).
     m_pages = new QStackedWidget(this);
     auto *loading = new QWidget(m_pages);
     auto *lc = new QVBoxLayout(loading);
@@ -271,10 +282,9 @@ ReceiptListTab::ReceiptListTab(std::function<void()> onCreate, QWidget *parent)
     ec->addWidget(m_emptyHint);
     ec->addStretch(2);
     m_pages->addWidget(empty);
-    m_list = new LazyCardList({.stepMs = 50, .durationMs = 250, .from = {0, 0.05}}, m_pages);
-    m_list->setMargins(0, 4, 0, 80, 12);
-    m_pages->addWidget(m_list);
-    col->addWidget(m_pages, 1);
+    m_pages->addWidget(new QWidget(m_pages));
+    sizeByCurrentPage(m_pages);
+    m_list->setFooter(m_pages);
 
     ProviderContainer::instance().watch(this, purchaseOrdersProvider, [this](const auto &) { render(); });
 }
@@ -326,20 +336,19 @@ void ReceiptListTab::render() {
     if (!value.hasValue()) {
         if (value.hasError() && !value.isLoading()) {
             m_error->setText(QStringLiteral("Lỗi: ") + value.errorText());
-            m_pages->setCurrentIndex(1);
+            showState(1);
         } else {
-            m_pages->setCurrentIndex(0);
+            showState(0);
         }
         return;
     }
     if (value.hasError() && !value.isLoading()) {
         m_error->setText(QStringLiteral("Lỗi: ") + value.errorText());
-        m_pages->setCurrentIndex(1);
+        showState(1);
         return;
     }
     m_shown = kho::filterReceipts(m_all, m_view, m_supplier, now());
     if (m_shown.isEmpty()) {
-        m_list->setItems({}, {});
         m_emptyIcon->setPixmap(AppIcons::pixmap(cancelledView ? QStringLiteral("cancel") : QStringLiteral("receipt"),
                                                 AppColors::color(AppColors::line), 56));
         if (cancelledView) {
@@ -353,10 +362,11 @@ void ReceiptListTab::render() {
             m_emptyHint->clear();
         }
         m_emptyHint->setVisible(!m_emptyHint->text().isEmpty());
-        m_pages->setCurrentIndex(2);
+        showState(2);
         return;
     }
     m_pages->setCurrentIndex(3);
+    fitState();
     QPointer<ReceiptListTab> self(this);
     QStringList ids;
     for (const PurchaseOrderModel &note : std::as_const(m_shown)) ids << note.id;
@@ -371,6 +381,29 @@ void ReceiptListTab::render() {
             return card;
         },
         [self](QWidget *card, int i) { return static_cast<PoCard *>(card)->note() == self->m_shown[i]; });
+}
+
+void ReceiptListTab::showState(int page) {
+    m_list->setItems({}, {});
+    m_pages->setCurrentIndex(page);
+    fitState();
+}
+
+void ReceiptListTab::fitState() {
+    // A state stands in the middle of the room the head leaves above the list's end room; the cards take none.
+    int room = 0;
+    if (m_pages->currentIndex() != 3) {
+        const QWidget *head = m_list->header();
+        const int width = m_list->viewport()->width() - 32;
+        const int headHeight = head->hasHeightForWidth() ? head->heightForWidth(width) : head->sizeHint().height();
+        room = std::max(0, m_list->viewport()->height() - 12 - headHeight - 12 - LazyCardList::kEndRoom);
+    }
+    if (m_pages->minimumHeight() != room) m_pages->setMinimumHeight(room);
+}
+
+void ReceiptListTab::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitState();
 }
 
 QString ReceiptListTab::state() const {

@@ -59,8 +59,13 @@ public:
     // Tests move the clock.
     static void setClockForTests(std::function<QDateTime()> clock);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void render();
+    void showState(int page); // loading, error or empty, in the cards' place
+    void fitState();
     void openSuppliers();
     void openDetail(const PurchaseOrderModel &note);
 

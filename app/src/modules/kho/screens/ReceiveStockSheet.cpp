@@ -14,7 +14,7 @@
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ElidedComboBox.h"
-#include "shared/widgets/Restyle.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,7 +33,6 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-constexpr double kBodyShare = 0.65; // the scrolling body takes at most this share of the window's height
 
 QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -83,21 +81,9 @@ ReceiveStockSheet::ReceiveStockSheet(StockItem item, QWidget *parent) : QFrame(p
     header->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(header);
 
-    // The scrolling body.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sheetBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(clearScrollAreaStyle());
-    m_body = scroll;
-    auto *body = new QWidget(scroll);
-    auto *form = new QVBoxLayout(body);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(12);
-    scroll->setWidget(body);
-    body->installEventFilter(this);
-    col->addWidget(scroll, 1);
+    // The rows, as tall as they are up to the room the window leaves; there they scroll, "Nhập" in view under them.
+    QVBoxLayout *form = addFittingBody(col, this, 12);
+    QWidget *body = form->parentWidget();
 
     auto *info = m_stockInfo = label(QStringLiteral("Tồn hiện tại: ") + quantityText(m_item.stockQty) + QLatin1Char(' ') +
                            m_item.unit,
@@ -212,31 +198,6 @@ std::optional<double> ReceiveStockSheet::unitCost() const {
 void ReceiveStockSheet::setBusy(bool busy) {
     m_busy = busy;
     render();
-}
-
-bool ReceiveStockSheet::eventFilter(QObject *watched, QEvent *event) {
-    // Rows that come or grow (a supplier chosen, a message) make the body taller, up to its share.
-    if (watched == static_cast<QScrollArea *>(m_body)->widget() && event->type() == QEvent::Resize) fitBody();
-    return QFrame::eventFilter(watched, event);
-}
-
-void ReceiveStockSheet::resizeEvent(QResizeEvent *event) {
-    QFrame::resizeEvent(event);
-    fitBody();
-}
-
-void ReceiveStockSheet::fitBody() {
-    if (QWidget *w = window()) {
-        const int most = int(w->height() * kBodyShare);
-        m_body->setMaximumHeight(most);
-        // As tall as its rows at its width, up to that share: it scrolls only when they do not fit.
-        auto *area = static_cast<QScrollArea *>(m_body);
-        QWidget *rows = area->widget();
-        const int need = rows->hasHeightForWidth() ? rows->heightForWidth(area->viewport()->width())
-                                                   : rows->sizeHint().height();
-        const int min = qMin(need, most);
-        if (m_body->minimumHeight() != min) m_body->setMinimumHeight(min);
-    }
 }
 
 void ReceiveStockSheet::render() {

@@ -43,11 +43,6 @@ public:
 
     void setBusy(bool busy);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void fitBody(); // the body as tall as its rows, up to its share of the window
-
 private:
     void render();
     void renderSuppliers();
@@ -61,7 +56,6 @@ private:
     rows::KeptSaveId m_movementId; // kept while an attempt's outcome is unknown
     std::optional<QString> m_supplierId;
 
-    QWidget *m_body;
     QLineEdit *m_quantity;
     QLineEdit *m_unitCost;
     QLabel *m_quantityError;

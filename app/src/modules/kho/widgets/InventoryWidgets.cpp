@@ -38,13 +38,16 @@ HeaderStat::HeaderStat(const QString &icon, const QString &label, QWidget *paren
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(6, 8, 6, 8);
     col->setSpacing(2);
+    m_top = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_top->setSpacing(2);
     m_icon = new QLabel(this);
     m_icon->setAlignment(Qt::AlignCenter);
-    col->addWidget(m_icon);
+    m_top->addWidget(m_icon);
     m_value = styledLabel(QString(), 18, QFont::ExtraBold, QString(), this);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setAlignment(Qt::AlignCenter);
-    col->addWidget(m_value);
+    m_top->addWidget(m_value);
+    col->addLayout(m_top);
     m_label = styledLabel(label, 11, QFont::Medium, QString(), this);
     m_label->setAlignment(Qt::AlignCenter);
     col->addWidget(m_label);
@@ -57,6 +60,17 @@ void HeaderStat::setValue(const QString &value, std::optional<QRgb> highlight) {
         m_highlight = highlight;
         restyle();
     }
+}
+
+void HeaderStat::setCompact(bool compact) {
+    // Beside each other the two meet at the tile's middle.
+    m_top->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_top->setSpacing(compact ? 6 : 2);
+    m_top->setStretch(0, compact ? 1 : 0);
+    m_top->setStretch(1, compact ? 1 : 0);
+    m_icon->setAlignment(compact ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+    m_value->setAlignment(compact ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    layout()->setContentsMargins(6, compact ? 5 : 8, 6, compact ? 5 : 8);
 }
 
 QString HeaderStat::value() const { return m_value->text(); }

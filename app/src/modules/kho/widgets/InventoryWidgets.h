@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -13,12 +14,14 @@ namespace app {
 
 class ToggleSwitch;
 
-// `_HeaderStat`: icon, value in large type and the label; highlighted in its colour on a faint tint.
+// `_HeaderStat`: icon, value in large type and the label; highlighted in its colour on a faint tint. Compact (a low
+// window), the icon stands beside the value.
 class HeaderStat : public QFrame {
     Q_OBJECT
 public:
     HeaderStat(const QString &icon, const QString &label, QWidget *parent = nullptr);
     void setValue(const QString &value, std::optional<QRgb> highlight);
+    void setCompact(bool compact);
     QString value() const;
     QString label() const;
     bool isHighlighted() const { return m_highlight.has_value(); }
@@ -27,6 +30,7 @@ private:
     void restyle();
     QString m_iconName;
     std::optional<QRgb> m_highlight;
+    QBoxLayout *m_top; // the icon and the value
     QLabel *m_icon;
     QLabel *m_value;
     QLabel *m_label;

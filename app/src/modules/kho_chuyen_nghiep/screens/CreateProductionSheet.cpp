@@ -15,6 +15,7 @@
 #include "platform/ui/Snack.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/ClearLayout.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -75,6 +76,9 @@ CreateProductionSheet::CreateProductionSheet(QList<RecipeModel> recipes, QDateTi
     platform::ui::setClosesSheet(close);
     titleRow->addWidget(close);
     col->addLayout(titleRow);
+    // The fields scroll in the room the sheet's height leaves where the window is low; the button stays in view.
+    QVBoxLayout *outer = col;
+    col = addScrollingBody(outer, this, 12);
 
     col->addWidget(textLabel(QStringLiteral("Công thức *"), 13, 600, palette::subtle, this));
     QStringList names;
@@ -119,9 +123,10 @@ CreateProductionSheet::CreateProductionSheet(QList<RecipeModel> recipes, QDateTi
     estCol->addLayout(estRow);
     m_estimateBox->hide();
     col->addWidget(m_estimateBox);
+    col->addStretch(1);
+    col = outer;
     m_notice = widgets::makeSaveNotice(this);
     col->addWidget(m_notice);
-    col->addStretch(1);
 
     m_submit = new QPushButton(QStringLiteral("Tạo lệnh sản xuất"), this);
     m_submit->setObjectName(QStringLiteral("productionSubmit"));

@@ -13,6 +13,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,9 +95,11 @@ AddRewardSheet::AddRewardSheet(QWidget *parent) : QFrame(parent) {
     headCol->addLayout(headRow);
     col->addWidget(header);
 
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(20, 0, 20, 0);
-    body->setSpacing(12);
+    auto *outer = new QVBoxLayout;
+    outer->setContentsMargins(20, 0, 20, 0);
+    outer->setSpacing(12);
+    // The presets and fields scroll under the header where the window is low; the button stays in view.
+    QVBoxLayout *body = addFittingBody(outer, this, 12);
     body->addWidget(
         styledLabel(QStringLiteral("Chọn mẫu nhanh:"), 13, QFont::Bold, AppColors::css(AppColors::labelBrown), this));
     auto *chips = new QWidget(this);
@@ -149,9 +152,9 @@ AddRewardSheet::AddRewardSheet(QWidget *parent) : QFrame(parent) {
     m_save->setObjectName(QStringLiteral("saveReward"));
     connect(m_save, &QPushButton::clicked, this, &AddRewardSheet::save);
     m_notice = widgets::makeSaveNotice(this);
-    body->addWidget(m_notice);
-    body->addWidget(m_save);
-    col->addLayout(body);
+    outer->addWidget(m_notice);
+    outer->addWidget(m_save);
+    col->addLayout(outer, 1);
     renderPreview();
 }
 

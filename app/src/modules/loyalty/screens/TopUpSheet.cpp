@@ -18,6 +18,7 @@
 #include "modules/loyalty/widgets/SheetFlow.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/ChipStrip.h"
+#include "shared/widgets/SheetBody.h"
 #include "shared/widgets/TapArea.h"
 
 #include <QComboBox>
@@ -101,6 +102,9 @@ TopUpSheet::TopUpSheet(LoyaltyCustomerModel customer, QList<TopupPackageModel> p
     col->setContentsMargins(20, 8, 20, 16);
     col->setSpacing(10);
     col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
+    // The title (a long name wraps) and the fields scroll where the window is low; the button stays in view.
+    QVBoxLayout *outer = col;
+    col = addFittingBody(outer, this, 10);
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
@@ -214,6 +218,7 @@ TopUpSheet::TopUpSheet(LoyaltyCustomerModel customer, QList<TopupPackageModel> p
     sum->addWidget(summaryLine(QStringLiteral("Tổng dùng được:"), m_total, m_summary));
     col->addWidget(m_summary);
 
+    col = outer;
     m_notice = widgets::makeSaveNotice(this);
     col->addWidget(m_notice);
 

@@ -30,6 +30,9 @@ using platform::state::ProviderContainer;
 
 namespace {
 
+// The least room of the lines' list beside the note and customer rows: two lines, a long name on three lines.
+constexpr int kLinesRoom = 180;
+
 QString whole(double quantity) { return QString::number(static_cast<long long>(std::trunc(quantity))); }
 
 // The note chip of a line: its note with an edit icon, or "Ghi chú" with a plus; at most 80 pixels wide, the
@@ -171,7 +174,7 @@ void CartLineRow::resizeEvent(QResizeEvent *event) {
 CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(asSheet) {
     setObjectName(asSheet ? QStringLiteral("cartSheet") : QStringLiteral("cartPanel"));
     setStyleSheet(QStringLiteral("#cartPanel, #cartSheet { background: %1; }").arg(AppColors::css(AppColors::white)));
-    auto *col = new QVBoxLayout(this);
+    auto *col = m_column = new QVBoxLayout(this);
     col->setContentsMargins(16, asSheet ? 8 : 16, 16, 16);
     col->setSpacing(10);
     if (asSheet) col->addWidget(platform::ui::makeDragHandle(this), 0, Qt::AlignHCenter);
@@ -208,11 +211,16 @@ CartPanel::CartPanel(bool asSheet, QWidget *parent) : QFrame(parent), m_asSheet(
     // only they scroll, "Thanh toán" stays in view.
     if (asSheet) m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *body = new QWidget(m_scroll);
-    m_lines = new QVBoxLayout(body);
+    m_body = new QVBoxLayout(body);
     // A gap between the lines' figures and the list's scroll bar, which stands beside them once the lines outgrow
     // the list.
-    m_lines->setContentsMargins(0, 0, 6, 0);
+    m_body->setContentsMargins(0, 0, 6, 0);
+    m_body->setSpacing(10);
+    m_lines = new QVBoxLayout;
+    m_lines->setContentsMargins(0, 0, 0, 0);
     m_lines->setSpacing(0);
+    m_body->addLayout(m_lines);
+    m_body->addStretch(1);
     m_scroll->setWidget(body);
     col->addWidget(m_scroll, 1);
 
@@ -290,7 +298,6 @@ void CartPanel::render(const CartState &c) {
             ScrollAnchor::setKey(row, line.lineId);
             m_lines->addWidget(row);
         }
-        m_lines->addStretch(1);
     }
     m_noteText->setText(c.orderNote ? *c.orderNote : QStringLiteral("Thêm ghi chú đơn hàng"));
     m_noteClear->setVisible(c.orderNote.has_value());
@@ -300,6 +307,28 @@ void CartPanel::render(const CartState &c) {
         widgets::showSaveNotice(m_notice, saleOutcomeUnknownText());
     else
         widgets::hideSaveNotice(m_notice);
+}
+
+void CartPanel::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    placeRows();
+}
+
+void CartPanel::placeRows() {
+    // The lines' room with the two rows under the list, whichever place they have now.
+    const int rows = m_noteRow->sizeHint().height() + m_customer->sizeHint().height() + 2 * m_column->spacing();
+    const int room = m_scroll->height() - (m_rowsAfterLines ? rows : 0);
+    const bool after = room < kLinesRoom;
+    if (after == m_rowsAfterLines) return;
+    m_rowsAfterLines = after;
+    QVBoxLayout *from = after ? m_column : m_body;
+    QVBoxLayout *to = after ? m_body : m_column;
+    from->removeWidget(m_noteRow);
+    from->removeWidget(m_customer);
+    // In the list: after the lines, before its stretch; under it: where they stand in a roomy panel.
+    const int at = after ? 1 : to->indexOf(m_scroll) + 1;
+    to->insertWidget(at, m_customer);
+    to->insertWidget(at, m_noteRow);
 }
 
 QString CartPanel::totalText() const { return m_total->text(); }

@@ -1,7 +1,9 @@
 #pragma once
 // `_CartPanel`: the counter's cart, embedded beside the products (wide windows) or as a sheet of at most 75 % of
 // the window (narrow ones): the heading with the count and "Xóa hết", one `_CartLineRow` per line, the order
-// note row, the customer row, "Tổng cộng" and "Thanh toán".
+// note row, the customer row, "Tổng cộng" and "Thanh toán". Where the panel is too low to leave the lines room for
+// two of them beside the note and customer rows, those two rows scroll after the lines; the total and "Thanh toán"
+// stay in view.
 #include "modules/pos/cart/CartState.h"
 
 #include <QFrame>
@@ -65,10 +67,20 @@ public:
     QString totalText() const;
     QList<CartLineRow *> lineRows() const;
 
+    // Whether the note and customer rows scroll after the lines (a low panel).
+    bool rowsAfterLines() const { return m_rowsAfterLines; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void render(const CartState &cart);
+    void placeRows();
 
     bool m_asSheet;
+    bool m_rowsAfterLines = false;
+    QVBoxLayout *m_column; // the panel's
+    QVBoxLayout *m_body;   // the scrolling lines', then the rows that follow them in a low panel
     QLabel *m_count;
     QWidget *m_clear;
     QScrollArea *m_scroll;

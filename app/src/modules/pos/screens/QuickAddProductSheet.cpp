@@ -8,6 +8,7 @@
 #include "modules/pos/widgets/PosControls.h"
 #include "platform/ui/BottomSheet.h"
 #include "shared/widgets/FlowLayout.h"
+#include "shared/widgets/SheetBody.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +77,9 @@ QuickAddProductSheet::QuickAddProductSheet(QString initialName, SaveAction save,
     m_preview->hide();
     head->addWidget(m_preview);
     col->addLayout(head);
+    // The fields scroll under the title where the window is low; the button stays in view.
+    QVBoxLayout *outer = col;
+    col = addFittingBody(outer, this, 12);
 
     m_name = new FormField(
         QStringLiteral("Tên sản phẩm *"), QStringLiteral("edit"), accent,
@@ -133,6 +137,7 @@ QuickAddProductSheet::QuickAddProductSheet(QString initialName, SaveAction save,
     }
     col->addWidget(unitsBox);
 
+    col = outer;
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("saveProduct"));
     m_save->setCursor(Qt::PointingHandCursor);

@@ -15,6 +15,7 @@
 #include "platform/ui/PullToRefresh.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/ScrollAnchor.h"
+#include "shared/widgets/SheetBody.h"
 #include "shared/widgets/ElidedLabel.h"
 #include "shared/widgets/TapArea.h"
 
@@ -266,9 +267,11 @@ void VoidAuditTab::showDetails(QWidget *context, const VoidLogRow &row) {
     dialog->setFixedWidth(400);
     dialog->setStyleSheet(QStringLiteral("#voidDetails { background: %1; border-radius: 18px; }")
                               .arg(AppColors::css(AppColors::cream)));
-    auto *col = new QVBoxLayout(dialog);
-    col->setContentsMargins(18, 16, 18, 16);
-    col->setSpacing(10);
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(18, 16, 18, 16);
+    outer->setSpacing(10);
+    // The heading, the request and the lines scroll where the window is low; the total and "Đóng" stay in view.
+    QVBoxLayout *col = addFittingBody(outer, dialog, 10);
     auto *head = new QHBoxLayout;
     head->addWidget(reports::iconTile(QStringLiteral("list"), colors::red, 32, dialog));
     QLabel *title = reports::label(QStringLiteral("Chi tiết món huỷ - ") + row.label, 15, 800, AppColors::deepNavy,
@@ -293,13 +296,8 @@ void VoidAuditTab::showDetails(QWidget *context, const VoidLogRow &row) {
     col->addWidget(info);
 
     col->addWidget(reports::label(QStringLiteral("Danh sách món huỷ"), 13, 800, AppColors::deepNavy, dialog));
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(250);
     // The lines fit its width: a long dish name goes on over more lines, its total keeps its room.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *items = new QWidget(scroll);
+    auto *items = new QWidget(dialog);
     auto *itemsCol = new QVBoxLayout(items);
     itemsCol->setContentsMargins(0, 0, 0, 0);
     itemsCol->setSpacing(0);
@@ -341,16 +339,15 @@ void VoidAuditTab::showDetails(QWidget *context, const VoidLogRow &row) {
                      0, Qt::AlignTop);
         itemsCol->addWidget(line);
     }
-    scroll->setWidget(items);
-    col->addWidget(scroll);
+    col->addWidget(items);
 
     auto *totalRow = new QHBoxLayout;
     totalRow->addWidget(reports::label(QStringLiteral("Tổng tiền huỷ:"), 14, 800, AppColors::deepNavy, dialog), 1);
     totalRow->addWidget(reports::label(_fmt(row.amount), 16, 900, colors::red, dialog, QStringLiteral("voidDetailsTotal")));
-    col->addLayout(totalRow);
+    outer->addLayout(totalRow);
     auto *done = new QPushButton(QStringLiteral("Đóng"), dialog);
     done->setObjectName(QStringLiteral("voidDetailsDone"));
-    col->addWidget(done);
+    outer->addWidget(done);
 
     QPointer<QFrame> guard(dialog);
     auto closeIt = [guard] {
