@@ -103,9 +103,11 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã gửi duyệt ✅"); }));
     ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1; }));
     page = openPeriodCard(QStringLiteral("Tháng 2/2028"));
-    ASSERT_TRUE(waitUntil([&] { return visible<QPushButton>(QStringLiteral("periodStep")) != nullptr; }));
-    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodStep"))->text(), "Duyệt");
-    tap(visible<QPushButton>(QStringLiteral("periodStep")));
+    // The card may still carry the period as listed before it was sent; the page reads where it is.
+    tapWhenShown(QStringLiteral("periodStep"), [](const QList<QWidget *> &step) {
+        auto *button = qobject_cast<QPushButton *>(step.value(0));
+        return button && button->text() == QStringLiteral("Duyệt") && button->isEnabled();
+    });
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã duyệt ✅"); }));
     ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1; }));
 
