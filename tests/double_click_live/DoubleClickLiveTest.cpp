@@ -1003,7 +1003,8 @@ const ClickCase kCases[] = {
          auto *screen = pushed(t, new bill_printer::BillDesignerV2);
          // As a person sees it: the designer shows its template, and "Lưu" is offered.
          if (!waitUntil([&] {
-                 return screen->blocksPanel() && screen->blocksPanel()->isVisible() && screen->saveButton()->isEnabled();
+                 return screen->blocksPanel() && screen->blocksPanel()->isVisible() &&
+                        screen->saveButton()->isEnabled();
              }))
              return Target{};
          t.settle();

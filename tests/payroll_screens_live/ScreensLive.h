@@ -51,8 +51,8 @@ protected:
             found = ready(all) ? all.value(index) : nullptr;
             return found != nullptr;
         });
-        ASSERT_TRUE(shown) << "no " << name.toStdString() << " to tap among "
-                           << allVisible<QWidget>(name).size() << " shown";
+        ASSERT_TRUE(shown) << "no " << name.toStdString() << " to tap among " << allVisible<QWidget>(name).size()
+                           << " shown";
         tap(found);
     }
     // The visible widget of that name, once there is one (nullptr, and a failure, when none comes).

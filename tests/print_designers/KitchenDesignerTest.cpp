@@ -142,7 +142,8 @@ TEST_F(KitchenDesignerTest, LuuWaitsForTheStoredTemplate) {
     ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
     EXPECT_EQ(cell("bepBar").state().headerText, "QUẦY");
     screen.click(QStringLiteral("designerSave"));
-    ASSERT_TRUE(waitUntil([&] { return screen.snack() == "✅ Đã lưu thiết kế phiếu bếp"; })) << screen.snack().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return screen.snack() == "✅ Đã lưu thiết kế phiếu bếp"; }))
+        << screen.snack().toStdString();
     EXPECT_TRUE(back.row(kKitchenStore, "vl_kitchen_ticket_template_bepBar").contains("QUẦY"));
 }
 

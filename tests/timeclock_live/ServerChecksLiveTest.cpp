@@ -121,8 +121,7 @@ TEST_F(TimeClockFixture, AShiftNeverEndsBeforeItStarts) {
     for (const auto &[who, account] : {std::pair{"member", lan}, std::pair{"manager", boss}}) {
         SCOPED_TRACE(who);
         client->setAccessToken(account.token);
-        const std::optional<QString> id =
-            runSync(app::StaffService::clockIn(account.id, storeId, {}, {}, {}, {}));
+        const std::optional<QString> id = runSync(app::StaffService::clockIn(account.id, storeId, {}, {}, {}, {}));
         ASSERT_TRUE(id);
         runSync(app::StaffService::clockOut(*id));
         const Json closed = row(*id);
@@ -137,9 +136,10 @@ TEST_F(TimeClockFixture, AShiftNeverEndsBeforeItStarts) {
     const QDateTime in = instant(row(managersShift)["clock_in"]);
     const auto iso = [](const QDateTime &t) { return t.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
     const auto shiftRows = [&] {
-        return be->query(QStringLiteral("SELECT id, user_id, clock_in, clock_out FROM public.staff_shifts"
-                                        " WHERE store_id = $1 ORDER BY id"),
-                         {storeId})
+        return be
+            ->query(QStringLiteral("SELECT id, user_id, clock_in, clock_out FROM public.staff_shifts"
+                                   " WHERE store_id = $1 ORDER BY id"),
+                    {storeId})
             .dump();
     };
     struct Refused {
