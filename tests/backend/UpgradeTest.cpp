@@ -392,7 +392,8 @@ TEST(Upgrade, RequestsInPiecesOrWithLargeHeaderBlocksReachTheirServer) {
          0,
          408,
          {}},
-        {"a client that sends nothing", {}, 1 << 20, 0, 408, {}},
+        // Closed without an answer: a client that opened it ahead would take a 408 for its next request's answer.
+        {"a client that sends nothing", {}, 1 << 20, 0, 0, {}},
     };
     // All at once: the slowest sets the time.
     std::vector<std::unique_ptr<RawClient>> clients;

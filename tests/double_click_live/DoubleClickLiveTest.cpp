@@ -1043,8 +1043,14 @@ const ClickCase kCases[] = {
      [](DoubleClickLive &t) {
          t.mark = writes(QStringLiteral("app_settings"), bill_printer::BillBlockTemplate::settingsKey());
          auto *screen = pushed(t, new bill_printer::BillDesignerV2);
-         return Target{t.find<QPushButton>(screen, [](QPushButton *b) { return b->text() == QStringLiteral("Lưu"); }),
-                       {}};
+         // As a person sees it: the designer shows its template, and "Lưu" is offered.
+         if (!waitUntil([&] {
+                 return screen->blocksPanel() && screen->blocksPanel()->isVisible() &&
+                        screen->saveButton()->isEnabled();
+             }))
+             return Target{};
+         t.settle();
+         return Target{screen->saveButton(), {}};
      },
      [](DoubleClickLive &t) {
          return writes(QStringLiteral("app_settings"), bill_printer::BillBlockTemplate::settingsKey()) > t.mark;
@@ -1063,8 +1069,10 @@ const ClickCase kCases[] = {
          t.mark = writes(QStringLiteral("app_settings"),
                          bill_printer::KitchenTicketTemplate::storageKey(QStringLiteral("bepNong")));
          auto *screen = pushed(t, new bill_printer::KitchenTicketDesigner(QStringLiteral("bepNong")));
-         return Target{t.find<QPushButton>(screen, [](QPushButton *b) { return b->text() == QStringLiteral("Lưu"); }),
-                       {}};
+         // The station's stored template read, "Lưu" offered.
+         if (!waitUntil([&] { return screen->saveButton()->isEnabled(); })) return Target{};
+         t.settle();
+         return Target{screen->saveButton(), {}};
      },
      [](DoubleClickLive &t) {
          return writes(QStringLiteral("app_settings"),

@@ -48,7 +48,7 @@ TEST_F(ScreensLive, PaymentsShowAtOnceHereAndReachAnOpenPeriodPageElsewhere) {
     auto *tab = show(new TinhLuongScreen);
     ASSERT_TRUE(waitUntil([&] { return allVisible<QWidget>(QStringLiteral("periodCard")).size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return tab->feedReady(); }));
-    tap(allVisible<QWidget>(QStringLiteral("periodCard")).value(0));
+    tapWhenShown(QStringLiteral("periodCard"), [](const QList<QWidget *> &cards) { return cards.size() == 1; });
     ASSERT_TRUE(await<PeriodDetailScreen>(QStringLiteral("periodDetailScreen")));
     ASSERT_TRUE(waitUntil([&] { return allVisible<QPushButton>(QStringLiteral("recordPay")).size() == 2; }));
     EXPECT_EQ(textOf(QStringLiteral("periodSummaryStatus")), "Đã duyệt");

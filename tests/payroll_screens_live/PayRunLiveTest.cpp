@@ -103,9 +103,11 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã gửi duyệt ✅"); }));
     ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1; }));
     page = openPeriodCard(QStringLiteral("Tháng 2/2028"));
-    ASSERT_TRUE(waitUntil([&] { return visible<QPushButton>(QStringLiteral("periodStep")) != nullptr; }));
-    EXPECT_EQ(visible<QPushButton>(QStringLiteral("periodStep"))->text(), "Duyệt");
-    tap(visible<QPushButton>(QStringLiteral("periodStep")));
+    // The card may still carry the period as listed before it was sent; the page reads where it is.
+    tapWhenShown(QStringLiteral("periodStep"), [](const QList<QWidget *> &step) {
+        auto *button = qobject_cast<QPushButton *>(step.value(0));
+        return button && button->text() == QStringLiteral("Duyệt") && button->isEnabled();
+    });
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Đã duyệt ✅"); }));
     ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == 1; }));
 
@@ -116,9 +118,13 @@ TEST_F(PayRunLive, FromANewPeriodToThePaidSalaries) {
     shots(QStringLiteral("payroll_period_approved"));
     const QStringList methods = {QStringLiteral("pay_cash"), QStringLiteral("pay_transfer"),
                                  QStringLiteral("pay_momo")};
+    const QString periodId = page->period().id;
     for (int i = 0; i < 3; ++i) {
-        QPushButton *pay = allVisible<QPushButton>(QStringLiteral("recordPay")).value(0);
-        tap(pay);
+        // The page as read again after the last payment: its records loaded, the unpaid ones offered.
+        tapWhenShown(QStringLiteral("recordPay"), [&](const QList<QWidget *> &offered) {
+            return env.loaded(payrollRecordsProvider(periodId)) && offered.size() == 3 - i &&
+                   std::all_of(offered.begin(), offered.end(), [](QWidget *w) { return w->isEnabled(); });
+        });
         ASSERT_TRUE(await<QWidget>(QStringLiteral("paySheet")));
         if (i == 0) shots(QStringLiteral("payroll_pay_sheet"));
         tap(visible<QPushButton>(methods[i]));
@@ -197,7 +203,7 @@ TEST_F(PayRunLive, StepsRefusedByTheServerShowItsMessage) {
     ASSERT_TRUE(waitUntil([&] { return env.loaded(payrollPeriodsProvider); }));
     db().exec(
         QStringLiteral("UPDATE public.payroll_periods SET status = 'pending_review' WHERE id = '%1'").arg(june.id));
-    tap(allVisible<QPushButton>(QStringLiteral("recordPay")).value(0));
+    tapWhenShown(QStringLiteral("recordPay"), [](const QList<QWidget *> &offered) { return offered.size() == 2; });
     ASSERT_TRUE(await<QWidget>(QStringLiteral("paySheet")));
     tap(visible<QPushButton>(QStringLiteral("pay_cash")));
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Lỗi: Chỉ trả lương khi kỳ lương đã được duyệt"); }));

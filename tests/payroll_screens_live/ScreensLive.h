@@ -41,6 +41,20 @@ protected:
         ASSERT_TRUE(w);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
+    // Taps the visible widget `name` at `index` once the shown ones satisfy `ready`, in the very turn that finds
+    // them: a screen that reads its data again (after a payment, or on a feed) puts its rows up anew, and a widget
+    // taken a turn earlier may be gone, or its successor not shown yet.
+    void tapWhenShown(const QString &name, const std::function<bool(const QList<QWidget *> &)> &ready, int index = 0) {
+        QWidget *found = nullptr;
+        const bool shown = waitUntil([&] {
+            const QList<QWidget *> all = allVisible<QWidget>(name);
+            found = ready(all) ? all.value(index) : nullptr;
+            return found != nullptr;
+        });
+        ASSERT_TRUE(shown) << "no " << name.toStdString() << " to tap among " << allVisible<QWidget>(name).size()
+                           << " shown";
+        tap(found);
+    }
     // The visible widget of that name, once there is one (nullptr, and a failure, when none comes).
     template <typename W>
     W *await(const QString &name, int timeoutMs = 30000) const {

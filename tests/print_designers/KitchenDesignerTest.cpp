@@ -17,6 +17,7 @@
 #include <velico/Json.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -115,6 +116,35 @@ TEST_F(KitchenDesignerTest, QuantityDiscsFollowTheSlider) {
     screen.click(QStringLiteral("kitchenPaper_58mm"));
     EXPECT_EQ(preview()->ticketWidth(), int(preview()->viewport()->width() * 0.70));
     EXPECT_TRUE(screen.find<QLabel>(QStringLiteral("kitchenPaperInfo"))->text().startsWith("58mm — "));
+}
+
+// Until the station's stored template is read, "Lưu" is not offered and a save stores nothing: the default shown
+// meanwhile never replaces the store's template.
+TEST_F(KitchenDesignerTest, LuuWaitsForTheStoredTemplate) {
+    back.rows.insert(kKitchenStore + "|vl_kitchen_ticket_template_bepBar",
+                     KitchenTicketTemplate{}.copyWith({.headerText = "QUẦY"}).toJsonText());
+    back.hold = true;
+    openDesigner("bepBar");
+    ASSERT_TRUE(waitUntil([&] { return !back.server.requests.isEmpty(); })); // the read is out, unanswered
+    auto *save = screen.find<QPushButton>(QStringLiteral("designerSave"));
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->toolTip(), "Đang tải mẫu…");
+    testsupport::saveScreenshot(screen.window.get(), QStringLiteral("designer_kitchen_loading"));
+    const SaveOutcome early = runSync(cell("bepBar").save());
+    EXPECT_FALSE(early.storeWritten);
+    EXPECT_EQ(early.reason, "Mẫu phiếu bếp chưa tải xong");
+    EXPECT_TRUE(back.writes().isEmpty());
+
+    back.hold = false;
+    back.server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
+    EXPECT_EQ(cell("bepBar").state().headerText, "QUẦY");
+    screen.click(QStringLiteral("designerSave"));
+    ASSERT_TRUE(waitUntil([&] { return screen.snack() == "✅ Đã lưu thiết kế phiếu bếp"; }))
+        << screen.snack().toStdString();
+    EXPECT_TRUE(back.row(kKitchenStore, "vl_kitchen_ticket_template_bepBar").contains("QUẦY"));
 }
 
 TEST_F(KitchenDesignerTest, SavingStoresTheStationAndSaysSo) {

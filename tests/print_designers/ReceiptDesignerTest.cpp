@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
 
@@ -266,6 +267,31 @@ TEST_F(ReceiptDesignerTest, SavingTwiceWithinTenSecondsStoresTwiceAndRecordsOnce
     EXPECT_EQ(rowWrites(), 2);
     EXPECT_TRUE(back.row(kReceiptStore, "vl_bill_template_cashier").contains(R"("paper":"58mm")"));
     EXPECT_EQ(runSync(BillTemplateHistoryService::load(kReceiptStore)).size(), 1);
+}
+
+// While the template is read the designer shows it loading and "Lưu" is not offered; a save then says why nothing
+// was stored.
+TEST_F(ReceiptDesignerTest, LuuWaitsForTheTemplate) {
+    back.hold = true;
+    designer = new BillDesignerV2;
+    screen.open(designer, {701, 900});
+    ASSERT_TRUE(waitUntil([&] { return !back.server.requests.isEmpty(); })); // the read is out, unanswered
+    auto *luu = screen.find<QPushButton>(QStringLiteral("designerSave"));
+    ASSERT_TRUE(luu);
+    EXPECT_TRUE(luu->isVisible());
+    EXPECT_FALSE(luu->isEnabled());
+    EXPECT_FALSE(screen.find(QStringLiteral("blockCard_0")));
+    const SaveOutcome early = runSync(bill().save());
+    EXPECT_FALSE(early.storeWritten);
+    EXPECT_EQ(early.reason, "Mẫu hoá đơn chưa tải xong");
+    EXPECT_TRUE(back.writes().isEmpty());
+
+    back.hold = false;
+    back.server.releaseHeld();
+    ASSERT_TRUE(screen.wait(QStringLiteral("blockCard_0")));
+    EXPECT_TRUE(luu->isEnabled());
+    save();
+    EXPECT_EQ(screen.snack(), "✅ Đã lưu thiết kế hoá đơn");
 }
 
 TEST_F(ReceiptDesignerTest, ASaveThatDidNotReachTheStoreSaysSo) {

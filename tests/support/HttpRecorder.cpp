@@ -51,7 +51,7 @@ bool HttpRecorder::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     const Reply reply = onRequest ? onRequest(r) : Reply{};
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     if (reply.hold) {
-        m_held.append(responder);
+        m_waiting.append({r, responder});
         return true;
     }
     if (reply.delayMs > 0) {
@@ -64,6 +64,18 @@ bool HttpRecorder::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     }
     responder->write(reply.body, reply.contentType, static_cast<QHttpServerResponder::StatusCode>(reply.status));
     return true;
+}
+
+void HttpRecorder::releaseHeld() {
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &[request, responder] : waiting) {
+        const Reply reply = onRequest ? onRequest(request) : Reply{};
+        if (reply.hold) {
+            m_waiting.append({request, responder});
+            continue;
+        }
+        responder->write(reply.body, reply.contentType, static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    }
 }
 
 void HttpRecorder::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {

@@ -44,6 +44,8 @@ public:
     QList<Recorded> requests;
     // The requests whose path ends with `pathEnd` (a table or "/rpc/<function>"), in the order they came.
     QList<Recorded> sentTo(const QString &pathEnd) const;
+    // Answers the requests held so far as `onRequest` answers them now (those it holds again stay held).
+    void releaseHeld();
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -51,6 +53,7 @@ protected:
 
 private:
     QList<std::shared_ptr<QHttpServerResponder>> m_held;
+    QList<QPair<Recorded, std::shared_ptr<QHttpServerResponder>>> m_waiting; // held, not answered yet
 };
 
 } // namespace testsupport

@@ -1,9 +1,12 @@
 // What the back end decides whatever a device sends: the server's clock-in time, the fence figures, the
-// write-once columns of a shift, the one closing, and who may set the store's attendance point.
+// write-once columns of a shift, the one closing, an end never before the start, and who may set the store's
+// attendance point.
 #include "TimeClockFixture.h"
 
 #include "core/repositories/AppSettingsRepository.h"
 #include "platform/facades/Location.h"
+
+#include <QScopeGuard>
 
 using namespace timeclocktest;
 
@@ -92,4 +95,99 @@ TEST_F(TimeClockFixture, OnlyTheOwnerAndManagersSetTheAttendancePoint) {
                                         "'attendance_radius'"),
                          {storeId}),
               QStringLiteral("150.0"));
+}
+
+// A shift never ends before it starts. A clock-out stamped by a device whose clock lags the server's closes the
+// shift at its start (a member's and a manager's alike); any other write that would end a shift before its start
+// is refused with the reason the person is shown, and nothing changes. Read back by REST.
+TEST_F(TimeClockFixture, AShiftNeverEndsBeforeItStarts) {
+    const livetest::Account boss = member(QStringLiteral("Quản Lý Hà"), QString::fromUtf8("quản lý"));
+    const auto restore = qScopeGuard([] { app::StaffService::setClockForTests(nullptr); });
+    const auto row = [&](const QString &id) {
+        return runSync(client->from(QStringLiteral("staff_shifts"))
+                           .select(QStringLiteral("clock_in, clock_out"))
+                           .eq(QStringLiteral("id"), id.toStdString())
+                           .single()
+                           .execute());
+    };
+    const auto instant = [](const Json &v) {
+        return v.is_string() ? QDateTime::fromString(QString::fromStdString(v.get<std::string>()), Qt::ISODateWithMs)
+                             : QDateTime();
+    };
+
+    // Devices ten minutes behind the server clock in and out.
+    app::StaffService::setClockForTests([] { return QDateTime::currentDateTime().addSecs(-600); });
+    QString managersShift;
+    for (const auto &[who, account] : {std::pair{"member", lan}, std::pair{"manager", boss}}) {
+        SCOPED_TRACE(who);
+        client->setAccessToken(account.token);
+        const std::optional<QString> id = runSync(app::StaffService::clockIn(account.id, storeId, {}, {}, {}, {}));
+        ASSERT_TRUE(id);
+        runSync(app::StaffService::clockOut(*id));
+        const Json closed = row(*id);
+        ASSERT_TRUE(instant(closed["clock_out"]).isValid()) << closed.dump();
+        EXPECT_EQ(instant(closed["clock_out"]), instant(closed["clock_in"])) << closed.dump();
+        managersShift = *id;
+    }
+    app::StaffService::setClockForTests(nullptr);
+
+    // The manager's corrections that would end a shift before its start.
+    client->setAccessToken(boss.token);
+    const QDateTime in = instant(row(managersShift)["clock_in"]);
+    const auto iso = [](const QDateTime &t) { return t.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
+    const auto shiftRows = [&] {
+        return be
+            ->query(QStringLiteral("SELECT id, user_id, clock_in, clock_out FROM public.staff_shifts"
+                                   " WHERE store_id = $1 ORDER BY id"),
+                    {storeId})
+            .dump();
+    };
+    struct Refused {
+        const char *what;
+        std::function<void()> write;
+    };
+    const std::vector<Refused> refused = {
+        {"a shift inserted with an end in the past",
+         [&] {
+             runSync(client->from(QStringLiteral("staff_shifts"))
+                         .insert(Json{{"user_id", lan.id.toStdString()},
+                                      {"store_id", storeId.toStdString()},
+                                      {"clock_out", iso(in.addSecs(-3600))}})
+                         .execute());
+         }},
+        {"a closed shift's end moved before its start",
+         [&] {
+             runSync(client->from(QStringLiteral("staff_shifts"))
+                         .update(Json{{"clock_out", iso(in.addSecs(-60))}})
+                         .eq(QStringLiteral("id"), managersShift.toStdString())
+                         .execute());
+         }},
+        {"a closed shift's start moved past its end",
+         [&] {
+             runSync(client->from(QStringLiteral("staff_shifts"))
+                         .update(Json{{"clock_in", iso(in.addSecs(60))}})
+                         .eq(QStringLiteral("id"), managersShift.toStdString())
+                         .execute());
+         }},
+    };
+    const std::string before = shiftRows();
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "stored";
+        } catch (const platform::backend::BackendError &e) {
+            EXPECT_EQ(e.status(), 400);
+            EXPECT_EQ(e.code(), QStringLiteral("23514"));
+            EXPECT_EQ(e.message(), QStringLiteral("Giờ ra ca không được trước giờ vào ca"));
+        }
+        EXPECT_EQ(shiftRows(), before);
+    }
+
+    // A correction that keeps the order stands.
+    runSync(client->from(QStringLiteral("staff_shifts"))
+                .update(Json{{"clock_out", iso(in.addSecs(5400))}})
+                .eq(QStringLiteral("id"), managersShift.toStdString())
+                .execute());
+    EXPECT_EQ(instant(row(managersShift)["clock_out"]), in.addSecs(5400));
 }

@@ -106,7 +106,10 @@ void ConnectionSorter::look(qintptr socket) {
     } else if (n == kPeekBytes) {
         to = &m_toMain;
     } else if (w.since.elapsed() >= kPatienceMs) {
-        answerTimeout(int(socket));
+        // A connection that sent nothing is closed without a word: a client may open one ahead and send its
+        // request just as the answer leaves, and would take a 408 for that request's answer. (It sees the close
+        // before any answer, and sends again on a new connection.)
+        if (!head.isEmpty()) answerTimeout(int(socket));
         drop(socket);
         return;
     } else {

@@ -3,7 +3,8 @@
 // turn — or to the main thread's own server when its first request asks for a websocket (the realtime
 // connections live on the main thread). It only peeks at that request: the bytes stay in the socket for the
 // thread that serves it. A GET waits for its whole header block (a block too long to peek at goes to the main
-// thread, whose server serves or refuses it); one that does not arrive in time is answered 408.
+// thread, whose server serves or refuses it); one that does not arrive in time is answered 408. A connection that
+// sends nothing in that time is closed without an answer.
 #include <QTcpServer>
 #include <functional>
 #include <map>

@@ -44,11 +44,14 @@ DesignerPage::DesignerPage(const QString &title, QRgb barColor, QWidget *parent)
     m_save->setObjectName(QStringLiteral("designerSave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; font-weight: bold;"
-                                         " border: none; min-height: 36px; padding: 0 10px; font-size: 16px; }"));
+                                         " border: none; min-height: 36px; padding: 0 10px; font-size: 16px; }"
+                                         " QPushButton:disabled { color: %1; }")
+                              .arg(css(AppColors::white, 0.5)));
     connect(m_save, &QPushButton::clicked, this, [this] {
-        if (!m_saving && onSave) onSave();
+        if (m_ready && !m_saving && onSave) onSave();
     });
     m_actions->addWidget(m_save);
+    renderSave();
 
     m_tabs = new QTabBar(m_bar);
     m_tabs->setObjectName(QStringLiteral("designerTabs"));
@@ -90,8 +93,19 @@ QPushButton *DesignerPage::addBarButton(const QString &name, const QString &icon
 
 void DesignerPage::setSaving(bool saving) {
     m_saving = saving;
-    m_save->setVisible(!saving);
-    m_spinner->setVisible(saving);
+    renderSave();
+}
+
+void DesignerPage::setReady(bool ready) {
+    m_ready = ready;
+    renderSave();
+}
+
+void DesignerPage::renderSave() {
+    m_save->setVisible(!m_saving);
+    m_save->setEnabled(m_ready);
+    m_save->setToolTip(m_ready ? QString() : QStringLiteral("Đang tải mẫu…"));
+    m_spinner->setVisible(m_saving);
 }
 
 void DesignerPage::setPanels(QWidget *config, QWidget *preview) {

@@ -1,7 +1,9 @@
 #pragma once
 // The frame of the two designers: a title bar in the designer's colour (back, title, extra buttons, then "Lưu",
 // a small white spinner while saving) and the content. Wider than 700 the settings panel (420 wide) stands
-// beside the preview; otherwise the bar carries the tabs "Cấu hình" and "Xem trước" over the two.
+// beside the preview; otherwise the bar carries the tabs "Cấu hình" and "Xem trước" over the two. "Lưu" is
+// offered once the designer holds its template (`setReady`): until then it stays in its place, dimmed and
+// disabled, its tip saying the template is loading.
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +29,10 @@ public:
     QPushButton *addBarButton(const QString &name, const QString &icon, const QString &tooltip);
     void setSaving(bool saving);
     bool isSaving() const { return m_saving; }
+    // Whether the template is read, so "Lưu" stores it (false at first).
+    void setReady(bool ready);
+    bool isReady() const { return m_ready; }
+    QPushButton *saveButton() const { return m_save; }
 
     // The settings panel and the preview (the page owns them from now on).
     void setPanels(QWidget *config, QWidget *preview);
@@ -47,7 +53,10 @@ private:
     void arrange();
     void drop(QPointer<QWidget> &widget);
 
+    void renderSave();
+
     bool m_saving = false;
+    bool m_ready = false;
     QFrame *m_bar;
     QHBoxLayout *m_actions;
     QPushButton *m_save;

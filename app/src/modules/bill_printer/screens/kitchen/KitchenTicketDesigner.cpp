@@ -38,6 +38,13 @@ KitchenTicketDesigner::KitchenTicketDesigner(const QString &station, QWidget *pa
         m_panel->setTemplate(t);
         m_preview->setTemplate(t);
     });
+    // "Lưu" once the station's stored template (or the user's own change) is in the cell, never its default
+    // shown meanwhile.
+    KitchenTicketTemplateNotifier &notifier = ProviderContainer::instance().notifier(cell);
+    setReady(notifier.isRead());
+    notifier.onReadChanged(this, [this] {
+        setReady(ProviderContainer::instance().notifier(kitchenTemplateProviderFor(m_station)).isRead());
+    });
 }
 
 QCoro::Task<> KitchenTicketDesigner::save(QPointer<KitchenTicketDesigner> self) {

@@ -1,7 +1,7 @@
 #pragma once
 // "Thiết Kế Phiếu Bếp Nóng" / "Thiết Kế Phiếu Bếp Bar": one station's kitchen ticket template ("bepBar" the
 // bar, any other word the hot kitchen) in its settings panel beside (or, 700 wide or narrower, in a tab with)
-// the sample ticket; "Lưu" stores the station's cell.
+// the sample ticket; "Lưu" stores the station's cell once it holds the stored template or the user's change.
 #include "modules/bill_printer/screens/common/DesignerPage.h"
 
 #include <QPointer>

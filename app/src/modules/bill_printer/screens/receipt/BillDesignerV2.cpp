@@ -32,6 +32,8 @@ BillDesignerV2::BillDesignerV2(QWidget *parent)
 
 void BillDesignerV2::render() {
     const auto value = ProviderContainer::instance().read(billTemplateProvider);
+    // "Lưu" stores the template shown, so it waits for one.
+    setReady(value.valueOrNull() != nullptr);
     if (const BillBlockTemplate *t = value.valueOrNull()) {
         if (m_state == 2 && m_blocks && m_preview) {
             m_blocks->setTemplate(*t);
