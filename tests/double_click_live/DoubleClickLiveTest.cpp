@@ -200,17 +200,8 @@ public:
         return shell->page(tab);
     }
 
-    template <typename T>
-    T *find(QWidget *root, const std::function<bool(T *)> &which) {
-        T *found = nullptr;
-        (void)waitUntil([&] {
-            settleLayouts();
-            for (T *w : root->findChildren<T *>())
-                if (w->isVisible() && !w->property("discarded").toBool() && which(w)) found = w;
-            return found != nullptr;
-        });
-        return found;
-    }
+    using PageFitLive::find; // for the cases' steps
+
     template <typename T = QWidget>
     T *named(QWidget *root, const QString &name) {
         return find<T>(root, [&](T *w) { return w->objectName() == name; });

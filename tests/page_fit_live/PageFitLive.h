@@ -178,6 +178,19 @@ protected:
         }
     }
 
+    // The last shown `T` under `root` that `which` picks and no redraw has discarded, once there is one (none: null).
+    template <typename T>
+    T *find(QWidget *root, const std::function<bool(T *)> &which) {
+        T *found = nullptr;
+        (void)waitUntil([&] {
+            settleLayouts();
+            for (T *w : root->findChildren<T *>())
+                if (w->isVisible() && !w->property("discarded").toBool() && which(w)) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+
     bool resizeTo(WindowSize size) {
         window->resize(size.width, size.height);
         settleLayouts();
