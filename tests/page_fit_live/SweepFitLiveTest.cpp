@@ -294,6 +294,8 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
         {QStringLiteral("Kho"), NavTabs::kInventory, {}, "app::StockCard", Room::Beside, {wide}},
         {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::Beside, {wide}},
         {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::OnePage, {narrow}},
+        {QStringLiteral("Kho CN"), NavTabs::kRecipes, QStringLiteral("Sản xuất"), "app::ProductionCard", Room::OnePage,
+         {narrow, wide}},
     };
     for (const auto &list : lists) {
         if (!chosen(list.name)) continue;
