@@ -291,10 +291,14 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
         Room room;
         QList<pagefit::WindowSize> sizes;
     } lists[] = {
-        {QStringLiteral("Kho"), NavTabs::kInventory, {}, "app::StockCard", Room::Beside, {wide}},
+        {QStringLiteral("Kho"), NavTabs::kInventory, {}, "app::StockCard", Room::Beside, {narrow, wide}},
         {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::Beside, {wide}},
         {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::OnePage, {narrow}},
-        {QStringLiteral("Kho CN"), NavTabs::kRecipes, QStringLiteral("Sản xuất"), "app::ProductionCard", Room::OnePage,
+        {QStringLiteral("Kho CN"),
+         NavTabs::kRecipes,
+         QStringLiteral("Sản xuất"),
+         "app::ProductionCard",
+         Room::OnePage,
          {narrow, wide}},
     };
     for (const auto &list : lists) {

@@ -15,4 +15,9 @@ int givenHeight(const QWidget *page) {
     return page->height();
 }
 
+int givenWidth(const QWidget *page) {
+    if (const QScrollArea *host = pageHostOf(page)) return host->maximumViewportSize().width();
+    return page->width();
+}
+
 } // namespace app

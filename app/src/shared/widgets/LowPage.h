@@ -19,4 +19,8 @@ QScrollArea *pageHostOf(const QWidget *page);
 // than that is made taller and scrolls), else its own height.
 int givenHeight(const QWidget *page);
 
+// The width the window gives `page`: its host's view without a scroll bar where a scroll area shows it (so a layout
+// chosen by it does not flip as the host's scroll bar comes and goes), else its own width.
+int givenWidth(const QWidget *page);
+
 } // namespace app
