@@ -270,8 +270,8 @@ enum class Room { Beside, OnePage };
 } // namespace
 
 // The lists that are a page's work keep room for two whole rows in the low windows, each at the sizes where its page
-// was short of room: the stock list and the cash book's records, the counter's cart with six lines beside the
-// products at 1024×540 and in its sheet at 800×540, and the table below.
+// was short of room: those of the table below, and the counter's cart with six lines beside the products at
+// 1024×540 and in its sheet at 800×540.
 TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
@@ -293,6 +293,12 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
     } lists[] = {
         {QStringLiteral("Kho"), NavTabs::kInventory, {}, "app::StockCard", Room::Beside, {narrow, wide}},
         {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::Beside, {wide}},
+        {QStringLiteral("Báo cáo"),
+         NavTabs::kReports,
+         QStringLiteral("Sản phẩm"),
+         nullptr,
+         Room::OnePage,
+         {narrow, wide}},
         {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::OnePage, {narrow}},
         {QStringLiteral("Kho CN"),
          NavTabs::kRecipes,
