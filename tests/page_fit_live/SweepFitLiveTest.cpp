@@ -212,8 +212,8 @@ struct WorkList {
     QList<QWidget *> rows;
 };
 
-// The rows of `area`: the widgets of class `rowClass` it scrolls, else its keyed items (the innermost ones: a card,
-// not the group holding it).
+// The rows of `area`: the widgets of class `rowClass` (or of the object name after a "#") it scrolls, else its keyed
+// items (the innermost ones: a card, not the group holding it).
 QList<QWidget *> rowsOf(QScrollArea *area, const char *rowClass) {
     QList<QWidget *> rows;
     QWidget *page = area->widget();
@@ -226,7 +226,8 @@ QList<QWidget *> rowsOf(QScrollArea *area, const char *rowClass) {
     for (QWidget *w : page->findChildren<QWidget *>()) {
         if (!w->isVisible() || scrolledBy(w) != area) continue;
         if (rowClass) {
-            if (w->inherits(rowClass)) rows << w;
+            const bool byName = rowClass[0] == '#';
+            if (byName ? w->objectName() == QLatin1String(rowClass + 1) : w->inherits(rowClass)) rows << w;
             continue;
         }
         if (!ScrollAnchor::isKeyed(w)) continue;
@@ -287,11 +288,17 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
         QString name;
         int tab;
         QString innerTab; // the page's tab that shows the list (none: as the page opens)
-        const char *rowClass; // none: the list's keyed items
+        const char *rowClass; // a class or "#" and an object name; none: the list's keyed items
         Room room;
         QList<pagefit::WindowSize> sizes;
     } lists[] = {
         {QStringLiteral("Kho"), NavTabs::kInventory, {}, "app::StockCard", Room::Beside, {narrow, wide}},
+        {QStringLiteral("Khách Hàng"),
+         NavTabs::kLoyalty,
+         QStringLiteral("Khuyến mãi / Voucher"),
+         "#couponCard",
+         Room::Beside,
+         {narrow}},
         {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::Beside, {wide}},
         {QStringLiteral("Báo cáo"),
          NavTabs::kReports,
