@@ -1,5 +1,6 @@
 // The cash book screen against a recording server: figures that fail keep the entry buttons, a save that failed
-// is retried with the same record id, and a long list builds its cards as it is scrolled.
+// is retried with the same record id, a long list builds its cards as it is scrolled, and loading, an error or an
+// empty list stands whole in the room the header leaves.
 #include "core/providers/SessionProvider.h"
 #include "modules/finance/screens/AddTransactionSheet.h"
 #include "modules/finance/providers/FinanceProviders.h"
@@ -196,6 +197,62 @@ TEST_F(OfflineScreen, TheFiguresInkStaysInTheirBoxesAtEveryScale) {
                 EXPECT_EQ(past, (QPair<int, int>(0, 0)))
                     << label->text().toStdString() << " at " << size.width() << "×" << size.height() << ", scale "
                     << dpr << ": " << past.first << " px cut above, " << past.second << " below";
+            }
+        }
+    }
+}
+
+// Loading, an error and an empty list stand whole in the middle of the room the header leaves the records, whether
+// the header stays above the list or, in a low window, scrolls above it.
+TEST_F(OfflineScreen, TheListsStatesStandWholeInTheRoomLeftThem) {
+    enum class State { Loading, Error, Empty };
+    State state = State::Loading;
+    server.onRequest = [&state](const Recorded &r) {
+        if (isFiguresRead(r))
+            return Reply::json(Json{{"income", 1234567890}, {"expense", 1247400000}, {"prev_income", 1000000},
+                                    {"record_count", 12}, {"by_category", Json::array()}});
+        if (r.path.endsWith(QStringLiteral("/finance_records"))) {
+            if (state == State::Loading) return Reply{.hold = true};
+            if (state == State::Error) return Reply::json(Json{{"message", "Máy chủ bận"}}, 503);
+        }
+        return Reply::json(Json::array());
+    };
+    const struct {
+        State state;
+        const char *name;
+    } states[] = {{State::Loading, "listLoading"}, {State::Error, "listError"}, {State::Empty, "listEmpty"}};
+    auto *area = window.findChild<QScrollArea *>(QStringLiteral("listScroll"));
+    for (const auto &s : states) {
+        state = s.state;
+        env.container().invalidate(financeRecordsProvider);
+        auto *shown = window.findChild<QWidget *>(QString::fromLatin1(s.name));
+        ASSERT_TRUE(waitUntil([&] { return shown->isVisible(); })) << s.name;
+        for (const QSize size : {QSize(800, 540), QSize(500, 600), QSize(1024, 540), QSize(1280, 800)}) {
+            window.resize(size);
+            ASSERT_TRUE(waitUntil([&] { return window.size() == size; }));
+            for (int i = 0; i < 4; ++i) { // the head moves once the layout pass is over
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            const std::string where = std::string(s.name) + " at " + std::to_string(size.width()) + "×" +
+                                      std::to_string(size.height());
+            QScrollBar *bar = area->verticalScrollBar();
+            bar->setValue(0);
+            QRect room = area->viewport()->rect();
+            if (screen->scrollsAsOnePage())
+                room.setTop(window.findChild<QWidget *>(QStringLiteral("financeHead"))->geometry().bottom() + 1);
+            const QRect at(shown->mapTo(area->viewport(), QPoint()), shown->size());
+            ASSERT_TRUE(shown->isVisible()) << where;
+            if (at.height() <= room.height()) {
+                EXPECT_TRUE(room.contains(at)) << where;
+                EXPECT_LE(std::abs((at.top() - room.top()) - (room.bottom() - at.bottom())), 1) << where << ": centred";
+            } else {
+                // Taller than the room: it starts below the head, and the page scrolls to the whole of it.
+                EXPECT_TRUE(screen->scrollsAsOnePage()) << where;
+                EXPECT_GE(at.top(), room.top()) << where;
+                bar->setValue(bar->maximum());
+                EXPECT_TRUE(area->viewport()->rect().contains(QRect(shown->mapTo(area->viewport(), QPoint()), shown->size())))
+                    << where << ": whole once scrolled";
             }
         }
     }

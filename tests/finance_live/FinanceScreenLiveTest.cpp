@@ -178,7 +178,14 @@ QCoro::Task<> addOn(platform::backend::BackendClient *device, Json row) {
 
 // Newest first: with the list at its top, a record another device adds shows first, under "Hôm nay"; with the list
 // scrolled into, the card in view keeps its place.
-TEST_F(FinanceShell, ARecordFromAnotherDeviceShowsAtTheTopAndAScrolledListKeepsItsPlace) {
+// In a tall window (the header above the list) and a low one (the header scrolling above the records).
+class FinanceShellSized : public FinanceShell, public ::testing::WithParamInterface<QSize> {};
+INSTANTIATE_TEST_SUITE_P(Windows, FinanceShellSized, ::testing::Values(QSize(420, 860), QSize(800, 540)),
+                         [](const auto &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+TEST_P(FinanceShellSized, ARecordFromAnotherDeviceShowsAtTheTopAndAScrolledListKeepsItsPlace) {
     be->exec(QStringLiteral("INSERT INTO public.store_roles (store_id, name, modules) VALUES ('%1', 'cashier',"
                             " '[\"pos\",\"finance\"]')")
                  .arg(store));
@@ -189,8 +196,10 @@ TEST_F(FinanceShell, ARecordFromAnotherDeviceShowsAtTheTopAndAScrolledListKeepsI
                      .at = now.addSecs(-30 * (i + 1)),
                      .fund = "cash",
                      .description = QStringLiteral("Chi %1").arg(i)});
-    openShell();
+    openShell(GetParam().width(), GetParam().height());
     ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 16; }));
+    const bool low = GetParam().height() < 600;
+    ASSERT_TRUE(waitUntil([&] { return screen->scrollsAsOnePage() == low; }));
     QScrollArea *area = ScrollAnchor::areaOf(screen->cards().first());
     ASSERT_TRUE(area);
     QScrollBar *bar = area->verticalScrollBar();

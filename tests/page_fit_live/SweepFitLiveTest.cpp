@@ -17,6 +17,7 @@
 #include "modules/pos/screens/CartPanel.h"
 #include "modules/pos/screens/PosScreen.h"
 #include "shared/widgets/LazyCardList.h"
+#include "shared/widgets/ScrollAnchor.h"
 
 #include "platform/ui/Snack.h"
 #include "support/Screenshot.h"
@@ -186,10 +187,10 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
 
 namespace {
 
-// How many of `rows` show whole in the view of `area` (at its top) and inside the window.
-int wholeRows(QAbstractScrollArea *area, const QList<QWidget *> &rows) {
+// How many of `rows` show whole in the view of `area` scrolled to `value`, and inside the window.
+int wholeRows(QAbstractScrollArea *area, const QList<QWidget *> &rows, int value = 0) {
     if (!area) return 0;
-    area->verticalScrollBar()->setValue(0);
+    area->verticalScrollBar()->setValue(value);
     QCoreApplication::processEvents();
     QWidget *window = area->window();
     const QRect view =
@@ -205,11 +206,73 @@ QList<QWidget *> widgets(const QList<T *> &list) {
     return QList<QWidget *>(list.begin(), list.end());
 }
 
+// A list that is a page's work: its scroll area and its rows, top to bottom.
+struct WorkList {
+    QScrollArea *area = nullptr;
+    QList<QWidget *> rows;
+};
+
+// The rows of `area`: the widgets of class `rowClass` (or of the object name after a "#") it scrolls, else its keyed
+// items (the innermost ones: a card, not the group holding it).
+QList<QWidget *> rowsOf(QScrollArea *area, const char *rowClass) {
+    QList<QWidget *> rows;
+    QWidget *page = area->widget();
+    if (!page) return rows;
+    const auto scrolledBy = [](QWidget *w) {
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *a = qobject_cast<QScrollArea *>(p)) return a;
+        return static_cast<QScrollArea *>(nullptr);
+    };
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible() || scrolledBy(w) != area) continue;
+        if (rowClass) {
+            const bool byName = rowClass[0] == '#';
+            if (byName ? w->objectName() == QLatin1String(rowClass + 1) : w->inherits(rowClass)) rows << w;
+            continue;
+        }
+        if (!ScrollAnchor::isKeyed(w)) continue;
+        const QList<QWidget *> inner = w->findChildren<QWidget *>();
+        if (std::none_of(inner.begin(), inner.end(),
+                         [](QWidget *c) { return c->isVisible() && ScrollAnchor::isKeyed(c); }))
+            rows << w;
+    }
+    std::sort(rows.begin(), rows.end(), [page](QWidget *a, QWidget *b) {
+        return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+    });
+    return rows;
+}
+
+// Of the lists `view` shows, the one with the most rows.
+WorkList workListIn(QWidget *view, const char *rowClass) {
+    WorkList best;
+    for (QScrollArea *area : view->findChildren<QScrollArea *>()) {
+        if (!area->isVisible() || area->objectName() == QStringLiteral("pageHost")) continue;
+        QList<QWidget *> rows = rowsOf(area, rowClass);
+        if (rows.size() > best.rows.size()) best = {area, rows};
+    }
+    return best;
+}
+
+// Shows the tab labelled `label` of the first tab bar in `view` that has one.
+bool chooseTab(QWidget *view, const QString &label) {
+    for (QTabBar *bar : view->findChildren<QTabBar *>())
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+            if (bar->tabText(i) == label) {
+                bar->setCurrentIndex(i);
+                return true;
+            }
+    return false;
+}
+
+// How a list keeps room for its rows: beside a head that stays (two whole rows in view at the list's top), or
+// as one page that scrolls, its head above the rows (two whole rows in view once the head has scrolled away).
+enum class Room { Beside, OnePage };
+
 } // namespace
 
-// The lists that are a page's work keep room for two whole rows in the low windows: the stock list and the cash
-// book's records at 1024×540, and the counter's cart with six lines beside the products at 1024×540 and in its sheet
-// at 800×540.
+// The lists that are a page's work keep room for two whole rows in the low windows, each at the sizes where its page
+// was short of room: those of the table below, and the counter's cart with six lines beside the products at
+// 1024×540 and in its sheet at 800×540.
 TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
     MainShell *shell = openShell();
     ASSERT_TRUE(shell);
@@ -220,29 +283,77 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
             << "tab " << tab;
         return shell->page(tab);
     };
-    ASSERT_TRUE(resizeTo({1024, 540}));
+    const pagefit::WindowSize narrow{800, 540}, wide{1024, 540};
+    const struct {
+        QString name;
+        int tab;
+        QString innerTab; // the page's tab that shows the list (none: as the page opens)
+        const char *rowClass; // a class or "#" and an object name; none: the list's keyed items
+        Room room;
+        QList<pagefit::WindowSize> sizes;
+    } lists[] = {
+        {QStringLiteral("Kho"), NavTabs::kInventory, {}, "app::StockCard", Room::Beside, {narrow, wide}},
+        {QStringLiteral("Khách Hàng"),
+         NavTabs::kLoyalty,
+         QStringLiteral("Khuyến mãi / Voucher"),
+         "#couponCard",
+         Room::Beside,
+         {narrow}},
+        {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::Beside, {wide}},
+        {QStringLiteral("Báo cáo"),
+         NavTabs::kReports,
+         QStringLiteral("Sản phẩm"),
+         nullptr,
+         Room::OnePage,
+         {narrow, wide}},
+        {QStringLiteral("Thu Chi"), NavTabs::kFinance, {}, nullptr, Room::OnePage, {narrow}},
+        {QStringLiteral("Kho CN"),
+         NavTabs::kRecipes,
+         QStringLiteral("Sản xuất"),
+         "app::ProductionCard",
+         Room::OnePage,
+         {narrow, wide}},
+    };
+    for (const auto &list : lists) {
+        if (!chosen(list.name)) continue;
+        for (const pagefit::WindowSize size : pagefit::chosenSizes(list.sizes)) {
+            const QString where = QStringLiteral("%1%2 at %3×%4")
+                                      .arg(list.name, list.innerTab.isEmpty() ? QString() : " › " + list.innerTab)
+                                      .arg(size.width)
+                                      .arg(size.height);
+            ASSERT_TRUE(resizeTo(size)) << where.toStdString();
+            QWidget *page = open(list.tab);
+            ASSERT_TRUE(page) << where.toStdString();
+            if (!list.innerTab.isEmpty()) {
+                ASSERT_TRUE(chooseTab(page, list.innerTab)) << where.toStdString();
+            }
+            WorkList found;
+            // The list once its rows are in and laid out (a view that lays itself out again when they come).
+            ASSERT_TRUE(waitUntil([&] {
+                settleLayouts();
+                found = loading(window) ? WorkList{} : workListIn(page, list.rowClass);
+                return found.rows.size() >= 2;
+            })) << where.toStdString() << ": fewer than two rows";
+            int value = 0;
+            if (list.room == Room::OnePage) {
+                // The head scrolls above the rows: the rows get the view from their first one down.
+                value = found.rows.first()->mapTo(found.area->widget(), QPoint()).y();
+                EXPECT_GT(value, 0) << where.toStdString() << ": nothing scrolls above the rows";
+            }
+            EXPECT_GE(wholeRows(found.area, found.rows, value), 2)
+                << where.toStdString() << (list.room == Room::OnePage ? " (scrolled to its rows)" : "") << ": "
+                << found.rows.size() << " rows of " << found.rows.first()->height() << " px in a view of "
+                << found.area->viewport()->height() << " px";
+            testsupport::saveScreenshot(window, QStringLiteral("two_rows_%1_%2x%3")
+                                                    .arg(pagefit::fileSafe(where.section(QStringLiteral(" at "), 0, 0)))
+                                                    .arg(size.width)
+                                                    .arg(size.height));
+            found.area->verticalScrollBar()->setValue(0);
+        }
+    }
 
-    auto *inventory = qobject_cast<InventoryScreen *>(open(NavTabs::kInventory));
-    ASSERT_TRUE(inventory);
-    StockList *stock = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        settleLayouts();
-        stock = qobject_cast<StockList *>(inventory->currentPage());
-        return stock && stock->builtCards().size() >= 2;
-    }));
-    EXPECT_GE(wholeRows(stock->list(), widgets(stock->builtCards())), 2) << "stock cards at 1024×540";
-    testsupport::saveScreenshot(window, QStringLiteral("two_rows_Kho_1024x540"));
-
-    auto *cashBook = qobject_cast<FinanceScreen *>(open(NavTabs::kFinance));
-    ASSERT_TRUE(cashBook);
-    ASSERT_TRUE(waitUntil([&] {
-        settleLayouts();
-        return cashBook->cards().size() >= 2;
-    }));
-    EXPECT_GE(wholeRows(cashBook->findChild<QScrollArea *>(QStringLiteral("listScroll")), widgets(cashBook->cards())), 2)
-        << "cash book records at 1024×540";
-    testsupport::saveScreenshot(window, QStringLiteral("two_rows_Thu_Chi_1024x540"));
-
+    if (!chosen(QStringLiteral("Bán hàng"))) return;
+    ASSERT_TRUE(resizeTo(wide));
     auto *counter = qobject_cast<pos::PosScreen *>(open(NavTabs::kPos));
     ASSERT_TRUE(counter);
     fillCart();
@@ -260,7 +371,7 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
     EXPECT_GE(cartRows(panel), 2) << "cart lines beside the products at 1024×540";
     testsupport::saveScreenshot(window, QStringLiteral("two_rows_cart_1024x540"));
 
-    ASSERT_TRUE(resizeTo({800, 540}));
+    ASSERT_TRUE(resizeTo(narrow));
     counter->openCartSheet();
     pos::CartPanel *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -41,11 +41,15 @@ using platform::ui::anim::Transition;
 namespace {
 
 
-QWidget *centred(QWidget *child, QWidget *parent) {
+// `child` in the middle of the box's height (and of its width unless it takes the whole).
+QWidget *centred(QWidget *child, QWidget *parent, bool wholeWidth = false) {
     auto *box = new QWidget(parent);
     auto *l = new QVBoxLayout(box);
     l->addStretch(1);
-    l->addWidget(child, 0, Qt::AlignCenter);
+    if (wholeWidth)
+        l->addWidget(child);
+    else
+        l->addWidget(child, 0, Qt::AlignCenter);
     l->addStretch(1);
     return box;
 }
@@ -60,13 +64,20 @@ FinanceScreen::FinanceScreen(QWidget *parent) : QWidget(parent) {
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     auto *main = new QWidget(this);
-    auto *col = new QVBoxLayout(main);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(buildHeader());
-    col->addWidget(buildFundTabs());
-    col->addWidget(buildFilterBar());
-    col->addWidget(buildList(), 1);
+    m_mainColumn = new QVBoxLayout(main);
+    m_mainColumn->setContentsMargins(0, 0, 0, 0);
+    m_mainColumn->setSpacing(0);
+    m_head = new QWidget(main);
+    m_head->setObjectName(QStringLiteral("financeHead"));
+    auto *head = new QVBoxLayout(m_head);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(0);
+    head->addWidget(buildHeader());
+    head->addWidget(buildFundTabs());
+    head->addWidget(buildFilterBar());
+    m_head->installEventFilter(this);
+    m_mainColumn->addWidget(m_head);
+    m_mainColumn->addWidget(buildList(), 1);
     m_root->addWidget(main, 1);
 
     auto &c = ProviderContainer::instance();
@@ -300,7 +311,20 @@ void FinanceScreen::renderFilter() {
 // ---------------------------------------------------------------------------------------------- the list
 
 QWidget *FinanceScreen::buildList() {
-    m_listStack = new QStackedWidget(this);
+    auto *scroll = m_listScroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("listScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->installEventFilter(this);
+    m_listPage = new QWidget(scroll);
+    m_listPage->setObjectName(QStringLiteral("listContent"));
+    m_pageColumn = new QVBoxLayout(m_listPage);
+    m_pageColumn->setContentsMargins(0, 0, 0, 0);
+    m_pageColumn->setSpacing(0);
+
+    // Loading, an error or nothing to show stand in the records' place, in the middle of the room they leave.
+    m_listStack = new QStackedWidget(m_listPage);
     m_listStack->setObjectName(QStringLiteral("financeList"));
     auto *loading = centred(new BusyRing(AppColors::color(AppColors::navy), 28), m_listStack);
     loading->setObjectName(QStringLiteral("listLoading"));
@@ -311,27 +335,20 @@ QWidget *FinanceScreen::buildList() {
     QWidget *empty = cashbook::emptyState(QStringLiteral("receipt"), QStringLiteral("Chưa có giao dịch nào"),
                                           QStringLiteral("Nhấn nút bên dưới để ghi thu/chi"), m_listStack);
     empty->setObjectName(QStringLiteral("listEmpty"));
-    // In a short window the empty page scrolls rather than push the page past it.
-    auto *emptyScroll = new QScrollArea(m_listStack);
-    emptyScroll->setObjectName(QStringLiteral("listEmptyScroll"));
-    emptyScroll->setWidgetResizable(true);
-    emptyScroll->setFrameShape(QFrame::NoFrame);
-    emptyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    emptyScroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    emptyScroll->setWidget(empty);
+    m_listStack->addWidget(loading);
+    m_listStack->addWidget(m_listError);
+    m_listStack->addWidget(centred(empty, m_listStack, true));
+    // A state asks for its own room, not for the largest one's.
+    sizeByCurrentPage(m_listStack);
+    m_pageColumn->addWidget(m_listStack);
 
-    auto *scroll = new QScrollArea(m_listStack);
-    m_listScroll = scroll;
-    scroll->setObjectName(QStringLiteral("listScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listPage = new QWidget(scroll);
-    m_listPage->setObjectName(QStringLiteral("listContent"));
-    m_items = new QVBoxLayout(m_listPage);
+    m_records = new QWidget(m_listPage);
+    m_records->setObjectName(QStringLiteral("listRecords"));
+    m_items = new QVBoxLayout(m_records);
     m_items->setContentsMargins(16, 0, 16, 0);
     m_items->setSpacing(0);
+    m_records->hide();
+    m_pageColumn->addWidget(m_records, 1);
     scroll->setWidget(m_listPage);
     // Near the end of what is built, build the next cards.
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -342,15 +359,7 @@ QWidget *FinanceScreen::buildList() {
         m_built += kBatch;
         renderList();
     });
-
-    m_listStack->addWidget(loading);
-    m_listStack->addWidget(m_listError);
-    m_listStack->addWidget(emptyScroll);
-    m_listStack->addWidget(scroll);
-    // The list takes the height the header and tabs leave it (a 600-px window leaves less than the empty page's):
-    // the stack asks for the room of the page it shows.
-    sizeByCurrentPage(m_listStack);
-    return m_listStack;
+    return scroll;
 }
 
 void FinanceScreen::renderList() {
@@ -361,8 +370,15 @@ void FinanceScreen::renderList() {
     const bool fresh = !m_listShown;
     m_listShown = page == 3;
     if (fresh) m_built = kBatch;
-    m_listStack->setCurrentIndex(page);
-    if (page != 3) return;
+    m_records->setVisible(page == 3);
+    m_listStack->setVisible(page != 3);
+    if (page != 3) {
+        m_listStack->setCurrentIndex(page);
+        fitStates();
+        placeHead();
+        return;
+    }
+    placeHead();
 
     // Cards are kept by record id; day headers are made anew; the record in view keeps its place.
     ScrollAnchor keep(m_listScroll);
@@ -383,9 +399,9 @@ void FinanceScreen::renderList() {
         const QDate day = record.recordedAt.toLocalTime().date();
         const bool animate = position < kAnimatedItems;
         if (position == 0 || day != lastDay) {
-            QWidget *header = new cashbook::DateHeader(record.recordedAt, now, m_listPage);
+            QWidget *header = new cashbook::DateHeader(record.recordedAt, now, m_records);
             if (fresh && animate) {
-                auto *box = new Transition(header, m_listPage);
+                auto *box = new Transition(header, m_records);
                 box->fadeSlideIn({0, 0.04}, 200, QEasingCurve::OutCubic, 25 * position);
                 header = box;
             }
@@ -409,7 +425,7 @@ void FinanceScreen::renderList() {
                 };
             }
             card = new TransactionCard(record, onDelete);
-            box = new Transition(card, m_listPage);
+            box = new Transition(card, m_records);
             ScrollAnchor::setKey(box, record.id);
             if (animate) box->fadeSlideIn({0, 0.04}, 200, QEasingCurve::OutCubic, 25 * position);
         }
@@ -448,7 +464,8 @@ void FinanceScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void FinanceScreen::updateLayout() {
-    setCompact(isLowPage(height()));
+    setCompact(isLowPage(givenHeight(this)));
+    placeHead();
     const bool wide = width() > kWideAbove;
     if (wide == isWide()) return;
     if (wide) {
@@ -462,8 +479,75 @@ void FinanceScreen::updateLayout() {
 }
 
 bool FinanceScreen::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_figures && event->type() == QEvent::Resize) arrangeFigures();
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_figures) arrangeFigures();
+        if (watched == m_head || (m_host && watched == m_host->viewport())) placeHead();
+        if (watched == m_head || watched == m_listScroll->viewport()) fitStates();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// The height of a day's header and two cards (an automatic record's, the taller), worked out once.
+int FinanceScreen::twoRowsHeight() {
+    if (m_twoRows > 0) return m_twoRows;
+    const QDateTime now = financeNow();
+    FinanceRecordModel record;
+    record.isAuto = true;
+    record.recordedAt = now;
+    const cashbook::DateHeader header(now, now);
+    const TransactionCard card(record, {});
+    m_twoRows = header.sizeHint().height() + 2 * card.sizeHint().height();
+    return m_twoRows;
+}
+
+// The head stands above the records while it leaves them room for two whole rows (and a state shown in their place
+// room for the whole of it) in the height the window gives; else it scrolls above them. The head's height as laid
+// out decides, so a head made taller by the list's scroll bar keeps scrolling (no back and forth); the page asks for
+// no more height than the window gives either way, so the shell shows no scroll bar that would move its width across
+// the side panel's edge.
+bool FinanceScreen::headScrolls() {
+    int need = twoRowsHeight();
+    if (m_listStack && !m_listStack->isHidden() && m_listStack->currentWidget())
+        need = std::max(need, m_listStack->currentWidget()->sizeHint().height());
+    return givenHeight(this) - m_head->height() < need;
+}
+
+void FinanceScreen::placeHead() {
+    if (!m_head || !m_pageColumn) return;
+    // The host's view changes without this page's size where the page asks for more height than it gives.
+    if (QScrollArea *host = pageHostOf(this); host && host != m_host) {
+        m_host = host;
+        host->viewport()->installEventFilter(this);
+    }
+    if (headScrolls() == m_asOne || m_placeQueued) return;
+    // Moved once the layout pass that resized it is over (a layout's items do not change while it lays them out).
+    m_placeQueued = true;
+    QMetaObject::invokeMethod(this, [this] { moveHead(); }, Qt::QueuedConnection);
+}
+
+void FinanceScreen::moveHead() {
+    m_placeQueued = false;
+    const bool asOne = headScrolls();
+    if (asOne == m_asOne) return;
+    m_asOne = asOne;
+    if (asOne) {
+        m_mainColumn->removeWidget(m_head);
+        m_pageColumn->insertWidget(0, m_head);
+    } else {
+        m_pageColumn->removeWidget(m_head);
+        m_mainColumn->insertWidget(0, m_head);
+    }
+    m_head->show();
+    fitStates();
+}
+
+// A state fills the room the head leaves in the list's view, so it stands in the middle of it.
+void FinanceScreen::fitStates() {
+    if (!m_listStack) return;
+    int room = 0;
+    if (m_listStack->isVisibleTo(m_listPage))
+        room = std::max(0, m_listScroll->viewport()->height() - (m_asOne ? m_head->height() : 0));
+    if (m_listStack->minimumHeight() != room) m_listStack->setMinimumHeight(room);
 }
 
 void FinanceScreen::setCompact(bool compact) {

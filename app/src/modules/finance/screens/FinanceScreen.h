@@ -3,7 +3,8 @@
 // buttons and the two entry buttons, the fund tabs, the type chips with the export button, and the records
 // grouped by local day. Wider than 700 logical pixels it adds the side panel (today's figures and recent records).
 // In a low window the header takes less height (the two totals beside the profit where the header is wide enough),
-// so the records keep room for theirs.
+// so the records keep room for theirs. Where the header, the fund tabs and the filters would still leave the records
+// less than two whole rows, they scroll away above the records as one page, so the rows get the page's height.
 //
 // Manual records delete after a confirmation (swipe or long press on their card); a delete that fails or removes
 // nothing shows "Lỗi: …" in red and changes nothing. Figures that fail to load show "Lỗi: …" and keep the entry
@@ -55,6 +56,8 @@ public:
     QList<cashbook::TransactionCard *> cards() const;
     // The day headers' texts, in their order.
     QStringList dayHeaders() const;
+    // Whether the header, the fund tabs and the filters scroll above the records as one page.
+    bool scrollsAsOnePage() const { return m_asOne; }
 
     // The screen's actions.
     void openAddSheet(const QString &type);
@@ -76,6 +79,11 @@ private:
     void renderFilter();
     void renderList();
     void updateLayout();
+    bool headScrolls();
+    void placeHead();
+    void moveHead();
+    void fitStates();
+    int twoRowsHeight();
     void setCompact(bool compact);
     void arrangeFigures();
     void setExporting(bool exporting);
@@ -86,6 +94,12 @@ private:
 
     bool m_exporting = false;
     QHBoxLayout *m_root = nullptr;
+    QVBoxLayout *m_mainColumn = nullptr;
+    QWidget *m_head = nullptr; // the header, the fund tabs and the filters
+    bool m_asOne = false;      // the head scrolls above the records
+    bool m_placeQueued = false;
+    QPointer<QScrollArea> m_host; // the shell's page host
+    int m_twoRows = 0;
     QPointer<cashbook::FinanceRightPanel> m_panel;
 
     QList<cashbook::ChoicePill *> m_periodButtons;
@@ -111,10 +125,12 @@ private:
     QToolButton *m_exportButton = nullptr;
     QWidget *m_exportSpinner = nullptr;
 
-    QStackedWidget *m_listStack = nullptr;
-    QLabel *m_listError = nullptr;
-    QWidget *m_listPage = nullptr;
     QScrollArea *m_listScroll = nullptr;
+    QWidget *m_listPage = nullptr;
+    QVBoxLayout *m_pageColumn = nullptr;     // the head when it scrolls, the states, the records
+    QStackedWidget *m_listStack = nullptr; // loading, error, empty: in the records' place
+    QLabel *m_listError = nullptr;
+    QWidget *m_records = nullptr;
     QVBoxLayout *m_items = nullptr;
     QHash<QString, platform::ui::anim::Transition *> m_cards; // by record id
     bool m_listShown = false;

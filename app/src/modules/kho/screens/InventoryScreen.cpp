@@ -207,8 +207,10 @@ QWidget *InventoryScreen::buildHeader() {
 void InventoryScreen::renderStats() {
     const AsyncValue<KhoStats> stats = ProviderContainer::instance().read(khoStatsProvider);
     const KhoStats *s = stats.isLoading() ? nullptr : stats.valueOrNull();
-    m_figuresLoading->setVisible(stats.isLoading() && !stats.hasValue());
-    m_figures->setVisible(s != nullptr);
+    // A low page beside the side panel leaves the figures to the panel, so the list keeps room for its cards.
+    const bool inPanel = m_compact && m_panel;
+    m_figuresLoading->setVisible(!inPanel && stats.isLoading() && !stats.hasValue());
+    m_figures->setVisible(!inPanel && s != nullptr);
     if (const KhoStats *current = stats.valueOrNull()) {
         m_panelStats = *current;
         if (m_panel) m_panel->setStats(m_panelStats);
@@ -452,7 +454,7 @@ void InventoryScreen::resizeEvent(QResizeEvent *event) {
 
 void InventoryScreen::updateLayout() {
     setCompact(isLowPage(height()));
-    const bool wide = width() > kWideAbove;
+    const bool wide = givenWidth(this) > kWideAbove;
     if (wide == isWide()) return;
     // Narrow, the page scrolls in its host rather than leave a tab's list too low for a card above the floating
     // button; wide, it takes the height it is given.
@@ -466,6 +468,7 @@ void InventoryScreen::updateLayout() {
         m_panel->deleteLater();
         m_panel = nullptr;
     }
+    renderStats();
 }
 
 void InventoryScreen::setCompact(bool compact) {
@@ -477,6 +480,7 @@ void InventoryScreen::setCompact(bool compact) {
     m_figuresLoading->setFixedHeight(compact ? kCompactFiguresHeight : kFiguresHeight);
     m_tabBar->setStyleSheet(tabStyle(compact));
     m_searchArea->layout()->setContentsMargins(16, compact ? 6 : 10, 16, compact ? 2 : 6);
+    renderStats();
 }
 
 void InventoryScreen::placeRecent() {

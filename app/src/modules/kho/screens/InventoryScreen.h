@@ -2,7 +2,8 @@
 // Page 2 of the main shell ("Kho hàng"): a navy header with the stock figures and the add button, the tabs (two,
 // or five with the device's goods-received switch "phieu_nhap_enabled"), one search field for every list, the
 // round button of the recent movements and, wider than 700 logical pixels, the side panel "Tổng quan kho". In a low
-// window the header, the tabs and the search take less height, so the list keeps room for two cards.
+// window the header, the tabs and the search take less height, and beside the side panel the header leaves the
+// figures to the panel, so the list keeps room for two cards.
 // Every product and stock action starts here: the editor (add, edit, hide), toppings, options, adjustment,
 // history, quick receiving and the goods-received pages (labelled stand-ins until they exist).
 #include "modules/kho/models/StockItem.h"

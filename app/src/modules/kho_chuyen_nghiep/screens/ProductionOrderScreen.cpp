@@ -17,6 +17,7 @@
 #include "platform/ui/Snack.h"
 #include "platform/ui/WrittenText.h"
 #include "shared/widgets/ClockTicker.h"
+#include "shared/widgets/CurrentPageSize.h"
 #include "shared/widgets/FloatingActionDock.h"
 #include "shared/widgets/LazyCardList.h"
 
@@ -60,7 +61,7 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent) : KhoProTabPage(pa
 
     auto *head = new QWidget(this);
     auto *hc = new QVBoxLayout(head);
-    hc->setContentsMargins(16, 12, 16, 4);
+    hc->setContentsMargins(0, 0, 0, 0);
     hc->setSpacing(10);
     auto *dayRow = new QHBoxLayout;
     dayRow->setSpacing(8);
@@ -91,10 +92,15 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent) : KhoProTabPage(pa
     }
     chipRow->addStretch(1);
     hc->addWidget(chipScroller(chips, head));
-    root->addWidget(head);
 
+    // The day, the chips and what stands in the cards' place (loading, an error, nothing) scroll above the cards,
+    // so a low window leaves the cards the tab's height.
     m_list = new LazyCardList({.stepMs = 50, .durationMs = 250, .from = {0, 0.04}});
-    m_list->setMargins(16, 8, 16, 16, 12);
+    m_list->setMargins(16, 12, 16, 16, 12);
+    auto *top = new QWidget;
+    auto *tc = new QVBoxLayout(top);
+    tc->setContentsMargins(0, 0, 0, 0);
+    tc->setSpacing(0);
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("productionEmpty"));
     auto *ec = new QVBoxLayout(m_empty);
@@ -109,9 +115,12 @@ ProductionOrderScreen::ProductionOrderScreen(QWidget *parent) : KhoProTabPage(pa
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     ec->addWidget(m_emptyText);
-    m_list->setHeader(m_empty);
-    m_stack = new LoadStack(m_list, QStringLiteral("productionError"), this);
-    root->addWidget(m_stack, 1);
+    m_stack = new LoadStack(m_empty, QStringLiteral("productionError"), top);
+    sizeByCurrentPage(m_stack);
+    tc->addWidget(head);
+    tc->addWidget(m_stack);
+    m_list->setHeader(top);
+    root->addWidget(m_list, 1);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &KhoProTabPage::scrolled);
 
     m_fab = new QPushButton(AppIcons::icon(QStringLiteral("add"), AppColors::color(AppColors::white)),
@@ -163,12 +172,17 @@ void ProductionOrderScreen::render() {
     const AsyncValue<QList<ProductionOrderModel>> value =
         ProviderContainer::instance().read(productionOrdersByDateProvider);
     const QList<ProductionOrderModel> *orders = m_stack->take(value);
-    if (!orders) return;
+    if (!orders) {
+        m_shown.clear();
+        m_stack->show();
+        m_list->setItems({}, [](int) { return new QWidget; });
+        return;
+    }
     m_shown.clear();
     for (const ProductionOrderModel &o : *orders)
         if (!m_filter || o.status == *m_filter) m_shown << o;
     m_emptyText->setText(emptyOrdersText(m_filter, m_day.date()));
-    m_empty->setVisible(m_shown.isEmpty());
+    m_stack->setVisible(m_shown.isEmpty());
     const bool recipesLoaded = ProviderContainer::instance().read(recipesProvider).hasValue();
     QPointer<ProductionOrderScreen> self(this);
     QStringList ids;
@@ -203,7 +217,9 @@ void ProductionOrderScreen::render() {
 
 QString ProductionOrderScreen::state() const { return m_stack->state(); }
 QString ProductionOrderScreen::errorText() const { return m_stack->errorText(); }
-QString ProductionOrderScreen::emptyText() const { return m_empty->isHidden() ? QString() : m_emptyText->text(); }
+QString ProductionOrderScreen::emptyText() const {
+    return m_stack->isHidden() || m_stack->state() != QStringLiteral("list") ? QString() : m_emptyText->text();
+}
 
 void ProductionOrderScreen::setBusy(const QString &orderId, bool busy) {
     if (busy)

@@ -2,7 +2,8 @@
 // The hub's "Sản xuất" tab (the overview pushes it under a bar with a back arrow): the production orders
 // of one day (productionOrdersByDateProvider; the day set into productionSelectedDateProvider when the view is
 // made and at each pick), five status chips, the cards with their actions and the "Tạo lệnh SX" button. Left open
-// past midnight, the day's header stops saying "Hôm nay" (the day stays).
+// past midnight, the day's header stops saying "Hôm nay" (the day stays). The day, the chips and what stands in the
+// cards' place (loading, an error, no order) scroll above the cards, so a low window leaves the cards its height.
 //
 // A card's actions are disabled while one of them runs. "Hoàn thành" on an order with its recipe loaded checks
 // stock, asks about shortages and completes it on the back end (claimed once); without a recipe the order is

@@ -19,6 +19,7 @@
 #include "modules/loyalty/widgets/LoyaltyWidgets.h"
 #include "platform/ui/Motion.h"
 #include "shared/widgets/FloatingActionDock.h"
+#include "shared/widgets/LowPage.h"
 #include "shared/widgets/BusyRing.h"
 #include "shared/widgets/PlaceholderScreen.h"
 #include "shared/widgets/SearchField.h"
@@ -188,8 +189,10 @@ void LoyaltyScreen::renderStats() {
     const AsyncValue<LoyaltyStats> stats = ProviderContainer::instance().read(_loyaltyStatsProvider);
     const bool loading = stats.isLoading();
     const LoyaltyStats *s = loading ? nullptr : stats.valueOrNull();
-    m_figuresLoading->setVisible(loading);
-    m_figures->setVisible(s != nullptr);
+    // A low page beside the side panel leaves the figures to the panel, so a tab's list keeps room for its cards.
+    const bool inPanel = m_low && m_panel;
+    m_figuresLoading->setVisible(!inPanel && loading);
+    m_figures->setVisible(!inPanel && s != nullptr);
     if (!s) return;
     m_pills[0]->setValue(QString::number(s->customerCount));
     m_pills[1]->setValue(QString::number(s->customersWithPoints));
@@ -286,8 +289,15 @@ void LoyaltyScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void LoyaltyScreen::updateLayout() {
-    const bool wide = width() > kWideAbove;
-    if (wide == isWide()) return;
+    const bool low = isLowPage(givenHeight(this));
+    const bool wide = givenWidth(this) > kWideAbove;
+    if (low == m_low && wide == isWide()) return;
+    m_low = low;
+    if (wide != isWide()) placePanel(wide);
+    renderStats();
+}
+
+void LoyaltyScreen::placePanel(bool wide) {
     if (wide) {
         m_panel = new LoyaltyRightPanel(this);
         m_panel->setStats(m_panelStats);

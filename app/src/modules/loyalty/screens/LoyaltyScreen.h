@@ -3,6 +3,8 @@
 // (a new reward), five tabs — "Khách", "Ví", "Thưởng", "Gói nạp" and "Khuyến mãi / Voucher" (the counter module's
 // voucher screen, route "/discount_management") —, the customer search (tab 0 only; its text is kept across tabs), the
 // floating button ("Thêm gói" on tab 3, "Thêm khách" elsewhere) and, wider than 700 logical pixels, the side panel.
+// In a low window beside the side panel, the header leaves the figures to the panel, so a tab's list keeps room for
+// two cards.
 //
 // At start, and whenever the current store changes, it gives a store without any top-up package the five
 // defaults and then reads the packages again; a failed seeding is only printed.
@@ -69,6 +71,7 @@ private:
     void renderFab(bool animate);
     void placeFab();
     void updateLayout();
+    void placePanel(bool wide);
     void animateSearch(bool shown);
     void onStore(const std::optional<QString> &store);
     static QCoro::Task<> seedPackages(QPointer<LoyaltyScreen> self);
@@ -76,6 +79,7 @@ private:
     int m_tab = 0;
     std::optional<QString> m_store;
     bool m_storeSeen = false;
+    bool m_low = false; // a low page: beside the side panel, the header leaves the figures to it
     // The side panel's figures: the last computed for the current store.
     LoyaltyStats m_panelStats;
 

@@ -58,6 +58,7 @@ ReportHeader::ReportHeader(QWidget *parent) : QWidget(parent) {
     heroes->setSpacing(10);
     m_todayCard = new reports::HeroCard(QStringLiteral("Hôm nay"), AppColors::warmOrange, this);
     m_monthCard = new reports::HeroCard(QString(), colors::green, this);
+    m_figures << m_todayCard << m_monthCard;
     heroes->addWidget(m_todayCard, 1);
     heroes->addWidget(m_monthCard, 1);
     col->addLayout(heroes);
@@ -74,9 +75,11 @@ ReportHeader::ReportHeader(QWidget *parent) : QWidget(parent) {
             rule->setFixedSize(1, 28);
             rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::white, 0.2)));
             smalls->addWidget(rule, 0, Qt::AlignVCenter);
+            m_figures << rule;
         }
         auto *s = new reports::SmallStat(QString::fromUtf8(stats[i].label), stats[i].color, this);
         m_small << s;
+        m_figures << s;
         smalls->addWidget(s, 1);
     }
     col->addLayout(smalls);
@@ -109,6 +112,12 @@ void ReportHeader::show(const ReportFigures &f) {
     m_small[1]->setValue(_fmt(f.finance.profit));
     m_small[2]->setValue(_fmt(f.today.avgPerOrder));
 }
+
+void ReportHeader::setFiguresShown(bool shown) {
+    for (QWidget *w : std::as_const(m_figures)) w->setVisible(shown);
+}
+
+bool ReportHeader::figuresShown() const { return !m_todayCard->isHidden(); }
 
 QString ReportHeader::smallStatText(int index) const { return m_small.value(index) ? m_small[index]->value() : QString(); }
 

@@ -43,6 +43,9 @@ public:
     reports::HeroCard *todayCard() const { return m_todayCard; }
     reports::HeroCard *monthCard() const { return m_monthCard; }
     QString smallStatText(int index) const; // 0 "Chi phí", 1 "Lợi nhuận", 2 "TB/đơn"
+    // The hero cards and the small figures (the side panel shows them too): hidden, the header is the title and tabs.
+    void setFiguresShown(bool shown);
+    bool figuresShown() const;
 
 signals:
     void refreshRequested();
@@ -53,6 +56,7 @@ private:
     reports::HeroCard *m_todayCard = nullptr;
     reports::HeroCard *m_monthCard = nullptr;
     QList<reports::SmallStat *> m_small;
+    QList<QWidget *> m_figures; // the hero cards, the small figures and their rules
     QTabBar *m_tabs = nullptr;
 };
 

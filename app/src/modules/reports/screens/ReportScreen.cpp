@@ -13,6 +13,7 @@
 #include "modules/reports/voids/VoidAuditTab.h"
 #include "modules/reports/vouchers/VoucherTab.h"
 #include "modules/reports/screens/ReportRightPanel.h"
+#include "shared/widgets/LowPage.h"
 #include "modules/reports/tabs/ProductsTab.h"
 #include "modules/reports/tabs/ReportTab.h"
 #include "modules/reports/tabs/RevenueTab.h"
@@ -88,7 +89,7 @@ ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent) {
         if (std::exchange(*first, false) || !isVisible()) return;
         reloadShown();
     });
-    m_panel->setVisible(width() > kWideAbove);
+    updateLayout();
 
     auto &c = ProviderContainer::instance();
     c.watch(this, todayStatsProvider, [this](const AsyncValue<DashboardStats> &) { renderFigures(); });
@@ -174,7 +175,15 @@ void ReportScreen::showEvent(QShowEvent *event) {
 
 void ReportScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    m_panel->setVisible(width() > kWideAbove);
+    updateLayout();
+}
+
+// Wide, the side panel shows the figures; in a low window beside it the header leaves them to the panel, so a tab's
+// table keeps room for its rows.
+void ReportScreen::updateLayout() {
+    const bool wide = givenWidth(this) > kWideAbove;
+    m_panel->setVisible(wide);
+    m_header->setFiguresShown(!(wide && isLowPage(givenHeight(this))));
 }
 
 } // namespace app

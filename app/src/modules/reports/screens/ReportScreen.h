@@ -1,6 +1,7 @@
 #pragma once
 // Page 5 of the main shell ("Báo cáo"): a navy header with today's and the month's figures, seven report tabs
-// below it, and above 700 px a 280-px right panel. A tab's page is made when it is shown (with its initial
+// below it, and above 700 px a 280-px right panel (in a low window the header then leaves its figures to the
+// panel). A tab's page is made when it is shown (with its initial
 // selection) and dropped when another tab is chosen; the shown tab reads whenever the screen is shown, with the
 // header's refresh and after a store switch (a hidden screen reads when it is shown), and reads again in place when
 // the store's sales change on any device. The header's and the panel's figures read again when the screen is
@@ -46,6 +47,7 @@ protected:
 private:
     void readFiguresAgain();
     void showTab(int index);
+    void updateLayout();
     void reloadShown();
     void renderFigures();
 
