@@ -28,6 +28,7 @@
 #include "shared/widgets/CentredStates.h"
 #include "shared/widgets/ClearLayout.h"
 #include "shared/widgets/KeyedRows.h"
+#include "shared/widgets/LowPage.h"
 #include "shared/widgets/ReflowBox.h"
 #include "shared/widgets/ScrollAnchor.h"
 
@@ -256,30 +257,44 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
     auto *area = new QVBoxLayout(m_gridArea);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
-    m_tabs = new ZoneTabBar(m_gridArea);
-    m_tabs->onSelect = [this](int index) { selectZone(index); };
-    m_tabs->onEdit = [this](const BanZoneModel &zone) { editZone(zone); };
-    m_tabs->onAdd = [this] { addZone(); };
-    area->addWidget(m_tabs);
-    area->addWidget(buildFilterRow());
-    auto *rule = new QFrame(m_gridArea);
-    AppTheme::setRole(rule, AppTheme::Role::Divider);
-    area->addWidget(rule);
     m_scroll = new QScrollArea(m_gridArea);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // One page for every redraw, between the room it lends above and below its sections (the table in view keeps
-    // its place when the sections above it shrink by more than the page is scrolled, or the page is at its end).
+    // One page for every redraw: the zone chips and the filters scroll above the sections, so a low window leaves
+    // the cards the page's height once scrolled to them. Between the room it lends above and below them, the
+    // sections (the table in view keeps its place when the sections above it shrink by more than the page is
+    // scrolled, or the page is at its end).
     m_gridHost = new QWidget;
     m_gridHost->setObjectName(QStringLiteral("floorGrid"));
-    m_gridColumn = new QVBoxLayout(m_gridHost);
+    auto *page = new QVBoxLayout(m_gridHost);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto *head = new QWidget(m_gridHost);
+    head->setObjectName(QStringLiteral("floorHead"));
+    auto *headColumn = new QVBoxLayout(head);
+    headColumn->setContentsMargins(0, 0, 0, 0);
+    headColumn->setSpacing(0);
+    m_tabs = new ZoneTabBar(head);
+    m_tabs->onSelect = [this](int index) { selectZone(index); };
+    m_tabs->onEdit = [this](const BanZoneModel &zone) { editZone(zone); };
+    m_tabs->onAdd = [this] { addZone(); };
+    headColumn->addWidget(m_tabs);
+    headColumn->addWidget(buildFilterRow(head));
+    auto *rule = new QFrame(head);
+    AppTheme::setRole(rule, AppTheme::Role::Divider);
+    headColumn->addWidget(rule);
+    page->addWidget(head);
+    auto *sections = new QWidget(m_gridHost);
+    sections->setObjectName(QStringLiteral("floorSections"));
+    m_gridColumn = new QVBoxLayout(sections);
     m_gridColumn->setContentsMargins(12, 12, 12, 12);
     m_gridColumn->setSpacing(10);
-    m_gridColumn->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, m_gridHost));
+    m_gridColumn->addWidget(new ScrollSlack(ScrollSlack::Edge::Above, sections));
     m_sections = std::make_unique<KeyedRows>(m_gridColumn, 1);
-    m_gridColumn->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, m_gridHost));
+    m_gridColumn->addWidget(new ScrollSlack(ScrollSlack::Edge::Below, sections));
     m_gridColumn->addStretch(1);
+    page->addWidget(sections, 1); // a state fills what the head leaves of the view
     m_scroll->setWidget(m_gridHost);
     m_scroll->viewport()->setAutoFillBackground(false);
     area->addWidget(m_scroll, 1);
@@ -320,10 +335,10 @@ BanScreen::BanScreen(QWidget *parent) : QWidget(parent) {
 
 BanScreen::~BanScreen() = default;
 
-QWidget *BanScreen::buildFilterRow() {
+QWidget *BanScreen::buildFilterRow(QWidget *parent) {
     // Every choice stays in view: the sizes stand at the right of the statuses, then under them, and the last
     // status joins the sizes' line when the statuses alone do not fit across.
-    auto *row = new ReflowBox(m_gridArea, 8, 8);
+    auto *row = new ReflowBox(parent, 8, 8);
     row->setObjectName(QStringLiteral("filterRow"));
     row->setContentsMargins(12, 6, 12, 6);
     row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -580,7 +595,8 @@ void BanScreen::renderGrid() {
 }
 
 void BanScreen::updateLayout() {
-    const bool wide = m_body->width() > kWideAbove;
+    // By the width the window gives, so the panel does not come and go with the shell's scroll bar.
+    const bool wide = givenWidth(this) > kWideAbove;
     if (wide && !m_panel) {
         m_panel = new BanRightPanel(m_body);
         m_panel->setZones(m_knownZones);

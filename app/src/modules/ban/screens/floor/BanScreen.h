@@ -1,8 +1,9 @@
 #pragma once
 // Page 7 of the main shell ("Quản lý bàn"): zone tabs, the filter row with the card sizes, the table grid
-// (grouped by zone under "Tất cả", flat under a zone tab), the side panel wider than 700, the "Thêm bàn"
-// button, the zone and table editing, opening a table and the session sheet of an occupied one. It announces
-// each kitchen ticket that has just been finished, whichever tab is in front.
+// (grouped by zone under "Tất cả", flat under a zone tab; the tabs and the filters scroll above it, so a low window
+// leaves the cards its height), the side panel wider than 700, the "Thêm bàn" button, the zone and table editing,
+// opening a table and the session sheet of an occupied one. It announces each kitchen ticket that has just been
+// finished, whichever tab is in front.
 #include "modules/ban/models/BanSessionModel.h"
 #include "modules/ban/models/BanTableModel.h"
 #include "modules/ban/models/BanZoneModel.h"
@@ -68,7 +69,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildFilterRow();
+    QWidget *buildFilterRow(QWidget *parent);
     void renderBody();
     void renderGrid();
     void updateLayout();
