@@ -222,6 +222,35 @@ TEST_F(OfflineScreen, TheListsStatesStandWholeInTheRoomLeftThem) {
         const char *name;
     } states[] = {{State::Loading, "listLoading"}, {State::Error, "listError"}, {State::Empty, "listEmpty"}};
     auto *area = window.findChild<QScrollArea *>(QStringLiteral("listScroll"));
+    // Why `shown` does not stand whole in the middle of its room (or, taller than it, below the head and whole once
+    // scrolled), or nothing.
+    const auto stateFault = [&](QWidget *shown) -> QString {
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setValue(0);
+        QRect room = area->viewport()->rect();
+        if (screen->scrollsAsOnePage())
+            room.setTop(window.findChild<QWidget *>(QStringLiteral("financeHead"))->geometry().bottom() + 1);
+        const QRect at(shown->mapTo(area->viewport(), QPoint()), shown->size());
+        const auto rects = [&] {
+            return QStringLiteral("%1 px from %2 in a room of %3 px from %4")
+                .arg(at.height()).arg(at.top()).arg(room.height()).arg(room.top());
+        };
+        if (!shown->isVisible()) return QStringLiteral("hidden");
+        if (at.height() <= room.height()) {
+            if (!room.contains(at)) return QStringLiteral("not whole: ") + rects();
+            if (std::abs((at.top() - room.top()) - (room.bottom() - at.bottom())) > 1)
+                return QStringLiteral("not centred: ") + rects();
+            return {};
+        }
+        // Taller than the room: it starts below the head, and the page scrolls to the whole of it.
+        if (!screen->scrollsAsOnePage()) return QStringLiteral("taller than its room, the head not scrolling: ") + rects();
+        if (at.top() < room.top()) return QStringLiteral("under the head: ") + rects();
+        bar->setValue(bar->maximum());
+        const QRect scrolled(shown->mapTo(area->viewport(), QPoint()), shown->size());
+        const bool whole = area->viewport()->rect().contains(scrolled);
+        bar->setValue(0);
+        return whole ? QString() : QStringLiteral("not whole once scrolled: ") + rects();
+    };
     for (const auto &s : states) {
         state = s.state;
         env.container().invalidate(financeRecordsProvider);
@@ -230,30 +259,18 @@ TEST_F(OfflineScreen, TheListsStatesStandWholeInTheRoomLeftThem) {
         for (const QSize size : {QSize(800, 540), QSize(500, 600), QSize(1024, 540), QSize(1280, 800)}) {
             window.resize(size);
             ASSERT_TRUE(waitUntil([&] { return window.size() == size; }));
-            for (int i = 0; i < 4; ++i) { // the head moves once the layout pass is over
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents();
-            }
             const std::string where = std::string(s.name) + " at " + std::to_string(size.width()) + "×" +
                                       std::to_string(size.height());
-            QScrollBar *bar = area->verticalScrollBar();
-            bar->setValue(0);
-            QRect room = area->viewport()->rect();
-            if (screen->scrollsAsOnePage())
-                room.setTop(window.findChild<QWidget *>(QStringLiteral("financeHead"))->geometry().bottom() + 1);
-            const QRect at(shown->mapTo(area->viewport(), QPoint()), shown->size());
-            ASSERT_TRUE(shown->isVisible()) << where;
-            if (at.height() <= room.height()) {
-                EXPECT_TRUE(room.contains(at)) << where;
-                EXPECT_LE(std::abs((at.top() - room.top()) - (room.bottom() - at.bottom())), 1) << where << ": centred";
-            } else {
-                // Taller than the room: it starts below the head, and the page scrolls to the whole of it.
-                EXPECT_TRUE(screen->scrollsAsOnePage()) << where;
-                EXPECT_GE(at.top(), room.top()) << where;
-                bar->setValue(bar->maximum());
-                EXPECT_TRUE(area->viewport()->rect().contains(QRect(shown->mapTo(area->viewport(), QPoint()), shown->size())))
-                    << where << ": whole once scrolled";
-            }
+            // The head moves once the layout pass is over, and the state then takes the room left it: what is
+            // measured is read again until it holds (a slow machine lays out in more turns).
+            QString fault;
+            const bool holds = waitUntil([&] {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                fault = stateFault(shown);
+                return fault.isEmpty();
+            });
+            EXPECT_TRUE(holds) << where << ": " << fault.toStdString();
         }
     }
 }
