@@ -313,7 +313,7 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
          "app::ProductionCard",
          Room::OnePage,
          {narrow, wide}},
-        {QStringLiteral("Bàn"), NavTabs::kTables, {}, "app::ban::TableCard", Room::OnePage, {wide}},
+        {QStringLiteral("Bàn"), NavTabs::kTables, {}, "app::ban::TableCard", Room::OnePage, {narrow, wide}},
     };
     for (const auto &list : lists) {
         if (!chosen(list.name)) continue;

@@ -42,6 +42,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app::ban {
 
 using platform::state::AsyncValue;
@@ -49,11 +51,13 @@ using platform::state::ProviderContainer;
 
 namespace {
 
-// Cards in rows of `columns`, each as wide as a column and `ratio` times wider than tall, or, in a row with a card
-// that needs more to show its lines (a long name, the staff and the amount) at that width, as tall as that card.
+// Cards in rows of `columns` (fewer where the grid is too narrow for cards of `kMinCard`), each as wide as a column
+// and `ratio` times wider than tall, or, in a row with a card that needs more to show its lines (a long name, the
+// staff and the amount) at that width, as tall as that card.
 class CardGrid : public QWidget {
 public:
     static constexpr int kGap = 12;
+    static constexpr int kMinCard = 110; // narrower, a card's lines wrap so far that it stands taller than wide
     explicit CardGrid(QWidget *parent) : QWidget(parent) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -100,28 +104,34 @@ protected:
     }
 
 private:
-    int cardWidth(int w) const { return qMax(1, (w - kGap * (m_columns - 1)) / m_columns); }
+    int columnsFor(int w) const { return std::clamp((w + kGap) / (kMinCard + kGap), 1, m_columns); }
+    int cardWidth(int w) const {
+        const int columns = columnsFor(w);
+        return qMax(1, (w - kGap * (columns - 1)) / columns);
+    }
     // Each row as tall as the shape makes a card, or as its tallest card needs.
     QList<int> rowHeights(int w) const {
+        const int columns = columnsFor(w);
         const int cw = cardWidth(w);
         const int shaped = qMax(1, qRound(cw / m_ratio));
         const QList<TableCard *> own = cards();
         QList<int> rows;
         for (int i = 0; i < own.size(); ++i) {
-            if (i % m_columns == 0) rows << shaped;
+            if (i % columns == 0) rows << shaped;
             rows.last() = qMax(rows.last(), own[i]->heightForWidth(cw));
         }
         return rows;
     }
     void place() {
+        const int columns = columnsFor(width());
         const int cw = cardWidth(width());
         const QList<TableCard *> own = cards();
         const QList<int> rows = rowHeights(width());
         int y = 0;
         for (int i = 0; i < own.size(); ++i) {
-            const int row = i / m_columns;
-            if (i > 0 && i % m_columns == 0) y += rows[row - 1] + kGap;
-            own[i]->setGeometry((i % m_columns) * (cw + kGap), y, cw, rows[row]);
+            const int row = i / columns;
+            if (i > 0 && i % columns == 0) y += rows[row - 1] + kGap;
+            own[i]->setGeometry((i % columns) * (cw + kGap), y, cw, rows[row]);
         }
     }
     QList<QPointer<TableCard>> m_cards;
