@@ -1,8 +1,9 @@
 // The sheets and dialogs of the app, opened over the shell of its owner with a busy day's data, at 500, 600, 700,
-// 1024, 1366 and 1920 px wide and 600, 768 and 1080 px high, and in the low windows 800×540 and 1024×540: none shortens or cuts a text (unless marked as one that
-// may), squeezes a widget or lays widgets over each other, its main button shows whole inside the window, at once or
-// once the lists that hold it scroll it into view, with nothing over it; a dialog needs no scroll bar from 1024×768
-// up, and its controls stay where they are when it shows its message. Each is saved as a screenshot ("sheet_…").
+// 1024, 1366 and 1920 px wide and 600, 768 and 1080 px high, and in the low windows 800×540 and 1024×540: none
+// shortens or cuts a text (unless marked as one that may), squeezes a widget or lays widgets over each other, its
+// main button shows whole inside the window, at once or once the lists that hold it scroll it into view, with nothing
+// over it; a dialog needs no scroll bar from 1024×768 up, and its controls stay where they are when it shows its
+// message. Each is saved as a screenshot ("sheet_…").
 // The openers are split into groups, each a ctest entry of its own.
 #include "SheetFit.h"
 

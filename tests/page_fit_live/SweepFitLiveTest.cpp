@@ -8,15 +8,10 @@
 
 #include "core/providers/KitchenProviders.h"
 #include "modules/ban/screens/floor/BanScreen.h"
-#include "modules/finance/screens/FinanceScreen.h"
-#include "modules/finance/widgets/TransactionCard.h"
-#include "modules/kho/screens/InventoryScreen.h"
-#include "modules/kho/widgets/StockList.h"
 #include "modules/pos/cart/CartNotifier.h"
 #include "modules/pos/providers/PosProviders.h"
 #include "modules/pos/screens/CartPanel.h"
 #include "modules/pos/screens/PosScreen.h"
-#include "shared/widgets/LazyCardList.h"
 #include "shared/widgets/ScrollAnchor.h"
 
 #include "platform/ui/Snack.h"
@@ -52,7 +47,8 @@ protected:
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             const int width = size.width;
             if (!resizeTo(size)) {
-                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(width).arg(size.height);
+                failures << QStringLiteral("%1: the window cannot take %2×%3")
+                                .arg(name, QString::number(width), QString::number(size.height));
                 continue;
             }
             visit(page, name, size);
@@ -129,7 +125,8 @@ TEST_F(SweepFit, TheWorkingPagesReadWholeInTheLaptopsWindows) {
     const auto at = [&](const QString &name, QWidget *, QList<pagefit::WindowSize> sizes) {
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             if (!resizeTo(size)) {
-                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(size.width).arg(size.height);
+                failures << QStringLiteral("%1: the window cannot take %2×%3")
+                                .arg(name, QString::number(size.width), QString::number(size.height));
                 continue;
             }
             check(name, size);
@@ -319,9 +316,8 @@ TEST_F(SweepFit, TheWorkListsShowTwoWholeRowsInTheLowWindows) {
         if (!chosen(list.name)) continue;
         for (const pagefit::WindowSize size : pagefit::chosenSizes(list.sizes)) {
             const QString where = QStringLiteral("%1%2 at %3×%4")
-                                      .arg(list.name, list.innerTab.isEmpty() ? QString() : " › " + list.innerTab)
-                                      .arg(size.width)
-                                      .arg(size.height);
+                                      .arg(list.name, list.innerTab.isEmpty() ? QString() : " › " + list.innerTab,
+                                           QString::number(size.width), QString::number(size.height));
             ASSERT_TRUE(resizeTo(size)) << where.toStdString();
             QWidget *page = open(list.tab);
             ASSERT_TRUE(page) << where.toStdString();
@@ -409,7 +405,8 @@ TEST_F(CashierFit, TheCashiersPagesReadWholeInTheLowWindows) {
         if (!chosen(name)) return;
         for (const pagefit::WindowSize size : pagefit::chosenSizes(sizes)) {
             if (!resizeTo(size)) {
-                failures << QStringLiteral("%1: the window cannot take %2×%3").arg(name).arg(size.width).arg(size.height);
+                failures << QStringLiteral("%1: the window cannot take %2×%3")
+                                .arg(name, QString::number(size.width), QString::number(size.height));
                 continue;
             }
             visit(view, name, size);
